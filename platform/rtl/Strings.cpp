@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/Updating.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -57,7 +58,7 @@ QString ExtractQuoted(const QString &text, qsizetype end, qsizetype &pos, QChar 
 
 void TStrings::SetStrings(int index, const QString &value)
 {
-    Updating([&] {
+    Updating(*this, [&] {
         QObject *const object = Objects(index);
         Delete(index);
         InsertObject(index, value, object);
@@ -85,7 +86,7 @@ int TStrings::AddObject(const QString &s, QObject *object)
 
 void TStrings::AddStrings(const TStrings *strings)
 {
-    Updating([&] {
+    Updating(*this, [&] {
         const int count = strings->Count();
         for (int i = 0; i < count; ++i)
             AddObject(strings->Strings(i), strings->Objects(i));
@@ -94,7 +95,7 @@ void TStrings::AddStrings(const TStrings *strings)
 
 void TStrings::Exchange(int index1, int index2)
 {
-    Updating([&] {
+    Updating(*this, [&] {
         const QString s1 = Strings(index1);
         QObject *const object1 = Objects(index1);
         SetStrings(index1, Strings(index2));
@@ -111,7 +112,7 @@ void TStrings::Move(int curIndex, int newIndex)
     // Both indexes are checked before anything changes, so a bad target loses no line.
     if (newIndex < 0 || newIndex >= Count())
         RaiseListIndexError(newIndex);
-    Updating([&] {
+    Updating(*this, [&] {
         const QString s = Strings(curIndex);
         QObject *const object = Objects(curIndex);
         // Detach the object first so that a list owning its objects does not free it.
@@ -220,7 +221,7 @@ QString TStrings::Text() const
 
 void TStrings::SetText(const QString &value)
 {
-    Updating([&] {
+    Updating(*this, [&] {
         Clear();
         const qsizetype end = value.size();
         qsizetype pos = 0;
@@ -289,7 +290,7 @@ void TStrings::SetDelimited(const QString &value, QChar delimiter, QChar quote, 
         while (!strict && pos < end && IsBlank(value[pos]))
             ++pos;
     };
-    Updating([&] {
+    Updating(*this, [&] {
         Clear();
         skipBlanks();
         while (pos < end) {
@@ -380,7 +381,7 @@ void TStrings::Assign(TPersistent *source)
     }
     if (strings == this)
         return;
-    Updating([&] {
+    Updating(*this, [&] {
         Clear();
         FNameValueSeparator = strings->FNameValueSeparator;
         FDelimiter = strings->FDelimiter;
@@ -612,7 +613,7 @@ void TStringList::Assign(TPersistent *source)
     if (list == this)
         return;
     // The lines arrive in the source's order, which already follows the rules copied here.
-    Updating([&] {
+    Updating(*this, [&] {
         Clear();
         FSorted = false;
         FCaseSensitive = list->FCaseSensitive;

@@ -95,20 +95,6 @@ protected:
     // Order and equality of strings for IndexOf, IndexOfName and sorting; case-insensitive.
     virtual int CompareStrings(const QString &s1, const QString &s2) const;
 
-    // Runs body between BeginUpdate and EndUpdate, ending the update also when body raises.
-    template<class Body>
-    void Updating(Body &&body)
-    {
-        BeginUpdate();
-        try {
-            body();
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
-    }
-
 private:
     QString Delimited(QChar delimiter, QChar quote, bool strict) const;
     void SetDelimited(const QString &value, QChar delimiter, QChar quote, bool strict);
