@@ -13,7 +13,6 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 using TNotifyEvent = std::function<void(QObject *sender)>;
@@ -27,7 +26,8 @@ public:
     TStrings() = default;
     ~TStrings() override = default;
 
-    // Primitives a descendant implements.
+    // The primitives: a descendant implements Count, Strings, InsertObject, Delete and Clear,
+    // and Objects and SetObjects when it keeps objects. SetStrings defaults to delete and insert.
     virtual int Count() const = 0;
     virtual QString Strings(int index) const = 0;
     virtual void SetStrings(int index, const QString &value);
