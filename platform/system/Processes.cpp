@@ -7,13 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/system/Pidfd.h"
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -161,7 +161,7 @@ bool CreateProcess(const QString &commandLine, const QString &currentDirectory, 
     if (pid < 0)
         return false;
     // Our unreaped child cannot be replaced by another process, so this names it for sure.
-    const int pidfd = ::pidfd_open(pid, 0);
+    const int pidfd = OpenPidfd(pid);
     if (pidfd < 0) {
         const int error = errno;
         ::kill(pid, SIGKILL);
@@ -215,7 +215,7 @@ HANDLE OpenProcess(unsigned access, quint32 processId)
         Fail(ERROR_ACCESS_DENIED);
         return 0;
     }
-    const int pidfd = ::pidfd_open(pid, 0);
+    const int pidfd = OpenPidfd(pid);
     if (pidfd < 0) {
         FailWithErrno(errno == ESRCH ? EINVAL : errno);
         return 0;
@@ -237,7 +237,7 @@ bool TerminateProcess(HANDLE process, quint32 exitCode)
         object->Terminated = true;
         object->TerminateCode = exitCode;
     }
-    if (::pidfd_send_signal(object->Pidfd.Get(), SIGKILL, nullptr, 0) != 0)
+    if (SignalPidfd(object->Pidfd.Get(), SIGKILL) != 0)
         return FailWithErrno(errno);
     return true;
 }

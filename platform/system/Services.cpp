@@ -11,11 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/system/Pidfd.h"
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <sys/pidfd.h>
 #include <unistd.h>
 
 namespace Sys {
@@ -152,11 +152,11 @@ bool WithService(SC_HANDLE handle, unsigned needed,
 bool SignalProcess(const TServiceRow &row, int signal)
 {
     // The pidfd pins the process; checking its start time after opening it proves it is ours.
-    const int pidfd = ::pidfd_open(pid_t(row.Pid), 0);
+    const int pidfd = OpenPidfd(pid_t(row.Pid));
     if (pidfd < 0)
         return Fail(ERROR_SERVICE_NOT_ACTIVE);
     const bool same = IsSameProcess(pid_t(row.Pid), std::uint64_t(row.StartTime));
-    const bool sent = same && ::pidfd_send_signal(pidfd, signal, nullptr, 0) == 0;
+    const bool sent = same && SignalPidfd(pidfd, signal) == 0;
     ::close(pidfd);
     return sent || Fail(ERROR_SERVICE_NOT_ACTIVE);
 }
