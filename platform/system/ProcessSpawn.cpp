@@ -202,7 +202,9 @@ pid_t SpawnProcess(const TSpawnRequest &request, const std::function<bool(pid_t)
             // A new session, and a second fork so that the service is nobody's child: it
             // outlives its starter and is never reaped by it.
             ::setsid();
-            const pid_t second = ::fork();
+            // _Fork skips the fork handlers of libraries, which may wait for locks that other
+            // threads of our parent held when it forked.
+            const pid_t second = ::_Fork();
             if (second != 0) {
                 WriteAll(pidPipe.Write, &second, sizeof second);
                 ::_exit(second < 0 ? 1 : 0);
