@@ -194,8 +194,7 @@ TEST_F(Services, MissingServicesRemoteMachinesAndMissingPrograms)
     EXPECT_FALSE(missing.Ok);
     EXPECT_EQ(missing.Error, Sys::ERROR_SERVICE_DOES_NOT_EXIST);
     EXPECT_EQ(QStringLiteral("OpenService: ") + Sys::SysErrorMessage(missing.Error),
-              QStringLiteral(
-                  "OpenService: The specified service does not exist as an installed service"));
+              QStringLiteral("OpenService: No such service is installed"));
 
     EXPECT_EQ(Sys::OpenSCManager(QStringLiteral("\\\\other"), Sys::SC_MANAGER_CONNECT), 0u);
     EXPECT_EQ(Sys::GetLastError(), Sys::RPC_S_SERVER_UNAVAILABLE);
@@ -230,7 +229,7 @@ TEST_F(Services, ImagePathWrittenToTheRegistryIsWhatStarts)
                                   QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\") + name,
                                   Sys::KEY_READ | Sys::KEY_WRITE, key));
     const Sys::THandle keyOwner(key);
-    // Written the way a caller with a Windows-style folder does, backslash before the file name.
+    // Written with a backslash before the file name, as callers that build paths that way do.
     ASSERT_TRUE(Sys::RegSetExpandStringValue(
         key, QStringLiteral("ImagePath"),
         QStringLiteral("\"%1\\KXQRestService.exe\" /name 2").arg(folder)));

@@ -35,7 +35,7 @@ TEST(SysErrors, EveryCodeOfTheLayerHasItsOwnText)
         texts << text;
     }
     EXPECT_EQ(Sys::SysErrorMessage(Sys::ERROR_SERVICE_NOT_ACTIVE),
-              QStringLiteral("The service has not been started"));
+              QStringLiteral("The service is not running"));
     EXPECT_TRUE(Sys::SysErrorMessage(99999).contains(QStringLiteral("99999")));
 }
 
