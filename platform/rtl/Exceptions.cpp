@@ -3,8 +3,7 @@
 Exception::Exception(const QString &message)
     : FMessage(message)
     , FUtf8(message.toUtf8())
-{
-}
+{}
 
 void Exception::SetMessage(const QString &message)
 {

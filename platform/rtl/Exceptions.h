@@ -2,8 +2,8 @@
 // The exception family of the run-time library. Every error the framework raises derives from
 // Exception and carries a user-readable message; EAbort is the silent one that handlers ignore.
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 
 class Exception : public std::exception
@@ -28,7 +28,8 @@ class EAbort : public Exception
 {
 public:
     explicit EAbort(const QString &message = QStringLiteral("Operation aborted"))
-        : Exception(message) {}
+        : Exception(message)
+    {}
 };
 
 class EConvertError : public Exception
@@ -53,7 +54,9 @@ class EInOutError : public Exception
 {
 public:
     explicit EInOutError(const QString &message, int errorCode = 0)
-        : Exception(message), ErrorCode(errorCode) {}
+        : Exception(message)
+        , ErrorCode(errorCode)
+    {}
     int ErrorCode;
 };
 
@@ -75,7 +78,9 @@ class EOSError : public Exception
 {
 public:
     explicit EOSError(const QString &message, unsigned errorCode = 0)
-        : Exception(message), ErrorCode(errorCode) {}
+        : Exception(message)
+        , ErrorCode(errorCode)
+    {}
     unsigned ErrorCode;
 };
 

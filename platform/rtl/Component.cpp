@@ -1,0 +1,237 @@
+#include "platform/rtl/Component.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
+
+namespace {
+
+QString ClassNameOf(const QObject *object)
+{
+    return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("nil");
+}
+
+void EraseOne(std::vector<TComponent *> &list, TComponent *item)
+{
+    const auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end())
+        list.erase(it);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TPersistent
+
+void TPersistent::Assign(TPersistent *source)
+{
+    if (source) {
+        source->AssignTo(this);
+        return;
+    }
+    AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent *dest)
+{
+    dest->AssignError(this);
+}
+
+void TPersistent::AssignError(const TPersistent *source) const
+{
+    throw EConvertError(
+        QStringLiteral("Cannot assign a %1 to a %2").arg(ClassNameOf(source), ClassNameOf(this)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TComponent
+
+bool IsValidIdent(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const auto isAsciiLetter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    };
+    if (!isAsciiLetter(name.front()))
+        return false;
+    return std::all_of(name.begin() + 1, name.end(),
+                       [&](QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9'); });
+}
+
+TComponent::TComponent(TComponent *owner)
+{
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    Destroying();
+    SendFreeNotifications();
+    DestroyComponents();
+    if (FOwner)
+        FOwner->RemoveComponent(this);
+}
+
+void TComponent::Destroying()
+{
+    FComponentState |= csDestroying;
+}
+
+void TComponent::SendFreeNotifications()
+{
+    // A subscriber may unsubscribe others while it is told; take the list first.
+    while (!FFreeNotifies.empty()) {
+        TComponent *const subscriber = FFreeNotifies.back();
+        FFreeNotifies.pop_back();
+        EraseOne(subscriber->FFreeNotifies, this);
+        subscriber->Notification(this, TOperation::opRemove);
+    }
+}
+
+void TComponent::DestroyComponents()
+{
+    while (!FComponents.empty()) {
+        TComponent *const last = FComponents.back();
+        Remove(last);
+        delete last;
+    }
+}
+
+TComponent *TComponent::Components(int index) const
+{
+    if (index < 0 || index >= ComponentCount())
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return FComponents[static_cast<size_t>(index)];
+}
+
+int TComponent::ComponentIndex() const
+{
+    if (!FOwner)
+        return -1;
+    const auto &siblings = FOwner->FComponents;
+    const auto it = std::find(siblings.begin(), siblings.end(), this);
+    return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
+}
+
+TComponent *TComponent::FindComponent(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (TComponent *component : FComponents) {
+        if (component->FName.compare(name, Qt::CaseInsensitive) == 0)
+            return component;
+    }
+    return nullptr;
+}
+
+void TComponent::SetName(const QString &newName)
+{
+    if (FName == newName)
+        return;
+    if (!newName.isEmpty() && !IsValidIdent(newName))
+        throw EComponentError(QStringLiteral("'%1' is not a valid component name").arg(newName));
+    if (FOwner)
+        FOwner->ValidateRename(this, FName, newName);
+    else
+        ValidateRename(nullptr, FName, newName);
+    FName = newName;
+}
+
+void TComponent::ValidateRename(TComponent *component, const QString &curName,
+                                const QString &newName)
+{
+    const bool sameIgnoringCase = curName.compare(newName, Qt::CaseInsensitive) == 0;
+    if (!component || newName.isEmpty() || sameIgnoringCase)
+        return;
+    if (FindComponent(newName))
+        throw EComponentError(QStringLiteral("A component named %1 already exists").arg(newName));
+}
+
+void TComponent::SetDesigning(bool value, bool setChildren)
+{
+    SetComponentStateFlag(csDesigning, value);
+    if (!setChildren)
+        return;
+    for (TComponent *component : FComponents)
+        component->SetDesigning(value, true);
+}
+
+void TComponent::SetComponentStateFlag(TComponentStateFlag flag, bool on)
+{
+    FComponentState.setFlag(flag, on);
+}
+
+void TComponent::InsertComponent(TComponent *component)
+{
+    if (!component || component->FOwner == this)
+        return;
+    ValidateRename(component, QString(), component->FName);
+    if (component->FOwner)
+        component->FOwner->RemoveComponent(component);
+    Insert(component);
+    NotifyOwned(component, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent *component)
+{
+    if (!component || component->FOwner != this)
+        return;
+    NotifyOwned(component, TOperation::opRemove);
+    Remove(component);
+}
+
+void TComponent::Insert(TComponent *component)
+{
+    FComponents.push_back(component);
+    component->FOwner = this;
+}
+
+void TComponent::Remove(TComponent *component)
+{
+    EraseOne(FComponents, component);
+    component->FOwner = nullptr;
+}
+
+void TComponent::NotifyOwned(TComponent *component, TOperation operation)
+{
+    // The owner and every sibling hear of a component joining or leaving, as they may hold
+    // references to it.
+    Notification(component, operation);
+    for (TComponent *sibling : FComponents) {
+        if (sibling != component)
+            sibling->Notification(component, operation);
+    }
+}
+
+void TComponent::FreeNotification(TComponent *component)
+{
+    if (!component || component == this)
+        return;
+    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
+        FFreeNotifies.push_back(component);
+    if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) ==
+        component->FFreeNotifies.end())
+        component->FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent *component)
+{
+    if (!component)
+        return;
+    EraseOne(FFreeNotifies, component);
+    EraseOne(component->FFreeNotifies, this);
+}
+
+void TComponent::Notification(TComponent *component, TOperation operation)
+{
+    // A subscriber that is told of a removal drops its own link to the leaving component.
+    if (operation == TOperation::opRemove && component)
+        RemoveFreeNotification(component);
+}
+
+void TComponent::Loaded()
+{
+    SetComponentStateFlag(csLoading, false);
+}

@@ -1,0 +1,104 @@
+#pragma once
+// Persistent objects and components: the ownership model every toolkit control, dataset and
+// framework object stands on. A component's Owner frees it; its Name is unique among the
+// Owner's components; subscribers to its free notification hear when it goes away.
+// QObject parenting is deliberately not used for ownership, so that the free order (last
+// created first) and the notifications stay under our control.
+
+#include <QFlags>
+#include <QObject>
+#include <QString>
+#include <vector>
+
+enum class TOperation { opInsert, opRemove };
+
+enum TComponentStateFlag {
+    csLoading = 1,
+    csReading = 2,
+    csWriting = 4,
+    csDestroying = 8,
+    csDesigning = 16,
+};
+Q_DECLARE_FLAGS(TComponentState, TComponentStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TComponentState)
+
+class TPersistent : public QObject
+{
+    Q_OBJECT
+public:
+    TPersistent() = default;
+    ~TPersistent() override = default;
+
+    // Copies what it can from source; asks the source to AssignTo this when it cannot.
+    virtual void Assign(TPersistent *source);
+
+protected:
+    virtual void AssignTo(TPersistent *dest);
+    virtual TPersistent *GetOwner() const { return nullptr; }
+
+private:
+    [[noreturn]] void AssignError(const TPersistent *source) const;
+};
+
+class TComponent : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Name READ Name WRITE SetName)
+    Q_PROPERTY(qint64 Tag READ Tag WRITE SetTag)
+public:
+    explicit TComponent(TComponent *owner);
+    ~TComponent() override;
+
+    TComponent *Owner() const { return FOwner; }
+
+    QString Name() const { return FName; }
+    virtual void SetName(const QString &newName);
+
+    qint64 Tag() const { return FTag; }
+    void SetTag(qint64 value) { FTag = value; }
+
+    int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+    TComponent *Components(int index) const;
+    int ComponentIndex() const;
+    TComponent *FindComponent(const QString &name) const;
+
+    TComponentState ComponentState() const { return FComponentState; }
+    void SetDesigning(bool value, bool setChildren = true);
+
+    void InsertComponent(TComponent *component);
+    void RemoveComponent(TComponent *component);
+
+    void FreeNotification(TComponent *component);
+    void RemoveFreeNotification(TComponent *component);
+
+    // Frees every owned component now, last created first. Destructors of classes whose
+    // children must go before their own state call this first.
+    void DestroyComponents();
+    void Free() { delete this; }
+
+    virtual void Loaded();
+
+protected:
+    virtual void Notification(TComponent *component, TOperation operation);
+    virtual void ValidateRename(TComponent *component, const QString &curName,
+                                const QString &newName);
+    void SetComponentStateFlag(TComponentStateFlag flag, bool on);
+    // Marks the component as going away (csDestroying) without freeing it yet.
+    void Destroying();
+
+private:
+    void Insert(TComponent *component);
+    void Remove(TComponent *component);
+    void NotifyOwned(TComponent *component, TOperation operation);
+    void SendFreeNotifications();
+
+    TComponent *FOwner = nullptr;
+    QString FName;
+    qint64 FTag = 0;
+    TComponentState FComponentState;
+    std::vector<TComponent *> FComponents;
+    std::vector<TComponent *> FFreeNotifies;
+};
+
+// True when name is a valid identifier: a letter or "_" followed by letters, digits or "_".
+bool IsValidIdent(const QString &name);
