@@ -156,16 +156,19 @@ void TApplication::RemoveKeyHook(int id)
     std::erase_if(FKeyHooks, [id](const auto &entry) { return entry.first == id; });
 }
 
-bool TApplication::RunKeyHooks(QEvent *event)
+bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
 {
     // A key event travels up the widget parents: the hooks see it once, at its first stop.
     static const QEvent *lastEvent = nullptr;
-    static quint64 lastTimestamp = 0;
+    static QPointer<QWidget> lastWidget;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (event == lastEvent && key->timestamp() == lastTimestamp)
-        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool propagating = event == lastEvent && lastWidget && widget && widget != lastWidget &&
+                             widget->isAncestorOf(lastWidget);
     lastEvent = event;
-    lastTimestamp = key->timestamp();
+    lastWidget = widget;
+    if (propagating)
+        return false;
     const auto vk = VirtualKeyFromQt(key->key(), key->modifiers());
     const bool up = event->type() == QEvent::KeyRelease;
     const auto hooks = FKeyHooks;
@@ -210,6 +213,6 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
         return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         !FKeyHooks.empty())
-        return RunKeyHooks(event);
+        return RunKeyHooks(watched, event);
     return false;
 }

@@ -70,7 +70,7 @@ protected:
 
 private:
     friend class TCustomForm;
-    bool RunKeyHooks(QEvent *event);
+    bool RunKeyHooks(QObject *watched, QEvent *event);
     bool BlockedByModality(QObject *watched, QEvent *event);
 
     QString FTitle;

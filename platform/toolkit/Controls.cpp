@@ -934,6 +934,8 @@ TWinControl::TWinControl(TComponent *owner)
 TWinControl::~TWinControl()
 {
     Destroying();
+    if (Parent())
+        Parent()->RemoveControl(this);
     // Child controls go first, while this control and its handle still exist.
     while (!FWinControls.empty() || !FGraphicControls.empty()) {
         TControl *child = !FWinControls.empty() ? static_cast<TControl *>(FWinControls.back())
@@ -1113,14 +1115,14 @@ void TWinControl::RemoveControl(TControl *control)
     if (FHoverControl == control)
         FHoverControl = nullptr;
     if (auto *win = qobject_cast<TWinControl *>(control)) {
-        EraseValue(FWinControls, control);
         if (win->HandleAllocated() && !(ComponentState() & csDestroying))
             win->FHandle->setParent(nullptr);
         if (win->HandleAllocated() && (ComponentState() & csDestroying))
             win->FHandle->hide();
-    } else {
-        EraseValue(FGraphicControls, control);
     }
+    // Both lists: a control being destroyed may no longer know its own kind.
+    EraseValue(FWinControls, control);
+    EraseValue(FGraphicControls, control);
     control->FParent = nullptr;
     if (control->Align() != alNone && !(ComponentState() & csDestroying))
         Realign();

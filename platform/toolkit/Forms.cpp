@@ -303,11 +303,14 @@ void TCustomForm::Hide()
 
 void TCustomForm::SetActive(bool value)
 {
-    if (value == FActive)
-        return;
     if (value) {
-        if (TCustomForm *previous = Screen->ActiveForm(); previous && previous != this)
-            previous->SetActive(false);
+        if (FActive && Screen->ActiveForm() == this)
+            return;
+        // One active form at a time, whatever order the window system reported in.
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            if (TCustomForm *other = Screen->Forms(i); other != this && other->FActive)
+                other->SetActive(false);
+        }
         FActive = true;
         Screen->SetActiveForm(this);
         Perform(WM_ACTIVATE, WA_ACTIVE);
@@ -317,6 +320,8 @@ void TCustomForm::SetActive(bool value)
         Activate();
         return;
     }
+    if (!FActive)
+        return;
     FActive = false;
     Perform(WM_ACTIVATE, WA_INACTIVE);
     Perform(CM_DEACTIVATE);
@@ -372,15 +377,15 @@ void TCustomForm::Release()
 
 int TCustomForm::ShowModal()
 {
-    if (Visible() || Modal())
+    if (Visible() || Modal() || !Enabled())
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     if (Application->Terminated())
         return mrCancel;
-    // The forms that take no input while this one is up: those enabled now.
+    // The forms that take no input while this one is up: those shown and enabled now.
     std::vector<QPointer<TCustomForm>> disabled;
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TCustomForm *form = Screen->Forms(i);
-        if (form != this && form->Enabled()) {
+        if (form != this && form->Visible() && form->Enabled()) {
             disabled.emplace_back(form);
             form->SetEnabled(false);
         }
