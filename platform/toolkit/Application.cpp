@@ -1,5 +1,7 @@
 #include "platform/toolkit/Application.h"
 
+#include "platform/rtl/Threads.h"
+
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 
@@ -59,10 +61,19 @@ TApplication::TApplication()
 {
     if (qApp)
         qApp->installEventFilter(this);
+    // Exceptions of queued main-thread calls and thread termination events end here too.
+    ApplicationHandleException = [this](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            HandleException(this);
+        }
+    };
 }
 
 TApplication::~TApplication()
 {
+    ApplicationHandleException = nullptr;
     if (qApp)
         qApp->removeEventFilter(this);
     // The forms it owns go while it still exists.

@@ -11,8 +11,6 @@
 #include <functional>
 #include <memory>
 
-using TNotifyEvent = std::function<void(QObject *sender)>;
-
 class TTimer : public TComponent
 {
     Q_OBJECT

@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <functional>
 
-using TNotifyEvent = std::function<void(QObject *sender)>;
-
 using TColor = std::int32_t;
 
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
