@@ -136,7 +136,7 @@ int TCustomEdit::SelLength() const
 
 void TCustomEdit::SetSelStart(int value)
 {
-    FSelStart = std::clamp(value, 0, static_cast<int>(Text().size()));
+    FSelStart = std::clamp(value, 0, static_cast<int>(TControl::Text().size()));
     FSelLength = 0;
     ApplySelection();
 }
@@ -144,7 +144,7 @@ void TCustomEdit::SetSelStart(int value)
 void TCustomEdit::SetSelLength(int value)
 {
     FSelStart = SelStart();
-    FSelLength = std::clamp(value, 0, static_cast<int>(Text().size()) - FSelStart);
+    FSelLength = std::clamp(value, 0, static_cast<int>(TControl::Text().size()) - FSelStart);
     ApplySelection();
 }
 
@@ -161,7 +161,7 @@ void TCustomEdit::ApplySelection()
 
 QString TCustomEdit::SelText() const
 {
-    return Text().mid(SelStart(), SelLength());
+    return TControl::Text().mid(SelStart(), SelLength());
 }
 
 void TCustomEdit::SetSelText(const QString &value)
@@ -176,7 +176,7 @@ void TCustomEdit::SetSelText(const QString &value)
 void TCustomEdit::SelectAll()
 {
     FSelStart = 0;
-    FSelLength = static_cast<int>(Text().size());
+    FSelLength = static_cast<int>(TControl::Text().size());
     ApplySelection();
 }
 

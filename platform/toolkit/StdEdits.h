@@ -52,13 +52,14 @@ public:
     void Clear() { SetText(QString()); }
     void CopyToClipboard();
 
+    void KeyPress(QChar &key) override;
+
     TNotifyEvent OnChange;
 
 protected:
     QWidget *CreateWidget(QWidget *parentWidget) override;
     void CreateWnd() override;
     void TextChanged() override;
-    void KeyPress(QChar &key) override;
     // Raised after every change of the text.
     virtual void Change();
     QLineEdit *Editor() const;
