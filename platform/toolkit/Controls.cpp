@@ -1614,8 +1614,12 @@ void TWinControl::PaintHandle(QEvent *event)
     painter.translate(inset);
     const QRect client = ClientRect();
     painter.setClipRect(client);
-    const QRect clientClip = clip.translated(-inset) & client;
+    PaintClient(painter, clip.translated(-inset) & client);
+    painter.restore();
+}
 
+void TWinControl::PaintClient(QPainter &painter, const QRect &clientClip)
+{
     TCanvas fallback;
     TCanvas *canvas = &fallback;
     if (auto *custom = qobject_cast<TCustomControl *>(this))
@@ -1627,7 +1631,6 @@ void TWinControl::PaintHandle(QEvent *event)
     FPaintCanvas = nullptr;
     canvas->Detach();
     PaintChildren(painter, clientClip);
-    painter.restore();
 }
 
 void TWinControl::PaintChildren(QPainter &painter, const QRect &clip)
