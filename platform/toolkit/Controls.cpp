@@ -830,7 +830,7 @@ void TControl::HandleMouseMessage(TMessage &message)
     if (guard)
         MouseUp(button, shift, pos.x(), pos.y());
     if (guard && button == mbRight && FPopupMenu) {
-        if (auto *menu = dynamic_cast<IPopupMenu *>(FPopupMenu.data())) {
+        if (auto *menu = dynamic_cast<IPopupMenu *>(FPopupMenu.data()); menu && menu->AutoPopup()) {
             const QPoint screen = ClientToScreen(pos);
             menu->Popup(screen.x(), screen.y());
         }

@@ -156,6 +156,8 @@ class IPopupMenu
 public:
     virtual ~IPopupMenu() = default;
     virtual void Popup(int screenX, int screenY) = 0;
+    // False keeps the menu from showing on a right click (it shows only when called).
+    virtual bool AutoPopup() const { return true; }
 };
 
 class TControl : public TComponent
