@@ -12,8 +12,6 @@ class QLineEdit;
 class QPlainTextEdit;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 // The text in the case the control keeps.
 QString ApplyCharCase(const QString &text, TEditCharCase charCase);
 
