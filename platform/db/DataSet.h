@@ -169,6 +169,8 @@ protected:
     bool RowPassesFilter(const TRowValues &values) const;
     bool FilterActive() const;
     int CurrentRow() const { return FCurrent; }
+    // Where a row being inserted goes (RowCount() when appended); -1 when not inserting.
+    int InsertPosition() const { return FState == dsInsert ? FInsertRow : -1; }
     void SetCurrentQuiet(int row);
     // Moves to a row with the scroll events.
     void ScrollTo(int row);

@@ -255,6 +255,8 @@ void TFieldDataLink::SetFieldName(const QString &name)
         return;
     FFieldName = name;
     UpdateField();
+    if (Active())
+        DataChange();
 }
 
 void TFieldDataLink::UpdateField()
@@ -263,7 +265,6 @@ void TFieldDataLink::UpdateField()
     FField =
         Active() && dataSet && !FFieldName.isEmpty() ? dataSet->FindField(FFieldName) : nullptr;
     FModified = false;
-    DataChange();
 }
 
 bool TFieldDataLink::CanModify() const
@@ -287,6 +288,7 @@ void TFieldDataLink::Reset()
 void TFieldDataLink::ActiveChanged()
 {
     UpdateField();
+    DataChange();
     if (OnActiveChange)
         OnActiveChange(this);
 }
@@ -294,6 +296,7 @@ void TFieldDataLink::ActiveChanged()
 void TFieldDataLink::LayoutChanged()
 {
     UpdateField();
+    DataChange();
 }
 
 void TFieldDataLink::RecordChanged(TField *field)

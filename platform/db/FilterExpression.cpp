@@ -14,7 +14,8 @@ struct TFilterExpression::Node
     bool negated = false;
     std::vector<std::unique_ptr<Node>> children;
     QString name;   // field name
-    QVariant value; // literal (converted at bind time)
+    QVariant raw;   // literal as written
+    QVariant value; // literal converted at bind time
     TField *field = nullptr;
     int fieldIndex = -1;
     bool partial = false; // text literal ending in *
@@ -277,6 +278,7 @@ private:
         }
         if (negative && FToken.kind != Token::Number)
             Fail(QStringLiteral("number expected"));
+        node->raw = node->value;
         Advance();
         return node;
     }
@@ -305,9 +307,10 @@ QRegularExpression LikePattern(const QString &pattern, bool caseInsensitive)
 // Converts a literal to the type of the field it meets.
 void BindLiteral(Node &literal, const TField *field, TFilterOptions options)
 {
-    if (literal.kind != Node::Literal || !field || literal.value.isNull())
+    if (literal.kind != Node::Literal || !field || literal.raw.isNull())
         return;
-    QVariant value = literal.value;
+    literal.partial = false;
+    QVariant value = literal.raw;
     if (IsStringType(field->DataType()) && value.typeId() == QMetaType::QString) {
         QString text = value.toString();
         if (text.endsWith(u'*') && !options.testFlag(foNoPartialCompare)) {
@@ -451,7 +454,11 @@ TFilterExpression::~TFilterExpression() = default;
 void TFilterExpression::Bind(const std::function<TField *(const QString &)> &findField,
                              TFilterOptions options)
 {
-    BindNode(*FRoot, findField, options);
+    try {
+        BindNode(*FRoot, findField, options);
+    } catch (const EConvertError &error) {
+        throw EDatabaseError(QStringLiteral("Filter expression error: %1").arg(error.Message()));
+    }
 }
 
 bool TFilterExpression::Evaluate(const TRowValues &row) const

@@ -11,17 +11,22 @@
 struct TMemRow
 {
     quint64 Id = 0;
+    quint64 Seq = 0; // place in the table's own order (the order without an index)
     TRowValues Values;
     TUpdateStatus Status = usUnmodified;
     std::unique_ptr<TRowValues> Original;
 };
 
-// The rows a table and its clones share, in the order they were added (ids ascending).
+// The rows a table and its clones share, in the order they were added (ids ascending). The
+// table's own order is that of Seq: rows appended get growing numbers with wide gaps, so that
+// a row inserted before another takes a number in between.
 struct TMemStore
 {
+    static constexpr quint64 SeqGap = quint64(1) << 20;
     TFieldDefs FieldDefs;
     std::vector<std::unique_ptr<TMemRow>> Rows;
     quint64 NextId = 1;
+    quint64 NextSeq = SeqGap;
     std::vector<TMemTable *> Cursors;
 
     TMemRow *Find(quint64 id) const
@@ -43,12 +48,48 @@ struct TMemStore
     {
         auto row = std::make_unique<TMemRow>();
         row->Id = NextId++;
+        row->Seq = TakeSeq();
         row->Values = std::move(values);
         row->Status = status;
         row->Original = std::move(original);
         Rows.push_back(std::move(row));
         return Rows.back().get();
     }
+    quint64 TakeSeq()
+    {
+        const quint64 seq = NextSeq;
+        NextSeq += SeqGap;
+        return seq;
+    }
+    // A number between the row before (0 when none) and `next`; renumbers when no gap is left.
+    quint64 SeqBefore(quint64 previous, TMemRow *next)
+    {
+        if (next->Seq - previous < 2) {
+            std::vector<TMemRow *> ordered = InOrder();
+            quint64 seq = 0;
+            for (TMemRow *row : ordered) {
+                const bool isPrevious = row->Seq == previous;
+                row->Seq = (seq += SeqGap);
+                if (isPrevious)
+                    previous = row->Seq;
+            }
+            NextSeq = seq + SeqGap;
+            if (next->Seq - previous < 2)
+                previous = next->Seq - SeqGap;
+        }
+        return previous + (next->Seq - previous) / 2;
+    }
+    std::vector<TMemRow *> InOrder() const
+    {
+        std::vector<TMemRow *> ordered;
+        ordered.reserve(Rows.size());
+        for (const auto &row : Rows)
+            ordered.push_back(row.get());
+        if (!std::is_sorted(ordered.begin(), ordered.end(), BySeq))
+            std::sort(ordered.begin(), ordered.end(), BySeq);
+        return ordered;
+    }
+    static bool BySeq(const TMemRow *a, const TMemRow *b) { return a->Seq < b->Seq; }
 };
 
 namespace {
@@ -180,7 +221,7 @@ int TMemTable::CompareRows(const TMemRow *a, const TMemRow *b) const
         if (result != 0)
             return result;
     }
-    return a->Id < b->Id ? -1 : (a->Id > b->Id ? 1 : 0);
+    return a->Seq < b->Seq ? -1 : (a->Seq > b->Seq ? 1 : 0);
 }
 
 bool TMemTable::RowVisible(const TMemRow *row) const
@@ -271,9 +312,9 @@ void TMemTable::BuildView()
     if (!FStore)
         return;
     FView.reserve(FStore->Rows.size());
-    for (const auto &row : FStore->Rows) {
-        if (RowVisible(row.get()))
-            FView.push_back(row.get());
+    for (TMemRow *row : FStore->InOrder()) {
+        if (RowVisible(row))
+            FView.push_back(row);
     }
     if (!FOrder.Fields.empty())
         std::sort(FView.begin(), FView.end(),
@@ -428,6 +469,14 @@ int TMemTable::InternalPost(int row, const TRowValues &values)
         TMemRow *added = nullptr;
         auto owned = std::make_unique<TMemRow>();
         owned->Id = FStore->NextId++;
+        // Without an index a row inserted in the middle takes the place of the current row.
+        const int before = InsertPosition();
+        if (FOrder.Fields.empty() && before >= 0 && before < RowCount()) {
+            TMemRow *const next = FView[static_cast<size_t>(before)];
+            owned->Seq = FStore->SeqBefore(before > 0 ? FView[static_cast<size_t>(before - 1)]->Seq : 0, next);
+        } else {
+            owned->Seq = FStore->TakeSeq();
+        }
         owned->Values = values;
         owned->Status = FCachedUpdates ? usInserted : usUnmodified;
         added = owned.get();
@@ -503,7 +552,7 @@ TDataPacketPtr TMemTable::Data() const
     packet->FieldDefs.Assign(FStore->FieldDefs);
     packet->IndexDefs.Assign(IndexDefs());
     packet->Rows.reserve(FStore->Rows.size());
-    for (const auto &row : FStore->Rows) {
+    for (const TMemRow *row : FStore->InOrder()) {
         TDataPacket::Row copy{row->Values, row->Status, std::nullopt};
         if (row->Original)
             copy.Original = *row->Original;
@@ -988,7 +1037,7 @@ std::vector<MemTableStorage::TRowRef> TMemTable::RowRefs() const
 {
     std::vector<MemTableStorage::TRowRef> rows;
     rows.reserve(FStore->Rows.size());
-    for (const auto &row : FStore->Rows)
+    for (const TMemRow *row : FStore->InOrder())
         rows.push_back({&row->Values, row->Status, row->Original.get()});
     return rows;
 }
