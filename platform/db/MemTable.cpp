@@ -473,7 +473,8 @@ int TMemTable::InternalPost(int row, const TRowValues &values)
         const int before = InsertPosition();
         if (FOrder.Fields.empty() && before >= 0 && before < RowCount()) {
             TMemRow *const next = FView[static_cast<size_t>(before)];
-            owned->Seq = FStore->SeqBefore(before > 0 ? FView[static_cast<size_t>(before - 1)]->Seq : 0, next);
+            owned->Seq = FStore->SeqBefore(
+                before > 0 ? FView[static_cast<size_t>(before - 1)]->Seq : 0, next);
         } else {
             owned->Seq = FStore->TakeSeq();
         }

@@ -5,8 +5,8 @@
 #include "platform/db/MemTable.h"
 
 #include <QStringList>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 // The instance list's nine fields, open and empty.
 inline void DefineInstanceTable(TMemTable &table)
@@ -39,7 +39,7 @@ inline QStringList Column(TDataSet &table, const QString &field)
     QStringList values;
     for (table.First(); !table.Eof(); table.Next())
         values << (table.FieldByName(field)->IsNull() ? QStringLiteral("<null>")
-                                                     : table.FieldByName(field)->AsString());
+                                                      : table.FieldByName(field)->AsString());
     return values;
 }
 
@@ -52,7 +52,10 @@ public:
 protected:
     void ActiveChanged() override { Log << QStringLiteral("active"); }
     void DataSetChanged() override { Log << QStringLiteral("dataset"); }
-    void DataSetScrolled(int distance) override { Log << QStringLiteral("scrolled %1").arg(distance); }
+    void DataSetScrolled(int distance) override
+    {
+        Log << QStringLiteral("scrolled %1").arg(distance);
+    }
     void RecordChanged(TField *field) override
     {
         Log << (field ? QStringLiteral("record ") + field->FieldName() : QStringLiteral("record"));

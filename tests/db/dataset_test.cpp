@@ -32,15 +32,30 @@ TEST_F(DataSetTest, NavigationMovesAndReportsTheEnds)
         bool eof;
         int moved;
     } steps[] = {
-        {"first", [](TMemTable &t) { t.First(); return 0; }, 8001, true, false, 0},
+        {"first",
+         [](TMemTable &t) {
+             t.First();
+             return 0;
+         },
+         8001, true, false, 0},
         {"prior at first", [](TMemTable &t) { return t.MoveBy(-1); }, 8001, true, false, 0},
         {"next", [](TMemTable &t) { return t.MoveBy(1); }, 8002, false, false, 1},
         {"move by 10", [](TMemTable &t) { return t.MoveBy(10); }, 8005, false, true, 3},
         {"next at end", [](TMemTable &t) { return t.MoveBy(1); }, 8005, false, true, 0},
         {"move by -2", [](TMemTable &t) { return t.MoveBy(-2); }, 8003, false, false, -2},
         {"move by -9", [](TMemTable &t) { return t.MoveBy(-9); }, 8001, true, false, -2},
-        {"last", [](TMemTable &t) { t.Last(); return 0; }, 8005, false, true, 0},
-        {"recno 2", [](TMemTable &t) { t.SetRecNo(2); return 0; }, 8002, false, false, 0},
+        {"last",
+         [](TMemTable &t) {
+             t.Last();
+             return 0;
+         },
+         8005, false, true, 0},
+        {"recno 2",
+         [](TMemTable &t) {
+             t.SetRecNo(2);
+             return 0;
+         },
+         8002, false, false, 0},
     };
     for (const Step &step : steps) {
         EXPECT_EQ(step.action(Table), step.moved) << step.what;
@@ -152,7 +167,9 @@ TEST_F(DataSetTest, EventsComeInOrder)
              Table.Prior();
          },
          {"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"}},
-        {"delete", [&] { Table.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
+        {"delete",
+         [&] { Table.Delete(); },
+         {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}},
     };
     for (const auto &c : cases) {
         log.clear();
@@ -272,7 +289,8 @@ TEST_F(DataSetTest, FiltersByExpressionAndByEvent)
         EXPECT_EQ(Column(Table, "Port"), c.ports) << c.filter.toStdString();
     }
     Table.SetFilter(QString());
-    Table.SetOnFilterRecord([](TDataSet *ds, bool &accept) { accept = ds->FieldByName("Port")->AsInteger() % 2 == 0; });
+    Table.SetOnFilterRecord(
+        [](TDataSet *ds, bool &accept) { accept = ds->FieldByName("Port")->AsInteger() % 2 == 0; });
     EXPECT_EQ(Column(Table, "Port"), QStringList({"8002", "8004"}));
     // A row that stops passing the filter leaves the view when posted.
     Table.First();
@@ -400,8 +418,12 @@ TEST_F(DataSetTest, FieldDataLinkEditsThroughTheDataSource)
     source.SetDataSet(&Table);
     TFieldDataLink link;
     QStringList log;
-    link.OnDataChange = [&](TFieldDataLink *l) { log << "data " + (l->Field() ? l->Field()->AsString() : "-"); };
-    link.OnEditingChange = [&](TFieldDataLink *l) { log << QStringLiteral("editing %1").arg(l->Editing()); };
+    link.OnDataChange = [&](TFieldDataLink *l) {
+        log << "data " + (l->Field() ? l->Field()->AsString() : "-");
+    };
+    link.OnEditingChange = [&](TFieldDataLink *l) {
+        log << QStringLiteral("editing %1").arg(l->Editing());
+    };
     link.OnUpdateData = [&](TFieldDataLink *l) { l->Field()->SetAsString("typed"); };
     link.SetFieldName("Folder");
     link.SetDataSource(&source);

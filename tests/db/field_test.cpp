@@ -121,7 +121,9 @@ TEST_F(FieldTest, EventsOfTextValidationAndChange)
     field->OnGetText = [](TField *sender, QString &text, bool display) {
         text = (display ? "show:" : "edit:") + sender->AsString();
     };
-    field->OnSetText = [&](TField *sender, const QString &text) { sender->SetAsString(text.toUpper()); };
+    field->OnSetText = [&](TField *sender, const QString &text) {
+        sender->SetAsString(text.toUpper());
+    };
     field->OnValidate = [&](TField *sender) {
         log << "validate " + sender->AsString();
         if (sender->AsString() == "BAD")
@@ -187,7 +189,8 @@ public:
 TEST(FieldClassTest, TheDefaultClassOfATypeCanBeReplaced)
 {
     const TFieldClass original = DefaultFieldClass(ftDateTime);
-    SetDefaultFieldClass(ftDateTime, [](TComponent *owner) -> TField * { return new TZeroIsNullField(owner); });
+    SetDefaultFieldClass(ftDateTime,
+                         [](TComponent *owner) -> TField * { return new TZeroIsNullField(owner); });
     TMemTable table(nullptr);
     table.FieldDefs().Add("When", ftDateTime);
     table.CreateDataSet();
