@@ -5,9 +5,13 @@ function(kx_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # The source and binary folders reach the tests through the shared test main, which sets
+  # KX_SOURCE_DIR and KX_BIN_DIR from these when the environment does not name them.
+  target_compile_definitions(${name} PRIVATE KX_DEFAULT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             KX_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KX_SOURCE_DIR=${CMAKE_SOURCE_DIR};KX_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                TIMEOUT 300)
 endfunction()
 

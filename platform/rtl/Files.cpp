@@ -1,0 +1,299 @@
+#include "platform/rtl/Files.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex HookMutex;
+std::function<void(const QString &)> FaultHook;
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void RaiseWriteError(const QString &fileName, int error)
+{
+    throw EFileError(
+        QStringLiteral("Cannot write file \"%1\": %2").arg(fileName, SystemReason(error)), error);
+}
+
+// The process's umask, read without changing it (umask() itself would race other threads).
+mode_t CurrentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return 022;
+}
+
+// A temporary file beside the target; removed again unless it was renamed into place.
+class TTempFile
+{
+public:
+    explicit TTempFile(const QString &target)
+    {
+        const QFileInfo info(target);
+        FName = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                QStringLiteral(".tmp-XXXXXX");
+        QByteArray pattern = QFile::encodeName(FName);
+        FFd = ::mkstemp(pattern.data());
+        if (FFd < 0)
+            RaiseWriteError(target, errno);
+        FName = QFile::decodeName(pattern);
+    }
+    ~TTempFile()
+    {
+        Close();
+        if (!FRenamed)
+            ::unlink(QFile::encodeName(FName).constData());
+    }
+    TTempFile(const TTempFile &) = delete;
+    TTempFile &operator=(const TTempFile &) = delete;
+
+    int Fd() const { return FFd; }
+    const QString &Name() const { return FName; }
+    int Close()
+    {
+        if (FFd < 0)
+            return 0;
+        const int result = ::close(FFd);
+        FFd = -1;
+        return result;
+    }
+    void MarkRenamed() { FRenamed = true; }
+
+private:
+    QString FName;
+    int FFd = -1;
+    bool FRenamed = false;
+};
+
+void WriteAll(int fd, const QByteArray &bytes, const QString &target)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            RaiseWriteError(target, errno);
+        }
+        data += written;
+        left -= written;
+    }
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd); // best effort: the rename itself has already happened
+    ::close(fd);
+}
+
+void WriteAtomically(const QString &fileName, const QByteArray &bytes, std::optional<mode_t> mode)
+{
+    // Writing through a symbolic link replaces the file it points to, not the link.
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : fileName;
+    if (!mode) {
+        struct stat existing = {};
+        if (::stat(QFile::encodeName(target).constData(), &existing) == 0)
+            mode = existing.st_mode & 07777;
+        else
+            mode = 0666 & ~CurrentUmask();
+    }
+
+    TTempFile temp(target);
+    WriteAll(temp.Fd(), bytes, fileName);
+    if (::fchmod(temp.Fd(), *mode) != 0 || ::fsync(temp.Fd()) != 0 || temp.Close() != 0)
+        RaiseWriteError(fileName, errno);
+    std::function<void(const QString &)> hook;
+    {
+        const std::lock_guard lock(HookMutex);
+        hook = FaultHook;
+    }
+    if (hook)
+        hook(temp.Name());
+    if (::rename(QFile::encodeName(temp.Name()).constData(),
+                 QFile::encodeName(target).constData()) != 0)
+        RaiseWriteError(fileName, errno);
+    temp.MarkRenamed();
+    SyncFolder(QFileInfo(target).absolutePath());
+}
+
+} // namespace
+
+QString ExePath()
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return self.isEmpty() ? QCoreApplication::applicationFilePath() : self;
+}
+
+QString ExeFolder()
+{
+    return ExtractFilePath(ExePath());
+}
+
+QString ChangeFileExt(const QString &fileName, const QString &extension)
+{
+    const QString ext = ExtractFileExt(fileName);
+    return fileName.left(fileName.size() - ext.size()) + extension;
+}
+
+QString ExtractFilePath(const QString &fileName)
+{
+    return fileName.left(fileName.lastIndexOf(u'/') + 1);
+}
+
+QString ExtractFileName(const QString &fileName)
+{
+    return fileName.mid(fileName.lastIndexOf(u'/') + 1);
+}
+
+QString ExtractFileExt(const QString &fileName)
+{
+    const QString name = ExtractFileName(fileName);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString IncludeTrailingPathDelimiter(const QString &path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
+QString ExcludeTrailingPathDelimiter(const QString &path)
+{
+    return (path.endsWith(u'/') && path.size() > 1) ? path.chopped(1) : path;
+}
+
+bool FileExists(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return info.exists() && !info.isDir();
+}
+
+bool DirectoryExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool ForceDirectories(const QString &path)
+{
+    return !path.isEmpty() && QDir().mkpath(path) && DirectoryExists(path);
+}
+
+bool DeleteFile(const QString &fileName)
+{
+    return FileExists(fileName) && QFile::remove(fileName);
+}
+
+bool DeleteDirectoryTree(const QString &path)
+{
+    if (!DirectoryExists(path))
+        return false;
+    QDir(path).removeRecursively();
+    return !QFileInfo::exists(path);
+}
+
+bool CopyFile(const QString &source, const QString &target, bool failIfExists)
+{
+    if (failIfExists && QFileInfo::exists(target))
+        return false;
+    QFile in(source);
+    struct stat sourceStat = {};
+    if (!in.open(QIODevice::ReadOnly) ||
+        ::stat(QFile::encodeName(source).constData(), &sourceStat) != 0)
+        return false;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFile::NoError)
+        return false;
+    try {
+        WriteAtomically(target, bytes, mode_t(sourceStat.st_mode & 07777));
+    } catch (const EFileError &) {
+        return false;
+    }
+    return true;
+}
+
+void AtomicWriteFile(const QString &fileName, const QByteArray &bytes)
+{
+    WriteAtomically(fileName, bytes, std::nullopt);
+}
+
+QString ReadTextFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(
+            QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError)
+        throw EFileError(
+            QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}
+
+void WriteTextFile(const QString &fileName, const QString &text)
+{
+    AtomicWriteFile(fileName, text.toUtf8());
+}
+
+QString ResolvePath(const QString &base, const QString &windowsPath)
+{
+    QString path = windowsPath;
+    path.replace(u'\\', u'/');
+    const bool absolute = path.startsWith(u'/');
+    const bool trailing = path.endsWith(u'/') && path.size() > 1;
+    QString result = absolute ? QStringLiteral("/") : base;
+    bool onDisk = absolute || DirectoryExists(base);
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u".")
+            continue;
+        const QString folder = result.isEmpty() ? QString() : IncludeTrailingPathDelimiter(result);
+        QString name = part;
+        if (onDisk && part != u".." && !QFileInfo::exists(folder + part)) {
+            QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+            const QStringList entries = dir.entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            const auto match =
+                std::find_if(entries.begin(), entries.end(), [&part](const QString &e) {
+                    return e.compare(part, Qt::CaseInsensitive) == 0;
+                });
+            if (match != entries.end())
+                name = *match;
+        }
+        result = folder + name;
+        onDisk = onDisk && QFileInfo(result).isDir();
+    }
+    return trailing ? IncludeTrailingPathDelimiter(result) : result;
+}
+
+void SetAtomicWriteFaultHook(std::function<void(const QString &tempFileName)> hook)
+{
+    const std::lock_guard lock(HookMutex);
+    FaultHook = std::move(hook);
+}

@@ -1,0 +1,65 @@
+#include "testbed/EventLogScript.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace EventLogScript {
+
+namespace {
+
+const QString kSourceLinePrefix =
+    QStringLiteral("$ev = Get-EventLog -LogName Application -Source '");
+
+} // namespace
+
+QString Build(const QString &source, int count)
+{
+    QString quoted = source;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QStringList lines{
+        QStringLiteral("$ProgressPreference='SilentlyContinue'"),
+        QStringLiteral("$ErrorActionPreference='SilentlyContinue'"),
+        QStringLiteral("[Console]::OutputEncoding=[Text.Encoding]::UTF8"),
+        kSourceLinePrefix + quoted + QStringLiteral("' -Newest ") + QString::number(count),
+        QStringLiteral("foreach($e in $ev){"),
+        QStringLiteral("  $m = if($e.ReplacementStrings -and $e.ReplacementStrings.Length -gt 0)"
+                       "{ $e.ReplacementStrings -join ' ' } else { $e.Message }"),
+        QStringLiteral("  $m = ($m -replace '\\s*\\r?\\n\\s*',' ').Trim()"),
+        QStringLiteral("  '{0:yyyy-MM-dd HH:mm:ss}  [{1}]  (Id {2})  {3}' -f "
+                       "$e.TimeGenerated,$e.EntryType,$e.EventID,$m"),
+        QStringLiteral("}"),
+    };
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+bool Parse(const QString &script, QString &source, int &count)
+{
+    static const QRegularExpression sourceLine(
+        QStringLiteral("^\\$ev = Get-EventLog -LogName Application -Source '((?:[^']|'')*)' "
+                       "-Newest (\\d{1,9})$"));
+    const QStringList lines = script.split(QStringLiteral("\r\n"));
+    if (lines.size() != 9)
+        return false;
+    const QRegularExpressionMatch match = sourceLine.match(lines[3]);
+    if (!match.hasMatch())
+        return false;
+    source = match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    count = match.captured(2).toInt();
+    // Anything but the exact script is refused, so the stand-in never runs what it was not
+    // made for.
+    return Build(source, count) == script;
+}
+
+QString FormatEntry(const Sys::TEventLogRecord &record)
+{
+    static const QRegularExpression lineBreaks(QStringLiteral("\\s*\\r?\\n\\s*"));
+    QString message = record.ReplacementStrings.isEmpty()
+                          ? record.Message
+                          : record.ReplacementStrings.join(QLatin1Char(' '));
+    message = message.replace(lineBreaks, QStringLiteral(" ")).trimmed();
+    return QStringLiteral("%1  [%2]  (Id %3)  %4")
+        .arg(record.TimeGenerated.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             Sys::EventTypeName(record.EventType), QString::number(record.EventId), message);
+}
+
+} // namespace EventLogScript

@@ -1,0 +1,251 @@
+#include "platform/rtl/DateTimeText.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class IniFilesTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetAtomicWriteFaultHook(nullptr); }
+
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+    QByteArray Bytes(const QString &name) const
+    {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir FDir;
+};
+
+// The server's settings file as a Windows editor leaves it, and the same with LF endings.
+const QByteArray ServerIni = "\xEF\xBB\xBF; setari server\r\n"
+                             "[Configurari]\r\n"
+                             "Port = 8085\r\n"
+                             "Protocol=1\r\n"
+                             "Autentificare= DA \r\n"
+                             "  \r\n"
+                             "linie stricata\r\n"
+                             "=fara cheie\r\n"
+                             "[Alta]\r\n"
+                             "Port=1\r\n";
+
+TEST_F(IniFilesTest, ReadsCrLfAndLfFilesAlike)
+{
+    for (const bool crlf : {true, false}) {
+        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+        QByteArray bytes = ServerIni;
+        if (!crlf)
+            bytes.replace("\r\n", "\n");
+        const QString name = Path(QStringLiteral("KXRuviDudadu.ini"));
+        AtomicWriteFile(name, bytes);
+        TIniFile ini(name);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Configurari"), QStringLiteral("Port"), 0), 8085);
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("CONFIGURARI"), QStringLiteral("protocol"), 0), 1);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("configurari"), QStringLiteral("Autentificare"),
+                                 QStringLiteral("N")),
+                  QStringLiteral("DA"));
+        EXPECT_EQ(ini.ReadSection(QStringLiteral("Configurari")),
+                  (QStringList{QStringLiteral("Port"), QStringLiteral("Protocol"),
+                               QStringLiteral("Autentificare")}));
+        EXPECT_EQ(ini.ReadSections(),
+                  (QStringList{QStringLiteral("Configurari"), QStringLiteral("Alta")}));
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Alta"), QStringLiteral("Port"), 0), 1);
+    }
+}
+
+TEST_F(IniFilesTest, MissingAndMalformedValuesTakeTheDefault)
+{
+    TMemIniFile ini(Path(QStringLiteral("none.ini")));
+    ini.SetStrings({QStringLiteral("[S]"), QStringLiteral("Int=12x"), QStringLiteral("Hex=$1F"),
+                    QStringLiteral("CHex=0x10"), QStringLiteral("Bool=da"), QStringLiteral("On=2"),
+                    QStringLiteral("Float=1.5"), QStringLiteral("Comma=1,5"),
+                    QStringLiteral("Date=31.02.2024"), QStringLiteral("Good=05.03.2024 10:30:00"),
+                    QStringLiteral("Empty=")});
+    const QString s = QStringLiteral("S");
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Int"), 7), 7);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Hex"), 7), 31);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("CHex"), 7), 16);
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Missing"), 7), 7);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("NoSection"), QStringLiteral("Int"), 7), 7);
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("Bool"), true));
+    EXPECT_FALSE(ini.ReadBool(s, QStringLiteral("Bool"), false));
+    EXPECT_TRUE(ini.ReadBool(s, QStringLiteral("On"), false));
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("Float"), 9), 9);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(s, QStringLiteral("Comma"), 9), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime(s, QStringLiteral("Date"), 3), 3);
+    EXPECT_EQ(DateTimeToQDateTime(ini.ReadDateTime(s, QStringLiteral("Good"), 3)),
+              QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    EXPECT_EQ(ini.ReadString(s, QStringLiteral("Empty"), QStringLiteral("d")), QString());
+    EXPECT_EQ(ini.ReadInteger(s, QStringLiteral("Empty"), 4), 4);
+    EXPECT_TRUE(ini.ValueExists(s, QStringLiteral("empty")));
+    EXPECT_FALSE(ini.ValueExists(s, QStringLiteral("Missing")));
+}
+
+TEST_F(IniFilesTest, TypedValuesRoundTripThroughTheFile)
+{
+    const QString name = Path(QStringLiteral("Monitor.ini"));
+    const TDateTime stamp = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+    {
+        TIniFile ini(name);
+        ini.WriteBool(QStringLiteral("Monitor"), QStringLiteral("Enabled"), true);
+        ini.WriteBool(QStringLiteral("Monitor"), QStringLiteral("KillIfStuck"), false);
+        ini.WriteInteger(QStringLiteral("Monitor"), QStringLiteral("Interval"), 10);
+        ini.WriteFloat(QStringLiteral("Monitor"), QStringLiteral("Ratio"), 0.25);
+        ini.WriteDateTime(QStringLiteral("Monitor"), QStringLiteral("Last"), stamp);
+        ini.WriteString(QStringLiteral("Monitor"), QStringLiteral("Nume"), QStringLiteral("ăîşţ"));
+        ini.WriteInteger(QStringLiteral("monitor"), QStringLiteral("INTERVAL"), 20);
+    }
+    EXPECT_EQ(Bytes(name), QByteArray("[Monitor]\r\nEnabled=1\r\nKillIfStuck=0\r\nInterval=20\r\n"
+                                      "Ratio=0,25\r\nLast=05.03.2024 14:07:09\r\n"
+                                      "Nume=\xC4\x83\xC3\xAE\xC5\x9F\xC5\xA3\r\n\r\n"));
+    TMemIniFile ini(name);
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("MONITOR"), QStringLiteral("enabled"), false));
+    EXPECT_FALSE(ini.ReadBool(QStringLiteral("Monitor"), QStringLiteral("KillIfStuck"), true));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Monitor"), QStringLiteral("Interval"), 0), 20);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat(QStringLiteral("Monitor"), QStringLiteral("Ratio"), 0), 0.25);
+    EXPECT_EQ(ini.ReadDateTime(QStringLiteral("Monitor"), QStringLiteral("Last"), 0), stamp);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Monitor"), QStringLiteral("Nume"), QString()),
+              QStringLiteral("ăîşţ"));
+}
+
+TEST_F(IniFilesTest, WritesKeepCommentsAndUnreadLines)
+{
+    const QString name = Path(QStringLiteral("KXRuviDudadu.ini"));
+    AtomicWriteFile(name, ServerIni);
+    TIniFile ini(name);
+    ini.WriteString(QStringLiteral("configurari"), QStringLiteral("port"), QStringLiteral("9000"));
+    ini.WriteString(QStringLiteral("Nou"), QStringLiteral("Cheie"), QStringLiteral("v"));
+    EXPECT_EQ(Bytes(name), QByteArray("; setari server\r\n"
+                                      "[Configurari]\r\n"
+                                      "Port=9000\r\n"
+                                      "Protocol=1\r\n"
+                                      "Autentificare=DA\r\n"
+                                      "linie stricata\r\n"
+                                      "=fara cheie\r\n"
+                                      "\r\n"
+                                      "[Alta]\r\n"
+                                      "Port=1\r\n"
+                                      "\r\n"
+                                      "[Nou]\r\n"
+                                      "Cheie=v\r\n"
+                                      "\r\n"));
+}
+
+TEST_F(IniFilesTest, TIniFileSeesChangesMadeByOthers)
+{
+    const QString name = Path(QStringLiteral("shared.ini"));
+    TIniFile reader(name);
+    EXPECT_EQ(reader.ReadString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    TIniFile writer(name);
+    writer.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("1"));
+    EXPECT_EQ(reader.ReadString(QStringLiteral("A"), QStringLiteral("K"), QString()),
+              QStringLiteral("1"));
+    writer.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("2"));
+    // A write starts from the file as it is now, not from a stale copy.
+    reader.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("x"));
+    EXPECT_EQ(writer.ReadString(QStringLiteral("A"), QStringLiteral("K"), QString()),
+              QStringLiteral("2"));
+}
+
+TEST_F(IniFilesTest, SectionsAndKeysAreErased)
+{
+    TMemIniFile ini(Path(QStringLiteral("m.ini")));
+    ini.SetStrings({QStringLiteral("[A]\r\nx=1\r\ny=2"), QStringLiteral("[b]"),
+                    QStringLiteral("z=3"), QStringLiteral("[Empty]"), QStringLiteral("[a]"),
+                    QStringLiteral("X=dup"), QStringLiteral("w=4")});
+    EXPECT_EQ(ini.ReadString(QStringLiteral("a"), QStringLiteral("x"), QString()),
+              QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("A")),
+              (QStringList{QStringLiteral("x=1"), QStringLiteral("y=2"), QStringLiteral("w=4")}));
+    EXPECT_EQ(ini.ReadSections(),
+              (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("Empty")}));
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("B")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("Empty")));
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("X"));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("x"))); // the duplicate too
+    ini.EraseSection(QStringLiteral("a"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("b"), QStringLiteral("Empty")}));
+    QStringList lines;
+    ini.GetStrings(lines);
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("[b]"), QStringLiteral("z=3"), QString(),
+                                  QStringLiteral("[Empty]"), QString()}));
+    ini.Clear();
+    EXPECT_TRUE(ini.ReadSections().isEmpty());
+}
+
+TEST_F(IniFilesTest, MemIniFileWritesOnlyOnUpdate)
+{
+    const QString first = Path(QStringLiteral("one.ini"));
+    const QString second = Path(QStringLiteral("two.ini"));
+    AtomicWriteFile(second, "[S]\nK=from two\n");
+    TMemIniFile ini(first);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    EXPECT_FALSE(FileExists(first));
+    ini.UpdateFile();
+    EXPECT_EQ(Bytes(first), QByteArray("[S]\r\nK=v\r\n\r\n"));
+    ini.Rename(second, false);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()),
+              QStringLiteral("v"));
+    ini.Rename(second, true);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()),
+              QStringLiteral("from two"));
+    EXPECT_EQ(ini.FileName(), second);
+}
+
+TEST_F(IniFilesTest, WritesThatWouldBreakTheFileAreRefused)
+{
+    const QString name = Path(QStringLiteral("safe.ini"));
+    TIniFile ini(name);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    const QByteArray before = Bytes(name);
+    const QString s = QStringLiteral("S");
+    EXPECT_THROW(ini.WriteString(s, QStringLiteral("K"), QStringLiteral("a\r\n[Injected]\r\nX=1")),
+                 EConvertError);
+    EXPECT_THROW(ini.WriteString(s, QStringLiteral("A=B"), QStringLiteral("v")), EConvertError);
+    EXPECT_THROW(ini.WriteString(s, QStringLiteral("[K]"), QStringLiteral("v")), EConvertError);
+    EXPECT_THROW(ini.WriteString(s, QStringLiteral(";K"), QStringLiteral("v")), EConvertError);
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S]x"), QStringLiteral("K"), QStringLiteral("v")),
+                 EConvertError);
+    EXPECT_THROW(ini.WriteString(QString(), QStringLiteral("K"), QStringLiteral("v")),
+                 EConvertError);
+    EXPECT_EQ(Bytes(name), before);
+}
+
+TEST_F(IniFilesTest, FailedWriteKeepsFileAndMemoryAsTheyWere)
+{
+    const QString name = Path(QStringLiteral("keep.ini"));
+    TIniFile ini(name);
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("old"));
+    SetAtomicWriteFaultHook([](const QString &) { throw EFileError(QStringLiteral("disk full")); });
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new")),
+                 EFileError);
+    SetAtomicWriteFaultHook(nullptr);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()),
+              QStringLiteral("old"));
+    EXPECT_EQ(Bytes(name), QByteArray("[S]\r\nK=old\r\n\r\n"));
+    EXPECT_THROW(TIniFile(Path(QStringLiteral("no/folder.ini")))
+                     .WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")),
+                 EFileError);
+}
+
+TEST_F(IniFilesTest, NonUtf8FileReadsAsLatin1WithoutLoss)
+{
+    const QString name = Path(QStringLiteral("old.ini"));
+    AtomicWriteFile(name, "[S]\r\nK=caf\xE9\r\n");
+    TMemIniFile ini(name);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()),
+              QStringLiteral("café"));
+}
+
+} // namespace

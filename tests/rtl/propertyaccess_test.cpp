@@ -1,0 +1,182 @@
+#include "platform/rtl/Component.h"
+#include "platform/rtl/PropertyAccess.h"
+#include "tests/support/qt_printers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TProbeFont : public TPersistent
+{
+    Q_OBJECT
+    Q_PROPERTY(int Size READ Size WRITE SetSize)
+    Q_PROPERTY(TFontStyles Style READ Style WRITE SetStyle)
+public:
+    enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+    Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+    Q_FLAG(TFontStyles)
+
+    int Size() const { return FSize; }
+    void SetSize(int value) { FSize = value; }
+    TFontStyles Style() const { return FStyle; }
+    void SetStyle(TFontStyles value) { FStyle = value; }
+
+private:
+    int FSize = 8;
+    TFontStyles FStyle;
+};
+
+class TProbeControl : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(TAlign Align READ Align WRITE SetAlign)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(TProbeFont *Font READ Font)
+    Q_PROPERTY(TProbeFont *HintFont READ HintFont)
+    Q_PROPERTY(QString ClassCaption READ ClassCaption)
+public:
+    enum TAlign { alNone, alTop, alBottom, alClient };
+    Q_ENUM(TAlign)
+
+    using TComponent::TComponent;
+
+    QString Caption() const { return FCaption; }
+    void SetCaption(const QString &value) { FCaption = value; }
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign value) { FAlign = value; }
+    int Width() const { return FWidth; }
+    void SetWidth(int value) { FWidth = value; }
+    TProbeFont *Font() const { return FFont.get(); }
+    TProbeFont *HintFont() const { return nullptr; }
+    QString ClassCaption() const { return QStringLiteral("probe"); }
+
+private:
+    QString FCaption;
+    TAlign FAlign = alNone;
+    int FWidth = 100;
+    std::unique_ptr<TProbeFont> FFont = std::make_unique<TProbeFont>();
+};
+
+QString ErrorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const EPropertyError &e) {
+        return e.Message();
+    }
+    return QStringLiteral("no error");
+}
+
+} // namespace
+
+TEST(PropertyAccess, ReadsAndWritesByNameInAnyCase)
+{
+    TProbeControl control(nullptr);
+    SetPropValue(&control, QStringLiteral("caption"), QStringLiteral("Salut"));
+    EXPECT_EQ(control.Caption(), QStringLiteral("Salut"));
+    EXPECT_EQ(GetPropValue(&control, QStringLiteral("CAPTION")).toString(),
+              QStringLiteral("Salut"));
+
+    SetPropValue(&control, QStringLiteral("width"), 120);
+    EXPECT_EQ(control.Width(), 120);
+    SetPropValue(&control, QStringLiteral("Width"), QStringLiteral("140"));
+    EXPECT_EQ(control.Width(), 140);
+
+    SetPropValue(&control, QStringLiteral("NAME"), QStringLiteral("Button1"));
+    EXPECT_EQ(control.Name(), QStringLiteral("Button1")) << "inherited properties count";
+    SetPropValue(&control, QStringLiteral("tag"), qint64(1) << 40);
+    EXPECT_EQ(control.Tag(), qint64(1) << 40);
+}
+
+TEST(PropertyAccess, EnumerationsByTheirNames)
+{
+    TProbeControl control(nullptr);
+    EXPECT_EQ(GetEnumProp(&control, QStringLiteral("align")), QStringLiteral("alNone"));
+    SetEnumProp(&control, QStringLiteral("Align"), QStringLiteral("ALCLIENT"));
+    EXPECT_EQ(control.Align(), TProbeControl::alClient);
+    EXPECT_EQ(GetPropValue(&control, QStringLiteral("Align")),
+              QVariant(QStringLiteral("alClient")));
+
+    SetPropValue(&control, QStringLiteral("align"), QStringLiteral("alTop"));
+    EXPECT_EQ(control.Align(), TProbeControl::alTop);
+    SetPropValue(&control, QStringLiteral("align"), 2);
+    EXPECT_EQ(control.Align(), TProbeControl::alBottom);
+
+    EXPECT_EQ(ErrorOf([&] { SetEnumProp(&control, QStringLiteral("Align"), "alLeft"); }),
+              QStringLiteral("Invalid property element: alLeft"));
+    EXPECT_EQ(control.Align(), TProbeControl::alBottom);
+    EXPECT_EQ(ErrorOf([&] { GetEnumProp(&control, QStringLiteral("Width")); }),
+              QStringLiteral("Property Width is not an enumeration"));
+
+    SetPropValue(&control, QStringLiteral("Font.Style"), QStringLiteral("fsbold|FSITALIC"));
+    EXPECT_EQ(control.Font()->Style(), TProbeFont::fsBold | TProbeFont::fsItalic);
+    EXPECT_EQ(GetPropValue(&control, QStringLiteral("font.style")),
+              QVariant(QStringLiteral("fsBold|fsItalic")));
+}
+
+TEST(PropertyAccess, ObjectValuedPropertiesAndPaths)
+{
+    TProbeControl control(nullptr);
+    EXPECT_EQ(GetObjectProp(&control, QStringLiteral("font")), control.Font());
+    EXPECT_EQ(GetObjectProp<TProbeFont>(&control, QStringLiteral("Font")), control.Font());
+    EXPECT_EQ(GetObjectProp(&control, QStringLiteral("HintFont")), nullptr);
+    EXPECT_EQ(ErrorOf([&] { GetObjectProp(&control, QStringLiteral("Caption")); }),
+              QStringLiteral("Property Caption is not an object"));
+
+    SetPropValue(&control, QStringLiteral("font.SIZE"), 12);
+    EXPECT_EQ(control.Font()->Size(), 12);
+    EXPECT_EQ(GetPropValue(&control, QStringLiteral("Font.Size")).toInt(), 12);
+    EXPECT_TRUE(IsPublishedProp(&control, QStringLiteral("font.size")));
+    EXPECT_FALSE(IsPublishedProp(&control, QStringLiteral("HintFont.Size")));
+    EXPECT_EQ(ErrorOf([&] { GetPropValue(&control, QStringLiteral("HintFont.Size")); }),
+              QStringLiteral("Property HintFont.Size of TProbeControl cannot be reached: "
+                             "HintFont holds no object"));
+}
+
+TEST(PropertyAccess, ErrorsLeaveTheObjectAsItWas)
+{
+    TProbeControl control(nullptr);
+    const struct
+    {
+        const char *name;
+        std::function<void()> call;
+        QString message;
+    } cases[] = {
+        {"unknown property", [&] { GetPropValue(&control, QStringLiteral("Colour")); },
+         QStringLiteral("Property Colour does not exist in TProbeControl")},
+        {"unknown write creates nothing",
+         [&] { SetPropValue(&control, QStringLiteral("Colour"), 1); },
+         QStringLiteral("Property Colour does not exist in TProbeControl")},
+        {"unknown inner property", [&] { GetPropValue(&control, QStringLiteral("Font.Colour")); },
+         QStringLiteral("Property Font.Colour does not exist in TProbeControl")},
+        {"read-only", [&] { SetPropValue(&control, QStringLiteral("ClassCaption"), "x"); },
+         QStringLiteral("Property ClassCaption is read-only")},
+        {"value of the wrong type",
+         [&] { SetPropValue(&control, QStringLiteral("Width"), "wide"); },
+         QStringLiteral("Invalid value wide for property Width")},
+        {"QObject's own name is not published",
+         [&] { GetPropValue(&control, QStringLiteral("objectName")); },
+         QStringLiteral("Property objectName does not exist in TProbeControl")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorOf(c.call), c.message);
+    }
+    EXPECT_EQ(control.Width(), 100);
+    EXPECT_TRUE(control.dynamicPropertyNames().isEmpty());
+}
+
+TEST(PropertyAccess, PropertyListOfAClass)
+{
+    TProbeControl control(nullptr);
+    QStringList names;
+    for (const QMetaProperty &property : GetPropList(&control))
+        names.append(QString::fromLatin1(property.name()));
+    EXPECT_EQ(names, (QStringList{"Name", "Tag", "Caption", "Align", "Width", "Font", "HintFont",
+                                  "ClassCaption"}));
+    EXPECT_TRUE(IsPublishedProp(&TProbeControl::staticMetaObject, QStringLiteral("TAG")));
+    EXPECT_FALSE(IsPublishedProp(&TProbeControl::staticMetaObject, QStringLiteral("objectName")));
+}
+
+#include "propertyaccess_test.moc"
