@@ -2,8 +2,6 @@
 
 #include "platform/rtl/Exceptions.h"
 
-#include <QRegularExpression>
-
 template<typename TDef>
 TDef &TDefList<TDef>::Items(int index) const
 {
@@ -124,10 +122,14 @@ TIndexDef *TIndexDefs::GetIndexForFields(const QString &fields, bool caseInsensi
 QStringList SplitFieldNames(const QString &fields)
 {
     QStringList names;
-    for (const QString &part : fields.split(QRegularExpression(QStringLiteral("[;,]")))) {
-        const QString name = part.trimmed();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= fields.size(); ++i) {
+        if (i < fields.size() && fields[i] != u';' && fields[i] != u',')
+            continue;
+        const QString name = fields.mid(start, i - start).trimmed();
         if (!name.isEmpty())
             names << name;
+        start = i + 1;
     }
     return names;
 }

@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -45,7 +46,25 @@ public:
         Put(static_cast<quint32>(bytes.size()));
         Bytes.append(bytes);
     }
-    void PutText(const QString &text) { PutBytes(text.toUtf8()); }
+    void PutText(const QString &text)
+    {
+        // Most texts are ASCII: copy them straight into the buffer instead of through a
+        // temporary UTF-8 array.
+        const qsizetype size = text.size();
+        const QChar *const chars = text.constData();
+        const bool ascii =
+            std::all_of(chars, chars + size, [](QChar c) { return c.unicode() < 0x80; });
+        if (!ascii) {
+            PutBytes(text.toUtf8());
+            return;
+        }
+        Put(static_cast<quint32>(size));
+        const qsizetype at = Bytes.size();
+        Bytes.resize(at + size);
+        char *const out = Bytes.data() + at;
+        for (qsizetype i = 0; i < size; ++i)
+            out[i] = static_cast<char>(chars[i].unicode());
+    }
 
     void PutValues(const TFieldDefs &defs, const TRowValues &values)
     {
