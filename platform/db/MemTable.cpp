@@ -2,9 +2,9 @@
 
 #include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 
@@ -1055,20 +1055,10 @@ void TMemTable::SaveToStream(QIODevice &stream) const
 
 void TMemTable::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    try {
-        SaveToStream(file);
-    } catch (const EInOutError &) {
-        file.cancelWriting();
-        throw EFileError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
-    }
-    if (!file.commit())
-        throw EFileError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    if (!FStore)
+        DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
+    AtomicWriteFile(fileName, MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), RowRefs(),
+                                                      ChangeCount() > 0));
 }
 
 void TMemTable::LoadBytes(const QByteArray &bytes, const QString &source)
