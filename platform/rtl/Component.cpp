@@ -1,6 +1,7 @@
 #include "platform/rtl/Component.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Lists.h"
 
 #include <algorithm>
 
@@ -102,7 +103,7 @@ void TComponent::DestroyComponents()
 TComponent *TComponent::Components(int index) const
 {
     if (index < 0 || index >= ComponentCount())
-        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        RaiseListIndexError(index);
     return FComponents[static_cast<size_t>(index)];
 }
 

@@ -8,7 +8,11 @@
 #include <QFlags>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
+
+// The plain event: a handler told which object sent it.
+using TNotifyEvent = std::function<void(QObject *sender)>;
 
 enum class TOperation { opInsert, opRemove };
 

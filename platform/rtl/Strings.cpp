@@ -1,12 +1,12 @@
 #include "platform/rtl/Strings.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Updating.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <algorithm>
@@ -339,14 +339,7 @@ void TStrings::LoadFromFile(const QString &fileName)
 
 void TStrings::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray data = Text().toUtf8();
-    if (file.write(data) != data.size() || !file.commit())
-        throw EFileError(
-            QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    WriteTextFile(fileName, Text());
 }
 
 void TStrings::BeginUpdate()

@@ -15,8 +15,6 @@
 #include <QString>
 #include <functional>
 
-using TNotifyEvent = std::function<void(QObject *sender)>;
-
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
 class TStrings : public TPersistent

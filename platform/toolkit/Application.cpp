@@ -1,0 +1,229 @@
+#include "platform/toolkit/Application.h"
+
+#include "platform/rtl/Threads.h"
+
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Screen.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TApplication> &ApplicationInstance()
+{
+    static std::unique_ptr<TApplication> instance;
+    return instance;
+}
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TApplication *TApplicationRef::Get()
+{
+    auto &instance = ApplicationInstance();
+    if (!instance)
+        instance = std::make_unique<TApplication>();
+    return instance.get();
+}
+
+void TApplicationRef::Destroy()
+{
+    ApplicationInstance().reset();
+}
+
+TApplication::TApplication()
+    : TComponent(nullptr)
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+    // Exceptions of queued main-thread calls and thread termination events end here too.
+    ApplicationHandleException = [this](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (...) {
+            HandleException(this);
+        }
+    };
+}
+
+TApplication::~TApplication()
+{
+    ApplicationHandleException = nullptr;
+    if (qApp)
+        qApp->removeEventFilter(this);
+    // The forms it owns go while it still exists.
+    DestroyComponents();
+}
+
+TCustomForm *TApplication::MainForm() const
+{
+    return qobject_cast<TCustomForm *>(FMainForm.data());
+}
+
+void TApplication::SetMainForm(TCustomForm *form)
+{
+    FMainForm = form;
+}
+
+void TApplication::SetTitle(const QString &value)
+{
+    FTitle = value;
+    QApplication::setApplicationDisplayName(value);
+}
+
+void TApplication::Run()
+{
+    if (FTerminated)
+        return;
+    if (TCustomForm *main = MainForm())
+        main->Show();
+    QEventLoop loop;
+    FMainLoop = &loop;
+    loop.exec();
+    FMainLoop = nullptr;
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate()
+{
+    FTerminated = true;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        if (TCustomForm *form = Screen->Forms(i); form->FModalLoop)
+            form->FModalLoop->quit();
+    }
+    if (FMainLoop)
+        FMainLoop->quit();
+}
+
+void TApplication::HandleException(QObject *sender)
+{
+    try {
+        throw;
+    } catch (const EAbort &) {
+        return;
+    } catch (const Exception &e) {
+        if (OnException)
+            OnException(sender, e);
+        else
+            ShowException(e);
+    } catch (const std::exception &e) {
+        const Exception wrapped(QString::fromLocal8Bit(e.what()));
+        if (OnException)
+            OnException(sender, wrapped);
+        else
+            ShowException(wrapped);
+    } catch (...) {
+        const Exception wrapped(QStringLiteral("Unknown error"));
+        if (OnException)
+            OnException(sender, wrapped);
+        else
+            ShowException(wrapped);
+    }
+}
+
+void TApplication::ShowException(const Exception &e)
+{
+    // Until a message box is installed through OnException, the report goes to the log.
+    qWarning("%s", qUtf8Printable(e.Message()));
+}
+
+int TApplication::AddKeyHook(TKeyHook hook)
+{
+    FKeyHooks.emplace_back(++FLastHookId, std::move(hook));
+    return FLastHookId;
+}
+
+void TApplication::RemoveKeyHook(int id)
+{
+    std::erase_if(FKeyHooks, [id](const auto &entry) { return entry.first == id; });
+}
+
+bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
+{
+    // A key event travels up the widget parents: the hooks see it once, at its first stop.
+    static const QEvent *lastEvent = nullptr;
+    static QPointer<QWidget> lastWidget;
+    auto *key = static_cast<QKeyEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool propagating = event == lastEvent && lastWidget && widget && widget != lastWidget &&
+                             widget->isAncestorOf(lastWidget);
+    lastEvent = event;
+    lastWidget = widget;
+    if (propagating)
+        return false;
+    const auto vk = VirtualKeyFromQt(key->key(), key->modifiers());
+    const bool up = event->type() == QEvent::KeyRelease;
+    const auto hooks = FKeyHooks;
+    for (const auto &[id, hook] : hooks) {
+        bool swallow = false;
+        ExceptionBoundary(this, [&] { swallow = hook(vk, key->modifiers(), up); });
+        if (swallow)
+            return true;
+    }
+    return false;
+}
+
+bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    TWinControl *control = FindControl(widget);
+    TCustomForm *form = control ? GetParentForm(control) : nullptr;
+    if (!form || form->Enabled())
+        return false;
+    // A press on a disabled form still tells the form which button went down, so that it can
+    // answer an open message window.
+    if (event->type() == QEvent::MouseButtonPress && control) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const unsigned msg = mouse->button() == Qt::RightButton    ? WM_RBUTTONDOWN
+                             : mouse->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                   : WM_LBUTTONDOWN;
+        ExceptionBoundary(control, [&] {
+            control->Perform(WM_SETCURSOR, ObjectToId(control),
+                             MakeLParam(static_cast<int>(HTERROR), static_cast<int>(msg)));
+        });
+    }
+    return true;
+}
+
+bool TApplication::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!IsInputEvent(event->type()))
+        return false;
+    if (BlockedByModality(watched, event))
+        return true;
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        !FKeyHooks.empty())
+        return RunKeyHooks(watched, event);
+    return false;
+}

@@ -1,0 +1,617 @@
+#include "platform/toolkit/Canvas.h"
+
+#include "platform/toolkit/Bitmap.h"
+
+#include <QFontMetrics>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+constexpr int TabColumns = 8;
+
+QString ExpandTabs(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    int column = 0;
+    for (const QChar c : text) {
+        if (c == u'\t') {
+            const int spaces = TabColumns - column % TabColumns;
+            out += QString(spaces, u' ');
+            column += spaces;
+        } else {
+            out += c;
+            column = (c == u'\n' || c == u'\r') ? 0 : column + 1;
+        }
+    }
+    return out;
+}
+
+// One laid-out line and the position of its underlined character in it (-1: none).
+struct TextLine
+{
+    QString Text;
+    int AccelIndex = -1;
+};
+
+// Breaks a paragraph at blanks so that each line fits width; a word wider than width stays
+// whole on a line of its own.
+void WrapParagraph(const QString &paragraph, int accel, int width, const QFontMetrics &fm,
+                   std::vector<TextLine> &lines)
+{
+    const int length = static_cast<int>(paragraph.size());
+    const auto addLine = [&](int from, int to) {
+        TextLine line{paragraph.mid(from, to - from), -1};
+        if (accel >= from && accel < to)
+            line.AccelIndex = accel - from;
+        lines.push_back(line);
+    };
+    int lineStart = 0;
+    int lineEnd = -1; // end of the last word on the line; -1 while the line is empty
+    int pos = 0;
+    while (pos < length) {
+        int wordStart = pos;
+        while (wordStart < length && paragraph[wordStart] == u' ')
+            ++wordStart;
+        if (wordStart == length)
+            break;
+        int wordEnd = wordStart;
+        while (wordEnd < length && paragraph[wordEnd] != u' ')
+            ++wordEnd;
+        if (lineEnd >= 0 &&
+            fm.horizontalAdvance(paragraph.mid(lineStart, wordEnd - lineStart)) > width) {
+            addLine(lineStart, lineEnd);
+            lineStart = wordStart;
+        }
+        lineEnd = wordEnd;
+        pos = wordEnd;
+    }
+    addLine(lineStart, lineEnd < 0 ? length : lineEnd);
+}
+
+// Cuts line to width with "..." at its end; the underline goes with a cut-off character.
+void Ellipsize(TextLine &line, int width, const QFontMetrics &fm)
+{
+    if (fm.horizontalAdvance(line.Text) <= width)
+        return;
+    const QString dots = QStringLiteral("...");
+    QString cut = line.Text;
+    while (!cut.isEmpty() && fm.horizontalAdvance(cut + dots) > width)
+        cut.chop(1);
+    if (line.AccelIndex >= cut.size())
+        line.AccelIndex = -1;
+    line.Text = cut + dots;
+}
+
+QImage KeyedOut(const QImage &image, const QRect &source, TColor keyColor,
+                const std::optional<QColor> &replacement)
+{
+    QImage part = image.copy(source).convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = ColorToQColor(ColorToRGB(keyColor)).rgb() & 0xFFFFFF;
+    const QRgb with = replacement ? replacement->rgba() : qRgba(0, 0, 0, 0);
+    for (int y = 0; y < part.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            if ((row[x] & 0xFFFFFF) == key && qAlpha(row[x]) != 0)
+                row[x] = with;
+        }
+    }
+    return part;
+}
+
+} // namespace
+
+TAccelText StripAccelerator(const QString &caption)
+{
+    TAccelText result;
+    result.Text.reserve(caption.size());
+    for (int i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i];
+        if (c != u'&') {
+            result.Text += c;
+            continue;
+        }
+        if (i + 1 >= caption.size())
+            break; // a trailing "&" shows nothing
+        ++i;
+        if (caption[i] != u'&' && result.AccelIndex < 0)
+            result.AccelIndex = static_cast<int>(result.Text.size());
+        result.Text += caption[i];
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCanvas::TCanvas()
+    : FPen(std::make_unique<TPen>())
+    , FBrush(std::make_unique<TBrush>())
+    , FFont(std::make_unique<TFont>())
+{}
+
+TCanvas::TCanvas(QImage *image)
+    : TCanvas()
+{
+    FImage = image;
+}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::Attach(QPainter *painter, const QRect &clip)
+{
+    FPainter = painter;
+    FPaintClip = clip;
+}
+
+void TCanvas::Detach()
+{
+    FPainter = nullptr;
+    FPaintClip = QRect();
+    FClip.reset();
+    FOrigin = QPoint();
+}
+
+QRect TCanvas::ClipRect() const
+{
+    QRect area = FImage ? FImage->rect().translated(-FOrigin) : FPaintClip;
+    if (FClip)
+        area &= *FClip;
+    return area;
+}
+
+void TCanvas::SetClipRect(const std::optional<QRect> &rect)
+{
+    FClip = rect;
+}
+
+template<class F>
+void TCanvas::WithPainter(F &&draw)
+{
+    auto run = [&](QPainter &p) {
+        p.translate(FOrigin);
+        if (FClip)
+            p.setClipRect(*FClip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::NoBrush);
+        draw(p);
+    };
+    if (FPainter) {
+        FPainter->save();
+        run(*FPainter);
+        FPainter->restore();
+        return;
+    }
+    if (!FImage || FImage->isNull())
+        return;
+    QPainter p(FImage);
+    run(p);
+}
+
+void TCanvas::ApplyPenMode(QPainter &p) const
+{
+    switch (FPen->Mode()) {
+    case pmNotXor:
+        p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    case pmXor:
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case pmNot:
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCanvas::Paint(const std::function<void(QPainter &)> &draw)
+{
+    WithPainter([&](QPainter &p) { draw(p); });
+}
+
+void TCanvas::FillRect(const QRect &rect)
+{
+    WithPainter([&](QPainter &p) { p.fillRect(rect, FBrush->ToQBrush()); });
+}
+
+void TCanvas::FrameRect(const QRect &rect)
+{
+    if (rect.isEmpty())
+        return;
+    WithPainter([&](QPainter &p) {
+        const QBrush brush = FBrush->ToQBrush();
+        p.fillRect(QRect(rect.x(), rect.y(), rect.width(), 1), brush);
+        p.fillRect(QRect(rect.x(), RectBottom(rect) - 1, rect.width(), 1), brush);
+        p.fillRect(QRect(rect.x(), rect.y(), 1, rect.height()), brush);
+        p.fillRect(QRect(RectRight(rect) - 1, rect.y(), 1, rect.height()), brush);
+    });
+}
+
+void TCanvas::Rectangle(const QRect &rect)
+{
+    WithPainter([&](QPainter &p) {
+        ApplyPenMode(p);
+        p.fillRect(rect, FBrush->ToQBrush());
+        if (FPen->Style() == psClear)
+            return;
+        p.setPen(FPen->ToQPen());
+        const int inset = FPen->Width() / 2;
+        p.drawRect(rect.adjusted(inset, inset, -1 - inset, -1 - inset));
+    });
+}
+
+void TCanvas::RoundRect(const QRect &rect, int cornerWidth, int cornerHeight)
+{
+    WithPainter([&](QPainter &p) {
+        ApplyPenMode(p);
+        p.setPen(FPen->ToQPen());
+        p.setBrush(FBrush->ToQBrush());
+        p.drawRoundedRect(rect.adjusted(0, 0, -1, -1), cornerWidth / 2.0, cornerHeight / 2.0);
+    });
+}
+
+void TCanvas::Ellipse(const QRect &rect)
+{
+    WithPainter([&](QPainter &p) {
+        ApplyPenMode(p);
+        p.setPen(FPen->ToQPen());
+        p.setBrush(FBrush->ToQBrush());
+        p.drawEllipse(rect.adjusted(0, 0, -1, -1));
+    });
+}
+
+void TCanvas::Polygon(const QPolygon &points)
+{
+    WithPainter([&](QPainter &p) {
+        ApplyPenMode(p);
+        p.setPen(FPen->ToQPen());
+        p.setBrush(FBrush->ToQBrush());
+        p.drawPolygon(points);
+    });
+}
+
+void TCanvas::Polyline(const QPolygon &points)
+{
+    WithPainter([&](QPainter &p) {
+        ApplyPenMode(p);
+        p.setPen(FPen->ToQPen());
+        p.drawPolyline(points);
+    });
+    if (!points.isEmpty())
+        FPenPos = points.last();
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    const QPoint from = FPenPos;
+    const QPoint to(x, y);
+    WithPainter([&](QPainter &p) {
+        ApplyPenMode(p);
+        p.setPen(FPen->ToQPen());
+        // The end point itself is not drawn, so that joined lines do not paint a corner twice
+        // (which matters for the xor modes).
+        if (from == to)
+            return;
+        QLineF line(from, to);
+        const QPointF step = (QPointF(to) - QPointF(from)) / line.length();
+        p.drawLine(QLineF(QPointF(from), QPointF(to) - step));
+    });
+    FPenPos = to;
+}
+
+void TCanvas::DrawFocusRect(const QRect &rect)
+{
+    WithPainter([&](QPainter &p) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        QPen pen(Qt::white);
+        pen.setStyle(Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(rect.adjusted(0, 0, -1, -1));
+    });
+}
+
+QRect TCanvas::DrawEdge(const QRect &rect, unsigned edge, unsigned flags)
+{
+    QRect r = rect;
+    const auto ring = [&](TColor topLeft, TColor bottomRight) {
+        if (flags & BF_FLAT)
+            topLeft = bottomRight = clBtnShadow;
+        WithPainter([&](QPainter &p) {
+            const QColor tl = ColorToQColor(topLeft);
+            const QColor br = ColorToQColor(bottomRight);
+            if (flags & BF_LEFT)
+                p.fillRect(QRect(r.x(), r.y(), 1, r.height()), tl);
+            if (flags & BF_TOP)
+                p.fillRect(QRect(r.x(), r.y(), r.width(), 1), tl);
+            if (flags & BF_RIGHT)
+                p.fillRect(QRect(RectRight(r) - 1, r.y(), 1, r.height()), br);
+            if (flags & BF_BOTTOM)
+                p.fillRect(QRect(r.x(), RectBottom(r) - 1, r.width(), 1), br);
+        });
+        r.adjust(flags & BF_LEFT ? 1 : 0, flags & BF_TOP ? 1 : 0, flags & BF_RIGHT ? -1 : 0,
+                 flags & BF_BOTTOM ? -1 : 0);
+    };
+    if (edge & BDR_RAISEDOUTER)
+        ring(cl3DLight, cl3DDkShadow);
+    else if (edge & BDR_SUNKENOUTER)
+        ring(clBtnShadow, clBtnHighlight);
+    if (edge & BDR_RAISEDINNER)
+        ring(clBtnHighlight, clBtnShadow);
+    else if (edge & BDR_SUNKENINNER)
+        ring(cl3DDkShadow, cl3DLight);
+    if (flags & BF_MIDDLE)
+        WithPainter([&](QPainter &p) { p.fillRect(r, ColorToQColor(clBtnFace)); });
+    return (flags & BF_ADJUST) ? r : rect;
+}
+
+void TCanvas::Frame3D(QRect &rect, TColor topColor, TColor bottomColor, int width)
+{
+    for (int i = 0; i < width && !rect.isEmpty(); ++i) {
+        WithPainter([&](QPainter &p) {
+            const QColor top = ColorToQColor(topColor);
+            const QColor bottom = ColorToQColor(bottomColor);
+            p.fillRect(QRect(rect.x(), rect.y(), rect.width() - 1, 1), top);
+            p.fillRect(QRect(rect.x(), rect.y(), 1, rect.height() - 1), top);
+            p.fillRect(QRect(RectRight(rect) - 1, rect.y(), 1, rect.height()), bottom);
+            p.fillRect(QRect(rect.x(), RectBottom(rect) - 1, rect.width(), 1), bottom);
+        });
+        rect.adjust(1, 1, -1, -1);
+    }
+}
+
+void TCanvas::FillTextBackground(QPainter &p, const QRect &rect)
+{
+    if (FBrush->Style() != bsClear)
+        p.fillRect(rect, FBrush->ToQBrush());
+}
+
+void TCanvas::TextOut(int x, int y, const QString &text)
+{
+    const QFont font = FFont->ToQFont();
+    const QFontMetrics fm(font);
+    WithPainter([&](QPainter &p) {
+        FillTextBackground(p, QRect(x, y, fm.horizontalAdvance(text), fm.height()));
+        p.setFont(font);
+        p.setPen(ColorToQColor(FFont->Color()));
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+    });
+    FPenPos = QPoint(x + fm.horizontalAdvance(text), y);
+}
+
+void TCanvas::TextRect(const QRect &rect, int x, int y, const QString &text)
+{
+    const QFont font = FFont->ToQFont();
+    const QFontMetrics fm(font);
+    WithPainter([&](QPainter &p) {
+        p.setClipRect(rect, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        FillTextBackground(p, rect);
+        p.setFont(font);
+        p.setPen(ColorToQColor(FFont->Color()));
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+    });
+}
+
+int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
+{
+    const QFont font = FFont->ToQFont();
+    const QFontMetrics fm(font);
+    const bool singleLine = flags & DT_SINGLELINE;
+
+    TAccelText shown{text, -1};
+    if (!(flags & DT_NOPREFIX))
+        shown = StripAccelerator(text);
+    if (flags & DT_EXPANDTABS)
+        shown.Text = ExpandTabs(shown.Text);
+    const bool underline = !(flags & (DT_NOPREFIX | DT_HIDEPREFIX)) && shown.AccelIndex >= 0;
+
+    std::vector<TextLine> lines;
+    if (singleLine) {
+        QString flat = shown.Text;
+        flat.replace(u'\r', u' ').replace(u'\n', u' ');
+        lines.push_back({flat, shown.AccelIndex});
+    } else {
+        // Paragraphs end at CR LF, LF or CR; the accelerator index follows the text.
+        int start = 0;
+        const QString &t = shown.Text;
+        for (int i = 0; i <= t.size(); ++i) {
+            if (i < t.size() && t[i] != u'\r' && t[i] != u'\n')
+                continue;
+            const QString paragraph = t.mid(start, i - start);
+            const int accel = shown.AccelIndex - start;
+            const int accelInParagraph = accel >= 0 && accel < paragraph.size() ? accel : -1;
+            if (flags & DT_WORDBREAK) {
+                WrapParagraph(paragraph, accelInParagraph, rect.width(), fm, lines);
+            } else {
+                lines.push_back({paragraph, accelInParagraph});
+            }
+            if (i < t.size() && t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (flags & DT_END_ELLIPSIS) {
+        for (auto &line : lines)
+            Ellipsize(line, rect.width(), fm);
+    }
+
+    const int lineHeight = fm.height() + ((flags & DT_EXTERNALLEADING) ? fm.leading() : 0);
+    const int textHeight = lineHeight * static_cast<int>(lines.size());
+    if (flags & DT_CALCRECT) {
+        int widest = 0;
+        for (const auto &line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line.Text));
+        rect.setWidth(widest);
+        rect.setHeight(textHeight);
+        return textHeight;
+    }
+
+    int top = rect.y();
+    if (singleLine && (flags & DT_VCENTER))
+        top = rect.y() + (rect.height() - lineHeight) / 2;
+    else if (singleLine && (flags & DT_BOTTOM))
+        top = RectBottom(rect) - lineHeight;
+
+    const QColor color = ColorToQColor(FFont->Color());
+    WithPainter([&](QPainter &p) {
+        if (!(flags & DT_NOCLIP))
+            p.setClipRect(rect, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        p.setFont(font);
+        int y = top;
+        for (const auto &line : lines) {
+            const int width = fm.horizontalAdvance(line.Text);
+            int x = rect.x();
+            if (flags & DT_CENTER)
+                x = rect.x() + (rect.width() - width) / 2;
+            else if (flags & DT_RIGHT)
+                x = RectRight(rect) - width;
+            FillTextBackground(p, QRect(x, y, width, lineHeight));
+            p.setPen(color);
+            p.drawText(QPoint(x, y + fm.ascent()), line.Text);
+            if (underline && line.AccelIndex >= 0) {
+                const int ux = x + fm.horizontalAdvance(line.Text.left(line.AccelIndex));
+                const int uw = fm.horizontalAdvance(line.Text.at(line.AccelIndex));
+                const int uy = y + fm.ascent() + std::max(1, fm.underlinePos());
+                p.fillRect(QRect(ux, uy, std::max(1, uw), std::max(1, fm.lineWidth())), color);
+            }
+            y += lineHeight;
+        }
+    });
+    return textHeight;
+}
+
+int TCanvas::TextWidth(const QString &text) const
+{
+    return QFontMetrics(FFont->ToQFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString &text) const
+{
+    Q_UNUSED(text);
+    return QFontMetrics(FFont->ToQFont()).height();
+}
+
+QSize TCanvas::TextExtent(const QString &text) const
+{
+    return {TextWidth(text), TextHeight(text)};
+}
+
+TTextMetric TCanvas::GetTextMetrics() const
+{
+    const QFont font = FFont->ToQFont();
+    const QFontMetrics fm(font);
+    TTextMetric tm;
+    tm.tmAscent = fm.ascent();
+    tm.tmDescent = fm.descent();
+    tm.tmHeight = fm.height();
+    tm.tmInternalLeading = std::max(0, fm.height() - font.pixelSize());
+    tm.tmExternalLeading = std::max(0, fm.leading());
+    tm.tmAveCharWidth = fm.averageCharWidth();
+    tm.tmMaxCharWidth = fm.maxWidth();
+    return tm;
+}
+
+void TCanvas::DrawImagePart(const QRect &dest, const QImage &image, const QRect &source,
+                            bool smooth)
+{
+    if (image.isNull() || dest.isEmpty())
+        return;
+    WithPainter([&](QPainter &p) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        p.drawImage(dest, image, source);
+    });
+}
+
+void TCanvas::Draw(int x, int y, const TGraphic *graphic)
+{
+    if (!graphic || graphic->Empty())
+        return;
+    graphic->Draw(*this, QRect(x, y, graphic->Width(), graphic->Height()));
+}
+
+void TCanvas::StretchDraw(const QRect &rect, const TGraphic *graphic)
+{
+    if (!graphic || graphic->Empty())
+        return;
+    graphic->Draw(*this, rect);
+}
+
+void TCanvas::CopyRect(const QRect &dest, const TCanvas *source, const QRect &sourceRect)
+{
+    if (!source || !source->Image())
+        return;
+    DrawImagePart(dest, *source->Image(), sourceRect.translated(source->Origin()), false);
+}
+
+void TCanvas::DrawTransparent(const QRect &dest, const QImage &image, const QRect &source,
+                              TColor keyColor)
+{
+    if (image.isNull())
+        return;
+    DrawImagePart(dest, KeyedOut(image, source, keyColor, std::nullopt),
+                  QRect(QPoint(0, 0), source.size()), false);
+}
+
+void TCanvas::BrushCopy(const QRect &dest, const TBitmap *bitmap, const QRect &source, TColor color)
+{
+    if (!bitmap || bitmap->Empty())
+        return;
+    std::optional<QColor> replacement;
+    if (FBrush->Style() != bsClear)
+        replacement = ColorToQColor(FBrush->Color());
+    DrawImagePart(dest, KeyedOut(bitmap->Image(), source, color, replacement),
+                  QRect(QPoint(0, 0), source.size()), false);
+}
+
+void TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style)
+{
+    if (!FImage || FImage->isNull())
+        return;
+    const QPoint start = QPoint(x, y) + FOrigin;
+    QImage &image = *FImage;
+    if (!image.rect().contains(start))
+        return;
+    const QRgb key = ColorToQColor(color).rgb() & 0xFFFFFF;
+    const QRgb fill = ColorToQColor(FBrush->Color()).rgb();
+    const QRect limit = FClip ? (*FClip).translated(FOrigin) & image.rect() : image.rect();
+    const auto inside = [&](QPoint p) {
+        const QRgb here = image.pixel(p) & 0xFFFFFF;
+        return style == fsSurface ? here == key : here != key;
+    };
+    if (!inside(start) || (image.pixel(start) | 0xFF000000) == fill)
+        return;
+    // A fill whose colour passes the test would revisit its own pixels: mark visited apart.
+    std::vector<bool> seen(static_cast<size_t>(image.width()) * image.height(), false);
+    std::vector<QPoint> stack{start};
+    while (!stack.empty()) {
+        const QPoint p = stack.back();
+        stack.pop_back();
+        if (!limit.contains(p))
+            continue;
+        const size_t index = static_cast<size_t>(p.y()) * image.width() + p.x();
+        if (seen[index] || !inside(p))
+            continue;
+        seen[index] = true;
+        image.setPixel(p, fill);
+        stack.push_back(p + QPoint(1, 0));
+        stack.push_back(p - QPoint(1, 0));
+        stack.push_back(p + QPoint(0, 1));
+        stack.push_back(p - QPoint(0, 1));
+    }
+}
+
+TColor TCanvas::Pixels(int x, int y) const
+{
+    if (!FImage)
+        return clNone;
+    const QPoint p = QPoint(x, y) + FOrigin;
+    if (!FImage->rect().contains(p))
+        return clNone;
+    return QColorToColor(QColor(FImage->pixel(p)));
+}
+
+void TCanvas::SetPixels(int x, int y, TColor color)
+{
+    WithPainter([&](QPainter &p) { p.fillRect(QRect(x, y, 1, 1), ColorToQColor(color)); });
+}

@@ -1,0 +1,1946 @@
+#include "platform/toolkit/Controls.h"
+
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Forms.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+// ---------------------------------------------------------------------------------------------
+// The handle's event forwarding
+
+// Installed on a control's handle (and on widgets it forwards): turns Qt's events into the
+// control's messages, inside the exception boundary.
+class THandleFilter : public QObject
+{
+public:
+    explicit THandleFilter(TWinControl *control)
+        : FControl(control)
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !FControl)
+            return false;
+        bool consumed = false;
+        ExceptionBoundary(FControl, [&] { consumed = FControl->QtEvent(widget, event); });
+        return consumed;
+    }
+
+private:
+    QPointer<TWinControl> FControl;
+};
+
+namespace {
+
+// The widget made for plain windowed controls: it paints nothing itself.
+class TControlWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+// Set while a key event from Qt is being dispatched, so that a Perform of a key message from
+// inside a handler is not turned into a second Qt event.
+int QtKeyDepth = 0;
+
+QPointer<TControl> CaptureControl;
+
+QHash<const QWidget *, QPointer<TWinControl>> &WidgetControls()
+{
+    static QHash<const QWidget *, QPointer<TWinControl>> map;
+    return map;
+}
+
+WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
+{
+    WPARAM keys = 0;
+    if (buttons & Qt::LeftButton)
+        keys |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        keys |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        keys |= MK_MBUTTON;
+    if (modifiers & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (modifiers & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    return keys;
+}
+
+TShiftState ShiftFromKeys(WPARAM keys)
+{
+    TShiftState shift;
+    if (keys & MK_SHIFT)
+        shift |= ssShift;
+    if (keys & MK_CONTROL)
+        shift |= ssCtrl;
+    if (keys & MK_LBUTTON)
+        shift |= ssLeft;
+    if (keys & MK_RBUTTON)
+        shift |= ssRight;
+    if (keys & MK_MBUTTON)
+        shift |= ssMiddle;
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+        shift |= ssAlt;
+    return shift;
+}
+
+unsigned MouseMessage(QEvent::Type type, Qt::MouseButton button)
+{
+    const int column = button == Qt::RightButton ? 1 : button == Qt::MiddleButton ? 2 : 0;
+    switch (type) {
+    case QEvent::MouseButtonPress:
+        return WM_LBUTTONDOWN + 3 * column;
+    case QEvent::MouseButtonRelease:
+        return WM_LBUTTONUP + 3 * column;
+    case QEvent::MouseButtonDblClick:
+        return WM_LBUTTONDBLCLK + 3 * column;
+    default:
+        return WM_MOUSEMOVE;
+    }
+}
+
+TMouseButton ButtonOfMessage(unsigned msg)
+{
+    if (msg >= WM_MBUTTONDOWN && msg <= WM_MBUTTONDBLCLK)
+        return mbMiddle;
+    if (msg >= WM_RBUTTONDOWN && msg <= WM_RBUTTONDBLCLK)
+        return mbRight;
+    return mbLeft;
+}
+
+bool IsKeyMessage(unsigned msg)
+{
+    return msg == WM_KEYDOWN || msg == WM_KEYUP || msg == WM_CHAR || msg == WM_SYSKEYDOWN ||
+           msg == WM_SYSKEYUP;
+}
+
+template<class T>
+void EraseValue(std::vector<T *> &list, const TControl *item)
+{
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState shift)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (shift & ssShift)
+        modifiers |= Qt::ShiftModifier;
+    if (shift & ssCtrl)
+        modifiers |= Qt::ControlModifier;
+    if (shift & ssAlt)
+        modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
+TShiftState CurrentShift()
+{
+    return ShiftStateFrom(QGuiApplication::queryKeyboardModifiers());
+}
+
+} // namespace
+
+Qt::CursorShape CursorShapeFor(TCursor cursor)
+{
+    switch (cursor) {
+    case crNone:
+        return Qt::BlankCursor;
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+    case crVSplit:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+    case crHSplit:
+        return Qt::SizeHorCursor;
+    case crUpArrow:
+        return Qt::UpArrowCursor;
+    case crHourGlass:
+    case crSQLWait:
+        return Qt::WaitCursor;
+    case crAppStart:
+        return Qt::BusyCursor;
+    case crDrag:
+    case crMultiDrag:
+        return Qt::DragCopyCursor;
+    case crNoDrop:
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case crHelp:
+        return Qt::WhatsThisCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    case crSizeAll:
+        return Qt::SizeAllCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+TShiftState ShiftStateFrom(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
+{
+    TShiftState shift;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (modifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (modifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
+    return shift;
+}
+
+WORD VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return static_cast<WORD>(qtKey);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) {
+        if (modifiers & Qt::KeypadModifier)
+            return static_cast<WORD>(VK_NUMPAD0 + (qtKey - Qt::Key_0));
+        return static_cast<WORD>(qtKey);
+    }
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return static_cast<WORD>(VK_F1 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_CapsLock:
+        return VK_CAPITAL;
+    case Qt::Key_NumLock:
+        return VK_NUMLOCK;
+    case Qt::Key_ScrollLock:
+        return VK_SCROLL;
+    case Qt::Key_Print:
+        return VK_SNAPSHOT;
+    case Qt::Key_Help:
+        return VK_HELP;
+    case Qt::Key_Menu:
+        return VK_APPS;
+    case Qt::Key_Asterisk:
+        return (modifiers & Qt::KeypadModifier) ? VK_MULTIPLY : 0;
+    case Qt::Key_Plus:
+        return (modifiers & Qt::KeypadModifier) ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Minus:
+        return (modifiers & Qt::KeypadModifier) ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Slash:
+        return (modifiers & Qt::KeypadModifier) ? VK_DIVIDE : VK_OEM_2;
+    case Qt::Key_Period:
+        return (modifiers & Qt::KeypadModifier) ? VK_DECIMAL : VK_OEM_PERIOD;
+    case Qt::Key_Comma:
+        return VK_OEM_COMMA;
+    case Qt::Key_Semicolon:
+        return VK_OEM_1;
+    case Qt::Key_Equal:
+        return VK_OEM_PLUS;
+    case Qt::Key_QuoteLeft:
+        return VK_OEM_3;
+    case Qt::Key_BracketLeft:
+        return VK_OEM_4;
+    case Qt::Key_Backslash:
+        return VK_OEM_5;
+    case Qt::Key_BracketRight:
+        return VK_OEM_6;
+    case Qt::Key_Apostrophe:
+        return VK_OEM_7;
+    default:
+        return 0;
+    }
+}
+
+int QtKeyFromVirtualKey(WORD key)
+{
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        return key;
+    if (key >= VK_F1 && key <= VK_F1 + 23)
+        return Qt::Key_F1 + (key - VK_F1);
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
+        return Qt::Key_0 + (key - VK_NUMPAD0);
+    for (int qtKey :
+         {Qt::Key_Return,    Qt::Key_Escape,  Qt::Key_Tab,   Qt::Key_Backspace, Qt::Key_Space,
+          Qt::Key_Delete,    Qt::Key_Insert,  Qt::Key_Home,  Qt::Key_End,       Qt::Key_PageUp,
+          Qt::Key_PageDown,  Qt::Key_Left,    Qt::Key_Up,    Qt::Key_Right,     Qt::Key_Down,
+          Qt::Key_Shift,     Qt::Key_Control, Qt::Key_Alt,   Qt::Key_Pause,     Qt::Key_Comma,
+          Qt::Key_Semicolon, Qt::Key_Equal,   Qt::Key_Minus, Qt::Key_Period,    Qt::Key_Slash}) {
+        if (VirtualKeyFromQt(qtKey) == key)
+            return qtKey;
+    }
+    return Qt::Key_unknown;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMargins, TSizeConstraints
+
+void TMargins::Assign(TPersistent *source)
+{
+    if (auto *other = qobject_cast<TMargins *>(source)) {
+        SetBounds(other->FLeft, other->FTop, other->FRight, other->FBottom);
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+void TMargins::SetBounds(int left, int top, int right, int bottom)
+{
+    if (left == FLeft && top == FTop && right == FRight && bottom == FBottom)
+        return;
+    FLeft = left;
+    FTop = top;
+    FRight = right;
+    FBottom = bottom;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMargins::Set(int &field, int value)
+{
+    if (field == value)
+        return;
+    field = value;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TSizeConstraints::Assign(TPersistent *source)
+{
+    if (auto *other = qobject_cast<TSizeConstraints *>(source)) {
+        MinWidth = other->MinWidth;
+        MinHeight = other->MinHeight;
+        MaxWidth = other->MaxWidth;
+        MaxHeight = other->MaxHeight;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+QSize TSizeConstraints::Constrain(QSize size) const
+{
+    if (MaxWidth > 0)
+        size.setWidth(std::min(size.width(), MaxWidth));
+    if (MaxHeight > 0)
+        size.setHeight(std::min(size.height(), MaxHeight));
+    size.setWidth(std::max(size.width(), MinWidth));
+    size.setHeight(std::max(size.height(), MinHeight));
+    return size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TControl
+
+TControl::TControl(TComponent *owner)
+    : TComponent(owner)
+    , FMargins(std::make_unique<TMargins>())
+    , FConstraints(std::make_unique<TSizeConstraints>())
+    , FFont(std::make_unique<TFont>())
+{
+    FFont->OnChange = [this](QObject *) {
+        if (!FUpdatingParentFont)
+            FParentFont = false;
+        ExceptionBoundary(this, [this] { Perform(CM_FONTCHANGED); });
+    };
+    FMargins->OnChange = [this](QObject *) {
+        if (FAlignWithMargins)
+            RequestAlign();
+    };
+}
+
+TControl::~TControl()
+{
+    Destroying();
+    if (CaptureControl == this)
+        CaptureControl = nullptr;
+    if (FParent)
+        FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl *parent)
+{
+    if (parent == FParent)
+        return;
+    if (parent == this)
+        throw EComponentError(QStringLiteral("A control cannot be its own parent"));
+    if (auto *self = qobject_cast<TWinControl *>(this);
+        self && parent && self->ContainsControl(parent))
+        throw EComponentError(QStringLiteral("A control cannot be a child of its own child"));
+    if (FParent)
+        FParent->RemoveControl(this);
+    if (parent)
+        parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    const QSize constrained =
+        FConstraints->Constrain(QSize(std::max(0, width), std::max(0, height)));
+    width = constrained.width();
+    height = constrained.height();
+    if (left == FLeft && top == FTop && width == FWidth && height == FHeight)
+        return;
+    const QRect old = BoundsRect();
+    const bool resized = width != FWidth || height != FHeight;
+    if (FParent && !qobject_cast<TWinControl *>(this))
+        FParent->InvalidateRect(
+            old.translated(FParent->ClientInset().left(), FParent->ClientInset().top()));
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    BoundsChanged();
+    if (FAlign != alNone || (FAnchors != (akLeft | akTop)))
+        RequestAlign();
+    if (resized && !qobject_cast<TWinControl *>(this))
+        Resize();
+    Invalidate();
+}
+
+QRect TControl::ClientRect() const
+{
+    return {0, 0, FWidth, FHeight};
+}
+
+void TControl::SetClientWidth(int value)
+{
+    SetWidth(value + FWidth - ClientWidth());
+}
+
+void TControl::SetClientHeight(int value)
+{
+    SetHeight(value + FHeight - ClientHeight());
+}
+
+QPoint TControl::ClientOrigin() const
+{
+    if (!FParent)
+        return {FLeft, FTop};
+    return FParent->ClientOrigin() + QPoint(FLeft, FTop);
+}
+
+QPoint TControl::ClientToParent(const QPoint &p, const TWinControl *parent) const
+{
+    QPoint result = p;
+    const TControl *control = this;
+    while (control && control != parent) {
+        const TWinControl *up = control->Parent();
+        if (!up)
+            break;
+        result += QPoint(control->Left(), control->Top());
+        if (control != this) {
+            if (auto *win = qobject_cast<const TWinControl *>(control))
+                result += QPoint(win->ClientInset().left(), win->ClientInset().top());
+        }
+        if (up == parent)
+            break;
+        control = up;
+    }
+    return result;
+}
+
+void TControl::SetAlign(TAlign value)
+{
+    if (value == FAlign)
+        return;
+    FAlign = value;
+    if (value != alNone)
+        FAnchors = akLeft | akTop;
+    RequestAlign();
+}
+
+void TControl::SetAlignWithMargins(bool value)
+{
+    if (value == FAlignWithMargins)
+        return;
+    FAlignWithMargins = value;
+    RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors value)
+{
+    FAnchors = value;
+}
+
+void TControl::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    if (!value)
+        Invalidate();
+    FVisible = value;
+    VisibleChanged();
+    Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+    RequestAlign();
+    if (value)
+        Invalidate();
+}
+
+bool TControl::Showing() const
+{
+    if (!FVisible)
+        return false;
+    return FParent ? FParent->Showing() : true;
+}
+
+void TControl::SetEnabled(bool value)
+{
+    if (value == FEnabled)
+        return;
+    FEnabled = value;
+    EnabledChanged();
+    Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetColor(TColor value)
+{
+    if (value == FColor && !FParentColor)
+        return;
+    FColor = value;
+    FParentColor = false;
+    Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value)
+{
+    if (value == FParentColor)
+        return;
+    FParentColor = value;
+    if (value && FParent)
+        Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetParentFont(bool value)
+{
+    if (value == FParentFont)
+        return;
+    FParentFont = value;
+    if (value && FParent)
+        Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::ParentFontChanged()
+{
+    if (!FParentFont || !FParent)
+        return;
+    FUpdatingParentFont = true;
+    FFont->Assign(FParent->Font());
+    FUpdatingParentFont = false;
+}
+
+void TControl::ParentColorChanged()
+{
+    if (!FParentColor || !FParent)
+        return;
+    FColor = FParent->Color();
+    Perform(CM_COLORCHANGED);
+    FParentColor = true;
+}
+
+void TControl::SetText(const QString &value)
+{
+    if (value == FText)
+        return;
+    FText = value;
+    TextChanged();
+    Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetShowHint(bool value)
+{
+    FShowHint = value;
+    FParentShowHint = false;
+}
+
+void TControl::SetCursor(TCursor value)
+{
+    FCursor = value;
+    Perform(CM_CURSORCHANGED);
+}
+
+void TControl::SetPopupMenu(TComponent *menu)
+{
+    FPopupMenu = menu;
+    if (menu)
+        menu->FreeNotification(this);
+}
+
+void TControl::BringToFront()
+{
+    if (!FParent)
+        return;
+    auto move = [this](auto &list) {
+        EraseValue(list, this);
+        list.push_back(static_cast<typename std::decay_t<decltype(list)>::value_type>(this));
+    };
+    if (auto *win = qobject_cast<TWinControl *>(this)) {
+        move(FParent->FWinControls);
+        if (win->HandleAllocated())
+            win->Handle()->raise();
+    } else {
+        move(FParent->FGraphicControls);
+    }
+    Invalidate();
+}
+
+void TControl::SendToBack()
+{
+    if (!FParent)
+        return;
+    auto move = [this](auto &list) {
+        EraseValue(list, this);
+        list.insert(list.begin(),
+                    static_cast<typename std::decay_t<decltype(list)>::value_type>(this));
+    };
+    if (auto *win = qobject_cast<TWinControl *>(this)) {
+        move(FParent->FWinControls);
+        if (win->HandleAllocated())
+            win->Handle()->lower();
+    } else {
+        move(FParent->FGraphicControls);
+    }
+    Invalidate();
+}
+
+TWinControl *TControl::SurfaceOwner(QPoint *offset) const
+{
+    if (!FParent)
+        return nullptr;
+    if (offset)
+        *offset = QPoint(FLeft, FTop) +
+                  QPoint(FParent->ClientInset().left(), FParent->ClientInset().top());
+    return FParent;
+}
+
+void TControl::InvalidateRect(const QRect &rect)
+{
+    if (auto *win = qobject_cast<TWinControl *>(this)) {
+        if (win->HandleAllocated())
+            win->FHandle->update(rect);
+        return;
+    }
+    QPoint offset;
+    if (TWinControl *surface = SurfaceOwner(&offset); surface && surface->HandleAllocated())
+        surface->FHandle->update(rect.translated(offset));
+}
+
+void TControl::Invalidate()
+{
+    if (FVisible)
+        InvalidateRect(QRect(0, 0, FWidth, FHeight));
+}
+
+void TControl::Repaint()
+{
+    QPoint offset;
+    TWinControl *surface = SurfaceOwner(&offset);
+    if (surface && surface->HandleAllocated() && FVisible)
+        surface->FHandle->repaint(QRect(offset, QSize(FWidth, FHeight)));
+}
+
+void TControl::Update()
+{
+    if (FParent)
+        FParent->Update();
+}
+
+void TControl::RequestAlign()
+{
+    if (FParent && !FParent->FAligning)
+        FParent->Realign();
+}
+
+LRESULT TControl::Perform(unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    // A key message performed by code becomes a real key event of the handle, so that Qt's
+    // editors react to it as to a typed key.
+    if (IsKeyMessage(msg) && QtKeyDepth == 0) {
+        if (auto *win = qobject_cast<TWinControl *>(this)) {
+            QWidget *target = win->Handle();
+            if (QWidget *focus = target->focusWidget(); focus && target->isAncestorOf(focus))
+                target = focus;
+            const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+            const auto modifiers = ModifiersOf(CurrentShift());
+            if (msg == WM_CHAR) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers,
+                                QString(QChar(static_cast<char16_t>(wParam))));
+                QCoreApplication::sendEvent(target, &press);
+                return 0;
+            }
+            QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease,
+                            QtKeyFromVirtualKey(static_cast<WORD>(wParam)), modifiers, QString());
+            QCoreApplication::sendEvent(target, &event);
+            return 0;
+        }
+    }
+    TMessage message{msg, wParam, lParam, 0};
+    WndProc(message);
+    return message.Result;
+}
+
+void TControl::WndProc(TMessage &message)
+{
+    Dispatch(message);
+}
+
+void TControl::Dispatch(TMessage &message)
+{
+    switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+        HandleMouseMessage(message);
+        break;
+    case WM_MOUSEWHEEL: {
+        const auto delta = static_cast<std::int16_t>(HiWord(message.WParam));
+        const QPoint pos = SmallPointToPoint(message.LParam);
+        if (DoMouseWheel(ShiftFromKeys(LoWord(message.WParam)), delta, pos))
+            message.Result = 1;
+        else if (FParent)
+            message.Result = FParent->Perform(WM_MOUSEWHEEL, message.WParam, message.LParam);
+        break;
+    }
+    case CM_MOUSEENTER:
+        MouseEnter();
+        break;
+    case CM_MOUSELEAVE:
+        MouseLeave();
+        break;
+    case CM_FONTCHANGED:
+        FontChanged();
+        break;
+    case CM_COLORCHANGED:
+        ColorChanged();
+        break;
+    case CM_PARENTFONTCHANGED:
+        ParentFontChanged();
+        break;
+    case CM_PARENTCOLORCHANGED:
+        ParentColorChanged();
+        break;
+    case CM_HITTEST:
+        message.Result = HTCLIENT;
+        break;
+    default:
+        break;
+    }
+}
+
+void TControl::HandleMouseMessage(TMessage &message)
+{
+    const QPoint pos = SmallPointToPoint(message.LParam);
+    const TShiftState shift = ShiftFromKeys(message.WParam);
+    const unsigned msg = message.Msg;
+    if (msg == WM_MOUSEMOVE) {
+        MouseMove(shift, pos.x(), pos.y());
+        return;
+    }
+    const TMouseButton button = ButtonOfMessage(msg);
+    const bool isDown = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN;
+    const bool isDouble =
+        msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+    if (isDown || isDouble) {
+        if (FControlStyle & csCaptureMouse)
+            SetMouseCapture(true);
+        if (button == mbLeft)
+            FMouseDownInside = true;
+        if (isDouble && button == mbLeft && (FControlStyle & csDoubleClicks))
+            DblClick();
+        MouseDown(button, isDouble ? shift | ssDouble : shift, pos.x(), pos.y());
+        return;
+    }
+    // A release.
+    const bool wasCaptured = MouseCapture();
+    SetMouseCapture(false);
+    const bool clicked = button == mbLeft && FMouseDownInside &&
+                         QRect(0, 0, FWidth, FHeight).contains(pos) &&
+                         (FControlStyle & csClickEvents);
+    if (button == mbLeft)
+        FMouseDownInside = false;
+    QPointer<TControl> guard(this);
+    if (clicked && wasCaptured)
+        Click();
+    if (guard)
+        MouseUp(button, shift, pos.x(), pos.y());
+    if (guard && button == mbRight && FPopupMenu) {
+        if (auto *menu = dynamic_cast<IPopupMenu *>(FPopupMenu.data())) {
+            const QPoint screen = ClientToScreen(pos);
+            menu->Popup(screen.x(), screen.y());
+        }
+    }
+}
+
+bool TControl::MouseCapture() const
+{
+    return CaptureControl == this;
+}
+
+void TControl::SetMouseCapture(bool value)
+{
+    if (value)
+        CaptureControl = this;
+    else if (CaptureControl == this)
+        CaptureControl = nullptr;
+}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseEnter()
+{
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TControl::MouseLeave()
+{
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, const QPoint &mousePos)
+{
+    bool handled = false;
+    if (OnMouseWheel)
+        OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    return handled;
+}
+
+void TControl::Resize()
+{
+    if (OnResize)
+        OnResize(this);
+}
+
+void TControl::FontChanged()
+{
+    Invalidate();
+}
+
+void TControl::ColorChanged()
+{
+    Invalidate();
+}
+
+void TControl::EnabledChanged()
+{
+    Invalidate();
+}
+
+void TControl::VisibleChanged() {}
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TComponent *owner)
+    : TControl(owner)
+    , FWindowCanvas(std::make_unique<TCanvas>())
+{}
+
+TWinControl::~TWinControl()
+{
+    Destroying();
+    if (Parent())
+        Parent()->RemoveControl(this);
+    // Child controls go first, while this control and its handle still exist.
+    while (!FWinControls.empty() || !FGraphicControls.empty()) {
+        TControl *child = !FWinControls.empty() ? static_cast<TControl *>(FWinControls.back())
+                                                : FGraphicControls.back();
+        RemoveControl(child);
+        delete child;
+    }
+    FTimers.clear();
+    DestroyHandle();
+}
+
+QWidget *TWinControl::Handle()
+{
+    if (FHandle)
+        return FHandle;
+    QWidget *parentWidget = Parent() ? Parent()->Handle() : nullptr;
+    AdoptWidget(CreateWidget(parentWidget));
+    CreateWnd();
+    for (TWinControl *child : std::vector<TWinControl *>(FWinControls))
+        child->HandleNeeded();
+    return FHandle;
+}
+
+QWidget *TWinControl::CreateWidget(QWidget *parentWidget)
+{
+    return new TControlWidget(parentWidget);
+}
+
+void TWinControl::AdoptWidget(QWidget *widget)
+{
+    FHandle = widget;
+    WidgetControls().insert(widget, this);
+    FOwnerDrawn = dynamic_cast<TControlWidget *>(widget) != nullptr || !Parent();
+    FFilter = std::make_unique<THandleFilter>(this);
+    widget->installEventFilter(FFilter.get());
+    widget->setMouseTracking(true);
+    widget->setAttribute(Qt::WA_Hover, false);
+    UpdateHandle();
+}
+
+void TWinControl::ForwardEventsFrom(QWidget *widget)
+{
+    if (!FFilter)
+        HandleNeeded();
+    widget->installEventFilter(FFilter.get());
+    widget->setMouseTracking(true);
+}
+
+void TWinControl::DestroyHandle()
+{
+    if (!FHandle)
+        return;
+    QWidget *widget = FHandle;
+    FHandle = nullptr;
+    WidgetControls().remove(widget);
+    widget->removeEventFilter(FFilter.get());
+    widget->hide();
+    delete widget;
+}
+
+QRect TWinControl::HandleGeometry() const
+{
+    QRect r = BoundsRect();
+    if (Parent())
+        r.translate(Parent()->ClientInset().left(), Parent()->ClientInset().top());
+    return r;
+}
+
+void TWinControl::UpdateHandle()
+{
+    if (!FHandle)
+        return;
+    FHandle->setGeometry(HandleGeometry());
+    FHandle->setEnabled(Enabled());
+    FHandle->setFont(Font()->ToQFont());
+    FHandle->setCursor(CursorShapeFor(Cursor()));
+    FHandle->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (FOwnerDrawn)
+        FHandle->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::NoFocus);
+    if (Parent())
+        FHandle->setVisible(Visible());
+    FLastClientSize = ClientRect().size();
+}
+
+int TWinControl::ControlCount() const
+{
+    return static_cast<int>(FGraphicControls.size() + FWinControls.size());
+}
+
+TControl *TWinControl::Controls(int index) const
+{
+    const int graphicCount = static_cast<int>(FGraphicControls.size());
+    if (index < 0 || index >= ControlCount())
+        throw EListError(QStringLiteral("Control index out of bounds (%1)").arg(index));
+    if (index < graphicCount)
+        return FGraphicControls[index];
+    return FWinControls[index - graphicCount];
+}
+
+bool TWinControl::ContainsControl(const TControl *control) const
+{
+    for (const TControl *c = control; c; c = c->Parent()) {
+        if (c == this)
+            return true;
+    }
+    return false;
+}
+
+TControl *TWinControl::ControlAtPos(const QPoint &point, bool allowDisabled,
+                                    bool allowWinControls) const
+{
+    const auto hits = [&](const TControl *c) {
+        return c->Visible() && (allowDisabled || c->Enabled()) && c->BoundsRect().contains(point);
+    };
+    if (allowWinControls) {
+        for (auto it = FWinControls.rbegin(); it != FWinControls.rend(); ++it) {
+            if (hits(*it))
+                return *it;
+        }
+    }
+    for (auto it = FGraphicControls.rbegin(); it != FGraphicControls.rend(); ++it) {
+        if (hits(*it))
+            return *it;
+    }
+    return nullptr;
+}
+
+TControl *TWinControl::FindChildControl(const QString &name) const
+{
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::Broadcast(TMessage &message)
+{
+    for (int i = 0; i < ControlCount(); ++i) {
+        Controls(i)->WndProc(message);
+        if (message.Result != 0)
+            return;
+    }
+}
+
+void TWinControl::InsertControl(TControl *control)
+{
+    control->FParent = this;
+    if (auto *win = qobject_cast<TWinControl *>(control)) {
+        FWinControls.push_back(win);
+        if (HandleAllocated()) {
+            if (win->HandleAllocated()) {
+                win->FHandle->setParent(FHandle);
+                win->UpdateHandle();
+            } else {
+                win->HandleNeeded();
+            }
+        }
+    } else {
+        FGraphicControls.push_back(control);
+    }
+    if (control->FParentFont)
+        control->Perform(CM_PARENTFONTCHANGED);
+    if (control->FParentColor)
+        control->Perform(CM_PARENTCOLORCHANGED);
+    if (control->Align() != alNone)
+        Realign();
+    control->Invalidate();
+}
+
+void TWinControl::RemoveControl(TControl *control)
+{
+    control->Invalidate();
+    if (FCaptureControl == control)
+        FCaptureControl = nullptr;
+    if (FHoverControl == control)
+        FHoverControl = nullptr;
+    if (auto *win = qobject_cast<TWinControl *>(control)) {
+        if (win->HandleAllocated() && !(ComponentState() & csDestroying))
+            win->FHandle->setParent(nullptr);
+        if (win->HandleAllocated() && (ComponentState() & csDestroying))
+            win->FHandle->hide();
+    }
+    // Both lists: a control being destroyed may no longer know its own kind.
+    EraseValue(FWinControls, control);
+    EraseValue(FGraphicControls, control);
+    control->FParent = nullptr;
+    if (control->Align() != alNone && !(ComponentState() & csDestroying))
+        Realign();
+}
+
+void TWinControl::SetParent(TWinControl *parent)
+{
+    // A handle moved to no parent becomes a window of its own: recreate it on next use.
+    if (!parent && HandleAllocated() && Parent())
+        DestroyHandle();
+    TControl::SetParent(parent);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height)
+{
+    const QSize oldClient = ClientRect().size();
+    const QRect oldBounds = BoundsRect();
+    TControl::SetBounds(left, top, width, height);
+    if (BoundsRect() == oldBounds)
+        return;
+    if (ClientRect().size() != oldClient) {
+        ApplyAnchors(oldClient);
+        AlignAll();
+    }
+    if (oldBounds.topLeft() != BoundsRect().topLeft())
+        Perform(WM_MOVE, 0, MakeLParam(Left(), Top()));
+    if (oldBounds.size() != BoundsRect().size()) {
+        Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(ClientWidth(), ClientHeight()));
+        Resize();
+    }
+}
+
+void TWinControl::BoundsChanged()
+{
+    if (FHandle && FHandle->geometry() != HandleGeometry())
+        FHandle->setGeometry(HandleGeometry());
+}
+
+QRect TWinControl::ClientRect() const
+{
+    return {0, 0, std::max(0, Width() - FClientInset.left() - FClientInset.right()),
+            std::max(0, Height() - FClientInset.top() - FClientInset.bottom())};
+}
+
+QPoint TWinControl::ClientOrigin() const
+{
+    const QPoint inset(FClientInset.left(), FClientInset.top());
+    if (FHandle && FHandle->isWindow())
+        return FHandle->mapToGlobal(QPoint(0, 0)) + inset;
+    if (!Parent())
+        return QPoint(Left(), Top()) + inset;
+    return Parent()->ClientOrigin() + QPoint(Left(), Top()) + inset;
+}
+
+void TWinControl::SetClientInset(const QMargins &inset)
+{
+    if (inset == FClientInset)
+        return;
+    const QSize oldClient = ClientRect().size();
+    FClientInset = inset;
+    for (TWinControl *child : FWinControls)
+        child->BoundsChanged();
+    ApplyAnchors(oldClient);
+    AlignAll();
+    Invalidate();
+}
+
+void TWinControl::Realign()
+{
+    AlignAll();
+}
+
+void TWinControl::DisableAlign()
+{
+    ++FAlignLevel;
+}
+
+void TWinControl::EnableAlign()
+{
+    if (FAlignLevel > 0 && --FAlignLevel == 0)
+        AlignAll();
+}
+
+void TWinControl::ApplyAnchors(const QSize &oldClient)
+{
+    const QSize now = ClientRect().size();
+    const int dx = now.width() - oldClient.width();
+    const int dy = now.height() - oldClient.height();
+    if ((dx == 0 && dy == 0) || oldClient.isEmpty())
+        return;
+    FAligning = true;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *c = Controls(i);
+        if (c->Align() != alNone)
+            continue;
+        const TAnchors a = c->Anchors();
+        QRect r = c->BoundsRect();
+        if (a & akRight) {
+            if (a & akLeft)
+                r.setWidth(r.width() + dx);
+            else
+                r.translate(dx, 0);
+        } else if (!(a & akLeft)) {
+            r.translate(dx / 2, 0);
+        }
+        if (a & akBottom) {
+            if (a & akTop)
+                r.setHeight(r.height() + dy);
+            else
+                r.translate(0, dy);
+        } else if (!(a & akTop)) {
+            r.translate(0, dy / 2);
+        }
+        c->SetBoundsRect(r);
+    }
+    FAligning = false;
+}
+
+void TWinControl::AlignAll()
+{
+    if (FAlignLevel > 0 || FAligning || (ComponentState() & csDestroying))
+        return;
+    FAligning = true;
+    QRect rect = ClientRect();
+    std::vector<TControl *> children;
+    for (int i = 0; i < ControlCount(); ++i)
+        children.push_back(Controls(i));
+    for (TAlign align : {alTop, alBottom, alLeft, alRight, alClient, alCustom}) {
+        std::vector<TControl *> list;
+        for (TControl *c : children) {
+            if (c->Align() == align && c->Visible())
+                list.push_back(c);
+        }
+        // The order of controls of one kind comes from where they stand now; equal places
+        // keep the z-order.
+        const auto key = [align](const TControl *c) {
+            switch (align) {
+            case alTop:
+                return c->Top();
+            case alBottom:
+                return -(c->Top() + c->Height());
+            case alLeft:
+                return c->Left();
+            case alRight:
+                return -(c->Left() + c->Width());
+            default:
+                return 0;
+            }
+        };
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const TControl *a, const TControl *b) { return key(a) < key(b); });
+        for (TControl *c : list)
+            AlignControls(c, rect);
+    }
+    FAligning = false;
+    FLastClientSize = ClientRect().size();
+}
+
+void TWinControl::AlignControls(TControl *control, QRect &rect)
+{
+    const QMargins m = control->AlignWithMargins() ? control->Margins()->ToQMargins() : QMargins();
+    const int w = control->Width();
+    const int h = control->Height();
+    const int spanW = std::max(0, rect.width() - m.left() - m.right());
+    const int spanH = std::max(0, rect.height() - m.top() - m.bottom());
+    switch (control->Align()) {
+    case alTop:
+        control->SetBounds(rect.x() + m.left(), rect.y() + m.top(), spanW, h);
+        rect.setTop(rect.y() + control->Height() + m.top() + m.bottom());
+        break;
+    case alBottom:
+        control->SetBounds(rect.x() + m.left(), RectBottom(rect) - h - m.bottom(), spanW, h);
+        rect.setBottom(rect.bottom() - (control->Height() + m.top() + m.bottom()));
+        break;
+    case alLeft:
+        control->SetBounds(rect.x() + m.left(), rect.y() + m.top(), w, spanH);
+        rect.setLeft(rect.x() + control->Width() + m.left() + m.right());
+        break;
+    case alRight:
+        control->SetBounds(RectRight(rect) - w - m.right(), rect.y() + m.top(), w, spanH);
+        rect.setRight(rect.right() - (control->Width() + m.left() + m.right()));
+        break;
+    case alClient:
+        control->SetBounds(rect.x() + m.left(), rect.y() + m.top(), spanW, spanH);
+        break;
+    default:
+        break;
+    }
+    if (rect.width() < 0)
+        rect.setWidth(0);
+    if (rect.height() < 0)
+        rect.setHeight(0);
+}
+
+bool TWinControl::Focused() const
+{
+    return FHandle && FHandle->hasFocus();
+}
+
+bool TWinControl::CanFocus() const
+{
+    for (const TControl *c = this; c; c = c->Parent()) {
+        if (!c->Visible() || !c->Enabled())
+            return false;
+    }
+    auto *form = GetParentForm(const_cast<TWinControl *>(this));
+    return !form || form->Visible();
+}
+
+void TWinControl::SetFocus()
+{
+    if (auto *form = GetParentForm(this); form && form != this) {
+        form->SetActiveControl(this);
+        return;
+    }
+    Handle()->setFocus(Qt::OtherFocusReason);
+}
+
+int TWinControl::TabOrder() const
+{
+    if (!Parent())
+        return -1;
+    const auto list = Parent()->TabList();
+    const auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? FTabOrder : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value)
+{
+    FTabOrder = value;
+    if (!Parent())
+        return;
+    // Renumber the siblings so that orders stay 0..n-1 with this one at value.
+    auto siblings = Parent()->TabList();
+    EraseValue(siblings, this);
+    const int index = std::clamp(value, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+    for (size_t i = 0; i < siblings.size(); ++i)
+        siblings[i]->FTabOrder = static_cast<int>(i);
+}
+
+std::vector<TWinControl *> TWinControl::TabList() const
+{
+    std::vector<TWinControl *> list(FWinControls.begin(), FWinControls.end());
+    std::stable_sort(list.begin(), list.end(), [](const TWinControl *a, const TWinControl *b) {
+        const int ka = a->FTabOrder < 0 ? INT_MAX : a->FTabOrder;
+        const int kb = b->FTabOrder < 0 ? INT_MAX : b->FTabOrder;
+        return ka < kb;
+    });
+    return list;
+}
+
+void TWinControl::Invalidate()
+{
+    if (FHandle)
+        FHandle->update();
+}
+
+void TWinControl::Repaint()
+{
+    if (FHandle && FHandle->isVisible())
+        FHandle->repaint();
+}
+
+void TWinControl::Update()
+{
+    if (FHandle && FHandle->isVisible())
+        QCoreApplication::sendPostedEvents(FHandle->window(), QEvent::UpdateRequest);
+}
+
+void TWinControl::SetTimer(WPARAM id, int intervalMs)
+{
+    auto &timer = FTimers[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout,
+                         [this, id] { ExceptionBoundary(this, [&] { Perform(WM_TIMER, id); }); });
+    }
+    timer->start(std::max(1, intervalMs));
+}
+
+bool TWinControl::KillTimer(WPARAM id)
+{
+    const auto it = FTimers.find(id);
+    if (it == FTimers.end())
+        return false;
+    // The timer may be the one whose tick is running: let it go once its signal returns.
+    it->second->stop();
+    it->second.release()->deleteLater();
+    FTimers.erase(it);
+    return true;
+}
+
+void TWinControl::KeyDown(WORD &key, TShiftState shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyPress(QChar &key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, key);
+}
+
+void TWinControl::KeyUp(WORD &key, TShiftState shift)
+{
+    if (OnKeyUp)
+        OnKeyUp(this, key, shift);
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+        OnExit(this);
+}
+
+bool TWinControl::WantsKey(WORD key) const
+{
+    Q_UNUSED(key);
+    return false;
+}
+
+void TWinControl::VisibleChanged()
+{
+    if (FHandle && Parent())
+        FHandle->setVisible(Visible());
+}
+
+void TWinControl::EnabledChanged()
+{
+    if (FHandle && Parent())
+        FHandle->setEnabled(Enabled());
+    TControl::EnabledChanged();
+}
+
+void TWinControl::TextChanged()
+{
+    Invalidate();
+}
+
+void TWinControl::FontChanged()
+{
+    if (FHandle)
+        FHandle->setFont(Font()->ToQFont());
+    TMessage message{CM_PARENTFONTCHANGED, 0, 0, 0};
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->WndProc(message);
+    TControl::FontChanged();
+}
+
+void TWinControl::ColorChanged()
+{
+    TMessage message{CM_PARENTCOLORCHANGED, 0, 0, 0};
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->WndProc(message);
+    TControl::ColorChanged();
+}
+
+void TWinControl::Dispatch(TMessage &message)
+{
+    switch (message.Msg) {
+    case WM_NCHITTEST: {
+        const QPoint p = ScreenToClient(SmallPointToPoint(message.LParam));
+        message.Result = ClientRect().contains(p) ? HTCLIENT : HTNOWHERE;
+        return;
+    }
+    case WM_SETCURSOR:
+        // Parents hear first, as the window system asks them.
+        if (Parent())
+            message.Result = Parent()->Perform(WM_SETCURSOR, message.WParam, message.LParam);
+        return;
+    case WM_ERASEBKGND:
+        if (FPaintCanvas && !(ControlStyle() & csOpaque)) {
+            FPaintCanvas->Brush()->SetColor(Color());
+            FPaintCanvas->FillRect(ClientRect());
+        }
+        message.Result = 1;
+        return;
+    case WM_PAINT:
+        if (FPaintCanvas)
+            PaintWindow(*FPaintCanvas);
+        return;
+    case WM_SETFOCUS:
+        if (auto *form = GetParentForm(this))
+            form->FocusControl(this);
+        return;
+    case CM_ENTER:
+        DoEnter();
+        return;
+    case CM_EXIT:
+        DoExit();
+        return;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        auto key = static_cast<WORD>(message.WParam);
+        const TShiftState shift = CurrentShift();
+        TCustomForm *form = GetParentForm(this);
+        const bool dialogKey = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+        // Tab, Enter and Escape belong to the form (focus moves, default and cancel buttons)
+        // unless the control takes them itself; the form's key preview comes after.
+        if (dialogKey && !WantsKey(key) && form &&
+            form->Perform(CM_DIALOGKEY, key, static_cast<LPARAM>(shift.toInt())) != 0) {
+            message.Result = 1;
+            return;
+        }
+        if (form && form != this && form->KeyPreview()) {
+            form->KeyDown(key, shift);
+            if (key == 0) {
+                message.Result = 1;
+                return;
+            }
+        }
+        KeyDown(key, shift);
+        message.WParam = key;
+        message.Result = key == 0 ? 1 : 0;
+        return;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        auto key = static_cast<WORD>(message.WParam);
+        const TShiftState shift = CurrentShift();
+        TCustomForm *form = GetParentForm(this);
+        if (form && form != this && form->KeyPreview()) {
+            form->KeyUp(key, shift);
+            if (key == 0) {
+                message.Result = 1;
+                return;
+            }
+        }
+        KeyUp(key, shift);
+        message.WParam = key;
+        message.Result = key == 0 ? 1 : 0;
+        return;
+    }
+    case WM_CHAR: {
+        QChar ch(static_cast<char16_t>(message.WParam));
+        TCustomForm *form = GetParentForm(this);
+        if (form && form != this && form->KeyPreview()) {
+            form->KeyPress(ch);
+            if (ch.isNull()) {
+                message.Result = 1;
+                return;
+            }
+        }
+        KeyPress(ch);
+        if (!ch.isNull() && (CurrentShift() & ssAlt) && form &&
+            form->Perform(CM_DIALOGCHAR, ch.unicode()) != 0)
+            ch = QChar();
+        message.WParam = ch.unicode();
+        message.Result = ch.isNull() ? 1 : 0;
+        return;
+    }
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR:
+        Broadcast(message);
+        return;
+    default:
+        TControl::Dispatch(message);
+        return;
+    }
+}
+
+void TWinControl::PaintWindow(TCanvas &canvas)
+{
+    Q_UNUSED(canvas);
+}
+
+void TWinControl::PaintHandle(QEvent *event)
+{
+    auto *paint = static_cast<QPaintEvent *>(event);
+    QPainter painter(FHandle);
+    const QRect clip = paint->rect();
+    if (!FClientInset.isNull() || !Parent()) {
+        FWindowCanvas->Attach(&painter, clip);
+        FWindowCanvasActive = true;
+        Perform(WM_NCPAINT, 1);
+        FWindowCanvasActive = false;
+        FWindowCanvas->Detach();
+    }
+    painter.save();
+    const QPoint inset(FClientInset.left(), FClientInset.top());
+    painter.translate(inset);
+    const QRect client = ClientRect();
+    painter.setClipRect(client);
+    const QRect clientClip = clip.translated(-inset) & client;
+
+    TCanvas fallback;
+    TCanvas *canvas = &fallback;
+    if (auto *custom = qobject_cast<TCustomControl *>(this))
+        canvas = custom->Canvas();
+    canvas->Attach(&painter, clientClip);
+    FPaintCanvas = canvas;
+    Perform(WM_ERASEBKGND);
+    Perform(WM_PAINT);
+    FPaintCanvas = nullptr;
+    canvas->Detach();
+    PaintChildren(painter, clientClip);
+    painter.restore();
+}
+
+void TWinControl::PaintChildren(QPainter &painter, const QRect &clip)
+{
+    for (TControl *child : std::vector<TControl *>(FGraphicControls)) {
+        auto *graphic = qobject_cast<TGraphicControl *>(child);
+        if (!graphic || !graphic->Visible())
+            continue;
+        const QRect bounds = graphic->BoundsRect();
+        const QRect visible = bounds & clip;
+        if (visible.isEmpty())
+            continue;
+        painter.save();
+        painter.setClipRect(visible, Qt::IntersectClip);
+        painter.translate(bounds.topLeft());
+        graphic->Canvas()->Attach(&painter, visible.translated(-bounds.topLeft()));
+        graphic->Perform(WM_PAINT);
+        graphic->Canvas()->Detach();
+        painter.restore();
+    }
+}
+
+void TWinControl::SyncFromWidget()
+{
+    // A window moved or sized by the window system (or by the user) tells us its new place.
+    if (!FHandle || !FHandle->isWindow())
+        return;
+    const QRect g = FHandle->geometry();
+    if (g != BoundsRect())
+        SetBounds(g.x(), g.y(), g.width(), g.height());
+}
+
+bool TWinControl::QtEvent(QWidget *widget, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Paint:
+        if (widget != FHandle || !OwnerDrawnHandle())
+            return false;
+        PaintHandle(event);
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return HandleMouseEvent(widget, event);
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint screen = wheel->globalPosition().toPoint();
+        const auto keys = MouseKeys(wheel->buttons(), wheel->modifiers());
+        Perform(WM_MOUSEWHEEL, MakeLParam(static_cast<int>(keys), wheel->angleDelta().y()),
+                PointToLParam(screen));
+        return OwnerDrawnHandle();
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return HandleKeyEvent(event);
+    case QEvent::FocusIn:
+        Perform(WM_SETFOCUS);
+        return false;
+    case QEvent::FocusOut:
+        Perform(WM_KILLFOCUS);
+        return false;
+    case QEvent::Enter:
+        if (widget == FHandle)
+            Perform(CM_MOUSEENTER);
+        return false;
+    case QEvent::Leave:
+        if (widget == FHandle) {
+            TrackHover(nullptr);
+            Perform(CM_MOUSELEAVE);
+        }
+        return false;
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (widget == FHandle)
+            SyncFromWidget();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TWinControl::HandleMouseEvent(QWidget *widget, QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint screen = mouse->globalPosition().toPoint();
+    const unsigned msg = MouseMessage(event->type(), mouse->button());
+    const WPARAM keys = MouseKeys(mouse->buttons(), mouse->modifiers());
+
+    const LRESULT hit = Perform(WM_NCHITTEST, 0, PointToLParam(screen));
+    Perform(WM_SETCURSOR, ObjectToId(this),
+            MakeLParam(static_cast<int>(hit), static_cast<int>(msg)));
+    if (hit != HTCLIENT)
+        return NonClientMouse(widget, event, hit);
+    DeliverMouse(msg, keys, ScreenToClient(screen));
+    return OwnerDrawnHandle();
+}
+
+bool TWinControl::NonClientMouse(QWidget *widget, QEvent *event, LRESULT hit)
+{
+    Q_UNUSED(widget);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint screen = mouse->globalPosition().toPoint();
+    if (hit == HTTRANSPARENT) {
+        // The press falls through to the control beneath: the parent.
+        if (Parent() && Parent()->HandleAllocated()) {
+            const QPoint local = Parent()->FHandle->mapFromGlobal(screen);
+            QMouseEvent forwarded(event->type(), local, mouse->scenePosition(),
+                                  mouse->globalPosition(), mouse->button(), mouse->buttons(),
+                                  mouse->modifiers());
+            return Parent()->HandleMouseEvent(Parent()->FHandle, &forwarded);
+        }
+        return true;
+    }
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+    const bool left = mouse->button() == Qt::LeftButton;
+    if (dbl && left) {
+        Perform(WM_NCLBUTTONDBLCLK, hit, PointToLParam(screen));
+        return true;
+    }
+    if (!press || !left)
+        return true;
+    Perform(WM_NCLBUTTONDOWN, hit, PointToLParam(screen));
+    QWindow *window = FHandle ? FHandle->window()->windowHandle() : nullptr;
+    if (!window)
+        return true;
+    Qt::Edges edges;
+    switch (hit) {
+    case HTCAPTION:
+        window->startSystemMove();
+        return true;
+    case HTLEFT:
+        edges = Qt::LeftEdge;
+        break;
+    case HTRIGHT:
+        edges = Qt::RightEdge;
+        break;
+    case HTTOP:
+        edges = Qt::TopEdge;
+        break;
+    case HTBOTTOM:
+        edges = Qt::BottomEdge;
+        break;
+    case HTTOPLEFT:
+        edges = Qt::TopEdge | Qt::LeftEdge;
+        break;
+    case HTTOPRIGHT:
+        edges = Qt::TopEdge | Qt::RightEdge;
+        break;
+    case HTBOTTOMLEFT:
+        edges = Qt::BottomEdge | Qt::LeftEdge;
+        break;
+    case HTBOTTOMRIGHT:
+        edges = Qt::BottomEdge | Qt::RightEdge;
+        break;
+    default:
+        return true;
+    }
+    window->startSystemResize(edges);
+    return true;
+}
+
+void TWinControl::DeliverMouse(unsigned msg, WPARAM keys, const QPoint &clientPos)
+{
+    TControl *target = this;
+    if (CaptureControl && CaptureControl->Parent() == this &&
+        !qobject_cast<TWinControl *>(CaptureControl.data())) {
+        target = CaptureControl;
+    } else if (TControl *child = ControlAtPos(clientPos)) {
+        target = child;
+    }
+    if (msg == WM_MOUSEMOVE)
+        TrackHover(target == this ? nullptr : target);
+    const QPoint local = target == this ? clientPos : clientPos - target->BoundsRect().topLeft();
+    target->Perform(msg, keys, PointToLParam(local));
+}
+
+void TWinControl::TrackHover(TControl *now)
+{
+    if (FHoverControl == now)
+        return;
+    QPointer<TControl> previous = FHoverControl;
+    FHoverControl = now;
+    if (previous)
+        previous->Perform(CM_MOUSELEAVE);
+    if (now)
+        now->Perform(CM_MOUSEENTER);
+}
+
+bool TWinControl::HandleKeyEvent(QEvent *event)
+{
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const bool down = event->type() == QEvent::KeyPress;
+    const WORD vk = VirtualKeyFromQt(keyEvent->key(), keyEvent->modifiers());
+    const bool alt = keyEvent->modifiers() & Qt::AltModifier;
+    bool eat = false;
+    ++QtKeyDepth;
+    struct Depth
+    {
+        ~Depth() { --QtKeyDepth; }
+    } depth;
+    QPointer<TWinControl> guard(this);
+    if (vk != 0) {
+        const unsigned msg =
+            down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+        TMessage message{msg, vk, 0, 0};
+        WndProc(message);
+        eat = message.Result != 0;
+    }
+    if (!guard)
+        return true;
+    if (!down || eat)
+        return eat || OwnerDrawnHandle();
+    QString text = keyEvent->text();
+    if (text.isEmpty()) {
+        // Keys that type a control character on the platform the forms know.
+        if (vk == VK_RETURN)
+            text = QStringLiteral("\r");
+        else if (vk == VK_ESCAPE)
+            text = QString(QChar(27));
+        else if (vk == VK_BACK)
+            text = QString(QChar(8));
+    }
+    if (text.isEmpty())
+        return OwnerDrawnHandle();
+    const QChar original = text.at(0);
+    TMessage message{WM_CHAR, original.unicode(), 0, 0};
+    WndProc(message);
+    if (!guard || message.Result != 0)
+        return true;
+    const QChar typed(static_cast<char16_t>(message.WParam));
+    if (typed != original && !OwnerDrawnHandle()) {
+        // The handler changed the character: the editor gets the new one instead.
+        QKeyEvent replaced(QEvent::KeyPress, Qt::Key_unknown, keyEvent->modifiers(),
+                           QString(typed));
+        QCoreApplication::sendEvent(
+            FHandle->focusWidget() ? FHandle->focusWidget() : FHandle.data(), &replaced);
+        return true;
+    }
+    return OwnerDrawnHandle();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomControl, TGraphicControl
+
+TCustomControl::TCustomControl(TComponent *owner)
+    : TWinControl(owner)
+    , FCanvas(std::make_unique<TCanvas>())
+{}
+
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::PaintWindow(TCanvas &canvas)
+{
+    Q_UNUSED(canvas);
+    FCanvas->Font()->Assign(Font());
+    FCanvas->Brush()->SetColor(Color());
+    Paint();
+}
+
+void TCustomControl::Paint()
+{
+    if (OnPaint)
+        OnPaint(this);
+}
+
+TGraphicControl::TGraphicControl(TComponent *owner)
+    : TControl(owner)
+    , FCanvas(std::make_unique<TCanvas>())
+{}
+
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::Dispatch(TMessage &message)
+{
+    if (message.Msg == WM_PAINT) {
+        if (FCanvas->HandleAllocated()) {
+            FCanvas->Font()->Assign(Font());
+            FCanvas->Brush()->SetColor(Color());
+            Paint();
+        }
+        return;
+    }
+    TControl::Dispatch(message);
+}
+
+void TGraphicControl::Paint()
+{
+    if (OnPaint)
+        OnPaint(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TWinControl *FindControl(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const auto found = WidgetControls().value(w))
+            return found;
+    }
+    return nullptr;
+}
+
+void PostMessage(TControl *control, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    QPointer<TControl> target(control);
+    QMetaObject::invokeMethod(
+        qApp,
+        [target, msg, wParam, lParam] {
+            if (!target)
+                return;
+            ExceptionBoundary(target.data(), [&] { target->Perform(msg, wParam, lParam); });
+        },
+        Qt::QueuedConnection);
+}

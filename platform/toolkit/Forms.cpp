@@ -1,0 +1,698 @@
+#include "platform/toolkit/Forms.h"
+
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Screen.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+std::unique_ptr<TModalRunner> &RunnerInstance()
+{
+    static std::unique_ptr<TModalRunner> runner;
+    return runner;
+}
+
+// The top-level widget of a form; it paints nothing itself.
+class TFormWidget : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override {}
+};
+
+QRect Centered(const QSize &size, const QRect &area)
+{
+    return QRect(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
+}
+
+} // namespace
+
+TCustomForm *GetParentForm(TControl *control)
+{
+    TControl *top = control;
+    while (top && top->Parent())
+        top = top->Parent();
+    return qobject_cast<TCustomForm *>(top);
+}
+
+void TModalRunner::Run(TCustomForm &form, QEventLoop &loop)
+{
+    Q_UNUSED(form);
+    loop.exec();
+}
+
+void SetModalRunner(std::unique_ptr<TModalRunner> runner)
+{
+    RunnerInstance() = std::move(runner);
+}
+
+TModalRunner &ModalRunner()
+{
+    auto &runner = RunnerInstance();
+    if (!runner)
+        runner = std::make_unique<TModalRunner>();
+    return *runner;
+}
+
+void TScriptedModalRunner::AnswerWith(TModalResult result)
+{
+    Answer([result](TCustomForm &form) { form.SetModalResult(result); });
+}
+
+void TScriptedModalRunner::Run(TCustomForm &form, QEventLoop &loop)
+{
+    QPointer<TCustomForm> guard(&form);
+    QTimer::singleShot(0, &form, [this, guard] { Step(guard); });
+    loop.exec();
+}
+
+void TScriptedModalRunner::Step(QPointer<TCustomForm> form)
+{
+    if (!form || !form->Modal() || form->ModalResult() != mrNone)
+        return;
+    if (FAnswers.empty()) {
+        FUnanswered << form->Name();
+        form->SetModalResult(mrCancel);
+        return;
+    }
+    TAnswer answer = std::move(FAnswers.front());
+    FAnswers.pop_front();
+    ExceptionBoundary(form.data(), [&] { answer(*form); });
+    if (form && form->Modal() && form->ModalResult() == mrNone)
+        QTimer::singleShot(0, form.data(), [this, form] { Step(form); });
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent *owner)
+    : TCustomControl(owner)
+{
+    TControl::SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm()
+{
+    RunDestroyHandlers();
+    if (FModalLoop)
+        FModalLoop->quit();
+    if (Screen->ActiveForm() == this)
+        Screen->SetActiveForm(nullptr);
+    Screen->RemoveForm(this);
+    if (Application->MainForm() == this)
+        Application->SetMainForm(nullptr);
+}
+
+void TCustomForm::RunDestroyHandlers()
+{
+    if (FDestroyHandled)
+        return;
+    FDestroyHandled = true;
+    Destroying();
+    ExceptionBoundary(this, [this] { DoDestroy(); });
+    // The owned components go while the form is still whole.
+    DestroyComponents();
+}
+
+void TCustomForm::CreateStep()
+{
+    try {
+        SetComponentStateFlag(csLoading, true);
+        BuildComponents();
+        SetComponentStateFlag(csLoading, false);
+        Loaded();
+        DoCreate();
+    } catch (...) {
+        delete this;
+        throw;
+    }
+}
+
+void TCustomForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
+
+void TCustomForm::DoDestroy()
+{
+    if (OnDestroy)
+        OnDestroy(this);
+}
+
+void TCustomForm::DoShow()
+{
+    if (OnShow)
+        OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    if (OnHide)
+        OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction &action)
+{
+    if (OnClose)
+        OnClose(this, action);
+}
+
+void TCustomForm::Activate()
+{
+    if (OnActivate)
+        OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (OnDeactivate)
+        OnDeactivate(this);
+}
+
+QWidget *TCustomForm::CreateWidget(QWidget *parentWidget)
+{
+    Q_UNUSED(parentWidget);
+    auto *widget = new TFormWidget(nullptr);
+    widget->setAttribute(Qt::WA_DeleteOnClose, false);
+    return widget;
+}
+
+void TCustomForm::CreateWnd()
+{
+    ApplyWindowFlags();
+    Handle()->setWindowTitle(Text());
+    if (FAlphaBlend)
+        Handle()->setWindowOpacity(FAlphaBlendValue / 255.0);
+}
+
+QRect TCustomForm::HandleGeometry() const
+{
+    return BoundsRect();
+}
+
+void TCustomForm::ApplyWindowFlags()
+{
+    if (!HandleAllocated())
+        return;
+    QWidget *widget = Handle();
+    Qt::WindowFlags flags = Qt::Window;
+    if (FBorderStyle == bsNone || FSelfDrawnFrame) {
+        flags |= Qt::FramelessWindowHint;
+    } else if (FBorderStyle == bsDialog) {
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    } else if (FBorderStyle == bsToolWindow || FBorderStyle == bsSizeToolWin) {
+        flags = Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    }
+    if (FFormStyle == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    const bool wasVisible = widget->isVisible();
+    widget->setWindowFlags(flags);
+    const TSizeConstraints *c = Constraints();
+    widget->setMinimumSize(c->MinWidth, c->MinHeight);
+    widget->setMaximumSize(c->MaxWidth > 0 ? c->MaxWidth : QWIDGETSIZE_MAX,
+                           c->MaxHeight > 0 ? c->MaxHeight : QWIDGETSIZE_MAX);
+    if (wasVisible)
+        widget->show();
+}
+
+void TCustomForm::ApplyPosition()
+{
+    if (FPositioned)
+        return;
+    FPositioned = true;
+    const QSize size(Width(), Height());
+    QRect area;
+    const auto formArea = [](TCustomForm *f) { return f ? f->BoundsRect() : QRect(); };
+    switch (FPosition) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        area = Screen->WorkAreaRect();
+        break;
+    case poMainFormCenter: {
+        TCustomForm *main = Application->MainForm();
+        area = main && main != this && main->Visible() ? formArea(main) : Screen->WorkAreaRect();
+        break;
+    }
+    case poOwnerFormCenter: {
+        auto *ownerForm = qobject_cast<TCustomForm *>(Owner());
+        if (!ownerForm || !ownerForm->Visible())
+            ownerForm = Application->MainForm() != this ? Application->MainForm() : nullptr;
+        area = ownerForm && ownerForm->Visible() ? formArea(ownerForm) : Screen->WorkAreaRect();
+        break;
+    }
+    default:
+        return;
+    }
+    SetBoundsRect(Centered(size, area));
+}
+
+void TCustomForm::SetVisible(bool value)
+{
+    if (value == Visible())
+        return;
+    if (value) {
+        HandleNeeded();
+        ApplyPosition();
+        DoShow();
+        TControl::SetVisible(true);
+        QWidget *widget = Handle();
+        switch (FWindowState) {
+        case wsMaximized:
+            widget->showMaximized();
+            break;
+        case wsMinimized:
+            widget->showMinimized();
+            break;
+        default:
+            widget->show();
+            break;
+        }
+        widget->raise();
+        widget->activateWindow();
+        SetActive(true);
+        return;
+    }
+    DoHide();
+    TControl::SetVisible(false);
+    if (HandleAllocated())
+        Handle()->hide();
+    SetActive(false);
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    if (HandleAllocated())
+        Handle()->raise();
+}
+
+void TCustomForm::Hide()
+{
+    SetVisible(false);
+}
+
+void TCustomForm::SetActive(bool value)
+{
+    if (value) {
+        if (FActive && Screen->ActiveForm() == this)
+            return;
+        // One active form at a time, whatever order the window system reported in.
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            if (TCustomForm *other = Screen->Forms(i); other != this && other->FActive)
+                other->SetActive(false);
+        }
+        FActive = true;
+        Screen->SetActiveForm(this);
+        Perform(WM_ACTIVATE, WA_ACTIVE);
+        Perform(CM_ACTIVATE);
+        if (FActiveControl && FActiveControl->HandleAllocated())
+            FActiveControl->Handle()->setFocus(Qt::ActiveWindowFocusReason);
+        Activate();
+        return;
+    }
+    if (!FActive)
+        return;
+    FActive = false;
+    Perform(WM_ACTIVATE, WA_INACTIVE);
+    Perform(CM_DEACTIVATE);
+    Deactivate();
+    if (Screen->ActiveForm() == this)
+        Screen->SetActiveForm(nullptr);
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close()
+{
+    if (Modal()) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    const bool isMain = Application->MainForm() == this;
+    TCloseAction action = isMain ? caFree : caHide;
+    DoClose(action);
+    switch (action) {
+    case caNone:
+        return;
+    case caMinimize:
+        SetWindowState(wsMinimized);
+        return;
+    case caHide:
+        Hide();
+        break;
+    case caFree:
+        if (!isMain)
+            Release();
+        break;
+    }
+    if (isMain)
+        Application->Terminate();
+}
+
+void TCustomForm::Release()
+{
+    if (FReleasing)
+        return;
+    FReleasing = true;
+    PostMessage(this, CM_RELEASE);
+}
+
+int TCustomForm::ShowModal()
+{
+    if (Visible() || Modal() || !Enabled())
+        throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
+    if (Application->Terminated())
+        return mrCancel;
+    // The forms that take no input while this one is up: those shown and enabled now.
+    std::vector<QPointer<TCustomForm>> disabled;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm *form = Screen->Forms(i);
+        if (form != this && form->Visible() && form->Enabled()) {
+            disabled.emplace_back(form);
+            form->SetEnabled(false);
+        }
+    }
+    const auto restore = [&] {
+        for (const auto &form : disabled) {
+            if (form)
+                form->SetEnabled(true);
+        }
+    };
+    QPointer<TCustomForm> guard(this);
+    FModalResult = mrNone;
+    ++FModalLevel;
+    try {
+        Show();
+        while (guard) {
+            QEventLoop loop;
+            FModalLoop = &loop;
+            ModalRunner().Run(*this, loop);
+            if (!guard)
+                break;
+            FModalLoop = nullptr;
+            if (Application->Terminated() && FModalResult == mrNone)
+                FModalResult = mrCancel;
+            if (FModalResult == mrNone)
+                continue;
+            CloseModal();
+            if (FModalResult != mrNone)
+                break;
+        }
+    } catch (...) {
+        if (guard) {
+            --FModalLevel;
+            Hide();
+        }
+        restore();
+        throw;
+    }
+    restore();
+    if (!guard)
+        return mrCancel;
+    --FModalLevel;
+    const TModalResult result = FModalResult;
+    Hide();
+    // Give the activation back to the form below, as the window system would.
+    for (const auto &form : disabled) {
+        if (form && form->Visible()) {
+            form->SetActive(true);
+            break;
+        }
+    }
+    return result;
+}
+
+void TCustomForm::CloseModal()
+{
+    // A close query that refuses keeps the form open.
+    bool close = true;
+    ExceptionBoundary(this, [&] { close = CloseQuery(); });
+    if (!close) {
+        FModalResult = mrNone;
+        return;
+    }
+    TCloseAction action = caHide;
+    ExceptionBoundary(this, [&] { DoClose(action); });
+    if (action == caNone)
+        FModalResult = mrNone;
+    else if (action == caFree)
+        Release();
+}
+
+void TCustomForm::SetModalResult(TModalResult value)
+{
+    FModalResult = value;
+    if (value != mrNone && FModalLoop)
+        FModalLoop->quit();
+}
+
+void TCustomForm::SetActiveControl(TWinControl *control)
+{
+    if (control && !ContainsControl(control))
+        throw EInvalidOperation(QStringLiteral("Cannot focus a control of another form"));
+    if (control && Visible() && control->HandleAllocated())
+        control->Handle()->setFocus(Qt::OtherFocusReason);
+    FocusControl(control);
+}
+
+void TCustomForm::FocusControl(TWinControl *control)
+{
+    if (control == FActiveControl)
+        return;
+    QPointer<TWinControl> old = FActiveControl;
+    FActiveControl = control;
+    for (TWinControl *c = old; c && c != this && !c->ContainsControl(control); c = c->Parent())
+        c->Perform(CM_EXIT);
+    std::vector<TWinControl *> entering;
+    for (TWinControl *c = control; c && c != this && !(old && c->ContainsControl(old));
+         c = c->Parent())
+        entering.push_back(c);
+    for (auto it = entering.rbegin(); it != entering.rend(); ++it)
+        (*it)->Perform(CM_ENTER);
+}
+
+void TCustomForm::SelectNext(TWinControl *current, bool forward)
+{
+    // Every focusable control of the form, depth first in tab order.
+    std::vector<TWinControl *> all;
+    std::function<void(TWinControl *)> collect = [&](TWinControl *parent) {
+        for (TWinControl *c : parent->TabList()) {
+            if (c->TabStop() && c->CanFocus())
+                all.push_back(c);
+            collect(c);
+        }
+    };
+    collect(this);
+    if (all.empty())
+        return;
+    auto it = std::find(all.begin(), all.end(), current);
+    size_t index = 0;
+    if (it != all.end()) {
+        const size_t at = static_cast<size_t>(it - all.begin());
+        index = forward ? (at + 1) % all.size() : (at + all.size() - 1) % all.size();
+    } else if (!forward) {
+        index = all.size() - 1;
+    }
+    SetActiveControl(all[index]);
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value)
+{
+    FBorderStyle = value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value)
+{
+    FFormStyle = value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetSelfDrawnFrame(bool value)
+{
+    FSelfDrawnFrame = value;
+    ApplyWindowFlags();
+}
+
+void TCustomForm::SetWindowState(TWindowState value)
+{
+    if (value == FWindowState)
+        return;
+    FWindowState = value;
+    if (!HandleAllocated() || !Visible())
+        return;
+    QWidget *widget = Handle();
+    switch (value) {
+    case wsMaximized:
+        widget->showMaximized();
+        break;
+    case wsMinimized:
+        widget->showMinimized();
+        break;
+    default:
+        widget->showNormal();
+        break;
+    }
+}
+
+void TCustomForm::SetAlphaBlend(bool value)
+{
+    FAlphaBlend = value;
+    if (HandleAllocated())
+        Handle()->setWindowOpacity(value ? FAlphaBlendValue / 255.0 : 1.0);
+}
+
+void TCustomForm::SetAlphaBlendValue(int value)
+{
+    FAlphaBlendValue = std::clamp(value, 0, 255);
+    SetAlphaBlend(FAlphaBlend);
+}
+
+int TCustomForm::PixelsPerInch() const
+{
+    return Screen->PixelsPerInch();
+}
+
+void TCustomForm::SetEnabled(bool value)
+{
+    if (value == Enabled())
+        return;
+    // Deliberately not the widget's enabled state: Qt would grey every control of the form.
+    TControl::SetEnabled(value);
+    Perform(WM_ENABLE, value ? 1 : 0);
+}
+
+void TCustomForm::SetText(const QString &value)
+{
+    TControl::SetText(value);
+    if (HandleAllocated())
+        Handle()->setWindowTitle(value);
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height)
+{
+    TWinControl::SetBounds(left, top, width, height);
+}
+
+void TCustomForm::Dispatch(TMessage &message)
+{
+    switch (message.Msg) {
+    case CM_DIALOGKEY:
+        if (message.WParam == VK_TAB) {
+            const bool back = TShiftState::fromInt(static_cast<int>(message.LParam)) & ssShift;
+            SelectNext(FActiveControl, !back);
+            message.Result = 1;
+            return;
+        }
+        Broadcast(message);
+        return;
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_SYSCOMMAND:
+        switch (message.WParam & 0xFFF0) {
+        case SC_CLOSE:
+            Close();
+            break;
+        case SC_MINIMIZE:
+            SetWindowState(wsMinimized);
+            break;
+        case SC_MAXIMIZE:
+            SetWindowState(wsMaximized);
+            break;
+        case SC_RESTORE:
+            SetWindowState(wsNormal);
+            break;
+        default:
+            break;
+        }
+        return;
+    case CM_RELEASE:
+        delete this;
+        return;
+    case WM_NCHITTEST: {
+        const QPoint p = SmallPointToPoint(message.LParam) - QPoint(Left(), Top());
+        const QRect whole(0, 0, Width(), Height());
+        const QMargins inset = ClientInset();
+        if (!whole.contains(p)) {
+            message.Result = HTNOWHERE;
+        } else if (whole.marginsRemoved(inset).contains(p)) {
+            message.Result = HTCLIENT;
+        } else if (FBorderStyle == bsSizeable && FSelfDrawnFrame) {
+            const bool left = p.x() < inset.left();
+            const bool right = p.x() >= Width() - inset.right();
+            const bool top = p.y() < std::min(inset.top(), std::max(inset.left(), 1));
+            const bool bottom = p.y() >= Height() - inset.bottom();
+            message.Result = bottom && right  ? HTBOTTOMRIGHT
+                             : bottom && left ? HTBOTTOMLEFT
+                             : top && right   ? HTTOPRIGHT
+                             : top && left    ? HTTOPLEFT
+                             : bottom         ? HTBOTTOM
+                             : right          ? HTRIGHT
+                             : left           ? HTLEFT
+                             : top            ? HTTOP
+                                              : HTCAPTION;
+        } else {
+            message.Result = p.y() < inset.top() ? HTCAPTION : HTBORDER;
+        }
+        return;
+    }
+    case WM_NCLBUTTONDBLCLK:
+        if (message.WParam == HTCAPTION)
+            SetWindowState(FWindowState == wsMaximized ? wsNormal : wsMaximized);
+        return;
+    default:
+        TCustomControl::Dispatch(message);
+        return;
+    }
+}
+
+bool TCustomForm::QtEvent(QWidget *widget, QEvent *event)
+{
+    if (widget == Handle()) {
+        switch (event->type()) {
+        case QEvent::Close: {
+            // The window system asks to close: the form decides.
+            event->ignore();
+            if (Visible())
+                Close();
+            return true;
+        }
+        case QEvent::WindowActivate:
+            SetActive(true);
+            break;
+        case QEvent::WindowDeactivate:
+            if (!Modal() || !Visible())
+                SetActive(false);
+            break;
+        case QEvent::WindowStateChange: {
+            const Qt::WindowStates state = widget->windowState();
+            FWindowState = (state & Qt::WindowMinimized)   ? wsMinimized
+                           : (state & Qt::WindowMaximized) ? wsMaximized
+                                                           : wsNormal;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return TCustomControl::QtEvent(widget, event);
+}

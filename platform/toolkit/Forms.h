@@ -1,0 +1,241 @@
+#pragma once
+// Forms: top-level controls.
+//
+// A form is built in code: TForm::Create<T>(owner) constructs it, runs its BuildComponents
+// step (the virtual in which each form makes its components, since a constructor cannot call
+// overrides), then Loaded(), then OnCreate. Show, Hide, Close (with OnCloseQuery and OnClose
+// and its action), Release, and ShowModal, which runs a nested event loop through the
+// replaceable modal runner and returns ModalResult. Modal loops nest.
+//
+// While a modal form is up the other forms that were enabled are disabled: input to them is
+// blocked by the application's own filter and their controls keep their look. A form made
+// while the modal form is up stays usable. A right-button press on a blocked form still
+// reaches it as WM_SETCURSOR (hit code HTERROR, mouse message WM_RBUTTONDOWN), so a form can
+// answer it.
+//
+// A form with SelfDrawnFrame has no frame of the window system: it paints its frame and title
+// bar in WM_NCPAINT (on WindowCanvas()) around the client inset, and its WM_NCHITTEST answer
+// moves and sizes the window through the window system (HTCAPTION, HTLEFT ... HTBOTTOMRIGHT),
+// lets the press through (HTTRANSPARENT) or reports a custom code that the form handles.
+
+#include "platform/toolkit/Controls.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrClose = 8;
+constexpr TModalResult mrHelp = 9;
+constexpr TModalResult mrTryAgain = 10;
+constexpr TModalResult mrContinue = 11;
+constexpr TModalResult mrAll = 12;
+constexpr TModalResult mrNoToAll = 13;
+constexpr TModalResult mrYesToAll = 14;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+
+using TCloseEvent = std::function<void(QObject *sender, TCloseAction &action)>;
+using TCloseQueryEvent = std::function<void(QObject *sender, bool &canClose)>;
+
+class TCustomForm : public TCustomControl
+{
+    Q_OBJECT
+    Q_PROPERTY(bool KeyPreview READ KeyPreview WRITE SetKeyPreview)
+    Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
+    Q_PROPERTY(bool AlphaBlend READ AlphaBlend WRITE SetAlphaBlend)
+    Q_PROPERTY(int AlphaBlendValue READ AlphaBlendValue WRITE SetAlphaBlendValue)
+    Q_PROPERTY(bool Scaled READ Scaled WRITE SetScaled)
+public:
+    explicit TCustomForm(TComponent *owner);
+    ~TCustomForm() override;
+
+    // Constructs a form of class T, builds its components, runs Loaded and then OnCreate.
+    // A failure on the way frees the form and passes the exception on.
+    template<class T>
+    static T *Create(TComponent *owner)
+    {
+        T *form = new T(owner);
+        form->CreateStep();
+        return form;
+    }
+
+    virtual void Show();
+    virtual void Hide();
+    // Asks OnCloseQuery, then runs OnClose and does what its action says. On a modal form it
+    // sets ModalResult to mrCancel, which closes it the same way.
+    void Close();
+    // Frees the form once the messages being handled are done.
+    void Release();
+    virtual bool CloseQuery();
+    // Shows the form modally and returns its ModalResult.
+    virtual int ShowModal();
+    bool Modal() const { return FModalLevel > 0; }
+    TModalResult ModalResult() const { return FModalResult; }
+    // A non-zero result ends the modal loop, which then closes the form.
+    void SetModalResult(TModalResult value);
+
+    bool Active() const { return FActive; }
+    TWinControl *ActiveControl() const { return FActiveControl.data(); }
+    void SetActiveControl(TWinControl *control);
+    // Moves the focus to the next (or previous) control in tab order after current.
+    void SelectNext(TWinControl *current, bool forward = true);
+
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+    TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState value);
+    bool SelfDrawnFrame() const { return FSelfDrawnFrame; }
+    void SetSelfDrawnFrame(bool value);
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool value) { FKeyPreview = value; }
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool value);
+    int AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(int value);
+    TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }
+    void SetDefaultMonitor(TDefaultMonitor value) { FDefaultMonitor = value; }
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool value) { FScaled = value; }
+    int PixelsPerInch() const;
+
+    // The form's own Enabled: disabling blocks its input without greying its controls.
+    void SetEnabled(bool value) override;
+    void SetVisible(bool value) override;
+    void SetText(const QString &value) override;
+    void SetBounds(int left, int top, int width, int height) override;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    // Records the focus move to control (sends CM_EXIT and CM_ENTER along the way).
+    void FocusControl(TWinControl *control);
+
+protected:
+    // The build step: makes the form's components and sets their properties.
+    virtual void BuildComponents() {}
+    virtual void DoCreate();
+    virtual void DoDestroy();
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction &action);
+    virtual void Activate();
+    virtual void Deactivate();
+
+    QWidget *CreateWidget(QWidget *parentWidget) override;
+    void CreateWnd() override;
+    void Dispatch(TMessage &message) override;
+    bool QtEvent(QWidget *widget, QEvent *event) override;
+    QRect HandleGeometry() const override;
+
+private:
+    friend class TApplication;
+    void CreateStep();
+    void ApplyWindowFlags();
+    void ApplyPosition();
+    void CloseModal();
+    void SetActive(bool value);
+    void RunDestroyHandlers();
+
+    TModalResult FModalResult = mrNone;
+    int FModalLevel = 0;
+    QPointer<QEventLoop> FModalLoop;
+    bool FActive = false;
+    QPointer<TWinControl> FActiveControl;
+    TPosition FPosition = poDesigned;
+    TFormBorderStyle FBorderStyle = bsSizeable;
+    TFormStyle FFormStyle = fsNormal;
+    TWindowState FWindowState = wsNormal;
+    bool FSelfDrawnFrame = false;
+    bool FKeyPreview = false;
+    bool FAlphaBlend = false;
+    int FAlphaBlendValue = 255;
+    TDefaultMonitor FDefaultMonitor = dmActiveForm;
+    bool FScaled = true;
+    bool FPositioned = false;
+    bool FDestroyHandled = false;
+    bool FReleasing = false;
+};
+
+class TForm : public TCustomForm
+{
+    Q_OBJECT
+public:
+    using TCustomForm::TCustomForm;
+};
+
+// The form that holds control (the top-most parent when that is a form), or nullptr.
+TCustomForm *GetParentForm(TControl *control);
+
+// Runs the nested event loop of ShowModal. Tests replace it to answer modal forms.
+class TModalRunner
+{
+public:
+    virtual ~TModalRunner() = default;
+    // Runs until loop is quit (the form's ModalResult became non-zero or the application
+    // terminates).
+    virtual void Run(TCustomForm &form, QEventLoop &loop);
+};
+
+// The runner ShowModal uses; nullptr restores the event-loop runner.
+void SetModalRunner(std::unique_ptr<TModalRunner> runner);
+TModalRunner &ModalRunner();
+
+// A runner that answers modal forms from a queue, in the order they are shown: each answer
+// runs inside the form's loop once the form is up, and may press buttons, set ModalResult or
+// show another modal form (which takes the next answer). A form still open after its answer
+// takes the next one; a form with no answer left is closed with mrCancel and its name is kept
+// in Unanswered, so a test fails instead of hanging.
+class TScriptedModalRunner : public TModalRunner
+{
+public:
+    using TAnswer = std::function<void(TCustomForm &form)>;
+    void Answer(TAnswer answer) { FAnswers.push_back(std::move(answer)); }
+    // Answers the next form by setting its ModalResult.
+    void AnswerWith(TModalResult result);
+    void Run(TCustomForm &form, QEventLoop &loop) override;
+    const QStringList &Unanswered() const { return FUnanswered; }
+    size_t Pending() const { return FAnswers.size(); }
+
+private:
+    void Step(QPointer<TCustomForm> form);
+    std::deque<TAnswer> FAnswers;
+    QStringList FUnanswered;
+};

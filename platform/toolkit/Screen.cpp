@@ -1,0 +1,108 @@
+#include "platform/toolkit/Screen.h"
+
+#include "platform/toolkit/Forms.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+#include <memory>
+
+namespace {
+std::unique_ptr<TScreen> &ScreenInstance()
+{
+    static std::unique_ptr<TScreen> instance;
+    return instance;
+}
+} // namespace
+
+TScreen *TScreenRef::Get()
+{
+    auto &instance = ScreenInstance();
+    if (!instance)
+        instance = std::make_unique<TScreen>();
+    return instance.get();
+}
+
+void TScreenRef::Destroy()
+{
+    ScreenInstance().reset();
+}
+
+TScreen::TScreen() = default;
+
+TScreen::~TScreen()
+{
+    if (FCursor != crDefault)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+TCustomForm *TScreen::Forms(int index) const
+{
+    if (index < 0 || index >= FormCount())
+        throw EListError(QStringLiteral("Form index out of bounds (%1)").arg(index));
+    return FForms[index];
+}
+
+TWinControl *TScreen::ActiveControl() const
+{
+    return FActiveForm ? FActiveForm->ActiveControl() : nullptr;
+}
+
+void TScreen::SetCursor(TCursor value)
+{
+    if (value == FCursor)
+        return;
+    const bool wasOverriding = FCursor != crDefault;
+    FCursor = value;
+    if (value == crDefault) {
+        QGuiApplication::restoreOverrideCursor();
+        return;
+    }
+    const QCursor cursor(CursorShapeFor(value));
+    if (wasOverriding)
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
+TScreenMetrics TScreen::Metrics() const
+{
+    if (FMetrics)
+        return *FMetrics;
+    TScreenMetrics metrics;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        metrics.Width = screen->geometry().width();
+        metrics.Height = screen->geometry().height();
+        metrics.WorkArea = screen->availableGeometry();
+        metrics.PixelsPerInch = qRound(screen->logicalDotsPerInch());
+    }
+    return metrics;
+}
+
+void TScreen::AddForm(TCustomForm *form)
+{
+    FForms.emplace_back(form);
+}
+
+void TScreen::RemoveForm(TCustomForm *form)
+{
+    FForms.erase(std::remove_if(FForms.begin(), FForms.end(),
+                                [form](const QPointer<TCustomForm> &f) { return !f || f == form; }),
+                 FForms.end());
+    if (FActiveForm == form)
+        FActiveForm = nullptr;
+}
+
+void TScreen::SetActiveForm(TCustomForm *form)
+{
+    if (FActiveForm == form)
+        return;
+    FActiveForm = form;
+    // The active form moves to the front of the list, as the window system orders them.
+    const auto it = std::find(FForms.begin(), FForms.end(), form);
+    if (it != FForms.end())
+        std::rotate(FForms.begin(), it, it + 1);
+    if (OnActiveFormChange)
+        OnActiveFormChange(this);
+}

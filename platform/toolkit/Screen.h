@@ -1,0 +1,72 @@
+#pragma once
+// The screen: the forms that exist, the active form and control, the cursor and the display's
+// size. Tests give it fixed metrics with SetMetrics so that layouts do not depend on the
+// machine.
+
+#include "platform/toolkit/Controls.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <optional>
+#include <vector>
+
+class TCustomForm;
+
+struct TScreenMetrics
+{
+    int Width = 1920;
+    int Height = 1080;
+    QRect WorkArea{0, 0, 1920, 1040};
+    int PixelsPerInch = 96;
+};
+
+class TScreen : public QObject
+{
+    Q_OBJECT
+public:
+    TScreen();
+    ~TScreen() override;
+
+    int FormCount() const { return static_cast<int>(FForms.size()); }
+    TCustomForm *Forms(int index) const;
+    TCustomForm *ActiveForm() const { return FActiveForm.data(); }
+    TWinControl *ActiveControl() const;
+
+    // One override cursor at a time: setting a new value replaces the previous override;
+    // crDefault lifts it.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value);
+
+    int Width() const { return Metrics().Width; }
+    int Height() const { return Metrics().Height; }
+    QRect WorkAreaRect() const { return Metrics().WorkArea; }
+    int WorkAreaWidth() const { return Metrics().WorkArea.width(); }
+    int WorkAreaHeight() const { return Metrics().WorkArea.height(); }
+    int PixelsPerInch() const { return Metrics().PixelsPerInch; }
+    // Fixed metrics (tests); std::nullopt returns to the display's own.
+    void SetMetrics(const std::optional<TScreenMetrics> &metrics) { FMetrics = metrics; }
+    TScreenMetrics Metrics() const;
+
+    TNotifyEvent OnActiveFormChange;
+
+private:
+    friend class TCustomForm;
+    void AddForm(TCustomForm *form);
+    void RemoveForm(TCustomForm *form);
+    void SetActiveForm(TCustomForm *form);
+
+    std::vector<QPointer<TCustomForm>> FForms;
+    QPointer<TCustomForm> FActiveForm;
+    TCursor FCursor = crDefault;
+    std::optional<TScreenMetrics> FMetrics;
+};
+
+struct TScreenRef
+{
+    TScreen *operator->() const { return Get(); }
+    operator TScreen *() const { return Get(); }
+    static TScreen *Get();
+    static void Destroy();
+};
+inline constexpr TScreenRef Screen{};
