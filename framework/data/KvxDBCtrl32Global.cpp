@@ -1,0 +1,14 @@
+#include "framework/data/KvxDBCtrl32Global.h"
+
+#include "platform/db/DataSet.h"
+
+namespace KvxDBCtrl32Global {
+
+void EnsureEditMode(TDataSet *dataSet)
+{
+    const TDataSetState state = dataSet->State();
+    if (state != dsEdit && state != dsInsert)
+        dataSet->Edit();
+}
+
+} // namespace KvxDBCtrl32Global

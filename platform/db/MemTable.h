@@ -1,0 +1,161 @@
+#pragma once
+// TMemTable: a dataset whose rows live in memory. Clone cursors share the rows and the change
+// log of their source, each with its own position, index, filter and range; a change posted
+// through one cursor reaches every other cursor as a record change. Rows are kept in the order
+// they were added; each cursor keeps its own ordered list of the rows it shows.
+
+#include "platform/db/DataSet.h"
+#include "platform/db/MemTableStorage.h"
+
+#include <QIODevice>
+
+struct TMemRow;
+struct TMemStore;
+
+enum TCopyOption { coStructure = 1, coAppend = 2, coRestart = 4 };
+Q_DECLARE_FLAGS(TCopyOptions, TCopyOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TCopyOptions)
+
+using TDataPacketPtr = std::shared_ptr<const TDataPacket>;
+
+class TMemTable : public TDataSet
+{
+    Q_OBJECT
+    Q_PROPERTY(QString IndexName READ IndexName WRITE SetIndexName)
+    Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
+    Q_PROPERTY(bool CachedUpdates READ CachedUpdates WRITE SetCachedUpdates)
+public:
+    explicit TMemTable(TComponent *owner);
+    ~TMemTable() override;
+
+    // Structure and content.
+    void CreateDataSet();
+    void EmptyDataSet();
+    void CloneCursor(TMemTable *source, bool reset = false, bool keepSettings = false);
+    void CopyDataSet(TDataSet *source, TCopyOptions options = {coStructure, coAppend});
+    // Structure and rows (with the change log) as a value; SetData takes them over.
+    TDataPacketPtr Data() const;
+    void SetData(const TDataPacketPtr &data);
+    static TDataPacketPtr DataOf(TDataSet *source);
+
+    // Indexes. Indexes() is the same list as IndexDefs(): one list of named definitions.
+    TIndexDefs &Indexes() { return IndexDefs(); }
+    void AddIndex(const QString &name, const QString &fields, TIndexOptions options = {},
+                  const QString &descFields = {}, const QString &caseInsFields = {});
+    void DeleteIndex(const QString &name);
+    QString IndexName() const { return FIndexName; }
+    void SetIndexName(const QString &name);
+    // "A;B:D" sorts by A, then by B descending (":N" compares without regard to case).
+    QString IndexFieldNames() const { return FIndexFieldNames; }
+    void SetIndexFieldNames(const QString &names);
+
+    // Key searches and ranges on the current index.
+    bool FindKey(const QVariantList &keyValues);
+    void FindNearest(const QVariantList &keyValues);
+    void SetKey();
+    void EditKey();
+    bool GotoKey();
+    void GotoNearest();
+    void SetRangeStart();
+    void SetRangeEnd();
+    void ApplyRange();
+    void SetRange(const QVariantList &startValues, const QVariantList &endValues);
+    void CancelRange();
+
+    // Change log.
+    bool CachedUpdates() const { return FCachedUpdates; }
+    void SetCachedUpdates(bool value);
+    TUpdateStatus UpdateStatus() const;
+    int ChangeCount() const;
+    TUpdateRecordTypes FilterChanges() const { return FFilterChanges; }
+    void SetFilterChanges(TUpdateRecordTypes types);
+    void CommitUpdates();
+    void CancelUpdates();
+    void RevertRecord();
+    // Hands every logged change, oldest first, to ApplyRow; commits when none failed. Stops
+    // after more than maxErrors failures (negative: never). Returns the number of failures.
+    int ApplyUpdates(int maxErrors = -1);
+    // The original values of the current row before its first logged change; none when
+    // the row is unchanged or inserted.
+    const TRowValues *OriginalValues() const;
+
+    // Storage in the format of docs/formats/memtable.md.
+    void SaveToFile(const QString &fileName) const;
+    void LoadFromFile(const QString &fileName);
+    void SaveToStream(QIODevice &stream) const;
+    void LoadFromStream(QIODevice &stream);
+
+protected:
+    int RowCount() const override { return static_cast<int>(FView.size()); }
+    const TRowValues &RowValues(int row) const override;
+    TBookmark RowBookmark(int row) const override;
+    int RowOfBookmark(const TBookmark &bookmark) const override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalPost(int row, const TRowValues &values) override;
+    void InternalDelete(int row) override;
+    void FilterChanged() override;
+    int FindRow(const std::vector<int> &fieldNos, const TRowValues &keys,
+                TLocateOptions options) const override;
+    TRowValues *KeyBuffer() override;
+    // Applies one logged change to wherever the rows go; raise to report a failure.
+    virtual void ApplyRow(TUpdateStatus status, const TRowValues &values,
+                          const TRowValues *original);
+
+private:
+    struct TOrder
+    {
+        std::vector<int> Fields; // 0-based field positions
+        std::vector<TFieldType> Types;
+        std::vector<bool> Descending;
+        std::vector<bool> CaseInsensitive;
+        bool NullsFirst = false;
+        bool NullsLast = false;
+        bool Unique = false;
+    };
+    enum TKeyKind { kkLookup, kkRangeStart, kkRangeEnd };
+
+    friend struct TMemStore;
+    void BuildOrder();
+    void BuildView();
+    int CompareRows(const TMemRow *a, const TMemRow *b) const;
+    int CompareKey(const TMemRow *row, const TRowValues &key, size_t keyCount) const;
+    int CompareFieldValue(size_t orderIndex, const QVariant &a, const QVariant &b) const;
+    bool RowVisible(const TMemRow *row) const;
+    int PositionOf(const TMemRow *row) const;
+    void ViewRemove(const TMemRow *row);
+    void ViewInsert(TMemRow *row);
+    TMemRow *CurrentMemRow() const;
+    // Runs a change of the shared rows, keeping every cursor's list and position right.
+    void ChangeRows(TMemRow *row, bool removes, bool adds, const std::function<void()> &change);
+    void ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &indexDefs);
+    // Runs a change that may touch many rows, then rebuilds every cursor's list.
+    void RebuildAll(const std::function<void()> &change);
+    void RebuildKeepingPosition();
+    bool SeekKey(const TRowValues &key, bool exact);
+    TRowValues KeyFromBuffer(const TRowValues &buffer) const;
+    int LowerBoundKey(const TRowValues &key, size_t keyCount) const;
+    size_t KeyCountOf(const TRowValues &key) const;
+    void BeginKey(TKeyKind kind, bool clear);
+    TRowValues KeyFromList(const QVariantList &values) const;
+    void CheckIndexed() const;
+    void CheckUnique(const TMemRow *self, const TRowValues &values) const;
+    std::vector<MemTableStorage::TRowRef> RowRefs() const;
+    void LoadBytes(const QByteArray &bytes, const QString &source);
+
+    std::shared_ptr<TMemStore> FStore;
+    std::vector<TMemRow *> FView;
+    TOrder FOrder;
+    QString FIndexName;
+    QString FIndexFieldNames;
+    bool FCachedUpdates = false;
+    TUpdateRecordTypes FFilterChanges = {rtUnmodified, rtModified, rtInserted};
+    TRowValues FKeyBuffers[3];
+    TKeyKind FKeyKind = kkLookup;
+    bool FIgnoreFilter = false;
+    TRowValues FRangeStart;
+    TRowValues FRangeEnd;
+    bool FRangeActive = false;
+    quint64 FSavedRowId = 0; // a cursor's current row while the shared rows change
+    int FSavedPosition = -1;
+};

@@ -1,0 +1,405 @@
+#include "tests/db/DbTestSupport.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Table.SetName("mtInstances");
+        DefineInstanceTable(Table);
+        const struct
+        {
+            const char *folder;
+            QVariant port;
+        } rows[] = {{"beta", 3}, {"Alpha", 1}, {"gamma", QVariant()}, {"alpha", 2}, {"Delta", 5}};
+        for (const auto &row : rows) {
+            Table.Append();
+            Table.FieldByName("Folder")->SetAsString(row.folder);
+            Table.FieldByName("Port")->SetValue(row.port);
+            Table.Post();
+        }
+    }
+    TMemTable Table{nullptr};
+};
+
+TEST_F(MemTableTest, IndexesOrderTheCursor)
+{
+    Table.AddIndex("ByPortNullsLast", "Port", ixNullsLast);
+    Table.AddIndex("ByPortDesc", "Port", ixDescending);
+    Table.AddIndex("ByPortDescNullsFirst", "Port", {ixDescending, ixNullsFirst});
+    Table.AddIndex("ByFolderNoCase", "Folder;Port", {}, "", "Folder");
+    const struct
+    {
+        const char *index;
+        const char *fieldNames;
+        const char *column;
+        QStringList expected;
+    } cases[] = {
+        {"", "", "Folder", {"beta", "Alpha", "gamma", "alpha", "Delta"}},
+        {"", "Port", "Port", {"<null>", "1", "2", "3", "5"}},
+        {"ByPortNullsLast", "", "Port", {"1", "2", "3", "5", "<null>"}},
+        {"ByPortDesc", "", "Port", {"5", "3", "2", "1", "<null>"}},
+        {"ByPortDescNullsFirst", "", "Port", {"<null>", "5", "3", "2", "1"}},
+        {"", "Folder", "Folder", {"Alpha", "Delta", "alpha", "beta", "gamma"}},
+        {"", "Folder:N;Port:D", "Folder", {"alpha", "Alpha", "beta", "Delta", "gamma"}},
+        {"ByFolderNoCase", "", "Folder", {"Alpha", "alpha", "beta", "Delta", "gamma"}},
+    };
+    for (const auto &c : cases) {
+        if (*c.fieldNames)
+            Table.SetIndexFieldNames(c.fieldNames);
+        else
+            Table.SetIndexName(c.index);
+        EXPECT_EQ(Column(Table, c.column), c.expected) << c.index << c.fieldNames;
+    }
+    EXPECT_THROW(Table.SetIndexName("Nope"), EDatabaseError);
+    EXPECT_EQ(Table.IndexName(), "ByFolderNoCase");
+}
+
+TEST_F(MemTableTest, AnIndexKeepsTheCurrentRowAndReordersPostedRows)
+{
+    Table.Locate("Folder", "gamma");
+    Table.SetIndexFieldNames("Port");
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), "gamma");
+    EXPECT_EQ(Table.RecNo(), 1);
+    Table.Edit();
+    Table.FieldByName("Port")->SetAsInteger(4);
+    Table.Post();
+    EXPECT_EQ(Table.RecNo(), 4);
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(MemTableTest, UniqueIndexesRefuseDuplicateKeys)
+{
+    Table.AddIndex("Key", "Port", ixUnique);
+    Table.SetIndexName("Key");
+    Table.Append();
+    Table.FieldByName("Port")->SetAsInteger(3);
+    EXPECT_THROW(Table.Post(), EDatabaseError);
+    EXPECT_EQ(Table.State(), dsInsert);
+    Table.Cancel();
+    Table.Locate("Port", 3);
+    Table.Edit();
+    Table.FieldByName("Stare")->SetAsString("ok");
+    Table.Post(); // its own key is no duplicate
+    EXPECT_EQ(Table.RecordCount(), 5);
+}
+
+TEST_F(MemTableTest, KeySearchesAndRanges)
+{
+    EXPECT_THROW(Table.FindKey({1}), EDatabaseError); // no index
+    Table.SetIndexFieldNames("Port");
+    EXPECT_TRUE(Table.FindKey({2}));
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), "alpha");
+    EXPECT_FALSE(Table.FindKey({4}));
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), "alpha");
+    Table.FindNearest({4});
+    EXPECT_EQ(Table.FieldByName("Port")->AsInteger(), 5);
+    Table.FindNearest({99});
+    EXPECT_EQ(Table.FieldByName("Port")->AsInteger(), 5);
+
+    Table.SetKey();
+    Table.FieldByName("Port")->SetAsInteger(3);
+    EXPECT_TRUE(Table.GotoKey());
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), "beta");
+
+    Table.SetRange({2}, {3});
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"2", "3"}));
+    Table.CancelRange();
+    EXPECT_EQ(Table.RecordCount(), 5);
+    Table.SetRangeStart();
+    Table.FieldByName("Port")->SetAsInteger(3);
+    Table.SetRangeEnd();
+    Table.FieldByName("Port")->SetAsInteger(10);
+    Table.ApplyRange();
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"3", "5"}));
+    // A row posted outside the range leaves the cursor.
+    Table.First();
+    Table.Edit();
+    Table.FieldByName("Port")->SetAsInteger(1);
+    Table.Post();
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"5"}));
+}
+
+TEST_F(MemTableTest, ClonesShareRowsButNotPositionOrSettings)
+{
+    TMemTable clone(nullptr);
+    Table.SetRecNo(2);
+    clone.CloneCursor(&Table, false, true);
+    EXPECT_EQ(clone.FieldByName("Folder")->AsString(), "Alpha"); // starts where the source is
+    clone.SetIndexFieldNames("Port");
+    clone.SetFilter("Port > 1");
+    clone.SetFiltered(true);
+    EXPECT_EQ(Column(clone, "Port"), QStringList({"2", "3", "5"}));
+    EXPECT_EQ(Table.RecNo(), 2);
+    EXPECT_EQ(Table.RecordCount(), 5);
+
+    TDataSource source(nullptr);
+    source.SetDataSet(&Table);
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    link.Log.clear();
+    ASSERT_TRUE(clone.Locate("Folder", "alpha", loCaseInsensitive)); // "Alpha" is filtered out
+    EXPECT_EQ(clone.FieldByName("Port")->AsInteger(), 2);
+    clone.Edit();
+    clone.FieldByName("Stare")->SetAsString("Running");
+    clone.Post();
+    EXPECT_EQ(link.Log, QStringList({"record"}));
+    Table.SetRecNo(4);
+    EXPECT_EQ(Table.FieldByName("Stare")->AsString(), "Running");
+
+    // Rows added or deleted through one cursor show in the other; positions stay on their rows.
+    Table.SetRecNo(2);
+    AppendInstance(clone, "new", 4);
+    EXPECT_EQ(Table.RecordCount(), 6);
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), "Alpha");
+    clone.Locate("Port", 3);
+    clone.Delete();
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), "Alpha");
+    EXPECT_EQ(Column(Table, "Folder"), QStringList({"Alpha", "gamma", "alpha", "Delta", "new"}));
+}
+
+TEST_F(MemTableTest, ChangeLogRecordsAndCancels)
+{
+    Table.SetCachedUpdates(true);
+    Table.First();
+    Table.Edit();
+    Table.FieldByName("Port")->SetAsInteger(30);
+    Table.Post();
+    EXPECT_EQ(Table.UpdateStatus(), usModified);
+    EXPECT_EQ(Table.OriginalValues()->at(3).toInt(), 3);
+    Table.Next();
+    Table.Delete();
+    AppendInstance(Table, "epsilon", 6);
+    EXPECT_EQ(Table.UpdateStatus(), usInserted);
+    EXPECT_EQ(Table.ChangeCount(), 3);
+    EXPECT_EQ(Table.RecordCount(), 5);
+    EXPECT_THROW(Table.SetCachedUpdates(false), EDatabaseError);
+
+    Table.SetFilterChanges(rtDeleted);
+    EXPECT_EQ(Column(Table, "Folder"), QStringList({"Alpha"}));
+    Table.SetFilterChanges({rtModified, rtInserted});
+    EXPECT_EQ(Column(Table, "Folder"), QStringList({"beta", "epsilon"}));
+    Table.First();
+    Table.RevertRecord();
+    EXPECT_EQ(Table.ChangeCount(), 2);
+    Table.SetFilterChanges({rtUnmodified, rtModified, rtInserted});
+
+    Table.CancelUpdates();
+    EXPECT_EQ(Table.ChangeCount(), 0);
+    EXPECT_EQ(Column(Table, "Folder"), QStringList({"beta", "Alpha", "gamma", "alpha", "Delta"}));
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"3", "1", "<null>", "2", "5"}));
+}
+
+class TRecordingTable : public TMemTable
+{
+public:
+    using TMemTable::TMemTable;
+    QStringList Applied;
+    QString FailOn;
+
+protected:
+    void ApplyRow(TUpdateStatus status, const TRowValues &values, const TRowValues *) override
+    {
+        if (values[1].toString() == FailOn)
+            throw EDatabaseError("refused");
+        Applied << QStringLiteral("%1 %2").arg(status).arg(values[1].toString());
+    }
+};
+
+TEST(MemTableApplyTest, ApplyUpdatesHandsOverTheChangesAndCommitsOnlyWhenAllWent)
+{
+    TRecordingTable table(nullptr);
+    DefineInstanceTable(table);
+    AppendInstance(table, "kept", 1);
+    table.SetCachedUpdates(true);
+    AppendInstance(table, "new", 2);
+    table.First();
+    table.Edit();
+    table.FieldByName("Port")->SetAsInteger(10);
+    table.Post();
+    table.FailOn = "new";
+    EXPECT_EQ(table.ApplyUpdates(), 1);
+    EXPECT_EQ(table.ChangeCount(), 2);
+    table.FailOn.clear();
+    table.Applied.clear();
+    EXPECT_EQ(table.ApplyUpdates(), 0);
+    EXPECT_EQ(table.Applied, QStringList({"1 kept", "2 new"}));
+    EXPECT_EQ(table.ChangeCount(), 0);
+}
+
+class MemTableFileTest : public MemTableTest
+{
+protected:
+    QString Path(const char *name) const { return Dir.filePath(QString::fromLatin1(name)); }
+    QTemporaryDir Dir;
+};
+
+TEST_F(MemTableFileTest, EveryTypeNullsAndTheChangeLogSurviveARoundTrip)
+{
+    TMemTable all(nullptr);
+    const TFieldType types[] = {ftString,   ftWideString, ftSmallint, ftInteger,   ftLargeint,
+                                ftByte,     ftFloat,      ftBCD,      ftFMTBcd,    ftBoolean,
+                                ftDate,     ftTime,       ftDateTime, ftTimeStamp, ftMemo,
+                                ftWideMemo, ftBlob};
+    for (const TFieldType type : types)
+        all.FieldDefs().Add(FieldTypeName(type), type, type == ftBCD || type == ftFMTBcd ? 2 : 0);
+    all.FieldDefs()[7].Precision = 10;
+    all.AddIndex("ByInteger", "Integer", ixDescending);
+    all.CreateDataSet();
+    all.AppendRecord({QString::fromUtf8("ăîș\U0001F600"), "wide", -12, 123456,
+                      Q_INT64_C(-9000000000), 255, 1.25, "12,34", "-0,5", true, 45000.0, 0.5,
+                      45000.25, 45000.75, "memo\r\nline", QString::fromUtf8("ţ"),
+                      QByteArray("\0\1\2", 3)});
+    all.AppendRecord({}); // all null
+    all.SetCachedUpdates(true);
+    all.First();
+    all.Edit();
+    all.FieldByName("Integer")->SetAsInteger(7);
+    all.Post();
+    all.SaveToFile(Path("all.fds"));
+
+    TMemTable loaded(nullptr);
+    loaded.LoadFromFile(Path("all.fds"));
+    ASSERT_EQ(loaded.FieldDefs().Count(), 17);
+    EXPECT_EQ(loaded.FieldDefs()[0].Name, "String");
+    EXPECT_EQ(loaded.FieldDefs()[7].Precision, 10);
+    EXPECT_EQ(loaded.IndexDefs().Count(), 1);
+    EXPECT_EQ(loaded.ChangeCount(), 1);
+    EXPECT_EQ(loaded.RecordCount(), 2);
+    for (int i = 0; i < 17; ++i) {
+        all.First();
+        loaded.First();
+        EXPECT_EQ(loaded.Fields()[i]->Value(), all.Fields()[i]->Value())
+            << FieldTypeName(types[i]).toStdString();
+        loaded.Next();
+        EXPECT_TRUE(loaded.Fields()[i]->IsNull());
+    }
+    loaded.First();
+    EXPECT_EQ(loaded.UpdateStatus(), usModified);
+    EXPECT_EQ(loaded.OriginalValues()->at(3).toInt(), 123456);
+}
+
+TEST_F(MemTableFileTest, DamagedFilesGiveAClearErrorAndLeaveTheTable)
+{
+    Table.SaveToFile(Path("good.fds"));
+    QFile good(Path("good.fds"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+
+    QByteArray flipped = bytes;
+    flipped[bytes.size() / 2] = static_cast<char>(flipped[bytes.size() / 2] ^ 0x10);
+    QByteArray newer = bytes;
+    newer[8] = 2;
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *reason;
+    } cases[] = {
+        {"truncated.fds", bytes.left(bytes.size() - 10), "damaged or truncated"},
+        {"flipped.fds", flipped, "damaged or truncated"},
+        {"foreign.fds", "SQLite format 3\0 and more", "not a memory table file"},
+        {"empty.fds", "", "not a memory table file"},
+        {"newer.fds", newer, "format version 2"},
+    };
+    TMemTable target(nullptr);
+    target.LoadFromFile(Path("good.fds"));
+    for (const auto &c : cases) {
+        QFile file(Path(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        try {
+            target.LoadFromFile(Path(c.name));
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const EDatabaseError &error) {
+            EXPECT_TRUE(error.Message().contains(Path(c.name))) << error.what();
+            EXPECT_TRUE(error.Message().contains(QLatin1String(c.reason))) << error.what();
+        }
+        EXPECT_EQ(Column(target, "Folder"),
+                  QStringList({"beta", "Alpha", "gamma", "alpha", "Delta"}))
+            << c.name;
+    }
+    EXPECT_THROW(target.LoadFromFile(Path("missing.fds")), EFileError);
+}
+
+TEST_F(MemTableFileTest, ASaveReplacesTheFileWhole)
+{
+    Table.SaveToFile(Path("list.fds"));
+    Table.EmptyDataSet();
+    Table.SaveToFile(Path("list.fds"));
+    TMemTable loaded(nullptr);
+    loaded.LoadFromFile(Path("list.fds"));
+    EXPECT_TRUE(loaded.IsEmpty());
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList({"list.fds"}));
+    EXPECT_THROW(Table.SaveToFile(Path("no/such/folder/list.fds")), EFileError);
+}
+
+// Loads a list the way the instance list does: into a scratch table, then row by row into
+// the target, copying the fields that both have by name.
+void LoadByName(TDataSet &target, const QString &fileName)
+{
+    TMemTable source(nullptr);
+    source.LoadFromFile(fileName);
+    for (source.First(); !source.Eof(); source.Next()) {
+        target.Append();
+        for (int i = 0; i < target.Fields().Count(); ++i) {
+            TField *const field = target.Fields()[i];
+            if (TField *const from = source.FindField(field->FieldName()))
+                field->SetValue(from->Value());
+        }
+        target.Post();
+    }
+}
+
+TEST_F(MemTableFileTest, AFileWithAnExtraOrAMissingFieldLoadsByName)
+{
+    TMemTable old(nullptr);
+    old.FieldDefs().Add("folder", ftString, 260);
+    old.FieldDefs().Add("Port", ftInteger);
+    old.FieldDefs().Add("Obsolete", ftString, 10);
+    old.CreateDataSet();
+    old.AppendRecord({"C:/x", 8080, "gone"});
+    old.SaveToFile(Path("old.fds"));
+
+    TMemTable fresh(nullptr);
+    DefineInstanceTable(fresh);
+    LoadByName(fresh, Path("old.fds"));
+    ASSERT_EQ(fresh.RecordCount(), 1);
+    EXPECT_EQ(fresh.FieldByName("Folder")->AsString(), "C:/x");
+    EXPECT_EQ(fresh.FieldByName("Port")->AsInteger(), 8080);
+    EXPECT_TRUE(fresh.FieldByName("Stare")->IsNull());
+    EXPECT_EQ(fresh.FindField("Obsolete"), nullptr);
+}
+
+TEST_F(MemTableTest, WholeDataCopiesAndDataSetCopies)
+{
+    TMemTable copy(nullptr);
+    copy.SetData(Table.Data());
+    EXPECT_EQ(Column(copy, "Folder"), Column(Table, "Folder"));
+    copy.First();
+    copy.Delete();
+    EXPECT_EQ(Table.RecordCount(), 5); // a copy, not a clone
+
+    TMemTable other(nullptr);
+    other.FieldDefs().Add("Folder", ftString, 10);
+    other.CreateDataSet();
+    other.AppendRecord({"keep"});
+    other.CopyDataSet(&Table, coAppend);
+    EXPECT_EQ(Column(other, "Folder"),
+              QStringList({"keep", "beta", "Alpha", "gamma", "alpha", "Delta"}));
+    other.CopyDataSet(&Table);
+    EXPECT_EQ(other.FieldDefs().Count(), 9);
+    EXPECT_EQ(other.RecordCount(), 5);
+}
+
+} // namespace
