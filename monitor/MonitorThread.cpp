@@ -1,7 +1,11 @@
 #include "monitor/MonitorThread.h"
 
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/grid/KvxDBGridRoutines.h"
 #include "monitor/RestInstances.h"
 #include "monitor/SvcCtrl.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/system/Services.h"
 
@@ -170,3 +174,107 @@ void TMonitorThread::WaitStopped(const QString &service)
             return;
     }
 }
+
+namespace MonitorThread {
+
+namespace {
+
+QString Text(TDataSet *table, const char *field)
+{
+    return table->FieldByName(QLatin1String(field))->AsString();
+}
+
+qint32 Integer(TDataSet *table, const char *field)
+{
+    return table->FieldByName(QLatin1String(field))->AsInteger();
+}
+
+// Sets the field when its value differs; true when it did.
+bool SetIfDifferent(TDataSet *table, const char *field, qint32 value)
+{
+    TField *target = table->FieldByName(QLatin1String(field));
+    if (!target->IsNull() && target->AsInteger() == value)
+        return false;
+    target->SetAsInteger(value);
+    return true;
+}
+
+// Writes one item into its row; true when the port or a flag changed.
+bool WriteItem(TMemTable *rows, const TSweepItem &item)
+{
+    if (!rows->Locate(QStringLiteral("Folder"), item.Folder, loCaseInsensitive))
+        return false;
+    KvxDBCtrl32Global::EnsureEditMode(rows);
+    rows->FieldByName(QStringLiteral("Stare"))->SetAsString(item.StateText);
+    bool changed = false;
+    if (item.CfgOk) {
+        changed |= SetIfDifferent(rows, "Port", item.Port);
+        changed |= SetIfDifferent(rows, "HTTPS", item.Https ? 1 : 0);
+        changed |= SetIfDifferent(rows, "AUTH", item.Auth ? 1 : 0);
+    }
+    KvxDBGridRoutines::PostIfEditing(rows);
+    return changed;
+}
+
+} // namespace
+
+std::vector<TSweepItem> MakeSweepItems(TKvxDBMemTable *table, const TFailCounts &failCounts)
+{
+    std::vector<TSweepItem> items;
+    if (!table->Active() || table->IsEmpty())
+        return items;
+    TMemTable *rows = table->Clone();
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        TSweepItem item;
+        item.Folder = Text(rows, "Folder");
+        item.Sufix = Text(rows, "Sufix");
+        item.Svc = Text(rows, "Service");
+        if (item.Svc.isEmpty())
+            item.Svc = SvcCtrl::ServiceNameForSuffix(item.Sufix);
+        item.User = Text(rows, "AuthUser");
+        item.Pass = RestInstances::UnprotectSecret(Text(rows, "AuthPass"));
+        item.Port = Integer(rows, "Port");
+        item.Https = Integer(rows, "HTTPS") == 1;
+        item.Auth = Integer(rows, "AUTH") == 1;
+        item.FailIn = failCounts.value(item.Folder, 0);
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool WriteSweepResults(TKvxDBMemTable *table, const std::vector<TSweepItem> &items,
+                       TFailCounts &failCounts, QStringList &logLines)
+{
+    if (!table->Active())
+        return false;
+    TMemTable *rows = table->Clone();
+    bool changed = false;
+    for (const TSweepItem &item : items) {
+        failCounts.insert(item.Folder, item.FailOut);
+        try {
+            changed |= WriteItem(rows, item);
+        } catch (const std::exception &) {
+            // One row that cannot take its results must not keep the others from theirs.
+            if (rows->State() == dsEdit || rows->State() == dsInsert)
+                rows->Cancel();
+        }
+        const QString log = TrimRight(item.ActLog);
+        if (!log.isEmpty())
+            logLines += log.split(QStringLiteral("\r\n"));
+    }
+    return changed;
+}
+
+const TSweepItem *ItemOfCurrentRow(TKvxDBMemTable *table, const std::vector<TSweepItem> &items)
+{
+    if (!table->Active() || table->IsEmpty())
+        return nullptr;
+    const QString folder = Text(table, "Folder");
+    for (const TSweepItem &item : items) {
+        if (SameText(item.Folder, folder))
+            return &item;
+    }
+    return nullptr;
+}
+
+} // namespace MonitorThread

@@ -7,9 +7,13 @@
 
 #include "platform/rtl/Threads.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
+
+class TKvxDBMemTable;
 
 struct TSweepItem
 {
@@ -65,3 +69,23 @@ private:
     bool FKillStuck;
     qint32 FTimeoutMs;
 };
+
+// Consecutive probe time-outs per instance folder (exact, letter case counts); it outlives
+// sweeps.
+using TFailCounts = QHash<QString, qint32>;
+
+namespace MonitorThread {
+
+// One item per row of the instance table, walked through its second cursor; none when the
+// table is closed or empty.
+std::vector<TSweepItem> MakeSweepItems(TKvxDBMemTable *table, const TFailCounts &failCounts);
+// Takes a finished sweep back: stores every item's count, writes each row's state text (and,
+// when its settings were read, its port and flags), and gives the sweep's log lines. An item
+// whose folder left the list is skipped. True when a port or flag changed, so the list is due
+// for saving.
+bool WriteSweepResults(TKvxDBMemTable *table, const std::vector<TSweepItem> &items,
+                       TFailCounts &failCounts, QStringList &logLines);
+// The item of the table's current row, or null.
+const TSweepItem *ItemOfCurrentRow(TKvxDBMemTable *table, const std::vector<TSweepItem> &items);
+
+} // namespace MonitorThread

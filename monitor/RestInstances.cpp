@@ -1,5 +1,8 @@
 #include "monitor/RestInstances.h"
 
+#include "framework/data/KvxDBTables.h"
+#include "framework/grid/KvxDBGridRoutines.h"
+#include "monitor/SvcCtrl.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -94,15 +97,73 @@ QString UnprotectSecret(const QString &protectedText)
     return QString::fromUtf8(plain);
 }
 
-QString AuthPassGetText(const QString &stored)
+void DefineInstanceFields(TKvxDBMemTable *table)
 {
-    return stored.isEmpty() ? QString() : kPasswordMask;
+    table->Close();
+    TFieldDefs &defs = table->FieldDefs();
+    defs.Clear();
+    defs.Add(QStringLiteral("Sufix"), ftString, 60);
+    defs.Add(QStringLiteral("Folder"), ftString, 260);
+    defs.Add(QStringLiteral("Service"), ftString, 80);
+    defs.Add(QStringLiteral("Port"), ftInteger);
+    defs.Add(QStringLiteral("HTTPS"), ftInteger);
+    defs.Add(QStringLiteral("AUTH"), ftInteger);
+    defs.Add(QStringLiteral("AuthUser"), ftString, 100);
+    defs.Add(QStringLiteral("AuthPass"), ftString, 1024);
+    defs.Add(QStringLiteral("Stare"), ftString, 60);
+    table->CreateDataSet();
 }
 
-QString AuthPassSetText(const QString &typed, const QString &stored)
+void SaveInstances(TKvxDBMemTable *table, const QString &fileName)
+{
+    KvxDBGridRoutines::PostIfEditing(table);
+    table->SaveToFile(fileName);
+}
+
+void LoadInstances(TKvxDBMemTable *table, const QString &fileName)
+{
+    if (!FileExists(fileName))
+        return;
+    TKvxDBMemTable source(nullptr);
+    source.LoadFromFile(fileName);
+    for (source.First(); !source.Eof(); source.Next()) {
+        table->Append();
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            TField *target = table->Fields()[i];
+            const TField *from = source.FindField(target->FieldName());
+            if (!from)
+                continue;
+            // One value that does not fit its field (a longer text, another type) must not
+            // cost the rest of the row.
+            try {
+                target->SetAsVariant(from->AsVariant());
+            } catch (const std::exception &) {
+            }
+        }
+        table->Post();
+    }
+}
+
+void AuthPassGetText(TField *sender, QString &text, bool)
+{
+    text = sender->AsString().isEmpty() ? QString() : kPasswordMask;
+}
+
+void AuthPassSetText(TField *sender, const QString &text)
 {
     // The mask is what the cell showed: typing it back leaves the password as it was.
-    return typed == kPasswordMask ? stored : ProtectSecret(typed);
+    if (text != kPasswordMask)
+        sender->SetAsString(ProtectSecret(text));
+}
+
+void InstancesDataChange(TDataSet *table, TField *field)
+{
+    if (!field || !SameText(field->FieldName(), QStringLiteral("Sufix")))
+        return;
+    if (table->State() != dsEdit && table->State() != dsInsert)
+        return;
+    table->FieldByName(QStringLiteral("Service"))
+        ->SetAsString(SvcCtrl::ServiceNameForSuffix(field->AsString()));
 }
 
 } // namespace RestInstances

@@ -5,6 +5,10 @@
 
 #include <QString>
 
+class TDataSet;
+class TField;
+class TKvxDBMemTable;
+
 struct TRestCfg
 {
     bool Ok = false;
@@ -25,8 +29,20 @@ QString ProtectSecret(const QString &plain);
 // Empty for an empty, damaged or foreign text; never raises.
 QString UnprotectSecret(const QString &protectedText);
 
-// What the password cell shows for a stored value, and the value to store for a typed text.
-QString AuthPassGetText(const QString &stored);
-QString AuthPassSetText(const QString &typed, const QString &stored);
+// The instance table's nine fields, in order; leaves the table open and empty.
+void DefineInstanceFields(TKvxDBMemTable *table);
+// Posts a pending edit, then replaces the file with the whole table; raises on failure.
+void SaveInstances(TKvxDBMemTable *table, const QString &fileName);
+// Appends the file's rows, field by field of the same name; a missing file adds nothing, an
+// unreadable one raises and adds nothing.
+void LoadInstances(TKvxDBMemTable *table, const QString &fileName);
+
+// Field rules that the main form installs. The password cell shows "********" for a stored
+// password; typing the mask back keeps it, anything else is protected and stored, so an empty
+// text clears it.
+void AuthPassGetText(TField *sender, QString &text, bool displayText);
+void AuthPassSetText(TField *sender, const QString &text);
+// A changed suffix, while the row is edited, names the row's service anew.
+void InstancesDataChange(TDataSet *table, TField *field);
 
 } // namespace RestInstances

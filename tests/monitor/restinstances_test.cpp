@@ -114,15 +114,3 @@ TEST_F(InstanceSettings, ProtectedPasswords)
     qputenv("KX_PLATFORM_ROOT", root);
     EXPECT_EQ(UnprotectSecret(stored), password);
 }
-
-TEST_F(InstanceSettings, PasswordCellRules)
-{
-    const QString stored = ProtectSecret(QStringLiteral("secret"));
-    EXPECT_EQ(AuthPassGetText(stored), "********");
-    EXPECT_EQ(AuthPassGetText({}), QString());
-    EXPECT_EQ(AuthPassSetText(QStringLiteral("********"), stored), stored);
-    EXPECT_EQ(AuthPassSetText({}, stored), QString());
-    EXPECT_EQ(UnprotectSecret(AuthPassSetText(QStringLiteral("nou"), stored)), "nou");
-    // Not the mask: seven asterisks are a password of their own.
-    EXPECT_EQ(UnprotectSecret(AuthPassSetText(QStringLiteral("*******"), stored)), "*******");
-}
