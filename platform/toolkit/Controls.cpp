@@ -830,7 +830,7 @@ void TControl::HandleMouseMessage(TMessage &message)
     if (guard)
         MouseUp(button, shift, pos.x(), pos.y());
     if (guard && button == mbRight && FPopupMenu) {
-        if (auto *menu = dynamic_cast<IPopupMenu *>(FPopupMenu.data())) {
+        if (auto *menu = dynamic_cast<IPopupMenu *>(FPopupMenu.data()); menu && menu->AutoPopup()) {
             const QPoint screen = ClientToScreen(pos);
             menu->Popup(screen.x(), screen.y());
         }
@@ -1614,8 +1614,12 @@ void TWinControl::PaintHandle(QEvent *event)
     painter.translate(inset);
     const QRect client = ClientRect();
     painter.setClipRect(client);
-    const QRect clientClip = clip.translated(-inset) & client;
+    PaintClient(painter, clip.translated(-inset) & client);
+    painter.restore();
+}
 
+void TWinControl::PaintClient(QPainter &painter, const QRect &clientClip)
+{
     TCanvas fallback;
     TCanvas *canvas = &fallback;
     if (auto *custom = qobject_cast<TCustomControl *>(this))
@@ -1627,7 +1631,6 @@ void TWinControl::PaintHandle(QEvent *event)
     FPaintCanvas = nullptr;
     canvas->Detach();
     PaintChildren(painter, clientClip);
-    painter.restore();
 }
 
 void TWinControl::PaintChildren(QPainter &painter, const QRect &clip)

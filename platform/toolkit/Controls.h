@@ -48,6 +48,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// Which scroll bars a scrolled control shows.
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
 enum TShiftStateFlag {
     ssShift = 1,
     ssAlt = 2,
@@ -153,6 +156,8 @@ class IPopupMenu
 public:
     virtual ~IPopupMenu() = default;
     virtual void Popup(int screenX, int screenY) = 0;
+    // False keeps the menu from showing on a right click (it shows only when called).
+    virtual bool AutoPopup() const { return true; }
 };
 
 class TControl : public TComponent
@@ -475,6 +480,10 @@ protected:
     // Every Qt event of the handle (and of forwarded widgets) passes here first; true
     // consumes it.
     virtual bool QtEvent(QWidget *widget, QEvent *event);
+    // Paints the client area with painter, whose origin is the client area's top-left corner:
+    // WM_ERASEBKGND, WM_PAINT, then the windowless children. A control that shows its client
+    // area on another widget than the handle (a scrolled view's viewport) calls it from there.
+    void PaintClient(QPainter &painter, const QRect &clientClip);
 
 private:
     friend class TControl;

@@ -1,0 +1,41 @@
+#pragma once
+// TCheckListBox: a list box with a check box before every item; a click on the box or the
+// space bar toggles the current item's box and raises OnClickCheck.
+
+#include "platform/toolkit/StdLists.h"
+
+class TCheckItemData;
+
+class TCheckListBox : public TCustomListBox
+{
+    Q_OBJECT
+    Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
+public:
+    explicit TCheckListBox(TComponent *owner);
+
+    bool Checked(int index) const { return State(index) == cbChecked; }
+    void SetChecked(int index, bool value) { SetState(index, value ? cbChecked : cbUnchecked); }
+    TCheckBoxState State(int index) const;
+    void SetState(int index, TCheckBoxState value);
+    bool ItemEnabled(int index) const;
+    void SetItemEnabled(int index, bool value);
+    bool AllowGrayed() const { return FAllowGrayed; }
+    void SetAllowGrayed(bool value) { FAllowGrayed = value; }
+    // Toggles the item's box as a click on it does.
+    void ToggleItem(int index);
+
+    TNotifyEvent OnClickCheck;
+
+    void KeyDown(WORD &key, TShiftState shift) override;
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DrawItem(int index, const QRect &rect, TOwnerDrawState state) override;
+    virtual void ClickCheck();
+
+private:
+    // The state kept as the item's object, made on first use, so it follows its item through
+    // sorting and moves.
+    TCheckItemData *ItemData(int index) const;
+    bool FAllowGrayed = false;
+};

@@ -1,0 +1,122 @@
+#pragma once
+// TPageControl and TTabSheet: our own tab bar drawn along the top and a stack of pages, one
+// shown at a time. Changing the page asks CanChange (OnChanging) first and skips tabs whose
+// CanShowTab answer is false (a disabled sheet); OwnerDraw hands tab painting to DrawTab
+// (OnDrawTab).
+
+#include "platform/toolkit/StdCtrls.h"
+
+#include <vector>
+
+class TPageControl;
+
+class TTabSheet : public TCustomControl
+{
+    Q_OBJECT
+    Q_PROPERTY(bool TabVisible READ TabVisible WRITE SetTabVisible)
+    Q_PROPERTY(int PageIndex READ PageIndex WRITE SetPageIndex)
+    Q_PROPERTY(int ImageIndex READ ImageIndex WRITE SetImageIndex)
+public:
+    explicit TTabSheet(TComponent *owner);
+    ~TTabSheet() override;
+
+    TPageControl *PageControl() const { return FPageControl.data(); }
+    void SetPageControl(TPageControl *value);
+    int PageIndex() const;
+    void SetPageIndex(int value);
+    // The index among the visible tabs; -1 when the tab is hidden.
+    int TabIndex() const;
+    bool TabVisible() const { return FTabVisible; }
+    void SetTabVisible(bool value);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int value) { FImageIndex = value; }
+
+protected:
+    void Paint() override;
+    void TextChanged() override;
+    void EnabledChanged() override;
+
+private:
+    friend class TPageControl;
+    QPointer<TPageControl> FPageControl;
+    bool FTabVisible = true;
+    int FImageIndex = -1;
+};
+
+using TTabChangingEvent = std::function<void(QObject *sender, bool &allowChange)>;
+using TDrawTabEvent =
+    std::function<void(TPageControl *control, int tabIndex, const QRect &rect, bool active)>;
+
+class TPageControl : public TCustomControl
+{
+    Q_OBJECT
+    Q_PROPERTY(int TabIndex READ TabIndex WRITE SetTabIndex)
+    Q_PROPERTY(int TabHeight READ TabHeight WRITE SetTabHeight)
+    Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
+    Q_PROPERTY(bool OwnerDraw READ OwnerDraw WRITE SetOwnerDraw)
+public:
+    explicit TPageControl(TComponent *owner);
+    ~TPageControl() override;
+
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    TTabSheet *Pages(int index) const;
+    TTabSheet *ActivePage() const { return FActivePage.data(); }
+    // Shows page (nullptr hides all) without asking CanChange.
+    void SetActivePage(TTabSheet *page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int value);
+
+    // Tabs are the visible pages' tabs, in page order.
+    int TabCount() const;
+    int TabIndex() const;
+    // Selects a tab as a click does: through CanShowTab and CanChange; false when refused.
+    bool SelectTab(int tabIndex);
+    void SetTabIndex(int value) { SelectTab(value); }
+    TTabSheet *PageForTab(int tabIndex) const;
+    QRect TabRect(int tabIndex) const;
+    // The tab at a client point; -1 when none.
+    int IndexOfTabAt(int x, int y) const;
+    // The page area.
+    QRect DisplayRect() const;
+
+    int TabHeight() const { return FTabHeight; }
+    void SetTabHeight(int value);
+    // 0: each tab as wide as its caption.
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int value);
+    bool OwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool value);
+
+    TTabChangingEvent OnChanging;
+    TNotifyEvent OnChange;
+    TDrawTabEvent OnDrawTab;
+
+    // --- Hooks -----------------------------------------------------------------------------
+    // False keeps a tab from being selected; by default a disabled sheet's tab.
+    virtual bool CanShowTab(int tabIndex);
+    // Asked before the active page changes (raises OnChanging).
+    virtual bool CanChange();
+    // The active page changed by the user (raises OnChange).
+    virtual void Change();
+    // Draws one tab; with OwnerDraw it raises OnDrawTab.
+    virtual void DrawTab(int tabIndex, const QRect &rect, bool active);
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Resize() override;
+
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet *page);
+    void RemovePage(TTabSheet *page);
+    void MovePage(TTabSheet *page, int index);
+    void PlacePages();
+    std::vector<TTabSheet *> VisibleTabs() const;
+
+    std::vector<TTabSheet *> FPages;
+    QPointer<TTabSheet> FActivePage;
+    int FTabHeight = 22;
+    int FTabWidth = 0;
+    bool FOwnerDraw = false;
+};

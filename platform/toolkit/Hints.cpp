@@ -1,0 +1,209 @@
+#include "platform/toolkit/Hints.h"
+
+#include "platform/toolkit/Application.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+constexpr int HorizontalPadding = 4;
+constexpr int VerticalPadding = 2;
+constexpr unsigned HintTextFlags = DT_LEFT | DT_NOPREFIX | DT_WORDBREAK;
+
+bool HintEnabledFor(const TControl *control)
+{
+    for (const TControl *c = control; c; c = c->Parent()) {
+        if (!c->ParentShowHint() || !c->Parent())
+            return c->ShowHint();
+    }
+    return false;
+}
+
+// The control under a screen point: the windowed one whose widget is there, or its windowless
+// child at that place.
+TControl *ControlAt(const QPoint &screenPos)
+{
+    QWidget *widget = QApplication::widgetAt(screenPos);
+    TWinControl *win = widget ? FindControl(widget) : nullptr;
+    if (!win)
+        return nullptr;
+    if (TControl *child = win->ControlAtPos(win->ScreenToClient(screenPos)))
+        return child;
+    return win;
+}
+
+// Watches the mouse over the application and shows the hint of the control it rests on.
+class THintWatcher : public QObject
+{
+public:
+    THintWatcher()
+    {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
+            ExceptionBoundary(nullptr, [this] {
+                const QPoint pos = QCursor::pos();
+                if (TControl *control = ControlAt(pos))
+                    ShowControlHint(control, pos);
+            });
+        });
+        qApp->installEventFilter(this);
+    }
+    ~THintWatcher() override { qApp->removeEventFilter(this); }
+
+    std::unique_ptr<THintWindow> Window;
+    QPointer<TControl> Shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            const QPoint pos = QCursor::pos();
+            TControl *control = ControlAt(pos);
+            if (control != Shown)
+                CancelHint();
+            if (control && !Shown)
+                FTimer.start(std::max(0, Application->HintPause()));
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            FTimer.stop();
+            CancelHint();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QTimer FTimer;
+};
+
+std::unique_ptr<THintWatcher> &Watcher()
+{
+    static std::unique_ptr<THintWatcher> watcher;
+    return watcher;
+}
+
+THintWindow &HintWindow()
+{
+    if (!Watcher())
+        Watcher() = std::make_unique<THintWatcher>();
+    auto &window = Watcher()->Window;
+    if (!window)
+        window = std::make_unique<THintWindow>(nullptr);
+    return *window;
+}
+
+} // namespace
+
+QString HintText(const QString &hint)
+{
+    QString text = hint;
+    text.replace(QLatin1Char('#'), QLatin1Char('\n'));
+    return text;
+}
+
+THintWindow::THintWindow(TComponent *owner)
+    : TCustomControl(owner)
+{
+    SetVisible(false);
+}
+
+THintWindow::~THintWindow() = default;
+
+QWidget *THintWindow::CreateWidget(QWidget *parentWidget)
+{
+    QWidget *widget = TCustomControl::CreateWidget(parentWidget);
+    widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    return widget;
+}
+
+QRect THintWindow::CalcHintRect(int maxWidth, const QString &hint)
+{
+    TCanvas canvas;
+    canvas.Font()->Assign(Font());
+    QRect r(0, 0, std::max(1, maxWidth - 2 * HorizontalPadding), 0);
+    canvas.DrawText(HintText(hint), r, HintTextFlags | DT_CALCRECT);
+    return {0, 0, r.width() + 2 * HorizontalPadding, r.height() + 2 * VerticalPadding};
+}
+
+void THintWindow::ActivateHint(const QRect &rect, const QString &hint)
+{
+    FShown = hint;
+    SetColor(Application->HintColor());
+    SetBoundsRect(rect);
+    SetVisible(true);
+    QWidget *widget = Handle();
+    widget->setGeometry(rect);
+    widget->show();
+    widget->update();
+}
+
+void THintWindow::Paint()
+{
+    TCanvas *canvas = Canvas();
+    const QRect client = ClientRect();
+    canvas->Brush()->SetColor(Application->HintColor());
+    canvas->FillRect(client);
+    canvas->Brush()->SetColor(clBlack);
+    canvas->FrameRect(client);
+    canvas->Font()->SetColor(clInfoText);
+    QRect text =
+        client.adjusted(HorizontalPadding, VerticalPadding, -HorizontalPadding, -VerticalPadding);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->DrawText(HintText(FShown), text, HintTextFlags);
+    canvas->Brush()->SetStyle(bsSolid);
+}
+
+void EnableHints(bool enabled)
+{
+    if (enabled && !Watcher())
+        Watcher() = std::make_unique<THintWatcher>();
+    else if (!enabled)
+        Watcher().reset();
+}
+
+THintWindow *ActiveHintWindow()
+{
+    const auto &watcher = Watcher();
+    if (!watcher || !watcher->Window || !watcher->Shown || !watcher->Window->Visible())
+        return nullptr;
+    return watcher->Window.get();
+}
+
+void ShowControlHint(TControl *control, const QPoint &screenPos)
+{
+    if (!control || control->Hint().isEmpty() || !HintEnabledFor(control))
+        return;
+    THintWindow &window = HintWindow();
+    QRect r = window.CalcHintRect(300, control->Hint());
+    // Below the cursor, as the system places its tips.
+    r.moveTopLeft(screenPos + QPoint(0, 20));
+    window.ActivateHint(r, control->Hint());
+    Watcher()->Shown = control;
+}
+
+void CancelHint()
+{
+    const auto &watcher = Watcher();
+    if (!watcher)
+        return;
+    watcher->Shown = nullptr;
+    if (watcher->Window && watcher->Window->Visible()) {
+        watcher->Window->SetVisible(false);
+        if (watcher->Window->HandleAllocated())
+            watcher->Window->Handle()->hide();
+    }
+}

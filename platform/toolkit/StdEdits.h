@@ -1,0 +1,187 @@
+#pragma once
+// Text editors: TEdit (one line, a QLineEdit handle) and TMemo (many lines, a QPlainTextEdit
+// handle). The control's Text is the truth: it is kept while no handle exists and follows every
+// change the user makes; each change of it, by user or program, passes Change() and OnChange.
+
+#include "platform/rtl/Strings.h"
+#include "platform/toolkit/Controls.h"
+
+#include <memory>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The text in the case the control keeps.
+QString ApplyCharCase(const QString &text, TEditCharCase charCase);
+
+class TCustomEdit : public TWinControl
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
+    Q_PROPERTY(int SelStart READ SelStart WRITE SetSelStart)
+    Q_PROPERTY(int SelLength READ SelLength WRITE SetSelLength)
+public:
+    explicit TCustomEdit(TComponent *owner);
+
+    void SetText(const QString &value) override;
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    // 0: no limit.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value);
+    QChar PasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(QChar value);
+    TEditCharCase CharCase() const { return FCharCase; }
+    void SetCharCase(TEditCharCase value);
+    bool Modified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    QString SelText() const;
+    // Replaces the selection (or inserts at the caret).
+    void SetSelText(const QString &value);
+    void SelectAll();
+    void Clear() { SetText(QString()); }
+    void CopyToClipboard();
+
+    void KeyPress(QChar &key) override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    QWidget *CreateWidget(QWidget *parentWidget) override;
+    void CreateWnd() override;
+    void TextChanged() override;
+    // Raised after every change of the text.
+    virtual void Change();
+    QLineEdit *Editor() const;
+    // Moves the caret (and selection) as the control keeps it to the handle.
+    void ApplySelection();
+
+private:
+    void UserEdited(const QString &text);
+    bool FReadOnly = false;
+    int FMaxLength = 0;
+    QChar FPasswordChar;
+    TEditCharCase FCharCase = ecNormal;
+    bool FModified = false;
+    int FSelStart = 0;
+    int FSelLength = 0;
+};
+
+class TEdit : public TCustomEdit
+{
+    Q_OBJECT
+public:
+    using TCustomEdit::TCustomEdit;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TCustomMemo;
+
+// The memo's lines as a string list over the memo's text.
+class TMemoStrings : public TStrings
+{
+    Q_OBJECT
+public:
+    explicit TMemoStrings(TCustomMemo *memo);
+    int Count() const override;
+    QString Strings(int index) const override;
+    void SetStrings(int index, const QString &value) override;
+    void InsertObject(int index, const QString &s, QObject *object) override;
+    void Delete(int index) override;
+    void Clear() override;
+    void SetText(const QString &value) override;
+
+private:
+    QStringList Lines() const;
+    void SetLines(const QStringList &lines);
+    void CheckIndex(int index, int count) const;
+    TCustomMemo *FMemo;
+};
+
+class TCustomMemo : public TWinControl
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
+    Q_PROPERTY(bool WantReturns READ WantReturns WRITE SetWantReturns)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+public:
+    explicit TCustomMemo(TComponent *owner);
+    ~TCustomMemo() override;
+
+    // Lines joined by CR LF, as the platform's memo reports them.
+    QString Text() const override;
+    // Takes CR LF, LF or CR line breaks.
+    void SetText(const QString &value) override;
+    TStrings *Lines() const { return FLines.get(); }
+    void SetLines(TStrings *value) { FLines->Assign(value); }
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool value);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle value);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool value) { FWantReturns = value; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value) { FWantTabs = value; }
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int value) { FMaxLength = value; }
+
+    // Positions count characters with one per line break.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    QString SelText() const;
+    void SetSelText(const QString &value);
+    void SelectAll();
+    void CopyToClipboard();
+    // Caret as (column, line).
+    QPoint CaretPos() const;
+    void Clear() { SetText(QString()); }
+
+    TNotifyEvent OnChange;
+
+protected:
+    QWidget *CreateWidget(QWidget *parentWidget) override;
+    void CreateWnd() override;
+    void TextChanged() override;
+    bool WantsKey(WORD key) const override;
+    virtual void Change();
+    QPlainTextEdit *Editor() const;
+    // The text with LF line breaks, as the handle holds it.
+    QString PlainText() const { return TControl::Text(); }
+
+private:
+    friend class TMemoStrings;
+    void UpdateEditor();
+    std::unique_ptr<TMemoStrings> FLines;
+    bool FReadOnly = false;
+    bool FWordWrap = true;
+    TScrollStyle FScrollBars = ssNone;
+    bool FWantReturns = true;
+    bool FWantTabs = false;
+    int FMaxLength = 0;
+    int FSelStart = 0;
+    int FSelLength = 0;
+};
+
+class TMemo : public TCustomMemo
+{
+    Q_OBJECT
+public:
+    using TCustomMemo::TCustomMemo;
+};

@@ -1,0 +1,89 @@
+// A form with every standard control, drawn offscreen; its picture is written to the build
+// folder (demo_form.png) for people to look at.
+#include "platform/toolkit/CheckLst.h"
+#include "platform/toolkit/ComCtrls.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Mask.h"
+#include "platform/toolkit/StdLists.h"
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+template<class T>
+T *Make(TWinControl *parent, int left, int top, int width, int height, const QString &caption = {})
+{
+    auto *control = new T(parent);
+    control->SetParent(parent);
+    control->SetBounds(left, top, width, height);
+    if (!caption.isEmpty())
+        control->SetCaption(caption);
+    return control;
+}
+
+} // namespace
+
+TEST(DemoForm, ShowsEveryStandardControl)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 640, 480);
+    form.SetCaption(QStringLiteral("Controls"));
+
+    auto *top = Make<TPanel>(&form, 0, 0, 640, 40, QStringLiteral("Panel"));
+    top->SetAlign(alTop);
+    top->SetBevelInner(bvLowered);
+    Make<TLabel>(&form, 10, 50, 60, 17, QStringLiteral("&Label"));
+    Make<TButton>(&form, 10, 75, 75, 25, QStringLiteral("Button"))->SetDefault(true);
+    Make<TCheckBox>(&form, 10, 110, 120, 17, QStringLiteral("Check box"))->SetChecked(true);
+    Make<TRadioButton>(&form, 10, 130, 120, 17, QStringLiteral("Radio"))->SetChecked(true);
+    Make<TEdit>(&form, 10, 155, 120, 21)->SetText(QStringLiteral("Edit"));
+    auto *mask = Make<TMaskEdit>(&form, 10, 180, 120, 21);
+    mask->SetEditMask(QStringLiteral("99.99.9999"));
+    mask->SetText(QStringLiteral("01.02.2024"));
+    Make<TMemo>(&form, 10, 205, 120, 60)->Lines()->SetText(QStringLiteral("Memo\nlines"));
+    auto *combo = Make<TComboBox>(&form, 10, 270, 120, 21);
+    combo->Items()->SetCommaText(QStringLiteral("Combo,Two"));
+    combo->SetItemIndex(0);
+
+    auto *group = Make<TGroupBox>(&form, 150, 50, 150, 80, QStringLiteral("Group box"));
+    Make<TLabel>(group, 10, 25, 100, 17, QStringLiteral("Inside"));
+    auto *radios = Make<TRadioGroup>(&form, 150, 135, 150, 80, QStringLiteral("Radio group"));
+    radios->SetColumns(2);
+    radios->Items()->SetCommaText(QStringLiteral("A,B,C"));
+    radios->SetItemIndex(1);
+    auto *list = Make<TListBox>(&form, 150, 220, 150, 70);
+    list->Items()->SetCommaText(QStringLiteral("List,box,items"));
+    list->SetItemIndex(1);
+    auto *checks = Make<TCheckListBox>(&form, 150, 295, 150, 50);
+    checks->Items()->SetCommaText(QStringLiteral("Checked,Plain"));
+    checks->SetChecked(0, true);
+
+    auto *pages = Make<TPageControl>(&form, 320, 50, 300, 180);
+    for (const QString &caption : {QStringLiteral("Page"), QStringLiteral("Other")}) {
+        auto *sheet = new TTabSheet(&form);
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(caption);
+    }
+    Make<TLabel>(pages->Pages(0), 10, 10, 100, 17, QStringLiteral("On the first page"));
+
+    auto *image = Make<TImage>(&form, 320, 240, 64, 64);
+    TBitmap picture(32, 32);
+    picture.Canvas()->Brush()->SetColor(clTeal);
+    picture.Canvas()->FillRect(QRect(0, 0, 32, 32));
+    image->Picture()->SetGraphic(&picture);
+    image->SetStretch(true);
+    Make<TSplitter>(&form, 400, 240, 3, 100);
+
+    // A string grid joins this form once the grid classes are on main.
+
+    form.Show();
+    const QImage shot = form.Handle()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.pixelColor(image->Left() + 32, image->Top() + 32), ColorToQColor(clTeal));
+    const QString dir = qEnvironmentVariable("KX_BIN_DIR", QDir::currentPath());
+    EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("demo_form.png"))));
+}
