@@ -1,0 +1,233 @@
+// One monitoring sweep over 50 instances on loopback: 40 servers that answer, 5 stopped
+// services and 5 running services whose settings name a port where nothing listens. The sweep's
+// time is set against the sum of the same probes' round trips as curl's command-line tool
+// measures them on the same servers, so the figure shows what the sweep adds per instance
+// (settings read, service query, thread) on top of the network round trip.
+//
+// Runs from the build's bin folder; needs the curl program. Uses a private platform root.
+
+#include "monitor/MonitorThread.h"
+#include "monitor/SvcCtrl.h"
+#include "platform/rtl/Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int kAnswering = 40;
+constexpr int kStopped = 5;
+constexpr int kRefusing = 5;
+constexpr int kProbeLimitMs = 5000;
+
+int FreePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+struct TInstance
+{
+    QString Folder;
+    QString Suffix;
+    int Port = 0;
+    bool Running = false;
+};
+
+class TBenchInstances
+{
+public:
+    bool SetUp()
+    {
+        if (!FDir.isValid())
+            return false;
+        qputenv("KX_PLATFORM_ROOT", QFile::encodeName(FDir.path() + QStringLiteral("/root")));
+        const int total = kAnswering + kStopped + kRefusing;
+        for (int i = 0; i < total; ++i) {
+            TInstance instance;
+            instance.Suffix = QStringLiteral("b%1").arg(i);
+            instance.Folder = FDir.path() + QLatin1Char('/') + instance.Suffix;
+            instance.Port = FreePort();
+            instance.Running = i < kAnswering || i >= kAnswering + kStopped;
+            if (!MakeFolder(instance) || !Install(instance))
+                return false;
+            FInstances.push_back(instance);
+        }
+        // The refusing services run, but their settings now name a port where nothing listens.
+        for (int i = kAnswering + kStopped; i < total; ++i)
+            WriteSettings(FInstances[size_t(i)].Folder, FreePort());
+        return true;
+    }
+
+    void TearDown()
+    {
+        QString error;
+        for (const TInstance &instance : FInstances) {
+            const QString service = SvcCtrl::ServiceNameForSuffix(instance.Suffix);
+            if (!SvcCtrl::StopServiceAndWait({}, service, 10000, error))
+                SvcCtrl::KillService({}, service, error);
+        }
+    }
+
+    std::vector<TSweepItem> Items() const
+    {
+        std::vector<TSweepItem> items;
+        for (const TInstance &instance : FInstances) {
+            TSweepItem item;
+            item.Folder = instance.Folder;
+            item.Sufix = instance.Suffix;
+            item.Svc = SvcCtrl::ServiceNameForSuffix(instance.Suffix);
+            items.push_back(item);
+        }
+        return items;
+    }
+
+    // The probe addresses of the running services, as the sweep probes them.
+    QStringList ProbedUrls() const
+    {
+        QStringList urls;
+        for (size_t i = 0; i < FInstances.size(); ++i) {
+            if (!FInstances[i].Running)
+                continue;
+            const bool refusing = int(i) >= kAnswering + kStopped;
+            const int port = refusing ? ConfiguredPort(FInstances[i].Folder) : FInstances[i].Port;
+            urls << SvcCtrl::HealthUrl(port, false);
+        }
+        return urls;
+    }
+
+private:
+    static void WriteSettings(const QString &folder, int port)
+    {
+        QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(QStringLiteral("[Configurari]\r\nPort=%1\r\n").arg(port).toUtf8());
+    }
+
+    static int ConfiguredPort(const QString &folder)
+    {
+        QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
+        if (!ini.open(QIODevice::ReadOnly))
+            return 0;
+        const QString text = QString::fromUtf8(ini.readAll());
+        return text.section(QStringLiteral("Port="), 1).section(QLatin1Char('\r'), 0, 0).toInt();
+    }
+
+    static bool MakeFolder(const TInstance &instance)
+    {
+        QDir().mkpath(instance.Folder);
+        WriteSettings(instance.Folder, instance.Port);
+        return QFile::copy(ExeFolder() + QStringLiteral("KXQRestService.exe"),
+                           SvcCtrl::ServiceExePath(instance.Folder));
+    }
+
+    static bool Install(const TInstance &instance)
+    {
+        QString error;
+        const QString service = SvcCtrl::ServiceNameForSuffix(instance.Suffix);
+        if (!SvcCtrl::InstallService(instance.Folder, instance.Suffix, error) ||
+            (instance.Running && !SvcCtrl::StartServiceAndWait({}, service, 20000, error))) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(service), qPrintable(error));
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir FDir;
+    std::vector<TInstance> FInstances;
+};
+
+TBenchInstances *g_Instances = nullptr;
+
+// Seconds that curl reports for all the transfers, one line per address.
+double CurlSeconds(const QStringList &urls)
+{
+    QStringList args = {QStringLiteral("-s"),
+                        QStringLiteral("-o"),
+                        QStringLiteral("/dev/null"),
+                        QStringLiteral("--max-time"),
+                        QStringLiteral("5"),
+                        QStringLiteral("-w"),
+                        QStringLiteral("%{time_total}\\n")};
+    args += urls;
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), args);
+    if (!curl.waitForFinished(120000))
+        return 0;
+    double total = 0;
+    for (const QByteArray &line : curl.readAllStandardOutput().split('\n'))
+        total += line.toDouble();
+    return total;
+}
+
+// Runs one refresh sweep (no actions) over the items per iteration, and curl over the same
+// addresses outside the timed part.
+void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
+               const QStringList &urls, int healthy)
+{
+    double sweepSeconds = 0;
+    double curlSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TMonitorThread thread(items, false, false, false, kProbeLimitMs);
+        thread.Start();
+        thread.WaitFor();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        sweepSeconds += seconds;
+        benchmark::DoNotOptimize(thread.Items);
+        curlSeconds += CurlSeconds(urls);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["per_healthy_ms"] = sweepSeconds * 1000 / iterations / healthy;
+    state.counters["curl_sum_ms"] = curlSeconds * 1000 / iterations;
+    state.counters["ratio_to_curl"] = curlSeconds > 0 ? sweepSeconds / curlSeconds : 0;
+}
+
+void BM_SweepOver50Instances(benchmark::State &state)
+{
+    RunSweeps(state, g_Instances->Items(), g_Instances->ProbedUrls(), kAnswering);
+}
+
+// The answering servers alone: the time per healthy instance.
+void BM_SweepOverAnsweringInstances(benchmark::State &state)
+{
+    const std::vector<TSweepItem> items = g_Instances->Items();
+    RunSweeps(state, {items.begin(), items.begin() + kAnswering},
+              g_Instances->ProbedUrls().mid(0, kAnswering), kAnswering);
+}
+
+BENCHMARK(BM_SweepOver50Instances)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_SweepOverAnsweringInstances)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TBenchInstances instances;
+    g_Instances = &instances;
+    const bool ready = instances.SetUp();
+    int result = 1;
+    if (ready) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        result = 0;
+    }
+    instances.TearDown();
+    return result;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The monitoring sweep's thread: looks at every instance once, on its own copy of the rows. It
+// re-reads each instance's settings file, queries its service, probes the server when the
+// service runs, and, when the sweep acts, starts a stopped service, kills and restarts a server
+// whose probe timed out in three sweeps in a row, and kills a service hung in a pending state.
+// The results stay in Items; the main thread reads them in the thread's termination event.
+
+#include "platform/rtl/Threads.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TKvxDBMemTable;
+
+struct TSweepItem
+{
+    QString Folder;
+    QString Sufix;
+    QString Svc;
+    QString User;
+    QString Pass;
+    qint32 Port = 0;
+    bool Https = false;
+    bool Auth = false;
+    qint32 FailIn = 0;
+    bool Found = false;
+    quint32 State = 0;
+    quint32 PID = 0;
+    QString StateText;
+    bool Healthy = false;
+    QString HealthInfo;
+    qint32 FailOut = 0;
+    QString ActLog;
+    bool CfgOk = false;
+};
+
+class TMonitorThread : public TThread
+{
+public:
+    // Created suspended; Start() runs the sweep.
+    TMonitorThread(const std::vector<TSweepItem> &AItems, bool AWithActions, bool AAutoStart,
+                   bool AKillStuck, qint32 ATimeoutMs);
+
+    // Consecutive probe time-outs after which a stuck server is killed.
+    static constexpr qint32 KillThreshold = 3;
+
+    std::vector<TSweepItem> Items;
+
+protected:
+    void Execute() override;
+    // Kills a process by id; a separate step so that a test can make it fail.
+    virtual bool KillProcess(quint32 pid, QString &error);
+
+private:
+    void SweepItem(TSweepItem &item);
+    void ProbeRunning(TSweepItem &item);
+    void KillAndRestart(TSweepItem &item);
+    void AutoStart(TSweepItem &item);
+    // Starts the item's service and takes its new state; a failure is logged after the prefix.
+    bool StartService(TSweepItem &item, const QString &failurePrefix);
+    // Waits, at most 8 s, until the service is stopped or gone, or the thread is terminated.
+    void WaitStopped(const QString &service);
+
+    bool FWithActions;
+    bool FAutoStart;
+    bool FKillStuck;
+    qint32 FTimeoutMs;
+};
+
+// Consecutive probe time-outs per instance folder (exact, letter case counts); it outlives
+// sweeps.
+using TFailCounts = QHash<QString, qint32>;
+
+namespace MonitorThread {
+
+// One item per row of the instance table, walked through its second cursor; none when the
+// table is closed or empty.
+std::vector<TSweepItem> MakeSweepItems(TKvxDBMemTable *table, const TFailCounts &failCounts);
+// Takes a finished sweep back: stores every item's count, writes each row's state text (and,
+// when its settings were read, its port and flags), and gives the sweep's log lines. An item
+// whose folder left the list is skipped. True when a port or flag changed, so the list is due
+// for saving.
+bool WriteSweepResults(TKvxDBMemTable *table, const std::vector<TSweepItem> &items,
+                       TFailCounts &failCounts, QStringList &logLines);
+// The item of the table's current row, or null.
+const TSweepItem *ItemOfCurrentRow(TKvxDBMemTable *table, const std::vector<TSweepItem> &items);
+
+} // namespace MonitorThread

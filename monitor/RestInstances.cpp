@@ -1,0 +1,169 @@
+#include "monitor/RestInstances.h"
+
+#include "framework/data/KvxDBTables.h"
+#include "framework/grid/KvxDBGridRoutines.h"
+#include "monitor/SvcCtrl.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/system/DataProtection.h"
+#include "platform/system/SysErrors.h"
+
+namespace RestInstances {
+
+namespace {
+
+const QString kSettingsFile = QStringLiteral("KXRuviDudadu.ini");
+const QString kServiceExe = QStringLiteral("KXQRestService.exe");
+const QString kSection = QStringLiteral("Configurari");
+const QString kPasswordMask = QStringLiteral("********");
+
+// "D", "DA" or "Y" in any letter case, or exactly "1", after trimming.
+bool AuthenticationRequired(const QString &value)
+{
+    const QString trimmed = Trim(value);
+    return SameText(trimmed, QStringLiteral("D")) || SameText(trimmed, QStringLiteral("DA")) ||
+           SameText(trimmed, QStringLiteral("Y")) || trimmed == QLatin1String("1");
+}
+
+} // namespace
+
+bool ValidateInstanceFolder(const QString &folder, QString &error)
+{
+    error.clear();
+    if (Trim(folder).isEmpty()) {
+        error = QStringLiteral("Folder nespecificat.");
+        return false;
+    }
+    if (!DirectoryExists(folder)) {
+        error = QStringLiteral("Folderul nu exista: ") + folder;
+        return false;
+    }
+    const QString base = IncludeTrailingPathDelimiter(folder);
+    if (!FileExists(base + kSettingsFile)) {
+        error = QStringLiteral("Lipseste KXRuviDudadu.ini in folder.");
+        return false;
+    }
+    if (!FileExists(base + kServiceExe)) {
+        error = QStringLiteral("Lipseste KXQRestService.exe in folder.");
+        return false;
+    }
+    return true;
+}
+
+TRestCfg ReadRestCfg(const QString &folder)
+{
+    TRestCfg cfg;
+    const QString fileName = IncludeTrailingPathDelimiter(folder) + kSettingsFile;
+    if (!FileExists(fileName)) {
+        cfg.Err = QStringLiteral("Lipseste KXRuviDudadu.ini");
+        return cfg;
+    }
+    TMemIniFile ini(fileName);
+    cfg.Port = ini.ReadInteger(kSection, QStringLiteral("Port"), 0);
+    cfg.Https = ini.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
+    cfg.Auth = AuthenticationRequired(
+        ini.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
+    cfg.Ok = true;
+    return cfg;
+}
+
+QString ProtectSecret(const QString &plain)
+{
+    if (plain.isEmpty())
+        return {};
+    QByteArray blob;
+    if (!Sys::CryptProtectData(plain.toUtf8(), blob))
+        throw Exception(QStringLiteral("CryptProtectData: ") +
+                        Sys::SysErrorMessage(Sys::GetLastError()));
+    return Base64Encode(blob);
+}
+
+QString UnprotectSecret(const QString &protectedText)
+{
+    if (protectedText.isEmpty())
+        return {};
+    QByteArray blob;
+    try {
+        blob = Base64Decode(protectedText);
+    } catch (const Exception &) {
+        return {};
+    }
+    QByteArray plain;
+    if (!Sys::CryptUnprotectData(blob, plain))
+        return {};
+    return QString::fromUtf8(plain);
+}
+
+void DefineInstanceFields(TKvxDBMemTable *table)
+{
+    table->Close();
+    TFieldDefs &defs = table->FieldDefs();
+    defs.Clear();
+    defs.Add(QStringLiteral("Sufix"), ftString, 60);
+    defs.Add(QStringLiteral("Folder"), ftString, 260);
+    defs.Add(QStringLiteral("Service"), ftString, 80);
+    defs.Add(QStringLiteral("Port"), ftInteger);
+    defs.Add(QStringLiteral("HTTPS"), ftInteger);
+    defs.Add(QStringLiteral("AUTH"), ftInteger);
+    defs.Add(QStringLiteral("AuthUser"), ftString, 100);
+    defs.Add(QStringLiteral("AuthPass"), ftString, 1024);
+    defs.Add(QStringLiteral("Stare"), ftString, 60);
+    table->CreateDataSet();
+}
+
+void SaveInstances(TKvxDBMemTable *table, const QString &fileName)
+{
+    KvxDBGridRoutines::PostIfEditing(table);
+    table->SaveToFile(fileName);
+}
+
+void LoadInstances(TKvxDBMemTable *table, const QString &fileName)
+{
+    if (!FileExists(fileName))
+        return;
+    TKvxDBMemTable source(nullptr);
+    source.LoadFromFile(fileName);
+    for (source.First(); !source.Eof(); source.Next()) {
+        table->Append();
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            TField *target = table->Fields()[i];
+            const TField *from = source.FindField(target->FieldName());
+            if (!from)
+                continue;
+            // One value that does not fit its field (a longer text, another type) must not
+            // cost the rest of the row.
+            try {
+                target->SetAsVariant(from->AsVariant());
+            } catch (const std::exception &) {
+            }
+        }
+        table->Post();
+    }
+}
+
+void AuthPassGetText(TField *sender, QString &text, bool)
+{
+    text = sender->AsString().isEmpty() ? QString() : kPasswordMask;
+}
+
+void AuthPassSetText(TField *sender, const QString &text)
+{
+    // The mask is what the cell showed: typing it back leaves the password as it was.
+    if (text != kPasswordMask)
+        sender->SetAsString(ProtectSecret(text));
+}
+
+void InstancesDataChange(TDataSet *table, TField *field)
+{
+    if (!field || !SameText(field->FieldName(), QStringLiteral("Sufix")))
+        return;
+    if (table->State() != dsEdit && table->State() != dsInsert)
+        return;
+    table->FieldByName(QStringLiteral("Service"))
+        ->SetAsString(SvcCtrl::ServiceNameForSuffix(field->AsString()));
+}
+
+} // namespace RestInstances

@@ -1,0 +1,48 @@
+#pragma once
+// The instance list: checking an instance folder, reading the three settings the monitor needs
+// from the server's settings file, keeping the instances' passwords protected for the current
+// user, and the in-memory instance table with its file.
+
+#include <QString>
+
+class TDataSet;
+class TField;
+class TKvxDBMemTable;
+
+struct TRestCfg
+{
+    bool Ok = false;
+    qint32 Port = 0;
+    bool Https = false;
+    bool Auth = false;
+    QString Err;
+};
+
+namespace RestInstances {
+
+// True when the folder holds the settings file and the service executable.
+bool ValidateInstanceFolder(const QString &folder, QString &error);
+TRestCfg ReadRestCfg(const QString &folder);
+
+// Base64 of the protected UTF-8 bytes; raises Exception when protection fails.
+QString ProtectSecret(const QString &plain);
+// Empty for an empty, damaged or foreign text; never raises.
+QString UnprotectSecret(const QString &protectedText);
+
+// The instance table's nine fields, in order; leaves the table open and empty.
+void DefineInstanceFields(TKvxDBMemTable *table);
+// Posts a pending edit, then replaces the file with the whole table; raises on failure.
+void SaveInstances(TKvxDBMemTable *table, const QString &fileName);
+// Appends the file's rows, field by field of the same name; a missing file adds nothing, an
+// unreadable one raises and adds nothing.
+void LoadInstances(TKvxDBMemTable *table, const QString &fileName);
+
+// Field rules that the main form installs. The password cell shows "********" for a stored
+// password; typing the mask back keeps it, anything else is protected and stored, so an empty
+// text clears it.
+void AuthPassGetText(TField *sender, QString &text, bool displayText);
+void AuthPassSetText(TField *sender, const QString &text);
+// A changed suffix, while the row is edited, names the row's service anew.
+void InstancesDataChange(TDataSet *table, TField *field);
+
+} // namespace RestInstances

@@ -1,0 +1,476 @@
+#include "monitor/SvcCtrl.h"
+
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Ticks.h"
+#include "platform/system/Processes.h"
+#include "platform/system/Registry.h"
+#include "platform/system/Services.h"
+#include "platform/system/SysErrors.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace SvcCtrl {
+
+namespace {
+
+constexpr quint32 kPendingPollMs = 500;
+constexpr quint32 kGonePollMs = 300;
+constexpr quint32 kGoneLimitMs = 10000;
+constexpr quint32 kRunLimitMs = 60000;
+
+// "<call>: <message>" for the calling thread's last error.
+QString SysFailure(const char *call)
+{
+    return QLatin1String(call) + QStringLiteral(": ") + Sys::SysErrorMessage(Sys::GetLastError());
+}
+
+uint64_t ElapsedSince(uint64_t start)
+{
+    return GetTickCount64() - start;
+}
+
+// The manager and one service of it, both closed when this goes out of scope.
+struct TOpenService
+{
+    Sys::THandle Manager;
+    Sys::THandle Service;
+};
+
+bool OpenForControl(const QString &machine, const QString &service, unsigned access,
+                    TOpenService &open, QString &error)
+{
+    open.Manager.Reset(OpenServiceManager(machine, Sys::SC_MANAGER_CONNECT));
+    if (!open.Manager) {
+        error = SysFailure("OpenSCManager");
+        return false;
+    }
+    open.Service.Reset(Sys::OpenService(open.Manager.Get(), service, access));
+    if (!open.Service) {
+        error = SysFailure("OpenService");
+        return false;
+    }
+    return true;
+}
+
+// Polls the service until it reaches the state or the limit passes. A status that cannot be
+// read ends the wait with the reason, so a failure never comes without a text.
+bool WaitForState(Sys::SC_HANDLE service, quint32 state, quint32 limitMs,
+                  const QString &timeoutText, QString &error)
+{
+    const uint64_t start = GetTickCount64();
+    for (;;) {
+        Sys::TServiceStatus status;
+        if (!Sys::QueryServiceStatusEx(service, status)) {
+            error = SysFailure("QueryServiceStatusEx");
+            return false;
+        }
+        if (status.CurrentState == state)
+            return true;
+        if (ElapsedSince(start) > limitMs) {
+            error = timeoutText;
+            return false;
+        }
+        Sleep(kPendingPollMs);
+    }
+}
+
+// A suffix goes into a command line and a service name: anything that would split the one or
+// make the other invalid is refused before the service executable runs.
+bool CheckSuffix(const QString &trimmedSuffix, QString &error)
+{
+    for (const QChar c : trimmedSuffix) {
+        if (c.unicode() < 33 || c.unicode() == 127 || c == QLatin1Char('"') ||
+            c == QLatin1Char('\\') || c == QLatin1Char('/')) {
+            error = QStringLiteral("Sufix invalid (fara spatii, ghilimele, \\, / sau caractere "
+                                   "de control): ") +
+                    trimmedSuffix;
+            return false;
+        }
+    }
+    return true;
+}
+
+QString QuotedExe(const QString &exePath)
+{
+    return QLatin1Char('"') + exePath + QLatin1Char('"');
+}
+
+// The checks that install and uninstall share before the service executable runs.
+bool CheckServiceExe(const QString &exePath, const QString &trimmedSuffix, QString &error)
+{
+    if (!CheckSuffix(trimmedSuffix, error))
+        return false;
+    if (!FileExists(exePath)) {
+        error = QStringLiteral("Nu exista executabilul: ") + exePath;
+        return false;
+    }
+    return true;
+}
+
+// Runs the service executable with "/install" or "/uninstall" and the suffix.
+bool RunServiceExe(const QString &folder, const QString &exePath, const QString &trimmedSuffix,
+                   const QString &command, QString &error)
+{
+    QString commandLine = QuotedExe(exePath) + QLatin1Char(' ') + command;
+    if (!trimmedSuffix.isEmpty())
+        commandLine += QLatin1Char(' ') + trimmedSuffix;
+    quint32 exitCode = 0;
+    return RunHiddenAndWait(commandLine, folder, kRunLimitMs, error, exitCode);
+}
+
+} // namespace
+
+QString ServiceStateText(quint32 state)
+{
+    switch (state) {
+    case Sys::SERVICE_STOPPED:
+        return QStringLiteral("Oprit");
+    case Sys::SERVICE_START_PENDING:
+        return QStringLiteral("Pornire in curs");
+    case Sys::SERVICE_STOP_PENDING:
+        return QStringLiteral("Oprire in curs");
+    case Sys::SERVICE_RUNNING:
+        return QStringLiteral("Pornit");
+    case Sys::SERVICE_CONTINUE_PENDING:
+        return QStringLiteral("Continuare in curs");
+    case Sys::SERVICE_PAUSE_PENDING:
+        return QStringLiteral("Pauza in curs");
+    case Sys::SERVICE_PAUSED:
+        return QStringLiteral("Pauzat");
+    default:
+        return QStringLiteral("Necunoscut (") + QString::number(state) + QLatin1Char(')');
+    }
+}
+
+QString ServiceNameForSuffix(const QString &suffix)
+{
+    const QString trimmed = Trim(suffix);
+    return trimmed.isEmpty() ? QStringLiteral("KXQService")
+                             : QStringLiteral("KXQService_") + trimmed;
+}
+
+QString ServiceExePath(const QString &folder)
+{
+    return IncludeTrailingPathDelimiter(folder) + QStringLiteral("KXQRestService.exe");
+}
+
+QString NormalizeMachineName(const QString &machine)
+{
+    const QString trimmed = Trim(machine);
+    if (trimmed.isEmpty() || trimmed == QLatin1String(".") ||
+        trimmed.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (trimmed.startsWith(QLatin1String("\\\\")))
+        return trimmed;
+    return QStringLiteral("\\\\") + trimmed;
+}
+
+Sys::SC_HANDLE OpenServiceManager(const QString &machine, unsigned access)
+{
+    return Sys::OpenSCManager(NormalizeMachineName(machine), access);
+}
+
+TSvcInfo QueryService(const QString &machine, const QString &service)
+{
+    TSvcInfo info;
+    const Sys::THandle manager(OpenServiceManager(machine, Sys::SC_MANAGER_CONNECT));
+    if (!manager) {
+        info.LastError = SysFailure("OpenSCManager");
+        info.StateText = info.LastError;
+        return info;
+    }
+    const Sys::THandle handle(Sys::OpenService(manager.Get(), service, Sys::SERVICE_QUERY_STATUS));
+    if (!handle) {
+        info.LastError = SysFailure("OpenService");
+        info.StateText = QStringLiteral("Neinstalat / negasit");
+        return info;
+    }
+    Sys::TServiceStatus status;
+    if (!Sys::QueryServiceStatusEx(handle.Get(), status)) {
+        info.LastError = SysFailure("QueryServiceStatusEx");
+        info.StateText = info.LastError;
+        return info;
+    }
+    info.Found = true;
+    info.State = status.CurrentState;
+    info.PID = status.ProcessId;
+    info.StateText = ServiceStateText(info.State);
+    return info;
+}
+
+bool StartServiceAndWait(const QString &machine, const QString &service, quint32 limitMs,
+                         QString &error)
+{
+    error.clear();
+    TOpenService open;
+    if (!OpenForControl(machine, service, Sys::SERVICE_QUERY_STATUS | Sys::SERVICE_START, open,
+                        error))
+        return false;
+    Sys::TServiceStatus status;
+    if (!Sys::QueryServiceStatusEx(open.Service.Get(), status)) {
+        error = SysFailure("QueryServiceStatusEx");
+        return false;
+    }
+    if (status.CurrentState == Sys::SERVICE_RUNNING)
+        return true;
+
+    const uint64_t stopWaitStart = GetTickCount64();
+    while (status.CurrentState == Sys::SERVICE_STOP_PENDING) {
+        Sleep(kPendingPollMs);
+        if (ElapsedSince(stopWaitStart) > limitMs) {
+            error = QStringLiteral("Timeout asteptand oprirea anterioara");
+            return false;
+        }
+        // An unreadable status ends this wait; the start request below tells what is wrong.
+        if (!Sys::QueryServiceStatusEx(open.Service.Get(), status))
+            break;
+    }
+
+    if (!Sys::StartService(open.Service.Get())) {
+        error = SysFailure("StartService");
+        return false;
+    }
+
+    return WaitForState(open.Service.Get(), Sys::SERVICE_RUNNING, limitMs,
+                        QStringLiteral("Timeout la pornire"), error);
+}
+
+bool StopServiceAndWait(const QString &machine, const QString &service, quint32 limitMs,
+                        QString &error)
+{
+    error.clear();
+    TOpenService open;
+    if (!OpenForControl(machine, service, Sys::SERVICE_QUERY_STATUS | Sys::SERVICE_STOP, open,
+                        error))
+        return false;
+    Sys::TServiceStatus status;
+    if (!Sys::ControlService(open.Service.Get(), Sys::SERVICE_CONTROL_STOP, status))
+        error = SysFailure("ControlService(STOP)");
+
+    // A failed stop control (the service was stopped already, say) still waits: the outcome
+    // is the state the service comes to.
+    return WaitForState(open.Service.Get(), Sys::SERVICE_STOPPED, limitMs,
+                        QStringLiteral("Timeout la oprire (posibil agatat)"), error);
+}
+
+bool KillProcessById(quint32 pid, QString &error)
+{
+    error.clear();
+    if (pid == 0) {
+        error = QStringLiteral("PID invalid (0) - serviciul nu ruleaza");
+        return false;
+    }
+    const Sys::THandle process(Sys::OpenProcess(Sys::PROCESS_TERMINATE, pid));
+    if (!process) {
+        error = SysFailure("OpenProcess");
+        return false;
+    }
+    if (!Sys::TerminateProcess(process.Get(), 1)) {
+        error = SysFailure("TerminateProcess");
+        return false;
+    }
+    return true;
+}
+
+bool KillService(const QString &machine, const QString &service, QString &error)
+{
+    error.clear();
+    const TSvcInfo info = QueryService(machine, service);
+    if (!info.Found) {
+        error = info.LastError;
+        return false;
+    }
+    if (info.PID == 0) {
+        error = QStringLiteral("Serviciul nu ruleaza (fara PID)");
+        return false;
+    }
+    return KillProcessById(info.PID, error);
+}
+
+bool RunHiddenAndWait(const QString &commandLine, const QString &folder, quint32 limitMs,
+                      QString &error, quint32 &exitCode)
+{
+    error.clear();
+    Sys::TProcessInformation info;
+    if (!Sys::CreateProcess(commandLine, folder, false, info)) {
+        error = SysFailure("CreateProcess");
+        return false;
+    }
+    const Sys::THandle process(info.hProcess);
+    if (Sys::WaitForSingleObject(process.Get(), limitMs) == Sys::WAIT_TIMEOUT) {
+        error = QStringLiteral("Timeout la executie");
+        return false;
+    }
+    Sys::GetExitCodeProcess(process.Get(), exitCode);
+    return true;
+}
+
+bool SetServiceImagePath(const QString &service, const QString &imagePath, QString &error)
+{
+    error.clear();
+    Sys::HKEY key = 0;
+    if (!Sys::RegOpenKeyEx(Sys::HKEY_LOCAL_MACHINE,
+                           QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\") + service,
+                           Sys::KEY_READ | Sys::KEY_WRITE, key)) {
+        error = QStringLiteral("Nu gasesc cheia serviciului in registri: ") + service +
+                QStringLiteral(" (instalarea a esuat?)");
+        return false;
+    }
+    const Sys::THandle keyHandle(key);
+    if (!Sys::RegSetExpandStringValue(key, QStringLiteral("ImagePath"), imagePath)) {
+        error = SysFailure("RegSetValueEx");
+        return false;
+    }
+    return true;
+}
+
+bool WaitServiceGone(const QString &service, quint32 limitMs)
+{
+    const Sys::THandle manager(OpenServiceManager({}, Sys::SC_MANAGER_CONNECT));
+    if (!manager)
+        return true;
+    const uint64_t start = GetTickCount64();
+    for (;;) {
+        const Sys::THandle handle(
+            Sys::OpenService(manager.Get(), service, Sys::SERVICE_QUERY_STATUS));
+        if (!handle)
+            return true;
+        if (ElapsedSince(start) >= limitMs)
+            return false;
+        Sleep(kGonePollMs);
+    }
+}
+
+bool InstallService(const QString &folder, const QString &suffix, QString &error)
+{
+    error.clear();
+    const QString trimmed = Trim(suffix);
+    const QString exePath = ServiceExePath(folder);
+    if (!CheckServiceExe(exePath, trimmed, error))
+        return false;
+    // An earlier uninstall may still be removing the service of the same name.
+    WaitServiceGone(ServiceNameForSuffix(trimmed), kGoneLimitMs);
+    if (!RunServiceExe(folder, exePath, trimmed, QStringLiteral("/install"), error))
+        return false;
+    if (trimmed.isEmpty())
+        return true;
+    return SetServiceImagePath(ServiceNameForSuffix(trimmed),
+                               QuotedExe(exePath) + QStringLiteral(" /name ") + trimmed, error);
+}
+
+bool UninstallService(const QString &folder, const QString &suffix, QString &error)
+{
+    error.clear();
+    const QString trimmed = Trim(suffix);
+    const QString exePath = ServiceExePath(folder);
+    if (!CheckServiceExe(exePath, trimmed, error) ||
+        !RunServiceExe(folder, exePath, trimmed, QStringLiteral("/uninstall"), error))
+        return false;
+    // The executable's exit code says nothing reliable, so the service manager is asked: a run
+    // that left the service in place (no rights, say) is a failure.
+    if (!WaitServiceGone(ServiceNameForSuffix(trimmed), kGoneLimitMs)) {
+        error = QStringLiteral("Serviciul exista inca dupa dezinstalare");
+        return false;
+    }
+    return true;
+}
+
+QString HealthUrl(int port, bool https)
+{
+    return (https ? QStringLiteral("https://") : QStringLiteral("http://")) +
+           QStringLiteral("127.0.0.1:") + QString::number(port) +
+           QStringLiteral("/datasnap/rest/tserverMethods/getConfig");
+}
+
+namespace {
+
+struct TCurlDeleter
+{
+    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+};
+struct TCurlListDeleter
+{
+    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+};
+
+// The body is not looked at; it is only drained so that the transfer completes.
+size_t DiscardBody(char *, size_t size, size_t count, void *)
+{
+    return size * count;
+}
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString CurlMessage(CURLcode code, const char *detail)
+{
+    return detail[0] != '\0' ? QString::fromUtf8(detail)
+                             : QString::fromUtf8(curl_easy_strerror(code));
+}
+
+} // namespace
+
+THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
+                        const QString &password)
+{
+    THealthInfo info;
+    InitCurlOnce();
+    const std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    const std::unique_ptr<curl_slist, TCurlListDeleter> headers(
+        user.isEmpty()
+            ? nullptr
+            : curl_slist_append(nullptr,
+                                ("Authorization: Basic " +
+                                 Base64EncodeOneLine((user + QLatin1Char(':') + password).toUtf8()))
+                                    .toLatin1()
+                                    .constData()));
+    const uint64_t start = GetTickCount64();
+    CURLcode code = CURLE_FAILED_INIT;
+    char detail[CURL_ERROR_SIZE] = {};
+    if (curl) {
+        const QByteArray urlBytes = url.toUtf8();
+        curl_easy_setopt(curl.get(), CURLOPT_URL, urlBytes.constData());
+        curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, long(timeoutMs));
+        // The limit covers the whole request: on the loopback interface connecting takes no
+        // measurable time, so this is the answer's time limit.
+        curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, long(timeoutMs));
+        // The probe runs on the sweep's thread: no signals for time-outs.
+        curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, DiscardBody);
+        curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
+        if (headers)
+            curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers.get());
+        code = curl_easy_perform(curl.get());
+    }
+    if (code == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+        info.Kind = hkResponded;
+        info.StatusCode = qint32(status);
+        info.Detail = QStringLiteral("HTTP ") + QString::number(status);
+        return info;
+    }
+    const uint64_t elapsed = ElapsedSince(start);
+    const uint64_t threshold = uint64_t(qMax(timeoutMs, 0)) * 3 / 4;
+    const QString message = CurlMessage(code, detail);
+    if (elapsed >= threshold) {
+        info.Kind = hkTimeout;
+        info.Detail = QStringLiteral("TIMEOUT dupa ") + QString::number(elapsed) +
+                      QStringLiteral(" ms: ") + message;
+    } else {
+        info.Kind = hkConnError;
+        info.Detail = QStringLiteral("conexiune esuata (") + QString::number(elapsed) +
+                      QStringLiteral(" ms): ") + message;
+    }
+    return info;
+}
+
+} // namespace SvcCtrl

@@ -1,0 +1,158 @@
+#include "MonitorFixture.h"
+
+#include "monitor/SvcCtrl.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <memory>
+
+using SvcCtrl::HealthUrl;
+using SvcCtrl::ProbeHealth;
+
+namespace {
+
+// A server on its own thread that accepts one connection, reads the request and closes the
+// connection without an answer after a chosen delay: a failure at a chosen moment.
+class TClosingServer : public QThread
+{
+public:
+    explicit TClosingServer(int closeAfterMs)
+        : FCloseAfterMs(closeAfterMs)
+    {
+        FListener.listen(QHostAddress::LocalHost, 0);
+        FPort = FListener.serverPort();
+        FListener.moveToThread(this);
+        start();
+    }
+    ~TClosingServer() override { wait(); }
+    int Port() const { return FPort; }
+
+protected:
+    void run() override
+    {
+        if (!FListener.waitForNewConnection(10000))
+            return;
+        const std::unique_ptr<QTcpSocket> socket(FListener.nextPendingConnection());
+        socket->waitForReadyRead(5000);
+        QThread::msleep(ulong(FCloseAfterMs));
+        socket->abort();
+        FListener.close();
+    }
+
+private:
+    QTcpServer FListener;
+    int FPort = 0;
+    int FCloseAfterMs = 0;
+};
+
+} // namespace
+
+TEST(HealthUrl, AddressOfTheServer)
+{
+    EXPECT_EQ(HealthUrl(8080, false),
+              "http://127.0.0.1:8080/datasnap/rest/tserverMethods/getConfig");
+    EXPECT_EQ(HealthUrl(443, true), "https://127.0.0.1:443/datasnap/rest/tserverMethods/getConfig");
+}
+
+using HealthProbe = MonitorFixture;
+
+TEST_F(HealthProbe, StatusCodesAreAnswers)
+{
+    const int okPort = FreePort();
+    InstallAndStart(MakeInstance(QStringLiteral("ok"), okPort), QStringLiteral("ok"));
+    const int errorPort = FreePort();
+    InstallAndStart(
+        MakeInstance(QStringLiteral("err"), errorPort, QStringLiteral("StatusCode=500")),
+        QStringLiteral("err"));
+    const int authPort = FreePort();
+    InstallAndStart(MakeInstance(QStringLiteral("auth"), authPort,
+                                 QStringLiteral("User=Ștefan Ärger\nPassword=p:ă ss"),
+                                 QStringLiteral("Autentificare=D")),
+                    QStringLiteral("auth"));
+
+    struct TCase
+    {
+        const char *name;
+        int port;
+        QString user;
+        QString password;
+        int status;
+    };
+    const TCase cases[] = {
+        {"plain", okPort, {}, {}, 200},
+        {"server error", errorPort, {}, {}, 500},
+        {"no credentials", authPort, {}, {}, 401},
+        {"password without user sends none", authPort, {}, QStringLiteral("p:ă ss"), 401},
+        {"wrong password", authPort, QStringLiteral("Ștefan Ärger"), QStringLiteral("x"), 401},
+        {"non-ASCII user", authPort, QStringLiteral("Ștefan Ärger"), QStringLiteral("p:ă ss"), 200},
+    };
+    for (const TCase &c : cases) {
+        const THealthInfo info = ProbeHealth(HealthUrl(c.port, false), 5000, c.user, c.password);
+        EXPECT_EQ(info.Kind, hkResponded) << c.name << ": " << qPrintable(info.Detail);
+        EXPECT_EQ(info.StatusCode, c.status) << c.name;
+        EXPECT_EQ(info.Detail, QStringLiteral("HTTP %1").arg(c.status)) << c.name;
+    }
+}
+
+TEST_F(HealthProbe, RefusedPortIsAConnectionError)
+{
+    const THealthInfo info = ProbeHealth(HealthUrl(FreePort(), false), 5000, {}, {});
+    EXPECT_EQ(info.Kind, hkConnError);
+    EXPECT_EQ(info.StatusCode, 0);
+    EXPECT_TRUE(info.Detail.startsWith("conexiune esuata (")) << qPrintable(info.Detail);
+}
+
+TEST_F(HealthProbe, SilentServerTimesOut)
+{
+    const int port = FreePort();
+    InstallAndStart(MakeInstance(QStringLiteral("hang"), port, QStringLiteral("Hang=1")),
+                    QStringLiteral("h"));
+    const THealthInfo info = ProbeHealth(HealthUrl(port, false), 400, {}, {});
+    EXPECT_EQ(info.Kind, hkTimeout) << qPrintable(info.Detail);
+    EXPECT_EQ(info.StatusCode, 0);
+    const QRegularExpression pattern(QStringLiteral("^TIMEOUT dupa (\\d+) ms: .+"));
+    const auto match = pattern.match(info.Detail);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(info.Detail);
+    EXPECT_GE(match.captured(1).toInt(), 300);
+}
+
+TEST_F(HealthProbe, LateAnswerWithinTheLimitCounts)
+{
+    const int port = FreePort();
+    InstallAndStart(MakeInstance(QStringLiteral("late"), port, QStringLiteral("AnswerDelayMs=400")),
+                    QStringLiteral("l"));
+    EXPECT_EQ(ProbeHealth(HealthUrl(port, false), 3000, {}, {}).Kind, hkResponded);
+    EXPECT_EQ(ProbeHealth(HealthUrl(port, false), 200, {}, {}).Kind, hkTimeout);
+}
+
+TEST(HealthProbeThreshold, FailuresBeforeThreeQuartersAreConnectionErrors)
+{
+    // With a 1,000 ms limit the line lies at 750 ms.
+    struct TCase
+    {
+        int closeAfterMs;
+        THealthKind kind;
+    };
+    for (const TCase c : {TCase{100, hkConnError}, TCase{900, hkTimeout}}) {
+        TClosingServer server(c.closeAfterMs);
+        const THealthInfo info = ProbeHealth(HealthUrl(server.Port(), false), 1000, {}, {});
+        EXPECT_EQ(info.Kind, c.kind) << c.closeAfterMs << ": " << qPrintable(info.Detail);
+    }
+}
+
+TEST_F(HealthProbe, SelfSignedCertificateIsAConnectionError)
+{
+    const int port = FreePort();
+    const QString folder =
+        MakeInstance(QStringLiteral("tls"), port, {}, QStringLiteral("Protocol=1"));
+    ASSERT_TRUE(MakeCertificate(folder));
+    InstallAndStart(folder, QStringLiteral("tls"));
+    ASSERT_EQ(HttpGetStatus(port, true), 200);
+    const THealthInfo info = ProbeHealth(HealthUrl(port, true), 5000, {}, {});
+    EXPECT_EQ(info.Kind, hkConnError) << qPrintable(info.Detail);
+    EXPECT_TRUE(info.Detail.contains("certificate", Qt::CaseInsensitive))
+        << qPrintable(info.Detail);
+}

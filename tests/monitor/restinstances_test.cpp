@@ -1,0 +1,116 @@
+#include "MonitorFixture.h"
+
+#include "monitor/RestInstances.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+
+using namespace RestInstances;
+
+using InstanceSettings = MonitorFixture;
+
+TEST_F(InstanceSettings, ValidateInstanceFolder)
+{
+    const QString folder = MakeInstance(QStringLiteral("inst"), 8080);
+    const QString noIni = MakeInstance(QStringLiteral("noini"), 8080);
+    QFile::remove(noIni + QStringLiteral("/KXRuviDudadu.ini"));
+    const QString noExe = MakeInstance(QStringLiteral("noexe"), 8080);
+    QFile::remove(noExe + QStringLiteral("/KXQRestService.exe"));
+    const QString gone = folder + QStringLiteral("-gone");
+
+    const QList<std::pair<QString, QString>> cases = {
+        {folder, QString()},
+        {folder + QLatin1Char('/'), QString()},
+        {QStringLiteral(" \t"), QStringLiteral("Folder nespecificat.")},
+        {gone, QStringLiteral("Folderul nu exista: ") + gone},
+        {noIni, QStringLiteral("Lipseste KXRuviDudadu.ini in folder.")},
+        {noExe, QStringLiteral("Lipseste KXQRestService.exe in folder.")},
+    };
+    for (const auto &[given, expected] : cases) {
+        QString error = QStringLiteral("stale");
+        EXPECT_EQ(ValidateInstanceFolder(given, error), expected.isEmpty()) << qPrintable(given);
+        EXPECT_EQ(error, expected) << qPrintable(given);
+    }
+}
+
+TEST_F(InstanceSettings, ReadRestCfg)
+{
+    struct TCase
+    {
+        const char *config;
+        qint32 port;
+        bool https;
+        bool auth;
+    };
+    const TCase cases[] = {
+        {"", 8080, false, false},
+        {"Autentificare=da", 8080, false, true},
+        {"Autentificare=  Y  ", 8080, false, true},
+        {"Autentificare=DA", 8080, false, true},
+        {"Autentificare=d", 8080, false, true},
+        {"Autentificare= 1 ", 8080, false, true},
+        {"Autentificare=YES", 8080, false, false},
+        {"Autentificare=true", 8080, false, false},
+        {"Autentificare=2", 8080, false, false},
+        {"Protocol=1", 8080, true, false},
+        {"Protocol=2", 8080, false, false},
+        {"Protocol=0\nAutentificare=N", 8080, false, false},
+    };
+    int n = 0;
+    for (const TCase &c : cases) {
+        const QString folder =
+            MakeInstance(QStringLiteral("cfg%1").arg(n++), c.port, {}, QLatin1String(c.config));
+        const TRestCfg cfg = ReadRestCfg(folder);
+        EXPECT_TRUE(cfg.Ok) << c.config;
+        EXPECT_EQ(cfg.Port, c.port) << c.config;
+        EXPECT_EQ(cfg.Https, c.https) << c.config;
+        EXPECT_EQ(cfg.Auth, c.auth) << c.config;
+        EXPECT_TRUE(cfg.Err.isEmpty());
+    }
+
+    const QString noPort = MakeInstance(QStringLiteral("noport"), 0);
+    QFile ini(noPort + QStringLiteral("/KXRuviDudadu.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Configurari]\r\nProtocol=1\r\n");
+    ini.close();
+    const TRestCfg defaults = ReadRestCfg(noPort);
+    EXPECT_TRUE(defaults.Ok);
+    EXPECT_EQ(defaults.Port, 0);
+    EXPECT_TRUE(defaults.Https);
+
+    QFile::remove(ini.fileName());
+    const TRestCfg missing = ReadRestCfg(noPort);
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_EQ(missing.Err, "Lipseste KXRuviDudadu.ini");
+}
+
+TEST_F(InstanceSettings, ProtectedPasswords)
+{
+    EXPECT_EQ(ProtectSecret({}), QString());
+    EXPECT_EQ(UnprotectSecret({}), QString());
+
+    const QString password = QStringLiteral("parolă:cu \"ghilimele\" și 😀");
+    const QString stored = ProtectSecret(password);
+    EXPECT_NE(stored, password);
+    EXPECT_FALSE(stored.contains(QStringLiteral("parol")));
+    EXPECT_EQ(UnprotectSecret(stored), password);
+    // Long passwords give the encoder's 76-character lines, which decode again.
+    const QString longPassword(200, QLatin1Char('x'));
+    const QString longStored = ProtectSecret(longPassword);
+    EXPECT_TRUE(longStored.contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(UnprotectSecret(longStored), longPassword);
+
+    EXPECT_EQ(UnprotectSecret(QStringLiteral("not base64 !")), QString());
+    EXPECT_EQ(UnprotectSecret(Base64Encode("short")), QString());
+    QString damaged = stored;
+    damaged[4] = damaged[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_EQ(UnprotectSecret(damaged), QString());
+
+    // Another user's store holds another key: the password reads as empty.
+    const QByteArray root = qgetenv("KX_PLATFORM_ROOT");
+    qputenv("KX_PLATFORM_ROOT", root + "-other");
+    EXPECT_EQ(UnprotectSecret(stored), QString());
+    qputenv("KX_PLATFORM_ROOT", root);
+    EXPECT_EQ(UnprotectSecret(stored), password);
+}

@@ -1,0 +1,225 @@
+#include "MonitorFixture.h"
+
+#include "monitor/SvcCtrl.h"
+#include "platform/system/Registry.h"
+#include "platform/system/Services.h"
+#include "platform/system/SysErrors.h"
+#include <QFile>
+
+using SvcCtrl::QueryService;
+
+namespace {
+
+QString SysText(unsigned code)
+{
+    return Sys::SysErrorMessage(code);
+}
+
+QString ImagePathOf(const QString &service)
+{
+    Sys::HKEY key = 0;
+    if (!Sys::RegOpenKeyEx(Sys::HKEY_LOCAL_MACHINE,
+                           QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\") + service,
+                           Sys::KEY_READ, key))
+        return {};
+    const Sys::THandle keyHandle(key);
+    QString value;
+    Sys::RegQueryStringValue(key, QStringLiteral("ImagePath"), value);
+    return value;
+}
+
+} // namespace
+
+TEST(SvcCtrlNames, ServiceNamesStateTextsAndMachineNames)
+{
+    EXPECT_EQ(SvcCtrl::ServiceNameForSuffix(QString()), "KXQService");
+    EXPECT_EQ(SvcCtrl::ServiceNameForSuffix(QStringLiteral(" \t ")), "KXQService");
+    EXPECT_EQ(SvcCtrl::ServiceNameForSuffix(QStringLiteral(" 2 ")), "KXQService_2");
+    EXPECT_EQ(SvcCtrl::ServiceExePath(QStringLiteral("/srv/a")), "/srv/a/KXQRestService.exe");
+    EXPECT_EQ(SvcCtrl::ServiceExePath(QStringLiteral("/srv/a/")), "/srv/a/KXQRestService.exe");
+
+    const QStringList texts = {"Oprit",  "Pornire in curs",    "Oprire in curs",
+                               "Pornit", "Continuare in curs", "Pauza in curs",
+                               "Pauzat"};
+    for (quint32 state = 1; state <= 7; ++state)
+        EXPECT_EQ(SvcCtrl::ServiceStateText(state), texts[int(state) - 1]) << state;
+    EXPECT_EQ(SvcCtrl::ServiceStateText(0), "Necunoscut (0)");
+    EXPECT_EQ(SvcCtrl::ServiceStateText(4000000000u), "Necunoscut (4000000000)");
+
+    const QList<std::pair<QString, QString>> machines = {
+        {QString(), QString()},
+        {QStringLiteral(" . "), QString()},
+        {QStringLiteral("LocalHost"), QString()},
+        {QStringLiteral("srv"), QStringLiteral("\\\\srv")},
+        {QStringLiteral("\\\\srv"), QStringLiteral("\\\\srv")},
+    };
+    for (const auto &[given, expected] : machines)
+        EXPECT_EQ(SvcCtrl::NormalizeMachineName(given), expected) << qPrintable(given);
+    const TSvcInfo remote = QueryService(QStringLiteral("srv"), QStringLiteral("KXQService"));
+    EXPECT_FALSE(remote.Found);
+    EXPECT_TRUE(remote.StateText.startsWith("OpenSCManager: ")) << qPrintable(remote.StateText);
+    EXPECT_EQ(remote.StateText, remote.LastError);
+}
+
+using SvcCtrlTest = MonitorFixture;
+
+TEST_F(SvcCtrlTest, LifecycleOfAServiceWithASuffix)
+{
+    const QString folder = MakeInstance(QStringLiteral("a"), FreePort());
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, QStringLiteral(" 2 "), error)) << qPrintable(error);
+    EXPECT_TRUE(error.isEmpty());
+    // The executable was given "/install 2": it registered the suffix's service, whose image
+    // path now names the suffix.
+    const QString service = QStringLiteral("KXQService_2");
+    EXPECT_EQ(ImagePathOf(service),
+              QLatin1Char('"') + SvcCtrl::ServiceExePath(folder) + QStringLiteral("\" /name 2"));
+    TSvcInfo info = QueryService({}, service);
+    EXPECT_TRUE(info.Found);
+    EXPECT_EQ(info.State, Sys::SERVICE_STOPPED);
+    EXPECT_EQ(info.StateText, "Oprit");
+
+    ASSERT_TRUE(SvcCtrl::StartServiceAndWait({}, service, 20000, error)) << qPrintable(error);
+    info = QueryService({}, service);
+    EXPECT_EQ(info.StateText, "Pornit");
+    EXPECT_NE(info.PID, 0u);
+    // A second start finds it running and sends no request (that would fail with 1056).
+    EXPECT_TRUE(SvcCtrl::StartServiceAndWait({}, service, 20000, error));
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(QueryService({}, service).PID, info.PID);
+
+    ASSERT_TRUE(SvcCtrl::StopServiceAndWait({}, service, 20000, error)) << qPrintable(error);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    // Stopping a stopped service succeeds, with the failed control's text.
+    EXPECT_TRUE(SvcCtrl::StopServiceAndWait({}, service, 20000, error));
+    EXPECT_EQ(error, "ControlService(STOP): " + SysText(Sys::ERROR_SERVICE_NOT_ACTIVE));
+    EXPECT_FALSE(SvcCtrl::KillService({}, service, error));
+    EXPECT_EQ(error, "Serviciul nu ruleaza (fara PID)");
+
+    ASSERT_TRUE(SvcCtrl::UninstallService(folder, QStringLiteral(" 2 "), error))
+        << qPrintable(error);
+    info = QueryService({}, service);
+    EXPECT_FALSE(info.Found);
+    EXPECT_EQ(info.State, 1u);
+    EXPECT_EQ(info.PID, 0u);
+    EXPECT_EQ(info.StateText, "Neinstalat / negasit");
+    EXPECT_EQ(info.LastError, "OpenService: " + SysText(Sys::ERROR_SERVICE_DOES_NOT_EXIST));
+
+    const QString missingText = "OpenService: " + SysText(Sys::ERROR_SERVICE_DOES_NOT_EXIST);
+    EXPECT_FALSE(SvcCtrl::KillService({}, service, error));
+    EXPECT_EQ(error, missingText);
+    EXPECT_FALSE(SvcCtrl::StartServiceAndWait({}, service, 1000, error));
+    EXPECT_EQ(error, missingText);
+    EXPECT_FALSE(SvcCtrl::StopServiceAndWait({}, service, 1000, error));
+    EXPECT_EQ(error, missingText);
+}
+
+TEST_F(SvcCtrlTest, PendingStatesBeyondTheLimit)
+{
+    const QString slowStop =
+        MakeInstance(QStringLiteral("slowstop"), FreePort(), QStringLiteral("StopDelayMs=4000"));
+    const QString service = InstallAndStart(slowStop, QStringLiteral("s"));
+    QString error;
+    EXPECT_FALSE(SvcCtrl::StopServiceAndWait({}, service, 600, error));
+    EXPECT_EQ(error, "Timeout la oprire (posibil agatat)");
+    EXPECT_EQ(QueryService({}, service).State, Sys::SERVICE_STOP_PENDING);
+    EXPECT_FALSE(SvcCtrl::StartServiceAndWait({}, service, 600, error));
+    EXPECT_EQ(error, "Timeout asteptand oprirea anterioara");
+    // No start request went out: the service comes to rest stopped.
+    EXPECT_TRUE(WaitForState(service, Sys::SERVICE_STOPPED));
+
+    const QString neverRuns = MakeInstance(QStringLiteral("neverruns"), FreePort(),
+                                           QStringLiteral("NeverReportRunning=1"));
+    QString installError;
+    ASSERT_TRUE(SvcCtrl::InstallService(neverRuns, QStringLiteral("n"), installError));
+    EXPECT_FALSE(SvcCtrl::StartServiceAndWait({}, QStringLiteral("KXQService_n"), 600, error));
+    EXPECT_EQ(error, "Timeout la pornire");
+    const TSvcInfo hung = QueryService({}, QStringLiteral("KXQService_n"));
+    EXPECT_EQ(hung.StateText, "Pornire in curs");
+    ASSERT_TRUE(SvcCtrl::KillService({}, QStringLiteral("KXQService_n"), error))
+        << qPrintable(error);
+    EXPECT_TRUE(WaitForState(QStringLiteral("KXQService_n"), Sys::SERVICE_STOPPED));
+}
+
+TEST_F(SvcCtrlTest, KillProcessById)
+{
+    QString error;
+    EXPECT_FALSE(SvcCtrl::KillProcessById(0, error));
+    EXPECT_EQ(error, "PID invalid (0) - serviciul nu ruleaza");
+
+    const QString service = InstallAndStart(MakeInstance(QStringLiteral("k"), FreePort()), {});
+    EXPECT_EQ(service, "KXQService");
+    const quint32 pid = QueryService({}, service).PID;
+    ASSERT_TRUE(SvcCtrl::KillProcessById(pid, error)) << qPrintable(error);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(WaitForState(service, Sys::SERVICE_STOPPED));
+    EXPECT_FALSE(SvcCtrl::KillProcessById(pid, error));
+    EXPECT_TRUE(error.startsWith("OpenProcess: ")) << qPrintable(error);
+}
+
+TEST_F(SvcCtrlTest, RunHiddenAndWait)
+{
+    QString error;
+    quint32 exitCode = 0;
+    EXPECT_TRUE(
+        SvcCtrl::RunHiddenAndWait(QStringLiteral("sh -c \"exit 7\""), {}, 10000, error, exitCode));
+    EXPECT_EQ(exitCode, 7u);
+    EXPECT_TRUE(error.isEmpty());
+
+    EXPECT_FALSE(SvcCtrl::RunHiddenAndWait(QStringLiteral("no-such-program-here"), {}, 10000, error,
+                                           exitCode));
+    EXPECT_EQ(error, "CreateProcess: " + SysText(Sys::ERROR_FILE_NOT_FOUND));
+
+    // Run outside the service manager, the service executable serves until killed: a hang.
+    const int port = FreePort();
+    const QString folder = MakeInstance(QStringLiteral("hang"), port);
+    const QString commandLine = QLatin1Char('"') + SvcCtrl::ServiceExePath(folder) + '"';
+    EXPECT_FALSE(SvcCtrl::RunHiddenAndWait(commandLine, folder, 300, error, exitCode));
+    EXPECT_EQ(error, "Timeout la executie");
+    // It was left running.
+    EXPECT_TRUE(WaitUntil([&] { return HttpGetStatus(port, false) == 200; }));
+}
+
+TEST_F(SvcCtrlTest, InstallAndUninstallRefuseWhatTheyCannotRun)
+{
+    const QString folder = MakeInstance(QStringLiteral("bad"), FreePort());
+    QString error;
+    for (const QString &suffix :
+         {QStringLiteral("a b"), QStringLiteral("a\"b"), QStringLiteral("a\\b"),
+          QStringLiteral("a/b"), QStringLiteral("a\tb"), QStringLiteral("a\x7f")}) {
+        EXPECT_FALSE(SvcCtrl::InstallService(folder, suffix, error)) << qPrintable(suffix);
+        EXPECT_TRUE(error.startsWith("Sufix invalid")) << qPrintable(error);
+        EXPECT_FALSE(SvcCtrl::UninstallService(folder, suffix, error)) << qPrintable(suffix);
+        EXPECT_TRUE(error.startsWith("Sufix invalid")) << qPrintable(error);
+    }
+    EXPECT_FALSE(QueryService({}, QStringLiteral("KXQService_a")).Found);
+
+    const QString empty = MakeInstance(QStringLiteral("empty"), FreePort());
+    QFile::remove(SvcCtrl::ServiceExePath(empty));
+    EXPECT_FALSE(SvcCtrl::InstallService(empty, {}, error));
+    EXPECT_EQ(error, "Nu exista executabilul: " + SvcCtrl::ServiceExePath(empty));
+    EXPECT_FALSE(SvcCtrl::UninstallService(empty, {}, error));
+    EXPECT_EQ(error, "Nu exista executabilul: " + SvcCtrl::ServiceExePath(empty));
+}
+
+TEST_F(SvcCtrlTest, InstallWhoseServiceNeverAppears)
+{
+    const QString folder = MakeInstance(QStringLiteral("noop"), FreePort());
+    ASSERT_TRUE(ReplaceExeWithNoOp(folder));
+    QString error;
+    EXPECT_FALSE(SvcCtrl::InstallService(folder, QStringLiteral("x"), error));
+    EXPECT_EQ(error, "Nu gasesc cheia serviciului in registri: KXQService_x (instalarea a esuat?)");
+    // Without a suffix nothing is checked after the run, whatever the executable did.
+    EXPECT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
+}
+
+TEST_F(SvcCtrlTest, UninstallThatLeavesTheServiceFails)
+{
+    const QString folder = MakeInstance(QStringLiteral("stays"), FreePort());
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, QStringLiteral("u"), error)) << qPrintable(error);
+    ASSERT_TRUE(ReplaceExeWithNoOp(folder));
+    EXPECT_FALSE(SvcCtrl::UninstallService(folder, QStringLiteral("u"), error));
+    EXPECT_EQ(error, "Serviciul exista inca dupa dezinstalare");
+    EXPECT_TRUE(QueryService({}, QStringLiteral("KXQService_u")).Found);
+}
