@@ -195,3 +195,16 @@ void TCustomImageList::NotifyChanged()
     if (OnChange)
         OnChange(this);
 }
+
+bool LinkImageList(QPointer<TCustomImageList> &link, TCustomImageList *value, QObject *receiver,
+                   const std::function<void()> &changed)
+{
+    if (link == value)
+        return false;
+    if (link)
+        QObject::disconnect(link, nullptr, receiver, nullptr);
+    link = value;
+    if (value)
+        QObject::connect(value, &TCustomImageList::ImagesChanged, receiver, changed);
+    return true;
+}

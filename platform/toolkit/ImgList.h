@@ -8,6 +8,8 @@
 #include "platform/toolkit/Bitmap.h"
 
 #include <QImage>
+#include <QPointer>
+#include <functional>
 #include <vector>
 
 // The greyed, embossed look of a disabled picture: its opaque pixels become a shadow with a
@@ -79,6 +81,11 @@ private:
     bool FShareImages = false;
     std::vector<QImage> FImages;
 };
+
+// Points link at value and has changed run on every change of the list watched by receiver,
+// dropping the watch of the previous list. Returns false when link already named value.
+bool LinkImageList(QPointer<TCustomImageList> &link, TCustomImageList *value, QObject *receiver,
+                   const std::function<void()> &changed);
 
 class TImageList : public TCustomImageList
 {

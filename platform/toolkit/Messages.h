@@ -140,6 +140,25 @@ constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
 constexpr WPARAM SIZE_MAXIMIZED = 2;
 
+// Scroll-bar requests (the low word of WM_HSCROLL and WM_VSCROLL's WParam) and bars.
+constexpr unsigned SB_LINEUP = 0;
+constexpr unsigned SB_LINELEFT = 0;
+constexpr unsigned SB_LINEDOWN = 1;
+constexpr unsigned SB_LINERIGHT = 1;
+constexpr unsigned SB_PAGEUP = 2;
+constexpr unsigned SB_PAGELEFT = 2;
+constexpr unsigned SB_PAGEDOWN = 3;
+constexpr unsigned SB_PAGERIGHT = 3;
+constexpr unsigned SB_THUMBPOSITION = 4;
+constexpr unsigned SB_THUMBTRACK = 5;
+constexpr unsigned SB_TOP = 6;
+constexpr unsigned SB_LEFT = 6;
+constexpr unsigned SB_BOTTOM = 7;
+constexpr unsigned SB_RIGHT = 7;
+constexpr unsigned SB_ENDSCROLL = 8;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+
 // Mouse-message key state (WParam of mouse messages).
 constexpr WPARAM MK_LBUTTON = 0x0001;
 constexpr WPARAM MK_RBUTTON = 0x0002;
