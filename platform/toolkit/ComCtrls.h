@@ -2,10 +2,11 @@
 // TPageControl and TTabSheet: our own tab bar drawn along the top and a stack of pages, one
 // shown at a time. Changing the page asks CanChange (OnChanging) first and skips tabs whose
 // CanShowTab answer is false (a disabled sheet); OwnerDraw hands tab painting to DrawTab
-// (OnDrawTab). The tree view lives in TreeView.h, included here with it as the platform's
-// common controls are.
+// (OnDrawTab). The tree view and the rich edit live in TreeView.h and RichEdit.h, included
+// here with the page control as the platform's common controls are.
 
 #include "platform/toolkit/ImgList.h"
+#include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TreeView.h"
 
