@@ -1,7 +1,7 @@
 #include "platform/toolkit/TreeView.h"
 
 #include "platform/rtl/Lists.h"
-#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ScrollBox.h"
 
 #include <QScrollBar>
 #include <algorithm>
@@ -725,20 +725,8 @@ void TCustomTreeView::WndProc(TMessage &message)
 void TCustomTreeView::CreateWnd()
 {
     TCustomControl::CreateWnd();
-    for (const auto &[bar, orientation] :
-         {std::pair{SB_VERT, Qt::Vertical}, std::pair{SB_HORZ, Qt::Horizontal}}) {
-        auto *scrollBar = new QScrollBar(orientation, Handle());
-        // Every move of the bar reaches WndProc as the scroll message code would send.
-        connect(scrollBar, &QScrollBar::valueChanged, this, [this, bar](int value) {
-            if (FSyncingBars)
-                return;
-            ExceptionBoundary(this, [&] {
-                Perform(bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
-                        MakeLParam(SB_THUMBPOSITION, value));
-            });
-        });
-        (bar == SB_VERT ? FVertBar : FHorzBar) = scrollBar;
-    }
+    FVertBar = CreateMessageScrollBar(this, Qt::Vertical, FSyncingBars);
+    FHorzBar = CreateMessageScrollBar(this, Qt::Horizontal, FSyncingBars);
     UpdateScrollBars();
 }
 
