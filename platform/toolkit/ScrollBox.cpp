@@ -21,6 +21,30 @@ QScrollBar *CreateMessageScrollBar(TWinControl *control, Qt::Orientation orienta
     return bar;
 }
 
+std::optional<int> ScrollRequestTarget(unsigned code, int current, int line, int page, int pos,
+                                       int last)
+{
+    switch (code) {
+    case SB_LINEUP:
+        return current - line;
+    case SB_LINEDOWN:
+        return current + line;
+    case SB_PAGEUP:
+        return current - page;
+    case SB_PAGEDOWN:
+        return current + page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return pos;
+    case SB_TOP:
+        return 0;
+    case SB_BOTTOM:
+        return last;
+    default:
+        return std::nullopt;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TControlScrollBar
 
@@ -197,34 +221,9 @@ void TScrollingWinControl::ScrollInView(TControl *control)
 void TScrollingWinControl::Scroll(TControlScrollBar *bar, unsigned code, int pos)
 {
     const int page = std::max(1, bar->ClientExtent() * 9 / 10);
-    int target = bar->FPosition;
-    switch (code) {
-    case SB_LINEUP:
-        target -= bar->FIncrement;
-        break;
-    case SB_LINEDOWN:
-        target += bar->FIncrement;
-        break;
-    case SB_PAGEUP:
-        target -= page;
-        break;
-    case SB_PAGEDOWN:
-        target += page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        target = pos;
-        break;
-    case SB_TOP:
-        target = 0;
-        break;
-    case SB_BOTTOM:
-        target = bar->FRange;
-        break;
-    default:
-        return;
-    }
-    bar->SetPosition(target);
+    if (const auto target =
+            ScrollRequestTarget(code, bar->FPosition, bar->FIncrement, page, pos, bar->FRange))
+        bar->SetPosition(*target);
 }
 
 void TScrollingWinControl::WndProc(TMessage &message)

@@ -8,6 +8,7 @@
 #include "platform/toolkit/Forms.h"
 
 #include <QPointer>
+#include <optional>
 
 class QScrollBar;
 class TScrollingWinControl;
@@ -18,6 +19,12 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 // WM_VSCROLL (SB_THUMBPOSITION with the value), except while syncing is true.
 QScrollBar *CreateMessageScrollBar(TWinControl *control, Qt::Orientation orientation,
                                    const bool &syncing);
+
+// The position a scroll request (SB_LINEUP ... SB_BOTTOM; pos for the thumb codes) leads to
+// from current, with the given line and page steps and the last position; nothing for codes
+// that do not move (SB_ENDSCROLL).
+std::optional<int> ScrollRequestTarget(unsigned code, int current, int line, int page, int pos,
+                                       int last);
 
 class TControlScrollBar : public TPersistent
 {

@@ -672,43 +672,16 @@ void TCustomTreeView::SetScrollH(int value)
 
 void TCustomTreeView::Scroll(int bar, unsigned code, int pos)
 {
-    const bool horizontal = bar == SB_HORZ;
-    const int current = horizontal ? FScrollH : FTopRow;
-    const int line = horizontal ? LineStep : 1;
-    const int page = horizontal ? RowArea().width() : VisibleRowCount();
-    int target = current;
-    switch (code) {
-    case SB_LINEUP:
-        target -= line;
-        break;
-    case SB_LINEDOWN:
-        target += line;
-        break;
-    case SB_PAGEUP:
-        target -= page;
-        break;
-    case SB_PAGEDOWN:
-        target += page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        target = pos;
-        break;
-    case SB_TOP:
-        target = 0;
-        break;
-    case SB_BOTTOM:
-        target = horizontal ? MaxScrollH() : static_cast<int>(Rows().size());
-        break;
-    default:
-        return;
-    }
-    if (horizontal) {
-        SetScrollH(target);
-        return;
-    }
     const int rows = static_cast<int>(Rows().size());
-    SetTopRow(std::min(target, std::max(0, rows - VisibleRowCount())));
+    const int lastTop = std::max(0, rows - VisibleRowCount());
+    if (bar == SB_HORZ) {
+        if (const auto target =
+                ScrollRequestTarget(code, FScrollH, LineStep, RowArea().width(), pos, MaxScrollH()))
+            SetScrollH(*target);
+        return;
+    }
+    if (const auto target = ScrollRequestTarget(code, FTopRow, 1, VisibleRowCount(), pos, lastTop))
+        SetTopRow(std::min(*target, lastTop));
 }
 
 void TCustomTreeView::WndProc(TMessage &message)
