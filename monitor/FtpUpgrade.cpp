@@ -172,21 +172,25 @@ int VersionListRows(int listingLines)
 
 bool ChooseVersionFolder(TFtpClient &ftp, IUpgradeWindow &window, QString &folderKIT)
 {
-    std::optional<QString> picked;
+    QStringList folders;
+    int rows = 0;
     try {
         ftp.Connect();
         ftp.List(kVersionsFolder);
-        const QStringList folders = VersionFolders(ftp.DirectoryListing);
-        const int rows = VersionListRows(int(ftp.ListResult.size()));
+        folders = VersionFolders(ftp.DirectoryListing);
+        rows = VersionListRows(int(ftp.ListResult.size()));
         // The dialog is modal: the server is not needed while the user picks.
         DisconnectIfConnected(ftp);
-        picked = window.PickVersion(folders, rows);
     } catch (const Exception &error) {
         DisconnectIfConnected(ftp);
         window.ShowInformation(QStringLiteral("Nu ma pot conecta la serverul de FTP \r\r") +
                                ftp.Host + QStringLiteral("\r\r") + error.Message());
         return false;
     }
+    // With nothing to offer there is nothing to pick: the upgrade ends as cancelled.
+    if (folders.isEmpty())
+        return false;
+    const std::optional<QString> picked = window.PickVersion(folders, rows);
     if (!picked)
         return false;
     folderKIT = picked->trimmed();

@@ -24,7 +24,8 @@ public:
     virtual void ShowWarning(const QString &text) = 0;
     virtual void ShowInformation(const QString &text) = 0;
     // The list dialog under the Upgrade button, with one item per folder (the dialog sorts
-    // them) and `visibleRows` rows; the picked folder, or nothing when none was picked.
+    // them) and `visibleRows` rows; the picked folder, or nothing when none was picked. Never
+    // called with an empty list.
     virtual std::optional<QString> PickVersion(const QStringList &folders, int visibleRows) = 0;
 
 protected:
@@ -56,7 +57,8 @@ QStringList VersionFolders(const QList<TFtpListItem> &listing);
 // The rows of the version dialog for a raw listing of this many lines.
 int VersionListRows(int listingLines);
 // Connects, lists the versions and lets the user pick one; its trimmed name goes to folderKIT.
-// False when nothing was picked or the server could not be reached (after its message).
+// False when nothing was picked, none was offered, or the server could not be reached (after
+// its message).
 bool ChooseVersionFolder(TFtpClient &ftp, IUpgradeWindow &window, QString &folderKIT);
 
 // Downloads one archive to `archive`, unpacks it into the archive's folder and tells

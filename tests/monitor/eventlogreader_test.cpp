@@ -195,11 +195,12 @@ TEST_F(EventLogReaderTest, LoadShowsTheNoticeThenTheResult)
         ASSERT_EQ(view.Texts.size(), 2) << qPrintable(c.Service);
         EXPECT_EQ(view.Texts[0], QStringLiteral("(se incarca evenimentele pentru ") + c.Service +
                                      QStringLiteral(" ...)"));
-        if (c.Expected.isEmpty())
+        if (c.Expected.isEmpty()) {
             EXPECT_TRUE(view.Texts[1].contains(QStringLiteral("(Id 1)  salut")))
                 << qPrintable(view.Texts[1]);
-        else
+        } else {
             EXPECT_EQ(view.Texts[1], c.Expected);
+        }
     }
 }
 

@@ -272,6 +272,17 @@ TEST_F(FtpUpgradeTest, OffersOnlyVersionFolders)
     EXPECT_TRUE(Window.Messages.isEmpty());
 }
 
+TEST_F(FtpUpgradeTest, NoVersionFoldersEndsAsCancelled)
+{
+    QDir().mkpath(FtpRoot() + QLatin1Char('/') + kVersions + QStringLiteral("Versiunea 32b"));
+    StartServer();
+    QString folderKIT = QStringLiteral("kept");
+    EXPECT_FALSE(ChooseVersionFolder(*Ftp, Window, folderKIT));
+    EXPECT_FALSE(Window.Offered.has_value());
+    EXPECT_TRUE(Window.Messages.isEmpty());
+    EXPECT_EQ(folderKIT, QStringLiteral("kept"));
+}
+
 TEST(FtpUpgradeRowsTest, VersionListRows)
 {
     EXPECT_EQ(VersionListRows(0), 1);
@@ -425,10 +436,11 @@ TEST_F(FtpUpgradeTest, UnsafeOrMissingArchivesEndWithAnErrorAndWriteNothingOutsi
         EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error")) << c.Name;
         EXPECT_TRUE(Window.Messages[0].Text.startsWith(QStringLiteral("Eroare la upgrade:\r\n")))
             << c.Name << ": " << qPrintable(Window.Messages[0].Text);
-        if (!c.Entry.isEmpty())
+        if (!c.Entry.isEmpty()) {
             EXPECT_TRUE(
                 Window.Messages[0].Text.contains(c.Entry + QStringLiteral("\", which leaves")))
                 << c.Name << ": " << qPrintable(Window.Messages[0].Text);
+        }
         EXPECT_FALSE(QFile::exists(outside)) << c.Name;
         EXPECT_FALSE(QFile::exists(WorkFolder() + QStringLiteral("/KXQRestService.exe")))
             << c.Name << ": a refused archive is not unpacked at all";
