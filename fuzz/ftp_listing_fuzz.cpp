@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the FTP directory-listing parser, as a server could send it. Every
 // entry it gives must have a name without line breaks; anything else, or a crash, is a bug.
 
-#include "monitor/FtpListing.h"
+#include "platform/rtl/FtpListing.h"
 
 #include <QString>
 #include <cstdint>

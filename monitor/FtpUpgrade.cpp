@@ -1,9 +1,9 @@
 #include "monitor/FtpUpgrade.h"
 
 #include "framework/data/KvxDBTables.h"
-#include "monitor/FtpClient.h"
-#include "monitor/FtpListing.h"
-#include "monitor/ZipFile.h"
+#include "platform/rtl/FtpClient.h"
+#include "platform/rtl/FtpListing.h"
+#include "platform/rtl/ZipFile.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 

@@ -1,6 +1,6 @@
 #include "monitor/SvcCtrl.h"
 
-#include "monitor/CurlEasy.h"
+#include "platform/rtl/CurlEasy.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"

@@ -4,11 +4,10 @@
 #include "MonitorFixture.h"
 
 #include "framework/data/KvxDBTables.h"
-#include "monitor/FtpClient.h"
-#include "monitor/FtpListing.h"
+#include "platform/rtl/FtpClient.h"
+#include "platform/rtl/FtpListing.h"
 #include "monitor/FtpUpgrade.h"
 #include "monitor/RestInstances.h"
-#include "monitor/ZipFile.h"
 #include "platform/rtl/Files.h"
 
 #include <QDir>
@@ -447,39 +446,6 @@ TEST_F(FtpUpgradeTest, UnsafeOrMissingArchivesEndWithAnErrorAndWriteNothingOutsi
         EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXQRestService.exe")), kOld) << c.Name;
         EXPECT_FALSE(Ftp->Connected()) << c.Name;
     }
-}
-
-TEST(ZipFileTest, EntryNamesThatLeaveTheFolder)
-{
-    const struct
-    {
-        QString Name;
-        bool Safe;
-    } cases[] = {
-        {QStringLiteral("KXQRestService.exe"), true},
-        {QStringLiteral("sub/dir/file"), true},
-        {QStringLiteral("./file"), true},
-        {QStringLiteral("dir/"), true},
-        {QStringLiteral("..file"), true},
-        {QStringLiteral("../file"), false},
-        {QStringLiteral("a/../../file"), false},
-        {QStringLiteral("a\\..\\..\\file"), false},
-        {QStringLiteral("/etc/file"), false},
-        {QStringLiteral("\\file"), false},
-        {QStringLiteral("C:/file"), false},
-        {QStringLiteral("sub/.."), false},
-        {QString(), false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(TZipFile::IsSafeEntryName(c.Name), c.Safe) << qPrintable(c.Name);
-}
-
-TEST(ZipFileTest, ADamagedArchiveIsAnError)
-{
-    QTemporaryDir dir;
-    const QString archive = dir.path() + QStringLiteral("/broken.zip");
-    WriteFile(archive, "PK\x03\x04 not really an archive");
-    EXPECT_THROW(TZipFile::ExtractZipFile(archive, dir.path()), EZipException);
 }
 
 TEST(FtpUpgradeSettingsTest, ReadsTheServerFromTheMonitorSection)

@@ -8,7 +8,7 @@
 // transfer time-out is both the limit for each server reply and the longest a transfer may
 // stall without receiving a byte.
 
-#include "monitor/FtpListing.h"
+#include "platform/rtl/FtpListing.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "monitor/FtpClient.h"
+#include "platform/rtl/FtpClient.h"
 
-#include "monitor/CurlEasy.h"
+#include "platform/rtl/CurlEasy.h"
 
 #include <QSaveFile>
 #include <QUrl>

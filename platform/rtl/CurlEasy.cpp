@@ -1,4 +1,4 @@
-#include "monitor/CurlEasy.h"
+#include "platform/rtl/CurlEasy.h"
 
 #include <mutex>
 

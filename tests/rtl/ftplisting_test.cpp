@@ -1,7 +1,7 @@
 // The directory-listing parser: the Unix and DOS formats that FTP servers send, and the lines
 // that are neither.
 
-#include "monitor/FtpListing.h"
+#include "platform/rtl/FtpListing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "monitor/ZipFile.h"
+#include "platform/rtl/ZipFile.h"
 
 #include "platform/rtl/Files.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/FtpListing.h"
+#include "platform/rtl/FtpListing.h"
 
 #include <QRegularExpression>
 #include <QStringList>
