@@ -1,5 +1,6 @@
 #include "monitor/SvcCtrl.h"
 
+#include "platform/rtl/CurlEasy.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
@@ -8,11 +9,6 @@
 #include "platform/system/Registry.h"
 #include "platform/system/Services.h"
 #include "platform/system/SysErrors.h"
-
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
 
 namespace SvcCtrl {
 
@@ -389,31 +385,10 @@ QString HealthUrl(int port, bool https)
 
 namespace {
 
-struct TCurlDeleter
-{
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
-struct TCurlListDeleter
-{
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-
 // The body is not looked at; it is only drained so that the transfer completes.
 size_t DiscardBody(char *, size_t size, size_t count, void *)
 {
     return size * count;
-}
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-QString CurlMessage(CURLcode code, const char *detail)
-{
-    return detail[0] != '\0' ? QString::fromUtf8(detail)
-                             : QString::fromUtf8(curl_easy_strerror(code));
 }
 
 } // namespace
@@ -422,9 +397,9 @@ THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
                         const QString &password)
 {
     THealthInfo info;
-    InitCurlOnce();
-    const std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
-    const std::unique_ptr<curl_slist, TCurlListDeleter> headers(
+    CurlEasy::InitCurlOnce();
+    const TCurlHandle curl(curl_easy_init());
+    const TCurlList headers(
         user.isEmpty()
             ? nullptr
             : curl_slist_append(nullptr,
@@ -460,7 +435,7 @@ THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
     }
     const uint64_t elapsed = ElapsedSince(start);
     const uint64_t threshold = uint64_t(qMax(timeoutMs, 0)) * 3 / 4;
-    const QString message = CurlMessage(code, detail);
+    const QString message = CurlEasy::CurlMessage(code, detail);
     if (elapsed >= threshold) {
         info.Kind = hkTimeout;
         info.Detail = QStringLiteral("TIMEOUT dupa ") + QString::number(elapsed) +

@@ -10,12 +10,17 @@ namespace {
 const QString kSourceLinePrefix =
     QStringLiteral("$ev = Get-EventLog -LogName Application -Source '");
 
+// PowerShell ends a single-quoted string at the plain quote and at the four typographic ones;
+// a doubled one of any of them stands for itself.
+const QString kQuotes = QStringLiteral("'\u2018\u2019\u201A\u201B");
+
 } // namespace
 
 QString Build(const QString &source, int count)
 {
-    QString quoted = source;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString quoted;
+    for (const QChar ch : source)
+        quoted += kQuotes.contains(ch) ? QString(2, ch) : QString(ch);
     const QStringList lines{
         QStringLiteral("$ProgressPreference='SilentlyContinue'"),
         QStringLiteral("$ErrorActionPreference='SilentlyContinue'"),
@@ -34,17 +39,20 @@ QString Build(const QString &source, int count)
 
 bool Parse(const QString &script, QString &source, int &count)
 {
+    static const QString quote = QLatin1Char('[') + kQuotes + QLatin1Char(']');
     static const QRegularExpression sourceLine(
-        QStringLiteral("^\\$ev = Get-EventLog -LogName Application -Source '((?:[^']|'')*)' "
-                       "-Newest (\\d{1,9})$"));
+        QStringLiteral("^\\$ev = Get-EventLog -LogName Application -Source '((?:[^%1]|(%2)\\2)*)' "
+                       "-Newest (\\d{1,9})$")
+            .arg(kQuotes, quote));
     const QStringList lines = script.split(QStringLiteral("\r\n"));
     if (lines.size() != 9)
         return false;
     const QRegularExpressionMatch match = sourceLine.match(lines[3]);
     if (!match.hasMatch())
         return false;
-    source = match.captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
-    count = match.captured(2).toInt();
+    static const QRegularExpression doubled(QStringLiteral("(%1)\\1").arg(quote));
+    source = match.captured(1).replace(doubled, QStringLiteral("\\1"));
+    count = match.captured(3).toInt();
     // Anything but the exact script is refused, so the stand-in never runs what it was not
     // made for.
     return Build(source, count) == script;

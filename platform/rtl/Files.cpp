@@ -221,20 +221,29 @@ bool CopyFile(const QString &source, const QString &target, bool failIfExists)
 {
     if (failIfExists && QFileInfo::exists(target))
         return false;
-    QFile in(source);
-    struct stat sourceStat = {};
-    if (!in.open(QIODevice::ReadOnly) ||
-        ::stat(QFile::encodeName(source).constData(), &sourceStat) != 0)
-        return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFile::NoError)
-        return false;
     try {
-        WriteAtomically(target, bytes, mode_t(sourceStat.st_mode & 07777));
+        CopyFileReplacing(source, target);
     } catch (const EFileError &) {
         return false;
     }
     return true;
+}
+
+void CopyFileReplacing(const QString &source, const QString &target)
+{
+    QFile in(source);
+    struct stat sourceStat = {};
+    if (::stat(QFile::encodeName(source).constData(), &sourceStat) != 0)
+        throw EFileError(
+            QStringLiteral("Cannot open file \"%1\": %2").arg(source, SystemReason(errno)), errno);
+    if (!in.open(QIODevice::ReadOnly))
+        throw EFileError(
+            QStringLiteral("Cannot open file \"%1\": %2").arg(source, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFile::NoError)
+        throw EFileError(
+            QStringLiteral("Cannot read file \"%1\": %2").arg(source, in.errorString()));
+    WriteAtomically(target, bytes, mode_t(sourceStat.st_mode & 07777));
 }
 
 void AtomicWriteFile(const QString &fileName, const QByteArray &bytes)

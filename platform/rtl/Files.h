@@ -32,6 +32,9 @@ bool DeleteDirectoryTree(const QString &path);
 // Copies a file, replacing the target atomically unless failIfExists and the target exists.
 // The copy keeps the source's permission bits (executables stay executable).
 bool CopyFile(const QString &source, const QString &target, bool failIfExists = false);
+// The same copy, always replacing; raises EFileError with the file's name and the system's
+// reason (its errno in ErrorCode where there is one).
+void CopyFileReplacing(const QString &source, const QString &target);
 
 // Replaces the file with these bytes atomically; raises EFileError with the file name and the
 // system's reason. A new file gets mode 0666 less the umask; a replaced one keeps its mode.

@@ -84,6 +84,8 @@ void Ellipsize(TextLine &line, int width, const QFontMetrics &fm)
     line.Text = cut + dots;
 }
 
+} // namespace
+
 QImage KeyedOut(const QImage &image, const QRect &source, TColor keyColor,
                 const std::optional<QColor> &replacement)
 {
@@ -99,8 +101,6 @@ QImage KeyedOut(const QImage &image, const QRect &source, TColor keyColor,
     }
     return part;
 }
-
-} // namespace
 
 TAccelText StripAccelerator(const QString &caption)
 {

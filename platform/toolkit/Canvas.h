@@ -98,6 +98,11 @@ struct TAccelText
 };
 TAccelText StripAccelerator(const QString &caption);
 
+// The source part of image with the pixels of keyColor made transparent, or replaced by
+// replacement when one is given.
+QImage KeyedOut(const QImage &image, const QRect &source, TColor keyColor,
+                const std::optional<QColor> &replacement = std::nullopt);
+
 class TCanvas : public TPersistent
 {
     Q_OBJECT

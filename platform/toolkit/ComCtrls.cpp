@@ -59,6 +59,13 @@ void TTabSheet::SetTabVisible(bool value)
         FPageControl->Invalidate();
 }
 
+void TTabSheet::SetImageIndex(int value)
+{
+    FImageIndex = value;
+    if (FPageControl)
+        FPageControl->Invalidate();
+}
+
 void TTabSheet::Paint()
 {
     Canvas()->Brush()->SetColor(Color());
@@ -231,7 +238,9 @@ QRect TPageControl::TabRect(int tabIndex) const
     int x = 2;
     for (int i = 0;; ++i) {
         const TAccelText caption = StripAccelerator(tabs[i]->Caption());
-        const int width = FTabWidth > 0 ? FTabWidth : measure.TextWidth(caption.Text) + 16;
+        const int image =
+            FImages && FImages->HasImage(tabs[i]->ImageIndex()) ? FImages->Width() + 4 : 0;
+        const int width = FTabWidth > 0 ? FTabWidth : measure.TextWidth(caption.Text) + image + 16;
         if (i == tabIndex)
             return {x, 2, width, FTabHeight};
         x += width;
@@ -264,6 +273,12 @@ void TPageControl::SetOwnerDraw(bool value)
 {
     FOwnerDraw = value;
     Invalidate();
+}
+
+void TPageControl::SetImages(TCustomImageList *value)
+{
+    if (LinkImageList(FImages, value, this, [this] { Invalidate(); }))
+        Invalidate();
 }
 
 void TPageControl::PlacePages()
@@ -301,6 +316,11 @@ void TPageControl::DrawTab(int tabIndex, const QRect &rect, bool active)
     canvas.Font()->Assign(Font());
     if (!page->Enabled())
         canvas.Font()->SetColor(clGrayText);
+    if (FImages && FImages->HasImage(page->ImageIndex())) {
+        const int y = r.top() + (r.height() - FImages->Height()) / 2;
+        FImages->Draw(&canvas, r.left() + 6, y, page->ImageIndex(), page->Enabled());
+        r.setLeft(r.left() + FImages->Width() + 4);
+    }
     canvas.Brush()->SetStyle(bsClear);
     canvas.DrawText(page->Caption(), r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
 }

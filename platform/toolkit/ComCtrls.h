@@ -2,9 +2,13 @@
 // TPageControl and TTabSheet: our own tab bar drawn along the top and a stack of pages, one
 // shown at a time. Changing the page asks CanChange (OnChanging) first and skips tabs whose
 // CanShowTab answer is false (a disabled sheet); OwnerDraw hands tab painting to DrawTab
-// (OnDrawTab).
+// (OnDrawTab). The tree view and the rich edit live in TreeView.h and RichEdit.h, included
+// here with the page control as the platform's common controls are.
 
+#include "platform/toolkit/ImgList.h"
+#include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/TreeView.h"
 
 #include <vector>
 
@@ -29,7 +33,7 @@ public:
     bool TabVisible() const { return FTabVisible; }
     void SetTabVisible(bool value);
     int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int value) { FImageIndex = value; }
+    void SetImageIndex(int value);
 
 protected:
     void Paint() override;
@@ -86,6 +90,9 @@ public:
     void SetTabWidth(int value);
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool value);
+    // The pictures a sheet's ImageIndex picks for its tab.
+    TCustomImageList *Images() const { return FImages.data(); }
+    void SetImages(TCustomImageList *value);
 
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
@@ -119,4 +126,5 @@ private:
     int FTabHeight = 22;
     int FTabWidth = 0;
     bool FOwnerDraw = false;
+    QPointer<TCustomImageList> FImages;
 };

@@ -455,6 +455,8 @@ void TControl::SetBounds(int left, int top, int width, int height)
     if (resized && !qobject_cast<TWinControl *>(this))
         Resize();
     Invalidate();
+    if (FParent)
+        FParent->ControlChanged(this);
 }
 
 QRect TControl::ClientRect() const
@@ -534,6 +536,8 @@ void TControl::SetVisible(bool value)
     RequestAlign();
     if (value)
         Invalidate();
+    if (FParent)
+        FParent->ControlChanged(this);
 }
 
 bool TControl::Showing() const
@@ -1105,6 +1109,7 @@ void TWinControl::InsertControl(TControl *control)
     if (control->Align() != alNone)
         Realign();
     control->Invalidate();
+    ControlChanged(control);
 }
 
 void TWinControl::RemoveControl(TControl *control)
@@ -1126,6 +1131,8 @@ void TWinControl::RemoveControl(TControl *control)
     control->FParent = nullptr;
     if (control->Align() != alNone && !(ComponentState() & csDestroying))
         Realign();
+    if (!(ComponentState() & csDestroying))
+        ControlChanged(control);
 }
 
 void TWinControl::SetParent(TWinControl *parent)

@@ -461,6 +461,9 @@ protected:
     virtual void PaintWindow(TCanvas &canvas);
     // Aligns one control inside rect, which it shrinks; overrides place alCustom children.
     virtual void AlignControls(TControl *control, QRect &rect);
+    // A child control was inserted, removed, moved, resized, shown or hidden (scrolled
+    // containers follow the extent of their children).
+    virtual void ControlChanged(TControl *control) { Q_UNUSED(control); }
     void BoundsChanged() override;
     void VisibleChanged() override;
     void EnabledChanged() override;

@@ -87,3 +87,21 @@ TEST(PageControl, OwnerDrawnTabsArePaintedByTheEvent)
     EXPECT_EQ(shot.pixelColor(f.pages.TabRect(0).center()), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(f.pages.TabRect(2).center()), QColor(Qt::blue));
 }
+
+TEST(PageControl, TabsShowTheImagesOfTheirSheets)
+{
+    PagesFixture f;
+    TImageList images(nullptr);
+    images.SetSize(8, 8);
+    TBitmap red(8, 8);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(QRect(0, 0, 8, 8));
+    images.AddMasked(&red, clNone);
+    const int plainWidth = f.pages.TabRect(1).width();
+    f.pages.SetImages(&images);
+    f.second->SetImageIndex(0);
+    EXPECT_GT(f.pages.TabRect(1).width(), plainWidth) << "the tab makes room for the picture";
+    const QRect tab = f.pages.TabRect(1);
+    const QImage shot = f.pages.Handle()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(tab.left() + 8, tab.center().y() + 1), QColor(Qt::red));
+}

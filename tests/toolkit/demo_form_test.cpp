@@ -1,10 +1,12 @@
 // A form with every standard control, drawn offscreen; its picture is written to the build
 // folder (demo_form.png) for people to look at.
+#include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/CheckLst.h"
 #include "platform/toolkit/ComCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Mask.h"
+#include "platform/toolkit/ScrollBox.h"
 #include "platform/toolkit/StdLists.h"
 
 #include <QDir>
@@ -30,7 +32,7 @@ T *Make(TWinControl *parent, int left, int top, int width, int height, const QSt
 TEST(DemoForm, ShowsEveryStandardControl)
 {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 640, 480);
+    form.SetBounds(0, 0, 640, 560);
     form.SetCaption(QStringLiteral("Controls"));
 
     auto *top = Make<TPanel>(&form, 0, 0, 640, 40, QStringLiteral("Panel"));
@@ -77,6 +79,44 @@ TEST(DemoForm, ShowsEveryStandardControl)
     image->Picture()->SetGraphic(&picture);
     image->SetStretch(true);
     Make<TSplitter>(&form, 400, 240, 3, 100);
+
+    TBitmap glyph(32, 16);
+    glyph.Canvas()->Brush()->SetColor(clFuchsia);
+    glyph.Canvas()->FillRect(QRect(0, 0, 32, 16));
+    glyph.Canvas()->Brush()->SetColor(clGreen);
+    glyph.Canvas()->Ellipse(QRect(2, 2, 12, 12));
+    glyph.Canvas()->Brush()->SetColor(clGray);
+    glyph.Canvas()->Ellipse(QRect(18, 2, 12, 12));
+    auto *bitBtn = Make<TBitBtn>(&form, 10, 300, 100, 28, QStringLiteral("Bit button"));
+    bitBtn->SetGlyph(&glyph);
+    bitBtn->SetNumGlyphs(2);
+    for (int i = 0; i < 3; ++i) {
+        auto *speed = Make<TSpeedButton>(&form, 10 + i * 26, 335, 25, 25);
+        speed->SetGlyph(&glyph);
+        speed->SetNumGlyphs(2);
+        speed->SetGroupIndex(1);
+        speed->SetDown(i == 1);
+    }
+    Make<TSpeedButton>(&form, 90, 335, 40, 25, QStringLiteral("Flat"))->SetFlat(true);
+
+    auto *images = new TImageList(&form);
+    images->AddMasked(&glyph, clDefault);
+    auto *tree = Make<TTreeView>(&form, 320, 320, 150, 130);
+    tree->SetImages(images);
+    TTreeNode *root = tree->Items()->Add(nullptr, QStringLiteral("Tree"));
+    for (const QString &text : {QStringLiteral("First"), QStringLiteral("Second")})
+        tree->Items()->AddChild(root, text)->SetImageIndex(0);
+    tree->Items()->AddChild(root->Item(1), QStringLiteral("Nested"))->SetImageIndex(1);
+    tree->FullExpand();
+    tree->SetSelected(root->Item(0));
+
+    auto *scroll = Make<TScrollBox>(&form, 480, 320, 140, 130);
+    Make<TLabel>(scroll, 10, 10, 100, 17, QStringLiteral("Scrolled"));
+    Make<TButton>(scroll, 10, 200, 75, 25, QStringLiteral("Far down"));
+    auto *rich = Make<TRichEdit>(&form, 150, 350, 150, 60);
+    rich->SetText(QStringLiteral("Rich edit\nfinds text"));
+    rich->SetSelStart(rich->FindText(QStringLiteral("FINDS"), 0, -1, {}));
+    rich->SetSelLength(5);
 
     // A string grid joins this form once the grid classes are on main.
 

@@ -1,0 +1,469 @@
+// The upgrade against a real FTP server on the loopback interface (pyftpdlib, started for each
+// test on a free port) serving zip archives made here, copying into real instance folders.
+
+#include "MonitorFixture.h"
+
+#include "framework/data/KvxDBTables.h"
+#include "platform/rtl/FtpClient.h"
+#include "platform/rtl/FtpListing.h"
+#include "monitor/FtpUpgrade.h"
+#include "monitor/RestInstances.h"
+#include "platform/rtl/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <zip.h>
+
+using namespace FtpUpgrade;
+
+namespace {
+
+const QString kVersions = QStringLiteral("KXQSuite/Versiuni KXQ/");
+const QByteArray kNewService = "new service program";
+const QByteArray kNewServer = "new desktop server";
+const QByteArray kOld = "old program";
+
+using TEntries = QList<QPair<QString, QByteArray>>;
+
+// Stands in for the main window: records the log and the messages, answers the version list
+// with a scripted choice.
+class FakeUpgradeWindow : public IUpgradeWindow
+{
+public:
+    struct TMessage
+    {
+        QString Kind;
+        QString Text;
+    };
+    QStringList Log;
+    QList<TMessage> Messages;
+    std::optional<QString> Answer;
+    std::optional<QStringList> Offered;
+    int Rows = 0;
+
+    void AddLog(const QString &text) override { Log << text; }
+    void ShowError(const QString &text) override
+    {
+        Messages.append({QStringLiteral("error"), text});
+    }
+    void ShowWarning(const QString &text) override
+    {
+        Messages.append({QStringLiteral("warning"), text});
+    }
+    void ShowInformation(const QString &text) override
+    {
+        Messages.append({QStringLiteral("information"), text});
+    }
+    std::optional<QString> PickVersion(const QStringList &folders, int visibleRows) override
+    {
+        Offered = folders;
+        Rows = visibleRows;
+        return Answer;
+    }
+};
+
+void WriteFile(const QString &fileName, const QByteArray &bytes)
+{
+    QDir().mkpath(ExtractFilePath(fileName));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(fileName);
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void MakeZip(const QString &fileName, const TEntries &entries)
+{
+    QDir().mkpath(ExtractFilePath(fileName));
+    int code = 0;
+    zip_t *archive =
+        zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto &[name, bytes] : entries) {
+        zip_source_t *source =
+            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        ASSERT_GE(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8), 0)
+            << qPrintable(name);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+class FtpUpgradeTest : public MonitorFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        ASSERT_TRUE(FFiles.isValid());
+        QDir().mkpath(FtpRoot());
+        Table = std::make_unique<TKvxDBMemTable>(nullptr);
+        RestInstances::DefineInstanceFields(Table.get());
+        Ftp = std::make_unique<TFtpClient>(nullptr);
+        Ftp->Host = QStringLiteral("127.0.0.1");
+    }
+
+    void TearDown() override
+    {
+        if (FServer) {
+            FServer->kill();
+            FServer->waitForFinished();
+        }
+        MonitorFixture::TearDown();
+    }
+
+    QString Files() const { return FFiles.path(); }
+    QString FtpRoot() const { return Files() + QStringLiteral("/ftp"); }
+    QString WorkFolder() const { return Files() + QStringLiteral("/_upgrade"); }
+
+    // Serves FtpRoot() anonymously; its output goes to a file.
+    void StartServer()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const int port = FreePort();
+            FServer = std::make_unique<QProcess>();
+            FServer->setStandardOutputFile(Files() + QStringLiteral("/ftpd.log"),
+                                           QIODevice::Append);
+            FServer->setStandardErrorFile(Files() + QStringLiteral("/ftpd.log"), QIODevice::Append);
+            FServer->start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                            QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                            QString::number(port), QStringLiteral("-d"), FtpRoot()});
+            ASSERT_TRUE(FServer->waitForStarted());
+            const bool listening = WaitUntil([&] {
+                if (FServer->state() != QProcess::Running)
+                    return true;
+                QTcpSocket socket;
+                socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+                return socket.waitForConnected(1000);
+            });
+            if (listening && FServer->state() == QProcess::Running) {
+                Ftp->Port = port;
+                return;
+            }
+            FServer->kill();
+            FServer->waitForFinished();
+        }
+        FAIL() << "the FTP server did not start; see " << qPrintable(Files()) << "/ftpd.log";
+    }
+
+    // Both archives of a version on the server.
+    void PublishVersion(const QString &version, const TEntries &service, const TEntries &server)
+    {
+        const QString base = FtpRoot() + QLatin1Char('/') + kVersions + version;
+        MakeZip(base + QStringLiteral("/KXQRestService/Release/KXQRestService.exe.zip"), service);
+        MakeZip(base + QStringLiteral("/KXQRuviDudadu/Release/KXRuviDudadu.exe.zip"), server);
+    }
+    void PublishGoodVersion(const QString &version)
+    {
+        PublishVersion(version, {{QStringLiteral("KXQRestService.exe"), kNewService}},
+                       {{QStringLiteral("KXRuviDudadu.exe"), kNewServer}});
+    }
+
+    // An instance folder holding both programs in their old version, listed in the table.
+    QString AddInstance(const QString &name)
+    {
+        const QString folder = Files() + QStringLiteral("/instances/") + name;
+        WriteFile(folder + QStringLiteral("/KXQRestService.exe"), kOld);
+        WriteFile(folder + QStringLiteral("/KXRuviDudadu.exe"), kOld);
+        AddRow(folder, QStringLiteral("Neinstalat / negasit"));
+        return folder;
+    }
+    void AddRow(const QString &folder, const QString &state)
+    {
+        Table->Append();
+        Table->FieldByName(QStringLiteral("Sufix"))->SetAsString(ExtractFileName(folder));
+        Table->FieldByName(QStringLiteral("Folder"))->SetAsString(folder);
+        Table->FieldByName(QStringLiteral("Stare"))->SetAsString(state);
+        Table->Post();
+    }
+
+    void Deploy(const QString &version)
+    {
+        DownloadAndDeployUpgrade(*Ftp, Table.get(), version, WorkFolder(), Window);
+    }
+
+    static QString Remote(const QString &version, const QString &product, const QString &exe)
+    {
+        return kVersions + version + QLatin1Char('/') + product + QStringLiteral("/Release/") +
+               exe + QStringLiteral(".zip");
+    }
+
+    std::unique_ptr<TKvxDBMemTable> Table;
+    std::unique_ptr<TFtpClient> Ftp;
+    FakeUpgradeWindow Window;
+
+private:
+    QTemporaryDir FFiles;
+    std::unique_ptr<QProcess> FServer;
+};
+
+} // namespace
+
+TEST_F(FtpUpgradeTest, CheckUpgradeAllowedRefusesEmptyListsAndInstalledServices)
+{
+    const struct
+    {
+        const char *Name;
+        QStringList States;
+        QString Error; // empty: allowed
+    } cases[] = {
+        {"empty list", {}, QStringLiteral("``Nu ai selectat nici o instanta de KXQRestService")},
+        {"one running",
+         {QStringLiteral("Neinstalat / negasit"), QStringLiteral("Pornit (OK)")},
+         QStringLiteral("``Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")},
+        {"state not known yet",
+         {QStringLiteral("?")},
+         QStringLiteral("``Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")},
+        {"none installed",
+         {QStringLiteral("Neinstalat / negasit"), QStringLiteral("neinstalat")},
+         QString()},
+    };
+    for (const auto &c : cases) {
+        RestInstances::DefineInstanceFields(Table.get());
+        for (const QString &state : c.States)
+            AddRow(Files(), state);
+        Window.Messages.clear();
+        EXPECT_EQ(CheckUpgradeAllowed(Table.get(), Window), c.Error.isEmpty()) << c.Name;
+        if (c.Error.isEmpty()) {
+            EXPECT_TRUE(Window.Messages.isEmpty()) << c.Name;
+            continue;
+        }
+        ASSERT_EQ(Window.Messages.size(), 1) << c.Name;
+        EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error")) << c.Name;
+        EXPECT_EQ(Window.Messages[0].Text, c.Error) << c.Name;
+    }
+}
+
+TEST_F(FtpUpgradeTest, OffersOnlyVersionFolders)
+{
+    for (const char *folder :
+         {"Versiunea 1.0", "Versiunea 2.0 32b", "Altceva", "versiunea mica", "Versiunea 0.9"})
+        QDir().mkpath(FtpRoot() + QLatin1Char('/') + kVersions + QLatin1String(folder));
+    WriteFile(FtpRoot() + QLatin1Char('/') + kVersions + QStringLiteral("Versiunea 3.zip"), "x");
+    StartServer();
+
+    Window.Answer = QStringLiteral("  Versiunea 0.9 ");
+    QString folderKIT;
+    ASSERT_TRUE(ChooseVersionFolder(*Ftp, Window, folderKIT));
+    ASSERT_TRUE(Window.Offered.has_value());
+    QStringList offered = *Window.Offered;
+    offered.sort();
+    EXPECT_EQ(offered,
+              (QStringList{QStringLiteral("Versiunea 0.9"), QStringLiteral("Versiunea 1.0")}));
+    EXPECT_EQ(Window.Rows, 7); // six listing lines, plus one
+    EXPECT_EQ(folderKIT, QStringLiteral("Versiunea 0.9"));
+    EXPECT_FALSE(Ftp->Connected());
+
+    // Cancelled: nothing chosen, the field keeps its value.
+    Window.Answer.reset();
+    folderKIT = QStringLiteral("kept");
+    EXPECT_FALSE(ChooseVersionFolder(*Ftp, Window, folderKIT));
+    EXPECT_EQ(folderKIT, QStringLiteral("kept"));
+    EXPECT_TRUE(Window.Messages.isEmpty());
+}
+
+TEST_F(FtpUpgradeTest, NoVersionFoldersEndsAsCancelled)
+{
+    QDir().mkpath(FtpRoot() + QLatin1Char('/') + kVersions + QStringLiteral("Versiunea 32b"));
+    StartServer();
+    QString folderKIT = QStringLiteral("kept");
+    EXPECT_FALSE(ChooseVersionFolder(*Ftp, Window, folderKIT));
+    EXPECT_FALSE(Window.Offered.has_value());
+    EXPECT_TRUE(Window.Messages.isEmpty());
+    EXPECT_EQ(folderKIT, QStringLiteral("kept"));
+}
+
+TEST(FtpUpgradeRowsTest, VersionListRows)
+{
+    EXPECT_EQ(VersionListRows(0), 1);
+    EXPECT_EQ(VersionListRows(10), 11);
+    EXPECT_EQ(VersionListRows(11), 10);
+    EXPECT_EQ(VersionListRows(500), 10);
+}
+
+TEST_F(FtpUpgradeTest, AServerThatCannotBeReachedEndsTheChoice)
+{
+    Ftp->Port = FreePort();
+    QString folderKIT;
+    EXPECT_FALSE(ChooseVersionFolder(*Ftp, Window, folderKIT));
+    EXPECT_FALSE(Window.Offered.has_value());
+    ASSERT_EQ(Window.Messages.size(), 1);
+    EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("information"));
+    EXPECT_TRUE(Window.Messages[0].Text.startsWith(
+        QStringLiteral("Nu ma pot conecta la serverul de FTP \r\r127.0.0.1\r\r")))
+        << qPrintable(Window.Messages[0].Text);
+    EXPECT_GT(Window.Messages[0].Text.size(), 45);
+}
+
+TEST_F(FtpUpgradeTest, CopiesBothProgramsIntoEveryInstance)
+{
+    PublishGoodVersion(QStringLiteral("Versiunea 1.0"));
+    StartServer();
+    const QString first = AddInstance(QStringLiteral("a"));
+    AddRow(QStringLiteral("  "), QStringLiteral("Neinstalat / negasit")); // no folder: skipped
+    const QString second = AddInstance(QStringLiteral("b"));
+    WriteFile(WorkFolder() + QStringLiteral("/left from last time"), "x");
+
+    Deploy(QStringLiteral("Versiunea 1.0"));
+
+    ASSERT_EQ(Window.Messages.size(), 1) << qPrintable(Window.Messages[0].Text);
+    EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("information"));
+    EXPECT_EQ(Window.Messages[0].Text,
+              QStringLiteral("Upgrade descarcat cu succes: serviciul (KXQRestService.exe) si "
+                             "serverul desktop (KXRuviDudadu.exe) au fost copiate in 2 "
+                             "instanta(e).\r\n\r\nPasul urmator: reinstaleaza serviciile (butonul "
+                             "\"Instaleaza\") si apoi porneste-le (butonul \"Start\") pentru "
+                             "fiecare instanta."));
+    for (const QString &folder : {first, second}) {
+        const QString service = folder + QStringLiteral("/KXQRestService.exe");
+        EXPECT_EQ(ReadFile(service), kNewService);
+        EXPECT_EQ(ReadFile(folder + QStringLiteral("/KXRuviDudadu.exe")), kNewServer);
+        EXPECT_TRUE(QFileInfo(service).isExecutable());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << "no temporary file is left behind";
+    }
+    EXPECT_EQ(
+        Window.Log,
+        (QStringList{QStringLiteral("Descarc: ") + Remote(QStringLiteral("Versiunea 1.0"),
+                                                          QStringLiteral("KXQRestService"),
+                                                          QStringLiteral("KXQRestService.exe")),
+                     QStringLiteral("Descarc: ") + Remote(QStringLiteral("Versiunea 1.0"),
+                                                          QStringLiteral("KXQRuviDudadu"),
+                                                          QStringLiteral("KXRuviDudadu.exe")),
+                     QStringLiteral("[OK] ") + first + QStringLiteral("/KXQRestService.exe"),
+                     QStringLiteral("[OK] ") + first + QStringLiteral("/KXRuviDudadu.exe"),
+                     QStringLiteral("[OK] ") + second + QStringLiteral("/KXQRestService.exe"),
+                     QStringLiteral("[OK] ") + second + QStringLiteral("/KXRuviDudadu.exe")}));
+    EXPECT_FALSE(QFile::exists(WorkFolder() + QStringLiteral("/left from last time")));
+    EXPECT_FALSE(Ftp->Connected());
+}
+
+TEST_F(FtpUpgradeTest, ADestinationThatCannotBeWrittenIsCountedAndTheRestGoesOn)
+{
+    PublishGoodVersion(QStringLiteral("Versiunea 1.0"));
+    StartServer();
+    const QString first = AddInstance(QStringLiteral("a"));
+    const QString second = AddInstance(QStringLiteral("b"));
+    // Tests run as root, which ignores permissions: a folder stands where the file should go.
+    const QString blocked = second + QStringLiteral("/KXRuviDudadu.exe");
+    QFile::remove(blocked);
+    QDir().mkpath(blocked);
+
+    Deploy(QStringLiteral("Versiunea 1.0"));
+
+    ASSERT_EQ(Window.Messages.size(), 1);
+    EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("warning"));
+    EXPECT_EQ(Window.Messages[0].Text,
+              QStringLiteral("Upgrade cu erori: 2 instanta(e) procesate, 1 fisier(e) esuate (vezi "
+                             "log).\r\n\r\nPentru instantele actualizate cu succes, reinstaleaza "
+                             "serviciile (\"Instaleaza\") si porneste-le (\"Start\")."));
+    const QStringList failures = Window.Log.filter(QStringLiteral("[EROARE] "));
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(
+        failures[0].startsWith(QStringLiteral("[EROARE] ") + blocked + QStringLiteral(" : ")))
+        << qPrintable(failures[0]);
+    EXPECT_GT(failures[0].size(),
+              (QStringLiteral("[EROARE] ") + blocked + QStringLiteral(" : ")).size());
+    EXPECT_EQ(ReadFile(first + QStringLiteral("/KXRuviDudadu.exe")), kNewServer);
+    EXPECT_EQ(ReadFile(second + QStringLiteral("/KXQRestService.exe")), kNewService);
+    EXPECT_EQ(QDir(second).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file is left behind";
+}
+
+TEST_F(FtpUpgradeTest, AnArchiveWithoutItsProgramStopsTheUpgrade)
+{
+    PublishVersion(QStringLiteral("Versiunea 1.0"),
+                   {{QStringLiteral("KXQRestService.exe"), kNewService}},
+                   {{QStringLiteral("readme.txt"), "no program here"}});
+    StartServer();
+    const QString instance = AddInstance(QStringLiteral("a"));
+
+    Deploy(QStringLiteral("Versiunea 1.0"));
+
+    ASSERT_EQ(Window.Messages.size(), 1);
+    EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error"));
+    EXPECT_EQ(Window.Messages[0].Text,
+              QStringLiteral("Arhiva nu contine KXRuviDudadu.exe:\r\n") +
+                  Remote(QStringLiteral("Versiunea 1.0"), QStringLiteral("KXQRuviDudadu"),
+                         QStringLiteral("KXRuviDudadu.exe")));
+    EXPECT_EQ(ReadFile(WorkFolder() + QStringLiteral("/KXQRestService.exe")), kNewService);
+    EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXQRestService.exe")), kOld);
+    EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXRuviDudadu.exe")), kOld);
+    EXPECT_FALSE(Ftp->Connected());
+}
+
+TEST_F(FtpUpgradeTest, UnsafeOrMissingArchivesEndWithAnErrorAndWriteNothingOutside)
+{
+    const QString outside = Files() + QStringLiteral("/outside.exe");
+    const struct
+    {
+        const char *Name;
+        QString Entry; // empty: the version has no archives at all
+    } cases[] = {
+        {"parent folder", QStringLiteral("../outside.exe")},
+        {"parent folder inside a path", QStringLiteral("sub/../../outside.exe")},
+        {"backslashes", QStringLiteral("..\\outside.exe")},
+        {"absolute path", outside},
+        {"missing archive", QString()},
+    };
+    StartServer();
+    const QString instance = AddInstance(QStringLiteral("a"));
+    int round = 0;
+    for (const auto &c : cases) {
+        const QString version = QStringLiteral("Versiunea %1").arg(++round);
+        if (c.Entry.isEmpty())
+            QDir().mkpath(FtpRoot() + QLatin1Char('/') + kVersions + version);
+        else
+            PublishVersion(
+                version,
+                {{QStringLiteral("KXQRestService.exe"), kNewService}, {c.Entry, "escaped"}},
+                {{QStringLiteral("KXRuviDudadu.exe"), kNewServer}});
+        Window.Messages.clear();
+
+        Deploy(version);
+
+        ASSERT_EQ(Window.Messages.size(), 1) << c.Name;
+        EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error")) << c.Name;
+        EXPECT_TRUE(Window.Messages[0].Text.startsWith(QStringLiteral("Eroare la upgrade:\r\n")))
+            << c.Name << ": " << qPrintable(Window.Messages[0].Text);
+        if (!c.Entry.isEmpty()) {
+            EXPECT_TRUE(
+                Window.Messages[0].Text.contains(c.Entry + QStringLiteral("\", which leaves")))
+                << c.Name << ": " << qPrintable(Window.Messages[0].Text);
+        }
+        EXPECT_FALSE(QFile::exists(outside)) << c.Name;
+        EXPECT_FALSE(QFile::exists(WorkFolder() + QStringLiteral("/KXQRestService.exe")))
+            << c.Name << ": a refused archive is not unpacked at all";
+        EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXQRestService.exe")), kOld) << c.Name;
+        EXPECT_FALSE(Ftp->Connected()) << c.Name;
+    }
+}
+
+TEST(FtpUpgradeSettingsTest, ReadsTheServerFromTheMonitorSection)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.path() + QStringLiteral("/monitor.ini");
+    TFtpClient ftp(nullptr);
+    ReadUpgradeServer(ini, ftp);
+    EXPECT_EQ(ftp.Host, QStringLiteral("localhost"));
+    EXPECT_EQ(ftp.Port, 21);
+
+    WriteFile(ini, "[Monitor]\r\nUpgradeHost= upgrade.example.test \r\nUpgradePort=2121\r\n");
+    ReadUpgradeServer(ini, ftp);
+    EXPECT_EQ(ftp.Host, QStringLiteral("upgrade.example.test"));
+    EXPECT_EQ(ftp.Port, 2121);
+
+    WriteFile(ini, "[Monitor]\r\nUpgradeHost=\r\nUpgradePort=99999\r\n");
+    ReadUpgradeServer(ini, ftp);
+    EXPECT_EQ(ftp.Host, QStringLiteral("localhost"));
+    EXPECT_EQ(ftp.Port, 21);
+}
