@@ -207,6 +207,23 @@ void BM_SweepOverAnsweringInstances(benchmark::State &state)
               g_Instances->ProbedUrls().mid(0, kAnswering), kAnswering);
 }
 
+// One service status query as the sweep makes it (open manager, open service, query status,
+// close), over the instances in turn: the service manager's share of the time per instance.
+void BM_QueryService(benchmark::State &state)
+{
+    const std::vector<TSweepItem> items = g_Instances->Items();
+    size_t next = 0;
+    for (auto _ : state) {
+        const TSvcInfo info = SvcCtrl::QueryService({}, items[next].Svc);
+        if (!info.Found) {
+            state.SkipWithError("service not found");
+            break;
+        }
+        next = (next + 1) % items.size();
+    }
+}
+
+BENCHMARK(BM_QueryService)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepOver50Instances)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_SweepOverAnsweringInstances)
     ->Unit(benchmark::kMillisecond)
