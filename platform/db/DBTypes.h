@@ -2,6 +2,8 @@
 // Shared vocabulary of the database layer: field types and kinds, dataset states, data events,
 // search and copy options, row status of the change log, and the database error routine.
 
+#include "platform/rtl/Alignment.h"
+
 #include <QByteArray>
 #include <QFlags>
 #include <QString>
@@ -56,8 +58,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TLocateOptions)
 enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
 Q_DECLARE_FLAGS(TFilterOptions, TFilterOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFilterOptions)
-
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Status of a row in the change log.
 enum TUpdateStatus { usUnmodified, usModified, usInserted, usDeleted };

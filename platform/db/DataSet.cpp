@@ -747,6 +747,22 @@ TBookmark TDataSet::GetBookmark() const
     return RowBookmark(FCurrent);
 }
 
+TBookmark TDataSet::ActiveBookmark() const
+{
+    if (!Active())
+        return {};
+    int position = ActivePosition();
+    if (FState == dsInsert) {
+        if (position == FInsertRow)
+            return {};
+        if (position > FInsertRow)
+            --position;
+    }
+    if (position < 0 || position >= RowCount())
+        return {};
+    return RowBookmark(position);
+}
+
 void TDataSet::GotoBookmark(const TBookmark &bookmark)
 {
     CheckActive();

@@ -96,6 +96,9 @@ public:
 
     // Bookmarks.
     TBookmark GetBookmark() const;
+    // The bookmark of the active record (the one a data link makes active while it paints);
+    // empty for the row being inserted.
+    TBookmark ActiveBookmark() const;
     void GotoBookmark(const TBookmark &bookmark);
     bool BookmarkValid(const TBookmark &bookmark) const;
     int CompareBookmarks(const TBookmark &a, const TBookmark &b) const;

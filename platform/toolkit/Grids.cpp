@@ -90,7 +90,13 @@ struct TCustomGrid::TAxis
     {
         return Sizes->empty() ? DefaultSize : (*Sizes)[static_cast<size_t>(i)];
     }
-    int LineAfter(int i) const { return i < Fixed ? FixedLine : Line; }
+    // A cell of no size (a hidden column) takes no room, its line neither.
+    int LineAfter(int i) const
+    {
+        if (Size(i) == 0)
+            return 0;
+        return i < Fixed ? FixedLine : Line;
+    }
     int Span(int i) const { return Size(i) + LineAfter(i); }
     int FixedExtent() const
     {
@@ -720,11 +726,13 @@ bool TCustomGrid::ScrollBarWanted(int bar) const
     const int height = std::max(0, Height() - inset.top() - inset.bottom());
     TAxis cols = ColAxis(width);
     TAxis rows = RowAxis(height);
+    TScrollBarRange custom;
+    const bool customV = VertScrollRange(custom);
     bool needH = false;
     bool needV = false;
     for (int pass = 0; pass < 2; ++pass) {
         rows.Extent = height - (needH ? ScrollBarExtent() : 0);
-        needV = allowV && rows.MaxFirst() > rows.Fixed;
+        needV = allowV && (customV ? custom.Max > 0 : rows.MaxFirst() > rows.Fixed);
         cols.Extent = width - (needV ? ScrollBarExtent() : 0);
         needH = allowH && cols.MaxFirst() > cols.Fixed;
     }
@@ -941,9 +949,27 @@ void TCustomGrid::SyncScrollBars()
     };
     area->setHorizontalScrollBarPolicy(
         sync(area->horizontalScrollBar(), ScrollBarWanted(SB_HORZ), ColAxis()));
-    area->setVerticalScrollBarPolicy(
-        sync(area->verticalScrollBar(), ScrollBarWanted(SB_VERT), RowAxis()));
+    TScrollBarRange custom;
+    if (VertScrollRange(custom)) {
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setRange(0, std::max(0, custom.Max));
+        bar->setPageStep(std::max(1, custom.Page));
+        bar->setSingleStep(1);
+        bar->setValue(custom.Position);
+        bar->setTracking(FOptions & goThumbTracking);
+        area->setVerticalScrollBarPolicy(ScrollBarWanted(SB_VERT) ? Qt::ScrollBarAlwaysOn
+                                                                  : Qt::ScrollBarAlwaysOff);
+    } else {
+        area->setVerticalScrollBarPolicy(
+            sync(area->verticalScrollBar(), ScrollBarWanted(SB_VERT), RowAxis()));
+    }
     FUpdatingScrollBars = false;
+}
+
+bool TCustomGrid::VertScrollRange(TScrollBarRange &range) const
+{
+    Q_UNUSED(range);
+    return false;
 }
 
 void TCustomGrid::ModifyScrollBar(int bar, unsigned scrollCode, int pos)

@@ -288,6 +288,16 @@ protected:
     // or left column counted from the first scrolling one).
     virtual void ModifyScrollBar(int bar, unsigned scrollCode, int pos);
     void UpdateScrollRange();
+    // What the vertical scroll bar shows. A grid whose rows are a window onto a longer list (a
+    // dataset) reports the list's range here and answers the bar's requests in
+    // ModifyScrollBar; false (the default) lets the bar count the grid's own rows.
+    struct TScrollBarRange
+    {
+        int Max = 0;
+        int Page = 1;
+        int Position = 0;
+    };
+    virtual bool VertScrollRange(TScrollBarRange &range) const;
 
     // --- Editor -----------------------------------------------------------------------------
     virtual TInplaceEdit *CreateEditor();

@@ -7,6 +7,7 @@
 // toolkit uses: Paint builds a TDrawItemStruct (pressed, focused, default, disabled) and
 // performs CN_DRAWITEM with it; the default handling calls the virtual DrawItem.
 
+#include "platform/rtl/Alignment.h"
 #include "platform/toolkit/Controls.h"
 
 #include <QPointer>
@@ -40,7 +41,6 @@ struct TMeasureItemStruct
     int ItemHeight = 0;
 };
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 using TLeftRight = TAlignment;
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };

@@ -1,0 +1,63 @@
+// Drawing a data-aware grid over a memory table frame by frame while the dataset moves a page
+// at a time: the grid's rows are the records that fit, so a frame costs the same for a thousand
+// records as for a million.
+#include "platform/db/DataSource.h"
+#include "platform/db/MemTable.h"
+#include "platform/dbcontrols/DBGrids.h"
+#include "platform/toolkit/Forms.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_DBGridPageFrame(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 820, 620);
+    auto *table = new TMemTable(&form);
+    table->FieldDefs().Add("ID", ftInteger);
+    table->FieldDefs().Add("Name", ftString, 30);
+    table->FieldDefs().Add("Stare", ftString, 20);
+    table->CreateDataSet();
+    table->DisableControls();
+    for (int i = 0; i < rows; ++i)
+        table->AppendRecord({i, QStringLiteral("Name %1").arg(i), QStringLiteral("Pornit")});
+    table->EnableControls();
+    table->First();
+    auto *source = new TDataSource(&form);
+    source->SetDataSet(table);
+    auto *grid = new TDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 800, 600);
+    grid->SetDataSource(source);
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    form.Show();
+    QImage frame(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        grid->Perform(WM_VSCROLL, SB_PAGEDOWN);
+        if (table->Eof())
+            table->First();
+        viewport->render(&frame);
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.counters["rows"] = rows;
+}
+
+} // namespace
+
+BENCHMARK(BM_DBGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

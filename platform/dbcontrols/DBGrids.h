@@ -1,0 +1,302 @@
+#pragma once
+// DBGrids: the data-aware grid.
+//
+// TCustomDBGrid shows the records of a data source on the toolkit grid. Its rows below the
+// titles are the records of its data link's buffer: as many as fit, so a frame costs the same
+// for ten records as for a million. While a cell is drawn the link makes that row's record the
+// active one, so fields read it. The vertical scroll bar shows the position in the dataset and
+// moves the dataset; the rows never scroll by themselves. Data-change notifications only
+// schedule repaints.
+//
+// Grid column 0 is the indicator (with dgIndicator), the others are Columns in order; row 0
+// holds the titles (with dgTitles). Columns made from the dataset's fields stay in step with
+// them until a column is defined.
+//
+// Editing goes through the fields' texts: the first key that changes a cell puts the record into
+// edit state, the typed text reaches the field (through its set-text handler) when the cell is
+// left, Enter writes it and posts the record, Esc drops the typed text and, pressed again,
+// cancels the record. Moving below the last record appends one.
+//
+// Every step a descendant changes is a virtual: layout (LayoutChanged, ColumnAttributes),
+// drawing (DrawCell, DrawColumnCell, DrawDataCell), editing (GetEditStyle, CanEditShow,
+// UpdateData), the reactions to the link (LinkActive, DataChanged, Scroll, RecordChanged,
+// EditingChanged) and to the user (SelectCell, TitleClick, CellClick, EditButtonClick,
+// ColEnter, ColExit).
+
+#include "platform/db/DataSource.h"
+#include "platform/dbcontrols/DBGridColumns.h"
+#include "platform/dbcontrols/DBGridInplaceEdit.h"
+#include "platform/toolkit/Grids.h"
+
+#include <QFlags>
+#include <memory>
+#include <vector>
+
+enum TDBGridOption {
+    dgEditing = 0x1,
+    dgAlwaysShowEditor = 0x2,
+    dgTitles = 0x4,
+    dgIndicator = 0x8,
+    dgColumnResize = 0x10,
+    dgColLines = 0x20,
+    dgRowLines = 0x40,
+    dgTabs = 0x80,
+    dgRowSelect = 0x100,
+    dgAlwaysShowSelection = 0x200,
+    dgConfirmDelete = 0x400,
+    dgCancelOnExit = 0x800,
+    dgMultiSelect = 0x1000,
+    dgTitleClick = 0x2000,
+    dgTitleHotTrack = 0x4000,
+};
+Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
+
+// The options a new grid has.
+inline constexpr TDBGridOptions DefaultDBGridOptions{
+    dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+    dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit, dgTitleClick};
+
+class TCustomDBGrid;
+
+using TDrawColumnCellEvent = std::function<void(QObject *sender, const QRect &rect, int dataCol,
+                                                TColumn *column, TGridDrawState state)>;
+using TDrawDataCellEvent =
+    std::function<void(QObject *sender, const QRect &rect, TField *field, TGridDrawState state)>;
+using TDBGridClickEvent = std::function<void(TColumn *column)>;
+
+// The grid's link to its data source: it tells the grid what changed, and keeps whether the
+// current cell's typed text still has to reach its field.
+class TGridDataLink : public TDataLink
+{
+public:
+    explicit TGridDataLink(TCustomDBGrid *grid);
+    ~TGridDataLink() override;
+
+    TCustomDBGrid *Grid() const { return FGrid.data(); }
+    // The current cell's text was typed and has not reached the field yet.
+    bool Modified() const { return FModified; }
+    virtual void SetModified();
+    // Drops the typed text; without any, cancels the record's edit.
+    virtual void Reset();
+
+protected:
+    void ActiveChanged() override;
+    void DataSetChanged() override;
+    void DataSetScrolled(int distance) override;
+    void LayoutChanged() override;
+    void RecordChanged(TField *field) override;
+    void EditingChanged() override;
+    void UpdateData() override;
+
+private:
+    QPointer<TCustomDBGrid> FGrid;
+    bool FModified = false;
+    bool FInUpdateData = false;
+};
+
+// The rows a multi-selecting grid has selected, by bookmark.
+class TBookmarkList
+{
+public:
+    explicit TBookmarkList(TCustomDBGrid *grid);
+
+    int Count() const { return static_cast<int>(FList.size()); }
+    const TBookmark &Items(int index) const { return FList.at(static_cast<size_t>(index)); }
+    bool CurrentRowSelected() const;
+    void SetCurrentRowSelected(bool value);
+    // Whether the record the link made active (while a row is drawn) is selected.
+    bool ActiveRowSelected() const;
+    void Clear();
+    // Deletes the selected records from the dataset.
+    void Delete();
+    // Drops the bookmarks of records that are gone; true when any was dropped.
+    bool Refresh();
+
+private:
+    TDataSet *DataSet() const;
+    QPointer<TCustomDBGrid> FGrid;
+    std::vector<TBookmark> FList;
+};
+
+class TCustomDBGrid : public TCustomGrid
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
+public:
+    explicit TCustomDBGrid(TComponent *owner);
+    ~TCustomDBGrid() override;
+
+    // --- Data -------------------------------------------------------------------------------
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *value);
+    TDataSet *DataSet() const;
+    TGridDataLink *DataLink() const;
+    TDBGridColumns *Columns() const;
+
+    // --- Options ----------------------------------------------------------------------------
+    // The grid's options; the toolkit grid's own options follow from them.
+    TDBGridOptions Options() const { return FDBOptions; }
+    void SetOptions(TDBGridOptions value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value);
+    TFont *TitleFont() const { return FTitleFont.get(); }
+    void SetTitleFont(TFont *value) { FTitleFont->Assign(value); }
+
+    // --- Selection --------------------------------------------------------------------------
+    // The current column's index among Columns (-1 without columns).
+    int SelectedIndex() const;
+    void SetSelectedIndex(int value);
+    TField *SelectedField() const;
+    void SetSelectedField(TField *value);
+    TColumn *SelectedColumn() const;
+    TBookmarkList *SelectedRows() const { return FSelectedRows.get(); }
+    int IndicatorOffset() const { return (FDBOptions & dgIndicator) ? 1 : 0; }
+    int TitleOffset() const { return (FDBOptions & dgTitles) ? 1 : 0; }
+    // The data rows that fit in the client area (the link's buffer size).
+    int VisibleDataRowCount() const;
+
+    // --- Drawing ----------------------------------------------------------------------------
+    // The grid's own drawing of a data cell: the background and the column's field text.
+    void DefaultDrawColumnCell(const QRect &rect, int dataCol, TColumn *column,
+                               TGridDrawState state);
+    void DefaultDrawDataCell(const QRect &rect, TField *field, TGridDrawState state);
+
+    // --- Editing (also used by the cell editor) ---------------------------------------------
+    // Puts the record into edit state for the current cell; false when it may not change.
+    virtual bool EditCurrentRecord();
+    // The edit style of the current cell.
+    TEditStyle CurrentEditStyle() { return GetEditStyle(Col(), Row()); }
+    // Fills list with the current column's pick list.
+    virtual void FillPickList(TStrings &list);
+    // The editor's text changed outside typing (a pick-list choice).
+    void EditorTextChanged() { UpdateText(); }
+    virtual void EditButtonClick();
+    virtual void LayoutChanged();
+    // Repaints a column and applies its width.
+    virtual void ColumnChanged(TColumn *column);
+
+    // --- Events -----------------------------------------------------------------------------
+    TDrawColumnCellEvent OnDrawColumnCell;
+    TDrawDataCellEvent OnDrawDataCell;
+    TDBGridClickEvent OnCellClick;
+    TDBGridClickEvent OnTitleClick;
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
+    TNotifyEvent OnEditButtonClick;
+
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void DoExit() override;
+
+protected:
+    friend class TGridDataLink;
+    friend class TDBGridColumns;
+
+    // --- Factories --------------------------------------------------------------------------
+    virtual std::unique_ptr<TDBGridColumns> CreateColumns();
+    virtual std::unique_ptr<TGridDataLink> CreateDataLink();
+    TInplaceEdit *CreateEditor() override;
+
+    // --- Layout -----------------------------------------------------------------------------
+    void Loaded() override;
+    // Applies the columns to the grid: widths (0 for hidden columns), the indicator's width.
+    virtual void ColumnAttributes();
+    void ColWidthsChanged() override;
+    void ColumnMoved(int fromIndex, int toIndex) override;
+    void TopLeftChanged() override;
+    void BoundsChanged() override;
+    void FontChanged() override;
+
+    // --- Drawing ----------------------------------------------------------------------------
+    void DrawCell(int aCol, int aRow, const QRect &rect, TGridDrawState state) override;
+    // Raises OnDrawColumnCell; the cell's record is active.
+    virtual void DrawColumnCell(const QRect &rect, int dataCol, TColumn *column,
+                                TGridDrawState state);
+    // Raises OnDrawDataCell (only while the columns are the default ones).
+    virtual void DrawDataCell(const QRect &rect, TField *field, TGridDrawState state);
+    virtual void DrawIndicatorCell(int aRow, const QRect &rect);
+    virtual void DrawTitleCell(TColumn *column, const QRect &rect, TGridDrawState state);
+    // Whether a data cell shows as selected.
+    virtual bool HighlightCell(int dataCol, int dataRow, TGridDrawState state);
+
+    // --- Link reactions ---------------------------------------------------------------------
+    virtual void LinkActive(bool value);
+    virtual void DataChanged();
+    virtual void Scroll(int distance);
+    virtual void RecordChanged(TField *field);
+    virtual void EditingChanged();
+    // Writes the typed text of the edited cell into its field.
+    virtual void UpdateData();
+
+    // --- User reactions ---------------------------------------------------------------------
+    bool SelectCell(int aCol, int aRow) override;
+    virtual void TitleClick(TColumn *column);
+    virtual void CellClick(TColumn *column);
+    virtual void ColEnter();
+    virtual void ColExit();
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, const QPoint &mousePos) override;
+    bool WantsKey(WORD key) const override;
+
+    // --- Editor -----------------------------------------------------------------------------
+    bool CanEditShow() const override;
+    bool CanEditModify() const override;
+    bool CanEditAcceptKey(QChar key) const override;
+    QString GetEditText(int aCol, int aRow) override;
+    void SetEditText(int aCol, int aRow, const QString &value) override;
+    QString GetEditMask(int aCol, int aRow) override;
+    int GetEditLimit() const override;
+    TEditStyle GetEditStyle(int aCol, int aRow) override;
+
+    // --- Scrolling --------------------------------------------------------------------------
+    bool VertScrollRange(TScrollBarRange &range) const override;
+    void ModifyScrollBar(int bar, unsigned scrollCode, int pos) override;
+
+    // --- Record moves -----------------------------------------------------------------------
+    // Moves the dataset by distance records as the arrow keys do: an untouched new record is
+    // dropped, and moving down past the last record appends one when the grid may edit.
+    void MoveByRecords(int distance, TShiftState shift = {});
+    // Makes a grid column current (a data column that shows).
+    void MoveCol(int rawCol);
+    bool CanAppend() const;
+    void DeleteRecords();
+
+    int RawToDataColumn(int rawCol) const { return rawCol - IndicatorOffset(); }
+    int DataToRawColumn(int dataCol) const { return dataCol + IndicatorOffset(); }
+    TColumn *ColumnAt(int rawCol) const;
+
+private:
+    void UpdateRowCount();
+    void UpdateActive();
+    void UpdateRowHeights();
+    void ApplyGridOptions();
+    void CheckColEnter();
+    void ResetEditorText();
+    int NextShowingColumn(int rawCol, int step) const;
+
+    mutable std::unique_ptr<TDBGridColumns> FColumns;
+    mutable std::unique_ptr<TGridDataLink> FDataLink;
+    std::unique_ptr<TBookmarkList> FSelectedRows;
+    std::unique_ptr<TFont> FTitleFont;
+    TDBGridOptions FDBOptions = DefaultDBGridOptions;
+    bool FReadOnly = false;
+    QString FEditText;
+    QPointer<TField> FEditField;
+    int FLayoutLock = 0;
+    int FInternalMove = 0;
+    int FLastCol = -1;
+    int FHotTrackCol = -1;
+    int FTitlePressCol = -1;
+    bool FInColExit = false;
+};
+
+class TDBGrid : public TCustomDBGrid
+{
+    Q_OBJECT
+public:
+    using TCustomDBGrid::TCustomDBGrid;
+};
