@@ -145,7 +145,7 @@ protected:
         const int stateCol = grid->Columns()->Count(); // the last column, after the indicator
         grid->Repaint();
         const QImage image = grid->Handle()->grab().toImage();
-        const QRect cell = grid->CellRect(stateCol, 1);
+        const QRect cell = grid->CellRect(stateCol, grid->Row());
         return image.pixelColor(cell.left() + 3, cell.center().y());
     }
 
@@ -642,10 +642,14 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     const QString stopped = MakeInstance(QStringLiteral("stopped"), FreePort());
     QString error;
     ASSERT_TRUE(SvcCtrl::InstallService(stopped, QStringLiteral("B"), error)) << qPrintable(error);
-    const QString absent = MakeInstance(QStringLiteral("absent"), FreePort());
+    // An HTTPS server with a certificate the probe does not trust: running, but not answering.
+    const QString secure =
+        MakeInstance(QStringLiteral("secure"), FreePort(), {}, QStringLiteral("Protocol=1"));
+    ASSERT_TRUE(MakeCertificate(secure));
+    InstallAndStart(secure, QStringLiteral("C"));
     for (const auto &[folder, suffix] :
          {std::pair{running, QStringLiteral("A")}, std::pair{stopped, QStringLiteral("B")},
-          std::pair{absent, QStringLiteral("C")}}) {
+          std::pair{secure, QStringLiteral("C")}}) {
         AddFolder(folder);
         Form->mtInstances->Edit();
         Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->SetAsString(suffix);
@@ -653,6 +657,8 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     }
     Form->BRefreshClick(nullptr);
     ASSERT_TRUE(WaitForSweepEnd());
+    Form->mtInstances->Last();
+    EXPECT_EQ(StateCellColor(), ColorOf(128, 0, 128));
     Form->mtInstances->First();
     EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
 
