@@ -674,12 +674,17 @@ bool TDataSet::RowMatches(const TRowValues &row, const std::vector<int> &fieldNo
         }
         const TFieldType type = FFieldDefs[fieldNos[i] - 1].DataType;
         if (IsStringType(type)) {
-            const QString text = value.toString();
-            const QString wanted = key.toString();
+            const QString *const stored = StoredText(value);
+            const QString *const storedKey = StoredText(key);
+            const QString text = stored ? QString() : value.toString();
+            const QString wanted = storedKey ? QString() : key.toString();
+            const QString &a = stored ? *stored : text;
+            const QString &b = storedKey ? *storedKey : wanted;
             const Qt::CaseSensitivity cs =
                 caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            const bool equal = options.testFlag(loPartialKey) ? text.startsWith(wanted, cs)
-                                                              : text.compare(wanted, cs) == 0;
+            const bool equal = options.testFlag(loPartialKey) ? a.startsWith(b, cs)
+                               : cs == Qt::CaseSensitive      ? a == b
+                                                              : a.compare(b, cs) == 0;
             if (!equal)
                 return false;
         } else if (CompareFieldValues(value, key, type) != 0) {

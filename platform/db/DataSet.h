@@ -156,7 +156,9 @@ protected:
     virtual void InternalClose() = 0;
     // Stores the edit buffer: `row` is the row being edited, -1 for a new one. Returns the
     // cursor position of the stored row, -1 when the row no longer shows in this cursor.
-    virtual int InternalPost(int row, const TRowValues &values) = 0;
+    // The buffer is discarded afterwards, so a descendant may take its values over once
+    // nothing can fail any more; when it raises, the buffer must be left as it was.
+    virtual int InternalPost(int row, TRowValues &values) = 0;
     virtual void InternalDelete(int row) = 0;
     virtual void InternalRefresh() {}
     // The cursor's rows must be chosen again (the filter changed).

@@ -114,7 +114,7 @@ QVariant CoerceTo(const QVariant &value, TFieldType FDataType, int FSize, const 
     if (isText && !IsStringType(FDataType) && FDataType != ftBlob &&
         value.toString().trimmed().isEmpty())
         return {};
-    const bool isBcd = value.canConvert<TBcd>() && value.userType() == qMetaTypeId<TBcd>();
+    const bool isBcd = value.userType() == qMetaTypeId<TBcd>();
     switch (FDataType) {
     case ftString:
     case ftWideString:

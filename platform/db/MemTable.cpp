@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <span>
 
 struct TMemRow
 {
@@ -241,6 +242,8 @@ int TMemTable::PositionOf(const TMemRow *row) const
 {
     if (!row)
         return -1;
+    if (!FView.empty() && FView.back() == row) // a row just appended
+        return static_cast<int>(FView.size()) - 1;
     const auto it = std::lower_bound(
         FView.begin(), FView.end(), row,
         [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
@@ -397,10 +400,17 @@ void TMemTable::EmptyDataSet()
 
 // --- changes of the shared rows --------------------------------------------------------------
 
-void TMemTable::ChangeRows(TMemRow *row, bool removes, bool adds,
-                           const std::function<void()> &change)
+template<typename TChange>
+void TMemTable::ChangeRows(TMemRow *row, bool removes, bool adds, TChange &&change)
 {
-    const std::vector<TMemTable *> cursors = FStore->Cursors;
+    // The handlers called below may open or close clones, so the loops run over a copy of the
+    // list; a cursor without clones (the common case) needs no copy for each posted row.
+    TMemTable *self = this;
+    std::vector<TMemTable *> copy;
+    if (FStore->Cursors.size() != 1 || FStore->Cursors.front() != this)
+        copy = FStore->Cursors;
+    const std::span<TMemTable *const> cursors =
+        copy.empty() ? std::span<TMemTable *const>(&self, 1) : std::span<TMemTable *const>(copy);
     for (TMemTable *cursor : cursors) {
         const TMemRow *const current = cursor->CurrentMemRow();
         cursor->FSavedRowId = current ? current->Id : 0;
@@ -461,7 +471,7 @@ void TMemTable::CheckUnique(const TMemRow *self, const TRowValues &values) const
     }
 }
 
-int TMemTable::InternalPost(int row, const TRowValues &values)
+int TMemTable::InternalPost(int row, TRowValues &values)
 {
     TMemRow *const existing = row >= 0 ? FView[static_cast<size_t>(row)] : nullptr;
     CheckUnique(existing, values);
@@ -478,10 +488,16 @@ int TMemTable::InternalPost(int row, const TRowValues &values)
         } else {
             owned->Seq = FStore->TakeSeq();
         }
-        owned->Values = values;
         owned->Status = FCachedUpdates ? usInserted : usUnmodified;
         added = owned.get();
-        ChangeRows(added, false, true, [&] { FStore->Rows.push_back(std::move(owned)); });
+        // Room first: once the values have moved into the row, adding it must not fail.
+        std::vector<std::unique_ptr<TMemRow>> &rows = FStore->Rows;
+        if (rows.size() == rows.capacity())
+            rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
+        ChangeRows(added, false, true, [&] {
+            owned->Values = std::move(values);
+            FStore->Rows.push_back(std::move(owned));
+        });
         return PositionOf(added);
     }
     ChangeRows(existing, true, true, [&] {
@@ -1047,18 +1063,24 @@ void TMemTable::SaveToStream(QIODevice &stream) const
 {
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
-    const QByteArray bytes =
-        MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), RowRefs(), ChangeCount() > 0);
-    if (stream.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Cannot write the table: %1").arg(stream.errorString()));
+    MemTableStorage::Encode(
+        FStore->FieldDefs, IndexDefs(), RowRefs(), ChangeCount() > 0,
+        [&stream](const char *data, qsizetype size) {
+            if (stream.write(data, size) != size)
+                throw EInOutError(
+                    QStringLiteral("Cannot write the table: %1").arg(stream.errorString()));
+        });
 }
 
 void TMemTable::SaveToFile(const QString &fileName) const
 {
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
-    AtomicWriteFile(fileName, MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), RowRefs(),
-                                                      ChangeCount() > 0));
+    const std::vector<MemTableStorage::TRowRef> rows = RowRefs();
+    const bool withChangeLog = ChangeCount() > 0;
+    AtomicWriteFile(fileName, [&](const TByteSink &write) {
+        MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), rows, withChangeLog, write);
+    });
 }
 
 void TMemTable::LoadBytes(const QByteArray &bytes, const QString &source)

@@ -92,7 +92,7 @@ protected:
     int RowOfBookmark(const TBookmark &bookmark) const override;
     void InternalOpen() override;
     void InternalClose() override;
-    int InternalPost(int row, const TRowValues &values) override;
+    int InternalPost(int row, TRowValues &values) override;
     void InternalDelete(int row) override;
     void FilterChanged() override;
     int FindRow(const std::vector<int> &fieldNos, const TRowValues &keys,
@@ -127,7 +127,8 @@ private:
     void ViewInsert(TMemRow *row);
     TMemRow *CurrentMemRow() const;
     // Runs a change of the shared rows, keeping every cursor's list and position right.
-    void ChangeRows(TMemRow *row, bool removes, bool adds, const std::function<void()> &change);
+    template<typename TChange>
+    void ChangeRows(TMemRow *row, bool removes, bool adds, TChange &&change);
     void ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &indexDefs);
     // Runs a change that may touch many rows, then rebuilds every cursor's list.
     void RebuildAll(const std::function<void()> &change);

@@ -1,6 +1,7 @@
 #include "platform/db/MemTableStorage.h"
 
 #include "platform/db/Bcd.h"
+#include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QtEndian>
@@ -24,16 +25,37 @@ static_assert(ftString == 1 && ftWideString == 2 && ftSmallint == 3 && ftInteger
               ftBoolean == 10 && ftDate == 11 && ftTime == 12 && ftDateTime == 13 &&
               ftTimeStamp == 14 && ftMemo == 15 && ftWideMemo == 16 && ftBlob == 17);
 
+// Encodes into a block of about a megabyte that is handed to the sink whenever it fills, with
+// the running checksum kept up to date: a table of any size is written through the same few
+// pages of memory, which stay in the cache, instead of a second copy of the whole file.
 class Writer
 {
 public:
-    QByteArray Bytes;
+    explicit Writer(const TByteSink &sink)
+        : FSink(sink)
+    {
+        FBytes.resize(BlockSize);
+    }
+
+    void Flush()
+    {
+        FCrc = UpdateChecksum(FCrc, FBytes.constData(), FSize);
+        FSink(FBytes.constData(), FSize);
+        FSize = 0;
+    }
+    // Flushes and writes the checksum of everything written before it.
+    void Finish()
+    {
+        Flush();
+        const quint32 crc = qToLittleEndian(FCrc);
+        FSink(reinterpret_cast<const char *>(&crc), sizeof crc);
+    }
 
     template<typename T>
     void Put(T value)
     {
-        T little = qToLittleEndian(value);
-        Bytes.append(reinterpret_cast<const char *>(&little), sizeof(T));
+        const T little = qToLittleEndian(value);
+        std::memcpy(Grow(sizeof(T)), &little, sizeof(T));
     }
     void PutDouble(double value)
     {
@@ -41,63 +63,86 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         Put(bits);
     }
+    void PutRaw(const char *data, qsizetype size)
+    {
+        if (size > 0)
+            std::memcpy(Grow(size), data, static_cast<size_t>(size));
+    }
     void PutBytes(const QByteArray &bytes)
     {
         Put(static_cast<quint32>(bytes.size()));
-        Bytes.append(bytes);
+        PutRaw(bytes.constData(), bytes.size());
     }
     void PutText(const QString &text)
     {
-        // Most texts are ASCII: copy them straight into the buffer instead of through a
-        // temporary UTF-8 array.
+        // Most texts are ASCII: narrow them straight into the buffer, and only when a wider
+        // character turns up go back and encode the text through a temporary UTF-8 array.
         const qsizetype size = text.size();
-        const QChar *const chars = text.constData();
-        const bool ascii =
-            std::all_of(chars, chars + size, [](QChar c) { return c.unicode() < 0x80; });
-        if (!ascii) {
-            PutBytes(text.toUtf8());
-            return;
+        // Length and text in one piece, so that no flush comes between them and the length
+        // can be taken back when the text turns out not to be ASCII.
+        char *const at = Grow(4 + size);
+        const quint32 length = qToLittleEndian(static_cast<quint32>(size));
+        std::memcpy(at, &length, sizeof length);
+        char *const out = at + 4;
+        const ushort *const chars = text.utf16();
+        ushort wide = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            wide |= chars[i];
+            out[i] = static_cast<char>(chars[i]);
         }
-        Put(static_cast<quint32>(size));
-        const qsizetype at = Bytes.size();
-        Bytes.resize(at + size);
-        char *const out = Bytes.data() + at;
-        for (qsizetype i = 0; i < size; ++i)
-            out[i] = static_cast<char>(chars[i].unicode());
+        if (wide < 0x80)
+            return;
+        FSize -= 4 + size;
+        PutBytes(text.toUtf8());
     }
 
     void PutValues(const TFieldDefs &defs, const TRowValues &values)
     {
         const int count = defs.Count();
-        const qsizetype mapAt = Bytes.size();
-        Bytes.append((count + 7) / 8, '\0');
-        for (int i = 0; i < count; ++i) {
-            const QVariant &value = static_cast<size_t>(i) < values.size()
-                                        ? values[static_cast<size_t>(i)]
-                                        : QVariant();
-            if (value.isNull()) {
-                Bytes[mapAt + i / 8] = static_cast<char>(Bytes[mapAt + i / 8] | (1 << (i % 8)));
-                continue;
-            }
-            PutValue(defs[i].DataType, value);
+        const auto width = std::min(values.size(), static_cast<size_t>(count));
+        // The null map goes first but a flush may come between it and the values: build it
+        // apart, then write it.
+        FNullMap.assign(static_cast<size_t>((count + 7) / 8), '\0');
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            if (i >= width || values[i].isNull())
+                FNullMap[i / 8] = static_cast<char>(FNullMap[i / 8] | (1 << (i % 8)));
+        }
+        PutRaw(FNullMap.data(), static_cast<qsizetype>(FNullMap.size()));
+        for (size_t i = 0; i < width; ++i) {
+            if (!(FNullMap[i / 8] & (1 << (i % 8))))
+                PutValue(defs[static_cast<int>(i)].DataType, values[i]);
         }
     }
 
 private:
+    static constexpr qsizetype BlockSize = qsizetype(1) << 20;
+
+    char *Grow(qsizetype count)
+    {
+        if (FSize + count > FBytes.size()) {
+            Flush();
+            if (count > FBytes.size())
+                FBytes.resize(count);
+        }
+        char *const at = FBytes.data() + FSize;
+        FSize += count;
+        return at;
+    }
+
     void PutValue(TFieldType type, const QVariant &value)
     {
         switch (type) {
         case ftSmallint:
-            Put(static_cast<qint16>(value.toInt()));
+            Put(static_cast<qint16>(StoredInteger(value)));
             break;
         case ftInteger:
-            Put(static_cast<qint32>(value.toInt()));
+            Put(static_cast<qint32>(StoredInteger(value)));
             break;
         case ftLargeint:
-            Put(static_cast<qint64>(value.toLongLong()));
+            Put(static_cast<qint64>(StoredInteger(value)));
             break;
         case ftByte:
-            Put(static_cast<quint8>(value.toUInt()));
+            Put(static_cast<quint8>(StoredInteger(value)));
             break;
         case ftBoolean:
             Put(static_cast<quint8>(value.toBool() ? 1 : 0));
@@ -114,13 +159,22 @@ private:
         case ftTime:
         case ftDateTime:
         case ftTimeStamp:
-            PutDouble(value.toDouble());
+            PutDouble(StoredDouble(value));
             break;
         default:
-            PutText(value.toString());
+            if (const QString *const text = StoredText(value))
+                PutText(*text);
+            else
+                PutText(value.toString());
             break;
         }
     }
+
+    const TByteSink &FSink;
+    QByteArray FBytes;
+    qsizetype FSize = 0;
+    quint32 FCrc = 0;
+    std::vector<char> FNullMap;
 };
 
 class Reader
@@ -175,15 +229,38 @@ public:
         const auto count = static_cast<qsizetype>(types.size());
         const char *const nulls = Take((count + 7) / 8);
         TRowValues values(types.size());
+        if (FLastTexts.size() < types.size())
+            FLastTexts.resize(types.size());
         for (qsizetype i = 0; i < count; ++i) {
             if (nulls[i / 8] & (1 << (i % 8)))
                 continue;
-            values[static_cast<size_t>(i)] = GetValue(types[static_cast<size_t>(i)]);
+            const auto field = static_cast<size_t>(i);
+            values[field] = IsStringType(types[field]) ? QVariant(GetSharedText(FLastTexts[field]))
+                                                       : GetValue(types[field]);
         }
         return values;
     }
 
 private:
+    // The last text read in one column. Columns often repeat a value from row to row (a
+    // state, a user name); such a text is shared with the row before instead of decoded and
+    // allocated again.
+    struct TLastText
+    {
+        const char *Bytes = nullptr;
+        quint32 Size = 0;
+        QString Text;
+    };
+
+    QString GetSharedText(TLastText &last)
+    {
+        const quint32 size = Get<quint32>();
+        const char *const at = Take(static_cast<qsizetype>(size));
+        if (!last.Bytes || last.Size != size || std::memcmp(last.Bytes, at, size) != 0)
+            last = {at, size, QString::fromUtf8(at, static_cast<qsizetype>(size))};
+        return last.Text;
+    }
+
     QVariant GetValue(TFieldType type)
     {
         switch (type) {
@@ -224,6 +301,7 @@ private:
     const char *FData;
     qsizetype FSize;
     qsizetype FPos = 0;
+    std::vector<TLastText> FLastTexts;
 };
 
 std::unique_ptr<TDataPacket> DecodeBody(const char *data, qsizetype size)
@@ -319,9 +397,9 @@ void CheckHeader(const QByteArray &bytes)
 
 } // namespace
 
-quint32 Checksum(const char *data, qsizetype size)
+quint32 UpdateChecksum(quint32 checksum, const char *data, qsizetype size)
 {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    uLong crc = checksum;
     while (size > 0) {
         const auto chunk = static_cast<uInt>(std::min<qsizetype>(size, 1 << 30));
         crc = crc32(crc, reinterpret_cast<const Bytef *>(data), chunk);
@@ -331,12 +409,16 @@ quint32 Checksum(const char *data, qsizetype size)
     return static_cast<quint32>(crc);
 }
 
-QByteArray Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
-                  const std::vector<TRowRef> &rows, bool withChangeLog)
+quint32 Checksum(const char *data, qsizetype size)
 {
-    Writer writer;
-    writer.Bytes.reserve(64 + static_cast<qsizetype>(rows.size()) * 16 * (fieldDefs.Count() + 1));
-    writer.Bytes.append(Magic, sizeof Magic);
+    return UpdateChecksum(static_cast<quint32>(crc32(0L, Z_NULL, 0)), data, size);
+}
+
+void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
+            const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write)
+{
+    Writer writer(write);
+    writer.PutRaw(Magic, sizeof Magic);
     writer.Put(Version);
     writer.Put(static_cast<quint16>(withChangeLog ? FlagChangeLog : 0));
     writer.Put(static_cast<quint32>(fieldDefs.Count()));
@@ -365,8 +447,7 @@ QByteArray Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
         if (withChangeLog && row.Status == usModified)
             writer.PutValues(fieldDefs, row.Original ? *row.Original : *row.Values);
     }
-    writer.Put(Checksum(writer.Bytes.constData(), writer.Bytes.size()));
-    return writer.Bytes;
+    writer.Finish();
 }
 
 std::unique_ptr<TDataPacket> Decode(const QByteArray &bytes)

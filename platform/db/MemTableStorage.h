@@ -2,6 +2,7 @@
 // Encoding and decoding of memory table files (docs/formats/memtable.md).
 
 #include "platform/db/FieldDefs.h"
+#include "platform/rtl/Files.h"
 
 #include <QByteArray>
 #include <memory>
@@ -33,12 +34,15 @@ struct TRowRef
     const TRowValues *Original;
 };
 
-QByteArray Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
-                  const std::vector<TRowRef> &rows, bool withChangeLog);
+// Encodes a whole file, handing it to `write` in blocks.
+void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
+            const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write);
 // Decodes a whole file; raises EDatabaseError with the reason (without the file's name).
 std::unique_ptr<TDataPacket> Decode(const QByteArray &bytes);
 // Decodes without checking the checksum (for the fuzzer, which cannot forge one).
 std::unique_ptr<TDataPacket> DecodeUnchecked(const QByteArray &bytes);
 quint32 Checksum(const char *data, qsizetype size);
+// The checksum of earlier bytes continued over `data`.
+quint32 UpdateChecksum(quint32 checksum, const char *data, qsizetype size);
 
 } // namespace MemTableStorage

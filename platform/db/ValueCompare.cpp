@@ -24,15 +24,18 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, TFieldType type, bo
     case ftWideString:
     case ftMemo:
     case ftWideMemo: {
-        const int result = QString::compare(
-            a.toString(), b.toString(), caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString *const textA = StoredText(a);
+        const QString *const textB = StoredText(b);
+        const int result = textA && textB ? QString::compare(*textA, *textB, cs)
+                                          : QString::compare(a.toString(), b.toString(), cs);
         return result < 0 ? -1 : (result > 0 ? 1 : 0);
     }
     case ftSmallint:
     case ftInteger:
     case ftLargeint:
     case ftByte:
-        return Sign(a.toLongLong(), b.toLongLong());
+        return Sign(StoredInteger(a), StoredInteger(b));
     case ftBoolean:
         return Sign(a.toBool(), b.toBool());
     case ftBCD:
@@ -41,6 +44,6 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, TFieldType type, bo
     case ftBlob:
         return Sign(a.toByteArray(), b.toByteArray());
     default:
-        return Sign(a.toDouble(), b.toDouble());
+        return Sign(StoredDouble(a), StoredDouble(b));
     }
 }

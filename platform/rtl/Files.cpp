@@ -86,10 +86,8 @@ private:
     bool FRenamed = false;
 };
 
-void WriteAll(int fd, const QByteArray &bytes, const QString &target)
+void WriteAll(int fd, const char *data, qsizetype left, const QString &target)
 {
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, size_t(left));
         if (written < 0) {
@@ -111,7 +109,13 @@ void SyncFolder(const QString &folder)
     ::close(fd);
 }
 
-void WriteAtomically(const QString &fileName, const QByteArray &bytes, std::optional<mode_t> mode)
+std::function<void(const TByteSink &)> WholeBytes(const QByteArray &bytes)
+{
+    return [&bytes](const TByteSink &write) { write(bytes.constData(), bytes.size()); };
+}
+
+void WriteAtomically(const QString &fileName, const std::function<void(const TByteSink &)> &produce,
+                     std::optional<mode_t> mode)
 {
     // Writing through a symbolic link replaces the file it points to, not the link.
     const QFileInfo info(fileName);
@@ -125,7 +129,9 @@ void WriteAtomically(const QString &fileName, const QByteArray &bytes, std::opti
     }
 
     TTempFile temp(target);
-    WriteAll(temp.Fd(), bytes, fileName);
+    const int fd = temp.Fd();
+    produce(
+        [fd, &fileName](const char *data, qsizetype size) { WriteAll(fd, data, size, fileName); });
     if (::fchmod(temp.Fd(), *mode) != 0 || ::fsync(temp.Fd()) != 0 || temp.Close() != 0)
         RaiseWriteError(fileName, errno);
     std::function<void(const QString &)> hook;
@@ -243,12 +249,17 @@ void CopyFileReplacing(const QString &source, const QString &target)
     if (in.error() != QFile::NoError)
         throw EFileError(
             QStringLiteral("Cannot read file \"%1\": %2").arg(source, in.errorString()));
-    WriteAtomically(target, bytes, mode_t(sourceStat.st_mode & 07777));
+    WriteAtomically(target, WholeBytes(bytes), mode_t(sourceStat.st_mode & 07777));
 }
 
 void AtomicWriteFile(const QString &fileName, const QByteArray &bytes)
 {
-    WriteAtomically(fileName, bytes, std::nullopt);
+    WriteAtomically(fileName, WholeBytes(bytes), std::nullopt);
+}
+
+void AtomicWriteFile(const QString &fileName, const std::function<void(const TByteSink &)> &produce)
+{
+    WriteAtomically(fileName, produce, std::nullopt);
 }
 
 QString ReadTextFile(const QString &fileName)

@@ -39,6 +39,12 @@ void CopyFileReplacing(const QString &source, const QString &target);
 // Replaces the file with these bytes atomically; raises EFileError with the file name and the
 // system's reason. A new file gets mode 0666 less the umask; a replaced one keeps its mode.
 void AtomicWriteFile(const QString &fileName, const QByteArray &bytes);
+// The same for content produced piece by piece, so a large file needs no copy of it in memory:
+// `produce` hands every piece to the sink it receives, in order. Whatever `produce` raises
+// leaves the old file untouched and reaches the caller.
+using TByteSink = std::function<void(const char *data, qsizetype size)>;
+void AtomicWriteFile(const QString &fileName,
+                     const std::function<void(const TByteSink &)> &produce);
 // UTF-8 text; reading drops a byte-order mark and raises EFileError when the file cannot be read.
 QString ReadTextFile(const QString &fileName);
 void WriteTextFile(const QString &fileName, const QString &text);

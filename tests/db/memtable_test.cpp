@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -342,6 +343,49 @@ TEST_F(MemTableFileTest, ASaveReplacesTheFileWhole)
     EXPECT_TRUE(loaded.IsEmpty());
     EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList({"list.fds"}));
     EXPECT_THROW(Table.SaveToFile(Path("no/such/folder/list.fds")), EFileError);
+}
+
+// Large tables are written in blocks: texts, wide characters and a value larger than a block
+// must come out whole wherever the block edges fall, and texts that repeat from row to row
+// come back with the right value in every row.
+TEST_F(MemTableFileTest, ATableLargerThanAWriteBlockSurvivesARoundTrip)
+{
+    TMemTable big(nullptr);
+    big.FieldDefs().Add("Name", ftString, 40);
+    big.FieldDefs().Add("Note", ftWideMemo);
+    big.FieldDefs().Add("Count", ftInteger);
+    big.FieldDefs().Add("Data", ftBlob);
+    big.CreateDataSet();
+    const auto name = [](int i) {
+        return i % 3 == 0 ? QStringLiteral("Running") : QString::fromUtf8("ţ%1").arg(i / 2);
+    };
+    const QString huge(3 << 19, u'ş'); // over a megabyte of UTF-8
+    constexpr int rows = 30000;
+    for (int i = 0; i < rows; ++i) {
+        const QVariant note = i == rows / 2 ? QVariant(huge)
+                              : i % 5 == 0  ? QVariant()
+                                            : QVariant(QStringLiteral("n%1").arg(i % 7));
+        big.AppendRecord({name(i), note, i, QByteArray::number(i)});
+    }
+    big.SaveToFile(Path("big.fds"));
+    QBuffer stream;
+    stream.open(QIODevice::WriteOnly);
+    big.SaveToStream(stream);
+    QFile file(Path("big.fds"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stream.data(), file.readAll());
+
+    TMemTable loaded(nullptr);
+    loaded.LoadFromFile(Path("big.fds"));
+    ASSERT_EQ(loaded.RecordCount(), rows);
+    int i = 0;
+    for (loaded.First(); !loaded.Eof(); loaded.Next(), ++i) {
+        big.SetRecNo(i + 1);
+        ASSERT_EQ(loaded.FieldByName("Name")->AsString(), name(i)) << i;
+        ASSERT_EQ(loaded.FieldByName("Note")->Value(), big.FieldByName("Note")->Value()) << i;
+        ASSERT_EQ(loaded.FieldByName("Count")->AsInteger(), i);
+        ASSERT_EQ(loaded.FieldByName("Data")->AsBytes(), QByteArray::number(i));
+    }
 }
 
 // Loads a list the way the instance list does: into a scratch table, then row by row into

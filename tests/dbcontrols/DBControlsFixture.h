@@ -71,7 +71,7 @@ protected:
         for (int i = 1; i <= count; ++i)
             Table->AppendRecord({i, QStringLiteral("Name %1").arg(i),
                                  i % 2 ? QStringLiteral("Pornit") : QStringLiteral("Oprit"),
-                                 i % 2 == 1, QString()});
+                                 i % 2 == 1, QStringLiteral("Nota %1").arg(i)});
         Table->EnableControls();
         Table->First();
     }

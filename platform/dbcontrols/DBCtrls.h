@@ -1,0 +1,186 @@
+#pragma once
+// DBCtrls: controls that show and edit one field of the current record through a field data
+// link. Each reads the field whenever the record or the field changes, writes it back when the
+// record is posted or the control is left, and puts the record into edit state when the user
+// starts a change that the data source allows (AutoEdit, a field and dataset that may change,
+// the control not read-only); otherwise the change is refused. Esc gives the field's value back.
+
+#include "platform/db/DataSource.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Mask.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/StdLists.h"
+
+#include <memory>
+
+// The field link of a data-aware control and the properties that name its field.
+class TFieldDataControl
+{
+public:
+    TDataSource *DataSource() const { return FDataLink.DataSource(); }
+    void SetDataSource(TDataSource *value) { FDataLink.SetDataSource(value); }
+    QString DataField() const { return FDataLink.FieldName(); }
+    void SetDataField(const QString &value) { FDataLink.SetFieldName(value); }
+    TField *Field() const { return FDataLink.Field(); }
+    TFieldDataLink *DataLink() { return &FDataLink; }
+
+protected:
+    explicit TFieldDataControl(TComponent *control);
+    virtual ~TFieldDataControl();
+    TFieldDataControl(const TFieldDataControl &) = delete;
+    TFieldDataControl &operator=(const TFieldDataControl &) = delete;
+
+    // Shows the field's value (runs with Showing() true, so that the control's own change
+    // handlers do not take it for the user's change).
+    virtual void DataChange() = 0;
+    virtual void EditingChange() {}
+    // Writes the control's value into the field.
+    virtual void UpdateData() = 0;
+    bool ShowingValue() const { return FShowingValue; }
+    // Runs DataChange with ShowingValue() on.
+    void ShowValue();
+    // Writes a pending change; a refused value keeps the focus in the control.
+    void UpdateRecordOnExit(TWinControl *control);
+    // The keys every editing control shares: Esc gives the field's value back, and a key that
+    // deletes, cuts or pastes first asks for edit state. True when the key was consumed.
+    bool HandleEditKey(WORD &key, TShiftState shift);
+
+    TFieldDataLink FDataLink;
+
+private:
+    bool FShowingValue = false;
+};
+
+class TDBEdit : public TCustomMaskEdit, public TFieldDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBEdit(TComponent *owner);
+    ~TDBEdit() override;
+
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    bool EditCanModify() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+
+protected:
+    void DataChange() override;
+    void EditingChange() override;
+    void UpdateData() override;
+    void Change() override;
+    void DoEnter() override;
+    void DoExit() override;
+};
+
+class TDBMemo : public TCustomMemo, public TFieldDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBMemo(TComponent *owner);
+    ~TDBMemo() override;
+
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+
+protected:
+    void DataChange() override;
+    void EditingChange() override;
+    void UpdateData() override;
+    void Change() override;
+    void DoExit() override;
+};
+
+class TDBComboBox : public TCustomComboBox, public TFieldDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBComboBox(TComponent *owner);
+    ~TDBComboBox() override;
+
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    bool CanChangeSelection(int newIndex) override;
+    bool CanDropDown() override;
+    void Change() override;
+    void Select() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+
+protected:
+    void DataChange() override;
+    void UpdateData() override;
+    void DoExit() override;
+};
+
+// Checked, unchecked or grayed (a null value) by the field: a Boolean field by its value,
+// another by its text against ValueChecked and ValueUnchecked (";"-separated lists, without
+// regard to case; the first entry is what gets written).
+class TDBCheckBox : public TCustomCheckBox, public TFieldDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBCheckBox(TComponent *owner);
+    ~TDBCheckBox() override;
+
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    QString ValueChecked() const { return FValueChecked; }
+    void SetValueChecked(const QString &value);
+    QString ValueUnchecked() const { return FValueUnchecked; }
+    void SetValueUnchecked(const QString &value);
+    void Toggle() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+
+protected:
+    void DataChange() override;
+    void UpdateData() override;
+    void DoExit() override;
+
+private:
+    QString FValueChecked = QStringLiteral("True");
+    QString FValueUnchecked = QStringLiteral("False");
+};
+
+// The button whose entry of Values (of Items while Values is empty) equals the field's text.
+class TDBRadioGroup : public TCustomRadioGroup, public TFieldDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBRadioGroup(TComponent *owner);
+    ~TDBRadioGroup() override;
+
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    TStringList *Values() const { return FValues.get(); }
+    void SetValues(TStrings *value);
+    QString Value() const { return FValue; }
+    void SetValue(const QString &value);
+    void Click() override;
+
+protected:
+    bool CanModify() override;
+    void DataChange() override;
+    void UpdateData() override;
+    void DoExit() override;
+
+private:
+    QString ButtonValue(int index) const;
+    std::unique_ptr<TStringList> FValues;
+    QString FValue;
+};
+
+// The field's display text as a label.
+class TDBText : public TCustomLabel, public TFieldDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBText(TComponent *owner);
+    ~TDBText() override;
+
+protected:
+    void DataChange() override;
+    void UpdateData() override {}
+};

@@ -1,0 +1,72 @@
+#pragma once
+// TDBNavigator: a row of buttons that move and edit the dataset of a data source (first,
+// prior, next, last, insert, delete, edit, post, cancel, refresh). A button is enabled only when
+// its action makes sense in the dataset's state; the navigator paints its buttons itself.
+
+#include "platform/db/DataSource.h"
+#include "platform/toolkit/Controls.h"
+
+#include <QFlags>
+#include <memory>
+
+enum TNavigateBtn {
+    nbFirst,
+    nbPrior,
+    nbNext,
+    nbLast,
+    nbInsert,
+    nbDelete,
+    nbEdit,
+    nbPost,
+    nbCancel,
+    nbRefresh,
+};
+constexpr int NavigateBtnCount = nbRefresh + 1;
+
+inline constexpr int AllNavButtons = (1 << NavigateBtnCount) - 1;
+
+using TNavClickEvent = std::function<void(QObject *sender, TNavigateBtn button)>;
+
+class TDBNavigator : public TCustomControl
+{
+    Q_OBJECT
+    Q_PROPERTY(bool ConfirmDelete READ ConfirmDelete WRITE SetConfirmDelete)
+public:
+    explicit TDBNavigator(TComponent *owner);
+    ~TDBNavigator() override;
+
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *value);
+    // Bit (1 << button) per shown button.
+    int VisibleButtons() const { return FVisibleButtons; }
+    void SetVisibleButtons(int value);
+    bool ConfirmDelete() const { return FConfirmDelete; }
+    void SetConfirmDelete(bool value) { FConfirmDelete = value; }
+
+    bool ButtonEnabled(TNavigateBtn button) const;
+    // Runs a button's action, as a click on it does (nothing when it is disabled).
+    virtual void BtnClick(TNavigateBtn button);
+    // The rectangle of a shown button (empty for a hidden one).
+    QRect ButtonRect(TNavigateBtn button) const;
+
+    // Before the action; raising EAbort stops it.
+    TNavClickEvent BeforeAction;
+    TNavClickEvent OnNavClick;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    virtual void DrawButton(TNavigateBtn button, const QRect &rect, bool enabled, bool pressed);
+    // The dataset's state changed: the buttons' enabled states follow.
+    void StateChanged();
+
+private:
+    class TNavDataLink;
+    int ButtonAt(int x, int y) const;
+
+    std::unique_ptr<TNavDataLink> FDataLink;
+    int FVisibleButtons = AllNavButtons;
+    bool FConfirmDelete = true;
+    int FPressed = -1;
+};
