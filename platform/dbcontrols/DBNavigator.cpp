@@ -1,9 +1,20 @@
 #include "platform/dbcontrols/DBNavigator.h"
 
 #include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/Hints.h"
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QPolygon>
+#include <array>
+
+namespace {
+
+const std::array<const char *, NavigateBtnCount> DefaultHints = {
+    "First record",  "Prior record", "Next record", "Last record", "Insert record",
+    "Delete record", "Edit record",  "Post edit",   "Cancel edit", "Refresh data",
+};
+
+} // namespace
 
 class TDBNavigator::TNavDataLink : public TDataLink
 {
@@ -24,6 +35,7 @@ private:
 TDBNavigator::TDBNavigator(TComponent *owner)
     : TCustomControl(owner)
     , FDataLink(std::make_unique<TNavDataLink>(this))
+    , FHints(std::make_unique<TStringList>())
 {
     SetBounds(0, 0, 240, 25);
 }
@@ -146,6 +158,27 @@ QRect TDBNavigator::ButtonRect(TNavigateBtn button) const
     const QRect client = ClientRect();
     const int width = client.width() / std::max(1, shown);
     return {client.left() + index * width, client.top(), width, client.height()};
+}
+
+QString TDBNavigator::ButtonHint(TNavigateBtn button) const
+{
+    if (button < FHints->Count() && !FHints->Strings(button).isEmpty())
+        return FHints->Strings(button);
+    return QString::fromLatin1(DefaultHints.at(static_cast<size_t>(button)));
+}
+
+void TDBNavigator::Dispatch(TMessage &message)
+{
+    if (message.Msg == CM_HINTSHOW) {
+        // Over a button its own hint shows, for as long as the mouse stays on it.
+        auto *info = reinterpret_cast<THintInfo *>(message.LParam);
+        const int button = ButtonAt(info->CursorPos.x(), info->CursorPos.y());
+        if (button >= 0) {
+            info->HintStr = ButtonHint(static_cast<TNavigateBtn>(button));
+            info->CursorRect = ButtonRect(static_cast<TNavigateBtn>(button));
+        }
+    }
+    TCustomControl::Dispatch(message);
 }
 
 int TDBNavigator::ButtonAt(int x, int y) const

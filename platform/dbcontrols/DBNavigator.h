@@ -1,9 +1,11 @@
 #pragma once
 // TDBNavigator: a row of buttons that move and edit the dataset of a data source (first,
 // prior, next, last, insert, delete, edit, post, cancel, refresh). A button is enabled only when
-// its action makes sense in the dataset's state; the navigator paints its buttons itself.
+// its action makes sense in the dataset's state; the navigator paints its buttons itself, and
+// gives each its own hint (with ShowHint) through the hint window.
 
 #include "platform/db/DataSource.h"
+#include "platform/rtl/Strings.h"
 #include "platform/toolkit/Controls.h"
 
 #include <QFlags>
@@ -42,6 +44,12 @@ public:
     void SetVisibleButtons(int value);
     bool ConfirmDelete() const { return FConfirmDelete; }
     void SetConfirmDelete(bool value) { FConfirmDelete = value; }
+    // The buttons' hints in button order; a line that is there and not empty replaces the
+    // button's default hint.
+    TStrings *Hints() const { return FHints.get(); }
+    void SetHints(TStrings *value) { FHints->Assign(value); }
+    // The hint a button shows.
+    QString ButtonHint(TNavigateBtn button) const;
 
     bool ButtonEnabled(TNavigateBtn button) const;
     // Runs a button's action, as a click on it does (nothing when it is disabled).
@@ -54,6 +62,7 @@ public:
     TNavClickEvent OnNavClick;
 
 protected:
+    void Dispatch(TMessage &message) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -66,6 +75,7 @@ private:
     int ButtonAt(int x, int y) const;
 
     std::unique_ptr<TNavDataLink> FDataLink;
+    std::unique_ptr<TStringList> FHints;
     int FVisibleButtons = AllNavButtons;
     bool FConfirmDelete = true;
     int FPressed = -1;

@@ -67,6 +67,8 @@ public:
 
     std::unique_ptr<THintWindow> Window;
     QPointer<TControl> Shown;
+    // The screen rectangle the shown hint stands for.
+    QRect ShownRect;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -77,7 +79,7 @@ protected:
         case QEvent::MouseMove: {
             const QPoint pos = QCursor::pos();
             TControl *control = ControlAt(pos);
-            if (control != Shown)
+            if (control != Shown || (Shown && !ShownRect.contains(pos)))
                 CancelHint();
             if (control && !Shown)
                 FTimer.start(std::max(0, Application->HintPause()));
@@ -202,15 +204,20 @@ THintWindow *ActiveHintWindow()
 
 void ShowControlHint(TControl *control, const QPoint &screenPos)
 {
-    if (!control || control->Hint().isEmpty() || !HintEnabledFor(control) ||
-        !Application->ShowHint())
+    if (!control || !HintEnabledFor(control) || !Application->ShowHint())
+        return;
+    THintInfo info{control->Hint(), control->ScreenToClient(screenPos), control->ClientRect()};
+    if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0 ||
+        info.HintStr.isEmpty())
         return;
     THintWindow &window = HintWindow();
-    QRect r = window.CalcHintRect(300, control->Hint());
+    QRect r = window.CalcHintRect(300, info.HintStr);
     // Below the cursor, as the system places its tips.
     r.moveTopLeft(screenPos + QPoint(0, 20));
-    window.ActivateHint(r, control->Hint());
+    window.ActivateHint(r, info.HintStr);
     Watcher()->Shown = control;
+    Watcher()->ShownRect =
+        QRect(control->ClientToScreen(info.CursorRect.topLeft()), info.CursorRect.size());
 }
 
 void CancelHint()

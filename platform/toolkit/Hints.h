@@ -11,6 +11,18 @@
 // The text a hint shows: "#" becomes a line break.
 QString HintText(const QString &hint);
 
+// What a control is asked with CM_HINTSHOW (LParam points to it, for the length of the call)
+// before its hint shows. A control that shows several things, such as a row of drawn buttons,
+// changes HintStr and narrows CursorRect to the part under the cursor: the hint goes when the
+// mouse leaves that rectangle. A non-zero result shows no hint.
+struct THintInfo
+{
+    QString HintStr;
+    // Client coordinates of the control.
+    QPoint CursorPos;
+    QRect CursorRect;
+};
+
 class THintWindow : public TCustomControl
 {
     Q_OBJECT
@@ -22,6 +34,8 @@ public:
     QRect CalcHintRect(int maxWidth, const QString &hint);
     // Shows hint in rect (screen coordinates).
     void ActivateHint(const QRect &rect, const QString &hint);
+    // The hint it shows (as given, "#" included).
+    QString ShownHint() const { return FShown; }
     void ReleaseHandle() { Hide(); }
 
 protected:

@@ -100,6 +100,8 @@ constexpr unsigned CM_EXIT = CM_BASE + 27;
 constexpr unsigned CM_RELEASE = CM_BASE + 33;
 constexpr unsigned CM_SHOWHINTCHANGED = CM_BASE + 34;
 constexpr unsigned CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
+// Sent before a control's hint shows; LParam points to a THintInfo (Hints.h).
+constexpr unsigned CM_HINTSHOW = CM_BASE + 48;
 constexpr unsigned CM_MOUSEWHEEL = CM_BASE + 67;
 
 // Hit-test codes (WM_NCHITTEST results).

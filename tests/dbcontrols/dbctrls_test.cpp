@@ -1,8 +1,11 @@
 #include "DBControlsFixture.h"
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/DBNavigator.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Hints.h"
 
 #include <QComboBox>
+#include <QCursor>
 
 namespace {
 
@@ -241,6 +244,44 @@ TEST_F(DBCtrlsTest, NavigatorClicksActAndDeleteAsksFirst)
     EXPECT_EQ(Table->State(), dsInsert);
     nav->BtnClick(nbCancel);
     EXPECT_EQ(Table->State(), dsBrowse);
+}
+
+TEST_F(DBCtrlsTest, NavigatorButtonsHaveTheirOwnHints)
+{
+    ShowForm();
+    auto *nav = new TDBNavigator(Form.get());
+    nav->SetParent(Form.get());
+    nav->SetBounds(0, 200, 300, 25);
+    nav->SetShowHint(true);
+    const auto hintOver = [nav](TNavigateBtn button) {
+        ShowControlHint(nav, nav->ClientToScreen(nav->ButtonRect(button).center()));
+        const THintWindow *window = ActiveHintWindow();
+        return window ? window->ShownHint() : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(hintOver(nbFirst), QStringLiteral("First record"));
+    EXPECT_EQ(hintOver(nbPost), QStringLiteral("Post edit"));
+    EXPECT_EQ(hintOver(nbRefresh), QStringLiteral("Refresh data"));
+
+    auto hints = std::make_unique<TStringList>();
+    hints->SetText(QStringLiteral("\nInapoi#<Alt P>"));
+    nav->SetHints(hints.get());
+    EXPECT_EQ(hintOver(nbPrior), QStringLiteral("Inapoi#<Alt P>")) << "a given line replaces";
+    EXPECT_EQ(hintOver(nbFirst), QStringLiteral("First record")) << "an empty line keeps";
+    EXPECT_EQ(hintOver(nbLast), QStringLiteral("Last record")) << "a missing line keeps";
+
+    // The hint stands for its button: moving onto the next one takes it away.
+    QCursor::setPos(nav->ClientToScreen(nav->ButtonRect(nbPrior).center()));
+    hintOver(nbPrior);
+    const QPoint next = nav->ButtonRect(nbNext).center();
+    QCursor::setPos(nav->ClientToScreen(next));
+    ASSERT_EQ(QCursor::pos(), nav->ClientToScreen(next));
+    QMouseEvent move(QEvent::MouseMove, QPointF(next), QPointF(nav->ClientToScreen(next)),
+                     Qt::NoButton, Qt::NoButton, {});
+    Application->SetHintPause(60 * 60 * 1000);
+    QApplication::sendEvent(nav->Handle(), &move);
+    EXPECT_EQ(ActiveHintWindow(), nullptr);
+    Application->SetHintPause(500);
+    CancelHint();
 }
 
 } // namespace
