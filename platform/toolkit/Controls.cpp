@@ -35,11 +35,32 @@ protected:
         if (!widget || !FControl)
             return false;
         bool consumed = false;
-        ExceptionBoundary(FControl, [&] { consumed = FControl->QtEvent(widget, event); });
-        return consumed;
+        bool raised = true;
+        ExceptionBoundary(FControl, [&] {
+            consumed = FControl->QtEvent(widget, event);
+            raised = false;
+        });
+        // Input whose handler raised has been dealt with: neither the Qt widget nor a parent
+        // may act on it a second time (and report the same error again).
+        return consumed || (raised && IsInput(event->type()));
     }
 
 private:
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+            return true;
+        default:
+            return false;
+        }
+    }
     QPointer<TWinControl> FControl;
 };
 

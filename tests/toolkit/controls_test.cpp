@@ -2,7 +2,9 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/StdEdits.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTimer>
@@ -288,6 +290,25 @@ TEST(Events, ExceptionInAClickHandlerReachesTheApplication)
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(reported, QStringList{QStringLiteral("'x' is not a valid integer value")})
         << "the handler hears the error once; EAbort stays silent";
+    Application->OnException = nullptr;
+}
+
+TEST(Events, AKeyWhoseHandlerRaisedGoesNoFurther)
+{
+    QStringList reported;
+    Application->OnException = [&](QObject *, const Exception &e) { reported << e.Message(); };
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 100);
+    auto *edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->OnKeyDown = [](QObject *, WORD &, TShiftState) {
+        throw EConvertError(QStringLiteral("refused"));
+    };
+    form.Show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(edit->Handle(), &press);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("refused")});
+    EXPECT_EQ(edit->Text(), QString()) << "the Qt editor did not type the key after all";
     Application->OnException = nullptr;
 }
 
