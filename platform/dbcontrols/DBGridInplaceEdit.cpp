@@ -168,6 +168,7 @@ void TInplaceEditList::CloseUp(bool accept)
 void TInplaceEditList::ListChosen(bool accept)
 {
     const QListWidgetItem *item = FList ? FList->currentItem() : nullptr;
+    const int index = item ? FList->row(item) : -1;
     if (FList && FList->isVisible())
         FList->hide();
     if (!accept || !item || item->text() == Text())
@@ -177,7 +178,7 @@ void TInplaceEditList::ListChosen(bool accept)
     SetText(item->text());
     SetModified(true);
     if (TCustomDBGrid *grid = DBGrid())
-        grid->EditorTextChanged();
+        grid->PickListChosen(index);
     SelectAll();
 }
 
@@ -237,5 +238,18 @@ void TInplaceEditList::KeyPress(QChar &key)
 void TInplaceEditList::DoExit()
 {
     CloseUp(false);
+    // Leaving the grid with an incomplete masked text raises the mask error and keeps the
+    // editor, as a mask edit does; back to the grid itself, the cell is still the current
+    // one and is checked when it is left.
+    const bool toGrid = Grid() && Grid()->Focused();
+    if (!toGrid && Modified()) {
+        try {
+            ValidateEdit();
+        } catch (...) {
+            if (CanFocus())
+                SetFocus();
+            throw;
+        }
+    }
     TInplaceEdit::DoExit();
 }

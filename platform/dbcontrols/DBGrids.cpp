@@ -10,26 +10,38 @@ namespace {
 
 constexpr int IndicatorWidth = 11;
 
-// Makes a record of the link the active one while a row is drawn, and gives the dataset back
-// the active record it had (the current one, or one an outer drawer chose).
+// Gives the dataset back, at the end of a scope, the active record it had (the current one,
+// or one an outer drawer chose).
+class TActivePositionScope
+{
+public:
+    explicit TActivePositionScope(TDataSet *dataSet)
+        : FDataSet(dataSet)
+        , FSaved(dataSet->ActivePosition() == dataSet->CurrentPosition()
+                     ? -1
+                     : dataSet->ActivePosition())
+    {}
+    ~TActivePositionScope() { FDataSet->SetActivePosition(FSaved); }
+    TActivePositionScope(const TActivePositionScope &) = delete;
+    TActivePositionScope &operator=(const TActivePositionScope &) = delete;
+
+private:
+    TDataSet *FDataSet;
+    int FSaved;
+};
+
+// Makes a record of the link the active one while a row is drawn.
 class TActiveRecordScope
 {
 public:
     TActiveRecordScope(TDataLink *link, int record)
-        : FDataSet(link->DataSet())
+        : FRestore(link->DataSet())
     {
-        FSaved = FDataSet->ActivePosition() == FDataSet->CurrentPosition()
-                     ? -1
-                     : FDataSet->ActivePosition();
         link->SetActiveRecord(record);
     }
-    ~TActiveRecordScope() { FDataSet->SetActivePosition(FSaved); }
-    TActiveRecordScope(const TActiveRecordScope &) = delete;
-    TActiveRecordScope &operator=(const TActiveRecordScope &) = delete;
 
 private:
-    TDataSet *FDataSet;
-    int FSaved = -1;
+    TActivePositionScope FRestore;
 };
 
 // Holds a counter up for a scope.
@@ -59,6 +71,27 @@ void WriteText(TCanvas &canvas, const QRect &rect, const QString &text, TAlignme
     canvas.DrawText(text, inner,
                     AlignmentFlags(alignment) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
                         DT_END_ELLIPSIS);
+}
+
+bool IsLookupField(const TField *field)
+{
+    return field && field->FieldKind() == fkLookup;
+}
+
+// Whether a lookup field can be set: its lookup dataset is open and its key fields are data
+// fields of its own dataset that may change.
+bool LookupKeysWritable(const TField &field)
+{
+    const TDataSet *dataSet = field.DataSet();
+    if (!dataSet || !field.LookupDataSet || !field.LookupDataSet->Active())
+        return false;
+    const QStringList names = SplitFieldNames(field.KeyFields);
+    if (names.isEmpty() || names.size() != SplitFieldNames(field.LookupKeyFields).size())
+        return false;
+    return std::all_of(names.begin(), names.end(), [dataSet](const QString &name) {
+        const TField *key = dataSet->FindField(name);
+        return key && !key->ReadOnly() && !key->Calculated();
+    });
 }
 
 int LineHeight(const TFont *font)
@@ -160,22 +193,21 @@ TDataSet *TBookmarkList::DataSet() const
     return FGrid ? FGrid->DataSet() : nullptr;
 }
 
+bool TBookmarkList::Contains(const TBookmark &bookmark) const
+{
+    return !bookmark.isEmpty() && std::binary_search(FList.begin(), FList.end(), bookmark);
+}
+
 bool TBookmarkList::CurrentRowSelected() const
 {
     const TDataSet *dataSet = DataSet();
-    if (!dataSet || !dataSet->Active())
-        return false;
-    const TBookmark current = dataSet->GetBookmark();
-    return !current.isEmpty() && std::find(FList.begin(), FList.end(), current) != FList.end();
+    return dataSet && dataSet->Active() && Contains(dataSet->GetBookmark());
 }
 
 bool TBookmarkList::ActiveRowSelected() const
 {
     const TDataSet *dataSet = DataSet();
-    if (FList.empty() || !dataSet || !dataSet->Active())
-        return false;
-    const TBookmark active = dataSet->ActiveBookmark();
-    return !active.isEmpty() && std::find(FList.begin(), FList.end(), active) != FList.end();
+    return !FList.empty() && dataSet && dataSet->Active() && Contains(dataSet->ActiveBookmark());
 }
 
 void TBookmarkList::SetCurrentRowSelected(bool value)
@@ -186,13 +218,51 @@ void TBookmarkList::SetCurrentRowSelected(bool value)
     const TBookmark current = dataSet->GetBookmark();
     if (current.isEmpty())
         return;
-    const auto it = std::find(FList.begin(), FList.end(), current);
-    if (value == (it != FList.end()))
+    const auto it = std::lower_bound(FList.begin(), FList.end(), current);
+    const bool selected = it != FList.end() && *it == current;
+    if (value == selected)
         return;
     if (value)
-        FList.push_back(current);
+        FList.insert(it, current);
     else
         FList.erase(it);
+    if (FGrid)
+        FGrid->Invalidate();
+}
+
+void TBookmarkList::SelectRange(const TBookmark &anchor)
+{
+    TDataSet *dataSet = DataSet();
+    if (!dataSet || !dataSet->Active())
+        return;
+    const TBookmark current = dataSet->GetBookmark();
+    if (!dataSet->BookmarkValid(anchor) || current.isEmpty()) {
+        SetCurrentRowSelected(true);
+        return;
+    }
+    // The rows are read by making each one active in turn, from the current row towards the
+    // anchor, as painting does; the cursor stays where it is.
+    std::vector<TBookmark> range;
+    {
+        const TActivePositionScope scope(dataSet);
+        const int step = dataSet->CompareBookmarks(anchor, current) < 0 ? -1 : 1;
+        for (int p = dataSet->CurrentPosition(); p >= 0 && p < dataSet->LogicalRowCount();
+             p += step) {
+            dataSet->SetActivePosition(p);
+            TBookmark bookmark = dataSet->ActiveBookmark();
+            const bool reached = bookmark == anchor;
+            if (!bookmark.isEmpty())
+                range.push_back(std::move(bookmark));
+            if (reached)
+                break;
+        }
+    }
+    std::sort(range.begin(), range.end());
+    std::vector<TBookmark> merged;
+    merged.reserve(FList.size() + range.size());
+    std::set_union(FList.begin(), FList.end(), range.begin(), range.end(),
+                   std::back_inserter(merged));
+    FList = std::move(merged);
     if (FGrid)
         FGrid->Invalidate();
 }
@@ -723,8 +793,14 @@ void TCustomDBGrid::EditingChanged()
 void TCustomDBGrid::UpdateData()
 {
     TField *field = FEditField ? FEditField.data() : SelectedField();
-    if (field)
-        field->SetText(FEditText);
+    // A lookup field has nothing to write: its pick-list choice wrote its keys.
+    if (!field || IsLookupField(field))
+        return;
+    // Typed text that leaves the cell's mask incomplete stops the write, and with it the
+    // move or post that asked for it; the editor keeps the text.
+    if (const TInplaceEdit *editor = InplaceEditor(); editor && editor->Modified())
+        editor->ValidateEdit();
+    field->SetText(FEditText);
 }
 
 void TCustomDBGrid::ResetEditorText()
@@ -745,6 +821,12 @@ bool TCustomDBGrid::CanEditShow() const
 
 bool TCustomDBGrid::CanEditModify() const
 {
+    // A lookup cell's text is only chosen from its pick list, never typed.
+    return CanModifyCell() && !IsLookupField(SelectedField());
+}
+
+bool TCustomDBGrid::CanModifyCell() const
+{
     if (FReadOnly || !(FDBOptions & dgEditing))
         return false;
     const TGridDataLink *link = DataLink();
@@ -754,7 +836,9 @@ bool TCustomDBGrid::CanEditModify() const
     if (!column || column->ReadOnly())
         return false;
     const TField *field = column->Field();
-    if (!field || field->ReadOnly() || field->Calculated())
+    if (!field || field->ReadOnly())
+        return false;
+    if (IsLookupField(field) ? !LookupKeysWritable(*field) : field->Calculated())
         return false;
     if (field->IsBlob() && !field->OnSetText)
         return false;
@@ -765,7 +849,7 @@ bool TCustomDBGrid::CanEditModify() const
 
 bool TCustomDBGrid::EditCurrentRecord()
 {
-    if (!CanEditModify())
+    if (!CanModifyCell())
         return false;
     TGridDataLink *link = DataLink();
     if (!link->Editing())
@@ -832,7 +916,11 @@ TEditStyle TCustomDBGrid::GetEditStyle(int aCol, int aRow)
     case TColumnButtonStyle::cbsEllipsis:
         return esEllipsis;
     case TColumnButtonStyle::cbsAuto:
-        return column->PickList()->Count() > 0 && !column->ReadOnly() ? esPickList : esSimple;
+        if (column->ReadOnly())
+            return esSimple;
+        if (const TField *field = column->Field(); IsLookupField(field))
+            return LookupKeysWritable(*field) ? esPickList : esSimple;
+        return column->PickList()->Count() > 0 ? esPickList : esSimple;
     case TColumnButtonStyle::cbsNone:
         break;
     }
@@ -841,11 +929,58 @@ TEditStyle TCustomDBGrid::GetEditStyle(int aCol, int aRow)
 
 void TCustomDBGrid::FillPickList(TStrings &list)
 {
+    FLookupKeys.clear();
+    list.Clear();
     const TColumn *column = SelectedColumn();
-    if (column)
+    if (!column)
+        return;
+    const TField *field = column->Field();
+    if (!IsLookupField(field)) {
         list.Assign(column->PickList());
-    else
-        list.Clear();
+        return;
+    }
+    // The result of every record of the lookup dataset, in its order, with the key values
+    // that choosing it writes. The records are read in place; the lookup cursor stays.
+    TDataSet *lookup = field->LookupDataSet;
+    if (!lookup || !lookup->Active())
+        return;
+    const TField *result = lookup->FindField(field->LookupResultField);
+    std::vector<const TField *> keys;
+    for (const QString &name : SplitFieldNames(field->LookupKeyFields))
+        keys.push_back(lookup->FieldByName(name));
+    if (!result || keys.empty())
+        return;
+    const TActivePositionScope scope(lookup);
+    for (int p = 0; p < lookup->LogicalRowCount(); ++p) {
+        lookup->SetActivePosition(p);
+        if (lookup->ActiveBookmark().isEmpty())
+            continue; // a record being inserted there
+        QVariantList values;
+        for (const TField *key : keys)
+            values << key->Value();
+        FLookupKeys.push_back(values);
+        list.Add(result->DisplayText());
+    }
+}
+
+void TCustomDBGrid::PickListChosen(int index)
+{
+    TField *field = SelectedField();
+    if (!IsLookupField(field)) {
+        UpdateText();
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(FLookupKeys.size()) || !EditCurrentRecord())
+        return;
+    // The lookup field follows from its keys: they are written now, nothing waits for the
+    // cell to be left.
+    const QVariantList &values = FLookupKeys[static_cast<size_t>(index)];
+    const QStringList names = SplitFieldNames(field->KeyFields);
+    TDataSet *dataSet = field->DataSet();
+    for (int i = 0; i < names.size() && i < values.size(); ++i)
+        dataSet->FieldByName(names[i])->SetValue(values[i]);
+    if (TInplaceEdit *editor = InplaceEditor())
+        editor->SetModified(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -913,7 +1048,11 @@ bool TCustomDBGrid::CanAppend() const
 void TCustomDBGrid::MoveByRecords(int distance, TShiftState shift)
 {
     TDataSet *dataSet = DataSet();
-    const TGridDataLink *link = DataLink();
+    TGridDataLink *link = DataLink();
+    // The typed text goes into its field first: when it is refused, nothing has changed yet,
+    // the selection included.
+    if (link->Modified() && link->Editing())
+        link->UpdateRecord();
     if (dataSet->State() == dsInsert && !dataSet->Modified() && !link->Modified()) {
         // A new record nobody typed into is dropped rather than posted.
         const bool atEnd = dataSet->CurrentPosition() >= dataSet->LogicalRowCount() - 1;
@@ -926,13 +1065,29 @@ void TCustomDBGrid::MoveByRecords(int distance, TShiftState shift)
         dataSet->Cancel();
         return;
     }
-    const bool extend = (FDBOptions & dgMultiSelect) && (shift & ssShift);
-    if (extend)
-        FSelectedRows->SetCurrentRowSelected(true);
-    else if (FDBOptions & dgMultiSelect)
+    bool selectReached = false;
+    if ((FDBOptions & dgMultiSelect) && (shift & ssShift)) {
+        if (!FSelecting || !dataSet->BookmarkValid(FSelectionAnchor)) {
+            // The first extending move starts a range at the row it leaves.
+            FSelectionAnchor = dataSet->GetBookmark();
+            FSelecting = true;
+            FSelectedRows->SetCurrentRowSelected(true);
+            selectReached = true;
+        } else {
+            // Away from the anchor the row reached joins the range; back towards it the row
+            // left drops out.
+            const int side = dataSet->CompareBookmarks(dataSet->GetBookmark(), FSelectionAnchor);
+            selectReached = side != (distance > 0 ? -1 : 1);
+            if (!selectReached)
+                FSelectedRows->SetCurrentRowSelected(false);
+        }
+    } else if (FDBOptions & dgMultiSelect) {
         FSelectedRows->Clear();
+        FSelecting = false;
+        FSelectionAnchor.clear();
+    }
     dataSet->MoveBy(distance);
-    if (extend)
+    if (selectReached)
         FSelectedRows->SetCurrentRowSelected(true);
     if (distance > 0 && dataSet->Eof() && CanAppend())
         dataSet->Append();
@@ -1098,23 +1253,42 @@ void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
     if (!IsActiveControl() && CanFocus() && HandleAllocated())
         SetFocus();
     const bool sameCell = cell == Current();
+    TDataSet *dataSet = DataSet();
+    const TBookmark before = dataSet->GetBookmark();
     const int distance = (cell.Y - TitleOffset()) - link->ActiveRecord();
     if (distance != 0)
-        DataSet()->MoveBy(distance);
-    if (FDBOptions & dgMultiSelect) {
-        if (shift & ssCtrl)
-            FSelectedRows->SetCurrentRowSelected(!FSelectedRows->CurrentRowSelected());
-        else if (!(shift & ssShift))
-            FSelectedRows->Clear();
-        else
-            FSelectedRows->SetCurrentRowSelected(true);
-    }
+        dataSet->MoveBy(distance);
+    if (FDBOptions & dgMultiSelect)
+        ClickSelect(shift, before);
     MoveCol(cell.X);
     if (sameCell && (TCustomGrid::Options() & goEditing))
         ShowEditor();
     else if (TCustomGrid::Options() & goAlwaysShowEditor)
         ShowEditor();
     TCustomControl::MouseDown(button, shift, x, y);
+}
+
+void TCustomDBGrid::ClickSelect(TShiftState shift, const TBookmark &before)
+{
+    const TDataSet *dataSet = DataSet();
+    if (shift & ssShift) {
+        // The rows from the anchor (the last clicked row, else the row the click left) to
+        // the clicked one replace the selection; the anchor stays for the next Shift+click.
+        if (!dataSet->BookmarkValid(FSelectionAnchor))
+            FSelectionAnchor = before;
+        FSelectedRows->Clear();
+        FSelectedRows->SelectRange(FSelectionAnchor);
+        FSelecting = true;
+        return;
+    }
+    if (shift & ssCtrl) {
+        FSelectedRows->SetCurrentRowSelected(!FSelectedRows->CurrentRowSelected());
+    } else {
+        FSelectedRows->Clear();
+        FSelectedRows->SetCurrentRowSelected(true);
+    }
+    FSelectionAnchor = dataSet->GetBookmark();
+    FSelecting = false;
 }
 
 void TCustomDBGrid::MouseMove(TShiftState shift, int x, int y)

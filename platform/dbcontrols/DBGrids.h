@@ -95,7 +95,8 @@ private:
     bool FInUpdateData = false;
 };
 
-// The rows a multi-selecting grid has selected, by bookmark.
+// The rows a multi-selecting grid has selected, by bookmark. The bookmarks are kept sorted by
+// their bytes, so that asking for a row while it is drawn costs a binary search.
 class TBookmarkList
 {
 public:
@@ -107,6 +108,9 @@ public:
     void SetCurrentRowSelected(bool value);
     // Whether the record the link made active (while a row is drawn) is selected.
     bool ActiveRowSelected() const;
+    // Selects every record from the one of anchor to the current one, both included, without
+    // moving the dataset; only the current one when anchor is no longer a record.
+    void SelectRange(const TBookmark &anchor);
     void Clear();
     // Deletes the selected records from the dataset.
     void Delete();
@@ -115,6 +119,7 @@ public:
 
 private:
     TDataSet *DataSet() const;
+    bool Contains(const TBookmark &bookmark) const;
     QPointer<TCustomDBGrid> FGrid;
     std::vector<TBookmark> FList;
 };
@@ -168,10 +173,12 @@ public:
     virtual bool EditCurrentRecord();
     // The edit style of the current cell.
     TEditStyle CurrentEditStyle() { return GetEditStyle(Col(), Row()); }
-    // Fills list with the current column's pick list.
+    // Fills list with the current column's pick list; for a lookup field, with the results of
+    // its lookup dataset's records.
     virtual void FillPickList(TStrings &list);
-    // The editor's text changed outside typing (a pick-list choice).
-    void EditorTextChanged() { UpdateText(); }
+    // The item at index of the list FillPickList filled was chosen and shows in the editor: a
+    // lookup field's key fields take that record's key values, other cells take the text.
+    virtual void PickListChosen(int index);
     virtual void EditButtonClick();
     virtual void LayoutChanged();
     // Repaints a column and applies its width.
@@ -244,7 +251,10 @@ protected:
 
     // --- Editor -----------------------------------------------------------------------------
     bool CanEditShow() const override;
+    // The editor's text may be typed; not for lookup fields, which are chosen from a list.
     bool CanEditModify() const override;
+    // The current cell's field may change (typed, or chosen from a pick list).
+    bool CanModifyCell() const;
     bool CanEditAcceptKey(QChar key) const override;
     QString GetEditText(int aCol, int aRow) override;
     void SetEditText(int aCol, int aRow, const QString &value) override;
@@ -277,14 +287,21 @@ private:
     void CheckColEnter();
     void ResetEditorText();
     int NextShowingColumn(int rawCol, int step) const;
+    // A click's change of the multi-selection; before is the record the click left.
+    void ClickSelect(TShiftState shift, const TBookmark &before);
 
     mutable std::unique_ptr<TDBGridColumns> FColumns;
     mutable std::unique_ptr<TGridDataLink> FDataLink;
     std::unique_ptr<TBookmarkList> FSelectedRows;
+    // Where Shift+click and Shift+arrow ranges start; FSelecting while Shift+arrows extend one.
+    TBookmark FSelectionAnchor;
+    bool FSelecting = false;
     std::unique_ptr<TFont> FTitleFont;
     TDBGridOptions FDBOptions = DefaultDBGridOptions;
     bool FReadOnly = false;
     QString FEditText;
+    // The key values of the lookup pick list's items, in list order.
+    std::vector<QVariantList> FLookupKeys;
     QPointer<TField> FEditField;
     int FLayoutLock = 0;
     int FInternalMove = 0;

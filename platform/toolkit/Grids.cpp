@@ -272,6 +272,12 @@ void TInplaceEdit::SetEditMask(const QString &value)
     SetText(text);
 }
 
+void TInplaceEdit::ValidateEdit() const
+{
+    if (IsMasked())
+        FMask.CheckComplete(EditText());
+}
+
 TMaskEditing TInplaceEdit::MaskEditing() const
 {
     return {EditText(), SelStart(), SelLength()};

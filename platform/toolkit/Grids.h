@@ -117,6 +117,8 @@ public:
     // not allow at the caret, and gives the mask's Text back to the grid.
     void SetEditMask(const QString &value);
     bool IsMasked() const { return !FMask.IsEmpty(); }
+    // Raises EMaskError when the text leaves a required position of the mask empty.
+    void ValidateEdit() const;
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 

@@ -10,6 +10,7 @@
 // TEditMask
 
 TEditMask::TEditMask(const QString &mask)
+    : FSource(mask)
 {
     // Split off the save-literals and blank fields: the last unescaped ";" separators.
     QString body;
@@ -236,6 +237,13 @@ bool TEditMask::IsComplete(const QString &editText) const
     return true;
 }
 
+void TEditMask::CheckComplete(const QString &editText) const
+{
+    if (!IsComplete(editText))
+        throw EMaskError(QStringLiteral("The value \"%1\" does not fill the mask \"%2\"")
+                             .arg(editText, FSource));
+}
+
 bool IsMaskEditKey(WORD key, TShiftState shift)
 {
     if (key == VK_BACK || key == VK_DELETE)
@@ -376,9 +384,8 @@ bool TCustomMaskEdit::EditCanModify()
 
 void TCustomMaskEdit::ValidateEdit()
 {
-    if (IsMasked() && !FMask.IsComplete(EditText()))
-        throw EMaskError(QStringLiteral("The value \"%1\" does not fill the mask \"%2\"")
-                             .arg(EditText(), FEditMask));
+    if (IsMasked())
+        FMask.CheckComplete(EditText());
 }
 
 void TCustomMaskEdit::DoExit()

@@ -68,6 +68,8 @@ public:
     QString ExtractText(const QString &editText) const;
     // True when every required position of editText is filled.
     bool IsComplete(const QString &editText) const;
+    // Raises EMaskError, naming the value and the mask, when editText is not complete.
+    void CheckComplete(const QString &editText) const;
 
     // Types ch over the selection: false when the mask refuses it (a selection is cleared
     // even then). The caret ends after what was typed.
@@ -90,6 +92,7 @@ private:
     };
     bool IsFilled(const QString &editText, int pos) const;
     std::vector<TPosition> FPositions;
+    QString FSource;
     bool FSaveLiterals = true;
     bool FLeadingBlanks = false;
     QChar FBlank = QLatin1Char('_');

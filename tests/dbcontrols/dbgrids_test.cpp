@@ -1,5 +1,7 @@
 #include "DBControlsFixture.h"
 #include "platform/dbcontrols/DBGrids.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/StdEdits.h"
 
 #include <QDir>
 #include <QImage>
@@ -58,10 +60,48 @@ protected:
     }
     // Makes the Name cell of the current record current.
     void GoToName() { Grid->SetSelectedIndex(1); }
+    // The IDs of the selected records, in table order; the table stays where it is.
+    QString SelectedIds() const
+    {
+        const int recNo = Table->RecNo();
+        QStringList ids;
+        Table->DisableControls();
+        for (Table->First(); !Table->Eof(); Table->Next()) {
+            if (Grid->SelectedRows()->CurrentRowSelected())
+                ids << Table->FieldByName(QStringLiteral("ID"))->AsString();
+        }
+        Table->SetRecNo(recNo);
+        Table->EnableControls();
+        return ids.join(QLatin1Char(' '));
+    }
+    // Another control of the form that can take the focus from the grid.
+    TEdit *OtherControl()
+    {
+        if (!FOther) {
+            FOther = new TEdit(Form.get());
+            FOther->SetParent(Form.get());
+            FOther->SetBounds(0, 320, 100, 24);
+        }
+        return FOther;
+    }
+    // Reports the errors that reach the application, instead of showing them.
+    void CatchErrors()
+    {
+        Application->OnException = [this](QObject *, const Exception &e) { Errors << e.Message(); };
+    }
+    void TearDown() override
+    {
+        Application->OnException = nullptr;
+        DBControlsFixture::TearDown();
+    }
 
     TDBGrid *Grid = nullptr;
     std::map<QString, QStringList> Drawn;
     int Paints = 0;
+    QStringList Errors;
+
+private:
+    TEdit *FOther = nullptr;
 };
 
 TEST_F(DBGridTest, ShowsTitlesAndTheRowsThatFit)
@@ -374,6 +414,219 @@ TEST_F(DBGridTest, ScreenshotOverAMemoryTable)
     const QString dir = qEnvironmentVariable("KX_BIN_DIR", QDir::currentPath());
     EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("dbgrid.png"))));
     Table->Cancel();
+}
+
+TEST_F(DBGridTest, MultiSelectRangesFollowShiftAndCtrl)
+{
+    Grid->SetOptions(Grid->Options() | dgMultiSelect);
+    Open(60);
+    const auto row = [this](int recNo) { return CellCenter(2, recNo); };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *selected;
+    };
+    const Step steps[] = {
+        {"a click selects its row", [&] { Click(Viewport(), row(3)); }, "3"},
+        {"Shift+Down extends",
+         [&] {
+             Key(Target(), Qt::Key_Down, {}, Qt::ShiftModifier);
+             Key(Target(), Qt::Key_Down, {}, Qt::ShiftModifier);
+         },
+         "3 4 5"},
+        {"Shift+Up back over the range unselects",
+         [&] { Key(Target(), Qt::Key_Up, {}, Qt::ShiftModifier); }, "3 4"},
+        {"past the anchor the range grows the other way",
+         [&] {
+             Key(Target(), Qt::Key_Up, {}, Qt::ShiftModifier);
+             Key(Target(), Qt::Key_Up, {}, Qt::ShiftModifier);
+         },
+         "2 3"},
+        {"Shift+click selects from the anchor",
+         [&] { Click(Viewport(), row(6), Qt::ShiftModifier); }, "3 4 5 6"},
+        {"a second Shift+click keeps the anchor",
+         [&] { Click(Viewport(), row(1), Qt::ShiftModifier); }, "1 2 3"},
+        {"Ctrl+click adds one row", [&] { Click(Viewport(), row(7), Qt::ControlModifier); },
+         "1 2 3 7"},
+        {"Ctrl+click again takes it out", [&] { Click(Viewport(), row(7), Qt::ControlModifier); },
+         "1 2 3"},
+        {"Shift+arrow after a click starts at that row",
+         [&] {
+             Click(Viewport(), row(5), Qt::ControlModifier);
+             Key(Target(), Qt::Key_Down, {}, Qt::ShiftModifier);
+         },
+         "1 2 3 5 6"},
+        {"a plain arrow clears", [&] { Key(Target(), Qt::Key_Down); }, ""},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        EXPECT_EQ(SelectedIds(), QString::fromLatin1(step.selected)) << step.what;
+    }
+    EXPECT_EQ(Table->RecNo(), 7) << "the dataset follows the clicks and keys";
+
+    // A range over rows that do not show is read without moving the dataset.
+    Click(Viewport(), row(1));
+    Key(Target(), Qt::Key_End, {}, Qt::ControlModifier);
+    ASSERT_EQ(Table->RecNo(), 60);
+    Click(Viewport(), CellCenter(2, Grid->Row()), Qt::ShiftModifier);
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 60);
+    Click(Viewport(), CellCenter(2, Grid->Row() - 1), Qt::ShiftModifier);
+    EXPECT_EQ(Grid->SelectedRows()->Count(), 59);
+    EXPECT_TRUE(Grid->SelectedRows()->CurrentRowSelected());
+    EXPECT_EQ(Table->RecNo(), 59);
+}
+
+TEST_F(DBGridTest, CancelOnExitAlsoWhenTheEditorHasTheFocus)
+{
+    Open(3);
+    OtherControl();
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        bool fromEditor;
+        TDataSetState after;
+        int records;
+    };
+    const Case cases[] = {
+        {"from the grid", {}, false, dsBrowse, 3},
+        {"from the editor", {}, true, dsBrowse, 3},
+        {"typed text keeps the row", QStringLiteral("nou"), true, dsInsert, 3},
+    };
+    for (const Case &c : cases) {
+        Grid->SetFocus();
+        Table->Last();
+        Key(Target(), Qt::Key_Insert);
+        ASSERT_EQ(Table->State(), dsInsert) << c.name;
+        GoToName();
+        if (c.fromEditor) {
+            Key(Target(), Qt::Key_F2);
+            ASSERT_TRUE(Grid->InplaceEditor()->Focused()) << c.name;
+            EXPECT_EQ(Table->State(), dsInsert) << c.name << ": going into the editor is no exit";
+        }
+        if (!c.typed.isEmpty())
+            Type(Target(), c.typed);
+        OtherControl()->SetFocus();
+        ASSERT_TRUE(OtherControl()->Focused()) << c.name;
+        EXPECT_EQ(Table->State(), c.after) << c.name;
+        EXPECT_EQ(Table->RecordCount(), c.records) << c.name;
+        Table->Cancel();
+        Grid->SetEditorMode(false);
+    }
+}
+
+TEST_F(DBGridTest, LookupFieldsArePickedFromTheLookupDataset)
+{
+    auto *states = new TMemTable(Form.get());
+    states->FieldDefs().Add("Cod", ftString, 20);
+    states->FieldDefs().Add("Descriere", ftString, 40);
+    states->CreateDataSet();
+    for (const char *code : {"Pornit", "Oprit", "Blocat"})
+        states->AppendRecord({QString::fromLatin1(code), QStringLiteral("Serviciu %1").arg(code)});
+    states->SetRecNo(2);
+
+    Table->Close();
+    auto *shown = new TStringField(Table);
+    shown->SetFieldName(QStringLiteral("StareText"));
+    shown->SetSize(40);
+    shown->SetFieldKind(fkLookup);
+    shown->LookupDataSet = states;
+    shown->KeyFields = QStringLiteral("Stare");
+    shown->LookupKeyFields = QStringLiteral("Cod");
+    shown->LookupResultField = QStringLiteral("Descriere");
+    shown->SetDataSet(Table);
+    Table->Open();
+    for (const char *state : {"Pornit", "Oprit"}) {
+        Table->Append();
+        Table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Serviciu"));
+        Table->FieldByName(QStringLiteral("Stare"))->SetAsString(QString::fromLatin1(state));
+        Table->Post();
+    }
+    Grid->Columns()->Add()->SetFieldName(QStringLiteral("StareText"));
+    Open(0);
+    ASSERT_EQ(shown->AsString(), QStringLiteral("Serviciu Pornit"));
+
+    Grid->SetSelectedIndex(3);
+    Key(Target(), Qt::Key_F2);
+    auto *editor = static_cast<TInplaceEditList *>(Grid->InplaceEditor());
+    EXPECT_EQ(editor->EditStyle(), esPickList);
+    Type(Target(), QStringLiteral("x"));
+    EXPECT_EQ(Table->State(), dsBrowse) << "a lookup value is chosen, never typed";
+    EXPECT_EQ(Editor()->text(), QStringLiteral("Serviciu Pornit"));
+
+    Key(Target(), Qt::Key_Down, {}, Qt::AltModifier);
+    ASSERT_TRUE(editor->ListVisible());
+    auto *list = qobject_cast<QListWidget *>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    EXPECT_EQ(items, QStringList({"Serviciu Pornit", "Serviciu Oprit", "Serviciu Blocat"}));
+    list->setCurrentRow(2);
+    Key(list, Qt::Key_Return);
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Blocat"))
+        << "the choice wrote the key field";
+    EXPECT_EQ(Editor()->text(), QStringLiteral("Serviciu Blocat"));
+    Key(Target(), Qt::Key_Return);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Blocat"));
+    EXPECT_EQ(shown->AsString(), QStringLiteral("Serviciu Blocat"));
+    EXPECT_EQ(states->RecNo(), 2) << "the lookup dataset did not move";
+
+    // A key that may not change leaves the lookup without its list.
+    Table->FieldByName(QStringLiteral("Stare"))->SetReadOnly(true);
+    Grid->SetSelectedIndex(2);
+    Grid->SetSelectedIndex(3);
+    Key(Target(), Qt::Key_F2);
+    EXPECT_EQ(editor->EditStyle(), esSimple);
+    Key(Target(), Qt::Key_Down, {}, Qt::AltModifier);
+    EXPECT_FALSE(editor->ListVisible());
+}
+
+TEST_F(DBGridTest, LeavingAnIncompleteMaskedCellRaisesAndKeepsTheEditor)
+{
+    Table->FieldByName(QStringLiteral("Stare"))->SetEditMask(QStringLiteral("00-00;1;_"));
+    Open(3);
+    OtherControl();
+    CatchErrors();
+    Grid->SetSelectedIndex(2);
+    Type(Target(), QStringLiteral("12"));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->text(), QStringLiteral("12-__")) << "the editor types through the mask";
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"down a row", [&] { Key(Target(), Qt::Key_Down); }},
+        {"to the next column", [&] { Key(Target(), Qt::Key_Tab); }},
+        {"a click on another row", [&] { Click(Viewport(), CellCenter(1, 3)); }},
+        {"Enter", [&] { Key(Target(), Qt::Key_Return); }},
+        {"to another control", [&] { OtherControl()->Handle()->setFocus(Qt::MouseFocusReason); }},
+    };
+    for (const Case &c : cases) {
+        Errors.clear();
+        c.leave();
+        ASSERT_EQ(Errors.size(), 1) << c.name;
+        EXPECT_TRUE(Errors.front().contains(QStringLiteral("12-__"))) << c.name;
+        EXPECT_EQ(Table->RecNo(), 1) << c.name;
+        EXPECT_EQ(Table->State(), dsEdit) << c.name;
+        EXPECT_EQ(Grid->SelectedIndex(), 2) << c.name;
+        EXPECT_TRUE(Grid->InplaceEditor()->Visible()) << c.name;
+        EXPECT_TRUE(Grid->InplaceEditor()->Focused()) << c.name;
+        EXPECT_EQ(Editor()->text(), QStringLiteral("12-__")) << c.name;
+    }
+
+    Errors.clear();
+    Type(Target(), QStringLiteral("34"));
+    Key(Target(), Qt::Key_Return);
+    EXPECT_TRUE(Errors.isEmpty());
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("12-34"));
 }
 
 } // namespace
