@@ -3,7 +3,8 @@
 // button at its right edge for the cells whose edit style asks for one (an ellipsis button or
 // the arrow of a pick list), the pick list in a pop-up window of its own, and the keys that a
 // record-bound cell needs: a key that changes the text first asks the grid to edit the record
-// (and is refused when it cannot), Esc and Enter go to the grid, which cancels or posts.
+// (and is refused when it cannot), Esc and Enter go to the grid, which cancels or posts. Focus
+// leaving the grid from an incomplete masked text raises the mask error and stays.
 
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Grids.h"

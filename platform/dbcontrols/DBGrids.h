@@ -15,7 +15,13 @@
 // Editing goes through the fields' texts: the first key that changes a cell puts the record into
 // edit state, the typed text reaches the field (through its set-text handler) when the cell is
 // left, Enter writes it and posts the record, Esc drops the typed text and, pressed again,
-// cancels the record. Moving below the last record appends one.
+// cancels the record. Moving below the last record appends one. A cell whose field has an edit
+// mask types through it, and cannot be left while the mask is incomplete. A lookup field's
+// cell is chosen from its lookup dataset's results, and the choice writes the key fields.
+//
+// With dgMultiSelect a click selects its row, Ctrl+click toggles one, and Shift+click or
+// Shift+arrows select the rows from an anchor to the current one; an arrow back towards the
+// anchor unselects the row it leaves.
 //
 // Every step a descendant changes is a virtual: layout (LayoutChanged, ColumnAttributes),
 // drawing (DrawCell, DrawColumnCell, DrawDataCell), editing (GetEditStyle, CanEditShow,
