@@ -328,6 +328,13 @@ const QVariant &TField::GetData() const
     return FDataSet ? FDataSet->FieldValue(this) : NullValue();
 }
 
+bool TField::IsNull() const
+{
+    if (FValidating)
+        return FValidating->isNull();
+    return FDataSet ? FDataSet->FieldIsNull(this) : true;
+}
+
 void TField::SetData(const QVariant &value)
 {
     if (!FDataSet)

@@ -50,7 +50,7 @@ public:
     int CalcSlot() const { return FFieldNo < 0 ? -FFieldNo - 1 : -1; }
     bool IsBlob() const;
 
-    bool IsNull() const { return GetData().isNull(); }
+    bool IsNull() const;
     void Clear() { SetData(QVariant()); }
     QVariant Value() const { return AsVariant(); }
     void SetValue(const QVariant &value) { SetAsVariant(value); }

@@ -96,22 +96,33 @@ public:
         PutBytes(text.toUtf8());
     }
 
-    void PutValues(const TFieldDefs &defs, const TRowValues &values)
+    // A row as the file has it: the null map, then the values that are not null. The file's
+    // form of a row is never longer than its packed form, so the row is written straight into
+    // room of that size and the rest handed back.
+    void PutRow(const TRowLayout &layout, const char *row)
     {
-        const int count = defs.Count();
-        const auto width = std::min(values.size(), static_cast<size_t>(count));
-        // The null map goes first but a flush may come between it and the values: build it
-        // apart, then write it.
-        FNullMap.assign(static_cast<size_t>((count + 7) / 8), '\0');
-        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-            if (i >= width || values[i].isNull())
-                FNullMap[i / 8] = static_cast<char>(FNullMap[i / 8] | (1 << (i % 8)));
+        const quint32 room = TRowLayout::SizeOf(row);
+        char *const start = Grow(room);
+        char *out = start;
+        const quint32 nullBytes = layout.NullMapSize();
+        std::memcpy(out, row + TRowLayout::NullMapOffset, nullBytes);
+        out += nullBytes;
+        for (int i = 0; i < layout.FieldCount(); ++i) {
+            if (TRowLayout::IsNull(row, i))
+                continue;
+            const TRowLayout::TSlot &slot = layout.Slot(i);
+            if (slot.Size > 0) {
+                std::memcpy(out, row + slot.Offset, slot.Size);
+                out += slot.Size;
+                continue;
+            }
+            const std::string_view bytes = layout.Bytes(row, i);
+            const quint32 length = qToLittleEndian(static_cast<quint32>(bytes.size()));
+            std::memcpy(out, &length, sizeof length);
+            std::memcpy(out + sizeof length, bytes.data(), bytes.size());
+            out += sizeof length + bytes.size();
         }
-        PutRaw(FNullMap.data(), static_cast<qsizetype>(FNullMap.size()));
-        for (size_t i = 0; i < width; ++i) {
-            if (!(FNullMap[i / 8] & (1 << (i % 8))))
-                PutValue(defs[static_cast<int>(i)].DataType, values[i]);
-        }
+        FSize -= room - (out - start);
     }
 
 private:
@@ -129,52 +140,10 @@ private:
         return at;
     }
 
-    void PutValue(TFieldType type, const QVariant &value)
-    {
-        switch (type) {
-        case ftSmallint:
-            Put(static_cast<qint16>(StoredInteger(value)));
-            break;
-        case ftInteger:
-            Put(static_cast<qint32>(StoredInteger(value)));
-            break;
-        case ftLargeint:
-            Put(static_cast<qint64>(StoredInteger(value)));
-            break;
-        case ftByte:
-            Put(static_cast<quint8>(StoredInteger(value)));
-            break;
-        case ftBoolean:
-            Put(static_cast<quint8>(value.toBool() ? 1 : 0));
-            break;
-        case ftBCD:
-        case ftFMTBcd:
-            PutText(value.value<TBcd>().ToString());
-            break;
-        case ftBlob:
-            PutBytes(value.toByteArray());
-            break;
-        case ftFloat:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            PutDouble(StoredDouble(value));
-            break;
-        default:
-            if (const QString *const text = StoredText(value))
-                PutText(*text);
-            else
-                PutText(value.toString());
-            break;
-        }
-    }
-
     const TByteSink &FSink;
     QByteArray FBytes;
     qsizetype FSize = 0;
     quint32 FCrc = 0;
-    std::vector<char> FNullMap;
 };
 
 class Reader
@@ -204,19 +173,6 @@ public:
         std::memcpy(&value, Take(sizeof(T)), sizeof(T));
         return qFromLittleEndian(value);
     }
-    double GetDouble()
-    {
-        const quint64 bits = Get<quint64>();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    QByteArray GetBytes()
-    {
-        const quint32 size = Get<quint32>();
-        const char *const at = Take(static_cast<qsizetype>(size));
-        return QByteArray(at, static_cast<qsizetype>(size));
-    }
     QString GetText()
     {
         const quint32 size = Get<quint32>();
@@ -224,94 +180,61 @@ public:
         return QString::fromUtf8(at, static_cast<qsizetype>(size));
     }
 
-    TRowValues GetValues(const std::vector<TFieldType> &types)
+    // A row of the file packed into `out`, its values checked as they are copied.
+    void GetRow(const TRowLayout &layout, std::vector<char> &out)
     {
-        const auto count = static_cast<qsizetype>(types.size());
-        const char *const nulls = Take((count + 7) / 8);
-        TRowValues values(types.size());
-        if (FLastTexts.size() < types.size())
-            FLastTexts.resize(types.size());
-        for (qsizetype i = 0; i < count; ++i) {
-            if (nulls[i / 8] & (1 << (i % 8)))
+        layout.Begin(out);
+        const quint32 nullBytes = layout.NullMapSize();
+        const char *const nulls = Take(nullBytes);
+        char *const map = out.data() + TRowLayout::NullMapOffset;
+        for (quint32 i = 0; i < nullBytes; ++i)
+            map[i] = static_cast<char>(map[i] & nulls[i]);
+        for (int i = 0; i < layout.FieldCount(); ++i) {
+            if (TRowLayout::IsNull(out.data(), i))
                 continue;
-            const auto field = static_cast<size_t>(i);
-            values[field] = IsStringType(types[field]) ? QVariant(GetSharedText(FLastTexts[field]))
-                                                       : GetValue(types[field]);
+            const TRowLayout::TSlot &slot = layout.Slot(i);
+            if (slot.Size > 0) {
+                const char *const at = Take(slot.Size);
+                if (slot.Type == ftBoolean && static_cast<quint8>(*at) > 1)
+                    Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
+                std::memcpy(out.data() + slot.Offset, at, slot.Size);
+                continue;
+            }
+            const quint32 size = Get<quint32>();
+            std::string_view bytes(Take(static_cast<qsizetype>(size)), size);
+            QByteArray repaired;
+            if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
+                TBcd number;
+                if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), size), number))
+                    Fail(QStringLiteral("a decimal value is not a number"));
+            } else if (slot.Type != ftBlob && !IsValidUtf8(bytes)) {
+                repaired = QString::fromUtf8(bytes.data(), size).toUtf8();
+                bytes =
+                    std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
+            }
+            const auto start = static_cast<quint32>(out.size());
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            const quint32 place[2] = {qToLittleEndian(start),
+                                      qToLittleEndian(static_cast<quint32>(bytes.size()))};
+            std::memcpy(out.data() + slot.Offset, place, sizeof place);
         }
-        return values;
+        TRowLayout::Finish(out);
     }
 
 private:
-    // The last text read in one column. Columns often repeat a value from row to row (a
-    // state, a user name); such a text is shared with the row before instead of decoded and
-    // allocated again.
-    struct TLastText
-    {
-        const char *Bytes = nullptr;
-        quint32 Size = 0;
-        QString Text;
-    };
-
-    QString GetSharedText(TLastText &last)
-    {
-        const quint32 size = Get<quint32>();
-        const char *const at = Take(static_cast<qsizetype>(size));
-        if (!last.Bytes || last.Size != size || std::memcmp(last.Bytes, at, size) != 0)
-            last = {at, size, QString::fromUtf8(at, static_cast<qsizetype>(size))};
-        return last.Text;
-    }
-
-    QVariant GetValue(TFieldType type)
-    {
-        switch (type) {
-        case ftSmallint:
-            return static_cast<int>(Get<qint16>());
-        case ftInteger:
-            return static_cast<int>(Get<qint32>());
-        case ftLargeint:
-            return static_cast<qlonglong>(Get<qint64>());
-        case ftByte:
-            return static_cast<int>(Get<quint8>());
-        case ftBoolean: {
-            const quint8 flag = Get<quint8>();
-            if (flag > 1)
-                Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
-            return flag == 1;
-        }
-        case ftBCD:
-        case ftFMTBcd: {
-            TBcd number;
-            if (!TBcd::TryParse(GetText(), number))
-                Fail(QStringLiteral("a decimal value is not a number"));
-            return QVariant::fromValue(number);
-        }
-        case ftBlob:
-            return GetBytes();
-        case ftFloat:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            return GetDouble();
-        default:
-            return GetText();
-        }
-    }
-
     const char *FData;
     qsizetype FSize;
     qsizetype FPos = 0;
-    std::vector<TLastText> FLastTexts;
 };
 
-std::unique_ptr<TDataPacket> DecodeBody(const char *data, qsizetype size)
+void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
 {
     Reader reader(data, size);
     reader.Take(sizeof Magic);
     reader.Get<quint16>(); // version, checked by the caller
     const quint16 flags = reader.Get<quint16>();
-    auto packet = std::make_unique<TDataPacket>();
-    packet->HasChangeLog = (flags & FlagChangeLog) != 0;
+    auto structure = std::make_unique<TStructure>();
+    structure->HasChangeLog = (flags & FlagChangeLog) != 0;
 
     const quint32 fieldCount = reader.Get<quint32>();
     if (fieldCount == 0 || fieldCount > MaxFields)
@@ -332,7 +255,7 @@ std::unique_ptr<TDataPacket> DecodeBody(const char *data, qsizetype size)
         def.Precision = reader.Get<quint16>();
         def.Attributes =
             TFieldAttributes(reader.Get<quint8>() & (faRequired | faReadonly | faHiddenCol));
-        packet->FieldDefs.AddFieldDef(def);
+        structure->FieldDefs.AddFieldDef(def);
         types.push_back(def.DataType);
     }
 
@@ -347,36 +270,39 @@ std::unique_ptr<TDataPacket> DecodeBody(const char *data, qsizetype size)
         const TIndexOptions options(static_cast<int>(reader.Get<quint32>() & 0x3f));
         for (const QString &field :
              SplitFieldNames(fields + u';' + descFields + u';' + caseInsFields)) {
-            if (packet->FieldDefs.IndexOf(field) < 0)
+            if (structure->FieldDefs.IndexOf(field) < 0)
                 Reader::Fail(
                     QStringLiteral("index '%1' names the missing field '%2'").arg(name, field));
         }
-        packet->IndexDefs.Add(name, fields, options, descFields, caseInsFields);
+        structure->IndexDefs.Add(name, fields, options, descFields, caseInsFields);
     }
 
     const quint64 rowCount = reader.Get<quint64>();
     const qsizetype minimumRowSize =
-        (static_cast<qsizetype>(fieldCount) + 7) / 8 + (packet->HasChangeLog ? 1 : 0);
+        (static_cast<qsizetype>(fieldCount) + 7) / 8 + (structure->HasChangeLog ? 1 : 0);
     if (rowCount > static_cast<quint64>(reader.Remaining() / minimumRowSize))
         Reader::Fail(QStringLiteral("the row count %1 does not fit the file").arg(rowCount));
-    packet->Rows.reserve(static_cast<size_t>(rowCount));
+    structure->RowCount = rowCount;
+    receiver.Begin(*structure);
+    const TRowLayout layout(types);
+    std::vector<char> values;
+    std::vector<char> original;
     for (quint64 i = 0; i < rowCount; ++i) {
-        TDataPacket::Row row;
-        if (packet->HasChangeLog) {
-            const quint8 status = reader.Get<quint8>();
-            if (status > usDeleted)
+        TUpdateStatus status = usUnmodified;
+        if (structure->HasChangeLog) {
+            const quint8 code = reader.Get<quint8>();
+            if (code > usDeleted)
                 Reader::Fail(
-                    QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(status));
-            row.Status = static_cast<TUpdateStatus>(status);
+                    QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(code));
+            status = static_cast<TUpdateStatus>(code);
         }
-        row.Values = reader.GetValues(types);
-        if (row.Status == usModified)
-            row.Original = reader.GetValues(types);
-        packet->Rows.push_back(std::move(row));
+        reader.GetRow(layout, values);
+        if (status == usModified)
+            reader.GetRow(layout, original);
+        receiver.Row(status, values, status == usModified ? &original : nullptr);
     }
     if (reader.Remaining() != 0)
         Reader::Fail(QStringLiteral("%1 bytes follow the last row").arg(reader.Remaining()));
-    return packet;
 }
 
 void CheckHeader(const QByteArray &bytes)
@@ -414,7 +340,15 @@ quint32 Checksum(const char *data, qsizetype size)
     return UpdateChecksum(static_cast<quint32>(crc32(0L, Z_NULL, 0)), data, size);
 }
 
-void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
+std::vector<TFieldType> FieldTypes(const TFieldDefs &fieldDefs)
+{
+    std::vector<TFieldType> types;
+    for (int i = 0; i < fieldDefs.Count(); ++i)
+        types.push_back(fieldDefs[i].DataType);
+    return types;
+}
+
+void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRowLayout &layout,
             const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write)
 {
     Writer writer(write);
@@ -443,14 +377,14 @@ void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
     for (const TRowRef &row : rows) {
         if (withChangeLog)
             writer.Put(static_cast<quint8>(row.Status));
-        writer.PutValues(fieldDefs, *row.Values);
+        writer.PutRow(layout, row.Values);
         if (withChangeLog && row.Status == usModified)
-            writer.PutValues(fieldDefs, row.Original ? *row.Original : *row.Values);
+            writer.PutRow(layout, row.Original ? row.Original : row.Values);
     }
     writer.Finish();
 }
 
-std::unique_ptr<TDataPacket> Decode(const QByteArray &bytes)
+void Decode(const QByteArray &bytes, TRowReceiver &receiver)
 {
     CheckHeader(bytes);
     if (bytes.size() < static_cast<qsizetype>(sizeof Magic) + 8)
@@ -459,13 +393,13 @@ std::unique_ptr<TDataPacket> Decode(const QByteArray &bytes)
     Reader trailer(bytes.constData() + bodySize, 4);
     if (trailer.Get<quint32>() != Checksum(bytes.constData(), bodySize))
         Reader::Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
-    return DecodeBody(bytes.constData(), bodySize);
+    DecodeBody(bytes.constData(), bodySize, receiver);
 }
 
-std::unique_ptr<TDataPacket> DecodeUnchecked(const QByteArray &bytes)
+void DecodeUnchecked(const QByteArray &bytes, TRowReceiver &receiver)
 {
     CheckHeader(bytes);
-    return DecodeBody(bytes.constData(), bytes.size());
+    DecodeBody(bytes.constData(), bytes.size(), receiver);
 }
 
 } // namespace MemTableStorage
