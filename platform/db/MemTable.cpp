@@ -11,6 +11,19 @@
 #include <new>
 #include <span>
 
+namespace {
+
+// A block that rows are placed in side by side: a table of a million rows costs some
+// thousands of allocations instead of a million, and its rows sit close together. The
+// block lives as long as one of its rows does (or while it is still being filled).
+struct TRowBlock
+{
+    size_t Live = 0;
+    bool Filling = true;
+};
+
+} // namespace
+
 // A row: this header, then its values packed (PackedRow.h) in the same block. A change of
 // the values makes a new row with the same id and order, which takes the old one's place.
 struct TMemRow
@@ -18,37 +31,33 @@ struct TMemRow
     quint64 Id = 0;
     quint64 Seq = 0;                  // place in the table's own order (the order without an index)
     std::unique_ptr<char[]> Original; // packed values before the first logged change
+    TRowBlock *Block = nullptr;
     TUpdateStatus Status = usUnmodified;
-    bool OwnsBlock = true; // false in a block of many rows (a loaded file's)
 
     const char *Values() const { return reinterpret_cast<const char *>(this + 1); }
     char *Values() { return reinterpret_cast<char *>(this + 1); }
 };
-static_assert(sizeof(TMemRow) % alignof(TMemRow) == 0);
+static_assert(sizeof(TMemRow) % alignof(TMemRow) == 0 && sizeof(TRowBlock) % alignof(TMemRow) == 0);
 
 namespace {
+
+void ReleaseBlock(TRowBlock *block)
+{
+    block->~TRowBlock();
+    ::operator delete(block);
+}
 
 struct TMemRowDelete
 {
     void operator()(TMemRow *row) const
     {
-        const bool owns = row->OwnsBlock;
+        TRowBlock *const block = row->Block;
         row->~TMemRow();
-        if (owns)
-            ::operator delete(row);
+        if (--block->Live == 0 && !block->Filling)
+            ReleaseBlock(block);
     }
 };
 using TMemRowPtr = std::unique_ptr<TMemRow, TMemRowDelete>;
-
-// A row in a block of its own, holding a copy of the packed values.
-TMemRowPtr NewRow(const char *packed)
-{
-    const quint32 size = TRowLayout::SizeOf(packed);
-    void *const block = ::operator new(sizeof(TMemRow) + size);
-    auto *const row = new (block) TMemRow;
-    std::memcpy(row->Values(), packed, size);
-    return TMemRowPtr(row);
-}
 
 std::unique_ptr<char[]> CopyPacked(const char *packed)
 {
@@ -58,44 +67,55 @@ std::unique_ptr<char[]> CopyPacked(const char *packed)
     return copy;
 }
 
-// Large blocks that rows are placed in side by side, so that loading a file costs a few
-// allocations instead of one for each row. A row in them is never freed on its own: its
-// bytes go when the blocks go.
+// Places the rows of one table in blocks. The blocks are of a size the allocator keeps for
+// reuse once freed, rather than giving it back to the system and faulting in fresh pages for
+// the next table.
 class TRowArena
 {
 public:
-    // The next block holds at least this many bytes.
-    void Expect(size_t bytes) { FNextBlock = std::max(FNextBlock, bytes); }
-    TMemRow *Place(const char *packed)
+    TRowArena() = default;
+    TRowArena(const TRowArena &) = delete;
+    TRowArena &operator=(const TRowArena &) = delete;
+    ~TRowArena() { Close(); }
+
+    // A row holding a copy of the packed values.
+    TMemRowPtr Place(const char *packed)
     {
         const quint32 size = TRowLayout::SizeOf(packed);
         const size_t need =
             (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
         if (static_cast<size_t>(FEnd - FAt) < need) {
-            const size_t blockSize = std::max(need, FNextBlock);
-            FBlocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-            FAt = FBlocks.back().get();
-            FEnd = FAt + blockSize;
-            FNextBlock = MinimumBlock;
+            Close();
+            const size_t blockSize = std::max(need + sizeof(TRowBlock), BlockSize);
+            FBlock = new (::operator new(blockSize)) TRowBlock;
+            FAt = reinterpret_cast<char *>(FBlock + 1);
+            FEnd = reinterpret_cast<char *>(FBlock) + blockSize;
         }
         auto *const row = new (FAt) TMemRow;
-        row->OwnsBlock = false;
+        row->Block = FBlock;
+        ++FBlock->Live;
         std::memcpy(row->Values(), packed, size);
         FAt += need;
-        return row;
-    }
-    void Clear()
-    {
-        FBlocks.clear();
-        FAt = FEnd = nullptr;
+        return TMemRowPtr(row);
     }
 
 private:
-    static constexpr size_t MinimumBlock = size_t(1) << 20;
-    std::vector<std::unique_ptr<char[]>> FBlocks;
+    static constexpr size_t BlockSize = size_t(64) << 10;
+
+    void Close()
+    {
+        if (!FBlock)
+            return;
+        FBlock->Filling = false;
+        if (FBlock->Live == 0)
+            ReleaseBlock(FBlock);
+        FBlock = nullptr;
+        FAt = FEnd = nullptr;
+    }
+
+    TRowBlock *FBlock = nullptr;
     char *FAt = nullptr;
     char *FEnd = nullptr;
-    size_t FNextBlock = MinimumBlock;
 };
 
 } // namespace
@@ -108,7 +128,7 @@ struct TMemStore
     static constexpr quint64 SeqGap = quint64(1) << 20;
     TFieldDefs FieldDefs;
     TRowLayout Layout;
-    TRowArena Arena; // before Rows: the rows placed in it are destroyed first
+    TRowArena Arena;
     std::vector<TMemRowPtr> Rows;
     quint64 NextId = 1;
     quint64 NextSeq = SeqGap;
@@ -237,7 +257,7 @@ std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet)
             original = CopyPacked(store->Scratch.data());
         }
         store->Layout.Pack(row.Values, store->Scratch);
-        store->Add(NewRow(store->Scratch.data()), row.Status, std::move(original));
+        store->Add(store->Arena.Place(store->Scratch.data()), row.Status, std::move(original));
     }
     return store;
 }
@@ -255,17 +275,13 @@ public:
         IndexDefs.Assign(structure.IndexDefs);
         const auto rows = static_cast<size_t>(structure.RowCount);
         Store->Rows.reserve(rows);
-        // Each row takes its header and slots, and its texts take no more than the file does.
-        Store->Arena.Expect(rows * (sizeof(TMemRow) + Store->Layout.FixedSize() + 8) +
-                            static_cast<size_t>(FileSize));
     }
     void Row(TUpdateStatus status, const std::vector<char> &values,
              const std::vector<char> *original) override
     {
-        Store->Add(TMemRowPtr(Store->Arena.Place(values.data())), status,
+        Store->Add(Store->Arena.Place(values.data()), status,
                    original ? CopyPacked(original->data()) : nullptr);
     }
-    qsizetype FileSize = 0;
 };
 
 } // namespace
@@ -526,10 +542,7 @@ void TMemTable::EmptyDataSet()
     if (!Active())
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
     Cancel();
-    RebuildAll([this] {
-        FStore->Rows.clear();
-        FStore->Arena.Clear();
-    });
+    RebuildAll([this] { FStore->Rows.clear(); });
 }
 
 // --- changes of the shared rows --------------------------------------------------------------
@@ -609,7 +622,7 @@ int TMemTable::InternalPost(int row, TRowValues &values)
     TMemRow *const existing = row >= 0 ? FView.At(static_cast<size_t>(row)) : nullptr;
     FStore->Layout.Pack(values, FStore->Scratch);
     CheckUnique(existing, FStore->Scratch.data());
-    TMemRowPtr fresh = NewRow(FStore->Scratch.data());
+    TMemRowPtr fresh = FStore->Arena.Place(FStore->Scratch.data());
     TMemRow *const added = fresh.get();
     if (!existing) {
         added->Id = FStore->NextId++;
@@ -1180,7 +1193,7 @@ void TMemTable::CancelUpdates()
         std::erase_if(FStore->Rows, [](const auto &row) { return row->Status == usInserted; });
         for (auto &row : FStore->Rows) {
             if (row->Original) {
-                TMemRowPtr reverted = NewRow(row->Original.get());
+                TMemRowPtr reverted = FStore->Arena.Place(row->Original.get());
                 reverted->Id = row->Id;
                 reverted->Seq = row->Seq;
                 row = std::move(reverted);
@@ -1202,7 +1215,7 @@ void TMemTable::RevertRecord()
     if (row->Status == usInserted) {
         ChangeRows(row, nullptr, [&] { FStore->Erase(row); });
     } else if (row->Original) {
-        TMemRowPtr reverted = NewRow(row->Original.get());
+        TMemRowPtr reverted = FStore->Arena.Place(row->Original.get());
         reverted->Id = row->Id;
         reverted->Seq = row->Seq;
         TMemRow *const added = reverted.get();
@@ -1284,7 +1297,6 @@ void TMemTable::SaveToFile(const QString &fileName) const
 void TMemTable::LoadBytes(const QByteArray &bytes, const QString &source)
 {
     TStoreBuilder builder;
-    builder.FileSize = bytes.size();
     try {
         MemTableStorage::Decode(bytes, builder);
     } catch (const EDatabaseError &error) {
