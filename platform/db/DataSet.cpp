@@ -262,6 +262,17 @@ bool TDataSet::FieldIsNull(const TField *field) const
     return FieldValue(field).isNull();
 }
 
+QString TDataSet::FieldText(const TField *field) const
+{
+    const int index = field->FieldNo() - 1;
+    if (field->CalcSlot() < 0 && index >= 0 && index < FFieldDefs.Count()) {
+        const TActiveRow row = ActiveRow();
+        if (!row.Values)
+            return row.Exists() ? RowText(row.Position, index) : QString();
+    }
+    return FieldValue(field).toString();
+}
+
 const TRowValues &TDataSet::CalcValuesFor(const TActiveRow &row) const
 {
     if (FState == dsCalcFields && FTempCalc)

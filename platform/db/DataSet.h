@@ -131,6 +131,8 @@ public:
     // holds until the field is read again.
     const QVariant &FieldValue(const TField *field) const;
     bool FieldIsNull(const TField *field) const;
+    // The value of a text field as text, read from a stored row without a QVariant between.
+    QString FieldText(const TField *field) const;
     void SetFieldValue(TField *field, const QVariant &value);
     void DataEvent(TDataEvent event, qintptr info = 0);
     // Positions as data links see them: while a row is being inserted it has a position of
@@ -153,6 +155,7 @@ protected:
     // One data-field value (`index` 0-based in the field definitions) of the row at `row`.
     virtual QVariant RowValue(int row, int index) const = 0;
     virtual bool RowValueIsNull(int row, int index) const { return RowValue(row, index).isNull(); }
+    virtual QString RowText(int row, int index) const { return RowValue(row, index).toString(); }
     // Every data-field value of the row, in field-definition order.
     virtual TRowValues RowValues(int row) const;
     virtual TBookmark RowBookmark(int row) const = 0;

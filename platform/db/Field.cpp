@@ -432,6 +432,8 @@ QString TField::AsString() const
 
 QString TField::GetAsString() const
 {
+    if (IsStringType(FDataType) && FDataSet && !FValidating)
+        return FDataSet->FieldText(this);
     const QVariant &value = GetData();
     switch (FDataType) {
     case ftFloat:

@@ -308,6 +308,15 @@ bool TMemTable::RowValueIsNull(int row, int index) const
     return TRowLayout::IsNull(FView.At(static_cast<size_t>(row))->Values(), index);
 }
 
+QString TMemTable::RowText(int row, int index) const
+{
+    const char *const values = FView.At(static_cast<size_t>(row))->Values();
+    if (TRowLayout::IsNull(values, index) || !IsStringType(FStore->Layout.Type(index)))
+        return RowValue(row, index).toString();
+    const std::string_view text = FStore->Layout.Bytes(values, index);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 TRowValues TMemTable::RowValues(int row) const
 {
     return FStore->Layout.Values(FView.At(static_cast<size_t>(row))->Values());

@@ -91,6 +91,7 @@ protected:
     int RowCount() const override { return static_cast<int>(FView.Size()); }
     QVariant RowValue(int row, int index) const override;
     bool RowValueIsNull(int row, int index) const override;
+    QString RowText(int row, int index) const override;
     TRowValues RowValues(int row) const override;
     TBookmark RowBookmark(int row) const override;
     int RowOfBookmark(const TBookmark &bookmark) const override;
