@@ -1,16 +1,68 @@
-// Entry point of the monitor. Until the main form lands this shows an empty window with the
-// program's title, so that the run script can be tried end to end.
+// Entry point of the monitor: the application, the framework's modules, the main window and the
+// message loop. The program reads no command line.
+#include "monitor/MainServiceMonitor.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/FrameworkInit.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Long enough for a sweep to finish the instance it is on and for an event-log load to reach
+// its own time limit.
+constexpr int kWorkersLimitMs = 20000;
+
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// A logout, a service stop or Ctrl+C ends the message loop like closing the window, so the
+// settings and the instance list are saved on the way out instead of being lost.
+void EndLoopOnTerminationSignals(QObject *owner)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[0], &byte, 1);
+        Application->Terminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString title = QStringLiteral("KX Rest Service Monitor");
-    QApplication::setApplicationName(title);
-    QWidget window;
-    window.setWindowTitle(title);
-    window.resize(900, 600);
-    window.show();
-    return QApplication::exec();
+    EndLoopOnTerminationSignals(&app);
+    FrameworkInit();
+    Application->Initialize();
+    Application->SetShowMainFormOnTaskBar(false);
+    Application->SetTitle(QStringLiteral("KX Rest Service Monitor"));
+    Application->CreateForm<TfrmServiceMonitor>();
+    Application->Run();
+    FrameworkDone();
+    // A worker still running would outlive the objects it reports to: let it end first, and
+    // when one does not end in time, leave without running the static destructors it may use.
+    if (!MainServiceMonitor::WaitForWorkers(kWorkersLimitMs)) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    return 0;
 }

@@ -151,14 +151,12 @@ TBenchInstances *g_Instances = nullptr;
 // Seconds that curl reports for all the transfers, one line per address.
 double CurlSeconds(const QStringList &urls)
 {
-    QStringList args = {QStringLiteral("-s"),
-                        QStringLiteral("-o"),
-                        QStringLiteral("/dev/null"),
-                        QStringLiteral("--max-time"),
-                        QStringLiteral("5"),
-                        QStringLiteral("-w"),
-                        QStringLiteral("%{time_total}\\n")};
-    args += urls;
+    QStringList args = {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("5"),
+                        QStringLiteral("-w"), QStringLiteral("%{time_total}\\n")};
+    // "-o" names the output of one address only: the bodies of the others would go to the
+    // standard output, in front of their times, and those times would read as zero.
+    for (const QString &url : urls)
+        args << QStringLiteral("-o") << QStringLiteral("/dev/null") << url;
     QProcess curl;
     curl.start(QStringLiteral("curl"), args);
     if (!curl.waitForFinished(120000))
@@ -207,6 +205,42 @@ void BM_SweepOverAnsweringInstances(benchmark::State &state)
               g_Instances->ProbedUrls().mid(0, kAnswering), kAnswering);
 }
 
+// One service status query as the sweep makes it (open manager, open service, query status,
+// close), over the instances in turn: the service manager's share of the time per instance.
+void BM_QueryService(benchmark::State &state)
+{
+    const std::vector<TSweepItem> items = g_Instances->Items();
+    size_t next = 0;
+    for (auto _ : state) {
+        const TSvcInfo info = SvcCtrl::QueryService({}, items[next].Svc);
+        if (!info.Found) {
+            state.SkipWithError("service not found");
+            break;
+        }
+        next = (next + 1) % items.size();
+    }
+}
+
+BENCHMARK(BM_QueryService)->Unit(benchmark::kMicrosecond);
+
+// One health probe of an answering server, over the servers in turn: the probe's whole cost,
+// set up and teardown included, next to the transfer time that curl reports for it.
+void BM_ProbeHealth(benchmark::State &state)
+{
+    const QStringList urls = g_Instances->ProbedUrls().mid(0, kAnswering);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const THealthInfo health = SvcCtrl::ProbeHealth(urls[next], kProbeLimitMs, {}, {});
+        if (health.Kind != hkResponded) {
+            state.SkipWithError("no answer");
+            break;
+        }
+        next = (next + 1) % urls.size();
+    }
+    state.counters["curl_transfer_us"] = CurlSeconds(urls) * 1e6 / double(urls.size());
+}
+
+BENCHMARK(BM_ProbeHealth)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SweepOver50Instances)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_SweepOverAnsweringInstances)
     ->Unit(benchmark::kMillisecond)

@@ -5,6 +5,9 @@ class TDataSet;
 
 namespace KvxDBCtrl32Global {
 
+// The framework runs in an interactive program: without it message boxes show nothing.
+inline bool g_Interactive = false;
+
 // Puts the dataset in edit state unless it is already editing or inserting.
 void EnsureEditMode(TDataSet *dataSet);
 

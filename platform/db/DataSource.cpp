@@ -303,8 +303,10 @@ void TFieldDataLink::RecordChanged(TField *field)
 {
     if (field && field != FField)
         return;
-    FModified = false;
+    // The control shows the new value first; whatever it does to its own text meanwhile is
+    // not an edit of the user's, so the flag is cleared after it.
     DataChange();
+    FModified = false;
 }
 
 void TFieldDataLink::DataChange()

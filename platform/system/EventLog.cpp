@@ -49,7 +49,7 @@ HANDLE RegisterEventSource(const QString &sourceName)
         return 0;
     }
     TSystemDb db;
-    TSqlStatement insert(db.Handle(), "INSERT OR IGNORE INTO event_sources(name) VALUES(?1)");
+    TSqlStatement insert(db, "INSERT OR IGNORE INTO event_sources(name) VALUES(?1)");
     if (!db.Ok() || !insert.Bind(1, sourceName).Exec() || !db.Commit())
         return 0;
     return RegisterHandle(std::make_shared<TEventSourceObject>(sourceName));
@@ -69,9 +69,8 @@ bool ReportEvent(HANDLE eventLog, quint16 type, quint32 eventId, const QStringLi
     if (!IsKnownType(type))
         return Fail(ERROR_INVALID_PARAMETER);
     TSystemDb db;
-    TSqlStatement insert(db.Handle(),
-                         "INSERT INTO events(source, time_generated, type, event_id, strings, "
-                         "message) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
+    TSqlStatement insert(db, "INSERT INTO events(source, time_generated, type, event_id, strings, "
+                             "message) VALUES(?1, ?2, ?3, ?4, ?5, ?6)");
     return db.Ok() &&
            insert.Bind(1, source->Source)
                .Bind(2, QDateTime::currentMSecsSinceEpoch())
@@ -88,10 +87,9 @@ bool ReadEventLog(const QString &sourceName, int count, QList<TEventLogRecord> &
     records.clear();
     if (count < 0)
         return Fail(ERROR_INVALID_PARAMETER);
-    TSystemDb db;
-    TSqlStatement query(db.Handle(),
-                        "SELECT source, time_generated, type, event_id, strings, message "
-                        "FROM events WHERE source = ?1 ORDER BY id DESC LIMIT ?2");
+    TSystemDb db(TSystemDb::TMode::Read);
+    TSqlStatement query(db, "SELECT source, time_generated, type, event_id, strings, message "
+                            "FROM events WHERE source = ?1 ORDER BY id DESC LIMIT ?2");
     if (!db.Ok())
         return false;
     query.Bind(1, sourceName).Bind(2, std::int64_t(count));

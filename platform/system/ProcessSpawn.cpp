@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,12 +26,26 @@ struct TProcStat
     std::uint64_t StartTime = 0;
 };
 
+// Reads the one file with plain calls: the service manager checks a process on every query.
 bool ReadProcStat(pid_t pid, TProcStat &stat)
 {
-    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+    if (pid <= 0)
         return false;
-    const QByteArray line = file.readAll();
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // The line is a few hundred bytes and the kernel hands it over in one read.
+    char buffer[4096];
+    ssize_t size;
+    do {
+        size = ::read(fd, buffer, sizeof buffer);
+    } while (size < 0 && errno == EINTR);
+    ::close(fd);
+    if (size <= 0)
+        return false;
+    const QByteArray line = QByteArray::fromRawData(buffer, qsizetype(size));
     // The command name in parentheses may hold blanks and parentheses: fields start after the
     // last ')'. Then come state (field 3) ... start time (field 22).
     const qsizetype close = line.lastIndexOf(')');

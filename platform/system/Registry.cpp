@@ -58,7 +58,7 @@ bool OpenKey(HKEY parent, const QString &subKey, unsigned access, bool create, H
     const QString path = JoinPath(parent, subKey);
     if (path.isEmpty())
         return false;
-    TSystemDb db;
+    TSystemDb db(create ? TSystemDb::TMode::Write : TSystemDb::TMode::Read);
     if (!db.Ok())
         return false;
     if (create) {
@@ -100,7 +100,7 @@ bool QueryValue(HKEY key, const QString &name, unsigned &type, QString &data)
     const auto object = KeyWithAccess(key, KEY_QUERY_VALUE);
     if (!object)
         return false;
-    TSystemDb db;
+    TSystemDb db(TSystemDb::TMode::Read);
     if (!db.Ok())
         return false;
     if (!KeyExists(db, object->Path))
@@ -117,7 +117,7 @@ QString ServiceKeyPath(const QString &serviceName)
 
 bool KeyExists(TSystemDb &db, const QString &path)
 {
-    TSqlStatement query(db.Handle(), "SELECT 1 FROM reg_keys WHERE path = ?1");
+    TSqlStatement query(db, "SELECT 1 FROM reg_keys WHERE path = ?1");
     return query.Bind(1, path).Next();
 }
 
@@ -125,7 +125,7 @@ bool CreateKeyPath(TSystemDb &db, const QString &path)
 {
     const QStringList parts = path.split(kSeparator);
     for (qsizetype count = 2; count <= parts.size(); ++count) {
-        TSqlStatement insert(db.Handle(), "INSERT OR IGNORE INTO reg_keys(path) VALUES(?1)");
+        TSqlStatement insert(db, "INSERT OR IGNORE INTO reg_keys(path) VALUES(?1)");
         if (!insert.Bind(1, parts.mid(0, count).join(kSeparator)).Exec())
             return false;
     }
@@ -136,27 +136,25 @@ bool DeleteKeyTree(TSystemDb &db, const QString &path)
 {
     // LIKE would treat "_" in service names as a wildcard: compare the prefix instead.
     const QString below = path + kSeparator;
-    TSqlStatement values(db.Handle(), "DELETE FROM reg_values WHERE key = ?1 COLLATE NOCASE OR "
-                                      "substr(key, 1, length(?2)) = ?2 COLLATE NOCASE");
-    TSqlStatement keys(db.Handle(), "DELETE FROM reg_keys WHERE path = ?1 COLLATE NOCASE OR "
-                                    "substr(path, 1, length(?2)) = ?2 COLLATE NOCASE");
+    TSqlStatement values(db, "DELETE FROM reg_values WHERE key = ?1 COLLATE NOCASE OR "
+                             "substr(key, 1, length(?2)) = ?2 COLLATE NOCASE");
+    TSqlStatement keys(db, "DELETE FROM reg_keys WHERE path = ?1 COLLATE NOCASE OR "
+                           "substr(path, 1, length(?2)) = ?2 COLLATE NOCASE");
     return values.Bind(1, path).Bind(2, below).Exec() && keys.Bind(1, path).Bind(2, below).Exec();
 }
 
 bool StoreValue(TSystemDb &db, const QString &path, const QString &name, unsigned type,
                 const QString &data)
 {
-    TSqlStatement upsert(db.Handle(),
-                         "INSERT INTO reg_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
-                         "ON CONFLICT(key, name) DO UPDATE SET type = ?3, data = ?4");
+    TSqlStatement upsert(db, "INSERT INTO reg_values(key, name, type, data) VALUES(?1, ?2, ?3, ?4) "
+                             "ON CONFLICT(key, name) DO UPDATE SET type = ?3, data = ?4");
     return upsert.Bind(1, path).Bind(2, name).Bind(3, std::int64_t(type)).Bind(4, data).Exec();
 }
 
 bool FetchValue(TSystemDb &db, const QString &path, const QString &name, unsigned &type,
                 QString &data)
 {
-    TSqlStatement query(db.Handle(),
-                        "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
+    TSqlStatement query(db, "SELECT type, data FROM reg_values WHERE key = ?1 AND name = ?2");
     if (!query.Bind(1, path).Bind(2, name).Next())
         return Fail(query.Failed() ? ERROR_DATABASE_FAILURE : ERROR_FILE_NOT_FOUND);
     type = unsigned(query.Int(0));

@@ -79,14 +79,14 @@ bool IsValidServiceName(const QString &name)
 
 bool RemoveService(TSystemDb &db, const QString &name)
 {
-    TSqlStatement remove(db.Handle(), "DELETE FROM services WHERE name = ?1");
+    TSqlStatement remove(db, "DELETE FROM services WHERE name = ?1");
     return remove.Bind(1, name).Exec() && DeleteKeyTree(db, ServiceKeyPath(name));
 }
 
 bool StoreState(TSystemDb &db, const TServiceRow &row)
 {
-    TSqlStatement update(db.Handle(), "UPDATE services SET state = ?2, pid = ?3, start_time = ?4, "
-                                      "delete_pending = ?5 WHERE name = ?1");
+    TSqlStatement update(db, "UPDATE services SET state = ?2, pid = ?3, start_time = ?4, "
+                             "delete_pending = ?5 WHERE name = ?1");
     return update.Bind(1, row.Name)
         .Bind(2, std::int64_t(row.State))
         .Bind(3, row.Pid)
@@ -95,13 +95,11 @@ bool StoreState(TSystemDb &db, const TServiceRow &row)
         .Exec();
 }
 
-// Reads the service and brings its state up to date with its process: a service whose process
-// is gone (ended, killed, crashed, or its id now taken by another process) is stopped, and a
-// stopped service marked for deletion is deleted. False with 1060 when it does not exist.
-bool LoadService(TSystemDb &db, const QString &name, TServiceRow &row)
+// Reads the service's row as recorded. False with 1060 when it does not exist.
+bool ReadService(TSystemDb &db, const QString &name, TServiceRow &row)
 {
-    TSqlStatement query(db.Handle(), "SELECT name, state, pid, start_time, delete_pending "
-                                     "FROM services WHERE name = ?1");
+    TSqlStatement query(db, "SELECT name, state, pid, start_time, delete_pending "
+                            "FROM services WHERE name = ?1");
     if (!query.Bind(1, name).Next())
         return Fail(query.Failed() ? ERROR_DATABASE_FAILURE : ERROR_SERVICE_DOES_NOT_EXIST);
     row.Name = query.Text(0);
@@ -109,8 +107,21 @@ bool LoadService(TSystemDb &db, const QString &name, TServiceRow &row)
     row.Pid = query.Int(2);
     row.StartTime = query.Int(3);
     row.DeletePending = query.Int(4) != 0;
+    return true;
+}
+
+// Brings the row's state up to date with its process: a service whose process is gone (ended,
+// killed, crashed, or its id now taken by another process) is stopped, and a stopped service
+// marked for deletion is deleted (false with 1060). In a read transaction a change asks for a
+// write transaction instead (see TSystemDb::NeedWrite).
+bool RefreshService(TSystemDb &db, TServiceRow &row)
+{
     if (row.State == SERVICE_STOPPED || IsSameProcess(pid_t(row.Pid), std::uint64_t(row.StartTime)))
         return true;
+    if (!db.Writing()) {
+        db.NeedWrite();
+        return false;
+    }
     row.State = SERVICE_STOPPED;
     row.Pid = 0;
     row.StartTime = 0;
@@ -121,6 +132,35 @@ bool LoadService(TSystemDb &db, const QString &name, TServiceRow &row)
     return StoreState(db, row);
 }
 
+// Reads the service with its state up to date. False with 1060 when it does not exist.
+bool LoadService(TSystemDb &db, const QString &name, TServiceRow &row)
+{
+    return ReadService(db, name, row) && RefreshService(db, row);
+}
+
+// Runs `work` in one transaction of the mode: a read transaction whose work finds that the
+// state must change is dropped and the work done again in a write transaction. The transaction
+// is committed even when the work refuses, since bringing the state up to date may have changed
+// it; the work's error is what the caller reads.
+bool InTransaction(TSystemDb::TMode mode, const std::function<bool(TSystemDb &)> &work)
+{
+    for (;;) {
+        TSystemDb db(mode);
+        if (!db.Ok())
+            return false;
+        const bool ok = work(db);
+        if (db.WriteNeeded()) {
+            mode = TSystemDb::TMode::Write;
+            continue;
+        }
+        const unsigned error = GetLastError();
+        if (!db.Commit())
+            return false;
+        SetLastError(error);
+        return ok;
+    }
+}
+
 void FillStatus(const TServiceRow &row, TServiceStatus &status)
 {
     status.CurrentState = row.State;
@@ -128,25 +168,18 @@ void FillStatus(const TServiceRow &row, TServiceStatus &status)
     status.ControlsAccepted = row.State == SERVICE_RUNNING ? SERVICE_ACCEPT_STOP : 0;
 }
 
-// Runs `action` on the up-to-date row of the handle's service inside one transaction. The
-// transaction is committed even when the action refuses, since bringing the state up to date
-// may have changed it; the action's error is what the caller reads.
-bool WithService(SC_HANDLE handle, unsigned needed,
+// Runs `action` on the up-to-date row of the handle's service inside one transaction; actions
+// that change the service need a write transaction from the start.
+bool WithService(SC_HANDLE handle, unsigned needed, TSystemDb::TMode mode,
                  const std::function<bool(TSystemDb &, TServiceRow &)> &action)
 {
     const auto service = WithAccess<TServiceObject>(handle, needed);
     if (!service)
         return false;
-    TSystemDb db;
-    if (!db.Ok())
-        return false;
-    TServiceRow row;
-    const bool ok = LoadService(db, service->Name, row) && action(db, row);
-    const unsigned error = GetLastError();
-    if (!db.Commit())
-        return false;
-    SetLastError(error);
-    return ok;
+    return InTransaction(mode, [&](TSystemDb &db) {
+        TServiceRow row;
+        return LoadService(db, service->Name, row) && action(db, row);
+    });
 }
 
 bool SignalProcess(const TServiceRow &row, int signal)
@@ -207,8 +240,8 @@ bool ClaimStart(const QString &name, pid_t pid)
 void UndoStart(const QString &name, pid_t pid)
 {
     TSystemDb db;
-    TSqlStatement update(db.Handle(), "UPDATE services SET state = 1, pid = 0, start_time = 0 "
-                                      "WHERE name = ?1 AND pid = ?2");
+    TSqlStatement update(db, "UPDATE services SET state = 1, pid = 0, start_time = 0 "
+                             "WHERE name = ?1 AND pid = ?2");
     if (db.Ok() && update.Bind(1, name).Bind(2, std::int64_t(pid)).Exec())
         db.Commit();
 }
@@ -221,7 +254,9 @@ SC_HANDLE OpenSCManager(const QString &machineName, unsigned access)
         Fail(RPC_S_SERVER_UNAVAILABLE);
         return 0;
     }
-    TSystemDb db;
+    // Only checks that the database can be used; a read transaction that reads nothing does
+    // not touch the file.
+    TSystemDb db(TSystemDb::TMode::Read);
     if (!db.Ok() || !db.Commit())
         return 0;
     return RegisterHandle(std::make_shared<TManagerObject>(access));
@@ -235,19 +270,21 @@ SC_HANDLE OpenService(SC_HANDLE manager, const QString &serviceName, unsigned ac
         Fail(ERROR_INVALID_NAME);
         return 0;
     }
-    TSystemDb db;
-    if (!db.Ok())
+    QString name;
+    const bool found = InTransaction(TSystemDb::TMode::Read, [&](TSystemDb &db) {
+        TServiceRow row;
+        if (!ReadService(db, serviceName, row))
+            return false;
+        // Only a service marked for deletion may turn out to be gone by now; the state of any
+        // other is brought up to date by the calls that read it.
+        if (row.DeletePending && !RefreshService(db, row))
+            return false;
+        name = row.Name;
+        return true;
+    });
+    if (!found)
         return 0;
-    TServiceRow row;
-    const bool found = LoadService(db, serviceName, row);
-    const unsigned error = GetLastError();
-    if (!db.Commit())
-        return 0;
-    if (!found) {
-        SetLastError(error);
-        return 0;
-    }
-    return RegisterHandle(std::make_shared<TServiceObject>(row.Name, access));
+    return RegisterHandle(std::make_shared<TServiceObject>(name, access));
 }
 
 SC_HANDLE CreateService(SC_HANDLE manager, const QString &serviceName, const QString &displayName,
@@ -275,8 +312,7 @@ SC_HANDLE CreateService(SC_HANDLE manager, const QString &serviceName, const QSt
         return 0;
     const QString display = displayName.isEmpty() ? serviceName : displayName;
     const QString key = ServiceKeyPath(serviceName);
-    TSqlStatement insert(db.Handle(),
-                         "INSERT INTO services(name, display_name, state) VALUES(?1, ?2, 1)");
+    TSqlStatement insert(db, "INSERT INTO services(name, display_name, state) VALUES(?1, ?2, 1)");
     // A key left over from an earlier service of this name is started afresh.
     const bool stored =
         insert.Bind(1, serviceName).Bind(2, display).Exec() && DeleteKeyTree(db, key) &&
@@ -294,14 +330,15 @@ SC_HANDLE CreateService(SC_HANDLE manager, const QString &serviceName, const QSt
 
 bool DeleteService(SC_HANDLE service)
 {
-    return WithService(service, SERVICE_DELETE, [](TSystemDb &db, TServiceRow &row) {
-        if (row.DeletePending)
-            return Fail(ERROR_SERVICE_MARKED_FOR_DELETE);
-        if (row.State == SERVICE_STOPPED)
-            return RemoveService(db, row.Name);
-        row.DeletePending = true;
-        return StoreState(db, row);
-    });
+    return WithService(service, SERVICE_DELETE, TSystemDb::TMode::Write,
+                       [](TSystemDb &db, TServiceRow &row) {
+                           if (row.DeletePending)
+                               return Fail(ERROR_SERVICE_MARKED_FOR_DELETE);
+                           if (row.State == SERVICE_STOPPED)
+                               return RemoveService(db, row.Name);
+                           row.DeletePending = true;
+                           return StoreState(db, row);
+                       });
 }
 
 bool CloseServiceHandle(SC_HANDLE handle)
@@ -311,18 +348,19 @@ bool CloseServiceHandle(SC_HANDLE handle)
 
 bool QueryServiceStatusEx(SC_HANDLE service, TServiceStatus &status)
 {
-    return WithService(service, SERVICE_QUERY_STATUS, [&](TSystemDb &, TServiceRow &row) {
-        FillStatus(row, status);
-        return true;
-    });
+    return WithService(service, SERVICE_QUERY_STATUS, TSystemDb::TMode::Read,
+                       [&](TSystemDb &, TServiceRow &row) {
+                           FillStatus(row, status);
+                           return true;
+                       });
 }
 
 bool StartService(SC_HANDLE service)
 {
     QString name;
     QString imagePath;
-    const bool startable =
-        WithService(service, SERVICE_START, [&](TSystemDb &db, TServiceRow &row) {
+    const bool startable = WithService(
+        service, SERVICE_START, TSystemDb::TMode::Read, [&](TSystemDb &db, TServiceRow &row) {
             if (row.DeletePending)
                 return Fail(ERROR_SERVICE_MARKED_FOR_DELETE);
             if (row.State != SERVICE_STOPPED)
@@ -374,18 +412,19 @@ bool ControlService(SC_HANDLE service, unsigned control, TServiceStatus &status)
 {
     if (control != SERVICE_CONTROL_STOP)
         return Fail(ERROR_INVALID_PARAMETER);
-    return WithService(service, SERVICE_STOP, [&](TSystemDb &db, TServiceRow &row) {
-        FillStatus(row, status);
-        if (row.State == SERVICE_STOPPED)
-            return Fail(ERROR_SERVICE_NOT_ACTIVE);
-        if (row.State != SERVICE_RUNNING)
-            return Fail(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
-        if (!SignalProcess(row, SIGTERM))
-            return false;
-        row.State = SERVICE_STOP_PENDING;
-        FillStatus(row, status);
-        return StoreState(db, row);
-    });
+    return WithService(service, SERVICE_STOP, TSystemDb::TMode::Write,
+                       [&](TSystemDb &db, TServiceRow &row) {
+                           FillStatus(row, status);
+                           if (row.State == SERVICE_STOPPED)
+                               return Fail(ERROR_SERVICE_NOT_ACTIVE);
+                           if (row.State != SERVICE_RUNNING)
+                               return Fail(ERROR_SERVICE_CANNOT_ACCEPT_CTRL);
+                           if (!SignalProcess(row, SIGTERM))
+                               return false;
+                           row.State = SERVICE_STOP_PENDING;
+                           FillStatus(row, status);
+                           return StoreState(db, row);
+                       });
 }
 
 bool ReportServiceRunning()
@@ -394,8 +433,8 @@ bool ReportServiceRunning()
     TSystemDb db;
     if (!db.Ok())
         return false;
-    TSqlStatement update(db.Handle(), "UPDATE services SET state = 4 "
-                                      "WHERE pid = ?1 AND start_time = ?2 AND state = 2");
+    TSqlStatement update(db, "UPDATE services SET state = 4 "
+                             "WHERE pid = ?1 AND start_time = ?2 AND state = 2");
     if (!update.Bind(1, std::int64_t(self)).Bind(2, std::int64_t(ProcessStartTime(self))).Exec())
         return false;
     if (db.Changes() == 0)

@@ -367,8 +367,9 @@ void TCanvas::FillTextBackground(QPainter &p, const QRect &rect)
         p.fillRect(rect, FBrush->ToQBrush());
 }
 
-void TCanvas::TextOut(int x, int y, const QString &text)
+void TCanvas::TextOut(int x, int y, const QString &rawText)
 {
+    const QString text = TextForFont(FFont->Name(), rawText);
     const QFont font = FFont->ToQFont();
     const QFontMetrics fm(font);
     WithPainter([&](QPainter &p) {
@@ -380,8 +381,9 @@ void TCanvas::TextOut(int x, int y, const QString &text)
     FPenPos = QPoint(x + fm.horizontalAdvance(text), y);
 }
 
-void TCanvas::TextRect(const QRect &rect, int x, int y, const QString &text)
+void TCanvas::TextRect(const QRect &rect, int x, int y, const QString &rawText)
 {
+    const QString text = TextForFont(FFont->Name(), rawText);
     const QFont font = FFont->ToQFont();
     const QFontMetrics fm(font);
     WithPainter([&](QPainter &p) {
@@ -393,8 +395,9 @@ void TCanvas::TextRect(const QRect &rect, int x, int y, const QString &text)
     });
 }
 
-int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
+int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
 {
+    const QString text = TextForFont(FFont->Name(), rawText);
     const QFont font = FFont->ToQFont();
     const QFontMetrics fm(font);
     const bool singleLine = flags & DT_SINGLELINE;

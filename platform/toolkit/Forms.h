@@ -164,6 +164,10 @@ protected:
     void Dispatch(TMessage &message) override;
     bool QtEvent(QWidget *widget, QEvent *event) override;
     QRect HandleGeometry() const override;
+    // Runs OnDestroy and frees the owned components, once. The base destructor calls it; a form
+    // whose OnDestroy uses members of its own class calls it from its destructor, while those
+    // members still exist.
+    void RunDestroyHandlers();
 
 private:
     friend class TApplication;
@@ -172,7 +176,6 @@ private:
     void ApplyPosition();
     void CloseModal();
     void SetActive(bool value);
-    void RunDestroyHandlers();
 
     TModalResult FModalResult = mrNone;
     int FModalLevel = 0;

@@ -98,6 +98,43 @@ TColor QColorToColor(const QColor &color)
     return RGB(color.red(), color.green(), color.blue());
 }
 
+QString TextForFont(const QString &fontName, const QString &text)
+{
+    if (FoldedName(fontName) != QLatin1String("symbol"))
+        return text;
+    // Symbol's letters: A..Z and a..z carry the Greek alphabet in this order.
+    static const QString upper =
+        QStringLiteral("\u0391\u0392\u03A7\u0394\u0395\u03A6\u0393\u0397\u0399\u03D1\u039A\u039B"
+                       "\u039C\u039D\u039F\u03A0\u0398\u03A1\u03A3\u03A4\u03A5\u03C2\u03A9\u039E"
+                       "\u03A8\u0396");
+    static const QString lower =
+        QStringLiteral("\u03B1\u03B2\u03C7\u03B4\u03B5\u03C6\u03B3\u03B7\u03B9\u03D5\u03BA\u03BB"
+                       "\u03BC\u03BD\u03BF\u03C0\u03B8\u03C1\u03C3\u03C4\u03C5\u03D6\u03C9\u03BE"
+                       "\u03C8\u03B6");
+    static const QHash<ushort, QChar> signs = {
+        {0xA3, QChar(0x2264)}, {0xA5, QChar(0x221E)}, {0xA7, QChar(0x2663)}, {0xA8, QChar(0x2666)},
+        {0xA9, QChar(0x2665)}, {0xAA, QChar(0x2660)}, {0xAC, QChar(0x2190)}, {0xAD, QChar(0x2191)},
+        {0xAE, QChar(0x2192)}, {0xAF, QChar(0x2193)}, {0xB0, QChar(0x00B0)}, {0xB1, QChar(0x00B1)},
+        {0xB3, QChar(0x2265)}, {0xB4, QChar(0x00D7)}, {0xB6, QChar(0x2202)}, {0xB8, QChar(0x00F7)},
+        {0xB9, QChar(0x2260)}, {0xBA, QChar(0x2261)}, {0xBB, QChar(0x2248)}, {0xBC, QChar(0x2026)},
+        {0xC5, QChar(0x2295)}, {0xC6, QChar(0x2205)}, {0xC7, QChar(0x2229)}, {0xC8, QChar(0x222A)},
+        {0xCE, QChar(0x2208)}, {0xD5, QChar(0x220F)}, {0xD6, QChar(0x221A)}, {0xD7, QChar(0x22C5)},
+        {0xD8, QChar(0x00AC)}, {0xD9, QChar(0x2227)}, {0xDA, QChar(0x2228)}, {0xE5, QChar(0x2211)},
+        {0xF2, QChar(0x222B)},
+    };
+    QString shown = text;
+    for (QChar &ch : shown) {
+        const ushort code = ch.unicode();
+        if (code >= 'A' && code <= 'Z')
+            ch = upper.at(code - 'A');
+        else if (code >= 'a' && code <= 'z')
+            ch = lower.at(code - 'a');
+        else if (const auto sign = signs.constFind(code); sign != signs.constEnd())
+            ch = sign.value();
+    }
+    return shown;
+}
+
 QString FontFamilyFor(const QString &name)
 {
     const QString folded = FoldedName(name);

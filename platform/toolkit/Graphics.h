@@ -114,6 +114,10 @@ constexpr int EASTEUROPE_CHARSET = 238;
 // The installed family that stands for a font name (case-insensitive); a family that is
 // installed stands for itself.
 QString FontFamilyFor(const QString &name);
+// The text as the named font means it: the Symbol font has a character set of its own (Greek
+// letters on the Latin ones, mathematical signs in the upper half), which is turned into the
+// Unicode characters that the installed substitute draws. Other fonts keep the text as it is.
+QString TextForFont(const QString &fontName, const QString &text);
 
 // Base of fonts, pens and brushes: a change of any attribute calls OnChange once.
 class TGraphicsObject : public TPersistent

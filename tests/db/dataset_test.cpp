@@ -440,4 +440,17 @@ TEST_F(DataSetTest, FieldDataLinkEditsThroughTheDataSource)
     EXPECT_FALSE(link.CanModify());
 }
 
+TEST_F(DataSetTest, AValueShownByTheControlIsNotAnEditOfTheUser)
+{
+    TDataSource source(nullptr);
+    source.SetDataSet(&Table);
+    TFieldDataLink link;
+    // A control that marks itself modified whenever its text is set, as an editor does.
+    link.OnDataChange = [](TFieldDataLink *l) { l->Modify(); };
+    link.SetFieldName("Folder");
+    link.SetDataSource(&source);
+    Table.Next();
+    EXPECT_FALSE(link.Modified());
+}
+
 } // namespace

@@ -1,34 +1,32 @@
 // The upgrade against a real FTP server on the loopback interface (pyftpdlib, started for each
 // test on a free port) serving zip archives made here, copying into real instance folders.
 
+#include "LoopbackFtpServer.h"
 #include "MonitorFixture.h"
 
 #include "framework/data/KvxDBTables.h"
-#include "platform/rtl/FtpClient.h"
-#include "platform/rtl/FtpListing.h"
 #include "monitor/FtpUpgrade.h"
 #include "monitor/RestInstances.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/FtpClient.h"
+#include "platform/rtl/FtpListing.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <zip.h>
 
 using namespace FtpUpgrade;
 
 namespace {
 
-const QString kVersions = QStringLiteral("KXQSuite/Versiuni KXQ/");
+const QString &kVersions = kVersionsFolder;
 const QByteArray kNewService = "new service program";
 const QByteArray kNewServer = "new desktop server";
 const QByteArray kOld = "old program";
 
-using TEntries = QList<QPair<QString, QByteArray>>;
+using TEntries = TZipEntries;
 
 // Stands in for the main window: records the log and the messages, answers the version list
 // with a scripted choice.
@@ -67,36 +65,6 @@ public:
     }
 };
 
-void WriteFile(const QString &fileName, const QByteArray &bytes)
-{
-    QDir().mkpath(ExtractFilePath(fileName));
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(fileName);
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void MakeZip(const QString &fileName, const TEntries &entries)
-{
-    QDir().mkpath(ExtractFilePath(fileName));
-    int code = 0;
-    zip_t *archive =
-        zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    ASSERT_NE(archive, nullptr);
-    for (const auto &[name, bytes] : entries) {
-        zip_source_t *source =
-            zip_source_buffer(archive, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        ASSERT_GE(zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8), 0)
-            << qPrintable(name);
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
 class FtpUpgradeTest : public MonitorFixture
 {
 protected:
@@ -113,10 +81,7 @@ protected:
 
     void TearDown() override
     {
-        if (FServer) {
-            FServer->kill();
-            FServer->waitForFinished();
-        }
+        FServer.reset();
         MonitorFixture::TearDown();
     }
 
@@ -127,40 +92,16 @@ protected:
     // Serves FtpRoot() anonymously; its output goes to a file.
     void StartServer()
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const int port = FreePort();
-            FServer = std::make_unique<QProcess>();
-            FServer->setStandardOutputFile(Files() + QStringLiteral("/ftpd.log"),
-                                           QIODevice::Append);
-            FServer->setStandardErrorFile(Files() + QStringLiteral("/ftpd.log"), QIODevice::Append);
-            FServer->start(QStringLiteral("/usr/bin/python3"),
-                           {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                            QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-                            QString::number(port), QStringLiteral("-d"), FtpRoot()});
-            ASSERT_TRUE(FServer->waitForStarted());
-            const bool listening = WaitUntil([&] {
-                if (FServer->state() != QProcess::Running)
-                    return true;
-                QTcpSocket socket;
-                socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
-                return socket.waitForConnected(1000);
-            });
-            if (listening && FServer->state() == QProcess::Running) {
-                Ftp->Port = port;
-                return;
-            }
-            FServer->kill();
-            FServer->waitForFinished();
-        }
-        FAIL() << "the FTP server did not start; see " << qPrintable(Files()) << "/ftpd.log";
+        FServer =
+            std::make_unique<TLoopbackFtpServer>(FtpRoot(), Files() + QStringLiteral("/ftpd.log"));
+        ASSERT_TRUE(FServer->Start());
+        Ftp->Port = FServer->Port();
     }
 
     // Both archives of a version on the server.
     void PublishVersion(const QString &version, const TEntries &service, const TEntries &server)
     {
-        const QString base = FtpRoot() + QLatin1Char('/') + kVersions + version;
-        MakeZip(base + QStringLiteral("/KXQRestService/Release/KXQRestService.exe.zip"), service);
-        MakeZip(base + QStringLiteral("/KXQRuviDudadu/Release/KXRuviDudadu.exe.zip"), server);
+        ::PublishVersion(FtpRoot(), version, service, server);
     }
     void PublishGoodVersion(const QString &version)
     {
@@ -172,8 +113,8 @@ protected:
     QString AddInstance(const QString &name)
     {
         const QString folder = Files() + QStringLiteral("/instances/") + name;
-        WriteFile(folder + QStringLiteral("/KXQRestService.exe"), kOld);
-        WriteFile(folder + QStringLiteral("/KXRuviDudadu.exe"), kOld);
+        WriteTestFile(folder + QStringLiteral("/KXQRestService.exe"), kOld);
+        WriteTestFile(folder + QStringLiteral("/KXRuviDudadu.exe"), kOld);
         AddRow(folder, QStringLiteral("Neinstalat / negasit"));
         return folder;
     }
@@ -203,7 +144,7 @@ protected:
 
 private:
     QTemporaryDir FFiles;
-    std::unique_ptr<QProcess> FServer;
+    std::unique_ptr<TLoopbackFtpServer> FServer;
 };
 
 } // namespace
@@ -248,7 +189,8 @@ TEST_F(FtpUpgradeTest, OffersOnlyVersionFolders)
     for (const char *folder :
          {"Versiunea 1.0", "Versiunea 2.0 32b", "Altceva", "versiunea mica", "Versiunea 0.9"})
         QDir().mkpath(FtpRoot() + QLatin1Char('/') + kVersions + QLatin1String(folder));
-    WriteFile(FtpRoot() + QLatin1Char('/') + kVersions + QStringLiteral("Versiunea 3.zip"), "x");
+    WriteTestFile(FtpRoot() + QLatin1Char('/') + kVersions + QStringLiteral("Versiunea 3.zip"),
+                  "x");
     StartServer();
 
     Window.Answer = QStringLiteral("  Versiunea 0.9 ");
@@ -311,7 +253,7 @@ TEST_F(FtpUpgradeTest, CopiesBothProgramsIntoEveryInstance)
     const QString first = AddInstance(QStringLiteral("a"));
     AddRow(QStringLiteral("  "), QStringLiteral("Neinstalat / negasit")); // no folder: skipped
     const QString second = AddInstance(QStringLiteral("b"));
-    WriteFile(WorkFolder() + QStringLiteral("/left from last time"), "x");
+    WriteTestFile(WorkFolder() + QStringLiteral("/left from last time"), "x");
 
     Deploy(QStringLiteral("Versiunea 1.0"));
 
@@ -325,8 +267,8 @@ TEST_F(FtpUpgradeTest, CopiesBothProgramsIntoEveryInstance)
                              "fiecare instanta."));
     for (const QString &folder : {first, second}) {
         const QString service = folder + QStringLiteral("/KXQRestService.exe");
-        EXPECT_EQ(ReadFile(service), kNewService);
-        EXPECT_EQ(ReadFile(folder + QStringLiteral("/KXRuviDudadu.exe")), kNewServer);
+        EXPECT_EQ(ReadTestFile(service), kNewService);
+        EXPECT_EQ(ReadTestFile(folder + QStringLiteral("/KXRuviDudadu.exe")), kNewServer);
         EXPECT_TRUE(QFileInfo(service).isExecutable());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2)
             << "no temporary file is left behind";
@@ -373,8 +315,8 @@ TEST_F(FtpUpgradeTest, ADestinationThatCannotBeWrittenIsCountedAndTheRestGoesOn)
         << qPrintable(failures[0]);
     EXPECT_GT(failures[0].size(),
               (QStringLiteral("[EROARE] ") + blocked + QStringLiteral(" : ")).size());
-    EXPECT_EQ(ReadFile(first + QStringLiteral("/KXRuviDudadu.exe")), kNewServer);
-    EXPECT_EQ(ReadFile(second + QStringLiteral("/KXQRestService.exe")), kNewService);
+    EXPECT_EQ(ReadTestFile(first + QStringLiteral("/KXRuviDudadu.exe")), kNewServer);
+    EXPECT_EQ(ReadTestFile(second + QStringLiteral("/KXQRestService.exe")), kNewService);
     EXPECT_EQ(QDir(second).entryList(QDir::Files | QDir::Hidden).size(), 1)
         << "no temporary file is left behind";
 }
@@ -395,9 +337,9 @@ TEST_F(FtpUpgradeTest, AnArchiveWithoutItsProgramStopsTheUpgrade)
               QStringLiteral("Arhiva nu contine KXRuviDudadu.exe:\r\n") +
                   Remote(QStringLiteral("Versiunea 1.0"), QStringLiteral("KXQRuviDudadu"),
                          QStringLiteral("KXRuviDudadu.exe")));
-    EXPECT_EQ(ReadFile(WorkFolder() + QStringLiteral("/KXQRestService.exe")), kNewService);
-    EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXQRestService.exe")), kOld);
-    EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXRuviDudadu.exe")), kOld);
+    EXPECT_EQ(ReadTestFile(WorkFolder() + QStringLiteral("/KXQRestService.exe")), kNewService);
+    EXPECT_EQ(ReadTestFile(instance + QStringLiteral("/KXQRestService.exe")), kOld);
+    EXPECT_EQ(ReadTestFile(instance + QStringLiteral("/KXRuviDudadu.exe")), kOld);
     EXPECT_FALSE(Ftp->Connected());
 }
 
@@ -443,7 +385,7 @@ TEST_F(FtpUpgradeTest, UnsafeOrMissingArchivesEndWithAnErrorAndWriteNothingOutsi
         EXPECT_FALSE(QFile::exists(outside)) << c.Name;
         EXPECT_FALSE(QFile::exists(WorkFolder() + QStringLiteral("/KXQRestService.exe")))
             << c.Name << ": a refused archive is not unpacked at all";
-        EXPECT_EQ(ReadFile(instance + QStringLiteral("/KXQRestService.exe")), kOld) << c.Name;
+        EXPECT_EQ(ReadTestFile(instance + QStringLiteral("/KXQRestService.exe")), kOld) << c.Name;
         EXPECT_FALSE(Ftp->Connected()) << c.Name;
     }
 }
@@ -457,12 +399,12 @@ TEST(FtpUpgradeSettingsTest, ReadsTheServerFromTheMonitorSection)
     EXPECT_EQ(ftp.Host, QStringLiteral("localhost"));
     EXPECT_EQ(ftp.Port, 21);
 
-    WriteFile(ini, "[Monitor]\r\nUpgradeHost= upgrade.example.test \r\nUpgradePort=2121\r\n");
+    WriteTestFile(ini, "[Monitor]\r\nUpgradeHost= upgrade.example.test \r\nUpgradePort=2121\r\n");
     ReadUpgradeServer(ini, ftp);
     EXPECT_EQ(ftp.Host, QStringLiteral("upgrade.example.test"));
     EXPECT_EQ(ftp.Port, 2121);
 
-    WriteFile(ini, "[Monitor]\r\nUpgradeHost=\r\nUpgradePort=99999\r\n");
+    WriteTestFile(ini, "[Monitor]\r\nUpgradeHost=\r\nUpgradePort=99999\r\n");
     ReadUpgradeServer(ini, ftp);
     EXPECT_EQ(ftp.Host, QStringLiteral("localhost"));
     EXPECT_EQ(ftp.Port, 21);

@@ -6,6 +6,9 @@
 #include "platform/system/SysErrors.h"
 #include "platform/system/SystemDatabase.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <atomic>
 #include <csignal>
 #include <thread>
@@ -363,4 +366,44 @@ TEST_F(Services, HttpsBasicAuthenticationAndServerBehaviours)
         << "plain HTTP to the HTTPS port gets no HTTP answer";
     EXPECT_EQ(HttpGetStatus(failingPort, false), 503);
     EXPECT_EQ(HttpGetStatus(hungPort, false, {}, {}, 500), -1);
+}
+
+// Each thread keeps its connection to the database between calls: it must follow the root when
+// the root is switched, deleted or made afresh, and a call made while another call of the same
+// thread has its transaction open must still be answered.
+TEST_F(Services, CallsFollowTheRootWhenItIsSwitchedOrDeleted)
+{
+    const auto create = [](const QString &name) {
+        const Sys::THandle manager(Sys::OpenSCManager({}, Sys::SC_MANAGER_ALL_ACCESS));
+        return Sys::THandle(Sys::CreateService(manager.Get(), name, {}, Sys::SERVICE_ALL_ACCESS,
+                                               QStringLiteral("/bin/true")));
+    };
+    ASSERT_TRUE(create(QStringLiteral("Kept")));
+    ASSERT_TRUE(Query(QStringLiteral("Kept")).Ok);
+
+    const QString other = Root() + QStringLiteral("-other");
+    qputenv("KX_PLATFORM_ROOT", QFile::encodeName(other));
+    EXPECT_EQ(Query(QStringLiteral("Kept")).Error, Sys::ERROR_SERVICE_DOES_NOT_EXIST);
+    EXPECT_TRUE(create(QStringLiteral("Elsewhere")));
+    qputenv("KX_PLATFORM_ROOT", QFile::encodeName(Root()));
+    EXPECT_TRUE(Query(QStringLiteral("Kept")).Ok);
+    EXPECT_EQ(Query(QStringLiteral("Elsewhere")).Error, Sys::ERROR_SERVICE_DOES_NOT_EXIST);
+
+    {
+        Sys::TSystemDb open(Sys::TSystemDb::TMode::Read);
+        ASSERT_TRUE(open.Ok());
+        EXPECT_TRUE(Query(QStringLiteral("Kept")).Ok) << "a call inside another one's transaction";
+        EXPECT_TRUE(open.Commit()) << "the inner call must leave the outer transaction alone";
+    }
+
+    // Deleting the root forgets everything in it, also for a thread that used it before.
+    ASSERT_TRUE(QDir(Root()).removeRecursively());
+    EXPECT_EQ(Query(QStringLiteral("Kept")).Error, Sys::ERROR_SERVICE_DOES_NOT_EXIST);
+    EXPECT_TRUE(QFile::exists(Root() + QStringLiteral("/system.db")));
+    EXPECT_TRUE(create(QStringLiteral("Kept")));
+    EXPECT_TRUE(Query(QStringLiteral("Kept")).Ok);
+
+    // The same when another process deletes it and makes it afresh, between two calls.
+    ASSERT_EQ(RunToEnd(QStringLiteral("/bin/sh -c \"rm -rf '%1' && mkdir '%1'\"").arg(Root())), 0);
+    EXPECT_EQ(Query(QStringLiteral("Kept")).Error, Sys::ERROR_SERVICE_DOES_NOT_EXIST);
 }

@@ -264,3 +264,20 @@ TEST(Pictures, FormatsRoundTripAndBadFilesLeaveThePictureAlone)
     EXPECT_THROW(picture.LoadFromFile(dir.filePath(QStringLiteral("missing.bmp"))), EInOutError);
     EXPECT_EQ(picture.Width(), 2) << "the old picture stays";
 }
+
+TEST(FontText, SymbolCharactersBecomeTheirUnicodeSigns)
+{
+    const struct
+    {
+        const char *Font;
+        QString Text;
+        QString Shown;
+    } cases[] = {
+        {"Symbol", QString(QChar(214)), QString(QChar(0x221A))},
+        {"symbol", QStringLiteral("abW"), QStringLiteral("\u03B1\u03B2\u03A9")},
+        {"Symbol", QStringLiteral("1 = 2"), QStringLiteral("1 = 2")},
+        {"Tahoma", QString(QChar(214)), QString(QChar(214))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextForFont(QLatin1String(c.Font), c.Text), c.Shown) << c.Font;
+}

@@ -1,0 +1,5 @@
+#include "framework/shell/KvxWindows.h"
+
+TKvxMainWnd::TKvxMainWnd(TComponent *owner)
+    : TForm(owner)
+{}

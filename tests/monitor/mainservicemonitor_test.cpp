@@ -1,0 +1,669 @@
+// The monitor's window driven through its handlers offscreen: message boxes and the version list
+// are answered by the scripted modal runner, the folder picker through the dialog seam, against
+// testbed services, the PowerShell stand-in and a loopback FTP server.
+
+#include "LoopbackFtpServer.h"
+#include "MonitorFixture.h"
+
+#include "framework/controls/KvxActives.h"
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxPanels.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxListDlg.h"
+#include "monitor/MainServiceMonitor.h"
+#include "monitor/RestInstances.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/system/EventLog.h"
+#include "platform/system/Services.h"
+#include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdEdits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// Stands in for the system's folder picker, which cannot be shown here: answers with Folder,
+// or cancels when it is empty.
+class FakeFolderPicker : public TDialogProvider
+{
+public:
+    QString Folder;
+    TModalResult MessageDlg(const TMessageRequest &) override { return mrCancel; }
+    bool FileDialog(TFileRequest &) override { return false; }
+    bool FolderDialog(TFolderRequest &request) override
+    {
+        request.Directory = Folder;
+        return !Folder.isEmpty();
+    }
+    bool ColorDialog(TColorRequest &) override { return false; }
+    bool FontDialog(TFontRequest &) override { return false; }
+    bool PrintDialog(TPrintRequest &) override { return false; }
+};
+
+struct TShownMessage
+{
+    TMsgDlgType Type;
+    QString Text;
+};
+
+class MainFormTest : public MonitorFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        QDir().mkpath(ProgramFolder());
+        MainServiceMonitor::SetProgramFile(ProgramFolder() +
+                                           QStringLiteral("KXRestServiceMonitor"));
+        auto runner = std::make_unique<TScriptedModalRunner>();
+        Runner = runner.get();
+        SetModalRunner(std::move(runner));
+        auto picker = std::make_unique<FakeFolderPicker>();
+        Picker = picker.get();
+        SetDialogProvider(std::move(picker));
+        Screen->SetMetrics(TScreenMetrics{});
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
+        EXPECT_TRUE(Runner->Unanswered().isEmpty())
+            << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
+        SetModalRunner(nullptr);
+        SetDialogProvider(nullptr);
+        Screen->SetMetrics(std::nullopt);
+        MainServiceMonitor::SetProgramFile({});
+        KvxDBCtrl32Global::g_Interactive = false;
+        MonitorFixture::TearDown();
+    }
+
+    QString ProgramFolder() const { return Root() + QStringLiteral("/program/"); }
+    QString SettingsFile() const
+    {
+        return ProgramFolder() + QStringLiteral("KXRestServiceMonitor.ini");
+    }
+    QString ListFile() const
+    {
+        return ProgramFolder() + QStringLiteral("KXRestServiceMonitor.fds");
+    }
+
+    void WriteSettings(const QString &lines)
+    {
+        WriteTestFile(SettingsFile(), (QStringLiteral("[Monitor]\n") + lines).toUtf8());
+    }
+    QString Setting(const char *key)
+    {
+        TMemIniFile ini(SettingsFile());
+        return ini.ReadString(QStringLiteral("Monitor"), QLatin1String(key), QStringLiteral("-"));
+    }
+
+    TfrmServiceMonitor *CreateForm()
+    {
+        Form.reset(TForm::Create<TfrmServiceMonitor>(nullptr));
+        Form->Show();
+        return Form.get();
+    }
+
+    // The next message box gets this answer; its type and text are kept in Messages.
+    void AnswerMessage(TModalResult result = mrOk)
+    {
+        Runner->Answer([this, result](TCustomForm &form) {
+            const auto *box = qobject_cast<TMessageForm *>(&form);
+            Messages.append({box ? box->Tip : mtCustom, box ? box->CurrentMess : form.Name()});
+            form.SetModalResult(result);
+        });
+    }
+
+    void AddFolder(const QString &folder)
+    {
+        Picker->Folder = folder;
+        Form->BAdaugaClick(nullptr);
+    }
+    QString Log() const { return Form->Memo1->Text(); }
+    int RowCount() const { return Form->mtInstances->RecordCount(); }
+    bool WaitForSweepEnd()
+    {
+        return WaitWithEvents([this] { return !Form->FSweeping; });
+    }
+
+    // The colour in the middle-left of the current row's state cell as painted.
+    QColor StateCellColor()
+    {
+        TKvxDBGrid *grid = Form->Grid;
+        const int stateCol = grid->Columns()->Count(); // the last column, after the indicator
+        grid->Repaint();
+        const QImage image = grid->Handle()->grab().toImage();
+        const QRect cell = grid->CellRect(stateCol, grid->Row());
+        return image.pixelColor(cell.left() + 3, cell.center().y());
+    }
+
+    std::unique_ptr<TfrmServiceMonitor> Form;
+    TScriptedModalRunner *Runner = nullptr;
+    FakeFolderPicker *Picker = nullptr;
+    QList<TShownMessage> Messages;
+};
+
+QColor ColorOf(int r, int g, int b)
+{
+    return QColor(r, g, b);
+}
+
+} // namespace
+
+TEST(MainServiceMonitorColours, StateTextsChooseTheirColours)
+{
+    const struct
+    {
+        const char *State;
+        TColor Background;
+        TColor Font;
+    } cases[] = {
+        {"NERESPONSIV", RGB(255, 128, 0), clBlack},
+        {" Nu asculta ", RGB(128, 0, 128), clWhite},
+        {"Pornit (OK)", RGB(0, 128, 0), clWhite},
+        {"Pornit (HTTP 503)", RGB(0, 128, 0), clWhite},
+        {"Pornit (restartat)", RGB(0, 128, 0), clWhite},
+        {"Oprit", RGB(255, 0, 0), clWhite},
+        {"Oprire in curs", RGB(255, 165, 0), clBlack},
+        {"Pauzat", RGB(255, 255, 0), clBlack},
+        {"Neinstalat / negasit", RGB(128, 128, 128), clWhite},
+        {"?", RGB(128, 128, 128), clWhite},
+        {"OpenService: eroare", RGB(128, 128, 128), clWhite},
+    };
+    for (const auto &c : cases) {
+        const TStateColors colors = MainServiceMonitor::StateColors(QLatin1String(c.State));
+        EXPECT_EQ(colors.Background, c.Background) << c.State;
+        EXPECT_EQ(colors.FontColor, c.Font) << c.State;
+    }
+}
+
+TEST_F(MainFormTest, StartsWithDefaultsAndWritesThemBackAtExit)
+{
+    CreateForm();
+    EXPECT_FALSE(Form->ChkMonitor->Checked());
+    EXPECT_TRUE(Form->chkAutoStart->Checked());
+    EXPECT_FALSE(Form->chkKillIfStuck->Checked());
+    EXPECT_FALSE(Form->Timer1->Enabled());
+    EXPECT_FALSE(Form->FSweeping);
+    EXPECT_EQ(Form->PStare->Caption(), "(nicio instanta selectata)");
+    EXPECT_EQ(Form->PStare->Color(), RGB(128, 128, 128));
+    EXPECT_TRUE(Form->BStart->Enabled());
+    EXPECT_FALSE(Form->Grid->ReadOnly());
+    Form.reset();
+
+    EXPECT_EQ(Setting("Enabled"), "0");
+    EXPECT_EQ(Setting("AutoStart"), "1");
+    EXPECT_EQ(Setting("KillIfStuck"), "0");
+    EXPECT_EQ(Setting("Interval"), "10");
+    EXPECT_EQ(Setting("HttpTimeout"), "5");
+    EXPECT_TRUE(FileExists(ListFile()));
+}
+
+TEST_F(MainFormTest, IntervalsBelowOneSecondFallBackToTheDefaults)
+{
+    const struct
+    {
+        const char *Settings;
+        int TimerMs;
+        int TimeoutMs;
+        const char *Interval;
+        const char *Timeout;
+    } cases[] = {
+        {"Interval=0\nHttpTimeout=0\n", 10000, 5000, "10", "5"},
+        {"Interval=3\nHttpTimeout=-2\nKillIfStuck=1\nAutoStart=0\n", 3000, 5000, "3", "5"},
+        {"Interval=25\nHttpTimeout=2\n", 25000, 2000, "25", "2"},
+    };
+    for (const auto &c : cases) {
+        WriteSettings(QLatin1String(c.Settings));
+        CreateForm();
+        EXPECT_EQ(Form->Timer1->Interval(), c.TimerMs) << c.Settings;
+        EXPECT_EQ(Form->FHttpTimeoutMs, c.TimeoutMs) << c.Settings;
+        Form.reset();
+        EXPECT_EQ(Setting("Interval"), QLatin1String(c.Interval)) << c.Settings;
+        EXPECT_EQ(Setting("HttpTimeout"), QLatin1String(c.Timeout)) << c.Settings;
+    }
+    EXPECT_EQ(Setting("KillIfStuck"), "0") << "the last file set it back";
+}
+
+TEST_F(MainFormTest, AddsAFolderOnceAndRefusesOneWithoutSettings)
+{
+    const QString lower = MakeInstance(QStringLiteral("inst"), 8123);
+    const QString upper = MakeInstance(QStringLiteral("INST"), 8124);
+    const QString bare = Root() + QStringLiteral("/bare");
+    QDir().mkpath(bare);
+    CreateForm();
+
+    AnswerMessage();
+    AddFolder(bare);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_EQ(Messages[0].Text, "Lipseste KXRuviDudadu.ini in folder.");
+    EXPECT_EQ(RowCount(), 0);
+
+    AddFolder(lower);
+    ASSERT_EQ(RowCount(), 1);
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Stare"))->AsString(), "?");
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Service"))->AsString(), "KXQService");
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Port"))->AsInteger(), 8123);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Adaugat: ") + lower +
+                               QStringLiteral("  (port 8123, https=False, auth=False)")));
+    EXPECT_EQ(StateCellColor(), ColorOf(128, 128, 128));
+
+    AnswerMessage();
+    AddFolder(upper);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages[1].Type, mtWarning);
+    EXPECT_EQ(Messages[1].Text, "Folderul este deja adaugat.");
+    EXPECT_EQ(RowCount(), 1);
+
+    Picker->Folder.clear();
+    Form->BAdaugaClick(nullptr);
+    EXPECT_EQ(RowCount(), 1);
+    Form.reset();
+    TKvxDBMemTable saved(nullptr);
+    RestInstances::DefineInstanceFields(&saved);
+    RestInstances::LoadInstances(&saved, ListFile());
+    EXPECT_EQ(saved.RecordCount(), 1);
+}
+
+TEST_F(MainFormTest, ServiceActionsOnTheCurrentInstance)
+{
+    const int port = FreePort();
+    const QString folder = MakeInstance(QStringLiteral("one"), port);
+    CreateForm();
+    AddFolder(folder);
+
+    AnswerMessage(mrYes);
+    Form->BInstallClick(nullptr);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtConfirmation);
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService] Install: OK"))) << qPrintable(Log());
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Stare"))->AsString(), "Oprit");
+
+    Form->BStartClick(nullptr);
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService] Start: OK"))) << qPrintable(Log());
+    EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
+    EXPECT_TRUE(
+        Form->PStare->Caption().startsWith(QStringLiteral("KXQService   |   PORNIT   |   PID ")))
+        << qPrintable(Form->PStare->Caption());
+    EXPECT_EQ(HttpGetStatus(port, false), 200);
+
+    Form->BStopClick(nullptr);
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService] Stop: OK")));
+    EXPECT_EQ(StateCellColor(), ColorOf(255, 0, 0));
+    EXPECT_EQ(Form->PStare->Caption(), "KXQService   |   OPRIT") << "no PID 0";
+
+    // Killing a stopped service fails and is reported once more in the error box.
+    AnswerMessage(mrYes);
+    AnswerMessage();
+    Form->BKillClick(nullptr);
+    ASSERT_EQ(Messages.size(), 3);
+    EXPECT_EQ(Messages[2].Type, mtError);
+    EXPECT_TRUE(
+        Messages[2].Text.startsWith(QStringLiteral("Au aparut erori:\r[KXQService] Kill: ")))
+        << qPrintable(Messages[2].Text);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Serviciul nu ruleaza (fara PID)")));
+
+    Form->BStartClick(nullptr);
+    AnswerMessage(mrYes);
+    Form->BKillClick(nullptr);
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService] Kill: OK")));
+    EXPECT_TRUE(WaitForState(QStringLiteral("KXQService"), Sys::SERVICE_STOPPED));
+
+    // Uninstall keeps the row; delete removes it once the service is gone.
+    AnswerMessage(mrYes);
+    Form->BUninstallClick(nullptr);
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService] Dezinstalat.")));
+    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Stare"))->AsString(),
+              "Neinstalat / negasit");
+
+    AnswerMessage(mrNo);
+    Form->BStergeClick(nullptr);
+    EXPECT_EQ(RowCount(), 1);
+    AnswerMessage(mrYes);
+    Form->BStergeClick(nullptr);
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_TRUE(Log().contains(QStringLiteral("Sters din lista: KXQService")));
+    EXPECT_EQ(Form->PStare->Caption(), "(nicio instanta selectata)");
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(MainFormTest, StartingAMissingServiceLogsAndReportsTheError)
+{
+    const QString folder = MakeInstance(QStringLiteral("missing"), FreePort());
+    CreateForm();
+    AddFolder(folder);
+    AnswerMessage();
+    Form->BStartClick(nullptr);
+    const QString line = QStringLiteral("[KXQService] Start: OpenService: ");
+    EXPECT_TRUE(Log().contains(line)) << qPrintable(Log());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Au aparut erori:\r") + line))
+        << qPrintable(Messages[0].Text);
+}
+
+TEST_F(MainFormTest, MonitoringSwitchesTheButtonsAndSweeps)
+{
+    const QString folder = MakeInstance(QStringLiteral("mon"), FreePort());
+    CreateForm();
+    AddFolder(folder);
+    Form->BEventsClick(nullptr);
+
+    Form->ChkMonitor->SetChecked(true);
+    EXPECT_TRUE(Form->Timer1->Enabled());
+    EXPECT_TRUE(Form->FSweeping) << "a sweep starts at once";
+    EXPECT_FALSE(Form->FEventsShown) << "monitoring shows the log";
+    EXPECT_TRUE(Form->Memo1->Visible());
+    EXPECT_EQ(Form->BEvents->Caption(), "ShowEvents");
+    EXPECT_TRUE(
+        Log().contains(QStringLiteral("Monitorizare PORNITA (interval 10 s, timeout HTTP 5 s).")));
+    EXPECT_EQ(Setting("Enabled"), "1");
+    ASSERT_TRUE(WaitForSweepEnd());
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Stare"))->AsString(),
+              "Neinstalat / negasit");
+    for (TKvxGlassButton *button :
+         {Form->BStart, Form->BStop, Form->BKill, Form->BInstall, Form->BUninstall, Form->BRefresh,
+          Form->BAdauga, Form->BSterge, Form->BEvents})
+        EXPECT_FALSE(button->Enabled()) << qPrintable(button->Name());
+    EXPECT_TRUE(Form->BUpgrade->Enabled());
+    EXPECT_TRUE(Form->Grid->ReadOnly());
+
+    Form->ChkMonitor->SetChecked(false);
+    EXPECT_FALSE(Form->Timer1->Enabled());
+    EXPECT_TRUE(Log().contains(QStringLiteral("Monitorizare OPRITA.")));
+    EXPECT_TRUE(Form->BStart->Enabled());
+    EXPECT_FALSE(Form->Grid->ReadOnly());
+    EXPECT_EQ(Setting("Enabled"), "0");
+}
+
+TEST_F(MainFormTest, MonitoringKillsAndRestartsAServerStuckThreeTimes)
+{
+    WriteSettings(QStringLiteral("Interval=1\nHttpTimeout=1\nKillIfStuck=1\n"));
+    const QString folder =
+        MakeInstance(QStringLiteral("hung"), FreePort(), QStringLiteral("Hang=1"));
+    InstallAndStart(folder, QString());
+    CreateForm();
+    AddFolder(folder);
+
+    Form->ChkMonitor->SetChecked(true);
+    EXPECT_TRUE(WaitWithEvents(
+        [this] { return Log().contains(QStringLiteral("[KXQService] restart dupa kill: OK")); },
+        90000))
+        << qPrintable(Log());
+    EXPECT_TRUE(Log().contains(QStringLiteral("(esec 3/3)")));
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService] NERESPONSIV -> kill PID ")));
+    Form->ChkMonitor->SetChecked(false);
+}
+
+TEST_F(MainFormTest, EventViewShowsTheCurrentInstanceOnly)
+{
+    const auto report = [](const QString &source, const QString &text) {
+        const Sys::HANDLE log = Sys::RegisterEventSource(source);
+        ASSERT_NE(log, 0u);
+        EXPECT_TRUE(Sys::ReportEvent(log, Sys::EVENTLOG_INFORMATION_TYPE, 7, {text}, {}));
+        Sys::DeregisterEventSource(log);
+    };
+    report(QStringLiteral("KXQService_o'k"), QStringLiteral("event of the quoted one"));
+    report(QStringLiteral("KXQService_b"), QStringLiteral("event of b"));
+    CreateForm();
+    for (const char *suffix : {"o'k", "b"}) {
+        Form->mtInstances->Append();
+        Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->SetAsString(QLatin1String(suffix));
+        Form->mtInstances->FieldByName(QStringLiteral("Folder"))->SetAsString(Root());
+        Form->mtInstances->Post();
+    }
+    Form->mtInstances->First();
+    const auto loaded = [] { return EventLogReader::LoadsPending() == 0; };
+
+    Form->BEventsClick(nullptr);
+    EXPECT_TRUE(Form->MemoEvents->Visible());
+    EXPECT_FALSE(Form->Memo1->Visible());
+    EXPECT_EQ(Form->BEvents->Caption(), "HideEvents");
+    ASSERT_TRUE(WaitWithEvents(loaded));
+    EXPECT_TRUE(Form->MemoEvents->Text().contains(QStringLiteral("event of the quoted one")))
+        << qPrintable(Form->MemoEvents->Text());
+
+    // A move while the first load runs: only the new row's events show.
+    Form->mtInstances->Prior();
+    Form->BEventsClick(nullptr);
+    Form->BEventsClick(nullptr);
+    Form->mtInstances->Last();
+    ASSERT_TRUE(WaitWithEvents(loaded));
+    EXPECT_TRUE(Form->MemoEvents->Text().contains(QStringLiteral("event of b")))
+        << qPrintable(Form->MemoEvents->Text());
+    EXPECT_FALSE(Form->MemoEvents->Text().contains(QStringLiteral("quoted")));
+
+    // Switched off while loading: the result is dropped.
+    Form->BEventsClick(nullptr);
+    Form->BEventsClick(nullptr);
+    Form->BEventsClick(nullptr);
+    EXPECT_FALSE(Form->FEventsShown);
+    ASSERT_TRUE(WaitWithEvents(loaded));
+    EXPECT_EQ(Form->MemoEvents->Text(), "(se incarca evenimentele pentru KXQService_b ...)");
+    EXPECT_TRUE(Form->Memo1->Visible());
+}
+
+TEST_F(MainFormTest, ClosingWhileASweepAndALoadRunTouchesNothingOfTheWindow)
+{
+    const QString folder =
+        MakeInstance(QStringLiteral("hung"), FreePort(), QStringLiteral("Hang=1"));
+    InstallAndStart(folder, QString());
+    WriteSettings(QStringLiteral("HttpTimeout=3\n"));
+    CreateForm();
+    AddFolder(folder);
+    Form->BEventsClick(nullptr);
+    Form->BRefreshClick(nullptr);
+    ASSERT_TRUE(Form->FSweeping);
+    EXPECT_EQ(MainServiceMonitor::SweepsRunning(), 1);
+    Form.reset();
+    EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
+    EXPECT_EQ(MainServiceMonitor::SweepsRunning(), 0);
+    EXPECT_EQ(Setting("HttpTimeout"), "3");
+}
+
+TEST_F(MainFormTest, AnUnreadableListIsSetAsideAndStartUpGoesOn)
+{
+    const QByteArray damaged = "not an instance list";
+    WriteTestFile(ListFile(), damaged);
+    WriteSettings(QStringLiteral("Interval=7\n"));
+    AnswerMessage();
+    CreateForm();
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_TRUE(
+        Messages[0].Text.startsWith(QStringLiteral("Lista de instante nu poate fi citita")));
+    EXPECT_TRUE(Log().contains(ListFile() + QStringLiteral(".bad")));
+    EXPECT_EQ(ReadTestFile(ListFile() + QStringLiteral(".bad")), damaged);
+    EXPECT_EQ(Form->Timer1->Interval(), 7000);
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(Form->PStare->Caption(), "(nicio instanta selectata)");
+
+    const QString folder = MakeInstance(QStringLiteral("after"), FreePort());
+    AddFolder(folder);
+    Form.reset();
+    EXPECT_EQ(ReadTestFile(ListFile() + QStringLiteral(".bad")), damaged);
+    TKvxDBMemTable saved(nullptr);
+    RestInstances::DefineInstanceFields(&saved);
+    RestInstances::LoadInstances(&saved, ListFile());
+    EXPECT_EQ(saved.RecordCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The upgrade through the window
+
+class MainFormUpgradeTest : public MainFormTest
+{
+protected:
+    QString FtpRoot() const { return Root() + QStringLiteral("/ftp"); }
+    QString WorkFolder() const { return ProgramFolder() + QStringLiteral("_upgrade"); }
+
+    void StartServer()
+    {
+        QDir().mkpath(FtpRoot());
+        Server =
+            std::make_unique<TLoopbackFtpServer>(FtpRoot(), Root() + QStringLiteral(".ftpd.log"));
+        ASSERT_TRUE(Server->Start());
+        WriteSettings(
+            QStringLiteral("UpgradeHost=127.0.0.1\nUpgradePort=%1\n").arg(Server->Port()));
+    }
+
+    // An uninstalled instance listed in the window.
+    QString AddUninstalled(const QString &name)
+    {
+        const QString folder = MakeInstance(name, FreePort());
+        WriteTestFile(folder + QStringLiteral("/KXRuviDudadu.exe"), "old");
+        AddFolder(folder);
+        return folder;
+    }
+
+    // Answers the version list: records its rows, then lets pick act on its window.
+    void AnswerVersionList(std::function<void(TKvxListDialogFrm &)> pick)
+    {
+        Runner->Answer([this, pick](TCustomForm &form) {
+            auto *list = qobject_cast<TKvxListDialogFrm *>(&form);
+            ASSERT_NE(list, nullptr);
+            Offered.clear();
+            for (int row = 0; row < list->Dlg->Count(); ++row)
+                Offered << list->Grid->Cells(1, row);
+            ListCaption = list->Caption();
+            ClassicDrawing = list->Grid->DrawingStyle() == gdsClassic;
+            pick(*list);
+        });
+    }
+
+    void TearDown() override
+    {
+        Server.reset();
+        MainFormTest::TearDown();
+    }
+
+    std::unique_ptr<TLoopbackFtpServer> Server;
+    QStringList Offered;
+    QString ListCaption;
+    bool ClassicDrawing = false;
+};
+
+TEST_F(MainFormUpgradeTest, RefusesAnEmptyListAndInstalledServices)
+{
+    CreateForm();
+    AnswerMessage();
+    Form->BUpgradeClick(nullptr);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_EQ(Messages[0].Text, "Nu ai selectat nici o instanta de KXQRestService")
+        << "the back-quotes are not shown";
+
+    AddFolder(MakeInstance(QStringLiteral("fresh"), FreePort()));
+    AnswerMessage();
+    Form->BUpgradeClick(nullptr);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages[1].Text,
+              "Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")
+        << "a state not known yet counts as installed";
+}
+
+TEST_F(MainFormUpgradeTest, OffersTheVersionFoldersAndCancelTouchesNothing)
+{
+    for (const char *folder : {"Versiunea 2.0", "Versiunea 2.0 32b", "Altceva", "Versiunea 1.5"})
+        QDir().mkpath(FtpRoot() + QLatin1Char('/') + kVersionsFolder + QLatin1String(folder));
+    WriteTestFile(
+        FtpRoot() + QLatin1Char('/') + kVersionsFolder + QStringLiteral("Versiunea 3.zip"), "x");
+    StartServer();
+    CreateForm();
+    AddUninstalled(QStringLiteral("a"));
+    Form->RefreshAllStates();
+
+    AnswerVersionList([](TKvxListDialogFrm &list) { list.SetModalResult(mrCancel); });
+    Form->BUpgradeClick(nullptr);
+    EXPECT_EQ(Offered, QStringList({"Versiunea 1.5", "Versiunea 2.0"}));
+    EXPECT_EQ(ListCaption, "Selecteaza folder versiune");
+    EXPECT_TRUE(ClassicDrawing);
+    EXPECT_TRUE(Messages.isEmpty());
+    EXPECT_FALSE(DirectoryExists(WorkFolder()));
+    EXPECT_TRUE(Form->FolderKIT.isEmpty());
+}
+
+TEST_F(MainFormUpgradeTest, CopiesIntoEveryInstanceAndCountsTheFailedFiles)
+{
+    PublishVersion(FtpRoot(), QStringLiteral("Versiunea 4"),
+                   {{QStringLiteral("KXQRestService.exe"), "new service"}},
+                   {{QStringLiteral("KXRuviDudadu.exe"), "new server"}});
+    StartServer();
+    CreateForm();
+    const QString good = AddUninstalled(QStringLiteral("good"));
+    const QString blocked = AddUninstalled(QStringLiteral("blocked"));
+    // A folder where the program should go: the copy fails even for root.
+    QFile::remove(blocked + QStringLiteral("/KXRuviDudadu.exe"));
+    QDir().mkpath(blocked + QStringLiteral("/KXRuviDudadu.exe"));
+    Form->mtInstances->Append();
+    Form->mtInstances->FieldByName(QStringLiteral("Folder"))->SetAsString(QStringLiteral("  "));
+    Form->mtInstances->Post();
+    Form->RefreshAllStates();
+
+    AnswerVersionList([](TKvxListDialogFrm &list) {
+        WORD enter = VK_RETURN;
+        list.KeyDown(enter, {});
+    });
+    AnswerMessage();
+    Form->BUpgradeClick(nullptr);
+    EXPECT_EQ(Form->FolderKIT, "Versiunea 4");
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtWarning);
+    EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral(
+        "Upgrade cu erori: 2 instanta(e) procesate, 1 fisier(e) esuate (vezi log).")))
+        << qPrintable(Messages[0].Text);
+    EXPECT_EQ(ReadTestFile(good + QStringLiteral("/KXQRestService.exe")), "new service");
+    EXPECT_EQ(ReadTestFile(good + QStringLiteral("/KXRuviDudadu.exe")), "new server");
+    EXPECT_EQ(ReadTestFile(blocked + QStringLiteral("/KXQRestService.exe")), "new service");
+    EXPECT_TRUE(Log().contains(QStringLiteral("[EROARE] ") + blocked +
+                               QStringLiteral("/KXRuviDudadu.exe : ")));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(MainFormTest, ScreenshotOfThreeInstances)
+{
+    CreateForm();
+    const QString running = MakeInstance(QStringLiteral("running"), FreePort());
+    InstallAndStart(running, QStringLiteral("A"));
+    const QString stopped = MakeInstance(QStringLiteral("stopped"), FreePort());
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(stopped, QStringLiteral("B"), error)) << qPrintable(error);
+    // An HTTPS server with a certificate the probe does not trust: running, but not answering.
+    const QString secure =
+        MakeInstance(QStringLiteral("secure"), FreePort(), {}, QStringLiteral("Protocol=1"));
+    ASSERT_TRUE(MakeCertificate(secure));
+    InstallAndStart(secure, QStringLiteral("C"));
+    for (const auto &[folder, suffix] :
+         {std::pair{running, QStringLiteral("A")}, std::pair{stopped, QStringLiteral("B")},
+          std::pair{secure, QStringLiteral("C")}}) {
+        AddFolder(folder);
+        Form->mtInstances->Edit();
+        Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->SetAsString(suffix);
+        Form->mtInstances->Post();
+    }
+    Form->BRefreshClick(nullptr);
+    ASSERT_TRUE(WaitForSweepEnd());
+    Form->mtInstances->Last();
+    EXPECT_EQ(StateCellColor(), ColorOf(128, 0, 128));
+    Form->mtInstances->First();
+    EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
+
+    const QImage shot = Form->Handle()->grab().toImage();
+    const QString file =
+        qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/../monitor-main-window.png");
+    EXPECT_TRUE(shot.save(file)) << qPrintable(file);
+}
