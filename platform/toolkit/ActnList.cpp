@@ -1,6 +1,7 @@
 #include "platform/toolkit/ActnList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Menus.h"
 
 #include <algorithm>
 
@@ -114,6 +115,18 @@ void TActionList::UpdateActions()
         if (action)
             action->Update();
     }
+}
+
+bool TActionList::IsShortCut(WORD key, TShiftState shift)
+{
+    const TShortCut wanted = ::ShortCut(key, shift);
+    if (wanted == scNone)
+        return false;
+    for (const QPointer<TAction> &action : std::vector<QPointer<TAction>>(FActions)) {
+        if (action && action->ShortCut() == wanted)
+            return action->Execute();
+    }
+    return false;
 }
 
 void TActionList::Add(TAction *action)

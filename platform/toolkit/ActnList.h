@@ -5,6 +5,7 @@
 // their execution and update centrally.
 
 #include "platform/rtl/Component.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QPointer>
 #include <QString>
@@ -107,6 +108,9 @@ public:
     int IndexOf(const TAction *action) const;
     // Asks every action to update its state (OnUpdate of the list first).
     void UpdateActions();
+    // Executes the action whose short cut key and shift make; true when it ran (a disabled
+    // action leaves the key to others).
+    bool IsShortCut(WORD key, TShiftState shift);
 
     TActionEvent OnExecute;
     TActionEvent OnUpdate;

@@ -3,6 +3,7 @@
 #include "platform/rtl/Threads.h"
 
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Hints.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QApplication>
@@ -46,8 +47,12 @@ bool IsInputEvent(QEvent::Type type)
 TApplication *TApplicationRef::Get()
 {
     auto &instance = ApplicationInstance();
-    if (!instance)
+    if (!instance) {
         instance = std::make_unique<TApplication>();
+        // The hint watcher hangs on the application object, so it comes once that exists.
+        if (qApp)
+            EnableHints(instance->ShowHint());
+    }
     return instance.get();
 }
 
@@ -74,6 +79,7 @@ TApplication::TApplication()
 TApplication::~TApplication()
 {
     ApplicationHandleException = nullptr;
+    EnableHints(false);
     if (qApp)
         qApp->removeEventFilter(this);
     // The forms it owns go while it still exists.
@@ -88,6 +94,13 @@ TCustomForm *TApplication::MainForm() const
 void TApplication::SetMainForm(TCustomForm *form)
 {
     FMainForm = form;
+}
+
+void TApplication::SetShowHint(bool value)
+{
+    FShowHint = value;
+    if (qApp)
+        EnableHints(value);
 }
 
 void TApplication::SetTitle(const QString &value)

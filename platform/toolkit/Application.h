@@ -52,6 +52,10 @@ public:
     void SetHintColor(TColor value) { FHintColor = value; }
     int HintPause() const { return FHintPause; }
     void SetHintPause(int value) { FHintPause = value; }
+    // Hints are on from the start; false keeps every hint from showing, whatever the
+    // controls' ShowHint says.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
     bool ShowMainFormOnTaskBar() const { return FShowMainFormOnTaskBar; }
     void SetShowMainFormOnTaskBar(bool value) { FShowMainFormOnTaskBar = value; }
 
@@ -78,6 +82,7 @@ private:
     bool FTerminated = false;
     TColor FHintColor = clInfoBk;
     int FHintPause = 500;
+    bool FShowHint = true;
     bool FShowMainFormOnTaskBar = true;
     std::vector<std::pair<int, TKeyHook>> FKeyHooks;
     int FLastHookId = 0;

@@ -8,25 +8,57 @@
 
 namespace {
 
-constexpr int TabColumns = 8;
+// Tab stops are this many average character widths apart unless DT_TABSTOP says otherwise.
+constexpr int DefaultTabChars = 8;
 
-QString ExpandTabs(const QString &text)
+// Text widths in a font. With TabWidth set, tabs stop at its multiples from the start of the
+// line, as tabbed text is laid out; with 0 a tab is an ordinary character.
+struct TTextMeasure
 {
-    QString out;
-    out.reserve(text.size());
-    int column = 0;
-    for (const QChar c : text) {
-        if (c == u'\t') {
-            const int spaces = TabColumns - column % TabColumns;
-            out += QString(spaces, u' ');
-            column += spaces;
-        } else {
-            out += c;
-            column = (c == u'\n' || c == u'\r') ? 0 : column + 1;
+    const QFontMetrics &Metrics;
+    int TabWidth = 0;
+
+    // Calls run(piece, x) for the pieces between tabs, x from the start of the line.
+    template<class F>
+    void ForEachRun(const QString &text, F &&run) const
+    {
+        int x = 0;
+        int start = 0;
+        for (int i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != u'\t')
+                continue;
+            const QString piece = text.mid(start, i - start);
+            run(piece, x);
+            x += Metrics.horizontalAdvance(piece);
+            if (i < text.size())
+                x = (x / TabWidth + 1) * TabWidth;
+            start = i + 1;
         }
     }
-    return out;
-}
+
+    int Width(const QString &text) const
+    {
+        if (TabWidth <= 0)
+            return Metrics.horizontalAdvance(text);
+        int width = 0;
+        ForEachRun(text, [&](const QString &piece, int x) {
+            width = x + Metrics.horizontalAdvance(piece);
+        });
+        return width;
+    }
+
+    void Draw(QPainter &p, const QPoint &baseline, const QString &text) const
+    {
+        if (TabWidth <= 0) {
+            p.drawText(baseline, text);
+            return;
+        }
+        ForEachRun(text, [&](const QString &piece, int x) {
+            if (!piece.isEmpty())
+                p.drawText(baseline + QPoint(x, 0), piece);
+        });
+    }
+};
 
 // One laid-out line and the position of its underlined character in it (-1: none).
 struct TextLine
@@ -37,7 +69,7 @@ struct TextLine
 
 // Breaks a paragraph at blanks so that each line fits width; a word wider than width stays
 // whole on a line of its own.
-void WrapParagraph(const QString &paragraph, int accel, int width, const QFontMetrics &fm,
+void WrapParagraph(const QString &paragraph, int accel, int width, const TTextMeasure &measure,
                    std::vector<TextLine> &lines)
 {
     const int length = static_cast<int>(paragraph.size());
@@ -59,8 +91,7 @@ void WrapParagraph(const QString &paragraph, int accel, int width, const QFontMe
         int wordEnd = wordStart;
         while (wordEnd < length && paragraph[wordEnd] != u' ')
             ++wordEnd;
-        if (lineEnd >= 0 &&
-            fm.horizontalAdvance(paragraph.mid(lineStart, wordEnd - lineStart)) > width) {
+        if (lineEnd >= 0 && measure.Width(paragraph.mid(lineStart, wordEnd - lineStart)) > width) {
             addLine(lineStart, lineEnd);
             lineStart = wordStart;
         }
@@ -71,13 +102,13 @@ void WrapParagraph(const QString &paragraph, int accel, int width, const QFontMe
 }
 
 // Cuts line to width with "..." at its end; the underline goes with a cut-off character.
-void Ellipsize(TextLine &line, int width, const QFontMetrics &fm)
+void Ellipsize(TextLine &line, int width, const TTextMeasure &measure)
 {
-    if (fm.horizontalAdvance(line.Text) <= width)
+    if (measure.Width(line.Text) <= width)
         return;
     const QString dots = QStringLiteral("...");
     QString cut = line.Text;
-    while (!cut.isEmpty() && fm.horizontalAdvance(cut + dots) > width)
+    while (!cut.isEmpty() && measure.Width(cut + dots) > width)
         cut.chop(1);
     if (line.AccelIndex >= cut.size())
         line.AccelIndex = -1;
@@ -401,12 +432,19 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
     const QFont font = FFont->ToQFont();
     const QFontMetrics fm(font);
     const bool singleLine = flags & DT_SINGLELINE;
+    int tabChars = DefaultTabChars;
+    if (flags & DT_TABSTOP) {
+        // The second byte of the flags is the tab size then, not flags of its own.
+        if (const int size = static_cast<int>((flags >> 8) & 0xFF); size > 0)
+            tabChars = size;
+        flags &= ~0xFF00u;
+    }
+    const TTextMeasure measure{
+        fm, (flags & DT_EXPANDTABS) ? tabChars * std::max(1, fm.averageCharWidth()) : 0};
 
     TAccelText shown{text, -1};
     if (!(flags & DT_NOPREFIX))
         shown = StripAccelerator(text);
-    if (flags & DT_EXPANDTABS)
-        shown.Text = ExpandTabs(shown.Text);
     const bool underline = !(flags & (DT_NOPREFIX | DT_HIDEPREFIX)) && shown.AccelIndex >= 0;
 
     std::vector<TextLine> lines;
@@ -425,7 +463,7 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
             const int accel = shown.AccelIndex - start;
             const int accelInParagraph = accel >= 0 && accel < paragraph.size() ? accel : -1;
             if (flags & DT_WORDBREAK) {
-                WrapParagraph(paragraph, accelInParagraph, rect.width(), fm, lines);
+                WrapParagraph(paragraph, accelInParagraph, rect.width(), measure, lines);
             } else {
                 lines.push_back({paragraph, accelInParagraph});
             }
@@ -436,7 +474,7 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
     }
     if (flags & DT_END_ELLIPSIS) {
         for (auto &line : lines)
-            Ellipsize(line, rect.width(), fm);
+            Ellipsize(line, rect.width(), measure);
     }
 
     const int lineHeight = fm.height() + ((flags & DT_EXTERNALLEADING) ? fm.leading() : 0);
@@ -444,7 +482,7 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
     if (flags & DT_CALCRECT) {
         int widest = 0;
         for (const auto &line : lines)
-            widest = std::max(widest, fm.horizontalAdvance(line.Text));
+            widest = std::max(widest, measure.Width(line.Text));
         rect.setWidth(widest);
         rect.setHeight(textHeight);
         return textHeight;
@@ -463,7 +501,7 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
         p.setFont(font);
         int y = top;
         for (const auto &line : lines) {
-            const int width = fm.horizontalAdvance(line.Text);
+            const int width = measure.Width(line.Text);
             int x = rect.x();
             if (flags & DT_CENTER)
                 x = rect.x() + (rect.width() - width) / 2;
@@ -471,9 +509,9 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
                 x = RectRight(rect) - width;
             FillTextBackground(p, QRect(x, y, width, lineHeight));
             p.setPen(color);
-            p.drawText(QPoint(x, y + fm.ascent()), line.Text);
+            measure.Draw(p, QPoint(x, y + fm.ascent()), line.Text);
             if (underline && line.AccelIndex >= 0) {
-                const int ux = x + fm.horizontalAdvance(line.Text.left(line.AccelIndex));
+                const int ux = x + measure.Width(line.Text.left(line.AccelIndex));
                 const int uw = fm.horizontalAdvance(line.Text.at(line.AccelIndex));
                 const int uy = y + fm.ascent() + std::max(1, fm.underlinePos());
                 p.fillRect(QRect(ux, uy, std::max(1, uw), std::max(1, fm.lineWidth())), color);

@@ -50,6 +50,9 @@ constexpr unsigned DT_BOTTOM = 0x8;
 constexpr unsigned DT_WORDBREAK = 0x10;
 constexpr unsigned DT_SINGLELINE = 0x20;
 constexpr unsigned DT_EXPANDTABS = 0x40;
+// With DT_EXPANDTABS: the second byte of the flags is the number of average character widths
+// between tab stops (8 by default). That byte then holds no other flags.
+constexpr unsigned DT_TABSTOP = 0x80;
 constexpr unsigned DT_NOCLIP = 0x100;
 constexpr unsigned DT_EXTERNALLEADING = 0x200;
 constexpr unsigned DT_CALCRECT = 0x400;

@@ -58,6 +58,9 @@ protected:
 // Set while a key event from Qt is being dispatched, so that a Perform of a key message from
 // inside a handler is not turned into a second Qt event.
 int QtKeyDepth = 0;
+// The modifiers of that key event: the shift state its handlers see, which the keyboard may
+// no longer hold by the time a queued event is handled.
+Qt::KeyboardModifiers QtKeyModifiers;
 
 QPointer<TControl> CaptureControl;
 
@@ -151,6 +154,8 @@ Qt::KeyboardModifiers ModifiersOf(TShiftState shift)
 
 TShiftState CurrentShift()
 {
+    if (QtKeyDepth > 0)
+        return ShiftStateFrom(QtKeyModifiers);
     return ShiftStateFrom(QGuiApplication::queryKeyboardModifiers());
 }
 
@@ -1534,6 +1539,11 @@ void TWinControl::Dispatch(TMessage &message)
         auto key = static_cast<WORD>(message.WParam);
         const TShiftState shift = CurrentShift();
         TCustomForm *form = GetParentForm(this);
+        // The form's menu and action short cuts come first, as the form's own keys.
+        if (form && key != 0 && form->IsShortCut(key, shift)) {
+            message.Result = 1;
+            return;
+        }
         const bool dialogKey = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
         // Tab, Enter and Escape belong to the form (focus moves, default and cancel buttons)
         // unless the control takes them itself; the form's key preview comes after.
@@ -1838,8 +1848,14 @@ bool TWinControl::HandleKeyEvent(QEvent *event)
     ++QtKeyDepth;
     struct Depth
     {
-        ~Depth() { --QtKeyDepth; }
+        Qt::KeyboardModifiers Outer = QtKeyModifiers;
+        ~Depth()
+        {
+            --QtKeyDepth;
+            QtKeyModifiers = Outer;
+        }
     } depth;
+    QtKeyModifiers = keyEvent->modifiers();
     QPointer<TWinControl> guard(this);
     if (vk != 0) {
         const unsigned msg =

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -217,12 +218,21 @@ void TCustomForm::ApplyWindowFlags()
         flags |= Qt::WindowStaysOnTopHint;
     const bool wasVisible = widget->isVisible();
     widget->setWindowFlags(flags);
+    ApplyConstraints();
+    if (wasVisible)
+        widget->show();
+}
+
+void TCustomForm::ApplyConstraints()
+{
+    if (!HandleAllocated())
+        return;
+    // The window system keeps the user's sizing inside the limits too.
     const TSizeConstraints *c = Constraints();
+    QWidget *widget = Handle();
     widget->setMinimumSize(c->MinWidth, c->MinHeight);
     widget->setMaximumSize(c->MaxWidth > 0 ? c->MaxWidth : QWIDGETSIZE_MAX,
                            c->MaxHeight > 0 ? c->MaxHeight : QWIDGETSIZE_MAX);
-    if (wasVisible)
-        widget->show();
 }
 
 void TCustomForm::ApplyPosition()
@@ -264,6 +274,7 @@ void TCustomForm::SetVisible(bool value)
         HandleNeeded();
         ApplyPosition();
         DoShow();
+        UpdateMenuBar();
         TControl::SetVisible(true);
         QWidget *widget = Handle();
         switch (FWindowState) {
@@ -537,9 +548,14 @@ void TCustomForm::SetWindowState(TWindowState value)
     if (value == FWindowState)
         return;
     FWindowState = value;
-    if (!HandleAllocated() || !Visible())
+    if (!HandleAllocated())
         return;
     QWidget *widget = Handle();
+    if (!Visible()) {
+        // A hidden window keeps its state for the next show, which must not be the old one.
+        ApplyWindowState();
+        return;
+    }
     switch (value) {
     case wsMaximized:
         widget->showMaximized();
@@ -589,7 +605,73 @@ void TCustomForm::SetText(const QString &value)
 
 void TCustomForm::SetBounds(int left, int top, int width, int height)
 {
+    ApplyConstraints();
     TWinControl::SetBounds(left, top, width, height);
+    // The window system may have sized a normal window past the constraints; the control's
+    // size (already limited) wins. Maximized and minimized windows are the window system's.
+    if (HandleAllocated() && FWindowState == wsNormal && Handle()->geometry() != HandleGeometry())
+        Handle()->setGeometry(HandleGeometry());
+    PlaceMenuBar();
+}
+
+void TCustomForm::ApplyWindowState()
+{
+    Qt::WindowStates state = Handle()->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (FWindowState == wsMinimized)
+        state |= Qt::WindowMinimized;
+    else if (FWindowState == wsMaximized)
+        state |= Qt::WindowMaximized;
+    Handle()->setWindowState(state);
+}
+
+void TCustomForm::SetMenu(TMainMenu *value)
+{
+    if (value == FMenu)
+        return;
+    QObject::disconnect(FMenuGone);
+    FMenu = value;
+    if (value)
+        FMenuGone = connect(value, &QObject::destroyed, this, [this] { UpdateMenuBar(); });
+    UpdateMenuBar();
+}
+
+void TCustomForm::UpdateMenuBar()
+{
+    if (!HandleAllocated())
+        return;
+    delete FMenuBar.data();
+    if (FMenu) {
+        FMenuBar = FMenu->CreateMenuBar(Handle());
+        // The bar belongs to the window, never to a desktop-wide menu.
+        FMenuBar->setNativeMenuBar(false);
+        FMenuBar->show();
+    }
+    PlaceMenuBar();
+}
+
+void TCustomForm::PlaceMenuBar()
+{
+    const int height = FMenuBar ? FMenuBar->sizeHint().height() : 0;
+    QMargins inset = ClientInset();
+    inset.setTop(inset.top() - FMenuBarHeight + height);
+    FMenuBarHeight = height;
+    SetClientInset(inset);
+    if (FMenuBar)
+        FMenuBar->setGeometry(inset.left(), inset.top() - height,
+                              std::max(0, Width() - inset.left() - inset.right()), height);
+}
+
+bool TCustomForm::IsShortCut(WORD key, TShiftState shift)
+{
+    QPointer<TCustomForm> guard(this);
+    if (FMenu && FMenu->IsShortCut(key, shift))
+        return true;
+    for (int i = 0; guard && i < ComponentCount(); ++i) {
+        auto *list = qobject_cast<TActionList *>(Components(i));
+        if (list && list->IsShortCut(key, shift))
+            return true;
+    }
+    return false;
 }
 
 void TCustomForm::Dispatch(TMessage &message)

@@ -19,6 +19,7 @@
 // lets the press through (HTTRANSPARENT) or reports a custom code that the form handles.
 
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Menus.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -27,6 +28,7 @@
 #include <memory>
 
 class QEventLoop;
+class QMenuBar;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -73,6 +75,7 @@ class TCustomForm : public TCustomControl
     Q_PROPERTY(bool AlphaBlend READ AlphaBlend WRITE SetAlphaBlend)
     Q_PROPERTY(int AlphaBlendValue READ AlphaBlendValue WRITE SetAlphaBlendValue)
     Q_PROPERTY(bool Scaled READ Scaled WRITE SetScaled)
+    Q_PROPERTY(TMainMenu *Menu READ Menu WRITE SetMenu)
 public:
     explicit TCustomForm(TComponent *owner);
     ~TCustomForm() override;
@@ -120,6 +123,14 @@ public:
     void SetSelfDrawnFrame(bool value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool value) { FKeyPreview = value; }
+    // The main menu: its items show as a menu bar between the title and the client area (made
+    // again each time the form shows, so items added meanwhile appear), and its short cuts run
+    // on key down before the focused control sees the key.
+    TMainMenu *Menu() const { return FMenu.data(); }
+    void SetMenu(TMainMenu *value);
+    // Runs what the short cut of key and shift names: an item of the main menu, else an action
+    // of an action list the form owns. True when one ran; the key then goes no further.
+    virtual bool IsShortCut(WORD key, TShiftState shift);
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool value);
     int AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -195,6 +206,16 @@ private:
     bool FPositioned = false;
     bool FDestroyHandled = false;
     bool FReleasing = false;
+
+    // The main menu's bar on the handle, and the part of the client inset it takes.
+    void UpdateMenuBar();
+    void PlaceMenuBar();
+    void ApplyConstraints();
+    void ApplyWindowState();
+    QPointer<TMainMenu> FMenu;
+    QMetaObject::Connection FMenuGone;
+    QPointer<QMenuBar> FMenuBar;
+    int FMenuBarHeight = 0;
 };
 
 class TForm : public TCustomForm

@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -217,6 +218,8 @@ QWidget *TInplaceEdit::CreateWidget(QWidget *parentWidget)
     edit->setReadOnly(FReadOnly);
     if (FMaxLength > 0)
         edit->setMaxLength(FMaxLength);
+    if (IsMasked())
+        edit->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(edit, &QLineEdit::textEdited, edit, [this](const QString &) {
         ExceptionBoundary(this, [this] {
             FModified = true;
@@ -233,21 +236,75 @@ QLineEdit *TInplaceEdit::LineEdit() const
                              : nullptr;
 }
 
-QString TInplaceEdit::Text() const
+QString TInplaceEdit::EditText() const
 {
     if (QLineEdit *edit = LineEdit())
         return edit->text();
     return FPendingText;
 }
 
+QString TInplaceEdit::Text() const
+{
+    return IsMasked() ? FMask.ExtractText(EditText()) : EditText();
+}
+
 void TInplaceEdit::SetText(const QString &value)
 {
-    FPendingText = value;
+    const QString shown = IsMasked() ? FMask.FormatText(value) : value;
+    FPendingText = shown;
     if (QLineEdit *edit = LineEdit()) {
         FSettingText = true;
-        edit->setText(value);
+        edit->setText(shown);
         FSettingText = false;
     }
+}
+
+void TInplaceEdit::SetEditMask(const QString &value)
+{
+    if (value == FEditMask)
+        return;
+    const QString text = Text();
+    FEditMask = value;
+    FMask = TEditMask(value);
+    // Qt's own paste and undo would write past the mask.
+    if (QLineEdit *edit = LineEdit())
+        edit->setContextMenuPolicy(IsMasked() ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    SetText(text);
+}
+
+TMaskEditing TInplaceEdit::MaskEditing() const
+{
+    return {EditText(), SelStart(), SelLength()};
+}
+
+void TInplaceEdit::ApplyMaskEditing(const TMaskEditing &state)
+{
+    QLineEdit *edit = LineEdit();
+    const bool changed = state.EditText != EditText();
+    if (changed) {
+        FPendingText = state.EditText;
+        if (edit) {
+            FSettingText = true;
+            edit->setText(state.EditText);
+            FSettingText = false;
+        }
+    }
+    // A refused key keeps the selection it found.
+    if (edit && state.SelLength == 0)
+        edit->setCursorPosition(std::min(state.SelStart, FMask.Length()));
+    if (changed) {
+        FModified = true;
+        if (FGrid)
+            FGrid->UpdateText();
+    }
+}
+
+bool TInplaceEdit::TypeMasked(QChar ch)
+{
+    TMaskEditing state = MaskEditing();
+    const bool accepted = FMask.TypeChar(state, ch);
+    ApplyMaskEditing(state);
+    return accepted;
 }
 
 void TInplaceEdit::SelectAll()
@@ -332,6 +389,20 @@ void TInplaceEdit::KeyDown(WORD &key, TShiftState shift)
     TWinControl::KeyDown(key, shift);
     if (key == 0 || !FGrid)
         return;
+    if (IsMasked() && IsMaskEditKey(key, shift)) {
+        const WORD pressed = key;
+        // The mask makes these changes itself; the line editor never sees them.
+        key = 0;
+        if (FReadOnly)
+            return;
+        TMaskEditing state = MaskEditing();
+        if (pressed == 'X' && state.SelLength > 0)
+            QApplication::clipboard()->setText(LineEdit() ? LineEdit()->selectedText() : QString());
+        FMask.EditKey(state, pressed,
+                      pressed == 'V' ? QApplication::clipboard()->text() : QString());
+        ApplyMaskEditing(state);
+        return;
+    }
     const int length = static_cast<int>(Text().size());
     const bool allSelected = SelLength() == length;
     const bool atStart = SelStart() == 0 && (SelLength() == 0 || allSelected);
@@ -388,6 +459,12 @@ void TInplaceEdit::KeyPress(QChar &key)
     }
     if (key.unicode() >= 32 && !FGrid->CanEditAcceptKey(key))
         key = QChar();
+    if (IsMasked() && key.isPrint()) {
+        const QChar typed = key;
+        key = QChar();
+        if (!FReadOnly)
+            TypeMasked(typed);
+    }
 }
 
 void TInplaceEdit::DoExit()
@@ -1356,6 +1433,13 @@ void TCustomGrid::ShowEditorChar(QChar ch)
     ShowEditor();
     if (!EditorVisible())
         return;
+    if (FInplaceEdit->IsMasked()) {
+        // The character goes through the mask over the whole cell, as if typed in the editor.
+        FInplaceEdit->SelectAll();
+        if (!FInplaceEdit->ReadOnly())
+            FInplaceEdit->TypeMasked(ch);
+        return;
+    }
     FInplaceEdit->SetText(QString(ch));
     FInplaceEdit->Deselect();
     FInplaceEdit->SetModified(true);

@@ -14,6 +14,7 @@
 
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Mask.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -112,7 +113,10 @@ public:
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int value);
     QString EditMask() const { return FEditMask; }
-    void SetEditMask(const QString &value) { FEditMask = value; }
+    // With a mask the editor shows the mask's edit text, refuses the characters the mask does
+    // not allow at the caret, and gives the mask's Text back to the grid.
+    void SetEditMask(const QString &value);
+    bool IsMasked() const { return !FMask.IsEmpty(); }
     bool Modified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
@@ -134,10 +138,17 @@ protected:
 private:
     friend class TCustomGrid;
     QLineEdit *LineEdit() const;
+    QString EditText() const;
+    TMaskEditing MaskEditing() const;
+    void ApplyMaskEditing(const TMaskEditing &state);
+    // Types ch through the mask at the caret; false when the mask refuses it.
+    bool TypeMasked(QChar ch);
     QPointer<TCustomGrid> FGrid;
+    // The text the editor shows (the edit text when masked) until the handle exists.
     QString FPendingText;
     QString FOriginalText;
     QString FEditMask;
+    TEditMask FMask;
     bool FReadOnly = false;
     int FMaxLength = 0;
     bool FModified = false;

@@ -37,11 +37,15 @@ TControl *ControlAt(const QPoint &screenPos)
     return win;
 }
 
+class THintWatcher;
+THintWatcher *&Watcher();
+
 // Watches the mouse over the application and shows the hint of the control it rests on.
 class THintWatcher : public QObject
 {
 public:
-    THintWatcher()
+    explicit THintWatcher(QObject *parent)
+        : QObject(parent)
     {
         FTimer.setSingleShot(true);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
@@ -53,7 +57,13 @@ public:
         });
         qApp->installEventFilter(this);
     }
-    ~THintWatcher() override { qApp->removeEventFilter(this); }
+    ~THintWatcher() override
+    {
+        if (Watcher() == this)
+            Watcher() = nullptr;
+        if (qApp)
+            qApp->removeEventFilter(this);
+    }
 
     std::unique_ptr<THintWindow> Window;
     QPointer<TControl> Shown;
@@ -89,17 +99,24 @@ private:
     QTimer FTimer;
 };
 
-std::unique_ptr<THintWatcher> &Watcher()
+// The watcher lives no longer than the application object, which switches it on; a plain
+// pointer, since the application may go at the end of the process, after every static.
+THintWatcher *&Watcher()
 {
-    static std::unique_ptr<THintWatcher> watcher;
+    static THintWatcher *watcher = nullptr;
     return watcher;
+}
+
+THintWatcher &EnsureWatcher()
+{
+    if (!Watcher())
+        Watcher() = new THintWatcher(Application);
+    return *Watcher();
 }
 
 THintWindow &HintWindow()
 {
-    if (!Watcher())
-        Watcher() = std::make_unique<THintWatcher>();
-    auto &window = Watcher()->Window;
+    auto &window = EnsureWatcher().Window;
     if (!window)
         window = std::make_unique<THintWindow>(nullptr);
     return *window;
@@ -169,10 +186,10 @@ void THintWindow::Paint()
 
 void EnableHints(bool enabled)
 {
-    if (enabled && !Watcher())
-        Watcher() = std::make_unique<THintWatcher>();
-    else if (!enabled)
-        Watcher().reset();
+    if (enabled)
+        EnsureWatcher();
+    else
+        delete Watcher();
 }
 
 THintWindow *ActiveHintWindow()
@@ -185,7 +202,8 @@ THintWindow *ActiveHintWindow()
 
 void ShowControlHint(TControl *control, const QPoint &screenPos)
 {
-    if (!control || control->Hint().isEmpty() || !HintEnabledFor(control))
+    if (!control || control->Hint().isEmpty() || !HintEnabledFor(control) ||
+        !Application->ShowHint())
         return;
     THintWindow &window = HintWindow();
     QRect r = window.CalcHintRect(300, control->Hint());

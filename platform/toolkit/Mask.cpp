@@ -236,6 +236,82 @@ bool TEditMask::IsComplete(const QString &editText) const
     return true;
 }
 
+bool IsMaskEditKey(WORD key, TShiftState shift)
+{
+    if (key == VK_BACK || key == VK_DELETE)
+        return true;
+    return (shift & ssCtrl) && (key == 'V' || key == 'X' || key == 'Z');
+}
+
+void TEditMask::ClearRange(QString &editText, int start, int length) const
+{
+    for (int pos = std::max(0, start); pos < start + length && pos < Length(); ++pos) {
+        if (!IsLiteral(pos) && pos < editText.size())
+            editText[pos] = FBlank;
+    }
+}
+
+bool TEditMask::TypeChar(TMaskEditing &state, QChar ch) const
+{
+    // Worked on a copy: a refused character leaves the text and its selection alone.
+    TMaskEditing typed = state;
+    int pos = typed.SelStart;
+    if (typed.SelLength > 0) {
+        ClearRange(typed.EditText, pos, typed.SelLength);
+        typed.SelLength = 0;
+    }
+    // Typing the literal that stands at the caret steps over it.
+    if (IsLiteral(pos) && Accepts(pos, ch)) {
+        typed.SelStart = pos + 1;
+        state = typed;
+        return true;
+    }
+    pos = NextEditable(pos);
+    if (pos < Length() && !Accepts(pos, ch)) {
+        // A separator typed in a field that is not full closes the field.
+        const int literal = NextLiteral(pos);
+        if (literal < Length() && Accepts(literal, ch)) {
+            typed.SelStart = literal + 1;
+            state = typed;
+            return true;
+        }
+    }
+    if (pos >= Length() || pos >= typed.EditText.size() || !Accepts(pos, ch))
+        return false;
+    typed.EditText[pos] = Convert(pos, ch);
+    typed.SelStart = NextEditable(pos + 1);
+    state = typed;
+    return true;
+}
+
+void TEditMask::EditKey(TMaskEditing &state, WORD key, const QString &pasted) const
+{
+    if (key == 'V') {
+        for (const QChar ch : pasted) {
+            if (!TypeChar(state, ch))
+                break;
+        }
+        return;
+    }
+    if (key == 'Z')
+        return;
+    const int start = state.SelStart;
+    if (state.SelLength > 0) {
+        ClearRange(state.EditText, start, state.SelLength);
+        state.SelLength = 0;
+        return;
+    }
+    if (key == VK_BACK) {
+        const int pos = PreviousEditable(start - 1);
+        if (pos < 0)
+            return;
+        ClearRange(state.EditText, pos, 1);
+        state.SelStart = pos;
+    } else if (key == VK_DELETE) {
+        ClearRange(state.EditText, start, 1);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // TCustomMaskEdit
 
@@ -312,93 +388,37 @@ void TCustomMaskEdit::DoExit()
     TCustomEdit::DoExit();
 }
 
-void TCustomMaskEdit::PlaceCaret(int pos)
+TMaskEditing TCustomMaskEdit::Editing() const
 {
-    SetSelStart(std::min(pos, FMask.Length()));
+    return {EditText(), SelStart(), SelLength()};
 }
 
-void TCustomMaskEdit::ClearRange(int start, int length)
+void TCustomMaskEdit::ApplyEditing(const TMaskEditing &state)
 {
-    QString edit = EditText();
-    for (int pos = start; pos < start + length && pos < FMask.Length(); ++pos) {
-        if (!FMask.IsLiteral(pos))
-            edit[pos] = FMask.Blank();
+    if (state.EditText != EditText()) {
+        SetModified(true);
+        TCustomEdit::SetText(state.EditText);
     }
-    SetModified(true);
-    TCustomEdit::SetText(edit);
-}
-
-bool TCustomMaskEdit::TypeChar(QChar ch)
-{
-    int pos = SelStart();
-    if (SelLength() > 0)
-        ClearRange(pos, SelLength());
-    // Typing the literal that stands at the caret steps over it.
-    if (FMask.IsLiteral(pos) && FMask.Accepts(pos, ch)) {
-        PlaceCaret(pos + 1);
-        return true;
-    }
-    pos = FMask.NextEditable(pos);
-    if (pos < FMask.Length() && !FMask.Accepts(pos, ch)) {
-        // A separator typed in a field that is not full closes the field.
-        const int literal = FMask.NextLiteral(pos);
-        if (literal < FMask.Length() && FMask.Accepts(literal, ch)) {
-            PlaceCaret(literal + 1);
-            return true;
-        }
-    }
-    if (pos >= FMask.Length() || !FMask.Accepts(pos, ch))
-        return false;
-    QString edit = EditText();
-    edit[pos] = FMask.Convert(pos, ch);
-    SetModified(true);
-    TCustomEdit::SetText(edit);
-    PlaceCaret(FMask.NextEditable(pos + 1));
-    return true;
+    // A refused key keeps the selection it found.
+    if (state.SelLength == 0)
+        SetSelStart(std::min(state.SelStart, FMask.Length()));
 }
 
 void TCustomMaskEdit::KeyDown(WORD &key, TShiftState shift)
 {
     TCustomEdit::KeyDown(key, shift);
-    if (!IsMasked() || key == 0)
-        return;
-    const bool ctrl = shift & ssCtrl;
-    const bool deleting = key == VK_BACK || key == VK_DELETE;
-    const bool clipboard = ctrl && (key == 'V' || key == 'X' || key == 'Z');
-    if (!deleting && !clipboard)
+    if (!IsMasked() || !IsMaskEditKey(key, shift))
         return;
     const WORD pressed = key;
     // The mask edit makes these changes itself; the editor never sees them.
     key = 0;
     if (!EditCanModify())
         return;
-    if (pressed == 'V') {
-        for (const QChar ch : QApplication::clipboard()->text()) {
-            if (!TypeChar(ch))
-                break;
-        }
-        return;
-    }
-    if (pressed == 'Z')
-        return;
-    const int start = SelStart();
-    if (SelLength() > 0) {
-        if (pressed == 'X')
-            CopyToClipboard();
-        ClearRange(start, SelLength());
-        PlaceCaret(start);
-        return;
-    }
-    if (pressed == VK_BACK) {
-        const int pos = FMask.PreviousEditable(start - 1);
-        if (pos < 0)
-            return;
-        ClearRange(pos, 1);
-        PlaceCaret(pos);
-    } else if (pressed == VK_DELETE) {
-        ClearRange(start, 1);
-        PlaceCaret(start);
-    }
+    TMaskEditing state = Editing();
+    if (pressed == 'X' && state.SelLength > 0)
+        CopyToClipboard();
+    FMask.EditKey(state, pressed, pressed == 'V' ? QApplication::clipboard()->text() : QString());
+    ApplyEditing(state);
 }
 
 void TCustomMaskEdit::KeyPress(QChar &key)
@@ -408,6 +428,9 @@ void TCustomMaskEdit::KeyPress(QChar &key)
         return;
     const QChar typed = key;
     key = QChar();
-    if (EditCanModify())
-        TypeChar(typed);
+    if (!EditCanModify())
+        return;
+    TMaskEditing state = Editing();
+    FMask.TypeChar(state, typed);
+    ApplyEditing(state);
 }

@@ -24,6 +24,18 @@ public:
     using Exception::Exception;
 };
 
+// The edit text of a masked editor with its selection, as typing and editing keys change it.
+struct TMaskEditing
+{
+    QString EditText;
+    int SelStart = 0;
+    int SelLength = 0;
+};
+
+// True for the keys a masked editor handles itself instead of its Qt editor: Backspace,
+// Delete, and Ctrl with X, V or Z (cut, paste and undo would break the literals).
+bool IsMaskEditKey(WORD key, TShiftState shift);
+
 class TEditMask
 {
 public:
@@ -56,6 +68,15 @@ public:
     QString ExtractText(const QString &editText) const;
     // True when every required position of editText is filled.
     bool IsComplete(const QString &editText) const;
+
+    // Types ch over the selection: false when the mask refuses it (a selection is cleared
+    // even then). The caret ends after what was typed.
+    bool TypeChar(TMaskEditing &state, QChar ch) const;
+    // Runs one of the keys IsMaskEditKey names; pasted is the clipboard text for Ctrl+V. The
+    // caller copies the selection before a cut.
+    void EditKey(TMaskEditing &state, WORD key, const QString &pasted) const;
+    // Blanks the editable positions of the range.
+    void ClearRange(QString &editText, int start, int length) const;
 
 private:
     enum TKind { mkLiteral, mkDigit, mkDigitOrSign, mkLetter, mkAlphaNum, mkAnyChar };
@@ -107,10 +128,8 @@ protected:
     void CreateWnd() override;
 
 private:
-    // Types ch at the caret; false when the mask refuses it.
-    bool TypeChar(QChar ch);
-    void ClearRange(int start, int length);
-    void PlaceCaret(int pos);
+    TMaskEditing Editing() const;
+    void ApplyEditing(const TMaskEditing &state);
     QString FEditMask;
     TEditMask FMask;
 };

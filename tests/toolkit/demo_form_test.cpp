@@ -5,6 +5,7 @@
 #include "platform/toolkit/ComCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Grids.h"
 #include "platform/toolkit/Mask.h"
 #include "platform/toolkit/ScrollBox.h"
 #include "platform/toolkit/StdLists.h"
@@ -32,7 +33,7 @@ T *Make(TWinControl *parent, int left, int top, int width, int height, const QSt
 TEST(DemoForm, ShowsEveryStandardControl)
 {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 640, 560);
+    form.SetBounds(0, 0, 640, 620);
     form.SetCaption(QStringLiteral("Controls"));
 
     auto *top = Make<TPanel>(&form, 0, 0, 640, 40, QStringLiteral("Panel"));
@@ -118,12 +119,44 @@ TEST(DemoForm, ShowsEveryStandardControl)
     rich->SetSelStart(rich->FindText(QStringLiteral("FINDS"), 0, -1, {}));
     rich->SetSelLength(5);
 
-    // A string grid joins this form once the grid classes are on main.
+    auto *grid = Make<TStringGrid>(&form, 10, 460, 610, 120);
+    grid->SetColCount(4);
+    grid->SetRowCount(6);
+    grid->SetOptions(grid->Options() | goEditing);
+    const QStringList titles{QStringLiteral("Nume"), QStringLiteral("Stare"),
+                             QStringLiteral("Port"), QStringLiteral("Data")};
+    for (int col = 1; col < grid->ColCount(); ++col)
+        grid->SetCells(col, 0, titles[col - 1]);
+    for (int row = 1; row < grid->RowCount(); ++row) {
+        grid->SetCells(0, row, QString::number(row));
+        grid->SetCells(1, row, QStringLiteral("Instanta %1").arg(row));
+        grid->SetCells(2, row, row % 2 ? QStringLiteral("Pornit") : QStringLiteral("Oprit"));
+        grid->SetCells(3, row, QString::number(8080 + row));
+    }
+
+    auto *menu = new TMainMenu(&form);
+    for (const QString &caption :
+         {QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Help")}) {
+        auto *item = new TMenuItem(&form);
+        item->SetCaption(caption);
+        menu->Items()->Add(item);
+        auto *sub = new TMenuItem(&form);
+        sub->SetCaption(QStringLiteral("&Open"));
+        item->Add(sub);
+    }
+    form.SetMenu(menu);
 
     form.Show();
     const QImage shot = form.Handle()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_EQ(shot.pixelColor(image->Left() + 32, image->Top() + 32), ColorToQColor(clTeal));
+    // The menu bar sits above the client area.
+    const QPoint client(form.ClientInset().left(), form.ClientInset().top());
+    EXPECT_GT(client.y(), 0);
+    EXPECT_EQ(shot.pixelColor(client + QPoint(image->Left() + 32, image->Top() + 32)),
+              ColorToQColor(clTeal));
+    EXPECT_EQ(shot.pixelColor(client + grid->BoundsRect().topLeft() + QPoint(5, 5)),
+              ColorToQColor(clBtnFace))
+        << "the grid's fixed cells";
     const QString dir = qEnvironmentVariable("KX_BIN_DIR", QDir::currentPath());
     EXPECT_TRUE(shot.save(QDir(dir).filePath(QStringLiteral("demo_form.png"))));
 }

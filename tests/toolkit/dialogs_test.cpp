@@ -4,7 +4,9 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Hints.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
@@ -228,4 +230,45 @@ TEST(Hints, HintWindowShowsTheHintInTheApplicationsColour)
     CancelHint();
     EXPECT_EQ(ActiveHintWindow(), nullptr);
     EnableHints(false);
+}
+
+TEST(Hints, TheApplicationSwitchesHintsOnAndTheyComeAfterTheHintPause)
+{
+    // A new application object, as the program makes it: hints are on without being asked.
+    TApplicationRef::Destroy();
+    Application->SetHintPause(60 * 60 * 1000);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    form.SetShowHint(true);
+    auto *control = new TCustomControl(&form);
+    control->SetParent(&form);
+    control->SetBounds(10, 10, 50, 20);
+    control->SetHint(QStringLiteral("Din forma"));
+    form.Show();
+    ASSERT_TRUE(WaitFor([&] { return control->Handle()->isVisible(); }));
+
+    const auto restOnControl = [&] {
+        const QPoint local(5, 5);
+        QCursor::setPos(control->ClientToScreen(local));
+        QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(control->ClientToScreen(local)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(control->Handle(), &move);
+    };
+    restOnControl();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ActiveHintWindow(), nullptr) << "not before the pause";
+
+    Application->SetHintPause(0);
+    restOnControl();
+    ASSERT_TRUE(WaitFor([] { return ActiveHintWindow() != nullptr; }))
+        << "the form's ShowHint reaches the control through ParentShowHint";
+    CancelHint();
+
+    Application->SetShowHint(false);
+    restOnControl();
+    QCoreApplication::processEvents();
+    ShowControlHint(control, QCursor::pos());
+    EXPECT_EQ(ActiveHintWindow(), nullptr) << "the application's ShowHint is off";
+    Application->SetShowHint(true);
+    Application->SetHintPause(500);
 }

@@ -2,11 +2,13 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -330,6 +332,120 @@ TEST(Forms, CloseHidesAndCaFreeReleasesLater)
     EXPECT_TRUE(guard) << "freed only after the current handlers";
     ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }));
     EXPECT_TRUE(destroyed);
+}
+
+TEST(Forms, MainMenuShowsItsBarAndShortCutsComeBeforeTheFocusedControl)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto *client = new TCustomControl(&form);
+    client->SetParent(&form);
+    client->SetAlign(alClient);
+    client->SetTabStop(true);
+    QStringList log;
+    client->OnKeyDown = [&](QObject *, WORD &key, TShiftState) {
+        log << QStringLiteral("control %1").arg(key);
+    };
+
+    auto *menu = new TMainMenu(&form);
+    auto *file = new TMenuItem(&form);
+    file->SetCaption(QStringLiteral("&Fisier"));
+    menu->Items()->Add(file);
+    auto *save = new TMenuItem(&form);
+    save->SetCaption(QStringLiteral("&Salveaza"));
+    save->SetShortCut(ShortCut('S', ssCtrl));
+    save->OnClick = [&](QObject *) { log << QStringLiteral("save"); };
+    file->Add(save);
+    auto *actions = new TActionList(&form);
+    const auto addAction = [&](const QString &name, TShortCut shortCut, bool enabled) {
+        auto *action = new TAction(&form);
+        action->SetActionList(actions);
+        action->SetShortCut(shortCut);
+        action->SetEnabled(enabled);
+        action->OnExecute = [&log, name](QObject *) { log << name; };
+    };
+    addAction(QStringLiteral("refresh"), ShortCut(VK_F5, {}), true);
+    addAction(QStringLiteral("delete"), ShortCut(VK_DELETE, {}), false);
+
+    form.SetMenu(menu);
+    EXPECT_EQ(form.property("Menu").value<TMainMenu *>(), menu);
+    form.Show();
+    form.SetActiveControl(client);
+    auto *bar = form.Handle()->findChild<QMenuBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->actions().size(), 1);
+    EXPECT_GT(bar->height(), 0);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 300, bar->height()));
+    EXPECT_EQ(form.ClientHeight(), 200 - bar->height()) << "the bar is not client area";
+    EXPECT_EQ(client->Handle()->geometry(), QRect(0, bar->height(), 300, 200 - bar->height()));
+
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(client->Handle(), &event);
+    };
+    press(Qt::Key_S, Qt::ControlModifier);
+    press(Qt::Key_S, Qt::NoModifier);
+    press(Qt::Key_F5, Qt::NoModifier);
+    press(Qt::Key_Delete, Qt::NoModifier);
+    form.SetKeyPreview(true);
+    form.OnKeyDown = [&](QObject *, WORD &key, TShiftState) {
+        log << QStringLiteral("form %1").arg(key);
+    };
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList{"save", "control 83", "refresh", "control 46", "save"}))
+        << "a disabled action leaves its key to the control";
+
+    // The bar follows the form's width and goes with the menu.
+    form.SetWidth(400);
+    EXPECT_EQ(bar->width(), 400);
+    delete menu;
+    EXPECT_EQ(form.Handle()->findChild<QMenuBar *>(), nullptr);
+    EXPECT_EQ(form.ClientHeight(), 200);
+    log.clear();
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(log, (QStringList{"form 83", "control 83"}));
+}
+
+TEST(Forms, WindowStateIsKeptAndAppliedToTheWindow)
+{
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 200, 100);
+    form.SetWindowState(wsMaximized);
+    form.Show();
+    QWidget *window = form.Handle();
+    EXPECT_TRUE(window->isMaximized()) << "a state set before the window shows";
+
+    window->showNormal();
+    EXPECT_EQ(form.WindowState(), wsNormal) << "the window system's change is kept";
+
+    form.SetWindowState(wsMinimized);
+    EXPECT_TRUE(window->isMinimized());
+    form.Hide();
+    form.SetWindowState(wsNormal);
+    form.Show();
+    EXPECT_FALSE(window->isMinimized()) << "a hidden form shows in the state set meanwhile";
+    EXPECT_EQ(form.WindowState(), wsNormal);
+}
+
+TEST(Forms, ConstraintsHoldWheneverTheFormIsResized)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    form.Show();
+    QWidget *window = form.Handle();
+    form.Constraints()->MaxWidth = 250;
+    form.Constraints()->MinHeight = 150;
+
+    form.SetBounds(0, 0, 400, 100);
+    EXPECT_EQ(form.BoundsRect().size(), QSize(250, 150));
+    EXPECT_EQ(window->size(), QSize(250, 150));
+    EXPECT_EQ(window->maximumWidth(), 250) << "the window system keeps to them too";
+    EXPECT_EQ(window->minimumHeight(), 150);
+
+    form.Constraints()->MaxWidth = 0;
+    form.SetWidth(400);
+    EXPECT_EQ(window->width(), 400) << "a lifted limit lets the window grow";
 }
 
 TEST(Application, KeyHookSeesKeysBeforeTheControl)

@@ -214,6 +214,88 @@ TEST(Canvas, ColourKeyAndBrushCopy)
     EXPECT_EQ(over.Canvas()->Pixels(1, 0), clBlue);
 }
 
+TEST(Canvas, XorPenModesCombineWithWhatIsThereAndUndoThemselves)
+{
+    struct Case
+    {
+        const char *name;
+        TPenMode mode;
+        TPixelFormat format;
+        TColor expected; // over clTeal ($808000) with a $00FF00F0 pen
+    };
+    const TColor background = clTeal;
+    const TColor pen = 0x00FF00F0;
+    const Case cases[] = {
+        {"copy", pmCopy, pfDevice, pen},
+        {"xor", pmXor, pfDevice, (background ^ pen) & 0xFFFFFF},
+        {"not xor", pmNotXor, pfDevice, ~(background ^ pen) & 0xFFFFFF},
+        {"not", pmNot, pfDevice, ~background & 0xFFFFFF},
+        {"xor on 24 bits", pmXor, pf24bit, (background ^ pen) & 0xFFFFFF},
+        {"not xor on 32 bits", pmNotXor, pf32bit, ~(background ^ pen) & 0xFFFFFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBitmap bitmap(20, 10);
+        bitmap.SetPixelFormat(c.format);
+        TCanvas *canvas = bitmap.Canvas();
+        canvas->Brush()->SetColor(background);
+        canvas->FillRect(QRect(0, 0, 20, 10));
+        canvas->Pen()->SetColor(pen);
+        canvas->Pen()->SetMode(c.mode);
+        canvas->MoveTo(0, 5);
+        canvas->LineTo(20, 5);
+        EXPECT_EQ(canvas->Pixels(10, 5), c.expected);
+        EXPECT_EQ(canvas->Pixels(10, 2), background) << "only the line changes";
+        if (c.mode == pmXor || c.mode == pmNotXor || c.mode == pmNot) {
+            canvas->MoveTo(0, 5);
+            canvas->LineTo(20, 5);
+            EXPECT_EQ(canvas->Pixels(10, 5), background) << "drawn twice, the line is gone";
+        }
+    }
+}
+
+TEST(DrawText, TabsStopAtAverageCharacterWidths)
+{
+    auto measuring = WhiteBitmap(400, 40);
+    TCanvas *canvas = measuring->Canvas();
+    const int average = canvas->GetTextMetrics().tmAveCharWidth;
+    ASSERT_GT(average, 0);
+    const int x = canvas->TextWidth(QStringLiteral("x"));
+    const auto width = [&](const QString &text) {
+        QRect r(0, 0, 400, 40);
+        canvas->DrawText(text, r, DT_EXPANDTABS | DT_SINGLELINE | DT_CALCRECT);
+        return r.width();
+    };
+    EXPECT_EQ(width(QStringLiteral("a\tx")), 8 * average + x);
+    EXPECT_EQ(width(QStringLiteral("abc\tx")), 8 * average + x)
+        << "a tab stop, not a count of blanks";
+
+    // With DT_TABSTOP the second byte is the tab size and no set of flags: 4 << 8 would
+    // otherwise read as DT_CALCRECT and draw nothing.
+    const auto firstInk = [&](const QString &text, unsigned tabChars) {
+        auto bitmap = WhiteBitmap(400, 40);
+        QRect r(0, 0, 400, 40);
+        bitmap->Canvas()->DrawText(text, r, DT_EXPANDTABS | DT_TABSTOP | (tabChars << 8));
+        for (int column = 0; column < bitmap->Width(); ++column) {
+            if (InkIn(*bitmap, QRect(column, 0, 1, 40)) > 0)
+                return column;
+        }
+        return -1;
+    };
+    const struct
+    {
+        const char *text;
+        unsigned tabChars;
+        int stop;
+    } cases[] = {{"\tW", 4, 4}, {"\t\tW", 3, 6}, {"\tW", 0, 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const int ink = firstInk(QString::fromLatin1(c.text), c.tabChars);
+        EXPECT_GE(ink, c.stop * average);
+        EXPECT_LT(ink, c.stop * average + average);
+    }
+}
+
 TEST(Canvas, FloodFillStopsAtOtherColours)
 {
     TBitmap bitmap(10, 10);

@@ -305,6 +305,70 @@ TEST_F(GridTest, EditorModeEditsTheCurrentCell)
     EXPECT_EQ(editor->BoundsRect(), Grid->CellRect(3, 3));
 }
 
+struct MaskedTyping
+{
+    const char *name;
+    int caret;
+    const char *keys; // "\b" is Backspace
+    const char *editText;
+};
+
+TEST_F(GridTest, MaskedCellTakesOnlyWhatItsMaskAllows)
+{
+    Grid->SetOptions(Grid->Options() | goEditing);
+    Grid->OnGetEditMask = [](QObject *, int col, int, QString &value) {
+        if (col == 2)
+            value = QStringLiteral("99.99.9999");
+    };
+    Grid->SetRow(2);
+    Grid->SetCol(2);
+    const MaskedTyping cases[] = {
+        {"letters and signs are refused", 0, "ab-", "01.02.2024"},
+        {"digits overwrite and step over the dot", 0, "1503", "15.03.2024"},
+        {"a typed dot moves on to the next field", 0, "3.4", "31.42.2024"},
+        {"backspace blanks a digit, never the dot", 3, "\b", "0_.02.2024"},
+        {"nothing past the end", 10, "5", "01.02.2024"},
+    };
+    for (const MaskedTyping &c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid->SetEditorMode(false);
+        Grid->SetCells(2, 2, QStringLiteral("01.02.2024"));
+        Grid->SetEditorMode(true);
+        TInplaceEdit *editor = Grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->IsMasked());
+        auto *line = qobject_cast<QLineEdit *>(editor->Handle());
+        ASSERT_NE(line, nullptr);
+        line->setCursorPosition(c.caret);
+        for (const char *k = c.keys; *k; ++k) {
+            if (*k == '\b')
+                Key(line, Qt::Key_Backspace);
+            else
+                Key(line, Qt::Key_unknown, QString(QLatin1Char(*k)));
+        }
+        EXPECT_EQ(line->text(), QLatin1String(c.editText));
+        const QString cell = QString::fromLatin1(c.editText).replace(u'_', u' ');
+        EXPECT_EQ(Grid->Cells(2, 2), cell) << "the cell gets the mask's text";
+    }
+
+    // A character typed on the grid opens the editor through the mask as well; a refused one
+    // leaves the cell as it was.
+    Grid->SetEditorMode(false);
+    Grid->SetCells(2, 2, QStringLiteral("01.02.2024"));
+    Key(Grid->Handle(), Qt::Key_X, QStringLiteral("x"));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("01.02.2024"));
+    Grid->SetEditorMode(false);
+    Key(Grid->Handle(), Qt::Key_3, QStringLiteral("3"));
+    EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("3 .  .    "));
+
+    // An unmasked cell next to it takes anything.
+    Grid->SetEditorMode(false);
+    Grid->SetCol(3);
+    Key(Grid->Handle(), Qt::Key_X, QStringLiteral("x"));
+    EXPECT_FALSE(Grid->InplaceEditor()->IsMasked());
+    EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("x"));
+}
+
 TEST_F(GridTest, ScrollingByBarKeysAndWheel)
 {
     Grid->SetRowCount(1000);
