@@ -7,12 +7,6 @@
 
 namespace {
 
-const QVariant &NullValue()
-{
-    static const QVariant null;
-    return null;
-}
-
 // Restores a value when the scope ends, also on an exception.
 template<typename T>
 class TRestore
@@ -227,28 +221,24 @@ TRowValues TDataSet::RowValues(int row) const
     return values;
 }
 
-const QVariant &TDataSet::FieldValue(const TField *field) const
+QVariant TDataSet::FieldValue(const TField *field) const
 {
     const TActiveRow row = ActiveRow();
     if (!row.Exists())
-        return NullValue();
+        return QVariant();
     const int slot = field->CalcSlot();
     if (slot >= 0) {
         const TRowValues &calc = CalcValuesFor(row);
-        return slot < static_cast<int>(calc.size()) ? calc[static_cast<size_t>(slot)] : NullValue();
+        return slot < static_cast<int>(calc.size()) ? calc[static_cast<size_t>(slot)] : QVariant();
     }
     const int index = field->FieldNo() - 1;
     if (row.Values)
         return index >= 0 && index < static_cast<int>(row.Values->size())
                    ? (*row.Values)[static_cast<size_t>(index)]
-                   : NullValue();
+                   : QVariant();
     if (index < 0 || index >= FFieldDefs.Count())
-        return NullValue();
-    if (FReadValues.size() != static_cast<size_t>(FFieldDefs.Count()))
-        FReadValues.resize(static_cast<size_t>(FFieldDefs.Count()));
-    QVariant &value = FReadValues[static_cast<size_t>(index)];
-    value = RowValue(row.Position, index);
-    return value;
+        return QVariant();
+    return RowValue(row.Position, index);
 }
 
 bool TDataSet::FieldIsNull(const TField *field) const

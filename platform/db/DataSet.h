@@ -127,9 +127,9 @@ public:
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
 
     // --- Used by fields, data sources and data links --------------------------------------
-    // The value a field reads. For a stored row it is decoded into a place of its own that
-    // holds until the field is read again.
-    const QVariant &FieldValue(const TField *field) const;
+    // The value a field reads, as a copy: a stored row's values are packed, so there is no
+    // QVariant of the dataset's own that a reference could point to.
+    QVariant FieldValue(const TField *field) const;
     bool FieldIsNull(const TField *field) const;
     // The value of a text field as text, read from a stored row without a QVariant between.
     QString FieldText(const TField *field) const;
@@ -268,7 +268,6 @@ private:
     mutable TRowValues FCalcRow; // the stored row being calculated
     mutable int FCalcCachePosition = -1;
     mutable quint64 FCalcCacheStamp = 0;
-    mutable TRowValues FReadValues; // values of stored rows as fields last read them
     quint64 FChangeStamp = 1;
     // The row a filter or a calculation looks at, and where a calculation writes.
     mutable const TRowValues *FTempRow = nullptr;

@@ -1152,13 +1152,12 @@ TUpdateStatus TMemTable::UpdateStatus() const
     return row ? row->Status : usUnmodified;
 }
 
-const TRowValues *TMemTable::OriginalValues() const
+std::optional<TRowValues> TMemTable::OriginalValues() const
 {
     const TMemRow *const row = CurrentMemRow();
     if (!row || !row->Original)
-        return nullptr;
-    FOriginal = FStore->Layout.Values(row->Original.get());
-    return &*FOriginal;
+        return std::nullopt;
+    return FStore->Layout.Values(row->Original.get());
 }
 
 int TMemTable::ChangeCount() const

@@ -79,7 +79,7 @@ public:
     int ApplyUpdates(int maxErrors = -1);
     // The original values of the current row before its first logged change; none when
     // the row is unchanged or inserted.
-    const TRowValues *OriginalValues() const;
+    std::optional<TRowValues> OriginalValues() const;
 
     // Storage in the format of docs/formats/memtable.md.
     void SaveToFile(const QString &fileName) const;
@@ -170,8 +170,7 @@ private:
     std::vector<char> FRangeStartKey;
     std::vector<char> FRangeEndKey;
     bool FRangeActive = false;
-    mutable TRowValues FFilterRow;               // a row the filter looks at
-    mutable std::optional<TRowValues> FOriginal; // what OriginalValues points to
-    quint64 FSavedRowId = 0; // a cursor's current row while the shared rows change
+    mutable TRowValues FFilterRow; // a row the filter looks at
+    quint64 FSavedRowId = 0;       // a cursor's current row while the shared rows change
     int FSavedPosition = -1;
 };

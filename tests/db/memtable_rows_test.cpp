@@ -83,7 +83,7 @@ TEST_F(MemTableRowsTest, TextsThatGrowAndShrinkInPlaceKeepTheOtherValues)
         EXPECT_EQ(Table.FieldByName("AuthPass")->AsString(), folder + folder);
         EXPECT_EQ(Table.FieldByName("Port")->AsInteger(), 1);
         EXPECT_TRUE(Table.FieldByName("Sufix")->IsNull());
-        ASSERT_NE(Table.OriginalValues(), nullptr);
+        ASSERT_TRUE(Table.OriginalValues().has_value());
         EXPECT_EQ(Table.OriginalValues()->at(1).toString(), QStringLiteral("short"));
     }
     EXPECT_EQ(Column(Table, "Folder").back(), QStringLiteral("next"));
@@ -91,6 +91,39 @@ TEST_F(MemTableRowsTest, TextsThatGrowAndShrinkInPlaceKeepTheOtherValues)
     Table.RevertRecord();
     EXPECT_EQ(Table.FieldByName("Folder")->AsString(), QStringLiteral("short"));
     EXPECT_TRUE(Table.FieldByName("AuthPass")->IsNull());
+}
+
+TEST_F(MemTableRowsTest, ValuesReadFromStoredRowsStayValidWhileOthersAreRead)
+{
+    Table.SetCachedUpdates(true);
+    AppendInstance(Table, QStringLiteral("first"), 1);
+    AppendInstance(Table, QStringLiteral("second"), 2);
+    Table.CommitUpdates();
+    Table.First();
+    TField *const folder = Table.FieldByName("Folder");
+    TField *const port = Table.FieldByName("Port");
+    const QVariant heldFolder = folder->GetData();
+    const QVariant heldPort = port->GetData();
+    // Reading the same fields again, of this row and of another, must not touch what is held.
+    EXPECT_EQ(folder->GetData().toString(), QStringLiteral("first"));
+    Table.Next();
+    EXPECT_EQ(folder->GetData().toString(), QStringLiteral("second"));
+    EXPECT_EQ(port->GetData().toInt(), 2);
+    EXPECT_EQ(heldFolder.toString(), QStringLiteral("first"));
+    EXPECT_EQ(heldPort.toInt(), 1);
+
+    Table.Edit();
+    folder->SetAsString(QStringLiteral("changed"));
+    Table.Post();
+    const std::optional<TRowValues> heldOriginal = Table.OriginalValues();
+    Table.First();
+    Table.Edit();
+    folder->SetAsString(QStringLiteral("also changed"));
+    Table.Post();
+    ASSERT_TRUE(Table.OriginalValues().has_value());
+    EXPECT_EQ(Table.OriginalValues()->at(1).toString(), QStringLiteral("first"));
+    ASSERT_TRUE(heldOriginal.has_value());
+    EXPECT_EQ(heldOriginal->at(1).toString(), QStringLiteral("second"));
 }
 
 TEST_F(MemTableRowsTest, EqualKeysUnderAnIndexKeepTheirOrderAcrossManyChunks)
