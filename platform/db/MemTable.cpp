@@ -4,25 +4,99 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <span>
-
-namespace {
+#include <sys/mman.h>
 
 // A block that rows are placed in side by side: a table of a million rows costs some
-// thousands of allocations instead of a million, and its rows sit close together. The
-// block lives as long as one of its rows does (or while it is still being filled).
+// hundreds of allocations instead of a million, and its rows sit close together. The block
+// is in use as long as one of its rows lives (or while it is still being filled); then it
+// goes back to the pool it came from.
 struct TRowBlock
 {
+    size_t Size = 0;
+    TRowBlockPool *Pool = nullptr; // none: an odd size, freed when empty
     size_t Live = 0;
     bool Filling = true;
 };
 
-} // namespace
+// The empty blocks of one table, kept for its next rows. A table that is emptied or loaded
+// again places its rows in memory it has touched before: on a system where each first touch
+// of a page costs a fault, fresh memory is what makes a large load slow.
+class TRowBlockPool
+{
+public:
+    // Blocks of two sizes: small ones while a table is small, and large ones aligned to the
+    // huge page size, which the system may back with huge pages (one fault per block).
+    static constexpr size_t SmallSize = size_t(64) << 10;
+    static constexpr size_t LargeSize = size_t(2) << 20;
+
+    TRowBlockPool() = default;
+    TRowBlockPool(const TRowBlockPool &) = delete;
+    TRowBlockPool &operator=(const TRowBlockPool &) = delete;
+    ~TRowBlockPool()
+    {
+        for (std::vector<TRowBlock *> *list : {&FSmall, &FLarge}) {
+            for (TRowBlock *block : *list)
+                Free(block);
+        }
+    }
+
+    TRowBlock *Take(size_t size)
+    {
+        std::vector<TRowBlock *> *const list = ListFor(size);
+        if (list && !list->empty()) {
+            TRowBlock *const block = list->back();
+            list->pop_back();
+            block->Filling = true;
+            return block;
+        }
+        TRowBlock *const block = new (Allocate(size)) TRowBlock;
+        block->Size = size;
+        block->Pool = list ? this : nullptr;
+        return block;
+    }
+    static void Release(TRowBlock *block)
+    {
+        if (block->Pool)
+            block->Pool->ListFor(block->Size)->push_back(block);
+        else
+            Free(block);
+    }
+
+private:
+    std::vector<TRowBlock *> *ListFor(size_t size)
+    {
+        if (size == SmallSize)
+            return &FSmall;
+        return size == LargeSize ? &FLarge : nullptr;
+    }
+    static void *Allocate(size_t size)
+    {
+        if (size != LargeSize)
+            return ::operator new(size);
+        void *const memory = ::operator new(size, std::align_val_t(LargeSize));
+        madvise(memory, size, MADV_HUGEPAGE);
+        return memory;
+    }
+    static void Free(TRowBlock *block)
+    {
+        const size_t size = block->Size;
+        block->~TRowBlock();
+        if (size == LargeSize)
+            ::operator delete(block, std::align_val_t(LargeSize));
+        else
+            ::operator delete(block);
+    }
+
+    std::vector<TRowBlock *> FSmall;
+    std::vector<TRowBlock *> FLarge;
+};
 
 // A row: this header, then its values packed (PackedRow.h) in the same block. A change of
 // the values makes a new row with the same id and order, which takes the old one's place.
@@ -41,12 +115,6 @@ static_assert(sizeof(TMemRow) % alignof(TMemRow) == 0 && sizeof(TRowBlock) % ali
 
 namespace {
 
-void ReleaseBlock(TRowBlock *block)
-{
-    block->~TRowBlock();
-    ::operator delete(block);
-}
-
 struct TMemRowDelete
 {
     void operator()(TMemRow *row) const
@@ -54,7 +122,7 @@ struct TMemRowDelete
         TRowBlock *const block = row->Block;
         row->~TMemRow();
         if (--block->Live == 0 && !block->Filling)
-            ReleaseBlock(block);
+            TRowBlockPool::Release(block);
     }
 };
 using TMemRowPtr = std::unique_ptr<TMemRow, TMemRowDelete>;
@@ -67,13 +135,14 @@ std::unique_ptr<char[]> CopyPacked(const char *packed)
     return copy;
 }
 
-// Places the rows of one table in blocks. The blocks are of a size the allocator keeps for
-// reuse once freed, rather than giving it back to the system and faulting in fresh pages for
-// the next table.
+// Places the rows of one table in blocks of its pool: small ones first, large ones once the
+// table has grown past a large block's size.
 class TRowArena
 {
 public:
-    TRowArena() = default;
+    explicit TRowArena(std::shared_ptr<TRowBlockPool> pool)
+        : FPool(std::move(pool))
+    {}
     TRowArena(const TRowArena &) = delete;
     TRowArena &operator=(const TRowArena &) = delete;
     ~TRowArena() { Close(); }
@@ -86,11 +155,13 @@ public:
             (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
         if (static_cast<size_t>(FEnd - FAt) < need) {
             Close();
-            const size_t blockSize = std::max(need + sizeof(TRowBlock), BlockSize);
-            FBlock = new (::operator new(blockSize)) TRowBlock;
+            const size_t usual = FPlaced < TRowBlockPool::LargeSize ? TRowBlockPool::SmallSize
+                                                                    : TRowBlockPool::LargeSize;
+            FBlock = FPool->Take(std::max(need + sizeof(TRowBlock), usual));
             FAt = reinterpret_cast<char *>(FBlock + 1);
-            FEnd = reinterpret_cast<char *>(FBlock) + blockSize;
+            FEnd = reinterpret_cast<char *>(FBlock) + FBlock->Size;
         }
+        FPlaced += need;
         auto *const row = new (FAt) TMemRow;
         row->Block = FBlock;
         ++FBlock->Live;
@@ -100,19 +171,19 @@ public:
     }
 
 private:
-    static constexpr size_t BlockSize = size_t(64) << 10;
-
     void Close()
     {
         if (!FBlock)
             return;
         FBlock->Filling = false;
         if (FBlock->Live == 0)
-            ReleaseBlock(FBlock);
+            TRowBlockPool::Release(FBlock);
         FBlock = nullptr;
         FAt = FEnd = nullptr;
     }
 
+    std::shared_ptr<TRowBlockPool> FPool;
+    size_t FPlaced = 0; // bytes of rows placed so far
     TRowBlock *FBlock = nullptr;
     char *FAt = nullptr;
     char *FEnd = nullptr;
@@ -126,6 +197,8 @@ private:
 struct TMemStore
 {
     static constexpr quint64 SeqGap = quint64(1) << 20;
+    // The pool outlives the rows and the arena that hand their blocks back to it.
+    std::shared_ptr<TRowBlockPool> Pool;
     TFieldDefs FieldDefs;
     TRowLayout Layout;
     TRowArena Arena;
@@ -135,7 +208,9 @@ struct TMemStore
     std::vector<TMemTable *> Cursors;
     std::vector<char> Scratch; // a row being packed
 
-    explicit TMemStore(const TFieldDefs &fieldDefs)
+    TMemStore(const TFieldDefs &fieldDefs, std::shared_ptr<TRowBlockPool> pool)
+        : Pool(std::move(pool))
+        , Arena(Pool)
     {
         FieldDefs.Assign(fieldDefs);
         Layout = TRowLayout(MemTableStorage::FieldTypes(fieldDefs));
@@ -244,11 +319,12 @@ private:
     TDataSet *FDataSet;
 };
 
-std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet)
+std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet,
+                                           std::shared_ptr<TRowBlockPool> pool)
 {
     if (packet.FieldDefs.Count() == 0)
         throw EDatabaseError(QStringLiteral("The data has no field definitions"));
-    auto store = std::make_shared<TMemStore>(packet.FieldDefs);
+    auto store = std::make_shared<TMemStore>(packet.FieldDefs, std::move(pool));
     store->Rows.reserve(packet.Rows.size());
     for (const TDataPacket::Row &row : packet.Rows) {
         std::unique_ptr<char[]> original;
@@ -266,12 +342,16 @@ std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet)
 class TStoreBuilder : public MemTableStorage::TRowReceiver
 {
 public:
+    explicit TStoreBuilder(std::shared_ptr<TRowBlockPool> pool)
+        : FPool(std::move(pool))
+    {}
+
     std::shared_ptr<TMemStore> Store;
     TIndexDefs IndexDefs;
 
     void Begin(const MemTableStorage::TStructure &structure) override
     {
-        Store = std::make_shared<TMemStore>(structure.FieldDefs);
+        Store = std::make_shared<TMemStore>(structure.FieldDefs, FPool);
         IndexDefs.Assign(structure.IndexDefs);
         const auto rows = static_cast<size_t>(structure.RowCount);
         Store->Rows.reserve(rows);
@@ -282,12 +362,16 @@ public:
         Store->Add(Store->Arena.Place(values.data()), status,
                    original ? CopyPacked(original->data()) : nullptr);
     }
+
+private:
+    std::shared_ptr<TRowBlockPool> FPool;
 };
 
 } // namespace
 
 TMemTable::TMemTable(TComponent *owner)
     : TDataSet(owner)
+    , FBlockPool(std::make_shared<TRowBlockPool>())
 {}
 
 TMemTable::~TMemTable()
@@ -509,7 +593,7 @@ void TMemTable::InternalOpen()
         }
         if (FieldDefs().Count() == 0)
             DatabaseError(QStringLiteral("Cannot open a table without field definitions"), this);
-        FStore = std::make_shared<TMemStore>(FieldDefs());
+        FStore = std::make_shared<TMemStore>(FieldDefs(), FBlockPool);
     } else {
         FieldDefs().Assign(FStore->FieldDefs);
     }
@@ -778,7 +862,7 @@ void TMemTable::SetData(const TDataPacketPtr &data)
 {
     if (!data)
         DatabaseError(QStringLiteral("No data to take over"), this);
-    ReplaceRows(StoreFromPacket(*data), data->IndexDefs);
+    ReplaceRows(StoreFromPacket(*data, FBlockPool), data->IndexDefs);
 }
 
 void TMemTable::ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &indexDefs)
@@ -1302,11 +1386,11 @@ void TMemTable::SaveToFile(const QString &fileName) const
     });
 }
 
-void TMemTable::LoadBytes(const QByteArray &bytes, const QString &source)
+void TMemTable::Load(QIODevice &device, const QString &source)
 {
-    TStoreBuilder builder;
+    TStoreBuilder builder(FBlockPool);
     try {
-        MemTableStorage::Decode(bytes, builder);
+        MemTableStorage::Decode(device, builder);
     } catch (const EDatabaseError &error) {
         throw EDatabaseError(QStringLiteral("Cannot load %1: %2").arg(source, error.Message()));
     }
@@ -1315,7 +1399,16 @@ void TMemTable::LoadBytes(const QByteArray &bytes, const QString &source)
 
 void TMemTable::LoadFromStream(QIODevice &stream)
 {
-    LoadBytes(stream.readAll(), QStringLiteral("the table stream"));
+    const QString source = QStringLiteral("the table stream");
+    if (!stream.isSequential()) {
+        Load(stream, source);
+        return;
+    }
+    // The decoder needs to know where the data ends.
+    QByteArray bytes = stream.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Load(buffer, source);
 }
 
 void TMemTable::LoadFromFile(const QString &fileName)
@@ -1324,5 +1417,5 @@ void TMemTable::LoadFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    LoadBytes(file.readAll(), QStringLiteral("\"%1\"").arg(fileName));
+    Load(file, QStringLiteral("\"%1\"").arg(fileName));
 }

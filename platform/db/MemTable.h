@@ -13,6 +13,7 @@
 
 struct TMemRow;
 struct TMemStore;
+class TRowBlockPool;
 
 enum TCopyOption { coStructure = 1, coAppend = 2, coRestart = 4 };
 Q_DECLARE_FLAGS(TCopyOptions, TCopyOption)
@@ -153,8 +154,11 @@ private:
     bool RowMatches(const TMemRow *row, const std::vector<int> &fieldNos, const char *key,
                     TLocateOptions options) const;
     std::vector<MemTableStorage::TRowRef> RowRefs() const;
-    void LoadBytes(const QByteArray &bytes, const QString &source);
+    void Load(QIODevice &device, const QString &source);
 
+    // Blocks of rows this table no longer uses, for its next rows; shared with the row
+    // stores it made, which may outlive it in clones.
+    std::shared_ptr<TRowBlockPool> FBlockPool;
     std::shared_ptr<TMemStore> FStore;
     TRowView FView;
     TOrder FOrder;

@@ -146,26 +146,47 @@ private:
     quint32 FCrc = 0;
 };
 
+[[noreturn]] void Fail(const QString &reason)
+{
+    throw EDatabaseError(reason);
+}
+
+// Reads the first `size` bytes of a device through a block of about a megabyte, with the
+// checksum running over them as they come in: a file of any size is decoded through the same
+// few pages of memory instead of a fresh copy of the whole file. A value is handed out as a
+// pointer into the block that holds until the next Take.
 class Reader
 {
 public:
-    Reader(const char *data, qsizetype size)
-        : FData(data)
-        , FSize(size)
+    Reader(QIODevice &device, qint64 size)
+        : FDevice(device)
+        , FUnread(size)
+        , FBuffer(std::make_unique_for_overwrite<char[]>(BlockSize))
+        , FCapacity(BlockSize)
     {}
 
-    [[noreturn]] static void Fail(const QString &reason) { throw EDatabaseError(reason); }
+    qint64 Remaining() const { return FUnread + (FEnd - FPos); }
 
-    qsizetype Remaining() const { return FSize - FPos; }
-
-    const char *Take(qsizetype count)
+    const char *Take(qint64 count)
     {
         if (count < 0 || count > Remaining())
             Fail(QStringLiteral("the file is truncated"));
-        const char *const at = FData + FPos;
-        FPos += count;
+        if (FEnd - FPos < count)
+            Refill(static_cast<qsizetype>(count));
+        const char *const at = FBuffer.get() + FPos;
+        FPos += static_cast<qsizetype>(count);
         return at;
     }
+    // Reads what is left, so that the checksum covers every byte.
+    void SkipRest()
+    {
+        FPos = FEnd;
+        while (FUnread > 0) {
+            Refill(0);
+            FPos = FEnd;
+        }
+    }
+    quint32 Checksum() const { return FCrc; }
     template<typename T>
     T Get()
     {
@@ -222,14 +243,47 @@ public:
     }
 
 private:
-    const char *FData;
-    qsizetype FSize;
+    static constexpr qsizetype BlockSize = qsizetype(1) << 20;
+
+    // Moves the bytes not yet taken to the front and fills the block behind them, growing
+    // it when a single value needs more (a large blob).
+    void Refill(qsizetype count)
+    {
+        const qsizetype kept = FEnd - FPos;
+        if (count > FCapacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(count));
+            std::memcpy(larger.get(), FBuffer.get() + FPos, static_cast<size_t>(kept));
+            FBuffer = std::move(larger);
+            FCapacity = count;
+        } else {
+            std::memmove(FBuffer.get(), FBuffer.get() + FPos, static_cast<size_t>(kept));
+        }
+        const auto wanted = static_cast<qsizetype>(std::min<qint64>(FCapacity - kept, FUnread));
+        char *const into = FBuffer.get() + kept;
+        qsizetype got = 0;
+        while (got < wanted) {
+            const qint64 read = FDevice.read(into + got, wanted - got);
+            if (read <= 0)
+                Fail(QStringLiteral("the file is truncated"));
+            got += static_cast<qsizetype>(read);
+        }
+        FCrc = UpdateChecksum(FCrc, into, got);
+        FUnread -= got;
+        FPos = 0;
+        FEnd = kept + got;
+    }
+
+    QIODevice &FDevice;
+    qint64 FUnread;
+    std::unique_ptr<char[]> FBuffer;
+    qsizetype FCapacity;
     qsizetype FPos = 0;
+    qsizetype FEnd = 0;
+    quint32 FCrc = static_cast<quint32>(crc32(0L, Z_NULL, 0));
 };
 
-void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
+void DecodeBody(Reader &reader, TRowReceiver &receiver)
 {
-    Reader reader(data, size);
     reader.Take(sizeof Magic);
     reader.Get<quint16>(); // version, checked by the caller
     const quint16 flags = reader.Get<quint16>();
@@ -238,19 +292,18 @@ void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
 
     const quint32 fieldCount = reader.Get<quint32>();
     if (fieldCount == 0 || fieldCount > MaxFields)
-        Reader::Fail(QStringLiteral("the field count %1 is out of range").arg(fieldCount));
+        Fail(QStringLiteral("the field count %1 is out of range").arg(fieldCount));
     std::vector<TFieldType> types;
     for (quint32 i = 0; i < fieldCount; ++i) {
         TFieldDef def;
         def.Name = reader.GetText();
         const quint8 type = reader.Get<quint8>();
         if (type == ftUnknown || type >= FieldTypeCount)
-            Reader::Fail(
-                QStringLiteral("field '%1' has the unknown type %2").arg(def.Name).arg(type));
+            Fail(QStringLiteral("field '%1' has the unknown type %2").arg(def.Name).arg(type));
         def.DataType = static_cast<TFieldType>(type);
         const quint32 fieldSize = reader.Get<quint32>();
         if (fieldSize > 1u << 30)
-            Reader::Fail(QStringLiteral("field '%1' has the size %2").arg(def.Name).arg(fieldSize));
+            Fail(QStringLiteral("field '%1' has the size %2").arg(def.Name).arg(fieldSize));
         def.Size = static_cast<int>(fieldSize);
         def.Precision = reader.Get<quint16>();
         def.Attributes =
@@ -261,7 +314,7 @@ void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
 
     const quint32 indexCount = reader.Get<quint32>();
     if (indexCount > MaxIndexes)
-        Reader::Fail(QStringLiteral("the index count %1 is out of range").arg(indexCount));
+        Fail(QStringLiteral("the index count %1 is out of range").arg(indexCount));
     for (quint32 i = 0; i < indexCount; ++i) {
         const QString name = reader.GetText();
         const QString fields = reader.GetText();
@@ -271,8 +324,7 @@ void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
         for (const QString &field :
              SplitFieldNames(fields + u';' + descFields + u';' + caseInsFields)) {
             if (structure->FieldDefs.IndexOf(field) < 0)
-                Reader::Fail(
-                    QStringLiteral("index '%1' names the missing field '%2'").arg(name, field));
+                Fail(QStringLiteral("index '%1' names the missing field '%2'").arg(name, field));
         }
         structure->IndexDefs.Add(name, fields, options, descFields, caseInsFields);
     }
@@ -281,7 +333,7 @@ void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
     const qsizetype minimumRowSize =
         (static_cast<qsizetype>(fieldCount) + 7) / 8 + (structure->HasChangeLog ? 1 : 0);
     if (rowCount > static_cast<quint64>(reader.Remaining() / minimumRowSize))
-        Reader::Fail(QStringLiteral("the row count %1 does not fit the file").arg(rowCount));
+        Fail(QStringLiteral("the row count %1 does not fit the file").arg(rowCount));
     structure->RowCount = rowCount;
     receiver.Begin(*structure);
     const TRowLayout layout(types);
@@ -292,8 +344,7 @@ void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
         if (structure->HasChangeLog) {
             const quint8 code = reader.Get<quint8>();
             if (code > usDeleted)
-                Reader::Fail(
-                    QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(code));
+                Fail(QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(code));
             status = static_cast<TUpdateStatus>(code);
         }
         reader.GetRow(layout, values);
@@ -302,23 +353,24 @@ void DecodeBody(const char *data, qsizetype size, TRowReceiver &receiver)
         receiver.Row(status, values, status == usModified ? &original : nullptr);
     }
     if (reader.Remaining() != 0)
-        Reader::Fail(QStringLiteral("%1 bytes follow the last row").arg(reader.Remaining()));
+        Fail(QStringLiteral("%1 bytes follow the last row").arg(reader.Remaining()));
 }
 
 void CheckHeader(const QByteArray &bytes)
 {
     constexpr qsizetype headerSize = sizeof Magic + 2;
     if (bytes.size() < headerSize || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
-        Reader::Fail(QStringLiteral("it is not a memory table file"));
-    Reader reader(bytes.constData() + sizeof Magic, 2);
-    const quint16 version = reader.Get<quint16>();
+        Fail(QStringLiteral("it is not a memory table file"));
+    quint16 version;
+    std::memcpy(&version, bytes.constData() + sizeof Magic, sizeof version);
+    version = qFromLittleEndian(version);
     if (version > Version)
-        Reader::Fail(QStringLiteral(
-                         "it was written in format version %1; this program reads up to version %2")
-                         .arg(version)
-                         .arg(Version));
+        Fail(QStringLiteral(
+                 "it was written in format version %1; this program reads up to version %2")
+                 .arg(version)
+                 .arg(Version));
     if (version == 0)
-        Reader::Fail(QStringLiteral("its format version 0 is not valid"));
+        Fail(QStringLiteral("its format version 0 is not valid"));
 }
 
 } // namespace
@@ -384,22 +436,32 @@ void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRow
     writer.Finish();
 }
 
-void Decode(const QByteArray &bytes, TRowReceiver &receiver)
+void Decode(QIODevice &device, TRowReceiver &receiver)
 {
-    CheckHeader(bytes);
-    if (bytes.size() < static_cast<qsizetype>(sizeof Magic) + 8)
-        Reader::Fail(QStringLiteral("the file is truncated"));
-    const qsizetype bodySize = bytes.size() - 4;
-    Reader trailer(bytes.constData() + bodySize, 4);
-    if (trailer.Get<quint32>() != Checksum(bytes.constData(), bodySize))
-        Reader::Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
-    DecodeBody(bytes.constData(), bodySize, receiver);
-}
-
-void DecodeUnchecked(const QByteArray &bytes, TRowReceiver &receiver)
-{
-    CheckHeader(bytes);
-    DecodeBody(bytes.constData(), bytes.size(), receiver);
+    CheckHeader(device.peek(sizeof Magic + 2));
+    const qint64 size = device.size() - device.pos();
+    constexpr qint64 trailerSize = 4;
+    if (size < static_cast<qint64>(sizeof Magic) + 8)
+        Fail(QStringLiteral("the file is truncated"));
+    Reader reader(device, size - trailerSize);
+    const auto checksumMatches = [&] {
+        quint32 stored;
+        if (device.read(reinterpret_cast<char *>(&stored), trailerSize) != trailerSize)
+            return false;
+        return qFromLittleEndian(stored) == reader.Checksum();
+    };
+    // The checksum is known only once every byte is read: a damaged file that fails to
+    // decode earlier is still reported as damaged rather than by the value it broke.
+    try {
+        DecodeBody(reader, receiver);
+    } catch (const EDatabaseError &) {
+        reader.SkipRest();
+        if (!checksumMatches())
+            Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
+        throw;
+    }
+    if (!checksumMatches())
+        Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
 }
 
 } // namespace MemTableStorage

@@ -6,6 +6,7 @@
 #include "platform/rtl/Files.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <memory>
 #include <optional>
 
@@ -58,11 +59,10 @@ public:
 // Encodes a whole file, handing it to `write` in blocks.
 void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRowLayout &layout,
             const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write);
-// Decodes a whole file; raises EDatabaseError with the reason (without the file's name). The
-// receiver may have been handed rows when it raises.
-void Decode(const QByteArray &bytes, TRowReceiver &receiver);
-// Decodes without checking the checksum (for the fuzzer, which cannot forge one).
-void DecodeUnchecked(const QByteArray &bytes, TRowReceiver &receiver);
+// Decodes a whole file from the device's position to its end, reading it block by block (a
+// device that is not sequential, so that its size is known); raises EDatabaseError with the
+// reason (without the file's name). The receiver may have been handed rows when it raises.
+void Decode(QIODevice &device, TRowReceiver &receiver);
 std::vector<TFieldType> FieldTypes(const TFieldDefs &fieldDefs);
 quint32 Checksum(const char *data, qsizetype size);
 // The checksum of earlier bytes continued over `data`.
