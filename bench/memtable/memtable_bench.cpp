@@ -290,18 +290,23 @@ void Sqlite_Load(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(MemTable_Append)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_Append)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemTable_CloneWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_CloneWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemTable_LocateIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_LocateIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemTable_LocateUnindexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_LocateUnindexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemTable_Save)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_Save)->Unit(benchmark::kMillisecond);
-BENCHMARK(MemTable_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite_Load)->Unit(benchmark::kMillisecond);
+// Every case runs three times and reports the median, on both sides: the first run of a
+// process pays for touching fresh memory, which a single run would let decide the figure.
+#define KX_MEMTABLE_CASE(name)                                                                     \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+
+KX_MEMTABLE_CASE(MemTable_Append);
+KX_MEMTABLE_CASE(Sqlite_Append);
+KX_MEMTABLE_CASE(MemTable_CloneWalk);
+KX_MEMTABLE_CASE(Sqlite_CloneWalk);
+KX_MEMTABLE_CASE(MemTable_LocateIndexed);
+KX_MEMTABLE_CASE(Sqlite_LocateIndexed);
+KX_MEMTABLE_CASE(MemTable_LocateUnindexed);
+KX_MEMTABLE_CASE(Sqlite_LocateUnindexed);
+KX_MEMTABLE_CASE(MemTable_Save);
+KX_MEMTABLE_CASE(Sqlite_Save);
+KX_MEMTABLE_CASE(MemTable_Load);
+KX_MEMTABLE_CASE(Sqlite_Load);
 
 int main(int argc, char **argv)
 {

@@ -7,12 +7,6 @@
 
 namespace {
 
-const QVariant &NullValue()
-{
-    static const QVariant null;
-    return null;
-}
-
 // Restores a value when the scope ends, also on an exception.
 template<typename T>
 class TRestore
@@ -199,55 +193,98 @@ const TRowValues *TDataSet::EditValues() const
     return (FState == dsEdit || FState == dsInsert) ? &FEditValues : nullptr;
 }
 
-const TRowValues *TDataSet::ActiveRow() const
+TDataSet::TActiveRow TDataSet::ActiveRow() const
 {
     if (FTempRow && (FState == dsCalcFields || FState == dsFilter))
-        return FTempRow;
+        return {FTempRow, -1};
     if (FState == dsSetKey)
-        return const_cast<TDataSet *>(this)->KeyBuffer();
+        return {const_cast<TDataSet *>(this)->KeyBuffer(), -1};
     int position = ActivePosition();
     if (FState == dsInsert) {
         if (position == FInsertRow)
-            return &FEditValues;
+            return {&FEditValues, -1};
         if (position > FInsertRow)
             --position;
     } else if (FState == dsEdit && position == FCurrent) {
-        return &FEditValues;
+        return {&FEditValues, -1};
     }
     if (position < 0 || position >= RowCount())
-        return nullptr;
-    return &RowValues(position);
+        return {};
+    return {nullptr, position};
 }
 
-const QVariant &TDataSet::FieldValue(const TField *field) const
+TRowValues TDataSet::RowValues(int row) const
 {
-    const TRowValues *const row = ActiveRow();
-    if (!row)
-        return NullValue();
+    TRowValues values(static_cast<size_t>(FFieldDefs.Count()));
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = RowValue(row, static_cast<int>(i));
+    return values;
+}
+
+QVariant TDataSet::FieldValue(const TField *field) const
+{
+    const TActiveRow row = ActiveRow();
+    if (!row.Exists())
+        return QVariant();
     const int slot = field->CalcSlot();
     if (slot >= 0) {
         const TRowValues &calc = CalcValuesFor(row);
-        return slot < static_cast<int>(calc.size()) ? calc[static_cast<size_t>(slot)] : NullValue();
+        return slot < static_cast<int>(calc.size()) ? calc[static_cast<size_t>(slot)] : QVariant();
     }
     const int index = field->FieldNo() - 1;
-    return index >= 0 && index < static_cast<int>(row->size()) ? (*row)[static_cast<size_t>(index)]
-                                                               : NullValue();
+    if (row.Values)
+        return index >= 0 && index < static_cast<int>(row.Values->size())
+                   ? (*row.Values)[static_cast<size_t>(index)]
+                   : QVariant();
+    if (index < 0 || index >= FFieldDefs.Count())
+        return QVariant();
+    return RowValue(row.Position, index);
 }
 
-const TRowValues &TDataSet::CalcValuesFor(const TRowValues *row) const
+bool TDataSet::FieldIsNull(const TField *field) const
+{
+    const int index = field->FieldNo() - 1;
+    if (field->CalcSlot() < 0 && index >= 0 && index < FFieldDefs.Count()) {
+        const TActiveRow row = ActiveRow();
+        if (!row.Values)
+            return !row.Exists() || RowValueIsNull(row.Position, index);
+    }
+    return FieldValue(field).isNull();
+}
+
+QString TDataSet::FieldText(const TField *field) const
+{
+    const int index = field->FieldNo() - 1;
+    if (field->CalcSlot() < 0 && index >= 0 && index < FFieldDefs.Count()) {
+        const TActiveRow row = ActiveRow();
+        if (!row.Values)
+            return row.Exists() ? RowText(row.Position, index) : QString();
+    }
+    return FieldValue(field).toString();
+}
+
+const TRowValues &TDataSet::CalcValuesFor(const TActiveRow &row) const
 {
     if (FState == dsCalcFields && FTempCalc)
         return *FTempCalc;
-    if (row == &FEditValues) {
+    if (row.Values == &FEditValues) {
         if (FEditCalcDirty) {
             FEditCalcDirty = false;
             CalculateFields(FEditValues, FEditCalc);
         }
         return FEditCalc;
     }
-    if (FCalcCacheRow != row || FCalcCacheStamp != FChangeStamp) {
-        CalculateFields(*row, FCalcCache);
-        FCalcCacheRow = row;
+    if (row.Values) {
+        // A row a filter looks at: calculated for this look only.
+        CalculateFields(*row.Values, FCalcCache);
+        FCalcCachePosition = -1;
+        return FCalcCache;
+    }
+    if (FCalcCachePosition != row.Position || FCalcCacheStamp != FChangeStamp) {
+        FCalcCachePosition = -1;
+        FCalcRow = RowValues(row.Position);
+        CalculateFields(FCalcRow, FCalcCache);
+        FCalcCachePosition = row.Position;
         FCalcCacheStamp = FChangeStamp;
     }
     return FCalcCache;
@@ -314,6 +351,7 @@ void TDataSet::MoveTo(int row, bool bof, bool eof)
 {
     const int old = FCurrent;
     const bool changed = old != row || FBof != bof || FEof != eof;
+    ++FChangeStamp;
     FCurrent = row;
     FBof = bof;
     FEof = eof;
@@ -731,14 +769,13 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues,
     const int row = SearchRow(keyFields, keyValues, {});
     if (row < 0)
         return {};
-    const TRowValues &values = RowValues(row);
     QVariantList results;
     for (const QString &name : SplitFieldNames(resultFields)) {
         const TField *const field = FieldByName(name);
         if (field->CalcSlot() >= 0)
-            results << CalcValuesFor(&values)[static_cast<size_t>(field->CalcSlot())];
+            results << CalcValuesFor({nullptr, row})[static_cast<size_t>(field->CalcSlot())];
         else
-            results << values[static_cast<size_t>(field->FieldNo() - 1)];
+            results << RowValue(row, field->FieldNo() - 1);
     }
     return results.size() == 1 ? results.front() : QVariant(results);
 }
@@ -830,9 +867,9 @@ void TDataSet::DetachDataSource(TDataSource *source)
 
 void TDataSet::DataEvent(TDataEvent event, qintptr info)
 {
-    if (event == deRecordChange || event == deDataSetChange || event == deDataSetScroll ||
-        event == deLayoutChange)
-        ++FChangeStamp;
+    // Calculated values are kept for a row position until anything happens: any event may
+    // mean that another row now sits at that position.
+    ++FChangeStamp;
     if (ControlsDisabled()) {
         if (event == deUpdateState)
             FPendingStateChange = true;

@@ -127,7 +127,12 @@ public:
     TDataSetErrorEvent OnPostError, OnDeleteError, OnEditError;
 
     // --- Used by fields, data sources and data links --------------------------------------
-    const QVariant &FieldValue(const TField *field) const;
+    // The value a field reads, as a copy: a stored row's values are packed, so there is no
+    // QVariant of the dataset's own that a reference could point to.
+    QVariant FieldValue(const TField *field) const;
+    bool FieldIsNull(const TField *field) const;
+    // The value of a text field as text, read from a stored row without a QVariant between.
+    QString FieldText(const TField *field) const;
     void SetFieldValue(TField *field, const QVariant &value);
     void DataEvent(TDataEvent event, qintptr info = 0);
     // Positions as data links see them: while a row is being inserted it has a position of
@@ -147,7 +152,12 @@ public:
 protected:
     // --- Supplied by descendants: the rows in cursor order -----------------------------------
     virtual int RowCount() const = 0;
-    virtual const TRowValues &RowValues(int row) const = 0;
+    // One data-field value (`index` 0-based in the field definitions) of the row at `row`.
+    virtual QVariant RowValue(int row, int index) const = 0;
+    virtual bool RowValueIsNull(int row, int index) const { return RowValue(row, index).isNull(); }
+    virtual QString RowText(int row, int index) const { return RowValue(row, index).toString(); }
+    // Every data-field value of the row, in field-definition order.
+    virtual TRowValues RowValues(int row) const;
     virtual TBookmark RowBookmark(int row) const = 0;
     // Position of the row with that bookmark, -1 when it is not in this cursor.
     virtual int RowOfBookmark(const TBookmark &bookmark) const = 0;
@@ -217,8 +227,16 @@ private:
     void CheckEditable();
     void BeginInsert(bool append);
     void MoveTo(int row, bool bof, bool eof);
-    const TRowValues *ActiveRow() const;
-    const TRowValues &CalcValuesFor(const TRowValues *row) const;
+    // The record fields read: values the dataset holds (the edit or key buffer, a row a
+    // filter or a calculation looks at) or a stored row by position.
+    struct TActiveRow
+    {
+        const TRowValues *Values = nullptr;
+        int Position = -1;
+        bool Exists() const { return Values || Position >= 0; }
+    };
+    TActiveRow ActiveRow() const;
+    const TRowValues &CalcValuesFor(const TActiveRow &row) const;
     void CalculateFields(const TRowValues &row, TRowValues &calc) const;
     void CheckRequiredFields();
     bool RunGuarded(const std::function<void()> &operation, const TDataSetErrorEvent &handler);
@@ -247,7 +265,8 @@ private:
     mutable TRowValues FEditCalc;
     mutable bool FEditCalcDirty = true;
     mutable TRowValues FCalcCache;
-    mutable const TRowValues *FCalcCacheRow = nullptr;
+    mutable TRowValues FCalcRow; // the stored row being calculated
+    mutable int FCalcCachePosition = -1;
     mutable quint64 FCalcCacheStamp = 0;
     quint64 FChangeStamp = 1;
     // The row a filter or a calculation looks at, and where a calculation writes.

@@ -10,12 +10,6 @@
 
 namespace {
 
-const QVariant &NullValue()
-{
-    static const QVariant null;
-    return null;
-}
-
 bool IsIntegerType(TFieldType type)
 {
     return type == ftSmallint || type == ftInteger || type == ftLargeint || type == ftByte;
@@ -321,11 +315,18 @@ void TField::PropertyChanged()
         FDataSet->FieldLayoutChanged();
 }
 
-const QVariant &TField::GetData() const
+QVariant TField::GetData() const
 {
     if (FValidating)
         return *FValidating;
-    return FDataSet ? FDataSet->FieldValue(this) : NullValue();
+    return FDataSet ? FDataSet->FieldValue(this) : QVariant();
+}
+
+bool TField::IsNull() const
+{
+    if (FValidating)
+        return FValidating->isNull();
+    return FDataSet ? FDataSet->FieldIsNull(this) : true;
 }
 
 void TField::SetData(const QVariant &value)
@@ -425,7 +426,9 @@ QString TField::AsString() const
 
 QString TField::GetAsString() const
 {
-    const QVariant &value = GetData();
+    if (IsStringType(FDataType) && FDataSet && !FValidating)
+        return FDataSet->FieldText(this);
+    const QVariant value = GetData();
     switch (FDataType) {
     case ftFloat:
         return DBFormat::FloatToText(value.toDouble());
@@ -456,7 +459,7 @@ namespace {
 
 QVariant ConvertForRead(const TField *field, TFieldType target)
 {
-    const QVariant &value = field->GetData();
+    const QVariant value = field->GetData();
     const TFieldType source = field->DataType();
     if (value.isNull() || source == target || (IsIntegerType(source) && IsIntegerType(target)))
         return value;
@@ -509,7 +512,7 @@ void TField::SetAsDateTime(double value)
 
 QByteArray TField::AsBytes() const
 {
-    const QVariant &value = GetData();
+    const QVariant value = GetData();
     return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : AsString().toUtf8();
 }
 

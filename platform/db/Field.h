@@ -50,7 +50,7 @@ public:
     int CalcSlot() const { return FFieldNo < 0 ? -FFieldNo - 1 : -1; }
     bool IsBlob() const;
 
-    bool IsNull() const { return GetData().isNull(); }
+    bool IsNull() const;
     void Clear() { SetData(QVariant()); }
     QVariant Value() const { return AsVariant(); }
     void SetValue(const QVariant &value) { SetAsVariant(value); }
@@ -114,7 +114,7 @@ public:
     TFieldNotifyEvent OnChange;
 
     // The stored value of the active record (null when there is none).
-    const QVariant &GetData() const;
+    QVariant GetData() const;
     // Validates and stores a value already in the field's own form, then notifies.
     void SetData(const QVariant &value);
     // The value in the field's own form: raises EConvertError when it does not convert.

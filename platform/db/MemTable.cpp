@@ -4,19 +4,192 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <span>
+#include <sys/mman.h>
 
+// A block that rows are placed in side by side: a table of a million rows costs some
+// hundreds of allocations instead of a million, and its rows sit close together. The block
+// is in use as long as one of its rows lives (or while it is still being filled); then it
+// goes back to the pool it came from.
+struct TRowBlock
+{
+    size_t Size = 0;
+    TRowBlockPool *Pool = nullptr; // none: an odd size, freed when empty
+    size_t Live = 0;
+    bool Filling = true;
+};
+
+// The empty blocks of one table, kept for its next rows. A table that is emptied or loaded
+// again places its rows in memory it has touched before: on a system where each first touch
+// of a page costs a fault, fresh memory is what makes a large load slow.
+class TRowBlockPool
+{
+public:
+    // Blocks of two sizes: small ones while a table is small, and large ones aligned to the
+    // huge page size, which the system may back with huge pages (one fault per block).
+    static constexpr size_t SmallSize = size_t(64) << 10;
+    static constexpr size_t LargeSize = size_t(2) << 20;
+
+    TRowBlockPool() = default;
+    TRowBlockPool(const TRowBlockPool &) = delete;
+    TRowBlockPool &operator=(const TRowBlockPool &) = delete;
+    ~TRowBlockPool()
+    {
+        for (std::vector<TRowBlock *> *list : {&FSmall, &FLarge}) {
+            for (TRowBlock *block : *list)
+                Free(block);
+        }
+    }
+
+    TRowBlock *Take(size_t size)
+    {
+        std::vector<TRowBlock *> *const list = ListFor(size);
+        if (list && !list->empty()) {
+            TRowBlock *const block = list->back();
+            list->pop_back();
+            block->Filling = true;
+            return block;
+        }
+        TRowBlock *const block = new (Allocate(size)) TRowBlock;
+        block->Size = size;
+        block->Pool = list ? this : nullptr;
+        return block;
+    }
+    static void Release(TRowBlock *block)
+    {
+        if (block->Pool)
+            block->Pool->ListFor(block->Size)->push_back(block);
+        else
+            Free(block);
+    }
+
+private:
+    std::vector<TRowBlock *> *ListFor(size_t size)
+    {
+        if (size == SmallSize)
+            return &FSmall;
+        return size == LargeSize ? &FLarge : nullptr;
+    }
+    static void *Allocate(size_t size)
+    {
+        if (size != LargeSize)
+            return ::operator new(size);
+        void *const memory = ::operator new(size, std::align_val_t(LargeSize));
+        madvise(memory, size, MADV_HUGEPAGE);
+        return memory;
+    }
+    static void Free(TRowBlock *block)
+    {
+        const size_t size = block->Size;
+        block->~TRowBlock();
+        if (size == LargeSize)
+            ::operator delete(block, std::align_val_t(LargeSize));
+        else
+            ::operator delete(block);
+    }
+
+    std::vector<TRowBlock *> FSmall;
+    std::vector<TRowBlock *> FLarge;
+};
+
+// A row: this header, then its values packed (PackedRow.h) in the same block. A change of
+// the values makes a new row with the same id and order, which takes the old one's place.
 struct TMemRow
 {
     quint64 Id = 0;
-    quint64 Seq = 0; // place in the table's own order (the order without an index)
-    TRowValues Values;
+    quint64 Seq = 0;                  // place in the table's own order (the order without an index)
+    std::unique_ptr<char[]> Original; // packed values before the first logged change
+    TRowBlock *Block = nullptr;
     TUpdateStatus Status = usUnmodified;
-    std::unique_ptr<TRowValues> Original;
+
+    const char *Values() const { return reinterpret_cast<const char *>(this + 1); }
+    char *Values() { return reinterpret_cast<char *>(this + 1); }
 };
+static_assert(sizeof(TMemRow) % alignof(TMemRow) == 0 && sizeof(TRowBlock) % alignof(TMemRow) == 0);
+
+namespace {
+
+struct TMemRowDelete
+{
+    void operator()(TMemRow *row) const
+    {
+        TRowBlock *const block = row->Block;
+        row->~TMemRow();
+        if (--block->Live == 0 && !block->Filling)
+            TRowBlockPool::Release(block);
+    }
+};
+using TMemRowPtr = std::unique_ptr<TMemRow, TMemRowDelete>;
+
+std::unique_ptr<char[]> CopyPacked(const char *packed)
+{
+    const quint32 size = TRowLayout::SizeOf(packed);
+    auto copy = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(copy.get(), packed, size);
+    return copy;
+}
+
+// Places the rows of one table in blocks of its pool: small ones first, large ones once the
+// table has grown past a large block's size.
+class TRowArena
+{
+public:
+    explicit TRowArena(std::shared_ptr<TRowBlockPool> pool)
+        : FPool(std::move(pool))
+    {}
+    TRowArena(const TRowArena &) = delete;
+    TRowArena &operator=(const TRowArena &) = delete;
+    ~TRowArena() { Close(); }
+
+    // A row holding a copy of the packed values.
+    TMemRowPtr Place(const char *packed)
+    {
+        const quint32 size = TRowLayout::SizeOf(packed);
+        const size_t need =
+            (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
+        if (static_cast<size_t>(FEnd - FAt) < need) {
+            Close();
+            const size_t usual = FPlaced < TRowBlockPool::LargeSize ? TRowBlockPool::SmallSize
+                                                                    : TRowBlockPool::LargeSize;
+            FBlock = FPool->Take(std::max(need + sizeof(TRowBlock), usual));
+            FAt = reinterpret_cast<char *>(FBlock + 1);
+            FEnd = reinterpret_cast<char *>(FBlock) + FBlock->Size;
+        }
+        FPlaced += need;
+        auto *const row = new (FAt) TMemRow;
+        row->Block = FBlock;
+        ++FBlock->Live;
+        std::memcpy(row->Values(), packed, size);
+        FAt += need;
+        return TMemRowPtr(row);
+    }
+
+private:
+    void Close()
+    {
+        if (!FBlock)
+            return;
+        FBlock->Filling = false;
+        if (FBlock->Live == 0)
+            TRowBlockPool::Release(FBlock);
+        FBlock = nullptr;
+        FAt = FEnd = nullptr;
+    }
+
+    std::shared_ptr<TRowBlockPool> FPool;
+    size_t FPlaced = 0; // bytes of rows placed so far
+    TRowBlock *FBlock = nullptr;
+    char *FAt = nullptr;
+    char *FEnd = nullptr;
+};
+
+} // namespace
 
 // The rows a table and its clones share, in the order they were added (ids ascending). The
 // table's own order is that of Seq: rows appended get growing numbers with wide gaps, so that
@@ -24,33 +197,53 @@ struct TMemRow
 struct TMemStore
 {
     static constexpr quint64 SeqGap = quint64(1) << 20;
+    // The pool outlives the rows and the arena that hand their blocks back to it.
+    std::shared_ptr<TRowBlockPool> Pool;
     TFieldDefs FieldDefs;
-    std::vector<std::unique_ptr<TMemRow>> Rows;
+    TRowLayout Layout;
+    TRowArena Arena;
+    std::vector<TMemRowPtr> Rows;
     quint64 NextId = 1;
     quint64 NextSeq = SeqGap;
     std::vector<TMemTable *> Cursors;
+    std::vector<char> Scratch; // a row being packed
 
-    TMemRow *Find(quint64 id) const
+    TMemStore(const TFieldDefs &fieldDefs, std::shared_ptr<TRowBlockPool> pool)
+        : Pool(std::move(pool))
+        , Arena(Pool)
     {
-        const auto it = std::lower_bound(
+        FieldDefs.Assign(fieldDefs);
+        Layout = TRowLayout(MemTableStorage::FieldTypes(fieldDefs));
+    }
+
+    std::vector<TMemRowPtr>::iterator Slot(quint64 id)
+    {
+        return std::lower_bound(
             Rows.begin(), Rows.end(), id,
-            [](const std::unique_ptr<TMemRow> &row, quint64 wanted) { return row->Id < wanted; });
+            [](const TMemRowPtr &row, quint64 wanted) { return row->Id < wanted; });
+    }
+    TMemRow *Find(quint64 id)
+    {
+        const auto it = Slot(id);
         return it != Rows.end() && (*it)->Id == id ? it->get() : nullptr;
     }
     void Erase(const TMemRow *row)
     {
-        const auto it = std::lower_bound(
-            Rows.begin(), Rows.end(), row->Id,
-            [](const std::unique_ptr<TMemRow> &r, quint64 wanted) { return r->Id < wanted; });
+        const auto it = Slot(row->Id);
         if (it != Rows.end() && it->get() == row)
             Rows.erase(it);
     }
-    TMemRow *Add(TRowValues values, TUpdateStatus status, std::unique_ptr<TRowValues> original = {})
+    // Puts `row` in the place of the row with its id.
+    void Replace(TMemRowPtr row)
     {
-        auto row = std::make_unique<TMemRow>();
+        const auto it = Slot(row->Id);
+        if (it != Rows.end() && (*it)->Id == row->Id)
+            *it = std::move(row);
+    }
+    TMemRow *Add(TMemRowPtr row, TUpdateStatus status, std::unique_ptr<char[]> original = {})
+    {
         row->Id = NextId++;
         row->Seq = TakeSeq();
-        row->Values = std::move(values);
         row->Status = status;
         row->Original = std::move(original);
         Rows.push_back(std::move(row));
@@ -126,31 +319,59 @@ private:
     TDataSet *FDataSet;
 };
 
-std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet)
+std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet,
+                                           std::shared_ptr<TRowBlockPool> pool)
 {
     if (packet.FieldDefs.Count() == 0)
         throw EDatabaseError(QStringLiteral("The data has no field definitions"));
-    auto store = std::make_shared<TMemStore>();
-    store->FieldDefs.Assign(packet.FieldDefs);
+    auto store = std::make_shared<TMemStore>(packet.FieldDefs, std::move(pool));
     store->Rows.reserve(packet.Rows.size());
-    const auto width = static_cast<size_t>(packet.FieldDefs.Count());
     for (const TDataPacket::Row &row : packet.Rows) {
-        TRowValues values = row.Values;
-        values.resize(width);
-        std::unique_ptr<TRowValues> original;
+        std::unique_ptr<char[]> original;
         if (row.Original) {
-            original = std::make_unique<TRowValues>(*row.Original);
-            original->resize(width);
+            store->Layout.Pack(*row.Original, store->Scratch);
+            original = CopyPacked(store->Scratch.data());
         }
-        store->Add(std::move(values), row.Status, std::move(original));
+        store->Layout.Pack(row.Values, store->Scratch);
+        store->Add(store->Arena.Place(store->Scratch.data()), row.Status, std::move(original));
     }
     return store;
 }
+
+// Makes the rows of a file straight from their packed form, in a few large blocks.
+class TStoreBuilder : public MemTableStorage::TRowReceiver
+{
+public:
+    explicit TStoreBuilder(std::shared_ptr<TRowBlockPool> pool)
+        : FPool(std::move(pool))
+    {}
+
+    std::shared_ptr<TMemStore> Store;
+    TIndexDefs IndexDefs;
+
+    void Begin(const MemTableStorage::TStructure &structure) override
+    {
+        Store = std::make_shared<TMemStore>(structure.FieldDefs, FPool);
+        IndexDefs.Assign(structure.IndexDefs);
+        const auto rows = static_cast<size_t>(structure.RowCount);
+        Store->Rows.reserve(rows);
+    }
+    void Row(TUpdateStatus status, const std::vector<char> &values,
+             const std::vector<char> *original) override
+    {
+        Store->Add(Store->Arena.Place(values.data()), status,
+                   original ? CopyPacked(original->data()) : nullptr);
+    }
+
+private:
+    std::shared_ptr<TRowBlockPool> FPool;
+};
 
 } // namespace
 
 TMemTable::TMemTable(TComponent *owner)
     : TDataSet(owner)
+    , FBlockPool(std::make_shared<TRowBlockPool>())
 {}
 
 TMemTable::~TMemTable()
@@ -161,14 +382,33 @@ TMemTable::~TMemTable()
 
 // --- rows of the cursor ----------------------------------------------------------------------
 
-const TRowValues &TMemTable::RowValues(int row) const
+QVariant TMemTable::RowValue(int row, int index) const
 {
-    return FView[static_cast<size_t>(row)]->Values;
+    return FStore->Layout.Value(FView.At(static_cast<size_t>(row))->Values(), index);
+}
+
+bool TMemTable::RowValueIsNull(int row, int index) const
+{
+    return TRowLayout::IsNull(FView.At(static_cast<size_t>(row))->Values(), index);
+}
+
+QString TMemTable::RowText(int row, int index) const
+{
+    const char *const values = FView.At(static_cast<size_t>(row))->Values();
+    if (TRowLayout::IsNull(values, index) || !IsStringType(FStore->Layout.Type(index)))
+        return RowValue(row, index).toString();
+    const std::string_view text = FStore->Layout.Bytes(values, index);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TRowValues TMemTable::RowValues(int row) const
+{
+    return FStore->Layout.Values(FView.At(static_cast<size_t>(row))->Values());
 }
 
 TBookmark TMemTable::RowBookmark(int row) const
 {
-    const quint64 id = qToLittleEndian(FView[static_cast<size_t>(row)]->Id);
+    const quint64 id = qToLittleEndian(FView.At(static_cast<size_t>(row))->Id);
     return TBookmark(reinterpret_cast<const char *>(&id), sizeof id);
 }
 
@@ -184,30 +424,31 @@ int TMemTable::RowOfBookmark(const TBookmark &bookmark) const
 TMemRow *TMemTable::CurrentMemRow() const
 {
     const int row = CurrentRow();
-    return row >= 0 && row < RowCount() ? FView[static_cast<size_t>(row)] : nullptr;
+    return row >= 0 && row < RowCount() ? FView.At(static_cast<size_t>(row)) : nullptr;
 }
 
-int TMemTable::CompareFieldValue(size_t orderIndex, const QVariant &a, const QVariant &b) const
+int TMemTable::CompareField(size_t orderIndex, const char *a, const char *b) const
 {
     const bool descending = FOrder.Descending[orderIndex];
-    if (a.isNull() || b.isNull()) {
-        if (a.isNull() && b.isNull())
+    const int field = FOrder.Fields[orderIndex];
+    const bool nullA = TRowLayout::IsNull(a, field);
+    const bool nullB = TRowLayout::IsNull(b, field);
+    if (nullA || nullB) {
+        if (nullA && nullB)
             return 0;
         // A null sorts as the lowest value unless the index places nulls explicitly.
         const int nullFirst =
             FOrder.NullsFirst ? -1 : (FOrder.NullsLast ? 1 : (descending ? 1 : -1));
-        return a.isNull() ? nullFirst : -nullFirst;
+        return nullA ? nullFirst : -nullFirst;
     }
-    const int result =
-        CompareFieldValues(a, b, FOrder.Types[orderIndex], FOrder.CaseInsensitive[orderIndex]);
+    const int result = FStore->Layout.Compare(a, b, field, FOrder.CaseInsensitive[orderIndex]);
     return descending ? -result : result;
 }
 
-int TMemTable::CompareKey(const TMemRow *row, const TRowValues &key, size_t keyCount) const
+int TMemTable::CompareKey(const TMemRow *row, const char *key, size_t keyCount) const
 {
     for (size_t i = 0; i < keyCount; ++i) {
-        const int result =
-            CompareFieldValue(i, row->Values[static_cast<size_t>(FOrder.Fields[i])], key[i]);
+        const int result = CompareField(i, row->Values(), key);
         if (result != 0)
             return result;
     }
@@ -216,12 +457,9 @@ int TMemTable::CompareKey(const TMemRow *row, const TRowValues &key, size_t keyC
 
 int TMemTable::CompareRows(const TMemRow *a, const TMemRow *b) const
 {
-    for (size_t i = 0; i < FOrder.Fields.size(); ++i) {
-        const auto field = static_cast<size_t>(FOrder.Fields[i]);
-        const int result = CompareFieldValue(i, a->Values[field], b->Values[field]);
-        if (result != 0)
-            return result;
-    }
+    const int result = CompareKey(a, b->Values(), FOrder.Fields.size());
+    if (result != 0)
+        return result;
     return a->Seq < b->Seq ? -1 : (a->Seq > b->Seq ? 1 : 0);
 }
 
@@ -230,45 +468,46 @@ bool TMemTable::RowVisible(const TMemRow *row) const
     if (!FFilterChanges.testFlag(RecordTypeOf(row->Status)))
         return false;
     if (FRangeActive) {
-        if (!FRangeStart.empty() && CompareKey(row, FRangeStart, FRangeStart.size()) < 0)
+        if (!FRangeStart.empty() && CompareKey(row, FRangeStartKey.data(), FRangeStart.size()) < 0)
             return false;
-        if (!FRangeEnd.empty() && CompareKey(row, FRangeEnd, FRangeEnd.size()) > 0)
+        if (!FRangeEnd.empty() && CompareKey(row, FRangeEndKey.data(), FRangeEnd.size()) > 0)
             return false;
     }
-    return FIgnoreFilter || RowPassesFilter(row->Values);
+    if (FIgnoreFilter || !FilterActive())
+        return true;
+    FFilterRow = FStore->Layout.Values(row->Values());
+    return RowPassesFilter(FFilterRow);
 }
 
 int TMemTable::PositionOf(const TMemRow *row) const
 {
-    if (!row)
+    if (!row || FView.Empty())
         return -1;
-    if (!FView.empty() && FView.back() == row) // a row just appended
-        return static_cast<int>(FView.size()) - 1;
-    const auto it = std::lower_bound(
-        FView.begin(), FView.end(), row,
-        [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
-    return it != FView.end() && *it == row ? static_cast<int>(it - FView.begin()) : -1;
+    if (FView.Back() == row) // a row just appended
+        return static_cast<int>(FView.Size()) - 1;
+    const size_t position =
+        FView.PartitionPoint([&](const TMemRow *other) { return CompareRows(other, row) < 0; });
+    return position < FView.Size() && FView.At(position) == row ? static_cast<int>(position) : -1;
 }
 
 void TMemTable::ViewRemove(const TMemRow *row)
 {
     const int position = PositionOf(row);
     if (position >= 0)
-        FView.erase(FView.begin() + position);
+        FView.Erase(static_cast<size_t>(position));
 }
 
 void TMemTable::ViewInsert(TMemRow *row)
 {
     if (!RowVisible(row))
         return;
-    if (FView.empty() || CompareRows(FView.back(), row) < 0) {
-        FView.push_back(row);
+    if (FView.Empty() || CompareRows(FView.Back(), row) < 0) {
+        FView.Insert(FView.Size(), row);
         return;
     }
-    const auto it = std::upper_bound(
-        FView.begin(), FView.end(), row,
-        [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
-    FView.insert(it, row);
+    FView.Insert(
+        FView.PartitionPoint([&](const TMemRow *other) { return CompareRows(other, row) <= 0; }),
+        row);
 }
 
 void TMemTable::BuildOrder()
@@ -311,17 +550,19 @@ void TMemTable::BuildOrder()
 
 void TMemTable::BuildView()
 {
-    FView.clear();
+    FView.Clear();
     if (!FStore)
         return;
-    FView.reserve(FStore->Rows.size());
+    std::vector<TMemRow *> rows;
+    rows.reserve(FStore->Rows.size());
     for (TMemRow *row : FStore->InOrder()) {
         if (RowVisible(row))
-            FView.push_back(row);
+            rows.push_back(row);
     }
     if (!FOrder.Fields.empty())
-        std::sort(FView.begin(), FView.end(),
+        std::sort(rows.begin(), rows.end(),
                   [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
+    FView.Assign(rows);
 }
 
 void TMemTable::RebuildKeepingPosition()
@@ -352,8 +593,7 @@ void TMemTable::InternalOpen()
         }
         if (FieldDefs().Count() == 0)
             DatabaseError(QStringLiteral("Cannot open a table without field definitions"), this);
-        FStore = std::make_shared<TMemStore>();
-        FStore->FieldDefs.Assign(FieldDefs());
+        FStore = std::make_shared<TMemStore>(FieldDefs(), FBlockPool);
     } else {
         FieldDefs().Assign(FStore->FieldDefs);
     }
@@ -374,7 +614,7 @@ void TMemTable::InternalClose()
     if (FStore)
         std::erase(FStore->Cursors, this);
     FStore.reset();
-    FView.clear();
+    FView.Clear();
     FRangeActive = false;
 }
 
@@ -401,7 +641,7 @@ void TMemTable::EmptyDataSet()
 // --- changes of the shared rows --------------------------------------------------------------
 
 template<typename TChange>
-void TMemTable::ChangeRows(TMemRow *row, bool removes, bool adds, TChange &&change)
+void TMemTable::ChangeRows(const TMemRow *removed, TMemRow *added, TChange &&change)
 {
     // The handlers called below may open or close clones, so the loops run over a copy of the
     // list; a cursor without clones (the common case) needs no copy for each posted row.
@@ -415,13 +655,13 @@ void TMemTable::ChangeRows(TMemRow *row, bool removes, bool adds, TChange &&chan
         const TMemRow *const current = cursor->CurrentMemRow();
         cursor->FSavedRowId = current ? current->Id : 0;
         cursor->FSavedPosition = cursor->CurrentRow();
-        if (removes)
-            cursor->ViewRemove(row);
+        if (removed)
+            cursor->ViewRemove(removed);
     }
     change();
-    if (adds) {
+    if (added) {
         for (TMemTable *cursor : cursors)
-            cursor->ViewInsert(row);
+            cursor->ViewInsert(added);
     }
     for (TMemTable *cursor : cursors) {
         if (cursor == this)
@@ -440,7 +680,7 @@ void TMemTable::RebuildAll(const std::function<void()> &change)
         const TMemRow *const current = cursor->CurrentMemRow();
         cursor->FSavedRowId = current ? current->Id : 0;
         cursor->FSavedPosition = cursor->CurrentRow();
-        cursor->FView.clear();
+        cursor->FView.Clear();
     }
     change();
     for (TMemTable *cursor : cursors) {
@@ -453,18 +693,17 @@ void TMemTable::RebuildAll(const std::function<void()> &change)
     }
 }
 
-void TMemTable::CheckUnique(const TMemRow *self, const TRowValues &values) const
+void TMemTable::CheckUnique(const TMemRow *self, const char *values) const
 {
     if (!FOrder.Unique)
         return;
-    TRowValues key;
-    for (const int field : FOrder.Fields)
-        key.push_back(values[static_cast<size_t>(field)]);
-    for (int position = LowerBoundKey(key, key.size()); position < RowCount(); ++position) {
-        const TMemRow *const other = FView[static_cast<size_t>(position)];
-        if (CompareKey(other, key, key.size()) != 0)
+    const size_t keyCount = FOrder.Fields.size();
+    for (size_t position = static_cast<size_t>(LowerBoundKey(values, keyCount));
+         position < FView.Size(); ++position) {
+        const TMemRow *const other = FView.At(position);
+        if (CompareKey(other, values, keyCount) != 0)
             break;
-        if (other != self)
+        if (other->Id != (self ? self->Id : 0))
             DatabaseError(
                 QStringLiteral("Key violation: index '%1' already holds this key").arg(FIndexName),
                 this);
@@ -473,51 +712,53 @@ void TMemTable::CheckUnique(const TMemRow *self, const TRowValues &values) const
 
 int TMemTable::InternalPost(int row, TRowValues &values)
 {
-    TMemRow *const existing = row >= 0 ? FView[static_cast<size_t>(row)] : nullptr;
-    CheckUnique(existing, values);
+    TMemRow *const existing = row >= 0 ? FView.At(static_cast<size_t>(row)) : nullptr;
+    FStore->Layout.Pack(values, FStore->Scratch);
+    CheckUnique(existing, FStore->Scratch.data());
+    TMemRowPtr fresh = FStore->Arena.Place(FStore->Scratch.data());
+    TMemRow *const added = fresh.get();
     if (!existing) {
-        TMemRow *added = nullptr;
-        auto owned = std::make_unique<TMemRow>();
-        owned->Id = FStore->NextId++;
+        added->Id = FStore->NextId++;
         // Without an index a row inserted in the middle takes the place of the current row.
         const int before = InsertPosition();
         if (FOrder.Fields.empty() && before >= 0 && before < RowCount()) {
-            TMemRow *const next = FView[static_cast<size_t>(before)];
-            owned->Seq = FStore->SeqBefore(
-                before > 0 ? FView[static_cast<size_t>(before - 1)]->Seq : 0, next);
+            TMemRow *const next = FView.At(static_cast<size_t>(before));
+            added->Seq = FStore->SeqBefore(
+                before > 0 ? FView.At(static_cast<size_t>(before - 1))->Seq : 0, next);
         } else {
-            owned->Seq = FStore->TakeSeq();
+            added->Seq = FStore->TakeSeq();
         }
-        owned->Status = FCachedUpdates ? usInserted : usUnmodified;
-        added = owned.get();
-        // Room first: once the values have moved into the row, adding it must not fail.
-        std::vector<std::unique_ptr<TMemRow>> &rows = FStore->Rows;
+        added->Status = FCachedUpdates ? usInserted : usUnmodified;
+        // Room first: once the row is made, adding it must not fail.
+        std::vector<TMemRowPtr> &rows = FStore->Rows;
         if (rows.size() == rows.capacity())
             rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
-        ChangeRows(added, false, true, [&] {
-            owned->Values = std::move(values);
-            FStore->Rows.push_back(std::move(owned));
-        });
+        ChangeRows(nullptr, added, [&] { rows.push_back(std::move(fresh)); });
         return PositionOf(added);
     }
-    ChangeRows(existing, true, true, [&] {
-        if (FCachedUpdates && existing->Status == usUnmodified) {
-            existing->Original = std::make_unique<TRowValues>(existing->Values);
-            existing->Status = usModified;
-        }
-        existing->Values = values;
+    added->Id = existing->Id;
+    added->Seq = existing->Seq;
+    added->Status = existing->Status;
+    if (FCachedUpdates && existing->Status == usUnmodified) {
+        added->Original = CopyPacked(existing->Values());
+        added->Status = usModified;
+    }
+    ChangeRows(existing, added, [&] {
+        if (!added->Original)
+            added->Original = std::move(existing->Original);
+        FStore->Replace(std::move(fresh));
     });
-    return PositionOf(existing);
+    return PositionOf(added);
 }
 
 void TMemTable::InternalDelete(int row)
 {
-    TMemRow *const existing = FView[static_cast<size_t>(row)];
+    TMemRow *const existing = FView.At(static_cast<size_t>(row));
     if (FCachedUpdates && existing->Status != usInserted) {
-        ChangeRows(existing, true, true, [&] { existing->Status = usDeleted; });
+        ChangeRows(existing, existing, [&] { existing->Status = usDeleted; });
         return;
     }
-    ChangeRows(existing, true, false, [&] { FStore->Erase(existing); });
+    ChangeRows(existing, nullptr, [&] { FStore->Erase(existing); });
 }
 
 // --- clones and copies -----------------------------------------------------------------------
@@ -550,6 +791,7 @@ void TMemTable::CloneCursor(TMemTable *source, bool reset, bool keepSettings)
     if (!reset && !keepSettings && source->FRangeActive) {
         FRangeStart = source->FRangeStart;
         FRangeEnd = source->FRangeEnd;
+        PackRange();
         FRangeActive = true;
         BuildView();
         First();
@@ -570,9 +812,9 @@ TDataPacketPtr TMemTable::Data() const
     packet->IndexDefs.Assign(IndexDefs());
     packet->Rows.reserve(FStore->Rows.size());
     for (const TMemRow *row : FStore->InOrder()) {
-        TDataPacket::Row copy{row->Values, row->Status, std::nullopt};
+        TDataPacket::Row copy{FStore->Layout.Values(row->Values()), row->Status, std::nullopt};
         if (row->Original)
-            copy.Original = *row->Original;
+            copy.Original = FStore->Layout.Values(row->Original.get());
         packet->HasChangeLog = packet->HasChangeLog || row->Status != usUnmodified;
         packet->Rows.push_back(std::move(copy));
     }
@@ -620,7 +862,7 @@ void TMemTable::SetData(const TDataPacketPtr &data)
 {
     if (!data)
         DatabaseError(QStringLiteral("No data to take over"), this);
-    ReplaceRows(StoreFromPacket(*data), data->IndexDefs);
+    ReplaceRows(StoreFromPacket(*data, FBlockPool), data->IndexDefs);
 }
 
 void TMemTable::ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &indexDefs)
@@ -764,12 +1006,26 @@ void TMemTable::CheckIndexed() const
         DatabaseError(QStringLiteral("No index is active"), this);
 }
 
-int TMemTable::LowerBoundKey(const TRowValues &key, size_t keyCount) const
+int TMemTable::LowerBoundKey(const char *key, size_t keyCount) const
 {
-    const auto it = std::partition_point(FView.begin(), FView.end(), [&](const TMemRow *row) {
-        return CompareKey(row, key, keyCount) < 0;
-    });
-    return static_cast<int>(it - FView.begin());
+    return static_cast<int>(FView.PartitionPoint(
+        [&](const TMemRow *row) { return CompareKey(row, key, keyCount) < 0; }));
+}
+
+std::vector<char> TMemTable::PackKey(const TRowValues &key) const
+{
+    TRowValues values(static_cast<size_t>(FStore->Layout.FieldCount()));
+    for (size_t i = 0; i < key.size() && i < FOrder.Fields.size(); ++i)
+        values[static_cast<size_t>(FOrder.Fields[i])] = key[i];
+    std::vector<char> packed;
+    FStore->Layout.Pack(values, packed);
+    return packed;
+}
+
+void TMemTable::PackRange()
+{
+    FRangeStartKey = PackKey(FRangeStart);
+    FRangeEndKey = PackKey(FRangeEnd);
 }
 
 TRowValues TMemTable::KeyFromList(const QVariantList &values) const
@@ -804,10 +1060,11 @@ TRowValues *TMemTable::KeyBuffer()
 
 bool TMemTable::SeekKey(const TRowValues &key, bool exact)
 {
-    const int position = LowerBoundKey(key, key.size());
+    const std::vector<char> packed = PackKey(key);
+    const int position = LowerBoundKey(packed.data(), key.size());
     if (exact) {
         if (position >= RowCount() ||
-            CompareKey(FView[static_cast<size_t>(position)], key, key.size()) != 0)
+            CompareKey(FView.At(static_cast<size_t>(position)), packed.data(), key.size()) != 0)
             return false;
         ScrollTo(position);
         return true;
@@ -882,6 +1139,7 @@ void TMemTable::ApplyRange()
     CheckIndexed();
     FRangeStart = KeyFromBuffer(FKeyBuffers[kkRangeStart]);
     FRangeEnd = KeyFromBuffer(FKeyBuffers[kkRangeEnd]);
+    PackRange();
     FRangeActive = true;
     BuildView();
     First();
@@ -893,6 +1151,7 @@ void TMemTable::SetRange(const QVariantList &startValues, const QVariantList &en
     CheckIndexed();
     FRangeStart = KeyFromList(startValues);
     FRangeEnd = KeyFromList(endValues);
+    PackRange();
     FRangeActive = true;
     BuildView();
     First();
@@ -907,22 +1166,53 @@ void TMemTable::CancelRange()
     RebuildKeepingPosition();
 }
 
+bool TMemTable::RowMatches(const TMemRow *row, const std::vector<int> &fieldNos, const char *key,
+                           TLocateOptions options) const
+{
+    const char *const values = row->Values();
+    for (const int fieldNo : fieldNos) {
+        const int field = fieldNo - 1;
+        const bool nullKey = TRowLayout::IsNull(key, field);
+        if (nullKey || TRowLayout::IsNull(values, field)) {
+            if (nullKey != TRowLayout::IsNull(values, field))
+                return false;
+            continue;
+        }
+        if (!FStore->Layout.Matches(values, key, field, options.testFlag(loCaseInsensitive),
+                                    options.testFlag(loPartialKey)))
+            return false;
+    }
+    return true;
+}
+
 int TMemTable::FindRow(const std::vector<int> &fieldNos, const TRowValues &keys,
                        TLocateOptions options) const
 {
-    if (options.testFlag(loPartialKey) || fieldNos.size() > FOrder.Fields.size())
-        return -2;
-    for (size_t i = 0; i < fieldNos.size(); ++i) {
-        if (FOrder.Fields[i] != fieldNos[i] - 1)
-            return -2;
-        if (IsStringType(FOrder.Types[i]) &&
-            FOrder.CaseInsensitive[i] != options.testFlag(loCaseInsensitive))
-            return -2;
+    // The key as a packed row, so that rows are compared as they are stored.
+    TRowValues values(static_cast<size_t>(FStore->Layout.FieldCount()));
+    for (size_t i = 0; i < fieldNos.size(); ++i)
+        values[static_cast<size_t>(fieldNos[i] - 1)] = keys[i];
+    std::vector<char> key;
+    FStore->Layout.Pack(values, key);
+
+    bool indexed = !options.testFlag(loPartialKey) && fieldNos.size() <= FOrder.Fields.size();
+    for (size_t i = 0; indexed && i < fieldNos.size(); ++i) {
+        indexed = FOrder.Fields[i] == fieldNos[i] - 1 &&
+                  (!IsStringType(FOrder.Types[i]) ||
+                   FOrder.CaseInsensitive[i] == options.testFlag(loCaseInsensitive));
     }
-    const int position = LowerBoundKey(keys, keys.size());
-    if (position < RowCount() &&
-        CompareKey(FView[static_cast<size_t>(position)], keys, keys.size()) == 0)
-        return position;
+    if (indexed) {
+        const int position = LowerBoundKey(key.data(), fieldNos.size());
+        if (position < RowCount() &&
+            CompareKey(FView.At(static_cast<size_t>(position)), key.data(), fieldNos.size()) == 0)
+            return position;
+        return -1;
+    }
+    const size_t count = FView.Size();
+    for (size_t position = 0; position < count; ++position) {
+        if (RowMatches(FView.At(position), fieldNos, key.data(), options))
+            return static_cast<int>(position);
+    }
     return -1;
 }
 
@@ -946,10 +1236,12 @@ TUpdateStatus TMemTable::UpdateStatus() const
     return row ? row->Status : usUnmodified;
 }
 
-const TRowValues *TMemTable::OriginalValues() const
+std::optional<TRowValues> TMemTable::OriginalValues() const
 {
     const TMemRow *const row = CurrentMemRow();
-    return row ? row->Original.get() : nullptr;
+    if (!row || !row->Original)
+        return std::nullopt;
+    return FStore->Layout.Values(row->Original.get());
 }
 
 int TMemTable::ChangeCount() const
@@ -991,10 +1283,13 @@ void TMemTable::CancelUpdates()
     Cancel();
     RebuildAll([this] {
         std::erase_if(FStore->Rows, [](const auto &row) { return row->Status == usInserted; });
-        for (const auto &row : FStore->Rows) {
-            if (row->Original)
-                row->Values = std::move(*row->Original);
-            row->Original.reset();
+        for (auto &row : FStore->Rows) {
+            if (row->Original) {
+                TMemRowPtr reverted = FStore->Arena.Place(row->Original.get());
+                reverted->Id = row->Id;
+                reverted->Seq = row->Seq;
+                row = std::move(reverted);
+            }
             row->Status = usUnmodified;
         }
     });
@@ -1010,14 +1305,15 @@ void TMemTable::RevertRecord()
     if (!row || row->Status == usUnmodified)
         return;
     if (row->Status == usInserted) {
-        ChangeRows(row, true, false, [&] { FStore->Erase(row); });
+        ChangeRows(row, nullptr, [&] { FStore->Erase(row); });
+    } else if (row->Original) {
+        TMemRowPtr reverted = FStore->Arena.Place(row->Original.get());
+        reverted->Id = row->Id;
+        reverted->Seq = row->Seq;
+        TMemRow *const added = reverted.get();
+        ChangeRows(row, added, [&] { FStore->Replace(std::move(reverted)); });
     } else {
-        ChangeRows(row, true, true, [&] {
-            if (row->Original)
-                row->Values = std::move(*row->Original);
-            row->Original.reset();
-            row->Status = usUnmodified;
-        });
+        ChangeRows(row, row, [&] { row->Status = usUnmodified; });
     }
     const int position = std::min(std::max(CurrentRow(), 0), RowCount() - 1);
     SetCurrentQuiet(position);
@@ -1036,7 +1332,13 @@ int TMemTable::ApplyUpdates(int maxErrors)
         if (row->Status == usUnmodified)
             continue;
         try {
-            ApplyRow(row->Status, row->Values, row->Original.get());
+            const TRowValues values = FStore->Layout.Values(row->Values());
+            if (row->Original) {
+                const TRowValues original = FStore->Layout.Values(row->Original.get());
+                ApplyRow(row->Status, values, &original);
+            } else {
+                ApplyRow(row->Status, values, nullptr);
+            }
         } catch (const Exception &) {
             ++errors;
             if (maxErrors >= 0 && errors > maxErrors)
@@ -1055,7 +1357,7 @@ std::vector<MemTableStorage::TRowRef> TMemTable::RowRefs() const
     std::vector<MemTableStorage::TRowRef> rows;
     rows.reserve(FStore->Rows.size());
     for (const TMemRow *row : FStore->InOrder())
-        rows.push_back({&row->Values, row->Status, row->Original.get()});
+        rows.push_back({row->Values(), row->Status, row->Original.get()});
     return rows;
 }
 
@@ -1064,7 +1366,7 @@ void TMemTable::SaveToStream(QIODevice &stream) const
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
     MemTableStorage::Encode(
-        FStore->FieldDefs, IndexDefs(), RowRefs(), ChangeCount() > 0,
+        FStore->FieldDefs, IndexDefs(), FStore->Layout, RowRefs(), ChangeCount() > 0,
         [&stream](const char *data, qsizetype size) {
             if (stream.write(data, size) != size)
                 throw EInOutError(
@@ -1079,33 +1381,34 @@ void TMemTable::SaveToFile(const QString &fileName) const
     const std::vector<MemTableStorage::TRowRef> rows = RowRefs();
     const bool withChangeLog = ChangeCount() > 0;
     AtomicWriteFile(fileName, [&](const TByteSink &write) {
-        MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), rows, withChangeLog, write);
+        MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), FStore->Layout, rows, withChangeLog,
+                                write);
     });
 }
 
-void TMemTable::LoadBytes(const QByteArray &bytes, const QString &source)
+void TMemTable::Load(QIODevice &device, const QString &source)
 {
-    std::unique_ptr<TDataPacket> packet;
+    TStoreBuilder builder(FBlockPool);
     try {
-        packet = MemTableStorage::Decode(bytes);
+        MemTableStorage::Decode(device, builder);
     } catch (const EDatabaseError &error) {
         throw EDatabaseError(QStringLiteral("Cannot load %1: %2").arg(source, error.Message()));
     }
-    auto store = std::make_shared<TMemStore>();
-    store->FieldDefs.Assign(packet->FieldDefs);
-    store->Rows.reserve(packet->Rows.size());
-    for (TDataPacket::Row &row : packet->Rows) {
-        std::unique_ptr<TRowValues> original;
-        if (row.Original)
-            original = std::make_unique<TRowValues>(std::move(*row.Original));
-        store->Add(std::move(row.Values), row.Status, std::move(original));
-    }
-    ReplaceRows(std::move(store), packet->IndexDefs);
+    ReplaceRows(std::move(builder.Store), builder.IndexDefs);
 }
 
 void TMemTable::LoadFromStream(QIODevice &stream)
 {
-    LoadBytes(stream.readAll(), QStringLiteral("the table stream"));
+    const QString source = QStringLiteral("the table stream");
+    if (!stream.isSequential()) {
+        Load(stream, source);
+        return;
+    }
+    // The decoder needs to know where the data ends.
+    QByteArray bytes = stream.readAll();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Load(buffer, source);
 }
 
 void TMemTable::LoadFromFile(const QString &fileName)
@@ -1114,5 +1417,5 @@ void TMemTable::LoadFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    LoadBytes(file.readAll(), QStringLiteral("\"%1\"").arg(fileName));
+    Load(file, QStringLiteral("\"%1\"").arg(fileName));
 }

@@ -6,11 +6,14 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTableStorage.h"
+#include "platform/db/RowView.h"
 
 #include <QIODevice>
+#include <optional>
 
 struct TMemRow;
 struct TMemStore;
+class TRowBlockPool;
 
 enum TCopyOption { coStructure = 1, coAppend = 2, coRestart = 4 };
 Q_DECLARE_FLAGS(TCopyOptions, TCopyOption)
@@ -77,7 +80,7 @@ public:
     int ApplyUpdates(int maxErrors = -1);
     // The original values of the current row before its first logged change; none when
     // the row is unchanged or inserted.
-    const TRowValues *OriginalValues() const;
+    std::optional<TRowValues> OriginalValues() const;
 
     // Storage in the format of docs/formats/memtable.md.
     void SaveToFile(const QString &fileName) const;
@@ -86,8 +89,11 @@ public:
     void LoadFromStream(QIODevice &stream);
 
 protected:
-    int RowCount() const override { return static_cast<int>(FView.size()); }
-    const TRowValues &RowValues(int row) const override;
+    int RowCount() const override { return static_cast<int>(FView.Size()); }
+    QVariant RowValue(int row, int index) const override;
+    bool RowValueIsNull(int row, int index) const override;
+    QString RowText(int row, int index) const override;
+    TRowValues RowValues(int row) const override;
     TBookmark RowBookmark(int row) const override;
     int RowOfBookmark(const TBookmark &bookmark) const override;
     void InternalOpen() override;
@@ -119,33 +125,42 @@ private:
     void BuildOrder();
     void BuildView();
     int CompareRows(const TMemRow *a, const TMemRow *b) const;
-    int CompareKey(const TMemRow *row, const TRowValues &key, size_t keyCount) const;
-    int CompareFieldValue(size_t orderIndex, const QVariant &a, const QVariant &b) const;
+    // Compares a row with a packed key (or another row) on the first keyCount index fields.
+    int CompareKey(const TMemRow *row, const char *key, size_t keyCount) const;
+    int CompareField(size_t orderIndex, const char *a, const char *b) const;
     bool RowVisible(const TMemRow *row) const;
     int PositionOf(const TMemRow *row) const;
     void ViewRemove(const TMemRow *row);
     void ViewInsert(TMemRow *row);
     TMemRow *CurrentMemRow() const;
     // Runs a change of the shared rows, keeping every cursor's list and position right.
+    // `removed` leaves the lists before the change, `added` enters them after it.
     template<typename TChange>
-    void ChangeRows(TMemRow *row, bool removes, bool adds, TChange &&change);
+    void ChangeRows(const TMemRow *removed, TMemRow *added, TChange &&change);
     void ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &indexDefs);
     // Runs a change that may touch many rows, then rebuilds every cursor's list.
     void RebuildAll(const std::function<void()> &change);
     void RebuildKeepingPosition();
     bool SeekKey(const TRowValues &key, bool exact);
     TRowValues KeyFromBuffer(const TRowValues &buffer) const;
-    int LowerBoundKey(const TRowValues &key, size_t keyCount) const;
-    size_t KeyCountOf(const TRowValues &key) const;
+    // Key values of the index fields, in index order, as a packed row.
+    std::vector<char> PackKey(const TRowValues &key) const;
+    void PackRange();
+    int LowerBoundKey(const char *key, size_t keyCount) const;
     void BeginKey(TKeyKind kind, bool clear);
     TRowValues KeyFromList(const QVariantList &values) const;
     void CheckIndexed() const;
-    void CheckUnique(const TMemRow *self, const TRowValues &values) const;
+    void CheckUnique(const TMemRow *self, const char *values) const;
+    bool RowMatches(const TMemRow *row, const std::vector<int> &fieldNos, const char *key,
+                    TLocateOptions options) const;
     std::vector<MemTableStorage::TRowRef> RowRefs() const;
-    void LoadBytes(const QByteArray &bytes, const QString &source);
+    void Load(QIODevice &device, const QString &source);
 
+    // Blocks of rows this table no longer uses, for its next rows; shared with the row
+    // stores it made, which may outlive it in clones.
+    std::shared_ptr<TRowBlockPool> FBlockPool;
     std::shared_ptr<TMemStore> FStore;
-    std::vector<TMemRow *> FView;
+    TRowView FView;
     TOrder FOrder;
     QString FIndexName;
     QString FIndexFieldNames;
@@ -156,7 +171,10 @@ private:
     bool FIgnoreFilter = false;
     TRowValues FRangeStart;
     TRowValues FRangeEnd;
+    std::vector<char> FRangeStartKey;
+    std::vector<char> FRangeEndKey;
     bool FRangeActive = false;
-    quint64 FSavedRowId = 0; // a cursor's current row while the shared rows change
+    mutable TRowValues FFilterRow; // a row the filter looks at
+    quint64 FSavedRowId = 0;       // a cursor's current row while the shared rows change
     int FSavedPosition = -1;
 };

@@ -96,22 +96,33 @@ public:
         PutBytes(text.toUtf8());
     }
 
-    void PutValues(const TFieldDefs &defs, const TRowValues &values)
+    // A row as the file has it: the null map, then the values that are not null. The file's
+    // form of a row is never longer than its packed form, so the row is written straight into
+    // room of that size and the rest handed back.
+    void PutRow(const TRowLayout &layout, const char *row)
     {
-        const int count = defs.Count();
-        const auto width = std::min(values.size(), static_cast<size_t>(count));
-        // The null map goes first but a flush may come between it and the values: build it
-        // apart, then write it.
-        FNullMap.assign(static_cast<size_t>((count + 7) / 8), '\0');
-        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-            if (i >= width || values[i].isNull())
-                FNullMap[i / 8] = static_cast<char>(FNullMap[i / 8] | (1 << (i % 8)));
+        const quint32 room = TRowLayout::SizeOf(row);
+        char *const start = Grow(room);
+        char *out = start;
+        const quint32 nullBytes = layout.NullMapSize();
+        std::memcpy(out, row + TRowLayout::NullMapOffset, nullBytes);
+        out += nullBytes;
+        for (int i = 0; i < layout.FieldCount(); ++i) {
+            if (TRowLayout::IsNull(row, i))
+                continue;
+            const TRowLayout::TSlot &slot = layout.Slot(i);
+            if (slot.Size > 0) {
+                std::memcpy(out, row + slot.Offset, slot.Size);
+                out += slot.Size;
+                continue;
+            }
+            const std::string_view bytes = layout.Bytes(row, i);
+            const quint32 length = qToLittleEndian(static_cast<quint32>(bytes.size()));
+            std::memcpy(out, &length, sizeof length);
+            std::memcpy(out + sizeof length, bytes.data(), bytes.size());
+            out += sizeof length + bytes.size();
         }
-        PutRaw(FNullMap.data(), static_cast<qsizetype>(FNullMap.size()));
-        for (size_t i = 0; i < width; ++i) {
-            if (!(FNullMap[i / 8] & (1 << (i % 8))))
-                PutValue(defs[static_cast<int>(i)].DataType, values[i]);
-        }
+        FSize -= room - (out - start);
     }
 
 private:
@@ -129,93 +140,59 @@ private:
         return at;
     }
 
-    void PutValue(TFieldType type, const QVariant &value)
-    {
-        switch (type) {
-        case ftSmallint:
-            Put(static_cast<qint16>(StoredInteger(value)));
-            break;
-        case ftInteger:
-            Put(static_cast<qint32>(StoredInteger(value)));
-            break;
-        case ftLargeint:
-            Put(static_cast<qint64>(StoredInteger(value)));
-            break;
-        case ftByte:
-            Put(static_cast<quint8>(StoredInteger(value)));
-            break;
-        case ftBoolean:
-            Put(static_cast<quint8>(value.toBool() ? 1 : 0));
-            break;
-        case ftBCD:
-        case ftFMTBcd:
-            PutText(value.value<TBcd>().ToString());
-            break;
-        case ftBlob:
-            PutBytes(value.toByteArray());
-            break;
-        case ftFloat:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            PutDouble(StoredDouble(value));
-            break;
-        default:
-            if (const QString *const text = StoredText(value))
-                PutText(*text);
-            else
-                PutText(value.toString());
-            break;
-        }
-    }
-
     const TByteSink &FSink;
     QByteArray FBytes;
     qsizetype FSize = 0;
     quint32 FCrc = 0;
-    std::vector<char> FNullMap;
 };
 
+[[noreturn]] void Fail(const QString &reason)
+{
+    throw EDatabaseError(reason);
+}
+
+// Reads the first `size` bytes of a device through a block of about a megabyte, with the
+// checksum running over them as they come in: a file of any size is decoded through the same
+// few pages of memory instead of a fresh copy of the whole file. A value is handed out as a
+// pointer into the block that holds until the next Take.
 class Reader
 {
 public:
-    Reader(const char *data, qsizetype size)
-        : FData(data)
-        , FSize(size)
+    Reader(QIODevice &device, qint64 size)
+        : FDevice(device)
+        , FUnread(size)
+        , FBuffer(std::make_unique_for_overwrite<char[]>(BlockSize))
+        , FCapacity(BlockSize)
     {}
 
-    [[noreturn]] static void Fail(const QString &reason) { throw EDatabaseError(reason); }
+    qint64 Remaining() const { return FUnread + (FEnd - FPos); }
 
-    qsizetype Remaining() const { return FSize - FPos; }
-
-    const char *Take(qsizetype count)
+    const char *Take(qint64 count)
     {
         if (count < 0 || count > Remaining())
             Fail(QStringLiteral("the file is truncated"));
-        const char *const at = FData + FPos;
-        FPos += count;
+        if (FEnd - FPos < count)
+            Refill(static_cast<qsizetype>(count));
+        const char *const at = FBuffer.get() + FPos;
+        FPos += static_cast<qsizetype>(count);
         return at;
     }
+    // Reads what is left, so that the checksum covers every byte.
+    void SkipRest()
+    {
+        FPos = FEnd;
+        while (FUnread > 0) {
+            Refill(0);
+            FPos = FEnd;
+        }
+    }
+    quint32 Checksum() const { return FCrc; }
     template<typename T>
     T Get()
     {
         T value;
         std::memcpy(&value, Take(sizeof(T)), sizeof(T));
         return qFromLittleEndian(value);
-    }
-    double GetDouble()
-    {
-        const quint64 bits = Get<quint64>();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-    QByteArray GetBytes()
-    {
-        const quint32 size = Get<quint32>();
-        const char *const at = Take(static_cast<qsizetype>(size));
-        return QByteArray(at, static_cast<qsizetype>(size));
     }
     QString GetText()
     {
@@ -224,121 +201,120 @@ public:
         return QString::fromUtf8(at, static_cast<qsizetype>(size));
     }
 
-    TRowValues GetValues(const std::vector<TFieldType> &types)
+    // A row of the file packed into `out`, its values checked as they are copied.
+    void GetRow(const TRowLayout &layout, std::vector<char> &out)
     {
-        const auto count = static_cast<qsizetype>(types.size());
-        const char *const nulls = Take((count + 7) / 8);
-        TRowValues values(types.size());
-        if (FLastTexts.size() < types.size())
-            FLastTexts.resize(types.size());
-        for (qsizetype i = 0; i < count; ++i) {
-            if (nulls[i / 8] & (1 << (i % 8)))
+        layout.Begin(out);
+        const quint32 nullBytes = layout.NullMapSize();
+        const char *const nulls = Take(nullBytes);
+        char *const map = out.data() + TRowLayout::NullMapOffset;
+        for (quint32 i = 0; i < nullBytes; ++i)
+            map[i] = static_cast<char>(map[i] & nulls[i]);
+        for (int i = 0; i < layout.FieldCount(); ++i) {
+            if (TRowLayout::IsNull(out.data(), i))
                 continue;
-            const auto field = static_cast<size_t>(i);
-            values[field] = IsStringType(types[field]) ? QVariant(GetSharedText(FLastTexts[field]))
-                                                       : GetValue(types[field]);
+            const TRowLayout::TSlot &slot = layout.Slot(i);
+            if (slot.Size > 0) {
+                const char *const at = Take(slot.Size);
+                if (slot.Type == ftBoolean && static_cast<quint8>(*at) > 1)
+                    Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
+                std::memcpy(out.data() + slot.Offset, at, slot.Size);
+                continue;
+            }
+            const quint32 size = Get<quint32>();
+            std::string_view bytes(Take(static_cast<qsizetype>(size)), size);
+            QByteArray repaired;
+            if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
+                TBcd number;
+                if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), size), number))
+                    Fail(QStringLiteral("a decimal value is not a number"));
+            } else if (slot.Type != ftBlob && !IsValidUtf8(bytes)) {
+                repaired = QString::fromUtf8(bytes.data(), size).toUtf8();
+                bytes =
+                    std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
+            }
+            const auto start = static_cast<quint32>(out.size());
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            const quint32 place[2] = {qToLittleEndian(start),
+                                      qToLittleEndian(static_cast<quint32>(bytes.size()))};
+            std::memcpy(out.data() + slot.Offset, place, sizeof place);
         }
-        return values;
+        TRowLayout::Finish(out);
     }
 
 private:
-    // The last text read in one column. Columns often repeat a value from row to row (a
-    // state, a user name); such a text is shared with the row before instead of decoded and
-    // allocated again.
-    struct TLastText
-    {
-        const char *Bytes = nullptr;
-        quint32 Size = 0;
-        QString Text;
-    };
+    static constexpr qsizetype BlockSize = qsizetype(1) << 20;
 
-    QString GetSharedText(TLastText &last)
+    // Moves the bytes not yet taken to the front and fills the block behind them, growing
+    // it when a single value needs more (a large blob).
+    void Refill(qsizetype count)
     {
-        const quint32 size = Get<quint32>();
-        const char *const at = Take(static_cast<qsizetype>(size));
-        if (!last.Bytes || last.Size != size || std::memcmp(last.Bytes, at, size) != 0)
-            last = {at, size, QString::fromUtf8(at, static_cast<qsizetype>(size))};
-        return last.Text;
+        const qsizetype kept = FEnd - FPos;
+        if (count > FCapacity) {
+            auto larger = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(count));
+            std::memcpy(larger.get(), FBuffer.get() + FPos, static_cast<size_t>(kept));
+            FBuffer = std::move(larger);
+            FCapacity = count;
+        } else {
+            std::memmove(FBuffer.get(), FBuffer.get() + FPos, static_cast<size_t>(kept));
+        }
+        const auto wanted = static_cast<qsizetype>(std::min<qint64>(FCapacity - kept, FUnread));
+        char *const into = FBuffer.get() + kept;
+        qsizetype got = 0;
+        while (got < wanted) {
+            const qint64 read = FDevice.read(into + got, wanted - got);
+            if (read <= 0)
+                Fail(QStringLiteral("the file is truncated"));
+            got += static_cast<qsizetype>(read);
+        }
+        FCrc = UpdateChecksum(FCrc, into, got);
+        FUnread -= got;
+        FPos = 0;
+        FEnd = kept + got;
     }
 
-    QVariant GetValue(TFieldType type)
-    {
-        switch (type) {
-        case ftSmallint:
-            return static_cast<int>(Get<qint16>());
-        case ftInteger:
-            return static_cast<int>(Get<qint32>());
-        case ftLargeint:
-            return static_cast<qlonglong>(Get<qint64>());
-        case ftByte:
-            return static_cast<int>(Get<quint8>());
-        case ftBoolean: {
-            const quint8 flag = Get<quint8>();
-            if (flag > 1)
-                Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
-            return flag == 1;
-        }
-        case ftBCD:
-        case ftFMTBcd: {
-            TBcd number;
-            if (!TBcd::TryParse(GetText(), number))
-                Fail(QStringLiteral("a decimal value is not a number"));
-            return QVariant::fromValue(number);
-        }
-        case ftBlob:
-            return GetBytes();
-        case ftFloat:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            return GetDouble();
-        default:
-            return GetText();
-        }
-    }
-
-    const char *FData;
-    qsizetype FSize;
+    QIODevice &FDevice;
+    qint64 FUnread;
+    std::unique_ptr<char[]> FBuffer;
+    qsizetype FCapacity;
     qsizetype FPos = 0;
-    std::vector<TLastText> FLastTexts;
+    qsizetype FEnd = 0;
+    quint32 FCrc = static_cast<quint32>(crc32(0L, Z_NULL, 0));
 };
 
-std::unique_ptr<TDataPacket> DecodeBody(const char *data, qsizetype size)
+void DecodeBody(Reader &reader, TRowReceiver &receiver)
 {
-    Reader reader(data, size);
     reader.Take(sizeof Magic);
     reader.Get<quint16>(); // version, checked by the caller
     const quint16 flags = reader.Get<quint16>();
-    auto packet = std::make_unique<TDataPacket>();
-    packet->HasChangeLog = (flags & FlagChangeLog) != 0;
+    auto structure = std::make_unique<TStructure>();
+    structure->HasChangeLog = (flags & FlagChangeLog) != 0;
 
     const quint32 fieldCount = reader.Get<quint32>();
     if (fieldCount == 0 || fieldCount > MaxFields)
-        Reader::Fail(QStringLiteral("the field count %1 is out of range").arg(fieldCount));
+        Fail(QStringLiteral("the field count %1 is out of range").arg(fieldCount));
     std::vector<TFieldType> types;
     for (quint32 i = 0; i < fieldCount; ++i) {
         TFieldDef def;
         def.Name = reader.GetText();
         const quint8 type = reader.Get<quint8>();
         if (type == ftUnknown || type >= FieldTypeCount)
-            Reader::Fail(
-                QStringLiteral("field '%1' has the unknown type %2").arg(def.Name).arg(type));
+            Fail(QStringLiteral("field '%1' has the unknown type %2").arg(def.Name).arg(type));
         def.DataType = static_cast<TFieldType>(type);
         const quint32 fieldSize = reader.Get<quint32>();
         if (fieldSize > 1u << 30)
-            Reader::Fail(QStringLiteral("field '%1' has the size %2").arg(def.Name).arg(fieldSize));
+            Fail(QStringLiteral("field '%1' has the size %2").arg(def.Name).arg(fieldSize));
         def.Size = static_cast<int>(fieldSize);
         def.Precision = reader.Get<quint16>();
         def.Attributes =
             TFieldAttributes(reader.Get<quint8>() & (faRequired | faReadonly | faHiddenCol));
-        packet->FieldDefs.AddFieldDef(def);
+        structure->FieldDefs.AddFieldDef(def);
         types.push_back(def.DataType);
     }
 
     const quint32 indexCount = reader.Get<quint32>();
     if (indexCount > MaxIndexes)
-        Reader::Fail(QStringLiteral("the index count %1 is out of range").arg(indexCount));
+        Fail(QStringLiteral("the index count %1 is out of range").arg(indexCount));
     for (quint32 i = 0; i < indexCount; ++i) {
         const QString name = reader.GetText();
         const QString fields = reader.GetText();
@@ -347,52 +323,54 @@ std::unique_ptr<TDataPacket> DecodeBody(const char *data, qsizetype size)
         const TIndexOptions options(static_cast<int>(reader.Get<quint32>() & 0x3f));
         for (const QString &field :
              SplitFieldNames(fields + u';' + descFields + u';' + caseInsFields)) {
-            if (packet->FieldDefs.IndexOf(field) < 0)
-                Reader::Fail(
-                    QStringLiteral("index '%1' names the missing field '%2'").arg(name, field));
+            if (structure->FieldDefs.IndexOf(field) < 0)
+                Fail(QStringLiteral("index '%1' names the missing field '%2'").arg(name, field));
         }
-        packet->IndexDefs.Add(name, fields, options, descFields, caseInsFields);
+        structure->IndexDefs.Add(name, fields, options, descFields, caseInsFields);
     }
 
     const quint64 rowCount = reader.Get<quint64>();
     const qsizetype minimumRowSize =
-        (static_cast<qsizetype>(fieldCount) + 7) / 8 + (packet->HasChangeLog ? 1 : 0);
+        (static_cast<qsizetype>(fieldCount) + 7) / 8 + (structure->HasChangeLog ? 1 : 0);
     if (rowCount > static_cast<quint64>(reader.Remaining() / minimumRowSize))
-        Reader::Fail(QStringLiteral("the row count %1 does not fit the file").arg(rowCount));
-    packet->Rows.reserve(static_cast<size_t>(rowCount));
+        Fail(QStringLiteral("the row count %1 does not fit the file").arg(rowCount));
+    structure->RowCount = rowCount;
+    receiver.Begin(*structure);
+    const TRowLayout layout(types);
+    std::vector<char> values;
+    std::vector<char> original;
     for (quint64 i = 0; i < rowCount; ++i) {
-        TDataPacket::Row row;
-        if (packet->HasChangeLog) {
-            const quint8 status = reader.Get<quint8>();
-            if (status > usDeleted)
-                Reader::Fail(
-                    QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(status));
-            row.Status = static_cast<TUpdateStatus>(status);
+        TUpdateStatus status = usUnmodified;
+        if (structure->HasChangeLog) {
+            const quint8 code = reader.Get<quint8>();
+            if (code > usDeleted)
+                Fail(QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(code));
+            status = static_cast<TUpdateStatus>(code);
         }
-        row.Values = reader.GetValues(types);
-        if (row.Status == usModified)
-            row.Original = reader.GetValues(types);
-        packet->Rows.push_back(std::move(row));
+        reader.GetRow(layout, values);
+        if (status == usModified)
+            reader.GetRow(layout, original);
+        receiver.Row(status, values, status == usModified ? &original : nullptr);
     }
     if (reader.Remaining() != 0)
-        Reader::Fail(QStringLiteral("%1 bytes follow the last row").arg(reader.Remaining()));
-    return packet;
+        Fail(QStringLiteral("%1 bytes follow the last row").arg(reader.Remaining()));
 }
 
 void CheckHeader(const QByteArray &bytes)
 {
     constexpr qsizetype headerSize = sizeof Magic + 2;
     if (bytes.size() < headerSize || std::memcmp(bytes.constData(), Magic, sizeof Magic) != 0)
-        Reader::Fail(QStringLiteral("it is not a memory table file"));
-    Reader reader(bytes.constData() + sizeof Magic, 2);
-    const quint16 version = reader.Get<quint16>();
+        Fail(QStringLiteral("it is not a memory table file"));
+    quint16 version;
+    std::memcpy(&version, bytes.constData() + sizeof Magic, sizeof version);
+    version = qFromLittleEndian(version);
     if (version > Version)
-        Reader::Fail(QStringLiteral(
-                         "it was written in format version %1; this program reads up to version %2")
-                         .arg(version)
-                         .arg(Version));
+        Fail(QStringLiteral(
+                 "it was written in format version %1; this program reads up to version %2")
+                 .arg(version)
+                 .arg(Version));
     if (version == 0)
-        Reader::Fail(QStringLiteral("its format version 0 is not valid"));
+        Fail(QStringLiteral("its format version 0 is not valid"));
 }
 
 } // namespace
@@ -414,7 +392,15 @@ quint32 Checksum(const char *data, qsizetype size)
     return UpdateChecksum(static_cast<quint32>(crc32(0L, Z_NULL, 0)), data, size);
 }
 
-void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
+std::vector<TFieldType> FieldTypes(const TFieldDefs &fieldDefs)
+{
+    std::vector<TFieldType> types;
+    for (int i = 0; i < fieldDefs.Count(); ++i)
+        types.push_back(fieldDefs[i].DataType);
+    return types;
+}
+
+void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRowLayout &layout,
             const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write)
 {
     Writer writer(write);
@@ -443,29 +429,39 @@ void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
     for (const TRowRef &row : rows) {
         if (withChangeLog)
             writer.Put(static_cast<quint8>(row.Status));
-        writer.PutValues(fieldDefs, *row.Values);
+        writer.PutRow(layout, row.Values);
         if (withChangeLog && row.Status == usModified)
-            writer.PutValues(fieldDefs, row.Original ? *row.Original : *row.Values);
+            writer.PutRow(layout, row.Original ? row.Original : row.Values);
     }
     writer.Finish();
 }
 
-std::unique_ptr<TDataPacket> Decode(const QByteArray &bytes)
+void Decode(QIODevice &device, TRowReceiver &receiver)
 {
-    CheckHeader(bytes);
-    if (bytes.size() < static_cast<qsizetype>(sizeof Magic) + 8)
-        Reader::Fail(QStringLiteral("the file is truncated"));
-    const qsizetype bodySize = bytes.size() - 4;
-    Reader trailer(bytes.constData() + bodySize, 4);
-    if (trailer.Get<quint32>() != Checksum(bytes.constData(), bodySize))
-        Reader::Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
-    return DecodeBody(bytes.constData(), bodySize);
-}
-
-std::unique_ptr<TDataPacket> DecodeUnchecked(const QByteArray &bytes)
-{
-    CheckHeader(bytes);
-    return DecodeBody(bytes.constData(), bytes.size());
+    CheckHeader(device.peek(sizeof Magic + 2));
+    const qint64 size = device.size() - device.pos();
+    constexpr qint64 trailerSize = 4;
+    if (size < static_cast<qint64>(sizeof Magic) + 8)
+        Fail(QStringLiteral("the file is truncated"));
+    Reader reader(device, size - trailerSize);
+    const auto checksumMatches = [&] {
+        quint32 stored;
+        if (device.read(reinterpret_cast<char *>(&stored), trailerSize) != trailerSize)
+            return false;
+        return qFromLittleEndian(stored) == reader.Checksum();
+    };
+    // The checksum is known only once every byte is read: a damaged file that fails to
+    // decode earlier is still reported as damaged rather than by the value it broke.
+    try {
+        DecodeBody(reader, receiver);
+    } catch (const EDatabaseError &) {
+        reader.SkipRest();
+        if (!checksumMatches())
+            Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
+        throw;
+    }
+    if (!checksumMatches())
+        Fail(QStringLiteral("the file is damaged or truncated (checksum mismatch)"));
 }
 
 } // namespace MemTableStorage

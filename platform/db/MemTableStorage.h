@@ -2,9 +2,11 @@
 // Encoding and decoding of memory table files (docs/formats/memtable.md).
 
 #include "platform/db/FieldDefs.h"
+#include "platform/db/PackedRow.h"
 #include "platform/rtl/Files.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <memory>
 #include <optional>
 
@@ -26,21 +28,42 @@ struct TDataPacket
 
 namespace MemTableStorage {
 
-// A row to encode, by reference into its owner.
+// A row to encode: packed values (TRowLayout of the field definitions) owned elsewhere.
 struct TRowRef
 {
-    const TRowValues *Values;
+    const char *Values;
     TUpdateStatus Status;
-    const TRowValues *Original;
+    const char *Original; // the values before the first logged change; none: same as Values
+};
+
+// What a file holds apart from its rows.
+struct TStructure
+{
+    TFieldDefs FieldDefs;
+    TIndexDefs IndexDefs;
+    bool HasChangeLog = false;
+    quint64 RowCount = 0;
+};
+
+// Receives the structure once the rows are known to fit the file, then every row packed by
+// the layout of the file's field types (`original` for a modified row of a change log).
+class TRowReceiver
+{
+public:
+    virtual ~TRowReceiver() = default;
+    virtual void Begin(const TStructure &structure) = 0;
+    virtual void Row(TUpdateStatus status, const std::vector<char> &values,
+                     const std::vector<char> *original) = 0;
 };
 
 // Encodes a whole file, handing it to `write` in blocks.
-void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs,
+void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRowLayout &layout,
             const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write);
-// Decodes a whole file; raises EDatabaseError with the reason (without the file's name).
-std::unique_ptr<TDataPacket> Decode(const QByteArray &bytes);
-// Decodes without checking the checksum (for the fuzzer, which cannot forge one).
-std::unique_ptr<TDataPacket> DecodeUnchecked(const QByteArray &bytes);
+// Decodes a whole file from the device's position to its end, reading it block by block (a
+// device that is not sequential, so that its size is known); raises EDatabaseError with the
+// reason (without the file's name). The receiver may have been handed rows when it raises.
+void Decode(QIODevice &device, TRowReceiver &receiver);
+std::vector<TFieldType> FieldTypes(const TFieldDefs &fieldDefs);
 quint32 Checksum(const char *data, qsizetype size);
 // The checksum of earlier bytes continued over `data`.
 quint32 UpdateChecksum(quint32 checksum, const char *data, qsizetype size);

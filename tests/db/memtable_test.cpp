@@ -333,6 +333,46 @@ TEST_F(MemTableFileTest, DamagedFilesGiveAClearErrorAndLeaveTheTable)
     EXPECT_THROW(target.LoadFromFile(Path("missing.fds")), EFileError);
 }
 
+TEST_F(MemTableFileTest, FilesLargerThanTheReadBlockLoadWholeAndAgainIntoTheSameTable)
+{
+    TMemTable big(nullptr);
+    big.FieldDefs().Add("Name", ftString, 40);
+    big.FieldDefs().Add("Data", ftBlob);
+    big.CreateDataSet();
+    // Some megabytes of rows, with a value in the middle larger than the loader's read block.
+    const QByteArray large(3 << 20, 'b');
+    constexpr int rows = 50000;
+    for (int i = 0; i < rows; ++i) {
+        big.Append();
+        big.FieldByName("Name")->SetAsString(QStringLiteral("row %1").arg(i));
+        big.FieldByName("Data")->SetAsVariant(i == rows / 2 ? large : QByteArray(40, 'a'));
+        big.Post();
+    }
+    big.SaveToFile(Path("big.fds"));
+    QFile saved(Path("big.fds"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QByteArray flipped = saved.readAll();
+    flipped[flipped.size() - 100] = static_cast<char>(flipped[flipped.size() - 100] ^ 0x01);
+    QFile damaged(Path("damaged.fds"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(flipped);
+    damaged.close();
+
+    TMemTable loaded(nullptr);
+    for (int round = 0; round < 3; ++round) {
+        loaded.LoadFromFile(Path("big.fds"));
+        ASSERT_EQ(loaded.RecordCount(), rows) << round;
+        loaded.SetRecNo(rows / 2 + 1);
+        EXPECT_EQ(loaded.FieldByName("Name")->AsString(), QStringLiteral("row %1").arg(rows / 2));
+        EXPECT_EQ(loaded.FieldByName("Data")->AsBytes(), large);
+        loaded.Last();
+        EXPECT_EQ(loaded.FieldByName("Name")->AsString(), QStringLiteral("row %1").arg(rows - 1));
+        EXPECT_THROW(loaded.LoadFromFile(Path("damaged.fds")), EDatabaseError);
+        EXPECT_EQ(loaded.RecordCount(), rows) << round;
+        loaded.EmptyDataSet();
+    }
+}
+
 TEST_F(MemTableFileTest, ASaveReplacesTheFileWhole)
 {
     Table.SaveToFile(Path("list.fds"));

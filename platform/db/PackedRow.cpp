@@ -1,0 +1,346 @@
+#include "platform/db/PackedRow.h"
+
+#include "platform/db/Bcd.h"
+#include "platform/db/ValueCompare.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template<typename T>
+int Sign(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+template<typename T>
+T Load(const char *at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return qFromLittleEndian(value);
+}
+
+template<typename T>
+void Store(char *at, T value)
+{
+    const T little = qToLittleEndian(value);
+    std::memcpy(at, &little, sizeof little);
+}
+
+quint32 SlotSize(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+        return 2;
+    case ftInteger:
+        return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return 8;
+    case ftByte:
+    case ftBoolean:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void AppendUtf8(const QString &text, std::vector<char> &out)
+{
+    // Most texts are ASCII: narrow them in place and convert only those that are not.
+    const qsizetype size = text.size();
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(size));
+    const ushort *const chars = text.utf16();
+    ushort wide = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        wide |= chars[i];
+        out[at + static_cast<size_t>(i)] = static_cast<char>(chars[i]);
+    }
+    if (wide < 0x80)
+        return;
+    out.resize(at);
+    const QByteArray utf8 = text.toUtf8();
+    out.insert(out.end(), utf8.constBegin(), utf8.constEnd());
+}
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+QString FromUtf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+int CompareBytes(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    const int result = common ? std::memcmp(a.data(), b.data(), common) : 0;
+    if (result != 0)
+        return result < 0 ? -1 : 1;
+    return Sign(a.size(), b.size());
+}
+
+TBcd BcdOf(std::string_view text)
+{
+    TBcd number;
+    TBcd::TryParse(FromUtf8(text), number);
+    return number;
+}
+
+} // namespace
+
+int CompareUtf8(std::string_view a, std::string_view b, bool caseInsensitive)
+{
+    const size_t common = std::min(a.size(), b.size());
+    if (!caseInsensitive) {
+        const auto diff =
+            std::mismatch(a.begin(), a.begin() + static_cast<qsizetype>(common), b.begin());
+        if (diff.first == a.begin() + static_cast<qsizetype>(common))
+            return Sign(a.size(), b.size());
+        const auto x = static_cast<uchar>(*diff.first);
+        const auto y = static_cast<uchar>(*diff.second);
+        // UTF-16 puts characters beyond U+FFFF (lead bytes F0 to F4) as surrogates before
+        // U+E000 to U+FFFF (lead bytes EE and EF); UTF-8 puts them after.
+        if (x >= 0xF0 && (y == 0xEE || y == 0xEF))
+            return -1;
+        if (y >= 0xF0 && (x == 0xEE || x == 0xEF))
+            return 1;
+        return x < y ? -1 : 1;
+    }
+    for (size_t i = 0; i < common; ++i) {
+        if ((a[i] | b[i]) & 0x80)
+            return Sign(QString::compare(FromUtf8(a), FromUtf8(b), Qt::CaseInsensitive), 0);
+        const char x = FoldAscii(a[i]);
+        const char y = FoldAscii(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return Sign(a.size(), b.size());
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    if (IsAscii(text))
+        return true;
+    const QByteArray again = FromUtf8(text).toUtf8();
+    return std::string_view(again.constData(), static_cast<size_t>(again.size())) == text;
+}
+
+TRowLayout::TRowLayout(const std::vector<TFieldType> &types)
+{
+    FSlots.resize(types.size());
+    quint32 offset = NullMapOffset + static_cast<quint32>((types.size() + 7) / 8);
+    for (size_t i = 0; i < types.size(); ++i) {
+        const quint32 size = SlotSize(types[i]);
+        FSlots[i] = {types[i], offset, size};
+        offset += size ? size : 8;
+    }
+    FFixedSize = offset;
+}
+
+quint32 TRowLayout::SizeOf(const char *row)
+{
+    return Load<quint32>(row);
+}
+
+void TRowLayout::Begin(std::vector<char> &out) const
+{
+    out.assign(FFixedSize, '\0');
+    // Every field null; the bits after the last field stay clear, as the file has them.
+    for (size_t i = 0; i < FSlots.size(); ++i)
+        out[NullMapOffset + i / 8] = static_cast<char>(out[NullMapOffset + i / 8] | (1 << (i % 8)));
+}
+
+void TRowLayout::Finish(std::vector<char> &out)
+{
+    Store(out.data(), static_cast<quint32>(out.size()));
+}
+
+void TRowLayout::Pack(const TRowValues &values, std::vector<char> &out) const
+{
+    Begin(out);
+    const size_t count = std::min(values.size(), FSlots.size());
+    for (size_t i = 0; i < count; ++i) {
+        const QVariant &value = values[i];
+        if (value.isNull())
+            continue;
+        out[NullMapOffset + i / 8] =
+            static_cast<char>(out[NullMapOffset + i / 8] & ~(1 << (i % 8)));
+        const TSlot &slot = FSlots[i];
+        char *const at = out.data() + slot.Offset;
+        switch (slot.Type) {
+        case ftSmallint:
+            Store(at, static_cast<qint16>(StoredInteger(value)));
+            continue;
+        case ftInteger:
+            Store(at, static_cast<qint32>(StoredInteger(value)));
+            continue;
+        case ftLargeint:
+            Store(at, static_cast<qint64>(StoredInteger(value)));
+            continue;
+        case ftByte:
+            Store(at, static_cast<quint8>(StoredInteger(value)));
+            continue;
+        case ftBoolean:
+            Store(at, static_cast<quint8>(value.toBool() ? 1 : 0));
+            continue;
+        case ftFloat:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp: {
+            const double real = StoredDouble(value);
+            quint64 bits;
+            std::memcpy(&bits, &real, sizeof bits);
+            Store(at, bits);
+            continue;
+        }
+        default:
+            break;
+        }
+        const auto start = static_cast<quint32>(out.size());
+        if (slot.Type == ftBlob) {
+            const QByteArray bytes = value.toByteArray();
+            out.insert(out.end(), bytes.constBegin(), bytes.constEnd());
+        } else if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
+            AppendUtf8(value.value<TBcd>().ToString(), out);
+        } else if (const QString *const text = StoredText(value)) {
+            AppendUtf8(*text, out);
+        } else {
+            AppendUtf8(value.toString(), out);
+        }
+        // `out` may have moved while it grew.
+        Store(out.data() + slot.Offset, start);
+        Store(out.data() + slot.Offset + 4, static_cast<quint32>(out.size()) - start);
+    }
+    Finish(out);
+}
+
+std::string_view TRowLayout::Bytes(const char *row, int field) const
+{
+    const TSlot &slot = Slot(field);
+    return {row + Load<quint32>(row + slot.Offset), Load<quint32>(row + slot.Offset + 4)};
+}
+
+qint64 TRowLayout::Integer(const char *row, int field) const
+{
+    const TSlot &slot = Slot(field);
+    const char *const at = row + slot.Offset;
+    switch (slot.Type) {
+    case ftSmallint:
+        return Load<qint16>(at);
+    case ftInteger:
+        return Load<qint32>(at);
+    case ftLargeint:
+        return Load<qint64>(at);
+    default:
+        return Load<quint8>(at);
+    }
+}
+
+double TRowLayout::Double(const char *row, int field) const
+{
+    const quint64 bits = Load<quint64>(row + Slot(field).Offset);
+    double real;
+    std::memcpy(&real, &bits, sizeof real);
+    return real;
+}
+
+QVariant TRowLayout::Value(const char *row, int field) const
+{
+    if (IsNull(row, field))
+        return {};
+    switch (Type(field)) {
+    case ftSmallint:
+    case ftInteger:
+    case ftByte:
+        return static_cast<int>(Integer(row, field));
+    case ftLargeint:
+        return static_cast<qlonglong>(Integer(row, field));
+    case ftBoolean:
+        return Integer(row, field) != 0;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return Double(row, field);
+    case ftBCD:
+    case ftFMTBcd:
+        return QVariant::fromValue(BcdOf(Bytes(row, field)));
+    case ftBlob: {
+        const std::string_view bytes = Bytes(row, field);
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    default:
+        return FromUtf8(Bytes(row, field));
+    }
+}
+
+TRowValues TRowLayout::Values(const char *row) const
+{
+    TRowValues values(FSlots.size());
+    for (int i = 0; i < FieldCount(); ++i)
+        values[static_cast<size_t>(i)] = Value(row, i);
+    return values;
+}
+
+int TRowLayout::Compare(const char *a, const char *b, int field, bool caseInsensitive) const
+{
+    switch (Type(field)) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftByte:
+    case ftBoolean:
+        return Sign(Integer(a, field), Integer(b, field));
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return Sign(Double(a, field), Double(b, field));
+    case ftBCD:
+    case ftFMTBcd:
+        return CompareBcd(BcdOf(Bytes(a, field)), BcdOf(Bytes(b, field)));
+    case ftBlob:
+        return CompareBytes(Bytes(a, field), Bytes(b, field));
+    default:
+        return CompareUtf8(Bytes(a, field), Bytes(b, field), caseInsensitive);
+    }
+}
+
+bool TRowLayout::Matches(const char *row, const char *key, int field, bool caseInsensitive,
+                         bool partial) const
+{
+    if (!IsStringType(Type(field)))
+        return Compare(row, key, field, false) == 0;
+    std::string_view text = Bytes(row, field);
+    const std::string_view wanted = Bytes(key, field);
+    if (!caseInsensitive)
+        return partial ? text.starts_with(wanted) : text == wanted;
+    if (!IsAscii(text) || !IsAscii(wanted)) {
+        const QString a = FromUtf8(text);
+        const QString b = FromUtf8(wanted);
+        return partial ? a.startsWith(b, Qt::CaseInsensitive)
+                       : a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+    if (partial && text.size() > wanted.size())
+        text = text.substr(0, wanted.size());
+    return text.size() == wanted.size() && CompareUtf8(text, wanted, true) == 0;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The values of one memory table row packed into a single block of bytes:
+//
+//   4 bytes    size of the whole block
+//   ceil(F/8)  null map (bit i of byte i / 8 set: field i is null)
+//   slots      one per field at a fixed offset: integers, floats, dates and Booleans in place,
+//              little-endian, in the sizes the table file uses; texts, decimals and blobs as
+//              a 4-byte offset from the start of the block and a 4-byte length
+//   bytes      the texts (UTF-8), decimals (their text) and blobs those slots point to
+//
+// A row thus costs its values and little more, one allocation, and the file codec copies
+// values between a file and a row without going through QVariant or QString.
+
+#include "platform/db/DBTypes.h"
+
+#include <string_view>
+#include <vector>
+
+class TRowLayout
+{
+public:
+    struct TSlot
+    {
+        TFieldType Type = ftUnknown;
+        quint32 Offset = 0;
+        quint32 Size = 0; // bytes in the slot; 0 for values kept after the slots
+    };
+
+    TRowLayout() = default;
+    explicit TRowLayout(const std::vector<TFieldType> &types);
+
+    int FieldCount() const { return static_cast<int>(FSlots.size()); }
+    const TSlot &Slot(int field) const { return FSlots[static_cast<size_t>(field)]; }
+    TFieldType Type(int field) const { return Slot(field).Type; }
+    // Bytes before the variable part: size, null map and slots.
+    quint32 FixedSize() const { return FFixedSize; }
+    quint32 NullMapSize() const { return static_cast<quint32>((FSlots.size() + 7) / 8); }
+    static constexpr quint32 NullMapOffset = 4;
+
+    static quint32 SizeOf(const char *row);
+    // Packs the values (in field order; missing ones are null) into `out`, replacing what it
+    // held. Values of another type than the field's are converted as a save would.
+    void Pack(const TRowValues &values, std::vector<char> &out) const;
+    // Starts a packed row in `out` with every field null; SetVar/SetFixed fill it, Finish
+    // writes the size.
+    void Begin(std::vector<char> &out) const;
+    static void Finish(std::vector<char> &out);
+
+    static bool IsNull(const char *row, int field)
+    {
+        return (row[NullMapOffset + field / 8] >> (field % 8)) & 1;
+    }
+    QVariant Value(const char *row, int field) const;
+    TRowValues Values(const char *row) const;
+
+    // The stored bytes of a text, decimal or blob field.
+    std::string_view Bytes(const char *row, int field) const;
+    qint64 Integer(const char *row, int field) const;
+    double Double(const char *row, int field) const;
+
+    // Orders one field of two rows (which may be packed by different layouts of the same
+    // types), both not null: -1, 0 or 1, as CompareFieldValues orders the values.
+    int Compare(const char *a, const char *b, int field, bool caseInsensitive) const;
+    // Whether the field of `row` equals that of `key`, or starts with it when partial (texts).
+    bool Matches(const char *row, const char *key, int field, bool caseInsensitive,
+                 bool partial) const;
+
+private:
+    std::vector<TSlot> FSlots;
+    quint32 FFixedSize = 0;
+};
+
+// Texts in the order QString::compare gives them (UTF-16 code units), read as UTF-8.
+int CompareUtf8(std::string_view a, std::string_view b, bool caseInsensitive);
+// Stored texts are valid UTF-8: a loaded text that is not becomes what QString makes of it.
+bool IsValidUtf8(std::string_view text);

@@ -1,0 +1,91 @@
+#include "platform/db/RowView.h"
+
+void TRowView::Clear()
+{
+    FChunks.clear();
+    FSize = 0;
+    FLastChunk = 0;
+}
+
+void TRowView::Assign(const std::vector<TMemRow *> &rows)
+{
+    Clear();
+    FChunks.reserve(rows.size() / ChunkSize + 1);
+    for (size_t start = 0; start < rows.size(); start += ChunkSize) {
+        const size_t end = std::min(rows.size(), start + ChunkSize);
+        TChunk chunk;
+        chunk.Start = start;
+        chunk.Rows.reserve(2 * ChunkSize + 1);
+        chunk.Rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(start),
+                          rows.begin() + static_cast<std::ptrdiff_t>(end));
+        FChunks.push_back(std::move(chunk));
+    }
+    FSize = rows.size();
+}
+
+size_t TRowView::ChunkOf(size_t position) const
+{
+    const auto holds = [&](size_t index) {
+        const TChunk &chunk = FChunks[index];
+        return position >= chunk.Start && position - chunk.Start < chunk.Rows.size();
+    };
+    if (FLastChunk < FChunks.size()) {
+        if (holds(FLastChunk))
+            return FLastChunk;
+        if (FLastChunk + 1 < FChunks.size() && holds(FLastChunk + 1))
+            return ++FLastChunk;
+    }
+    const auto after = std::partition_point(FChunks.begin(), FChunks.end(),
+                                            [&](const TChunk &c) { return c.Start <= position; });
+    FLastChunk = static_cast<size_t>(after - FChunks.begin()) - 1;
+    return FLastChunk;
+}
+
+void TRowView::Renumber(size_t from)
+{
+    size_t start = from == 0 ? 0 : FChunks[from - 1].Start + FChunks[from - 1].Rows.size();
+    for (size_t i = from; i < FChunks.size(); ++i) {
+        FChunks[i].Start = start;
+        start += FChunks[i].Rows.size();
+    }
+}
+
+void TRowView::Insert(size_t position, TMemRow *row)
+{
+    if (FChunks.empty() || (position == FSize && FChunks.back().Rows.size() >= 2 * ChunkSize)) {
+        // Appending to a full last chunk starts a new one: rows added in order fill chunks.
+        TChunk chunk;
+        chunk.Start = FSize;
+        chunk.Rows.reserve(2 * ChunkSize + 1);
+        chunk.Rows.push_back(row);
+        FChunks.push_back(std::move(chunk));
+        ++FSize;
+        return;
+    }
+    const size_t index = position == FSize ? FChunks.size() - 1 : ChunkOf(position);
+    TChunk &chunk = FChunks[index];
+    chunk.Rows.insert(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(position - chunk.Start),
+                      row);
+    ++FSize;
+    if (chunk.Rows.size() > 2 * ChunkSize) {
+        TChunk second;
+        second.Rows.reserve(2 * ChunkSize + 1);
+        second.Rows.assign(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(ChunkSize),
+                           chunk.Rows.end());
+        chunk.Rows.resize(ChunkSize);
+        FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
+    }
+    Renumber(index + 1);
+}
+
+void TRowView::Erase(size_t position)
+{
+    const size_t index = ChunkOf(position);
+    TChunk &chunk = FChunks[index];
+    chunk.Rows.erase(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(position - chunk.Start));
+    --FSize;
+    if (chunk.Rows.empty())
+        FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(index));
+    Renumber(index);
+    FLastChunk = 0;
+}
