@@ -807,30 +807,30 @@ void TfrmServiceMonitor::BStergeClick(QObject *)
 
 void TfrmServiceMonitor::BStartClick(QObject *)
 {
-    RunAction(1);
+    RunAction(TRowAction::Start);
 }
 
 void TfrmServiceMonitor::BStopClick(QObject *)
 {
-    RunAction(2);
+    RunAction(TRowAction::Stop);
 }
 
 void TfrmServiceMonitor::BKillClick(QObject *)
 {
     if (Ask(QStringLiteral("Fortez terminarea procesului?")))
-        RunAction(3);
+        RunAction(TRowAction::Kill);
 }
 
 void TfrmServiceMonitor::BInstallClick(QObject *)
 {
     if (Ask(QStringLiteral("Instalez? (necesita drepturi de administrator)"), mtConfirmation))
-        RunAction(4);
+        RunAction(TRowAction::Install);
 }
 
 void TfrmServiceMonitor::BUninstallClick(QObject *)
 {
     if (Ask(QStringLiteral("Dezinstalez serviciul? (instanta ramane in lista)")))
-        RunAction(5);
+        RunAction(TRowAction::Uninstall);
 }
 
 void TfrmServiceMonitor::BRefreshClick(QObject *)
@@ -838,21 +838,21 @@ void TfrmServiceMonitor::BRefreshClick(QObject *)
     StartSweep(false);
 }
 
-void TfrmServiceMonitor::RunAction(int kind)
+void TfrmServiceMonitor::RunAction(TRowAction action)
 {
     if (!mtInstances->Active() || mtInstances->IsEmpty())
         return;
     FErrors.clear();
     {
         const THourglass hourglass;
-        ExecuteRowAction(kind);
+        ExecuteRowAction(action);
     }
     RefreshAllStates();
     if (!FErrors.isEmpty())
         ShowBox(QStringLiteral("Au aparut erori:") + kLineBreak + FErrors, mtError);
 }
 
-void TfrmServiceMonitor::ExecuteRowAction(int kind)
+void TfrmServiceMonitor::ExecuteRowAction(TRowAction action)
 {
     const QString suffix = FieldOf(mtInstances.get(), "Sufix")->AsString();
     const QString folder = FieldOf(mtInstances.get(), "Folder")->AsString();
@@ -862,30 +862,30 @@ void TfrmServiceMonitor::ExecuteRowAction(int kind)
     bool ok = false;
     QString okLine;
     QString failLine;
-    switch (kind) {
-    case 1:
+    switch (action) {
+    case TRowAction::Start:
         ok = SvcCtrl::StartServiceAndWait({}, name, kActionLimitMs, error);
         okLine = QStringLiteral("] Start: OK");
         failLine = QStringLiteral("] Start: ");
         break;
-    case 2:
+    case TRowAction::Stop:
         ok = SvcCtrl::StopServiceAndWait({}, name, kActionLimitMs, error);
         okLine = QStringLiteral("] Stop: OK");
         failLine = QStringLiteral("] Stop: ");
         break;
-    case 3:
+    case TRowAction::Kill:
         ok = SvcCtrl::KillService({}, name, error);
         if (ok)
             WaitServiceStopped(name);
         okLine = QStringLiteral("] Kill: OK");
         failLine = QStringLiteral("] Kill: ");
         break;
-    case 4:
+    case TRowAction::Install:
         ok = SvcCtrl::InstallService(folder, suffix, error);
         okLine = QStringLiteral("] Install: OK");
         failLine = QStringLiteral("] Install: ");
         break;
-    case 5: {
+    case TRowAction::Uninstall: {
         QString ignored;
         SvcCtrl::StopServiceAndWait({}, name, kActionLimitMs, ignored);
         ok = SvcCtrl::UninstallService(folder, suffix, error);
@@ -893,8 +893,6 @@ void TfrmServiceMonitor::ExecuteRowAction(int kind)
         failLine = QStringLiteral("] Dezinstalare: ");
         break;
     }
-    default:
-        return;
     }
     if (ok) {
         AddLog(prefix + okLine);

@@ -169,8 +169,10 @@ private:
     void GridDrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *column,
                             TGridDrawState state);
     bool Ask(const QString &question, TMsgDlgType type = mtWarning);
-    void RunAction(int kind);
-    void ExecuteRowAction(int kind);
+    // The service commands of the action buttons, run on the current row.
+    enum class TRowAction { Start, Stop, Kill, Install, Uninstall };
+    void RunAction(TRowAction action);
+    void ExecuteRowAction(TRowAction action);
     void WaitServiceStopped(const QString &serviceName);
     void ShowLogView();
     void RunUpgrade();
