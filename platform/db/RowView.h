@@ -36,7 +36,7 @@ public:
         // The last chunk whose first row comes before, then the point within it.
         const auto next =
             std::partition_point(FChunks.begin(), FChunks.end(),
-                                 [&](const TChunk &chunk) { return before(chunk.Rows.front()); });
+                                 [&](const TChunk &chunk) { return before(chunk.First); });
         if (next == FChunks.begin())
             return 0;
         const TChunk &chunk = *(next - 1);
@@ -51,6 +51,9 @@ private:
     struct TChunk
     {
         size_t Start = 0;
+        // Rows.front(), kept beside Start: a search through the chunks then reaches each
+        // chunk's first row without loading the chunk's row list.
+        TMemRow *First = nullptr;
         std::vector<TMemRow *> Rows;
     };
 
