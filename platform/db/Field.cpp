@@ -372,19 +372,10 @@ QVariant TField::CheckRange(const QVariant &value) const
 {
     if (value.isNull())
         return value;
-    qint64 low = 0;
-    qint64 high = 0;
     switch (FDataType) {
     case ftSmallint:
-        low = -32768;
-        high = 32767;
-        break;
     case ftByte:
-        high = 255;
-        break;
     case ftInteger:
-        low = std::numeric_limits<qint32>::min();
-        high = std::numeric_limits<qint32>::max();
         break;
     case ftBCD:
     case ftFMTBcd: {
@@ -399,6 +390,29 @@ QVariant TField::CheckRange(const QVariant &value) const
         return value;
     }
     const qint64 number = value.toLongLong();
+    CheckIntegerRange(number);
+    return static_cast<int>(number);
+}
+
+void TField::CheckIntegerRange(qint64 number) const
+{
+    qint64 low = 0;
+    qint64 high = 0;
+    switch (FDataType) {
+    case ftSmallint:
+        low = -32768;
+        high = 32767;
+        break;
+    case ftByte:
+        high = 255;
+        break;
+    case ftInteger:
+        low = std::numeric_limits<qint32>::min();
+        high = std::numeric_limits<qint32>::max();
+        break;
+    default:
+        return;
+    }
     if (number < low || number > high)
         throw EDatabaseError(
             QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
@@ -406,7 +420,6 @@ QVariant TField::CheckRange(const QVariant &value) const
                 .arg(DisplayName())
                 .arg(low)
                 .arg(high));
-    return static_cast<int>(number);
 }
 
 QVariant TField::AsVariant() const
@@ -449,9 +462,49 @@ QString TField::GetAsString() const
     }
 }
 
+// The typed setters store a value that is already in the field's own form straight away: what
+// Coerce would make of it is known without wrapping it in a QVariant and converting it back.
+// Every other combination takes the general conversion.
+
 void TField::SetAsStringValue(const QString &text)
 {
+    if (IsStringType(FDataType)) {
+        SetData(IsBlob() ? QVariant(text) : QVariant(CutToSize(text, FSize)));
+        return;
+    }
     SetData(Coerce(text));
+}
+
+void TField::SetAsInteger(int value)
+{
+    if (FDataType == ftLargeint) {
+        SetData(QVariant(static_cast<qint64>(value)));
+        return;
+    }
+    if (IsIntegerType(FDataType)) {
+        CheckIntegerRange(value);
+        SetData(QVariant(value));
+        return;
+    }
+    SetAsVariant(value);
+}
+
+void TField::SetAsFloat(double value)
+{
+    if (FDataType == ftFloat) {
+        SetData(QVariant(value));
+        return;
+    }
+    SetAsVariant(value);
+}
+
+void TField::SetAsBoolean(bool value)
+{
+    if (FDataType == ftBoolean) {
+        SetData(QVariant(value));
+        return;
+    }
+    SetAsVariant(value);
 }
 
 // The As... readers follow the same conversion rules as the writers (and raise the same errors).
@@ -504,7 +557,17 @@ double TField::AsDateTime() const
 void TField::SetAsDateTime(double value)
 {
     if (IsDateType(FDataType)) {
-        SetData(Coerce(value));
+        // A value that is no number goes the general way, which words the error.
+        if (!std::isfinite(value)) {
+            SetData(Coerce(value));
+            return;
+        }
+        double days = value;
+        if (FDataType == ftDate)
+            days = std::trunc(days);
+        else if (FDataType == ftTime)
+            days = std::fabs(days - std::trunc(days));
+        SetData(QVariant(days));
         return;
     }
     SetData(Coerce(DBFormat::DateTimeToText(value, ftDateTime)));

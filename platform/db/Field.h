@@ -61,15 +61,15 @@ public:
     QString AsWideString() const { return AsString(); }
     void SetAsWideString(const QString &value) { SetAsString(value); }
     int AsInteger() const;
-    void SetAsInteger(int value) { SetAsVariant(value); }
+    void SetAsInteger(int value);
     qint64 AsLargeInt() const;
     void SetAsLargeInt(qint64 value) { SetAsVariant(value); }
     double AsFloat() const;
-    void SetAsFloat(double value) { SetAsVariant(value); }
+    void SetAsFloat(double value);
     TBcd AsBCD() const;
     void SetAsBCD(const TBcd &value) { SetAsVariant(QVariant::fromValue(value)); }
     bool AsBoolean() const;
-    void SetAsBoolean(bool value) { SetAsVariant(value); }
+    void SetAsBoolean(bool value);
     // Days since 30.12.1899, the time of day as the fraction.
     double AsDateTime() const;
     void SetAsDateTime(double value);
@@ -142,6 +142,8 @@ private:
     }
     void PropertyChanged();
     QVariant CheckRange(const QVariant &value) const;
+    // An integer within the field's range (ftSmallint, ftInteger, ftByte), else EDatabaseError.
+    void CheckIntegerRange(qint64 number) const;
 
     QPointer<TDataSet> FDataSet;
     QString FFieldName;

@@ -108,12 +108,23 @@ int CompareUtf8(std::string_view a, std::string_view b, bool caseInsensitive)
 {
     const size_t common = std::min(a.size(), b.size());
     if (!caseInsensitive) {
-        const auto diff =
-            std::mismatch(a.begin(), a.begin() + static_cast<qsizetype>(common), b.begin());
-        if (diff.first == a.begin() + static_cast<qsizetype>(common))
+        // Keys of an index often share a long prefix: it is passed eight bytes at a time.
+        size_t at = 0;
+        while (at + sizeof(quint64) <= common) {
+            quint64 x = 0;
+            quint64 y = 0;
+            std::memcpy(&x, a.data() + at, sizeof x);
+            std::memcpy(&y, b.data() + at, sizeof y);
+            if (x != y)
+                break;
+            at += sizeof(quint64);
+        }
+        while (at < common && a[at] == b[at])
+            ++at;
+        if (at == common)
             return Sign(a.size(), b.size());
-        const auto x = static_cast<uchar>(*diff.first);
-        const auto y = static_cast<uchar>(*diff.second);
+        const auto x = static_cast<uchar>(a[at]);
+        const auto y = static_cast<uchar>(b[at]);
         // UTF-16 puts characters beyond U+FFFF (lead bytes F0 to F4) as surrogates before
         // U+E000 to U+FFFF (lead bytes EE and EF); UTF-8 puts them after.
         if (x >= 0xF0 && (y == 0xEE || y == 0xEF))

@@ -18,6 +18,7 @@ void TRowView::Assign(const std::vector<TMemRow *> &rows)
         chunk.Rows.reserve(2 * ChunkSize + 1);
         chunk.Rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(start),
                           rows.begin() + static_cast<std::ptrdiff_t>(end));
+        chunk.First = chunk.Rows.front();
         FChunks.push_back(std::move(chunk));
     }
     FSize = rows.size();
@@ -58,6 +59,7 @@ void TRowView::Insert(size_t position, TMemRow *row)
         chunk.Start = FSize;
         chunk.Rows.reserve(2 * ChunkSize + 1);
         chunk.Rows.push_back(row);
+        chunk.First = row;
         FChunks.push_back(std::move(chunk));
         ++FSize;
         return;
@@ -66,12 +68,14 @@ void TRowView::Insert(size_t position, TMemRow *row)
     TChunk &chunk = FChunks[index];
     chunk.Rows.insert(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(position - chunk.Start),
                       row);
+    chunk.First = chunk.Rows.front();
     ++FSize;
     if (chunk.Rows.size() > 2 * ChunkSize) {
         TChunk second;
         second.Rows.reserve(2 * ChunkSize + 1);
         second.Rows.assign(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(ChunkSize),
                            chunk.Rows.end());
+        second.First = second.Rows.front();
         chunk.Rows.resize(ChunkSize);
         FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
     }
@@ -86,6 +90,8 @@ void TRowView::Erase(size_t position)
     --FSize;
     if (chunk.Rows.empty())
         FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(index));
+    else
+        chunk.First = chunk.Rows.front();
     Renumber(index);
     FLastChunk = 0;
 }

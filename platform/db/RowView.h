@@ -34,15 +34,16 @@ public:
     size_t PartitionPoint(TBefore &&before) const
     {
         // The last chunk whose first row comes before, then the point within it.
-        const auto next =
-            std::partition_point(FChunks.begin(), FChunks.end(),
-                                 [&](const TChunk &chunk) { return before(chunk.Rows.front()); });
-        if (next == FChunks.begin())
+        const size_t next = Search(
+            FChunks.size(), [&](size_t i) { return FChunks[i].First; }, before);
+        if (next == 0)
             return 0;
-        const TChunk &chunk = *(next - 1);
-        const auto within = std::partition_point(chunk.Rows.begin() + 1, chunk.Rows.end(),
-                                                 [&](TMemRow *row) { return before(row); });
-        return chunk.Start + static_cast<size_t>(within - chunk.Rows.begin());
+        const TChunk &chunk = FChunks[next - 1];
+        const std::vector<TMemRow *> &rows = chunk.Rows;
+        const size_t within =
+            1 + Search(
+                    rows.size() - 1, [&](size_t i) { return rows[i + 1]; }, before);
+        return chunk.Start + within;
     }
 
 private:
@@ -51,8 +52,41 @@ private:
     struct TChunk
     {
         size_t Start = 0;
+        // Rows.front(), kept beside Start: a search through the chunks then reaches each
+        // chunk's first row without loading the chunk's row list.
+        TMemRow *First = nullptr;
         std::vector<TMemRow *> Rows;
     };
+
+    // std::partition_point over the rows row(0) .. row(count - 1). Each step's row is mostly
+    // not in the cache yet: both rows the next step may look at are fetched ahead while the
+    // current one is compared.
+    template<typename TRowAt, typename TBefore>
+    static size_t Search(size_t count, TRowAt &&rowAt, TBefore &&before)
+    {
+        size_t first = 0;
+        while (count > 0) {
+            const size_t step = count / 2;
+            const size_t middle = first + step;
+            if (step > 0)
+                Prefetch(rowAt(first + step / 2));
+            if (count - step - 1 > 0)
+                Prefetch(rowAt(middle + 1 + (count - step - 1) / 2));
+            if (before(rowAt(middle))) {
+                first = middle + 1;
+                count -= step + 1;
+            } else {
+                count = step;
+            }
+        }
+        return first;
+    }
+    static void Prefetch(const TMemRow *row)
+    {
+        // The row's header, null map and first values lie in its first two cache lines.
+        __builtin_prefetch(row);
+        __builtin_prefetch(reinterpret_cast<const char *>(row) + 64);
+    }
 
     size_t ChunkOf(size_t position) const;
     void Renumber(size_t from);

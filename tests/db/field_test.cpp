@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -90,6 +92,96 @@ TEST_F(FieldTest, RangesAndPrecisionAreChecked)
     EXPECT_THROW(F("Amount")->SetAsString("1234567,5"), EDatabaseError);
     F("Amount")->SetAsString("123456,785");
     EXPECT_EQ(F("Amount")->AsString(), "123456,79");
+}
+
+// The typed setters store a matching type directly; what they store, and what they refuse,
+// must be exactly what the general conversion of the same value gives.
+TEST_F(FieldTest, TypedSettersStoreWhatTheGeneralConversionStores)
+{
+    Table.Cancel();
+    Table.Close();
+    Table.FieldDefs().Clear();
+    Table.FieldDefs().Add("S", ftString, 5);
+    Table.FieldDefs().Add("M", ftMemo);
+    Table.FieldDefs().Add("I", ftInteger);
+    Table.FieldDefs().Add("Small", ftSmallint);
+    Table.FieldDefs().Add("Byte", ftByte);
+    Table.FieldDefs().Add("Large", ftLargeint);
+    Table.FieldDefs().Add("F", ftFloat);
+    Table.FieldDefs().Add("B", ftBoolean);
+    Table.FieldDefs().Add("D", ftDate);
+    Table.FieldDefs().Add("T", ftTime);
+    Table.FieldDefs().Add("DT", ftDateTime);
+    Table.CreateDataSet();
+    Table.Append();
+    const QString clef = QString::fromUcs4(U"abcd\U0001D11E");
+    const QString longText(40, u'x');
+    struct Case
+    {
+        const char *field;
+        std::function<void(TField *)> typed;
+        QVariant general;
+    } cases[] = {
+        {"S", [&](TField *f) { f->SetAsString(clef); }, clef},
+        {"S", [](TField *f) { f->SetAsString(QString()); }, QString()},
+        {"M", [&](TField *f) { f->SetAsString(longText); }, longText},
+        {"I", [](TField *f) { f->SetAsInteger(-2147483647 - 1); }, -2147483647 - 1},
+        {"Small", [](TField *f) { f->SetAsInteger(-32768); }, -32768},
+        {"Byte", [](TField *f) { f->SetAsInteger(255); }, 255},
+        {"Large", [](TField *f) { f->SetAsInteger(-5); }, -5},
+        {"F", [](TField *f) { f->SetAsFloat(-0.125); }, -0.125},
+        {"B", [](TField *f) { f->SetAsBoolean(true); }, true},
+        {"D", [](TField *f) { f->SetAsDateTime(-1.75); }, -1.75},
+        {"T", [](TField *f) { f->SetAsDateTime(-1.75); }, -1.75},
+        {"DT", [](TField *f) { f->SetAsDateTime(45000.25); }, 45000.25},
+    };
+    for (const Case &c : cases) {
+        TField *const field = F(c.field);
+        field->SetValue(c.general);
+        const QVariant expected = field->Value();
+        field->Clear();
+        c.typed(field);
+        EXPECT_EQ(field->Value(), expected) << c.field;
+        EXPECT_EQ(field->Value().typeId(), expected.typeId()) << c.field;
+        EXPECT_EQ(field->IsNull(), expected.isNull()) << c.field;
+    }
+
+    // Out of range, or no number at all: the same error as the general conversion, and the
+    // stored value stays.
+    const auto messageOf = [](const std::function<void()> &write) -> QString {
+        try {
+            write();
+        } catch (const Exception &error) {
+            return error.Message();
+        }
+        return {};
+    };
+    F("Byte")->SetAsInteger(7);
+    const QString byteError = messageOf([&] { F("Byte")->SetAsInteger(256); });
+    EXPECT_FALSE(byteError.isEmpty());
+    EXPECT_EQ(byteError, messageOf([&] { F("Byte")->SetValue(256); }));
+    EXPECT_EQ(F("Byte")->AsInteger(), 7);
+    EXPECT_THROW(F("Small")->SetAsInteger(-32769), EDatabaseError);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QString dateError = messageOf([&] { F("D")->SetAsDateTime(nan); });
+    EXPECT_FALSE(dateError.isEmpty());
+    EXPECT_EQ(dateError, messageOf([&] { F("D")->SetValue(nan); }));
+}
+
+TEST_F(FieldTest, TypedSettersValidateAndNotify)
+{
+    TField *const field = F("I");
+    QStringList log;
+    field->OnValidate = [&](TField *sender) {
+        log << "validate " + sender->AsString();
+        if (sender->AsInteger() < 0)
+            throw EDatabaseError("refused");
+    };
+    field->OnChange = [&](TField *sender) { log << "change " + sender->AsString(); };
+    field->SetAsInteger(12);
+    EXPECT_THROW(field->SetAsInteger(-1), EDatabaseError);
+    EXPECT_EQ(field->AsInteger(), 12);
+    EXPECT_EQ(log, QStringList({"validate 12", "change 12", "validate -1"}));
 }
 
 TEST_F(FieldTest, LongTextIsCutAtACharacterBoundary)

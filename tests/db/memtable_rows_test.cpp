@@ -25,17 +25,24 @@ TEST(PackedRowTest, TextsCompareAsQStringComparesThem)
                              QString::fromUtf8("\xC5\xBF"),          // long s, folds to s
                              QStringLiteral("s"),
                              QString(QChar(0)) + QStringLiteral("x")};
-    for (const QString &a : texts) {
-        for (const QString &b : texts) {
-            for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-                const QByteArray x = a.toUtf8();
-                const QByteArray y = b.toUtf8();
-                const int expected = QString::compare(a, b, cs);
-                const int actual =
-                    CompareUtf8({x.constData(), size_t(x.size())},
-                                {y.constData(), size_t(y.size())}, cs == Qt::CaseInsensitive);
-                EXPECT_EQ(actual, expected < 0 ? -1 : (expected > 0 ? 1 : 0))
-                    << a.toStdString() << " / " << b.toStdString() << " cs " << cs;
+    // The same pairs behind a long shared prefix, so that the difference lies past the first
+    // eight bytes or within a later group of eight.
+    const QString prefixes[] = {QString(), QStringLiteral("D:/Servere/Instanta")};
+    for (const QString &prefix : prefixes) {
+        for (const QString &shortA : texts) {
+            for (const QString &shortB : texts) {
+                for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+                    const QString a = prefix + shortA;
+                    const QString b = prefix + shortB;
+                    const QByteArray x = a.toUtf8();
+                    const QByteArray y = b.toUtf8();
+                    const int expected = QString::compare(a, b, cs);
+                    const int actual =
+                        CompareUtf8({x.constData(), size_t(x.size())},
+                                    {y.constData(), size_t(y.size())}, cs == Qt::CaseInsensitive);
+                    EXPECT_EQ(actual, expected < 0 ? -1 : (expected > 0 ? 1 : 0))
+                        << a.toStdString() << " / " << b.toStdString() << " cs " << cs;
+                }
             }
         }
     }
@@ -165,6 +172,34 @@ TEST_F(MemTableRowsTest, EqualKeysUnderAnIndexKeepTheirOrderAcrossManyChunks)
     Table.Last();
     Table.GotoBookmark(mark);
     EXPECT_EQ(Table.FieldByName("Port")->AsInteger(), 2);
+}
+
+TEST_F(MemTableRowsTest, IndexedLocateFindsEveryKeyAfterInsertsAndDeletesAcrossChunks)
+{
+    // Keys with a long common prefix arrive out of order, so rows go in at the front of
+    // chunks and chunks split; then rows leave, the first ones of chunks among them.
+    constexpr int rows = 3000;
+    const auto key = [](int i) { return QStringLiteral("D:/Servere/Instanta%1").arg(i); };
+    Table.SetIndexFieldNames("Folder");
+    for (int i = 0; i < rows; ++i)
+        AppendInstance(Table, key((i * 1777) % rows), i);
+    for (int i = 0; i < rows; i += 3) {
+        ASSERT_TRUE(Table.Locate("Folder", key(i)));
+        Table.Delete();
+    }
+    Table.First();
+    Table.Delete();
+    const QString firstLeft = Table.FieldByName("Folder")->AsString();
+    EXPECT_EQ(firstLeft, key(10));
+    for (int i = 0; i < rows; ++i) {
+        const bool present = i % 3 != 0 && key(i) != key(1);
+        ASSERT_EQ(Table.Locate("Folder", key(i)), present) << i;
+        if (present) {
+            EXPECT_EQ(Table.FieldByName("Folder")->AsString(), key(i));
+        }
+    }
+    EXPECT_FALSE(Table.Locate("Folder", QStringLiteral("D:/Servere/Instanta")));
+    EXPECT_FALSE(Table.Locate("Folder", QStringLiteral("D:/Servere/Instanta99999")));
 }
 
 TEST_F(MemTableRowsTest, ManyClonesOverALargeTableFollowEachOthersPosts)
