@@ -960,38 +960,29 @@ void TMemTable::SetIndexName(const QString &name)
 {
     if (name == FIndexName && FIndexFieldNames.isEmpty())
         return;
-    const QString oldName = FIndexName;
-    const QString oldFields = FIndexFieldNames;
-    FIndexName = name;
-    FIndexFieldNames.clear();
-    if (!Active())
-        return;
-    CheckBrowseMode();
-    try {
-        BuildOrder();
-    } catch (...) {
-        FIndexName = oldName;
-        FIndexFieldNames = oldFields;
-        throw;
-    }
-    FRangeActive = false;
-    RebuildKeepingPosition();
+    ChangeOrder(name, QString());
 }
 
 void TMemTable::SetIndexFieldNames(const QString &names)
 {
     if (names == FIndexFieldNames && FIndexName.isEmpty())
         return;
+    ChangeOrder(QString(), names);
+}
+
+void TMemTable::ChangeOrder(const QString &indexName, const QString &indexFieldNames)
+{
     const QString oldName = FIndexName;
     const QString oldFields = FIndexFieldNames;
-    FIndexFieldNames = names;
-    FIndexName.clear();
+    FIndexName = indexName;
+    FIndexFieldNames = indexFieldNames;
     if (!Active())
         return;
     CheckBrowseMode();
     try {
         BuildOrder();
     } catch (...) {
+        // An order that cannot be built leaves the table in the order it had.
         FIndexName = oldName;
         FIndexFieldNames = oldFields;
         throw;

@@ -141,6 +141,8 @@ private:
     // Runs a change that may touch many rows, then rebuilds every cursor's list.
     void RebuildAll(const std::function<void()> &change);
     void RebuildKeepingPosition();
+    // Switches to a named index or to an order by field names (one of them empty).
+    void ChangeOrder(const QString &indexName, const QString &indexFieldNames);
     bool SeekKey(const TRowValues &key, bool exact);
     TRowValues KeyFromBuffer(const TRowValues &buffer) const;
     // Key values of the index fields, in index order, as a packed row.
