@@ -7,7 +7,6 @@
 #include "platform/toolkit/Forms.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -50,14 +49,3 @@ void BM_DBGridPageFrame(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DBGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

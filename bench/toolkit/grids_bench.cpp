@@ -4,7 +4,6 @@
 #include "platform/toolkit/Grids.h"
 
 #include <QAbstractScrollArea>
-#include <QApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -39,14 +38,3 @@ void BM_StringGridPageFrame(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StringGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
