@@ -1,12 +1,12 @@
 // The program itself: started as a real process, ended by a termination signal, it saves its
 // settings and its instance list beside the executable like a closed window does.
 
+#include "system/SystemFixture.h"
+
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -49,10 +49,8 @@ TEST(Program, ATerminationSignalSavesSettingsAndInstanceList)
     process.start(program, {});
     ASSERT_TRUE(process.waitForStarted());
 
-    const QDeadlineTimer ready(30000);
-    while (!CatchesSignal(process.processId(), SIGTERM) && !ready.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(CatchesSignal(process.processId(), SIGTERM));
+    const qint64 pid = process.processId();
+    ASSERT_TRUE(WaitUntil([pid] { return CatchesSignal(pid, SIGTERM); }, std::chrono::seconds(30)));
     process.terminate();
     const bool ended = process.waitForFinished(30000);
     if (!ended)
