@@ -106,13 +106,22 @@ bool RunCapture(const QString &commandLine, quint32 limitMs, QString &output, QS
 {
     output.clear();
     error.clear();
+    Sys::HANDLE readEnd = 0;
+    Sys::HANDLE writeEnd = 0;
+    if (!Sys::CreatePipe(readEnd, writeEnd)) {
+        error = QStringLiteral("CreatePipe: ") + Sys::SysErrorMessage(Sys::GetLastError());
+        return false;
+    }
+    const Sys::THandle pipe(readEnd);
+    Sys::THandle pipeWrite(writeEnd);
     Sys::TProcessInformation info;
-    if (!Sys::CreateProcess(commandLine, {}, true, info)) {
+    if (!Sys::CreateProcessWithOutput(commandLine, {}, writeEnd, info)) {
         error = QStringLiteral("CreateProcess: ") + Sys::SysErrorMessage(Sys::GetLastError());
         return false;
     }
     const Sys::THandle process(info.hProcess);
-    const Sys::THandle pipe(info.hStdOutRead);
+    // Only the child writes now, so the pipe ends when the child's output does.
+    pipeWrite.Close();
     const uint64_t deadline = GetTickCount64() + limitMs;
 
     QByteArray collected;

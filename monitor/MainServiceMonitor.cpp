@@ -15,6 +15,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FtpClient.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -54,6 +55,29 @@ TStateColors StateColors(const QString &stateText)
     if (state == QLatin1String("PAUZAT"))
         return {RGB(255, 255, 0), clBlack};
     return {RGB(128, 128, 128), clWhite};
+}
+
+qint32 SecondsToMs(int seconds, int maxSeconds, int fallbackSeconds)
+{
+    // Bounded before the multiplication, so that no value of the file can overflow it.
+    if (seconds < 1)
+        seconds = fallbackSeconds;
+    return qint32(qMin(seconds, maxSeconds)) * 1000;
+}
+
+TMonitorSettings ReadMonitorSettings(const QString &fileName)
+{
+    TMemIniFile ini(fileName);
+    const QString section = QStringLiteral("Monitor");
+    TMonitorSettings settings;
+    settings.Enabled = ini.ReadInteger(section, QStringLiteral("Enabled"), 0) != 0;
+    settings.AutoStart = ini.ReadInteger(section, QStringLiteral("AutoStart"), 1) != 0;
+    settings.KillIfStuck = ini.ReadInteger(section, QStringLiteral("KillIfStuck"), 0) != 0;
+    settings.IntervalMs = SecondsToMs(ini.ReadInteger(section, QStringLiteral("Interval"), 10),
+                                      kMaxIntervalSeconds, 10);
+    settings.HttpTimeoutMs = SecondsToMs(ini.ReadInteger(section, QStringLiteral("HttpTimeout"), 5),
+                                         kMaxHttpTimeoutSeconds, 5);
+    return settings;
 }
 
 QString ProgramFile()
@@ -255,8 +279,10 @@ void TfrmServiceMonitor::BuildGrid()
                      dgTitleHotTrack);
     Grid->UseFilter = false;
     Grid->HasRefreshButton = false;
-    Grid->AutoAppendOnMove = true;
-    Grid->AllowedOps = aoInsert | aoDelete;
+    // Rows come only through BAdauga (which checks the folder) and go only through BSterge
+    // (which uninstalls first): the grid makes and deletes none of its own.
+    Grid->AutoAppendOnMove = false;
+    Grid->AllowedOps = {};
 
     struct TColumnSpec
     {
@@ -485,17 +511,25 @@ void TfrmServiceMonitor::SetAsideUnreadableList(const QString &error)
     // that it can be looked at or restored, and the program goes on with an empty list.
     mtInstances->Close();
     RestInstances::DefineInstanceFields(mtInstances.get());
-    const QString aside = FFdsPath + QStringLiteral(".bad");
-    QFile::remove(aside);
-    const bool moved = QFile::rename(FFdsPath, aside);
-    const QString text = QStringLiteral("Lista de instante nu poate fi citita: ") + FFdsPath +
-                         kLineBreak + error + kLineBreak +
-                         (moved ? QStringLiteral("Fisierul a fost mutat in ") + aside
-                                : QStringLiteral("Fisierul nu a putut fi mutat."));
+    if (SetAsideUnreadable(
+            FFdsPath, QStringLiteral("Lista de instante nu poate fi citita: ") + FFdsPath, error)
+            .isEmpty())
+        FFdsPath += QStringLiteral(".new");
+}
+
+QString TfrmServiceMonitor::SetAsideUnreadable(const QString &fileName, const QString &title,
+                                               const QString &error)
+{
+    // Beside every earlier copy, never over one: each unreadable file stays for a look.
+    QString reason;
+    const QString aside = MoveAside(fileName, QStringLiteral(".bad"), reason);
+    const QString text =
+        title + kLineBreak + error + kLineBreak +
+        (aside.isEmpty() ? QStringLiteral("Fisierul nu a putut fi mutat: ") + reason
+                         : QStringLiteral("Fisierul a fost mutat in ") + aside);
     AddLog(QString(text).replace(kLineBreak, QStringLiteral("  ")));
     ShowBox(text, mtError);
-    if (!moved)
-        FFdsPath = aside;
+    return aside;
 }
 
 void TfrmServiceMonitor::KvxMainWndShow(QObject *)
@@ -597,19 +631,33 @@ QString TfrmServiceMonitor::SettingsFile() const
 
 void TfrmServiceMonitor::LoadSettings()
 {
-    TMemIniFile ini(SettingsFile());
-    ChkMonitor->SetChecked(ini.ReadInteger(kSection, QStringLiteral("Enabled"), 0) != 0);
-    chkAutoStart->SetChecked(ini.ReadInteger(kSection, QStringLiteral("AutoStart"), 1) != 0);
-    chkKillIfStuck->SetChecked(ini.ReadInteger(kSection, QStringLiteral("KillIfStuck"), 0) != 0);
-    const int interval = ini.ReadInteger(kSection, QStringLiteral("Interval"), 10) * 1000;
-    Timer1->SetInterval(interval < 1000 ? 10000 : interval);
-    const int timeout = ini.ReadInteger(kSection, QStringLiteral("HttpTimeout"), 5) * 1000;
-    FHttpTimeoutMs = timeout < 1000 ? 5000 : timeout;
-    FtpUpgrade::ReadUpgradeServer(SettingsFile(), *IdFTPClient);
+    TMonitorSettings settings;
+    bool readable = true;
+    try {
+        settings = ReadMonitorSettings(SettingsFile());
+    } catch (const Exception &error) {
+        // The defaults hold; the file goes aside so that the exit's save is not taken for it.
+        readable = false;
+        if (SetAsideUnreadable(SettingsFile(),
+                               QStringLiteral("Setarile nu pot fi citite: ") + SettingsFile(),
+                               error.Message())
+                .isEmpty())
+            FSettingsKept = true;
+    }
+    ChkMonitor->SetChecked(settings.Enabled);
+    chkAutoStart->SetChecked(settings.AutoStart);
+    chkKillIfStuck->SetChecked(settings.KillIfStuck);
+    Timer1->SetInterval(settings.IntervalMs);
+    FHttpTimeoutMs = settings.HttpTimeoutMs;
+    if (readable)
+        FtpUpgrade::ReadUpgradeServer(SettingsFile(), *IdFTPClient);
 }
 
 void TfrmServiceMonitor::SaveSettings()
 {
+    // A settings file that could not be read nor moved aside is not replaced.
+    if (FSettingsKept)
+        return;
     try {
         TMemIniFile ini(SettingsFile());
         ini.WriteBool(kSection, QStringLiteral("Enabled"), ChkMonitor->Checked());
@@ -739,12 +787,19 @@ void TfrmServiceMonitor::BAdaugaClick(QObject *)
             QStringLiteral("Folderul instantei REST (cu KXRuviDudadu.ini + KXQRestService.exe)"),
             QString(), folder, sdNewUI))
         return;
+    // A longer path could not even be looked at: refused before it is.
+    if (const QString tooLong = RestInstances::FolderTooLong(folder); !tooLong.isEmpty()) {
+        ShowBox(tooLong, mtError);
+        return;
+    }
     QString error;
     if (!RestInstances::ValidateInstanceFolder(folder, error)) {
         ShowBox(error, mtError);
         return;
     }
-    if (mtInstances->Clone()->Locate(QStringLiteral("Folder"), folder, loCaseInsensitive)) {
+    if (FolderOfRow([&folder](const QString &rowFolder, const QString &) {
+            return RestInstances::SameFolder(rowFolder, folder);
+        })) {
         ShowBox(QStringLiteral("Folderul este deja adaugat."), mtWarning);
         return;
     }
@@ -783,8 +838,8 @@ void TfrmServiceMonitor::BStergeClick(QObject *)
              QStringLiteral("(necesita drepturi de administrator)")))
         return;
     QString error;
-    bool uninstalled = false;
-    {
+    bool uninstalled = SvcCtrl::CheckServiceOwner(folder, name, error);
+    if (uninstalled) {
         const THourglass hourglass;
         QString ignored;
         SvcCtrl::StopServiceAndWait({}, name, kActionLimitMs, ignored);
@@ -881,11 +936,15 @@ void TfrmServiceMonitor::ExecuteRowAction(TRowAction action)
         failLine = QStringLiteral("] Kill: ");
         break;
     case TRowAction::Install:
-        ok = SvcCtrl::InstallService(folder, suffix, error);
+        ok = CheckServiceUnshared(name, error) && SvcCtrl::InstallService(folder, suffix, error);
         okLine = QStringLiteral("] Install: OK");
         failLine = QStringLiteral("] Install: ");
         break;
     case TRowAction::Uninstall: {
+        // Another instance's service is neither stopped nor uninstalled from this row.
+        ok = SvcCtrl::CheckServiceOwner(folder, name, error);
+        if (!ok)
+            break;
         QString ignored;
         SvcCtrl::StopServiceAndWait({}, name, kActionLimitMs, ignored);
         ok = SvcCtrl::UninstallService(folder, suffix, error);
@@ -901,6 +960,38 @@ void TfrmServiceMonitor::ExecuteRowAction(TRowAction action)
     const QString line = prefix + failLine + error;
     AddLog(line);
     FErrors += line + kLineBreak;
+}
+
+std::optional<QString> TfrmServiceMonitor::FolderOfRow(
+    const std::function<bool(const QString &folder, const QString &suffix)> &test,
+    bool otherThanCurrent)
+{
+    const TBookmark current = otherThanCurrent ? mtInstances->GetBookmark() : TBookmark();
+    TMemTable *rows = mtInstances->Clone();
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (otherThanCurrent && rows->GetBookmark() == current)
+            continue;
+        const QString folder = FieldOf(rows, "Folder")->AsString();
+        if (test(folder, FieldOf(rows, "Sufix")->AsString()))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+bool TfrmServiceMonitor::CheckServiceUnshared(const QString &serviceName, QString &error)
+{
+    // Rows start with an empty suffix: two of them would install one service between them,
+    // and each would then start, stop and uninstall the other's.
+    const std::optional<QString> other = FolderOfRow(
+        [&serviceName](const QString &, const QString &suffix) {
+            return SameText(SvcCtrl::ServiceNameForSuffix(suffix), serviceName);
+        },
+        true);
+    if (!other)
+        return true;
+    error = QStringLiteral("Serviciul ") + serviceName + QStringLiteral(" este al instantei din ") +
+            *other + QStringLiteral(" (dati fiecarei instante un Sufix propriu)");
+    return false;
 }
 
 void TfrmServiceMonitor::WaitServiceStopped(const QString &serviceName)

@@ -17,7 +17,9 @@
 #include "platform/toolkit/Grids.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class TDataSet;
 class TDataSource;
@@ -42,7 +44,26 @@ struct TStateColors
     TColor FontColor;
 };
 
+// The monitor's settings as its file gives them, numbers bounded and in milliseconds.
+struct TMonitorSettings
+{
+    bool Enabled = false;
+    bool AutoStart = true;
+    bool KillIfStuck = false;
+    qint32 IntervalMs = 10000;
+    qint32 HttpTimeoutMs = 5000;
+};
+
 namespace MainServiceMonitor {
+
+// The largest interval and HTTP time-out the settings may give, in seconds.
+constexpr int kMaxIntervalSeconds = 86400;
+constexpr int kMaxHttpTimeoutSeconds = 3600;
+// Seconds as milliseconds: below 1 the fallback, above the maximum the maximum.
+qint32 SecondsToMs(int seconds, int maxSeconds, int fallbackSeconds);
+// Reads the settings file (a missing one gives the defaults); raises EFileError when the file
+// is there but cannot be read.
+TMonitorSettings ReadMonitorSettings(const QString &fileName);
 
 // The colours a state text is shown in (letter case and outer blanks do not count).
 TStateColors StateColors(const QString &stateText);
@@ -164,6 +185,16 @@ private:
     TKvxGlassButton *MakeButton(TWinControl *parent, const char *name, const QString &caption);
     // The instance list file could not be read: it is kept aside and the list starts empty.
     void SetAsideUnreadableList(const QString &error);
+    // Moves an unreadable file of ours aside, logs it and shows the error box; the new name, or
+    // empty when it could not be moved.
+    QString SetAsideUnreadable(const QString &fileName, const QString &title, const QString &error);
+    // The folder of the first row (other than the current one) for which the test holds; none
+    // when there is no such row.
+    std::optional<QString>
+    FolderOfRow(const std::function<bool(const QString &folder, const QString &suffix)> &test,
+                bool otherThanCurrent = false);
+    // False, naming the other row's folder, when another row derives the same service name.
+    bool CheckServiceUnshared(const QString &serviceName, QString &error);
     void SaveSettingsIfReady(QObject *sender);
     void InstancesAfterScroll(TDataSet *dataSet);
     void GridDrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *column,
@@ -179,4 +210,6 @@ private:
 
     // The failure lines of the running command.
     QString FErrors;
+    // The settings file could not be read nor moved aside: it is not replaced at exit.
+    bool FSettingsKept = false;
 };

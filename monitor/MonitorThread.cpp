@@ -202,8 +202,10 @@ bool SetIfDifferent(TDataSet *table, const char *field, qint32 value)
 // Writes one item into its row; true when the port or a flag changed.
 bool WriteItem(TMemTable *rows, const TSweepItem &item)
 {
-    if (!rows->Locate(QStringLiteral("Folder"), item.Folder, loCaseInsensitive))
+    // By row, never by folder: folders that differ only in letter case are two instances.
+    if (!rows->BookmarkValid(item.Row))
         return false;
+    rows->GotoBookmark(item.Row);
     KvxDBCtrl32Global::EnsureEditMode(rows);
     rows->FieldByName(QStringLiteral("Stare"))->SetAsString(item.StateText);
     bool changed = false;
@@ -237,6 +239,7 @@ std::vector<TSweepItem> MakeSweepItems(TKvxDBMemTable *table, const TFailCounts 
         item.Https = Integer(rows, "HTTPS") == 1;
         item.Auth = Integer(rows, "AUTH") == 1;
         item.FailIn = failCounts.value(item.Folder, 0);
+        item.Row = rows->GetBookmark();
         items.push_back(item);
     }
     return items;
@@ -269,9 +272,9 @@ const TSweepItem *ItemOfCurrentRow(TKvxDBMemTable *table, const std::vector<TSwe
 {
     if (!table->Active() || table->IsEmpty())
         return nullptr;
-    const QString folder = Text(table, "Folder");
+    const TBookmark row = table->GetBookmark();
     for (const TSweepItem &item : items) {
-        if (SameText(item.Folder, folder))
+        if (item.Row == row)
             return &item;
     }
     return nullptr;

@@ -35,6 +35,8 @@ struct TSweepItem
     qint32 FailOut = 0;
     QString ActLog;
     bool CfgOk = false;
+    // The bookmark of the item's row: the results go back to that row, whatever its folder.
+    QByteArray Row;
 };
 
 class TMonitorThread : public TThread
@@ -80,12 +82,12 @@ namespace MonitorThread {
 // table is closed or empty.
 std::vector<TSweepItem> MakeSweepItems(TKvxDBMemTable *table, const TFailCounts &failCounts);
 // Takes a finished sweep back: stores every item's count, writes each row's state text (and,
-// when its settings were read, its port and flags), and gives the sweep's log lines. An item
-// whose folder left the list is skipped. True when a port or flag changed, so the list is due
-// for saving.
+// when its settings were read, its port and flags), and gives the sweep's log lines. Each item
+// goes back to its own row by bookmark; an item whose row left the list is skipped. True when a
+// port or flag changed, so the list is due for saving.
 bool WriteSweepResults(TKvxDBMemTable *table, const std::vector<TSweepItem> &items,
                        TFailCounts &failCounts, QStringList &logLines);
-// The item of the table's current row, or null.
+// The item of the table's current row (by bookmark), or null.
 const TSweepItem *ItemOfCurrentRow(TKvxDBMemTable *table, const std::vector<TSweepItem> &items);
 
 } // namespace MonitorThread

@@ -11,6 +11,9 @@
 #include "platform/system/DataProtection.h"
 #include "platform/system/SysErrors.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace RestInstances {
 
 namespace {
@@ -28,7 +31,37 @@ bool AuthenticationRequired(const QString &value)
            SameText(trimmed, QStringLiteral("Y")) || trimmed == QLatin1String("1");
 }
 
+// Base64 of the protected UTF-8 of kMaxPasswordLength characters of three bytes each, with the
+// protection's header and tag and a line break after every 76 characters, with room to spare.
+constexpr int kAuthPassSize = 4400;
+
+QString PasswordTooLong()
+{
+    return QStringLiteral("Parola (PassAuth) poate avea cel mult %1 caractere.")
+        .arg(kMaxPasswordLength);
+}
+
 } // namespace
+
+QString NormalFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+bool SameFolder(const QString &a, const QString &b)
+{
+    return NormalFolder(a) == NormalFolder(b);
+}
+
+QString FolderTooLong(const QString &folder)
+{
+    if (folder.size() <= kMaxFolderLength)
+        return {};
+    return QStringLiteral("Calea folderului (Folder) poate avea cel mult %1 caractere.")
+        .arg(kMaxFolderLength);
+}
 
 bool ValidateInstanceFolder(const QString &folder, QString &error)
 {
@@ -42,7 +75,8 @@ bool ValidateInstanceFolder(const QString &folder, QString &error)
         return false;
     }
     const QString base = IncludeTrailingPathDelimiter(folder);
-    if (!FileExists(base + kSettingsFile)) {
+    // Whatever stands in its place counts as there: reading it then says why it cannot be read.
+    if (!QFileInfo::exists(base + kSettingsFile)) {
         error = QStringLiteral("Lipseste KXRuviDudadu.ini in folder.");
         return false;
     }
@@ -57,15 +91,22 @@ TRestCfg ReadRestCfg(const QString &folder)
 {
     TRestCfg cfg;
     const QString fileName = IncludeTrailingPathDelimiter(folder) + kSettingsFile;
-    if (!FileExists(fileName)) {
+    if (!QFileInfo::exists(fileName)) {
         cfg.Err = QStringLiteral("Lipseste KXRuviDudadu.ini");
         return cfg;
     }
-    TMemIniFile ini(fileName);
-    cfg.Port = ini.ReadInteger(kSection, QStringLiteral("Port"), 0);
-    cfg.Https = ini.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
-    cfg.Auth = AuthenticationRequired(
-        ini.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
+    // A file that is there but cannot be read (a folder in its place, no rights) is a reason
+    // like a missing one, never an exception for the caller.
+    try {
+        TMemIniFile reader(fileName);
+        cfg.Port = reader.ReadInteger(kSection, QStringLiteral("Port"), 0);
+        cfg.Https = reader.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
+        cfg.Auth = AuthenticationRequired(
+            reader.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
+    } catch (const Exception &error) {
+        cfg.Err = error.Message();
+        return cfg;
+    }
     cfg.Ok = true;
     return cfg;
 }
@@ -103,13 +144,13 @@ void DefineInstanceFields(TKvxDBMemTable *table)
     TFieldDefs &defs = table->FieldDefs();
     defs.Clear();
     defs.Add(QStringLiteral("Sufix"), ftString, 60);
-    defs.Add(QStringLiteral("Folder"), ftString, 260);
+    defs.Add(QStringLiteral("Folder"), ftString, kMaxFolderLength);
     defs.Add(QStringLiteral("Service"), ftString, 80);
     defs.Add(QStringLiteral("Port"), ftInteger);
     defs.Add(QStringLiteral("HTTPS"), ftInteger);
     defs.Add(QStringLiteral("AUTH"), ftInteger);
     defs.Add(QStringLiteral("AuthUser"), ftString, 100);
-    defs.Add(QStringLiteral("AuthPass"), ftString, 1024);
+    defs.Add(QStringLiteral("AuthPass"), ftString, kAuthPassSize);
     defs.Add(QStringLiteral("Stare"), ftString, 60);
     table->CreateDataSet();
 }
@@ -152,8 +193,15 @@ void AuthPassGetText(TField *sender, QString &text, bool)
 void AuthPassSetText(TField *sender, const QString &text)
 {
     // The mask is what the cell showed: typing it back leaves the password as it was.
-    if (text != kPasswordMask)
-        sender->SetAsString(ProtectSecret(text));
+    if (text == kPasswordMask)
+        return;
+    // A protected text cut by the field would read back as no password at all.
+    if (text.size() > kMaxPasswordLength)
+        throw Exception(PasswordTooLong());
+    const QString protectedText = ProtectSecret(text);
+    if (sender->Size() > 0 && protectedText.size() > sender->Size())
+        throw Exception(PasswordTooLong());
+    sender->SetAsString(protectedText);
 }
 
 void InstancesDataChange(TDataSet *table, TField *field)

@@ -20,6 +20,18 @@ struct TRestCfg
 
 namespace RestInstances {
 
+// The longest folder (a Linux path) and password that the instance table keeps whole; longer
+// ones are refused where they are entered, never cut.
+constexpr int kMaxFolderLength = 4096;
+constexpr int kMaxPasswordLength = 1024;
+
+// The folder as this file system names it: absolute, without "." and ".." parts, doubled or
+// trailing separators. Letter case counts, as it does for the file system.
+QString NormalFolder(const QString &folder);
+bool SameFolder(const QString &a, const QString &b);
+// Empty when the folder fits the table, else the message that refuses it.
+QString FolderTooLong(const QString &folder);
+
 // True when the folder holds the settings file and the service executable.
 bool ValidateInstanceFolder(const QString &folder, QString &error);
 TRestCfg ReadRestCfg(const QString &folder);
@@ -39,7 +51,7 @@ void LoadInstances(TKvxDBMemTable *table, const QString &fileName);
 
 // Field rules that the main form installs. The password cell shows "********" for a stored
 // password; typing the mask back keeps it, anything else is protected and stored, so an empty
-// text clears it.
+// text clears it. A password longer than kMaxPasswordLength raises and changes nothing.
 void AuthPassGetText(TField *sender, QString &text, bool displayText);
 void AuthPassSetText(TField *sender, const QString &text);
 // A changed suffix, while the row is edited, names the row's service anew.

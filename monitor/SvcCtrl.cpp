@@ -1,14 +1,18 @@
 #include "monitor/SvcCtrl.h"
 
-#include "platform/rtl/CurlEasy.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/CurlEasy.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Processes.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Services.h"
 #include "platform/system/SysErrors.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace SvcCtrl {
 
@@ -96,16 +100,38 @@ QString QuotedExe(const QString &exePath)
     return QLatin1Char('"') + exePath + QLatin1Char('"');
 }
 
-// The checks that install and uninstall share before the service executable runs.
-bool CheckServiceExe(const QString &exePath, const QString &trimmedSuffix, QString &error)
+// The folder goes into the command line inside double quotes: one of its own would end them.
+bool CheckFolder(const QString &folder, QString &error)
 {
-    if (!CheckSuffix(trimmedSuffix, error))
+    if (folder.contains(QLatin1Char('"'))) {
+        error = QStringLiteral("Folder invalid (fara ghilimele): ") + folder;
+        return false;
+    }
+    return true;
+}
+
+// The checks that install and uninstall share before the service executable runs.
+bool CheckServiceExe(const QString &folder, const QString &exePath, const QString &trimmedSuffix,
+                     QString &error)
+{
+    if (!CheckSuffix(trimmedSuffix, error) || !CheckFolder(folder, error))
         return false;
     if (!FileExists(exePath)) {
         error = QStringLiteral("Nu exista executabilul: ") + exePath;
         return false;
     }
     return true;
+}
+
+// One file however it is written: the paths are compared as the file system resolves them.
+bool SameFile(const QString &a, const QString &b)
+{
+    const auto resolved = [](const QString &path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return resolved(a) == resolved(b);
 }
 
 // Runs the service executable with "/install" or "/uninstall" and the suffix.
@@ -342,21 +368,67 @@ bool WaitServiceGone(const QString &service, quint32 limitMs)
     }
 }
 
+QString ServiceImagePath(const QString &service)
+{
+    Sys::HKEY key = 0;
+    if (!Sys::RegOpenKeyEx(Sys::HKEY_LOCAL_MACHINE,
+                           QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\") + service,
+                           Sys::KEY_READ, key))
+        return {};
+    const Sys::THandle keyHandle(key);
+    QString imagePath;
+    if (!Sys::RegQueryStringValue(key, QStringLiteral("ImagePath"), imagePath))
+        return {};
+    return imagePath;
+}
+
+QString ServiceImageExe(const QString &service)
+{
+    return Sys::CommandLineToArgs(ServiceImagePath(service)).value(0);
+}
+
+bool CheckServiceOwner(const QString &folder, const QString &service, QString &error)
+{
+    error.clear();
+    const QString imageExe = ServiceImageExe(service);
+    if (imageExe.isEmpty() || SameFile(imageExe, ServiceExePath(folder)))
+        return true;
+    error = QStringLiteral("Serviciul ") + service + QStringLiteral(" apartine altei instante: ") +
+            imageExe;
+    return false;
+}
+
 bool InstallService(const QString &folder, const QString &suffix, QString &error)
 {
     error.clear();
     const QString trimmed = Trim(suffix);
+    const QString service = ServiceNameForSuffix(trimmed);
     const QString exePath = ServiceExePath(folder);
-    if (!CheckServiceExe(exePath, trimmed, error))
+    if (!CheckServiceExe(folder, exePath, trimmed, error) ||
+        !CheckServiceOwner(folder, service, error))
         return false;
     // An earlier uninstall may still be removing the service of the same name.
-    WaitServiceGone(ServiceNameForSuffix(trimmed), kGoneLimitMs);
+    WaitServiceGone(service, kGoneLimitMs);
     if (!RunServiceExe(folder, exePath, trimmed, QStringLiteral("/install"), error))
         return false;
-    if (trimmed.isEmpty())
-        return true;
-    return SetServiceImagePath(ServiceNameForSuffix(trimmed),
-                               QuotedExe(exePath) + QStringLiteral(" /name ") + trimmed, error);
+    if (!trimmed.isEmpty() &&
+        !SetServiceImagePath(service, QuotedExe(exePath) + QStringLiteral(" /name ") + trimmed,
+                             error))
+        return false;
+    // The executable's exit code says nothing reliable: the install counts once the service
+    // exists and runs this folder's executable, not another instance's.
+    if (!QueryService({}, service).Found) {
+        error =
+            QStringLiteral("Serviciul ") + service + QStringLiteral(" nu exista dupa instalare");
+        return false;
+    }
+    const QString imageExe = ServiceImageExe(service);
+    if (!SameFile(imageExe, exePath)) {
+        error = QStringLiteral("Serviciul ") + service +
+                QStringLiteral(" ruleaza alt executabil dupa instalare: ") + imageExe;
+        return false;
+    }
+    return true;
 }
 
 bool UninstallService(const QString &folder, const QString &suffix, QString &error)
@@ -364,7 +436,8 @@ bool UninstallService(const QString &folder, const QString &suffix, QString &err
     error.clear();
     const QString trimmed = Trim(suffix);
     const QString exePath = ServiceExePath(folder);
-    if (!CheckServiceExe(exePath, trimmed, error) ||
+    if (!CheckServiceExe(folder, exePath, trimmed, error) ||
+        !CheckServiceOwner(folder, ServiceNameForSuffix(trimmed), error) ||
         !RunServiceExe(folder, exePath, trimmed, QStringLiteral("/uninstall"), error))
         return false;
     // The executable's exit code says nothing reliable, so the service manager is asked: a run

@@ -56,6 +56,17 @@ bool RunHiddenAndWait(const QString &commandLine, const QString &folder, quint32
 bool SetServiceImagePath(const QString &service, const QString &imagePath, QString &error);
 // True when the service does not exist or is gone within the limit.
 bool WaitServiceGone(const QString &service, quint32 limitMs);
+// The service's image path (its command line) from the registry, and the program it runs;
+// empty when the service has none.
+QString ServiceImagePath(const QString &service);
+QString ServiceImageExe(const QString &service);
+// True when the service does not exist or runs this folder's executable; otherwise false with
+// a text that names the executable it runs, so that one instance never acts on another's
+// service.
+bool CheckServiceOwner(const QString &folder, const QString &service, QString &error);
+// A folder with a double quote is refused like an unsafe suffix. The install counts only once
+// the service exists and its image path names this folder's executable; a service of the same
+// name that runs another folder's executable is refused by both.
 bool InstallService(const QString &folder, const QString &suffix, QString &error);
 bool UninstallService(const QString &folder, const QString &suffix, QString &error);
 

@@ -54,6 +54,14 @@ public:
 
 protected:
     std::unique_ptr<TDBGridColumns> CreateColumns() override;
+    // Insert and Ctrl+Delete only as AllowedOps allows; a new record past the last one only
+    // with AutoAppendOnMove.
+    bool CanInsertByKey() const override
+    {
+        return AllowedOps.testFlag(aoInsert) && TDBGrid::CanInsertByKey();
+    }
+    bool CanAppendOnMove() const override { return AutoAppendOnMove && TDBGrid::CanAppendOnMove(); }
+    bool CanDeleteByKey() const override { return AllowedOps.testFlag(aoDelete); }
     void DrawColumnCell(const QRect &rect, int dataCol, TColumn *column,
                         TGridDrawState state) override;
 };

@@ -1089,7 +1089,7 @@ void TCustomDBGrid::MoveByRecords(int distance, TShiftState shift)
     dataSet->MoveBy(distance);
     if (selectReached)
         FSelectedRows->SetCurrentRowSelected(true);
-    if (distance > 0 && dataSet->Eof() && CanAppend())
+    if (distance > 0 && dataSet->Eof() && CanAppendOnMove())
         dataSet->Append();
 }
 
@@ -1178,12 +1178,12 @@ void TCustomDBGrid::KeyDown(WORD &key, TShiftState shift)
         break;
     }
     case VK_INSERT:
-        if (ctrl || (shift & ssShift) || !CanAppend())
+        if (ctrl || (shift & ssShift) || !CanInsertByKey())
             return;
         dataSet->Insert();
         break;
     case VK_DELETE:
-        if (!ctrl)
+        if (!ctrl || !CanDeleteByKey())
             return;
         DeleteRecords();
         break;

@@ -274,12 +274,17 @@ protected:
 
     // --- Record moves -----------------------------------------------------------------------
     // Moves the dataset by distance records as the arrow keys do: an untouched new record is
-    // dropped, and moving down past the last record appends one when the grid may edit.
+    // dropped, and moving down past the last record appends one when CanAppendOnMove.
     void MoveByRecords(int distance, TShiftState shift = {});
     // Makes a grid column current (a data column that shows).
     void MoveCol(int rawCol);
     bool CanAppend() const;
     void DeleteRecords();
+    // The grid's own record operations (Insert, moving past the last record, Ctrl+Delete); a
+    // descendant whose rows come from elsewhere withholds them.
+    virtual bool CanInsertByKey() const { return CanAppend(); }
+    virtual bool CanAppendOnMove() const { return CanAppend(); }
+    virtual bool CanDeleteByKey() const { return true; }
 
     int RawToDataColumn(int rawCol) const { return rawCol - IndicatorOffset(); }
     int DataToRawColumn(int dataCol) const { return dataCol + IndicatorOffset(); }

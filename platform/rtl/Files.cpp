@@ -8,10 +8,14 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,26 +48,89 @@ mode_t CurrentUmask()
     return 022;
 }
 
-// A temporary file beside the target; removed again unless it was renamed into place.
+// Temporary files that this process is writing now; only these of its own are live.
+std::mutex WritingMutex;
+std::set<QByteArray> WritingNow;
+
+// ".<name>.tmp-<pid>-": the prefix of every temporary file of one target by one process.
+QByteArray TempPrefix(const QString &targetName)
+{
+    return QFile::encodeName(QStringLiteral(".") + targetName + QStringLiteral(".tmp-"));
+}
+
+// True while the process of that id runs (or exists under another user).
+bool ProcessRuns(pid_t pid)
+{
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// Removes the temporary files that writers of the same target left when they were killed: a
+// file whose process no longer runs, or one of this process's id that it is not writing (the
+// id was reused after the writer died). A live writer's file is never touched.
+void RemoveDeadWritersTemps(const QString &folder, const QString &targetName)
+{
+    const QByteArray prefix = TempPrefix(targetName);
+    const QByteArray dirName = QFile::encodeName(folder);
+    DIR *dir = ::opendir(dirName.constData());
+    if (!dir)
+        return;
+    const pid_t self = ::getpid();
+    std::vector<QByteArray> dead;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const qsizetype dash = name.indexOf('-', prefix.size());
+        bool ok = false;
+        const long pid =
+            dash > prefix.size() ? name.mid(prefix.size(), dash - prefix.size()).toLong(&ok) : 0;
+        if (!ok || pid <= 0)
+            continue; // not named after a writer: nothing tells whether it is still in use
+        const QByteArray path = dirName + '/' + name;
+        if (pid == self) {
+            const std::lock_guard lock(WritingMutex);
+            if (WritingNow.count(path) == 0)
+                dead.push_back(path);
+        } else if (!ProcessRuns(pid_t(pid))) {
+            dead.push_back(path);
+        }
+    }
+    ::closedir(dir);
+    for (const QByteArray &path : dead)
+        ::unlink(path.constData());
+}
+
+// A temporary file beside the target, named after the writing process; removed again unless
+// it was renamed into place.
 class TTempFile
 {
 public:
     explicit TTempFile(const QString &target)
     {
         const QFileInfo info(target);
-        FName = info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                QStringLiteral(".tmp-XXXXXX");
-        QByteArray pattern = QFile::encodeName(FName);
-        FFd = ::mkstemp(pattern.data());
+        RemoveDeadWritersTemps(info.absolutePath(), info.fileName());
+        QByteArray pattern = QFile::encodeName(info.absolutePath() + QLatin1Char('/')) +
+                             TempPrefix(info.fileName()) + QByteArray::number(::getpid()) +
+                             "-XXXXXX";
+        {
+            // Registered before the file exists, so no cleanup of this process takes it.
+            const std::lock_guard lock(WritingMutex);
+            FFd = ::mkstemp(pattern.data());
+            if (FFd >= 0)
+                WritingNow.insert(pattern);
+        }
         if (FFd < 0)
             RaiseWriteError(target, errno);
+        FPath = pattern;
         FName = QFile::decodeName(pattern);
     }
     ~TTempFile()
     {
         Close();
         if (!FRenamed)
-            ::unlink(QFile::encodeName(FName).constData());
+            ::unlink(FPath.constData());
+        const std::lock_guard lock(WritingMutex);
+        WritingNow.erase(FPath);
     }
     TTempFile(const TTempFile &) = delete;
     TTempFile &operator=(const TTempFile &) = delete;
@@ -81,6 +148,7 @@ public:
     void MarkRenamed() { FRenamed = true; }
 
 private:
+    QByteArray FPath;
     QString FName;
     int FFd = -1;
     bool FRenamed = false;
@@ -260,6 +328,37 @@ void AtomicWriteFile(const QString &fileName, const QByteArray &bytes)
 void AtomicWriteFile(const QString &fileName, const std::function<void(const TByteSink &)> &produce)
 {
     WriteAtomically(fileName, produce, std::nullopt);
+}
+
+QString MoveAside(const QString &fileName, const QString &extension, QString &error)
+{
+    error.clear();
+    const QByteArray from = QFile::encodeName(fileName);
+    for (int number = 0; number < 100000; ++number) {
+        const QString aside =
+            fileName + extension +
+            (number == 0 ? QString() : QLatin1Char('.') + QString::number(number));
+        const QByteArray to = QFile::encodeName(aside);
+        // No-replace is atomic where the file system offers it; elsewhere the check comes first.
+        int rc =
+            ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL) {
+            struct stat existing = {};
+            if (::lstat(to.constData(), &existing) == 0) {
+                errno = EEXIST;
+            } else {
+                rc = ::rename(from.constData(), to.constData());
+            }
+        }
+        if (rc == 0)
+            return aside;
+        if (errno != EEXIST) {
+            error = SystemReason(errno);
+            return {};
+        }
+    }
+    error = SystemReason(EEXIST);
+    return {};
 }
 
 QString ReadTextFile(const QString &fileName)

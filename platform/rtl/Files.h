@@ -38,6 +38,9 @@ void CopyFileReplacing(const QString &source, const QString &target);
 
 // Replaces the file with these bytes atomically; raises EFileError with the file name and the
 // system's reason. A new file gets mode 0666 less the umask; a replaced one keeps its mode.
+// The temporary file, ".<name>.tmp-<pid>-XXXXXX", names the writing process: before writing,
+// the temporary files of the same target whose process no longer runs (a writer killed during
+// a save) are removed, and never a live writer's.
 void AtomicWriteFile(const QString &fileName, const QByteArray &bytes);
 // The same for content produced piece by piece, so a large file needs no copy of it in memory:
 // `produce` hands every piece to the sink it receives, in order. Whatever `produce` raises
@@ -45,6 +48,11 @@ void AtomicWriteFile(const QString &fileName, const QByteArray &bytes);
 using TByteSink = std::function<void(const char *data, qsizetype size)>;
 void AtomicWriteFile(const QString &fileName,
                      const std::function<void(const TByteSink &)> &produce);
+// Moves a file that cannot be used (or whatever stands in its place) aside, as the name with
+// the extension added, or, when that is taken, with ".1", ".2" and so on after it: an earlier
+// copy is never replaced. Returns the new name, or empty with the system's reason in `error`.
+QString MoveAside(const QString &fileName, const QString &extension, QString &error);
+
 // UTF-8 text; reading drops a byte-order mark and raises EFileError when the file cannot be read.
 QString ReadTextFile(const QString &fileName);
 void WriteTextFile(const QString &fileName, const QString &text);

@@ -106,7 +106,9 @@ QStringList TCustomIniFile::ReadFileLines(const QString &fileName)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The file's own mark is gone; any further one is text (the decoder would drop it too).
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
         text = QString::fromLatin1(bytes);
@@ -118,6 +120,11 @@ void TCustomIniFile::WriteFileLines(const QString &fileName, const QStringList &
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
+    // A mark that was text inside the file (two files joined) may come first once the blank
+    // lines before it are dropped; a reader would take it for the file's own mark and read the
+    // line anew, so a mark of the file's own goes before it and the line stays what it was.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.prepend(QChar(0xFEFF));
     AtomicWriteFile(fileName, text.toUtf8());
 }
 

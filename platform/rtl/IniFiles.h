@@ -2,11 +2,12 @@
 // Ini files: sections of key=value lines, sections and keys matched without regard to case.
 //
 // TMemIniFile works in memory and writes its file only on UpdateFile; TIniFile persists every
-// write at once. Both write UTF-8 without a byte-order mark and end lines with CR LF; they read
-// a mark if there is one, either line ending, and fall back to Latin-1 for a file that is not
-// valid UTF-8, so no byte of an old file is lost. Lines that are not "[section]" or
-// "key=value" (comments starting with ";", stray text) are kept in place when the file is
-// written back, but are never read as values. The first of duplicate keys or sections wins.
+// write at once. Both write UTF-8 without a byte-order mark (unless the first line itself begins
+// with one, which then stays text of that line) and end lines with CR LF; they read a mark only
+// at the start of the file (elsewhere it is text of its line), either line ending, and fall back to
+// Latin-1 for a file that is not valid UTF-8, so no byte of an old file is lost. Lines that are not
+// "[section]" or "key=value" (comments starting with ";", stray text) are kept in place when the
+// file is written back, but are never read as values. The first of duplicate keys or sections wins.
 // Every file write is an atomic replace.
 
 #include "platform/rtl/FormatSettings.h"

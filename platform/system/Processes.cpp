@@ -128,8 +128,11 @@ bool IsDirectory(const QString &path)
 
 } // namespace
 
-bool CreateProcess(const QString &commandLine, const QString &currentDirectory, bool captureStdOut,
-                   TProcessInformation &info)
+namespace {
+
+// Starts the program with its output going to stdOutFd, or to the null device when that is -1.
+bool Spawn(const QString &commandLine, const QString &currentDirectory, int stdOutFd,
+           TProcessInformation &info)
 {
     info = {};
     const QStringList args = CommandLineToArgs(commandLine);
@@ -142,11 +145,6 @@ bool CreateProcess(const QString &commandLine, const QString &currentDirectory, 
 
     const TFd nullIn(OpenNullDevice(O_RDONLY));
     const TFd nullOut(OpenNullDevice(O_WRONLY));
-    int pipeFds[2] = {-1, -1};
-    if (captureStdOut && ::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return FailWithErrno(errno);
-    TFd pipeRead(pipeFds[0]);
-    const TFd pipeWrite(pipeFds[1]);
     if (nullIn.Get() < 0 || nullOut.Get() < 0)
         return FailWithErrno(errno);
 
@@ -155,7 +153,7 @@ bool CreateProcess(const QString &commandLine, const QString &currentDirectory, 
     request.Arguments = args.mid(1);
     request.Folder = folder;
     request.StdIn = nullIn.Get();
-    request.StdOut = captureStdOut ? pipeWrite.Get() : nullOut.Get();
+    request.StdOut = stdOutFd >= 0 ? stdOutFd : nullOut.Get();
     request.StdErr = nullOut.Get();
     const pid_t pid = SpawnProcess(request);
     if (pid < 0)
@@ -170,9 +168,48 @@ bool CreateProcess(const QString &commandLine, const QString &currentDirectory, 
     }
     info.hProcess = RegisterProcess(pid, pidfd, true, PROCESS_ALL_ACCESS);
     info.dwProcessId = quint32(pid);
-    if (captureStdOut)
-        info.hStdOutRead = RegisterHandle(std::make_shared<TPipeObject>(pipeRead.Release()));
     return true;
+}
+
+} // namespace
+
+bool CreatePipe(HANDLE &readPipe, HANDLE &writePipe)
+{
+    readPipe = 0;
+    writePipe = 0;
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return FailWithErrno(errno);
+    readPipe = RegisterHandle(std::make_shared<TPipeObject>(fds[0]));
+    writePipe = RegisterHandle(std::make_shared<TPipeObject>(fds[1]));
+    return true;
+}
+
+bool CreateProcess(const QString &commandLine, const QString &currentDirectory, bool captureStdOut,
+                   TProcessInformation &info)
+{
+    if (!captureStdOut)
+        return Spawn(commandLine, currentDirectory, -1, info);
+    HANDLE readEnd = 0;
+    HANDLE writeEnd = 0;
+    if (!CreatePipe(readEnd, writeEnd))
+        return false;
+    THandle reader(readEnd);
+    const THandle writer(writeEnd);
+    if (!CreateProcessWithOutput(commandLine, currentDirectory, writeEnd, info))
+        return false;
+    info.hStdOutRead = reader.Release();
+    return true;
+}
+
+bool CreateProcessWithOutput(const QString &commandLine, const QString &currentDirectory,
+                             HANDLE stdOutPipe, TProcessInformation &info)
+{
+    info = {};
+    const auto pipe = LookupHandle<TPipeObject>(stdOutPipe);
+    if (!pipe)
+        return false;
+    return Spawn(commandLine, currentDirectory, pipe->Fd.Get(), info);
 }
 
 unsigned WaitForSingleObject(HANDLE process, unsigned timeoutMs)

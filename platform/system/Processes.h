@@ -35,6 +35,14 @@ struct TProcessInformation
 bool CreateProcess(const QString &commandLine, const QString &currentDirectory, bool captureStdOut,
                    TProcessInformation &info);
 
+// An anonymous pipe; both ends are closed with CloseHandle and reach no program unless given
+// to it. The read end works with PeekNamedPipe and ReadFile.
+bool CreatePipe(HANDLE &readPipe, HANDLE &writePipe);
+// Starts the command line as CreateProcess does, its standard output going to the write end of
+// a pipe from CreatePipe (which the caller still closes); fails with 6 for another handle.
+bool CreateProcessWithOutput(const QString &commandLine, const QString &currentDirectory,
+                             HANDLE stdOutPipe, TProcessInformation &info);
+
 // WAIT_OBJECT_0 once the process has ended, WAIT_TIMEOUT after the limit, WAIT_FAILED on a
 // bad handle.
 unsigned WaitForSingleObject(HANDLE process, unsigned timeoutMs);

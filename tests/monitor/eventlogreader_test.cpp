@@ -11,8 +11,13 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace EventLogReader;
 
@@ -168,6 +173,32 @@ TEST_F(EventLogReaderTest, RunCaptureCollectsAllOutputAndReportsAMissingProgram)
 
     EXPECT_FALSE(RunCapture(QStringLiteral("no-such-program-here"), 1000, output, error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("CreateProcess: "))) << qPrintable(error);
+}
+
+TEST_F(EventLogReaderTest, RunCaptureNamesThePipeWhenThePipeCannotBeMade)
+{
+    // Every descriptor below a lowered limit taken: the pipe is the first thing that fails.
+    rlimit old = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+    int highest = 0;
+    for (const QString &entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        highest = std::max(highest, entry.toInt());
+    rlimit low = old;
+    low.rlim_cur = rlim_t(highest + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0; fd = ::open("/dev/null", O_RDONLY))
+        taken.push_back(fd);
+    QString output;
+    QString error;
+    const bool ran = RunCapture(QStringLiteral("sh -c \"echo x\""), 5000, output, error);
+    for (const int fd : taken)
+        ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("CreatePipe: "))) << qPrintable(error);
+    EXPECT_GT(error.size(), 12);
 }
 
 TEST_F(EventLogReaderTest, LoadShowsTheNoticeThenTheResult)

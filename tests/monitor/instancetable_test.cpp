@@ -15,7 +15,7 @@ TEST_F(InstanceTable, FieldsInOrder)
     TInstanceTable instances;
     const QStringList names = {"Sufix", "Folder",   "Service",  "Port", "HTTPS",
                                "AUTH",  "AuthUser", "AuthPass", "Stare"};
-    const int sizes[] = {60, 260, 80, 0, 0, 0, 100, 1024, 60};
+    const int sizes[] = {60, 4096, 80, 0, 0, 0, 100, 4400, 60};
     ASSERT_EQ(instances.Table.FieldCount(), names.size());
     for (int i = 0; i < names.size(); ++i) {
         const TField *field = instances.Table.Fields()[i];
@@ -118,4 +118,53 @@ TEST_F(InstanceTable, ListFileOfAnotherShape)
     // A value that does not convert stays empty; the rest of the row is kept.
     EXPECT_TRUE(loaded.Table.FieldByName(QStringLiteral("AUTH"))->IsNull());
     EXPECT_TRUE(loaded.Table.FieldByName(QStringLiteral("Stare"))->IsNull());
+}
+
+TEST_F(InstanceTable, LongestFolderAndPasswordKeptWholeLongerOnesRefused)
+{
+    TInstanceTable instances;
+    const QString folder = QLatin1Char('/') + QString(kMaxFolderLength - 1, QLatin1Char('f'));
+    EXPECT_EQ(FolderTooLong(folder), QString());
+    EXPECT_EQ(FolderTooLong(folder + QLatin1Char('g')),
+              "Calea folderului (Folder) poate avea cel mult 4096 caractere.");
+    // Three UTF-8 bytes per character: the largest protected form a password can take.
+    const QString password(kMaxPasswordLength, QChar(0x20AC));
+    instances.Add(folder, {}, password);
+    EXPECT_EQ(instances.Value("Folder"), folder);
+    EXPECT_EQ(UnprotectSecret(instances.Value("AuthPass")), password);
+
+    const QString stored = instances.Value("AuthPass");
+    instances.Table.Edit();
+    try {
+        instances.Table.FieldByName(QStringLiteral("AuthPass"))
+            ->SetText(password + QLatin1Char('x'));
+        ADD_FAILURE() << "a password longer than the limit was taken";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), "Parola (PassAuth) poate avea cel mult 1024 caractere.");
+    }
+    EXPECT_EQ(instances.Value("AuthPass"), stored);
+    instances.Table.Cancel();
+}
+
+TEST_F(InstanceTable, ListSavedWithTheOldSizesLoadsUnchanged)
+{
+    const QString file = Root() + QStringLiteral("-old.fds");
+    const QString folder = QLatin1Char('/') + QString(259, QLatin1Char('o'));
+    const QString stored = ProtectSecret(QString(600, QLatin1Char('p')));
+    {
+        TKvxDBMemTable old(nullptr);
+        old.FieldDefs().Add(QStringLiteral("Sufix"), ftString, 60);
+        old.FieldDefs().Add(QStringLiteral("Folder"), ftString, 260);
+        old.FieldDefs().Add(QStringLiteral("AuthPass"), ftString, 1024);
+        old.CreateDataSet();
+        old.AppendRecord({QStringLiteral("s"), folder, stored});
+        old.SaveToFile(file);
+    }
+    TInstanceTable loaded;
+    LoadInstances(&loaded.Table, file);
+    ASSERT_EQ(loaded.Table.RecordCount(), 1);
+    EXPECT_EQ(loaded.Value("Sufix"), "s");
+    EXPECT_EQ(loaded.Value("Folder"), folder);
+    EXPECT_EQ(loaded.Value("AuthPass"), stored);
+    EXPECT_EQ(UnprotectSecret(loaded.Value("AuthPass")), QString(600, QLatin1Char('p')));
 }

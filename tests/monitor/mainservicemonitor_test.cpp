@@ -15,6 +15,7 @@
 #include "framework/grid/KvxListDlg.h"
 #include "monitor/MainServiceMonitor.h"
 #include "monitor/RestInstances.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/system/EventLog.h"
@@ -23,10 +24,14 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
@@ -132,6 +137,14 @@ protected:
         Form->BAdaugaClick(nullptr);
     }
     QString Log() const { return Form->Memo1->Text(); }
+    // The rows of the list file as the last save left it.
+    int SavedRows() const
+    {
+        TKvxDBMemTable saved(nullptr);
+        RestInstances::DefineInstanceFields(&saved);
+        RestInstances::LoadInstances(&saved, ListFile());
+        return saved.RecordCount();
+    }
     int RowCount() const { return Form->mtInstances->RecordCount(); }
     bool WaitForSweepEnd()
     {
@@ -262,20 +275,200 @@ TEST_F(MainFormTest, AddsAFolderOnceAndRefusesOneWithoutSettings)
     EXPECT_EQ(StateCellColor(), ColorOf(128, 128, 128));
 
     AnswerMessage();
-    AddFolder(upper);
+    AddFolder(lower + QStringLiteral("/./"));
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages[1].Type, mtWarning);
     EXPECT_EQ(Messages[1].Text, "Folderul este deja adaugat.");
     EXPECT_EQ(RowCount(), 1);
+    // Letter case counts on this file system: another folder is another instance.
+    AddFolder(upper);
+    EXPECT_EQ(RowCount(), 2);
 
     Picker->Folder.clear();
     Form->BAdaugaClick(nullptr);
-    EXPECT_EQ(RowCount(), 1);
+    EXPECT_EQ(RowCount(), 2);
     Form.reset();
-    TKvxDBMemTable saved(nullptr);
-    RestInstances::DefineInstanceFields(&saved);
-    RestInstances::LoadInstances(&saved, ListFile());
-    EXPECT_EQ(saved.RecordCount(), 1);
+    EXPECT_EQ(SavedRows(), 2);
+}
+
+TEST_F(MainFormTest, AddingAFolderWhoseSettingsCannotBeReadSaysWhy)
+{
+    const QString folder = MakeInstance(QStringLiteral("unreadable"), 8123);
+    const QString ini = folder + QStringLiteral("/KXRuviDudadu.ini");
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini)); // root reads every file: a folder is what cannot be read
+    CreateForm();
+    AnswerMessage();
+    AddFolder(folder);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_EQ(Messages[0].Text, QStringLiteral("Nu pot citi KXRuviDudadu.ini: ") +
+                                    RestInstances::ReadRestCfg(folder).Err);
+    EXPECT_TRUE(Messages[0].Text.contains(ini)) << qPrintable(Messages[0].Text);
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(MainFormTest, AnUnreadableSettingsFileIsSetAsideAndTheDefaultsHold)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString aside =
+            SettingsFile() + (round == 0 ? QStringLiteral(".bad") : QStringLiteral(".bad.1"));
+        QFile::remove(SettingsFile());
+        ASSERT_TRUE(QDir().mkdir(SettingsFile()));
+        Messages.clear();
+        AnswerMessage();
+        CreateForm();
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_EQ(Messages[0].Type, mtError);
+        EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Setarile nu pot fi citite: ") +
+                                                SettingsFile()))
+            << qPrintable(Messages[0].Text);
+        EXPECT_TRUE(Log().contains(QStringLiteral("Fisierul a fost mutat in ") + aside))
+            << qPrintable(Log());
+        EXPECT_TRUE(QFileInfo(aside).isDir());
+        EXPECT_FALSE(Form->ChkMonitor->Checked());
+        EXPECT_TRUE(Form->chkAutoStart->Checked());
+        EXPECT_EQ(Form->Timer1->Interval(), 10000);
+        EXPECT_EQ(Form->FHttpTimeoutMs, 5000);
+        Form.reset();
+        EXPECT_EQ(Setting("Interval"), "10");
+    }
+    EXPECT_TRUE(QFileInfo(SettingsFile() + QStringLiteral(".bad")).isDir()) << "never replaced";
+}
+
+TEST_F(MainFormTest, TheGridMakesAndDeletesNoRowsOfItsOwn)
+{
+    CreateForm();
+    AddFolder(MakeInstance(QStringLiteral("one"), FreePort()));
+    AddFolder(MakeInstance(QStringLiteral("two"), FreePort()));
+    ASSERT_FALSE(Form->Grid->ReadOnly());
+    Form->Grid->SetFocus();
+    const auto key = [this](int code, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || !Form->Grid->Handle()->isAncestorOf(target))
+            target = Form->Grid->Handle();
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+        QApplication::sendEvent(target, &release);
+    };
+    Form->mtInstances->Last();
+    const struct
+    {
+        const char *Name;
+        int Key;
+        Qt::KeyboardModifiers Modifiers;
+    } keys[] = {
+        {"Down past the last row", Qt::Key_Down, {}},
+        {"Insert", Qt::Key_Insert, {}},
+        {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier},
+        {"Tab past the last cell", Qt::Key_Tab, {}},
+    };
+    Form->Grid->SetSelectedIndex(Form->Grid->Columns()->Count() - 1);
+    for (const auto &k : keys) {
+        key(k.Key, k.Modifiers);
+        EXPECT_EQ(RowCount(), 2) << k.Name;
+        EXPECT_EQ(Form->mtInstances->State(), dsBrowse) << k.Name;
+    }
+    Form.reset();
+    EXPECT_EQ(SavedRows(), 2);
+}
+
+TEST_F(MainFormTest, TwoInstancesWithEmptySuffixesNeverShareOneService)
+{
+    const QString first = MakeInstance(QStringLiteral("first"), FreePort());
+    const QString second = MakeInstance(QStringLiteral("second"), FreePort());
+    CreateForm();
+    AddFolder(first);
+    AddFolder(second);
+
+    // Both rows derive "KXQService": neither installs it, each naming the other's folder.
+    Form->mtInstances->First();
+    AnswerMessage(mrYes);
+    AnswerMessage();
+    Form->BInstallClick(nullptr);
+    Form->mtInstances->Next();
+    AnswerMessage(mrYes);
+    AnswerMessage();
+    Form->BInstallClick(nullptr);
+    ASSERT_EQ(Messages.size(), 4);
+    const QString shared = QStringLiteral("] Install: Serviciul KXQService este al instantei din ");
+    EXPECT_EQ(Messages[1].Type, mtError);
+    EXPECT_TRUE(Messages[1].Text.contains(shared + second)) << qPrintable(Messages[1].Text);
+    EXPECT_TRUE(Messages[3].Text.contains(shared + first)) << qPrintable(Messages[3].Text);
+    EXPECT_FALSE(SvcCtrl::QueryService({}, QStringLiteral("KXQService")).Found);
+
+    // The first folder's service from before the second row came: the second row's delete and
+    // uninstall leave it alone.
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(first, {}, error)) << qPrintable(error);
+    const QString taken = QStringLiteral("Serviciul KXQService apartine altei instante: ") +
+                          SvcCtrl::ServiceImageExe(QStringLiteral("KXQService"));
+    AnswerMessage(mrYes);
+    AnswerMessage();
+    Form->BStergeClick(nullptr);
+    ASSERT_EQ(Messages.size(), 6);
+    EXPECT_TRUE(
+        Messages[5].Text.startsWith(QStringLiteral("Dezinstalare esuata pentru [KXQService]:")));
+    EXPECT_TRUE(Messages[5].Text.endsWith(taken)) << qPrintable(Messages[5].Text);
+    AnswerMessage(mrYes);
+    AnswerMessage();
+    Form->BUninstallClick(nullptr);
+    ASSERT_EQ(Messages.size(), 8);
+    EXPECT_TRUE(Messages[7].Text.contains(taken)) << qPrintable(Messages[7].Text);
+    EXPECT_EQ(RowCount(), 2);
+    EXPECT_EQ(SvcCtrl::ServiceImageExe(QStringLiteral("KXQService")),
+              QFileInfo(SvcCtrl::ServiceExePath(first)).canonicalFilePath());
+
+    // A suffix of its own gives the second instance its own service.
+    Form->mtInstances->Edit();
+    Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->SetAsString(QStringLiteral("2"));
+    Form->mtInstances->Post();
+    AnswerMessage(mrYes);
+    Form->BInstallClick(nullptr);
+    EXPECT_TRUE(Log().contains(QStringLiteral("[KXQService_2] Install: OK"))) << qPrintable(Log());
+    for (int row = 0; row < 2; ++row) {
+        Form->mtInstances->First();
+        AnswerMessage(mrYes);
+        Form->BStergeClick(nullptr);
+    }
+    EXPECT_EQ(RowCount(), 0);
+    EXPECT_EQ(Messages.size(), 11);
+    EXPECT_FALSE(SvcCtrl::QueryService({}, QStringLiteral("KXQService")).Found);
+    EXPECT_FALSE(SvcCtrl::QueryService({}, QStringLiteral("KXQService_2")).Found);
+}
+
+TEST(MonitorSettings, NumbersAreBoundedBeforeTheyBecomeMilliseconds)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Monitor.ini"));
+    const struct
+    {
+        const char *Settings;
+        qint32 IntervalMs;
+        qint32 TimeoutMs;
+    } cases[] = {
+        // 4,295,000 s times 1000 wrapped to 32,704 ms in 32 bits.
+        {"Interval=4295000\nHttpTimeout=4295000", 86400000, 3600000},
+        {"Interval=2147483647\nHttpTimeout=2147483647", 86400000, 3600000},
+        {"Interval=86400\nHttpTimeout=3600", 86400000, 3600000},
+        {"Interval=86401\nHttpTimeout=3601", 86400000, 3600000},
+        {"Interval=1\nHttpTimeout=1", 1000, 1000},
+        {"Interval=0\nHttpTimeout=-2", 10000, 5000},
+        {"Interval=-2147483648\nHttpTimeout=x", 10000, 5000},
+        {"Interval=99999999999", 10000, 5000},
+        {"", 10000, 5000},
+    };
+    for (const auto &c : cases) {
+        WriteTestFile(file, QByteArray("[Monitor]\n") + c.Settings);
+        const TMonitorSettings settings = MainServiceMonitor::ReadMonitorSettings(file);
+        EXPECT_EQ(settings.IntervalMs, c.IntervalMs) << c.Settings;
+        EXPECT_EQ(settings.HttpTimeoutMs, c.TimeoutMs) << c.Settings;
+    }
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkdir(file));
+    EXPECT_THROW(MainServiceMonitor::ReadMonitorSettings(file), EFileError);
 }
 
 TEST_F(MainFormTest, ServiceActionsOnTheCurrentInstance)
@@ -500,6 +693,15 @@ TEST_F(MainFormTest, AnUnreadableListIsSetAsideAndStartUpGoesOn)
     RestInstances::DefineInstanceFields(&saved);
     RestInstances::LoadInstances(&saved, ListFile());
     EXPECT_EQ(saved.RecordCount(), 1);
+
+    // A second damaged list goes beside the first one, never over it.
+    const QByteArray damagedAgain = "damaged again";
+    WriteTestFile(ListFile(), damagedAgain);
+    AnswerMessage();
+    CreateForm();
+    EXPECT_TRUE(Log().contains(ListFile() + QStringLiteral(".bad.1")));
+    EXPECT_EQ(ReadTestFile(ListFile() + QStringLiteral(".bad")), damaged);
+    EXPECT_EQ(ReadTestFile(ListFile() + QStringLiteral(".bad.1")), damagedAgain);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,15 +1,21 @@
 // The program itself: started as a real process, ended by a termination signal, it saves its
 // settings and its instance list beside the executable like a closed window does.
 
-#include "system/SystemFixture.h"
+#include "InstanceTableFixture.h"
+#include "MonitorFixture.h"
+
+#include "monitor/SvcCtrl.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,37 +35,137 @@ bool CatchesSignal(qint64 pid, int signal)
     return false;
 }
 
+// The monitor copied into a folder of its own and run offscreen under a platform root; its
+// files lie beside the copy.
+class TProgram
+{
+public:
+    TProgram(const QString &folder, const QString &root)
+        : FProgram(folder + QStringLiteral("/KXRestServiceMonitor"))
+        , FRoot(root)
+    {
+        Copied = QFile::copy(
+            qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/KXRestServiceMonitor"), FProgram);
+    }
+    ~TProgram()
+    {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    QString File(const char *extension) const { return FProgram + QLatin1String(extension); }
+
+    // Started and ready for a termination signal.
+    bool Start()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("KX_PLATFORM_ROOT"), FRoot);
+        FProcess.setProcessEnvironment(env);
+        FProcess.setStandardOutputFile(QProcess::nullDevice());
+        FProcess.setStandardErrorFile(QProcess::nullDevice());
+        FProcess.start(FProgram, {});
+        if (!FProcess.waitForStarted())
+            return false;
+        const qint64 pid = FProcess.processId();
+        return WaitUntil([pid] { return CatchesSignal(pid, SIGTERM); }, std::chrono::seconds(30));
+    }
+    // Ended by SIGTERM: true when it ended normally with exit code 0.
+    bool Terminate()
+    {
+        FProcess.terminate();
+        if (!FProcess.waitForFinished(30000))
+            return false;
+        return FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
+    }
+
+    bool Copied = false;
+
+private:
+    QString FProgram;
+    QString FRoot;
+    QProcess FProcess;
+};
+
+quint64 Inode(const QString &fileName)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(fileName).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
 } // namespace
 
 TEST(Program, ATerminationSignalSavesSettingsAndInstanceList)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString program = dir.filePath(QStringLiteral("KXRestServiceMonitor"));
-    ASSERT_TRUE(QFile::copy(
-        qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/KXRestServiceMonitor"), program));
+    TProgram program(dir.path(), dir.filePath(QStringLiteral("root")));
+    ASSERT_TRUE(program.Copied);
+    ASSERT_TRUE(program.Start());
+    EXPECT_TRUE(program.Terminate());
 
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("KX_PLATFORM_ROOT"), dir.filePath(QStringLiteral("root")));
-    process.setProcessEnvironment(env);
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted());
-
-    const qint64 pid = process.processId();
-    ASSERT_TRUE(WaitUntil([pid] { return CatchesSignal(pid, SIGTERM); }, std::chrono::seconds(30)));
-    process.terminate();
-    const bool ended = process.waitForFinished(30000);
-    if (!ended)
-        process.kill();
-    ASSERT_TRUE(ended);
-
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("KXRestServiceMonitor.fds"))));
-    QFile ini(dir.filePath(QStringLiteral("KXRestServiceMonitor.ini")));
+    EXPECT_TRUE(QFile::exists(program.File(".fds")));
+    QFile ini(program.File(".ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("[Monitor]"));
+}
+
+TEST(Program, AnUnreadableSettingsFileGivesTheDefaultsInsteadOfAnAbort)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TProgram program(dir.path(), dir.filePath(QStringLiteral("root")));
+    ASSERT_TRUE(program.Copied);
+    // Root reads every file: a folder in the settings file's place is what cannot be read.
+    ASSERT_TRUE(QDir().mkdir(program.File(".ini")));
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(program.File(".ini.bad")).isDir(); }));
+    EXPECT_TRUE(program.Terminate()) << "the error box is closed by the signal, the exit saves";
+    QFile ini(program.File(".ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray saved = ini.readAll();
+    EXPECT_TRUE(saved.contains("Interval=10")) << saved.constData();
+    EXPECT_TRUE(saved.contains("HttpTimeout=5")) << saved.constData();
+}
+
+using ProgramWithInstances = MonitorFixture;
+
+TEST_F(ProgramWithInstances, FoldersThatDifferOnlyInCaseKeepTheirOwnPortsAndStates)
+{
+    const int upperPort = FreePort();
+    const int lowerPort = FreePort();
+    const QString upper = MakeInstance(QStringLiteral("Inst"), upperPort);
+    const QString lower = MakeInstance(QStringLiteral("inst"), lowerPort);
+    InstallAndStart(upper, QStringLiteral("a"));
+    // The lower-case folder's service ("b") is never installed.
+
+    const QString folder = Root() + QStringLiteral("/program");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TProgram program(folder, Root());
+    ASSERT_TRUE(program.Copied);
+    {
+        TInstanceTable list;
+        list.Add(upper, QStringLiteral("a"));
+        list.Add(lower, QStringLiteral("b"));
+        RestInstances::SaveInstances(&list.Table, program.File(".fds"));
+    }
+    const quint64 written = Inode(program.File(".fds"));
+    ASSERT_TRUE(program.Start());
+    // The start-up sweep reads both ports, so it saves the list once it has written them back.
+    ASSERT_TRUE(WaitUntil([&] { return Inode(program.File(".fds")) != written; },
+                          std::chrono::seconds(60)));
+    EXPECT_TRUE(program.Terminate());
+
+    TInstanceTable saved;
+    RestInstances::LoadInstances(&saved.Table, program.File(".fds"));
+    ASSERT_EQ(saved.Table.RecordCount(), 2);
+    saved.Table.First();
+    EXPECT_EQ(saved.Value("Folder"), upper);
+    EXPECT_EQ(saved.Table.FieldByName(QStringLiteral("Port"))->AsInteger(), upperPort);
+    EXPECT_EQ(saved.Value("Stare"), "Pornit (OK)");
+    saved.Table.Next();
+    EXPECT_EQ(saved.Value("Folder"), lower);
+    EXPECT_EQ(saved.Table.FieldByName(QStringLiteral("Port"))->AsInteger(), lowerPort);
+    EXPECT_EQ(saved.Value("Stare"), "Neinstalat / negasit");
 }

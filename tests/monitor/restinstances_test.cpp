@@ -4,6 +4,7 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace RestInstances;
@@ -83,6 +84,41 @@ TEST_F(InstanceSettings, ReadRestCfg)
     const TRestCfg missing = ReadRestCfg(noPort);
     EXPECT_FALSE(missing.Ok);
     EXPECT_EQ(missing.Err, "Lipseste KXRuviDudadu.ini");
+}
+
+TEST_F(InstanceSettings, SettingsFileThatCannotBeReadGivesItsReason)
+{
+    // A folder where the file should be: root reads every file, so this is what cannot be read.
+    const QString folder = MakeInstance(QStringLiteral("unreadable"), 8080);
+    const QString ini = folder + QStringLiteral("/KXRuviDudadu.ini");
+    ASSERT_TRUE(QFile::remove(ini));
+    ASSERT_TRUE(QDir().mkdir(ini));
+
+    QString error;
+    EXPECT_TRUE(ValidateInstanceFolder(folder, error)) << "it is there; reading it tells why not";
+    const TRestCfg cfg = ReadRestCfg(folder);
+    EXPECT_FALSE(cfg.Ok);
+    EXPECT_TRUE(cfg.Err.contains(ini)) << qPrintable(cfg.Err);
+    EXPECT_NE(cfg.Err, "Lipseste KXRuviDudadu.ini");
+}
+
+TEST(InstanceFolders, ComparedAsTheFileSystemNamesThem)
+{
+    const QString cwd = QDir::currentPath();
+    const struct
+    {
+        QString A;
+        QString B;
+        bool Same;
+    } cases[] = {
+        {"/x/Inst", "/x/inst", false},     {"/x/Inst", "/x/Inst/", true},
+        {"/x/Inst", "/x//Inst", true},     {"/x/Inst", "/x/./Inst/.", true},
+        {"/x/Inst", "/x/y/../Inst", true}, {"Inst", cwd + "/Inst", true},
+        {"/x/Inst", "/x/Inst2", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SameFolder(c.A, c.B), c.Same) << qPrintable(c.A) << " " << qPrintable(c.B);
+    EXPECT_EQ(NormalFolder(QStringLiteral("/x/./y/../Inst/")), "/x/Inst");
 }
 
 TEST_F(InstanceSettings, ProtectedPasswords)

@@ -5,6 +5,7 @@
 #include "platform/system/Services.h"
 #include "platform/system/SysErrors.h"
 #include <QFile>
+#include <QFileInfo>
 
 using SvcCtrl::QueryService;
 
@@ -13,19 +14,6 @@ namespace {
 QString SysText(unsigned code)
 {
     return Sys::SysErrorMessage(code);
-}
-
-QString ImagePathOf(const QString &service)
-{
-    Sys::HKEY key = 0;
-    if (!Sys::RegOpenKeyEx(Sys::HKEY_LOCAL_MACHINE,
-                           QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\") + service,
-                           Sys::KEY_READ, key))
-        return {};
-    const Sys::THandle keyHandle(key);
-    QString value;
-    Sys::RegQueryStringValue(key, QStringLiteral("ImagePath"), value);
-    return value;
 }
 
 } // namespace
@@ -72,7 +60,7 @@ TEST_F(SvcCtrlTest, LifecycleOfAServiceWithASuffix)
     // The executable was given "/install 2": it registered the suffix's service, whose image
     // path now names the suffix.
     const QString service = QStringLiteral("KXQService_2");
-    EXPECT_EQ(ImagePathOf(service),
+    EXPECT_EQ(SvcCtrl::ServiceImagePath(service),
               QLatin1Char('"') + SvcCtrl::ServiceExePath(folder) + QStringLiteral("\" /name 2"));
     TSvcInfo info = QueryService({}, service);
     EXPECT_TRUE(info.Found);
@@ -209,8 +197,46 @@ TEST_F(SvcCtrlTest, InstallWhoseServiceNeverAppears)
     QString error;
     EXPECT_FALSE(SvcCtrl::InstallService(folder, QStringLiteral("x"), error));
     EXPECT_EQ(error, "Nu gasesc cheia serviciului in registri: KXQService_x (instalarea a esuat?)");
-    // Without a suffix nothing is checked after the run, whatever the executable did.
-    EXPECT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
+    // Without a suffix the service manager is asked as well: a run that made nothing fails.
+    EXPECT_FALSE(SvcCtrl::InstallService(folder, {}, error));
+    EXPECT_EQ(error, "Serviciul KXQService nu exista dupa instalare");
+}
+
+TEST_F(SvcCtrlTest, AFolderWithADoubleQuoteIsRefused)
+{
+    const QString folder = MakeInstance(QStringLiteral("a\" b"), FreePort());
+    ASSERT_TRUE(QFile::exists(SvcCtrl::ServiceExePath(folder)));
+    QString error;
+    EXPECT_FALSE(SvcCtrl::InstallService(folder, {}, error));
+    EXPECT_EQ(error, "Folder invalid (fara ghilimele): " + folder);
+    EXPECT_FALSE(SvcCtrl::UninstallService(folder, {}, error));
+    EXPECT_EQ(error, "Folder invalid (fara ghilimele): " + folder);
+    EXPECT_FALSE(QueryService({}, QStringLiteral("KXQService")).Found);
+}
+
+TEST_F(SvcCtrlTest, AnInstanceNeverTakesOverAnotherInstancesService)
+{
+    const QString first = MakeInstance(QStringLiteral("first"), FreePort());
+    const QString second = MakeInstance(QStringLiteral("second"), FreePort());
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(first, {}, error)) << qPrintable(error);
+    EXPECT_EQ(SvcCtrl::ServiceImageExe(QStringLiteral("KXQService")),
+              QFileInfo(SvcCtrl::ServiceExePath(first)).canonicalFilePath());
+
+    const QString taken = "Serviciul KXQService apartine altei instante: " +
+                          SvcCtrl::ServiceImageExe(QStringLiteral("KXQService"));
+    EXPECT_FALSE(SvcCtrl::InstallService(second, {}, error));
+    EXPECT_EQ(error, taken);
+    EXPECT_FALSE(SvcCtrl::UninstallService(second, {}, error));
+    EXPECT_EQ(error, taken);
+    EXPECT_FALSE(SvcCtrl::CheckServiceOwner(second, QStringLiteral("KXQService"), error));
+    EXPECT_TRUE(SvcCtrl::CheckServiceOwner(first + QStringLiteral("/."),
+                                           QStringLiteral("KXQService"), error));
+    EXPECT_TRUE(SvcCtrl::CheckServiceOwner(second, QStringLiteral("KXQService_none"), error));
+    EXPECT_TRUE(QueryService({}, QStringLiteral("KXQService")).Found);
+
+    EXPECT_TRUE(SvcCtrl::UninstallService(first, {}, error)) << qPrintable(error);
+    EXPECT_FALSE(QueryService({}, QStringLiteral("KXQService")).Found);
 }
 
 TEST_F(SvcCtrlTest, UninstallThatLeavesTheServiceFails)

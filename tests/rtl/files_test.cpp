@@ -4,9 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -193,3 +200,120 @@ TEST_F(FilesTest, ResolvePathFindsNamesThatDifferOnlyInCase)
 }
 
 } // namespace
+
+namespace {
+
+// The id of a process that has ended and been reaped.
+qint64 EndedProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    process.waitForFinished();
+    return process.processId() > 0 ? process.processId() : 999999;
+}
+
+// Polls without a fixed wait until the condition holds or the limit passes.
+bool WaitFor(const std::function<bool()> &condition, int limitMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(FilesTest, AtomicWriteRemovesOnlyTheLeftoversOfWritersThatAreGone)
+{
+    const QString name = Path(QStringLiteral("list.fds"));
+    const QString dead = QStringLiteral(".list.fds.tmp-%1-aaaaaa").arg(EndedProcessId());
+    const QString ownButIdle = QStringLiteral(".list.fds.tmp-%1-bbbbbb").arg(getpid());
+    const QString live = QStringLiteral(".list.fds.tmp-1-cccccc"); // process 1 always runs
+    const QString otherTarget = QStringLiteral(".other.fds.tmp-%1-dddddd").arg(EndedProcessId());
+    const QString unnamed = QStringLiteral(".list.fds.tmp-eeeeee");
+    for (const QString &leftover : {dead, ownButIdle, live, otherTarget, unnamed}) {
+        QFile file(Path(leftover));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    // A write of the same target from inside a running one must leave the running one's file.
+    bool nested = false;
+    QString outerTemp;
+    SetAtomicWriteFaultHook([&](const QString &temp) {
+        if (nested)
+            return;
+        nested = true;
+        outerTemp = temp;
+        AtomicWriteFile(name, "inner");
+        EXPECT_TRUE(QFile::exists(temp)) << "a live writer's file was removed";
+    });
+    AtomicWriteFile(name, "outer");
+    EXPECT_TRUE(
+        ExtractFileName(outerTemp).startsWith(QStringLiteral(".list.fds.tmp-%1-").arg(getpid())))
+        << qPrintable(outerTemp);
+    EXPECT_EQ(ReadTextFile(name), QStringLiteral("outer"));
+    QStringList expected = {QStringLiteral("list.fds"), live, otherTarget, unnamed};
+    expected.sort();
+    EXPECT_EQ(Entries(), expected);
+}
+
+TEST_F(FilesTest, WritersKilledDuringSavesLeaveAtMostOneTemporaryFile)
+{
+    const QString name = Path(QStringLiteral("big.fds"));
+    constexpr int kSize = 256 * 1024;
+    const QString writer =
+        qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kx_test_atomic_writer");
+    const auto leftovers = [this] {
+        return QDir(FDir.path())
+            .entryList({QStringLiteral(".big.fds.tmp-*")}, QDir::Files | QDir::Hidden);
+    };
+    for (int kill = 0; kill < 120; ++kill) {
+        QProcess process;
+        process.start(writer, {name, QString::number(kSize)});
+        ASSERT_TRUE(process.waitForStarted());
+        const QString own = QStringLiteral(".big.fds.tmp-%1-").arg(process.processId());
+        // Killed while its temporary file exists, that is, in the middle of a save.
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList now = leftovers();
+            return std::any_of(now.begin(), now.end(),
+                               [&](const QString &n) { return n.startsWith(own); });
+        }));
+        process.kill();
+        process.waitForFinished();
+        ASSERT_LE(leftovers().size(), 1)
+            << "after kill " << kill << ": " << qPrintable(leftovers().join(u' '));
+        if (QFile::exists(name)) {
+            QFile file(name);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            ASSERT_EQ(bytes.size(), kSize) << "a torn file after kill " << kill;
+            ASSERT_EQ(bytes.count(bytes.front()), kSize) << "a torn file after kill " << kill;
+        }
+    }
+}
+
+TEST_F(FilesTest, MoveAsideNeverReplacesAnEarlierCopy)
+{
+    const QString name = Path(QStringLiteral("Monitor.ini"));
+    for (int round = 0; round < 3; ++round) {
+        // A folder where the file should be is what root cannot read.
+        ASSERT_TRUE(QDir().mkdir(name));
+        QFile marker(name + QStringLiteral("/round%1").arg(round));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QString error;
+        const QString aside = MoveAside(name, QStringLiteral(".bad"), error);
+        EXPECT_EQ(aside, round == 0 ? name + QStringLiteral(".bad")
+                                    : name + QStringLiteral(".bad.%1").arg(round));
+        EXPECT_TRUE(error.isEmpty());
+        EXPECT_TRUE(QFile::exists(aside + QStringLiteral("/round%1").arg(round)));
+        EXPECT_FALSE(QFileInfo::exists(name));
+    }
+    QString error;
+    EXPECT_TRUE(MoveAside(Path(QStringLiteral("none")), QStringLiteral(".bad"), error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -249,3 +249,33 @@ TEST_F(IniFilesTest, NonUtf8FileReadsAsLatin1WithoutLoss)
 }
 
 } // namespace
+
+TEST_F(IniFilesTest, AByteOrderMarkInsideTheFileStaysTextThroughASave)
+{
+    // Two files joined: the second one's mark is text of its line, before and after a save
+    // (dropping the blank line in front once brought the mark to the start of the file).
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+    } cases[] = {
+        {"after a blank line",
+         "\r\n\xEF\xBB\xBF[Monitor]\r\nInterval=30\r\n[Monitor]\r\nInterval=5\r\n"},
+        {"after a section", "[Monitor]\r\nInterval=5\r\n\xEF\xBB\xBF[Monitor]\r\nInterval=30\r\n"},
+        {"file's own and a joined one",
+         "\xEF\xBB\xBF\xEF\xBB\xBF[Monitor]\r\nInterval=30\r\n[Monitor]\r\nInterval=5\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = Path(QStringLiteral("joined.ini"));
+        AtomicWriteFile(name, c.Bytes);
+        for (int save = 0; save < 2; ++save) {
+            TMemIniFile ini(name);
+            EXPECT_EQ(ini.ReadInteger(QStringLiteral("Monitor"), QStringLiteral("Interval"), 0), 5)
+                << "after save " << save;
+            EXPECT_EQ(ini.ReadSections(), QStringList{QStringLiteral("Monitor")});
+            ini.WriteBool(QStringLiteral("Monitor"), QStringLiteral("Enabled"), true);
+            ini.UpdateFile();
+        }
+    }
+}
