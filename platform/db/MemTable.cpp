@@ -453,6 +453,16 @@ int TMemTable::RowOfBookmark(const TBookmark &bookmark) const
     return PositionOf(FStore->Find(qFromLittleEndian(id)));
 }
 
+const TRowLayout *TMemTable::PackedLayout() const
+{
+    return FStore ? &FStore->Layout : nullptr;
+}
+
+const char *TMemTable::PackedRow(int position) const
+{
+    return FView.At(static_cast<size_t>(position))->Values();
+}
+
 TMemRow *TMemTable::CurrentMemRow() const
 {
     const int row = CurrentRow();
