@@ -41,7 +41,8 @@ void FillTables(TMemTable &a, TMemTable &b, int rows)
     for (int i = 0; i < rows; ++i) {
         const QByteArray group = "G" + QByteArray::number(i * 7919 % Groups);
         documents.SetInteger(0, i + 1);
-        documents.SetText(1, std::string_view(group.constData(), static_cast<size_t>(group.size())));
+        documents.SetText(1,
+                          std::string_view(group.constData(), static_cast<size_t>(group.size())));
         documents.SetFloat(2, 45000 + i % 365);
         documents.AddRow();
         lines.SetInteger(0, static_cast<qint64>(i) * 48271 % rows + 1);
@@ -128,15 +129,16 @@ void CopyTable(sqlite3 *db, const TMemTable &table, const char *name)
                 sqlite3_bind_double(statement.Handle, index, layout.Double(values, field));
                 break;
             case ftDate: {
-                const std::string text = LocalSqlValues::IsoText(layout.Double(values, field), ftDate);
-                sqlite3_bind_text(statement.Handle, index, text.data(), static_cast<int>(text.size()),
-                                  SQLITE_TRANSIENT);
+                const std::string text =
+                    LocalSqlValues::IsoText(layout.Double(values, field), ftDate);
+                sqlite3_bind_text(statement.Handle, index, text.data(),
+                                  static_cast<int>(text.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 const std::string_view text = layout.Bytes(values, field);
-                sqlite3_bind_text(statement.Handle, index, text.data(), static_cast<int>(text.size()),
-                                  SQLITE_STATIC);
+                sqlite3_bind_text(statement.Handle, index, text.data(),
+                                  static_cast<int>(text.size()), SQLITE_STATIC);
                 break;
             }
             }

@@ -68,6 +68,8 @@ struct TLocalTable
     {
         return Copy ? Copy.get() : qobject_cast<const TMemTable *>(DataSet.data());
     }
+    // The memory table that statements change; none for a dataset read through a copy.
+    TMemTable *Target() const { return Copy ? nullptr : qobject_cast<TMemTable *>(DataSet.data()); }
     const TColumnIndex &IndexOf(int column);
 };
 
@@ -338,8 +340,68 @@ int Column(sqlite3_vtab_cursor *base, sqlite3_context *context, int column)
 
 int RowId(sqlite3_vtab_cursor *base, sqlite3_int64 *rowId)
 {
-    *rowId = static_cast<TVirtualCursor *>(base)->Position() + 1;
+    const auto *const cursor = static_cast<TVirtualCursor *>(base);
+    *rowId = static_cast<sqlite3_int64>(cursor->Rows->PackedRowId(cursor->Position()));
     return SQLITE_OK;
+}
+
+// Moves the dataset to the row SQLite names by its rowid.
+void GotoRow(TMemTable &table, sqlite3_value *rowId)
+{
+    const int position = table.PositionOfRowId(static_cast<quint64>(sqlite3_value_int64(rowId)));
+    if (position < 0)
+        DatabaseError(QStringLiteral("The row is no longer in the dataset"), &table);
+    table.SetRecNo(position + 1);
+}
+
+// Writes a statement's change through the dataset, as a user's edit would go: its events,
+// checks and change log all take part.
+int Update(sqlite3_vtab *vtab, int argc, sqlite3_value **argv, sqlite3_int64 *rowId)
+{
+    TLocalTable &table = *static_cast<TVirtualTable *>(vtab)->Table;
+    TMemTable *const target = table.Target();
+    try {
+        if (!target)
+            DatabaseError(
+                QStringLiteral("'%1' is read-only here: it is no memory table").arg(table.Name));
+        // The rows change: what was found in them is out of date.
+        for (auto &index : table.Indexes)
+            index.reset();
+        if (argc == 1) {
+            GotoRow(*target, argv[0]);
+            target->Delete();
+            return SQLITE_OK;
+        }
+        const bool inserting = sqlite3_value_type(argv[0]) == SQLITE_NULL;
+        if (inserting) {
+            target->Append();
+        } else {
+            if (sqlite3_value_int64(argv[0]) != sqlite3_value_int64(argv[1]))
+                DatabaseError(
+                    QStringLiteral("The rowid of '%1' cannot be changed").arg(table.Name));
+            GotoRow(*target, argv[0]);
+            target->Edit();
+        }
+        try {
+            const TFieldDefs &defs = target->FieldDefs();
+            for (int i = 0; i < defs.Count() && i + 2 < argc; ++i) {
+                TField *const field = target->FindField(defs[i].Name);
+                if (field && !field->ReadOnly())
+                    field->SetValue(LocalSqlValues::FieldValue(argv[i + 2], defs[i]));
+            }
+            target->Post();
+        } catch (...) {
+            target->Cancel();
+            throw;
+        }
+        if (inserting)
+            *rowId = static_cast<sqlite3_int64>(target->PackedRowId(target->RecNo() - 1));
+        return SQLITE_OK;
+    } catch (const Exception &error) {
+        sqlite3_free(vtab->zErrMsg);
+        vtab->zErrMsg = sqlite3_mprintf("%s", error.Message().toUtf8().constData());
+        return SQLITE_ERROR;
+    }
 }
 
 const sqlite3_module DataSetModule = [] {
@@ -357,6 +419,7 @@ const sqlite3_module DataSetModule = [] {
     module.xEof = Eof;
     module.xColumn = Column;
     module.xRowid = RowId;
+    module.xUpdate = Update;
     return module;
 }();
 

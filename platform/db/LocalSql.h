@@ -2,8 +2,11 @@
 // TLocalSQL: SQL over datasets in memory. It owns an in-memory SQLite database in which each
 // registered dataset is a table under its registered name. A memory table is read in place,
 // through a virtual table over the rows its cursor shows (filter and range applied); any other
-// dataset is copied into a memory table first, at each statement. The registered tables are
-// read-only; a command may make and fill tables of its own, which live as long as the engine.
+// dataset is copied into a memory table first, at each statement, and is read-only there. A
+// command's INSERT, UPDATE and DELETE on a memory table go through the dataset as edits do
+// (events, checks, change log); a failing row stops the statement, the rows before it stay
+// changed. A command may also make and fill tables of its own, which live as long as the
+// engine.
 //
 // Values cross as SQLite keeps them: integers and Booleans as integers, floats as reals,
 // decimals as reals (as text beyond 15 digits), texts and memos as text, blobs as blobs, and

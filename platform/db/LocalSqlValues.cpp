@@ -310,6 +310,40 @@ bool IsIsoDateTime(std::string_view text)
     return text.size() > 10 && ParseIso(text).has_value();
 }
 
+QVariant FieldValue(sqlite3_value *value, const TFieldDef &def)
+{
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL)
+        return {};
+    if (type == SQLITE_INTEGER)
+        return static_cast<qlonglong>(sqlite3_value_int64(value));
+    if (type == SQLITE_FLOAT)
+        return sqlite3_value_double(value);
+    const auto *const data = static_cast<const char *>(sqlite3_value_blob(value));
+    const std::string_view bytes(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(value)));
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    switch (def.DataType) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        if (const std::optional<double> days = ParseIso(bytes))
+            return *days;
+        ConversionError(def, text);
+    case ftBCD:
+    case ftFMTBcd: {
+        TBcd number;
+        if (!TBcd::TryParse(text.trimmed(), number))
+            ConversionError(def, text);
+        return QVariant::fromValue(number);
+    }
+    case ftBlob:
+        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    default:
+        return text;
+    }
+}
+
 void ResultCell(const TRowLayout &layout, const char *row, int field, sqlite3_context *context)
 {
     if (TRowLayout::IsNull(row, field)) {

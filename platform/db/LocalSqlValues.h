@@ -11,6 +11,7 @@
 
 struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace LocalSqlValues {
 
@@ -31,6 +32,11 @@ std::optional<double> ParseIso(std::string_view text);
 // Whether the text is a whole ISO date ("YYYY-MM-DD"), or a date with a time.
 bool IsIsoDate(std::string_view text);
 bool IsIsoDateTime(std::string_view text);
+
+// The value SQLite hands over for a field of that definition, as the field takes it: ISO texts
+// of date fields become day counts, texts of decimal fields decimals. Raises EConvertError
+// when a date text is no date.
+QVariant FieldValue(sqlite3_value *value, const TFieldDef &def);
 
 // Sets the result of a virtual table's column to one packed field.
 void ResultCell(const TRowLayout &layout, const char *row, int field, sqlite3_context *context);

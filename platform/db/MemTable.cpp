@@ -463,6 +463,16 @@ const char *TMemTable::PackedRow(int position) const
     return FView.At(static_cast<size_t>(position))->Values();
 }
 
+quint64 TMemTable::PackedRowId(int position) const
+{
+    return FView.At(static_cast<size_t>(position))->Id;
+}
+
+int TMemTable::PositionOfRowId(quint64 id) const
+{
+    return FStore ? PositionOf(FStore->Find(id)) : -1;
+}
+
 TMemRow *TMemTable::CurrentMemRow() const
 {
     const int row = CurrentRow();

@@ -153,7 +153,7 @@ TEST_F(LocalSqlTest, ErrorsNameTheCauseAndLeaveTheEngineUsable)
         EXPECT_TRUE(error.Message().contains("no such table: Nope"))
             << error.Message().toStdString();
     }
-    EXPECT_THROW(Sql.ExecSQL("DELETE FROM M"), EDatabaseError);
+    EXPECT_THROW(Sql.ExecSQL("INSERT INTO M (Id, Data) VALUES (7, 'not a date')"), EDatabaseError);
     EXPECT_THROW(Sql.Open("SELECT 1; SELECT 2", Result), EDatabaseError);
     EXPECT_EQ(Rows("SELECT count(*) FROM M"), QStringList({"3"}));
 
@@ -169,6 +169,25 @@ TEST_F(LocalSqlTest, ErrorsNameTheCauseAndLeaveTheEngineUsable)
     EXPECT_THROW(Sql.Open("SELECT * FROM Gone", Result), EDatabaseError);
     Sql.ClearDataSets();
     EXPECT_THROW(Sql.Open("SELECT * FROM D", Result), EDatabaseError);
+}
+
+TEST_F(LocalSqlTest, CommandsChangeMemoryTablesAsEditsDo)
+{
+    M.SetCachedUpdates(true);
+    int posts = 0;
+    M.AfterPost = [&](TDataSet *) { ++posts; };
+    EXPECT_EQ(Sql.ExecSQL("UPDATE M SET Client = Client || '!', Data = '2024-04-01' WHERE Id >= 2"),
+              2);
+    EXPECT_EQ(Sql.ExecSQL("DELETE FROM M WHERE Id = 1"), 1);
+    EXPECT_EQ(Sql.ExecSQL("INSERT INTO M (Id, Client) SELECT Doc * 10, Item FROM D WHERE Doc = 2"),
+              1);
+    EXPECT_EQ(posts, 3);
+    EXPECT_EQ(M.ChangeCount(), 4);
+    EXPECT_EQ(Column(M, "Client"), QStringList({"Ion!", "Vlad!", "ouă"}));
+    ASSERT_TRUE(M.Locate("Id", 3));
+    EXPECT_EQ(M.FieldByName("Data")->AsDateTime(), Day(2024, 4, 1));
+    // Searches after a change see the changed rows.
+    EXPECT_EQ(Rows("SELECT m.Client FROM D d JOIN M m ON m.Id = d.Doc * 10"), QStringList({"ouă"}));
 }
 
 TEST_F(LocalSqlTest, CommandsWorkOnTablesOfTheirOwn)
