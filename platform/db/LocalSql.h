@@ -29,7 +29,8 @@ public:
     ~TLocalSQL() override;
 
     // Makes `dataSet` the table `name` (found without regard to case) of the statements that
-    // follow; the dataset stays its owner's. A name already registered is replaced.
+    // follow; the dataset stays its owner's, and a statement opens it when it is closed. A
+    // name already registered is replaced.
     void AddDataSet(TDataSet *dataSet, const QString &name);
     void RemoveDataSet(const QString &name);
     void ClearDataSets();

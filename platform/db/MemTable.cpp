@@ -1555,11 +1555,15 @@ int TMemTable::ApplyUpdates(int maxErrors)
                     break;
                 continue;
             }
+            // ApplyRow may have touched the table: the row is looked up again.
+            const TMemRow *const sent = FStore->Find(id);
+            if (!sent)
+                continue;
             if (defer) {
                 TMemStore::TApplied &entry = FStore->Applied[id];
-                entry.Status = row->Status;
-                if (row->Status != usDeleted)
-                    entry.Values = CopyPacked(row->Values());
+                entry.Status = sent->Status;
+                if (sent->Status != usDeleted)
+                    entry.Values = CopyPacked(sent->Values());
             } else {
                 applied.push_back(id);
             }

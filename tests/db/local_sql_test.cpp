@@ -200,6 +200,51 @@ TEST_F(LocalSqlTest, CommandsWorkOnTablesOfTheirOwn)
     EXPECT_EQ(Result.FieldByName("Name")->DataType(), ftString);
 }
 
+// A dataset that is no memory table: its rows in a list.
+class TListDataSet : public TDataSet
+{
+public:
+    using TDataSet::TDataSet;
+    std::vector<TRowValues> List;
+
+protected:
+    int RowCount() const override { return static_cast<int>(List.size()); }
+    QVariant RowValue(int row, int index) const override
+    {
+        return List[static_cast<size_t>(row)][static_cast<size_t>(index)];
+    }
+    TBookmark RowBookmark(int row) const override { return QByteArray::number(row); }
+    int RowOfBookmark(const TBookmark &bookmark) const override { return bookmark.toInt(); }
+    void InternalOpen() override {}
+    void InternalClose() override {}
+    int InternalPost(int row, TRowValues &values) override
+    {
+        if (row < 0) {
+            List.push_back(values);
+            return RowCount() - 1;
+        }
+        List[static_cast<size_t>(row)] = values;
+        return row;
+    }
+    void InternalDelete(int row) override { List.erase(List.begin() + row); }
+};
+
+TEST_F(LocalSqlTest, OtherDatasetsAreReadAsTheyAreAtEachStatement)
+{
+    TListDataSet list(nullptr);
+    list.FieldDefs().Add("Doc", ftInteger);
+    list.FieldDefs().Add("Due", ftDate);
+    list.List = {{1, Day(2024, 3, 10)}, {3, QVariant()}};
+    Sql.AddDataSet(&list, "L");
+    EXPECT_EQ(Rows("SELECT m.Client, l.Due FROM L l JOIN M m ON m.Id = l.Doc ORDER BY 1"),
+              QStringList({"Ana|10.03.2024", "Vlad|<null>"}));
+    EXPECT_EQ(Result.FieldByName("Due")->DataType(), ftDate);
+    list.AppendRecord({2, Day(2024, 3, 11)});
+    EXPECT_EQ(Rows("SELECT count(*) FROM L WHERE Due > '2024-03-10'"), QStringList({"1"}));
+    EXPECT_THROW(Sql.ExecSQL("DELETE FROM L"), EDatabaseError);
+    EXPECT_EQ(list.RecordCount(), 3);
+}
+
 TEST(LocalSqlValuesTest, IsoTextsRoundTrip)
 {
     const struct
