@@ -386,7 +386,11 @@ void TCustomMemo::SetText(const QString &value)
         text.truncate(FMaxLength);
     if (text == PlainText())
         return;
-    ProgramEdit([&] { FDocument->setPlainText(text); });
+    ProgramEdit([&] {
+        FDocument->setPlainText(text);
+        // A new text starts with the caret at its beginning.
+        SetTextCursor(QTextCursor(FDocument.get()));
+    });
 }
 
 void TCustomMemo::DocumentChanged()

@@ -93,8 +93,9 @@ class TCustomMemo;
 
 // The memo's lines as a string list over the memo's document: every change works on the
 // lines it touches, so an append costs the same for a long memo as for a short one and leaves
-// the caret, the scroll position and the undo history alone. BeginUpdate holds the memo's
-// repaints until the last EndUpdate.
+// the caret, the scroll position and the undo history alone (a caret at the very end stays at
+// the end, so a log memo follows its tail). BeginUpdate holds the memo's repaints until the
+// last EndUpdate.
 class TMemoStrings : public TStrings
 {
     Q_OBJECT

@@ -47,22 +47,26 @@ TEST(Gauge, FillsTheShareOfTheRangeThatIsDone)
     GaugeForm f;
     struct Case
     {
+        const char *name;
         int min, max, progress, filled, percent;
     };
     const Case cases[] = {
-        {0, 100, 0, 0, 0},     {0, 100, 50, 50, 50},    {0, 100, 100, 100, 100},
-        {1, 201, 101, 50, 50}, {0, 100, 250, 100, 100}, // progress is kept within the range
-        {7, 7, 7, 0, 0}, // an empty range draws nothing done and divides by nothing
-        {0, 3, 1, 33, 33},
+        {"empty", 0, 100, 0, 0, 0},
+        {"half", 0, 100, 50, 50, 50},
+        {"full", 0, 100, 100, 100, 100},
+        {"half of a range that starts above 0", 1, 201, 101, 50, 50},
+        {"progress beyond the range stops at its end", 0, 100, 250, 100, 100},
+        {"an empty range: nothing done, no division by nothing", 7, 7, 7, 0, 0},
+        {"a third", 0, 3, 1, 33, 33},
     };
     for (const Case &c : cases) {
         f.gauge->SetMinValue(std::min(c.min, f.gauge->MinValue()));
         f.gauge->SetMaxValue(c.max);
         f.gauge->SetMinValue(c.min);
         f.gauge->SetProgress(c.progress);
-        EXPECT_EQ(f.gauge->PercentDone(), c.percent) << c.min << ".." << c.max << " " << c.progress;
+        EXPECT_EQ(f.gauge->PercentDone(), c.percent) << c.name;
         const QImage shot = f.Shot();
-        EXPECT_EQ(FilledColumns(shot), c.filled) << c.min << ".." << c.max << " " << c.progress;
+        EXPECT_EQ(FilledColumns(shot), c.filled) << c.name;
         if (c.filled < 100) {
             EXPECT_EQ(shot.pixelColor(100, 11), ColorToQColor(clYellow));
         }

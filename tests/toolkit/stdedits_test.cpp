@@ -165,8 +165,10 @@ TEST(Memo, AppendingKeepsCaretScrollAndUndo)
     EXPECT_EQ(memo.Lines()->Count(), 200);
     EXPECT_EQ(memo.Lines()->Strings(50), QStringLiteral("line 50"));
 
-    // Lines go in where they belong also without a final line break and in the middle.
+    // A new text puts the caret at its start; lines go in where they belong also without a
+    // final line break and in the middle.
     memo.SetText(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(memo.SelStart(), 0);
     memo.Lines()->Add(QStringLiteral("c"));
     memo.Lines()->Insert(1, QStringLiteral("a2\nstill a2"));
     memo.Lines()->SetStrings(0, QStringLiteral("A"));
