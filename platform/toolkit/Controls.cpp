@@ -32,7 +32,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || !FControl)
+        // A control being destroyed takes no more events (its handle closes and hides last).
+        if (!widget || !FControl || FControl->ComponentState() & csDestroying)
             return false;
         bool consumed = false;
         bool raised = true;

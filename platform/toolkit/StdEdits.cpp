@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 QString ApplyCharCase(const QString &text, TEditCharCase charCase)
 {
@@ -189,26 +190,26 @@ void TCustomEdit::CopyToClipboard()
 // ---------------------------------------------------------------------------------------------
 // TMemoStrings
 
+namespace {
+
+// CR LF and lone CR become LF, the document's line break.
+QString WithLineFeeds(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r"));
+    return text.contains(u'\r') ? QString(text).replace(breaks, QStringLiteral("\n")) : text;
+}
+
+// One past the last character of the block, before its line break.
+int BlockEnd(const QTextBlock &block)
+{
+    return block.position() + block.length() - 1;
+}
+
+} // namespace
+
 TMemoStrings::TMemoStrings(TCustomMemo *memo)
     : FMemo(memo)
 {}
-
-QStringList TMemoStrings::Lines() const
-{
-    const QString text = FMemo->PlainText();
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // A final line break ends the last line; it does not start another.
-    if (text.endsWith(QLatin1Char('\n')))
-        lines.removeLast();
-    return lines;
-}
-
-void TMemoStrings::SetLines(const QStringList &lines)
-{
-    FMemo->SetText(lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + u'\n');
-}
 
 void TMemoStrings::CheckIndex(int index, int count) const
 {
@@ -216,42 +217,54 @@ void TMemoStrings::CheckIndex(int index, int count) const
         throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
 
+// A final line break ends the last line; it does not start another. So the document's last
+// block counts as a line only when it holds text.
 int TMemoStrings::Count() const
 {
-    return static_cast<int>(Lines().size());
+    const QTextDocument *document = FMemo->Document();
+    return document->blockCount() - (document->lastBlock().length() == 1 ? 1 : 0);
 }
 
 QString TMemoStrings::Strings(int index) const
 {
-    const QStringList lines = Lines();
-    CheckIndex(index, static_cast<int>(lines.size()));
-    return lines.at(index);
+    CheckIndex(index, Count());
+    return FMemo->Document()->findBlockByNumber(index).text();
 }
 
 void TMemoStrings::SetStrings(int index, const QString &value)
 {
-    QStringList lines = Lines();
-    CheckIndex(index, static_cast<int>(lines.size()));
-    lines[index] = value;
-    SetLines(lines);
+    CheckIndex(index, Count());
+    const QTextBlock block = FMemo->Document()->findBlockByNumber(index);
+    FMemo->ReplaceRange(block.position(), BlockEnd(block), WithLineFeeds(value));
 }
 
 void TMemoStrings::InsertObject(int index, const QString &s, QObject *object)
 {
     Q_UNUSED(object);
-    QStringList lines = Lines();
-    CheckIndex(index, static_cast<int>(lines.size()) + 1);
-    lines.insert(index, QString(s).replace(QRegularExpression(QStringLiteral("\r\n|\r")),
-                                           QStringLiteral("\n")));
-    SetLines(lines);
+    const int count = Count();
+    CheckIndex(index, count + 1);
+    const QString line = WithLineFeeds(s);
+    QTextDocument *document = FMemo->Document();
+    if (index < count) {
+        const int at = document->findBlockByNumber(index).position();
+        FMemo->ReplaceRange(at, at, line + u'\n');
+    } else {
+        // After the last line: into the empty block that a final line break leaves, or
+        // behind a last line that has none.
+        const QTextBlock last = document->lastBlock();
+        const bool open = last.length() == 1;
+        const int at = BlockEnd(last);
+        FMemo->ReplaceRange(at, at, open ? line + u'\n' : u'\n' + line + u'\n');
+    }
 }
 
 void TMemoStrings::Delete(int index)
 {
-    QStringList lines = Lines();
-    CheckIndex(index, static_cast<int>(lines.size()));
-    lines.removeAt(index);
-    SetLines(lines);
+    CheckIndex(index, Count());
+    const QTextBlock block = FMemo->Document()->findBlockByNumber(index);
+    const QTextBlock next = block.next();
+    FMemo->ReplaceRange(block.position(), next.isValid() ? next.position() : BlockEnd(block),
+                        QString());
 }
 
 void TMemoStrings::Clear()
@@ -264,30 +277,51 @@ void TMemoStrings::SetText(const QString &value)
     FMemo->SetText(value);
 }
 
+void TMemoStrings::SetUpdateState(bool updating)
+{
+    FMemo->SetUpdating(updating);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TCustomMemo
 
 TCustomMemo::TCustomMemo(TComponent *owner)
     : TWinControl(owner)
     , FLines(std::make_unique<TMemoStrings>(this))
+    , FDocument(std::make_unique<QTextDocument>())
 {
+    FDocument->setDocumentLayout(new QPlainTextDocumentLayout(FDocument.get()));
+    FCursor = std::make_unique<QTextCursor>(FDocument.get());
+    // A change the program makes is reported when it is complete, to the caller's own
+    // exception handling; a change the user makes arrives here from Qt.
+    connect(FDocument.get(), &QTextDocument::contentsChanged, this, [this] {
+        if (FProgramEdits > 0)
+            FChangedByProgram = true;
+        else
+            ExceptionBoundary(this, [&] { DocumentChanged(); });
+    });
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
 }
 
-TCustomMemo::~TCustomMemo() = default;
+TCustomMemo::~TCustomMemo()
+{
+    // The editor outlives this destructor (the base class deletes it) and must neither show
+    // a document that is gone nor report changes to a control that is.
+    Destroying();
+    disconnect(FDocument.get(), nullptr, this, nullptr);
+    if (QPlainTextEdit *editor = Editor()) {
+        disconnect(editor, nullptr, this, nullptr);
+        editor->setDocument(nullptr);
+    }
+    FCursor.reset();
+}
 
 QWidget *TCustomMemo::CreateWidget(QWidget *parentWidget)
 {
     auto *editor = new QPlainTextEdit(parentWidget);
-    connect(editor, &QPlainTextEdit::textChanged, this, [this, editor] {
-        ExceptionBoundary(this, [&] {
-            const QString text = editor->toPlainText();
-            if (text != PlainText())
-                TWinControl::SetText(text);
-        });
-    });
+    editor->setDocument(FDocument.get());
     return editor;
 }
 
@@ -295,9 +329,9 @@ void TCustomMemo::CreateWnd()
 {
     ForwardEventsFrom(Editor()->viewport());
     UpdateEditor();
-    Editor()->setPlainText(PlainText());
-    SetSelStart(FSelStart);
-    SetSelLength(FSelLength);
+    Editor()->setTextCursor(*FCursor);
+    if (FUpdating)
+        Editor()->setUpdatesEnabled(false);
 }
 
 QPlainTextEdit *TCustomMemo::Editor() const
@@ -321,24 +355,52 @@ void TCustomMemo::UpdateEditor()
     editor->setTabChangesFocus(!FWantTabs);
 }
 
+void TCustomMemo::SetUpdating(bool updating)
+{
+    FUpdating = updating;
+    if (QPlainTextEdit *editor = Editor())
+        editor->setUpdatesEnabled(!updating);
+}
+
+QString TCustomMemo::PlainText() const
+{
+    // The raw text keeps characters such as non-breaking spaces as they are; blocks are
+    // separated by the paragraph separator there.
+    return FDocument->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
 QString TCustomMemo::Text() const
 {
-    return QString(PlainText()).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return PlainText().replace(u'\n', QStringLiteral("\r\n"));
+}
+
+int TCustomMemo::TextLength() const
+{
+    return FDocument->characterCount() - 1 + FDocument->blockCount() - 1;
 }
 
 void TCustomMemo::SetText(const QString &value)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r"));
-    QString text = QString(value).replace(breaks, QStringLiteral("\n"));
+    QString text = WithLineFeeds(value);
     if (FMaxLength > 0)
         text.truncate(FMaxLength);
-    TWinControl::SetText(text);
+    if (text == PlainText())
+        return;
+    ProgramEdit([&] {
+        FDocument->setPlainText(text);
+        // A new text starts with the caret at its beginning.
+        SetTextCursor(QTextCursor(FDocument.get()));
+    });
+}
+
+void TCustomMemo::DocumentChanged()
+{
+    TextChanged();
+    Perform(CM_TEXTCHANGED);
 }
 
 void TCustomMemo::TextChanged()
 {
-    if (QPlainTextEdit *editor = Editor(); editor && editor->toPlainText() != PlainText())
-        editor->setPlainText(PlainText());
     TWinControl::TextChanged();
     Change();
 }
@@ -347,6 +409,41 @@ void TCustomMemo::Change()
 {
     if (OnChange)
         OnChange(this);
+}
+
+QTextCharFormat TCustomMemo::InsertFormat(const QTextCursor &at) const
+{
+    return at.charFormat();
+}
+
+void TCustomMemo::ProgramEdit(const std::function<void()> &edit)
+{
+    ++FProgramEdits;
+    try {
+        edit();
+    } catch (...) {
+        --FProgramEdits;
+        throw;
+    }
+    if (--FProgramEdits == 0 && FChangedByProgram) {
+        FChangedByProgram = false;
+        DocumentChanged();
+    }
+}
+
+void TCustomMemo::ReplaceRange(int from, int to, const QString &text)
+{
+    ProgramEdit([&] {
+        QTextCursor cursor(FDocument.get());
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        if (text.isEmpty())
+            cursor.removeSelectedText();
+        else
+            cursor.insertText(text, InsertFormat(cursor));
+        cursor.endEditBlock();
+    });
 }
 
 bool TCustomMemo::WantsKey(WORD key) const
@@ -376,63 +473,100 @@ void TCustomMemo::SetScrollBars(TScrollStyle value)
     UpdateEditor();
 }
 
-int TCustomMemo::SelStart() const
+QTextCursor TCustomMemo::TextCursor() const
 {
     if (QPlainTextEdit *editor = Editor())
-        return editor->textCursor().selectionStart();
-    return FSelStart;
+        return editor->textCursor();
+    return *FCursor;
+}
+
+void TCustomMemo::SetTextCursor(const QTextCursor &cursor)
+{
+    *FCursor = cursor;
+    if (QPlainTextEdit *editor = Editor())
+        editor->setTextCursor(cursor);
+}
+
+int TCustomMemo::ToTextPosition(int documentPosition) const
+{
+    return documentPosition + FDocument->findBlock(documentPosition).blockNumber();
+}
+
+int TCustomMemo::ToDocumentPosition(int textPosition) const
+{
+    textPosition = std::clamp(textPosition, 0, TextLength());
+    // The last line whose start in Text lies at or before the position; a line's start in
+    // Text is its start in the document plus one for each line break before it.
+    int low = 0;
+    int high = FDocument->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (FDocument->findBlockByNumber(middle).position() + middle <= textPosition)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = FDocument->findBlockByNumber(low);
+    const int column = textPosition - (block.position() + low);
+    if (column > block.length() - 1)
+        return block.next().position(); // between CR and LF
+    return block.position() + column;
+}
+
+int TCustomMemo::SelStart() const
+{
+    return ToTextPosition(TextCursor().selectionStart());
 }
 
 int TCustomMemo::SelLength() const
 {
-    if (QPlainTextEdit *editor = Editor()) {
-        const QTextCursor cursor = editor->textCursor();
-        return cursor.selectionEnd() - cursor.selectionStart();
-    }
-    return FSelLength;
+    const QTextCursor cursor = TextCursor();
+    return ToTextPosition(cursor.selectionEnd()) - ToTextPosition(cursor.selectionStart());
 }
 
 void TCustomMemo::SetSelStart(int value)
 {
-    FSelStart = std::clamp(value, 0, static_cast<int>(PlainText().size()));
-    FSelLength = 0;
-    if (QPlainTextEdit *editor = Editor()) {
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(FSelStart);
-        editor->setTextCursor(cursor);
-    }
+    QTextCursor cursor = TextCursor();
+    cursor.setPosition(ToDocumentPosition(value));
+    SetTextCursor(cursor);
 }
 
 void TCustomMemo::SetSelLength(int value)
 {
-    FSelStart = SelStart();
-    FSelLength = std::clamp(value, 0, static_cast<int>(PlainText().size()) - FSelStart);
-    if (QPlainTextEdit *editor = Editor()) {
-        QTextCursor cursor = editor->textCursor();
-        cursor.setPosition(FSelStart);
-        cursor.setPosition(FSelStart + FSelLength, QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
-    }
+    const int start = SelStart();
+    QTextCursor cursor = TextCursor();
+    cursor.setPosition(ToDocumentPosition(start));
+    cursor.setPosition(ToDocumentPosition(start + std::max(0, value)), QTextCursor::KeepAnchor);
+    SetTextCursor(cursor);
 }
 
 QString TCustomMemo::SelText() const
 {
-    return PlainText().mid(SelStart(), SelLength());
+    return TextCursor().selectedText().replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
 }
 
 void TCustomMemo::SetSelText(const QString &value)
 {
-    const int start = SelStart();
-    QString text = PlainText();
-    text.replace(start, SelLength(), value);
-    SetText(text);
-    SetSelStart(start + static_cast<int>(value.size()));
+    QTextCursor cursor = TextCursor();
+    QString text = WithLineFeeds(value);
+    if (FMaxLength > 0) {
+        const int room = FMaxLength - (FDocument->characterCount() - 1) +
+                         (cursor.selectionEnd() - cursor.selectionStart());
+        text.truncate(std::max(0, room));
+    }
+    ProgramEdit([&] {
+        cursor.beginEditBlock();
+        cursor.insertText(text, InsertFormat(cursor));
+        cursor.endEditBlock();
+    });
+    SetTextCursor(cursor);
 }
 
 void TCustomMemo::SelectAll()
 {
-    SetSelStart(0);
-    SetSelLength(static_cast<int>(PlainText().size()));
+    QTextCursor cursor = TextCursor();
+    cursor.select(QTextCursor::Document);
+    SetTextCursor(cursor);
 }
 
 void TCustomMemo::CopyToClipboard()
@@ -443,8 +577,7 @@ void TCustomMemo::CopyToClipboard()
 
 QPoint TCustomMemo::CaretPos() const
 {
-    const QString before = PlainText().left(SelStart());
-    const int line = static_cast<int>(before.count(QLatin1Char('\n')));
-    const int column = static_cast<int>(before.size() - before.lastIndexOf(QLatin1Char('\n')) - 1);
-    return {column, line};
+    const int start = TextCursor().selectionStart();
+    const QTextBlock block = FDocument->findBlock(start);
+    return {start - block.position(), block.blockNumber()};
 }

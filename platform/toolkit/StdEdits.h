@@ -1,15 +1,20 @@
 #pragma once
 // Text editors: TEdit (one line, a QLineEdit handle) and TMemo (many lines, a QPlainTextEdit
-// handle). The control's Text is the truth: it is kept while no handle exists and follows every
-// change the user makes; each change of it, by user or program, passes Change() and OnChange.
+// handle over the memo's own document). The control's text is kept while no handle exists and
+// follows every change the user makes; each change of it, by user or program, passes Change()
+// and OnChange.
 
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Controls.h"
 
+#include <functional>
 #include <memory>
 
 class QLineEdit;
 class QPlainTextEdit;
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 // The text in the case the control keeps.
@@ -86,7 +91,11 @@ public:
 
 class TCustomMemo;
 
-// The memo's lines as a string list over the memo's text.
+// The memo's lines as a string list over the memo's document: every change works on the
+// lines it touches, so an append costs the same for a long memo as for a short one and leaves
+// the caret, the scroll position and the undo history alone (a caret at the very end stays at
+// the end, so a log memo follows its tail). BeginUpdate holds the memo's repaints until the
+// last EndUpdate.
 class TMemoStrings : public TStrings
 {
     Q_OBJECT
@@ -100,13 +109,18 @@ public:
     void Clear() override;
     void SetText(const QString &value) override;
 
+protected:
+    void SetUpdateState(bool updating) override;
+
 private:
-    QStringList Lines() const;
-    void SetLines(const QStringList &lines);
     void CheckIndex(int index, int count) const;
     TCustomMemo *FMemo;
 };
 
+// A memo keeps its text in a document that lives as long as the control, with or without a
+// handle; the editor shows it. Positions (SelStart, SelLength, CaretPos's columns) follow
+// Text, where a line break is the two characters CR LF: the text cut from Text at SelStart and
+// SelLength is the selection. A position inside a CR LF pair stands for the one after it.
 class TCustomMemo : public TWinControl
 {
     Q_OBJECT
@@ -120,10 +134,12 @@ public:
 
     // Lines joined by CR LF, as the platform's memo reports them.
     QString Text() const override;
-    // Takes CR LF, LF or CR line breaks.
+    // Takes CR LF, LF or CR line breaks. Replacing the whole text starts a new undo history.
     void SetText(const QString &value) override;
     TStrings *Lines() const { return FLines.get(); }
     void SetLines(TStrings *value) { FLines->Assign(value); }
+    // The length of Text, without building it.
+    int TextLength() const;
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
@@ -138,12 +154,12 @@ public:
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int value) { FMaxLength = value; }
 
-    // Positions count characters with one per line break.
     int SelStart() const;
     void SetSelStart(int value);
     int SelLength() const;
     void SetSelLength(int value);
     QString SelText() const;
+    // Replaces the selection (one undo step); the caret ends after the new text.
     void SetSelText(const QString &value);
     void SelectAll();
     void CopyToClipboard();
@@ -160,21 +176,41 @@ protected:
     bool WantsKey(WORD key) const override;
     virtual void Change();
     QPlainTextEdit *Editor() const;
-    // The text with LF line breaks, as the handle holds it.
-    QString PlainText() const { return TControl::Text(); }
+    // The text with LF line breaks, as the document holds it.
+    QString PlainText() const;
+    QTextDocument *Document() const { return FDocument.get(); }
+    // The caret and selection: the editor's while it exists, else the memo's own.
+    QTextCursor TextCursor() const;
+    void SetTextCursor(const QTextCursor &cursor);
+    // The character format for text that the program inserts (lines, SelText); the plain memo
+    // takes the format found where the text goes.
+    virtual QTextCharFormat InsertFormat(const QTextCursor &at) const;
+    // Between Text positions (CR LF counted as two) and document positions (one per break).
+    int ToDocumentPosition(int textPosition) const;
+    int ToTextPosition(int documentPosition) const;
+    // Runs a change of the document, reporting it (Change, OnChange) once it is complete.
+    void ProgramEdit(const std::function<void()> &edit);
 
 private:
     friend class TMemoStrings;
     void UpdateEditor();
+    void DocumentChanged();
+    void SetUpdating(bool updating);
+    // Replaces a range of the document with text with LF breaks, as one undo step.
+    void ReplaceRange(int from, int to, const QString &text);
+
     std::unique_ptr<TMemoStrings> FLines;
+    std::unique_ptr<QTextDocument> FDocument;
+    std::unique_ptr<QTextCursor> FCursor;
+    int FProgramEdits = 0;
+    bool FChangedByProgram = false;
+    bool FUpdating = false;
     bool FReadOnly = false;
     bool FWordWrap = true;
     TScrollStyle FScrollBars = ssNone;
     bool FWantReturns = true;
     bool FWantTabs = false;
     int FMaxLength = 0;
-    int FSelStart = 0;
-    int FSelLength = 0;
 };
 
 class TMemo : public TCustomMemo

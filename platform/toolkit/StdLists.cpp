@@ -43,6 +43,10 @@ public:
         });
     }
 
+    // The control is going away: the widget outlives its destructor for a while (the base
+    // class deletes it), and closing an open list then must not call back into it.
+    void Detach() { FCombo = nullptr; }
+
 private:
     QPointer<TCustomComboBox> FCombo;
 };
@@ -110,6 +114,15 @@ TCustomComboBox::TCustomComboBox(TComponent *owner)
 
 TCustomComboBox::~TCustomComboBox()
 {
+    // Cut every way back from the widget before this class's parts go: the base destructor
+    // hides and deletes the widget, which closes an open list, and no event may fire then.
+    Destroying();
+    if (QComboBox *combo = Editor()) {
+        static_cast<TComboWidget *>(combo)->Detach();
+        disconnect(combo, nullptr, this, nullptr);
+        if (QLineEdit *line = combo->lineEdit())
+            disconnect(line, nullptr, this, nullptr);
+    }
     FStore->OnChange = nullptr;
 }
 

@@ -1,8 +1,11 @@
+#include "EditorForm.h"
+#include "WaitFor.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdEdits.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,11 +69,145 @@ TEST(Memo, LinesAreAStringListOverTheText)
     lines->LoadFromFile(file);
     EXPECT_EQ(memo.Text(), QStringLiteral("typed\r\nby hand\r\n"));
 
-    memo.SetSelStart(6);
+    memo.SetSelStart(7);
     memo.SetSelLength(2);
     EXPECT_EQ(memo.SelText(), QStringLiteral("by"));
     EXPECT_EQ(memo.CaretPos(), QPoint(0, 1));
     memo.SelectAll();
-    EXPECT_EQ(memo.SelLength(), static_cast<int>(memo.Lines()->Text().size()) - 2)
-        << "one character per line break";
+    EXPECT_EQ(memo.SelLength(), static_cast<int>(memo.Text().size()));
+}
+
+// Positions count a line break as the two characters CR LF of Text, so that what Text holds at
+// SelStart and SelLength is the selection; a position inside a CR LF pair stands for the one
+// after it. The same with and without a handle.
+TEST(Memo, PositionsFollowTextAcrossLineBreaks)
+{
+    struct Case
+    {
+        int start, length;
+        int expectedStart, expectedLength;
+        const char *text;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 2, "ab"},         {1, 3, 1, 3, "b\r\n"},  {2, 2, 2, 2, "\r\n"},
+        {3, 1, 4, 2, "\r\n"},       {4, 4, 4, 4, "\r\ncd"}, {6, 2, 6, 2, "cd"},
+        {8, 5, 8, 2, "\r\n"},       {100, 1, 10, 0, ""},    {-5, 3, 0, 4, "ab\r\n"},
+        {2, 6, 2, 6, "\r\n\r\ncd"},
+    };
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    for (const bool shown : {false, true}) {
+        TMemo memo(&form);
+        memo.SetText(QStringLiteral("ab\n\r\ncd\r"));
+        EXPECT_EQ(memo.Text(), QStringLiteral("ab\r\n\r\ncd\r\n"));
+        EXPECT_EQ(memo.TextLength(), 10);
+        if (shown) {
+            memo.SetParent(&form);
+            form.Show();
+        }
+        for (const Case &c : cases) {
+            memo.SetSelStart(c.start);
+            memo.SetSelLength(c.length);
+            const QString where = QStringLiteral("%1+%2 %3").arg(c.start).arg(c.length).arg(shown);
+            EXPECT_EQ(memo.SelStart(), c.expectedStart) << where.toStdString();
+            EXPECT_EQ(memo.SelLength(), c.expectedLength) << where.toStdString();
+            EXPECT_EQ(memo.SelText(), QString::fromLatin1(c.text)) << where.toStdString();
+            EXPECT_EQ(memo.Text().mid(memo.SelStart(), memo.SelLength()), memo.SelText());
+        }
+        memo.SetSelStart(7);
+        EXPECT_EQ(memo.CaretPos(), QPoint(1, 2));
+
+        memo.SetSelStart(1);
+        memo.SetSelLength(6); // "b", two breaks, "c"
+        memo.SetSelText(QStringLiteral("X\r\nY"));
+        EXPECT_EQ(memo.Text(), QStringLiteral("aX\r\nYd\r\n"));
+        EXPECT_EQ(memo.SelStart(), 5) << "the caret ends after the new text";
+        EXPECT_EQ(memo.SelLength(), 0);
+    }
+}
+
+TEST(Memo, AppendingKeepsCaretScrollAndUndo)
+{
+    EditorForm<TMemo> f;
+    TMemo &memo = f.edit;
+    memo.SetScrollBars(ssVertical);
+    for (int i = 0; i < 200; ++i)
+        memo.Lines()->Add(QStringLiteral("line %1").arg(i));
+    f.form.Show();
+    QPlainTextEdit *editor = f.Widget();
+    ASSERT_NE(editor, nullptr);
+
+    // The user types at the start of line 50 and leaves a selection there, scrolled to it.
+    memo.SetSelStart(memo.Text().indexOf(QStringLiteral("line 50")));
+    editor->insertPlainText(QStringLiteral("typed "));
+    const int start = memo.Text().indexOf(QStringLiteral("line 50"));
+    memo.SetSelStart(start);
+    memo.SetSelLength(7);
+    editor->verticalScrollBar()->setValue(45);
+
+    int changes = 0;
+    memo.OnChange = [&](QObject *) { ++changes; };
+    for (int i = 0; i < 100; ++i)
+        memo.Lines()->Add(QStringLiteral("appended %1").arg(i));
+    EXPECT_EQ(changes, 100) << "one change per line";
+    EXPECT_EQ(memo.Lines()->Count(), 300);
+    EXPECT_EQ(memo.SelStart(), start);
+    EXPECT_EQ(memo.SelText(), QStringLiteral("line 50"));
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 45);
+
+    // Each appended line is one step of the history, and the user's own edit is still in it
+    // behind them.
+    editor->undo();
+    EXPECT_EQ(memo.Lines()->Count(), 299);
+    EXPECT_EQ(memo.Lines()->Strings(298), QStringLiteral("appended 98"));
+    for (int i = 0; i < 100; ++i)
+        editor->undo();
+    EXPECT_EQ(memo.Lines()->Count(), 200);
+    EXPECT_EQ(memo.Lines()->Strings(50), QStringLiteral("line 50"));
+
+    // A new text puts the caret at its start; lines go in where they belong also without a
+    // final line break and in the middle.
+    memo.SetText(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(memo.SelStart(), 0);
+    memo.Lines()->Add(QStringLiteral("c"));
+    memo.Lines()->Insert(1, QStringLiteral("a2\nstill a2"));
+    memo.Lines()->SetStrings(0, QStringLiteral("A"));
+    memo.Lines()->Delete(3);
+    EXPECT_EQ(memo.Text(), QStringLiteral("A\r\na2\r\nstill a2\r\nc\r\n"));
+    memo.Lines()->Delete(3);
+    memo.Lines()->Delete(0);
+    EXPECT_EQ(memo.Text(), QStringLiteral("a2\r\nstill a2\r\n"));
+}
+
+TEST(Memo, BeginUpdateHoldsRepaintsUntilTheLastEndUpdate)
+{
+    EditorForm<TMemo> f;
+    TMemo &memo = f.edit;
+    f.form.Show();
+    QPlainTextEdit *editor = f.Widget();
+    ASSERT_NE(editor, nullptr);
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    ASSERT_TRUE(WaitFor([&] { return editor->viewport()->isVisible(); }));
+    QCoreApplication::processEvents();
+    editor->viewport()->installEventFilter(&counter);
+
+    memo.Lines()->BeginUpdate();
+    memo.Lines()->BeginUpdate();
+    for (int i = 0; i < 50; ++i)
+        memo.Lines()->Add(QStringLiteral("held %1").arg(i));
+    memo.Lines()->EndUpdate();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(memo.Lines()->Count(), 50) << "the lines are there, only not painted";
+    memo.Lines()->EndUpdate();
+    EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -171,4 +172,35 @@ TEST(CheckListBox, TogglesByBoxAndSpaceKeepingStateWithItems)
     EXPECT_FALSE(list.Checked(0));
     EXPECT_TRUE(list.Checked(1)) << "states follow their items";
     EXPECT_THROW(list.State(5), EListError);
+}
+
+// Freeing a combo box closes its open list from the base class's destructor; that close must
+// neither reach the half-destroyed control nor fire its events.
+TEST(ComboBox, FreedWhileItsListIsOpen)
+{
+    for (const TComboBoxStyle style : {csDropDown, csDropDownList}) {
+        int closeUps = 0;
+        auto form = std::make_unique<TForm>(nullptr);
+        auto *combo = new TComboBox(form.get());
+        combo->SetParent(form.get());
+        combo->SetStyle(style);
+        combo->Items()->Add(QStringLiteral("one"));
+        combo->OnCloseUp = [&](QObject *) { ++closeUps; };
+        combo->OnChange = [&](QObject *) { ++closeUps; };
+        form->Show();
+        combo->SetDroppedDown(true);
+        ASSERT_TRUE(combo->DroppedDown());
+        delete combo;
+        EXPECT_EQ(closeUps, 0) << "style " << style;
+
+        // The same with the form going first, taking the open combo box with it.
+        combo = new TComboBox(form.get());
+        combo->SetParent(form.get());
+        combo->SetStyle(style);
+        combo->OnCloseUp = [&](QObject *) { ++closeUps; };
+        combo->SetDroppedDown(true);
+        ASSERT_TRUE(combo->DroppedDown());
+        form.reset();
+        EXPECT_EQ(closeUps, 0) << "style " << style;
+    }
 }
