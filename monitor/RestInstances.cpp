@@ -53,16 +53,35 @@ bool ValidateInstanceFolder(const QString &folder, QString &error)
     return true;
 }
 
+QString SettingsFile(const QString &folder)
+{
+    return IncludeTrailingPathDelimiter(folder) + kSettingsFile;
+}
+
+QString CannotReadSettingsText(const QString &reason)
+{
+    return QStringLiteral("Nu pot citi KXRuviDudadu.ini: ") + reason;
+}
+
 TRestCfg ReadRestCfg(const QString &folder)
 {
     TRestCfg cfg;
-    const QString fileName = IncludeTrailingPathDelimiter(folder) + kSettingsFile;
+    const QString fileName = SettingsFile(folder);
     if (!FileExists(fileName)) {
         cfg.Err = QStringLiteral("Lipseste KXRuviDudadu.ini");
         return cfg;
     }
     TMemIniFile ini(fileName);
-    cfg.Port = ini.ReadInteger(kSection, QStringLiteral("Port"), 0);
+    // A port outside the range would be probed as some other port, or not at all.
+    const QString portText = Trim(ini.ReadString(kSection, QStringLiteral("Port"), QString()));
+    bool isNumber = false;
+    const int port = portText.toInt(&isNumber, 10);
+    if (!isNumber || port < 1 || port > 65535) {
+        cfg.Err = QStringLiteral("Port invalid (\"") + portText +
+                  QStringLiteral("\"): trebuie un numar de la 1 la 65535");
+        return cfg;
+    }
+    cfg.Port = port;
     cfg.Https = ini.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
     cfg.Auth = AuthenticationRequired(
         ini.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
@@ -154,6 +173,14 @@ void AuthPassSetText(TField *sender, const QString &text)
     // The mask is what the cell showed: typing it back leaves the password as it was.
     if (text != kPasswordMask)
         sender->SetAsString(ProtectSecret(text));
+}
+
+QString RowServiceName(TDataSet *table)
+{
+    const QString service = table->FieldByName(QStringLiteral("Service"))->AsString();
+    if (!service.isEmpty())
+        return service;
+    return SvcCtrl::ServiceNameForSuffix(table->FieldByName(QStringLiteral("Sufix"))->AsString());
 }
 
 void InstancesDataChange(TDataSet *table, TField *field)

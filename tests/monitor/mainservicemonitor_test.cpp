@@ -23,10 +23,15 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QWidget>
 
 #include <memory>
@@ -356,6 +361,98 @@ TEST_F(MainFormTest, StartingAMissingServiceLogsAndReportsTheError)
         << qPrintable(Messages[0].Text);
 }
 
+TEST_F(MainFormTest, AnInstanceWithAnUnusablePortIsNotAdded)
+{
+    const QString folder = MakeInstance(QStringLiteral("port"), 70000);
+    CreateForm();
+    AnswerMessage();
+    AddFolder(folder);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_EQ(Messages[0].Text, "Nu pot citi KXRuviDudadu.ini: Port invalid (\"70000\"): trebuie "
+                                "un numar de la 1 la 65535");
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(MainFormTest, StartingAServiceThatCrashesSaysWhyAtOnce)
+{
+    const QString folder =
+        MakeInstance(QStringLiteral("crash"), FreePort(), QStringLiteral("Crash=1"));
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
+    CreateForm();
+    AddFolder(folder);
+    AnswerMessage();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Form->BStartClick(nullptr);
+    EXPECT_LT(elapsed.elapsed(), 5000) << "no wait for the whole start limit";
+    const QString line = QStringLiteral(
+        "[KXQService] Start: Serviciul s-a oprit in timpul pornirii (cod de iesire 3): "
+        "KXQService: crashing as asked (Crash=1)");
+    EXPECT_TRUE(Log().contains(line)) << qPrintable(Log());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Au aparut erori:\r") + line))
+        << qPrintable(Messages[0].Text);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(MainFormTest, TheLogShowsItsNewestLine)
+{
+    CreateForm();
+    for (int i = 1; i <= 200; ++i)
+        Form->AddLog(QStringLiteral("line %1").arg(i));
+    QCoreApplication::processEvents();
+    auto *editor = qobject_cast<QPlainTextEdit *>(Form->Memo1->Handle());
+    ASSERT_NE(editor, nullptr);
+    QTextBlock newest = editor->document()->lastBlock();
+    while (newest.isValid() && newest.text().isEmpty())
+        newest = newest.previous();
+    const QTextCursor last(newest);
+    EXPECT_TRUE(last.block().text().endsWith("  line 200")) << qPrintable(last.block().text());
+    const QRect lineRect = editor->cursorRect(last);
+    EXPECT_TRUE(editor->viewport()->rect().contains(lineRect))
+        << lineRect.top() << " " << lineRect.bottom() << " in " << editor->viewport()->height();
+    EXPECT_GT(editor->verticalScrollBar()->value(), 0) << "the first lines are out of sight";
+}
+
+// At the smallest size the window takes, every button and switch lies whole inside its parent
+// and the window, and none covers another.
+TEST_F(MainFormTest, TheSmallestWindowKeepsEveryControlVisible)
+{
+    CreateForm();
+    const QList<TWinControl *> controls = {
+        Form->BUpgrade,   Form->BAdauga,      Form->BSterge,        Form->BStart,     Form->BStop,
+        Form->BRefresh,   Form->BKill,        Form->BInstall,       Form->BUninstall, Form->BEvents,
+        Form->ChkMonitor, Form->chkAutoStart, Form->chkKillIfStuck, Form->PStare};
+    QWidget *window = Form->Handle();
+    for (const QSize asked : {QSize(913, 582), QSize(200, 150)}) {
+        Form->SetClientWidth(asked.width());
+        Form->SetClientHeight(asked.height());
+        window->resize(asked);
+        QCoreApplication::processEvents();
+        EXPECT_GE(Form->ClientWidth(), 913) << asked.width();
+        QList<QRect> placed;
+        for (TWinControl *control : controls) {
+            QWidget *widget = control->Handle();
+            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            const QRect inParent = widget->geometry();
+            EXPECT_TRUE(widget->parentWidget()->rect().contains(inParent))
+                << qPrintable(control->Name()) << " at " << asked.width();
+            EXPECT_TRUE(window->rect().contains(inWindow))
+                << qPrintable(control->Name()) << " at " << asked.width();
+            EXPECT_TRUE(widget->isVisible()) << qPrintable(control->Name());
+            if (control != Form->PStare) {
+                for (const QRect &other : placed)
+                    EXPECT_FALSE(other.intersects(inWindow)) << qPrintable(control->Name());
+                placed << inWindow;
+            }
+        }
+        // A few lines of the log stay in sight below the action panel.
+        EXPECT_GE(Form->Memo1->Height(), 60) << asked.width();
+    }
+}
+
 TEST_F(MainFormTest, MonitoringSwitchesTheButtonsAndSweeps)
 {
     const QString folder = MakeInstance(QStringLiteral("mon"), FreePort());
@@ -642,7 +739,7 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     const QString stopped = MakeInstance(QStringLiteral("stopped"), FreePort());
     QString error;
     ASSERT_TRUE(SvcCtrl::InstallService(stopped, QStringLiteral("B"), error)) << qPrintable(error);
-    // An HTTPS server with a certificate the probe does not trust: running, but not answering.
+    // An HTTPS server with a certificate of its own making: probed like the others.
     const QString secure =
         MakeInstance(QStringLiteral("secure"), FreePort(), {}, QStringLiteral("Protocol=1"));
     ASSERT_TRUE(MakeCertificate(secure));
@@ -658,7 +755,8 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     Form->BRefreshClick(nullptr);
     ASSERT_TRUE(WaitForSweepEnd());
     Form->mtInstances->Last();
-    EXPECT_EQ(StateCellColor(), ColorOf(128, 0, 128));
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Stare"))->AsString(), "Pornit (OK)");
+    EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
     Form->mtInstances->First();
     EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
 

@@ -74,15 +74,42 @@ TEST_F(InstanceSettings, ReadRestCfg)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ini.write("[Configurari]\r\nProtocol=1\r\n");
     ini.close();
-    const TRestCfg defaults = ReadRestCfg(noPort);
-    EXPECT_TRUE(defaults.Ok);
-    EXPECT_EQ(defaults.Port, 0);
-    EXPECT_TRUE(defaults.Https);
+    const TRestCfg withoutPort = ReadRestCfg(noPort);
+    EXPECT_FALSE(withoutPort.Ok);
+    EXPECT_EQ(withoutPort.Err, "Port invalid (\"\"): trebuie un numar de la 1 la 65535");
 
     QFile::remove(ini.fileName());
     const TRestCfg missing = ReadRestCfg(noPort);
     EXPECT_FALSE(missing.Ok);
     EXPECT_EQ(missing.Err, "Lipseste KXRuviDudadu.ini");
+}
+
+TEST_F(InstanceSettings, APortOutsideOneTo65535IsRefused)
+{
+    const struct
+    {
+        const char *Port;
+        qint32 Read; // 0: refused
+    } cases[] = {
+        {"1", 1},   {" 65535 ", 65535}, {"0", 0},   {"65536", 0}, {"-80", 0},
+        {"80x", 0}, {"abc", 0},         {"8.5", 0}, {"", 0},
+    };
+    const QString folder = MakeInstance(QStringLiteral("ports"), 8080);
+    for (const auto &c : cases) {
+        QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[Configurari]\r\nPort=") + c.Port + "\r\nProtocol=1\r\n");
+        ini.close();
+        const TRestCfg cfg = ReadRestCfg(folder);
+        EXPECT_EQ(cfg.Ok, c.Read != 0) << c.Port;
+        EXPECT_EQ(cfg.Port, c.Read) << c.Port;
+        if (c.Read == 0) {
+            EXPECT_EQ(cfg.Err, QStringLiteral("Port invalid (\"%1\"): trebuie un numar de la 1 la "
+                                              "65535")
+                                   .arg(QString::fromLatin1(c.Port).trimmed()))
+                << c.Port;
+        }
+    }
 }
 
 TEST_F(InstanceSettings, ProtectedPasswords)
