@@ -168,13 +168,18 @@ double CurlSeconds(const QStringList &urls)
 }
 
 // Runs one refresh sweep (no actions) over the items per iteration, and curl over the same
-// addresses outside the timed part.
+// addresses outside the timed part. The two take turns at going first: a server that has just
+// answered answers its next request sooner, so whichever pass always came second would be
+// measured against warmed-up servers.
 void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
                const QStringList &urls, int healthy)
 {
     double sweepSeconds = 0;
     double curlSeconds = 0;
+    bool curlFirst = false;
     for (auto _ : state) {
+        if (curlFirst)
+            curlSeconds += CurlSeconds(urls);
         const auto start = std::chrono::steady_clock::now();
         TMonitorThread thread(items, false, false, false, kProbeLimitMs);
         thread.Start();
@@ -184,7 +189,9 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
         state.SetIterationTime(seconds);
         sweepSeconds += seconds;
         benchmark::DoNotOptimize(thread.Items);
-        curlSeconds += CurlSeconds(urls);
+        if (!curlFirst)
+            curlSeconds += CurlSeconds(urls);
+        curlFirst = !curlFirst;
     }
     const double iterations = double(state.iterations());
     state.counters["per_healthy_ms"] = sweepSeconds * 1000 / iterations / healthy;
