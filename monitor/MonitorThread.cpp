@@ -49,6 +49,8 @@ void TMonitorThread::Execute()
             failure = error.Message();
         } catch (const std::exception &error) {
             failure = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failure = QStringLiteral("eroare necunoscuta");
         }
         item.StateText = failure;
         Log(item, QStringLiteral("eroare: ") + failure);

@@ -77,8 +77,10 @@ TRestCfg ReadRestCfg(const QString &folder)
     bool isNumber = false;
     const int port = portText.toInt(&isNumber, 10);
     if (!isNumber || port < 1 || port > 65535) {
-        cfg.Err = QStringLiteral("Port invalid (\"") + portText +
-                  QStringLiteral("\"): trebuie un numar de la 1 la 65535");
+        // Short enough to be read whole in the grid's state column.
+        cfg.Err = portText.isEmpty()
+                      ? QStringLiteral("Port lipseste (1-65535)")
+                      : QStringLiteral("Port invalid: ") + portText + QStringLiteral(" (1-65535)");
         return cfg;
     }
     cfg.Port = port;

@@ -369,8 +369,7 @@ TEST_F(MainFormTest, AnInstanceWithAnUnusablePortIsNotAdded)
     AddFolder(folder);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0].Type, mtError);
-    EXPECT_EQ(Messages[0].Text, "Nu pot citi KXRuviDudadu.ini: Port invalid (\"70000\"): trebuie "
-                                "un numar de la 1 la 65535");
+    EXPECT_EQ(Messages[0].Text, "Nu pot citi KXRuviDudadu.ini: Port invalid: 70000 (1-65535)");
     EXPECT_EQ(RowCount(), 0);
 }
 
@@ -664,13 +663,16 @@ TEST_F(MainFormUpgradeTest, RefusesAnEmptyListAndInstalledServices)
     EXPECT_EQ(Messages[0].Text, "Nu ai selectat nici o instanta de KXQRestService")
         << "the back-quotes are not shown";
 
-    AddFolder(MakeInstance(QStringLiteral("fresh"), FreePort()));
+    const QString folder = MakeInstance(QStringLiteral("fresh"), FreePort());
+    AddFolder(folder);
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
     AnswerMessage();
     Form->BUpgradeClick(nullptr);
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages[1].Text,
               "Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")
-        << "a state not known yet counts as installed";
+        << "installed since the grid last showed its state";
 }
 
 TEST_F(MainFormUpgradeTest, OffersTheVersionFoldersAndCancelTouchesNothing)

@@ -281,9 +281,7 @@ TEST_F(MonitorSweep, SettingsThatAreThereButWrongAreTheRowsErrorAndNothingIsDone
     item.Port = 8080;
     const TSweepItem swept = RunSweep({item}, true, true, true, kProbeMs).at(0);
     EXPECT_FALSE(swept.CfgOk);
-    EXPECT_EQ(
-        swept.StateText,
-        "Nu pot citi KXRuviDudadu.ini: Port invalid (\"0\"): trebuie un numar de la 1 la 65535");
+    EXPECT_EQ(swept.StateText, "Nu pot citi KXRuviDudadu.ini: Port invalid: 0 (1-65535)");
     EXPECT_EQ(swept.Port, 8080);
     EXPECT_EQ(swept.FailOut, 1);
     EXPECT_TRUE(swept.ActLog.isEmpty()) << qPrintable(swept.ActLog);

@@ -255,8 +255,8 @@ TEST_F(ProgramTest, AnInstanceWithUnusableSettingsShowsItsErrorAndTheOthersGoOn)
     EXPECT_EQ(states.value(healthy).toStdString(), "Pornit (OK)");
     EXPECT_TRUE(states.value(unreadable).startsWith("Nu pot citi KXRuviDudadu.ini: "))
         << qPrintable(states.value(unreadable));
-    EXPECT_TRUE(states.value(badPort).startsWith("Nu pot citi KXRuviDudadu.ini: Port invalid"))
-        << qPrintable(states.value(badPort));
+    EXPECT_EQ(states.value(badPort).toStdString(),
+              "Nu pot citi KXRuviDudadu.ini: Port invalid: 70000 (1-65535)");
 }
 
 // A close while the sweep waits ends the program at once, with settings and list saved, and

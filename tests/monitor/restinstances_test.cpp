@@ -76,7 +76,7 @@ TEST_F(InstanceSettings, ReadRestCfg)
     ini.close();
     const TRestCfg withoutPort = ReadRestCfg(noPort);
     EXPECT_FALSE(withoutPort.Ok);
-    EXPECT_EQ(withoutPort.Err, "Port invalid (\"\"): trebuie un numar de la 1 la 65535");
+    EXPECT_EQ(withoutPort.Err, "Port lipseste (1-65535)");
 
     QFile::remove(ini.fileName());
     const TRestCfg missing = ReadRestCfg(noPort);
@@ -103,10 +103,11 @@ TEST_F(InstanceSettings, APortOutsideOneTo65535IsRefused)
         const TRestCfg cfg = ReadRestCfg(folder);
         EXPECT_EQ(cfg.Ok, c.Read != 0) << c.Port;
         EXPECT_EQ(cfg.Port, c.Read) << c.Port;
+        const QString given = QString::fromLatin1(c.Port).trimmed();
         if (c.Read == 0) {
-            EXPECT_EQ(cfg.Err, QStringLiteral("Port invalid (\"%1\"): trebuie un numar de la 1 la "
-                                              "65535")
-                                   .arg(QString::fromLatin1(c.Port).trimmed()))
+            EXPECT_EQ(cfg.Err, given.isEmpty()
+                                   ? QStringLiteral("Port lipseste (1-65535)")
+                                   : QStringLiteral("Port invalid: %1 (1-65535)").arg(given))
                 << c.Port;
         }
     }
