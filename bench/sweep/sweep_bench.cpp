@@ -177,6 +177,14 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
     double sweepSeconds = 0;
     double curlSeconds = 0;
     bool curlFirst = false;
+    // Not timed: each server's first request takes milliseconds of its own start-up (the
+    // first sweep took 0.3 s over 40 servers, later ones 0.03 s), and the process sets up
+    // libcurl once. Neither is a sweep's cost, and curl never met them.
+    {
+        TMonitorThread warmUp(items, false, false, false, kProbeLimitMs);
+        warmUp.Start();
+        warmUp.WaitFor();
+    }
     for (auto _ : state) {
         if (curlFirst)
             curlSeconds += CurlSeconds(urls);
