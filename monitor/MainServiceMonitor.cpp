@@ -821,6 +821,9 @@ void TfrmServiceMonitor::BStergeClick(QObject *)
         SvcCtrl::StopServiceAndWait({}, name, kActionLimitMs, ignored);
         uninstalled = SvcCtrl::UninstallService(folder, suffix, error);
     }
+    // The program is ending: no box may hold it open.
+    if (!uninstalled && StopFlag::StopRequested())
+        return;
     if (!uninstalled) {
         AddLog(QStringLiteral("[") + name + QStringLiteral("] Dezinstalare: ") + error);
         ShowBox(QStringLiteral("Dezinstalare esuata pentru [") + name + QStringLiteral("]:") +

@@ -17,6 +17,7 @@
 #include "monitor/RestInstances.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/system/EventLog.h"
 #include "platform/system/Services.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -35,6 +36,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -393,6 +395,40 @@ TEST_F(MainFormTest, StartingAServiceThatCrashesSaysWhyAtOnce)
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Au aparut erori:\r") + line))
         << qPrintable(Messages[0].Text);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// A termination signal while a start waits under the hourglass ends the wait at once, and no
+// box holds the ending program open; the service is left as it was.
+TEST_F(MainFormTest, AStopDuringAStartWaitEndsItWithoutABox)
+{
+    struct TStopCleared
+    {
+        ~TStopCleared() { StopFlag::ClearStop(); }
+    } const cleared;
+    const QString folder =
+        MakeInstance(QStringLiteral("slow"), FreePort(), QStringLiteral("NeverReportRunning=1"));
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
+    CreateForm();
+    AddFolder(folder);
+    const auto starting = [] {
+        return SvcCtrl::QueryService({}, QStringLiteral("KXQService")).State ==
+               Sys::SERVICE_START_PENDING;
+    };
+    std::thread signal([&] {
+        WaitUntil(starting);
+        StopFlag::RequestStop();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Form->BStartClick(nullptr);
+    signal.join();
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_TRUE(
+        Log().contains(QStringLiteral("[KXQService] Start: Intrerupt: monitorul se inchide")))
+        << qPrintable(Log());
+    EXPECT_TRUE(starting());
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
