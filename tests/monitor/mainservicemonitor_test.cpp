@@ -138,6 +138,16 @@ protected:
         Picker->Folder = folder;
         Form->BAdaugaClick(nullptr);
     }
+    // The form over one instance with the testbed's behaviour, its service (without a suffix)
+    // installed and stopped.
+    void CreateFormOverInstalled(const QString &name, const QString &testbed)
+    {
+        const QString folder = MakeInstance(name, FreePort(), testbed);
+        QString error;
+        EXPECT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
+        CreateForm();
+        AddFolder(folder);
+    }
     QString Log() const { return Form->Memo1->Text(); }
     int RowCount() const { return Form->mtInstances->RecordCount(); }
     bool WaitForSweepEnd()
@@ -377,12 +387,7 @@ TEST_F(MainFormTest, AnInstanceWithAnUnusablePortIsNotAdded)
 
 TEST_F(MainFormTest, StartingAServiceThatCrashesSaysWhyAtOnce)
 {
-    const QString folder =
-        MakeInstance(QStringLiteral("crash"), FreePort(), QStringLiteral("Crash=1"));
-    QString error;
-    ASSERT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
-    CreateForm();
-    AddFolder(folder);
+    CreateFormOverInstalled(QStringLiteral("crash"), QStringLiteral("Crash=1"));
     AnswerMessage();
     QElapsedTimer elapsed;
     elapsed.start();
@@ -406,12 +411,7 @@ TEST_F(MainFormTest, AStopDuringAStartWaitEndsItWithoutABox)
     {
         ~TStopCleared() { StopFlag::ClearStop(); }
     } const cleared;
-    const QString folder =
-        MakeInstance(QStringLiteral("slow"), FreePort(), QStringLiteral("NeverReportRunning=1"));
-    QString error;
-    ASSERT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
-    CreateForm();
-    AddFolder(folder);
+    CreateFormOverInstalled(QStringLiteral("slow"), QStringLiteral("NeverReportRunning=1"));
     const auto starting = [] {
         return SvcCtrl::QueryService({}, QStringLiteral("KXQService")).State ==
                Sys::SERVICE_START_PENDING;
