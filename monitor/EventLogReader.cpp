@@ -1,6 +1,7 @@
 #include "monitor/EventLogReader.h"
 
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/rtl/Threads.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/system/Processes.h"
@@ -130,8 +131,10 @@ bool RunCapture(const QString &commandLine, quint32 limitMs, QString &output, QS
         const bool readSome = ReadWaiting(pipe.Get(), collected);
         if (!readSome && HasEnded(process.Get()))
             break;
-        // Checked after a read too: a program that never pauses must not outlive its limit.
-        if (GetTickCount64() > deadline && !HasEnded(process.Get())) {
+        // Checked after a read too: a program that never pauses must not outlive its limit,
+        // nor an ending monitor.
+        if ((GetTickCount64() > deadline || StopFlag::StopRequested()) &&
+            !HasEnded(process.Get())) {
             timedOut = true;
             Sys::TerminateProcess(process.Get(), 1);
             break;

@@ -1,6 +1,8 @@
 #include "monitor/FtpUpgrade.h"
 
 #include "framework/data/KvxDBTables.h"
+#include "monitor/RestInstances.h"
+#include "monitor/SvcCtrl.h"
 #include "platform/rtl/FtpClient.h"
 #include "platform/rtl/FtpListing.h"
 #include "platform/rtl/ZipFile.h"
@@ -133,8 +135,10 @@ bool AnyInstanceInstalled(TKvxDBMemTable *instances)
         return false;
     TMemTable *rows = instances->Clone();
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        const QString state = rows->FieldByName(QStringLiteral("Stare"))->AsString();
-        if (!state.toUpper().contains(QStringLiteral("NEINSTALAT")))
+        // The grid's state may be a sweep old: a service installed since then must block the
+        // upgrade as well, so each one is asked now.
+        const TSvcInfo info = SvcCtrl::QueryService({}, RestInstances::RowServiceName(rows));
+        if (!info.StateText.toUpper().contains(QStringLiteral("NEINSTALAT")))
             return true;
     }
     return false;

@@ -46,8 +46,8 @@ void ReadUpgradeServer(const QString &settingsFile, TFtpClient &ftp);
 // The work folder beside the executable: "<folder of the executable>/_upgrade".
 QString UpgradeWorkFolder();
 
-// A row whose state, upper-cased, does not contain "NEINSTALAT" counts as installed; rows are
-// walked through the table's second cursor.
+// A row whose service, queried now, has a state text that, upper-cased, does not contain
+// "NEINSTALAT" counts as installed; rows are walked through the table's second cursor.
 bool AnyInstanceInstalled(TKvxDBMemTable *instances);
 // False, after its error message, when the list is empty or an instance is installed.
 bool CheckUpgradeAllowed(TKvxDBMemTable *instances, IUpgradeWindow &window);

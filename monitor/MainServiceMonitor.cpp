@@ -15,6 +15,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FtpClient.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -27,6 +28,8 @@
 #include <QFile>
 #include <QThread>
 #include <QTime>
+
+#include <algorithm>
 
 using KvxMessageForm::ShowMultiLangMessage;
 
@@ -115,6 +118,9 @@ using namespace MainServiceMonitor;
 namespace {
 
 const QString kSection = QStringLiteral("Monitor");
+constexpr int kActionGap = 3;
+// The log keeps a few lines in sight at the smallest size.
+constexpr int kMinLogHeight = 60;
 constexpr quint32 kActionLimitMs = 30000;
 const QString kLineBreak = QStringLiteral("\r\n");
 
@@ -194,6 +200,7 @@ void TfrmServiceMonitor::BuildComponents()
     BuildActionPanel();
     BuildLogs();
     EnableAlign();
+    ApplyMinimumSize();
 
     Timer1 = new TTimer(this);
     Timer1->SetName(QStringLiteral("Timer1"));
@@ -404,7 +411,8 @@ void TfrmServiceMonitor::BuildActionPanel()
         {&TfrmServiceMonitor::BEvents, "BEvents", QStringLiteral("ShowEvents"), 105,
          &TfrmServiceMonitor::BEventsClick},
     };
-    int left = 4;
+    // Packed so that all seven fit beside the switches at the window's designed width.
+    int left = kActionGap;
     for (const TActionSpec &spec : actions) {
         TKvxGlassButton *button = MakeButton(PState, spec.Name, spec.Caption);
         button->Font()->SetName(QStringLiteral("Tahoma"));
@@ -413,7 +421,7 @@ void TfrmServiceMonitor::BuildActionPanel()
         const auto handler = spec.Handler;
         button->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
         this->*spec.Button = button;
-        left += spec.Width + 4;
+        left += spec.Width + kActionGap;
     }
 
     PStare = new TKvxPaintedPanel(this);
@@ -429,6 +437,20 @@ void TfrmServiceMonitor::BuildActionPanel()
     PStare->Font()->SetSize(12);
     PStare->Font()->SetStyle(fsBold);
     PStare->Font()->SetColor(clWhite);
+}
+
+void TfrmServiceMonitor::ApplyMinimumSize()
+{
+    // Smaller than this, the right-anchored top buttons would slide over "Upgrade ", the switches
+    // over the action buttons, and the log and then the action panel would leave the window.
+    const int topWidth =
+        BUpgrade->Left() + BUpgrade->Width() + kActionGap + (pnlTop->Width() - BAdauga->Left());
+    const int actionWidth = BEvents->Left() + BEvents->Width() + kActionGap + PMonitor->Width();
+    const int minClientWidth = std::max(topWidth, actionWidth);
+    const int minClientHeight =
+        KvxPaintedPanel1->Top() + KvxPaintedPanel1->Height() + kMinLogHeight;
+    Constraints()->MinWidth = minClientWidth + Width() - ClientWidth();
+    Constraints()->MinHeight = minClientHeight + Height() - ClientHeight();
 }
 
 void TfrmServiceMonitor::BuildLogs()
@@ -558,8 +580,16 @@ void TfrmServiceMonitor::KvxMainWndDestroy(QObject *)
 
 void TfrmServiceMonitor::AddLog(const QString &text)
 {
-    Memo1->Lines()->Add(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-                        QStringLiteral("  ") + text);
+    AppendLogLine(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") +
+                  text);
+}
+
+void TfrmServiceMonitor::AppendLogLine(const QString &line)
+{
+    Memo1->Lines()->Add(line);
+    // Adding a line puts the whole text back, which shows the top again: the caret at the end
+    // brings the newest line into sight.
+    Memo1->SetSelStart(int(Memo1->Text().size()));
 }
 
 void TfrmServiceMonitor::SaveInstancesSafe()
@@ -741,14 +771,15 @@ void TfrmServiceMonitor::SweepFinished(TThread *thread)
     FMonThread = nullptr;
     FSweeping = false;
     UpdateButtons();
-    if (!mtInstances || !mtInstances->Active())
+    // A sweep cut short by the program's end holds no results worth showing or saving.
+    if (!mtInstances || !mtInstances->Active() || StopFlag::StopRequested())
         return;
     const std::vector<TSweepItem> &items = static_cast<TMonitorThread *>(thread)->Items;
     QStringList logLines;
     const bool changed =
         MonitorThread::WriteSweepResults(mtInstances.get(), items, FFailCount, logLines);
     for (const QString &line : logLines)
-        Memo1->Lines()->Add(line);
+        AppendLogLine(line);
     if (changed)
         SaveInstancesSafe();
     if (const TSweepItem *current = MonitorThread::ItemOfCurrentRow(mtInstances.get(), items))
@@ -805,7 +836,7 @@ void TfrmServiceMonitor::BAdaugaClick(QObject *)
     }
     const TRestCfg cfg = RestInstances::ReadRestCfg(folder);
     if (!cfg.Ok) {
-        ShowBox(QStringLiteral("Nu pot citi KXRuviDudadu.ini: ") + cfg.Err, mtError);
+        ShowBox(RestInstances::CannotReadSettingsText(cfg.Err), mtError);
         return;
     }
     mtInstances->Append();
@@ -845,6 +876,9 @@ void TfrmServiceMonitor::BStergeClick(QObject *)
         SvcCtrl::StopServiceAndWait({}, name, kActionLimitMs, ignored);
         uninstalled = SvcCtrl::UninstallService(folder, suffix, error);
     }
+    // The program is ending: no box may hold it open.
+    if (!uninstalled && StopFlag::StopRequested())
+        return;
     if (!uninstalled) {
         AddLog(QStringLiteral("[") + name + QStringLiteral("] Dezinstalare: ") + error);
         ShowBox(QStringLiteral("Dezinstalare esuata pentru [") + name + QStringLiteral("]:") +
@@ -902,6 +936,9 @@ void TfrmServiceMonitor::RunAction(TRowAction action)
         const THourglass hourglass;
         ExecuteRowAction(action);
     }
+    // The program is ending: no box may hold it open.
+    if (StopFlag::StopRequested())
+        return;
     RefreshAllStates();
     if (!FErrors.isEmpty())
         ShowBox(QStringLiteral("Au aparut erori:") + kLineBreak + FErrors, mtError);
@@ -998,7 +1035,8 @@ void TfrmServiceMonitor::WaitServiceStopped(const QString &serviceName)
 {
     const quint64 start = GetTickCount64();
     do {
-        Sleep(300);
+        if (!StopFlag::SleepUnlessStopped(300))
+            return;
         const TSvcInfo info = SvcCtrl::QueryService({}, serviceName);
         if (!info.Found || info.State == 1)
             return;

@@ -147,6 +147,8 @@ public:
 
     // --- Operations ----------------------------------------------------------------------
     void AddLog(const QString &text) override;
+    // Adds the line as it is and keeps it in sight.
+    void AppendLogLine(const QString &line);
     void SaveInstancesSafe();
     QString CurrentServiceName() override;
     void UpdateStatePanel();
@@ -182,6 +184,8 @@ private:
     void BuildGrid();
     void BuildActionPanel();
     void BuildLogs();
+    // The smallest window at which every button and switch stays visible and uncovered.
+    void ApplyMinimumSize();
     TKvxGlassButton *MakeButton(TWinControl *parent, const char *name, const QString &caption);
     // The instance list file could not be read: it is kept aside and the list starts empty.
     void SetAsideUnreadableList(const QString &error);

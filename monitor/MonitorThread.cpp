@@ -5,9 +5,13 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "monitor/RestInstances.h"
 #include "monitor/SvcCtrl.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/system/Services.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -35,15 +39,42 @@ TMonitorThread::TMonitorThread(const std::vector<TSweepItem> &AItems, bool AWith
 void TMonitorThread::Execute()
 {
     for (TSweepItem &item : Items) {
-        if (Terminated())
+        if (Stopping())
             return;
-        SweepItem(item);
+        QString failure;
+        try {
+            SweepItem(item);
+            continue;
+        } catch (const Exception &error) {
+            failure = error.Message();
+        } catch (const std::exception &error) {
+            failure = QString::fromLocal8Bit(error.what());
+        } catch (...) {
+            failure = QStringLiteral("eroare necunoscuta");
+        }
+        item.StateText = failure;
+        Log(item, QStringLiteral("eroare: ") + failure);
     }
 }
 
 bool TMonitorThread::KillProcess(quint32 pid, QString &error)
 {
     return SvcCtrl::KillProcessById(pid, error);
+}
+
+TRestCfg TMonitorThread::ReadSettings(const QString &folder)
+{
+    return RestInstances::ReadRestCfg(folder);
+}
+
+bool TMonitorThread::Stopping() const
+{
+    return Terminated() || StopFlag::StopRequested();
+}
+
+bool TMonitorThread::Acting() const
+{
+    return FWithActions && !Stopping();
 }
 
 void TMonitorThread::SweepItem(TSweepItem &item)
@@ -53,12 +84,17 @@ void TMonitorThread::SweepItem(TSweepItem &item)
     item.ActLog.clear();
     item.FailOut = item.FailIn;
 
-    const TRestCfg cfg = RestInstances::ReadRestCfg(item.Folder);
+    const TRestCfg cfg = ReadSettings(item.Folder);
     item.CfgOk = cfg.Ok;
     if (cfg.Ok) {
         item.Port = cfg.Port;
         item.Https = cfg.Https;
         item.Auth = cfg.Auth;
+    } else if (QFileInfo::exists(RestInstances::SettingsFile(item.Folder))) {
+        // A missing file leaves the row's settings in use; one that is there but wrong is the
+        // row's error, and nothing is probed, started or killed on settings it does not hold.
+        item.StateText = RestInstances::CannotReadSettingsText(cfg.Err);
+        return;
     }
 
     const TSvcInfo info = SvcCtrl::QueryService({}, item.Svc);
@@ -75,12 +111,12 @@ void TMonitorThread::SweepItem(TSweepItem &item)
         break;
     case Sys::SERVICE_STOPPED:
         item.FailOut = 0;
-        if (FWithActions && FAutoStart)
+        if (Acting() && FAutoStart)
             AutoStart(item);
         break;
     case Sys::SERVICE_START_PENDING:
     case Sys::SERVICE_STOP_PENDING:
-        if (FWithActions && FKillStuck && item.PID != 0) {
+        if (Acting() && FKillStuck && item.PID != 0) {
             Log(item, QStringLiteral("agatat (") + item.StateText +
                           QStringLiteral(") -> kill PID ") + QString::number(item.PID));
             QString ignored;
@@ -112,7 +148,7 @@ void TMonitorThread::ProbeRunning(TSweepItem &item)
         item.FailOut = item.FailIn + 1;
         Log(item, health.Detail + QStringLiteral("  (esec ") + QString::number(item.FailOut) +
                       QLatin1Char('/') + QString::number(KillThreshold) + QLatin1Char(')'));
-        if (FWithActions && FKillStuck && item.FailOut >= KillThreshold && item.PID != 0)
+        if (Acting() && FKillStuck && item.FailOut >= KillThreshold && item.PID != 0)
             KillAndRestart(item);
         break;
     case hkConnError:
@@ -134,6 +170,8 @@ void TMonitorThread::KillAndRestart(TSweepItem &item)
     Log(item, QStringLiteral("NERESPONSIV -> kill PID ") + QString::number(item.PID));
     item.FailOut = 0;
     WaitStopped(item.Svc);
+    if (Stopping())
+        return;
     if (!StartService(item, QStringLiteral("restart dupa kill esuat: ")))
         return;
     item.Healthy = true;
@@ -165,8 +203,9 @@ bool TMonitorThread::StartService(TSweepItem &item, const QString &failurePrefix
 void TMonitorThread::WaitStopped(const QString &service)
 {
     const uint64_t start = GetTickCount64();
-    while (!Terminated()) {
-        Sleep(kStoppedPollMs);
+    while (!Stopping()) {
+        if (!StopFlag::SleepUnlessStopped(kStoppedPollMs))
+            return;
         const TSvcInfo info = SvcCtrl::QueryService({}, service);
         if (!info.Found || info.State == Sys::SERVICE_STOPPED)
             return;
@@ -230,9 +269,7 @@ std::vector<TSweepItem> MakeSweepItems(TKvxDBMemTable *table, const TFailCounts 
         TSweepItem item;
         item.Folder = Text(rows, "Folder");
         item.Sufix = Text(rows, "Sufix");
-        item.Svc = Text(rows, "Service");
-        if (item.Svc.isEmpty())
-            item.Svc = SvcCtrl::ServiceNameForSuffix(item.Sufix);
+        item.Svc = RestInstances::RowServiceName(rows);
         item.User = Text(rows, "AuthUser");
         item.Pass = RestInstances::UnprotectSecret(Text(rows, "AuthPass"));
         item.Port = Integer(rows, "Port");

@@ -3,8 +3,11 @@
 // re-reads each instance's settings file, queries its service, probes the server when the
 // service runs, and, when the sweep acts, starts a stopped service, kills and restarts a server
 // whose probe timed out in three sweeps in a row, and kills a service hung in a pending state.
-// The results stay in Items; the main thread reads them in the thread's termination event.
+// Whatever one instance raises becomes that instance's state text; the others are swept as
+// usual. The results stay in Items; the main thread reads them in the thread's termination
+// event.
 
+#include "monitor/RestInstances.h"
 #include "platform/rtl/Threads.h"
 
 #include <QHash>
@@ -55,15 +58,21 @@ protected:
     void Execute() override;
     // Kills a process by id; a separate step so that a test can make it fail.
     virtual bool KillProcess(quint32 pid, QString &error);
+    // Reads the instance's settings; a separate step so that a test can make it raise.
+    virtual TRestCfg ReadSettings(const QString &folder);
 
 private:
+    // Terminated, or the program is ending: no further item, wait or action.
+    bool Stopping() const;
+    // The sweep may start and kill services: it was asked to, and nothing is stopping it.
+    bool Acting() const;
     void SweepItem(TSweepItem &item);
     void ProbeRunning(TSweepItem &item);
     void KillAndRestart(TSweepItem &item);
     void AutoStart(TSweepItem &item);
     // Starts the item's service and takes its new state; a failure is logged after the prefix.
     bool StartService(TSweepItem &item, const QString &failurePrefix);
-    // Waits, at most 8 s, until the service is stopped or gone, or the thread is terminated.
+    // Waits, at most 8 s, until the service is stopped or gone, or the sweep is stopping.
     void WaitStopped(const QString &service);
 
     bool FWithActions;

@@ -87,10 +87,20 @@ bool ValidateInstanceFolder(const QString &folder, QString &error)
     return true;
 }
 
+QString SettingsFile(const QString &folder)
+{
+    return IncludeTrailingPathDelimiter(folder) + kSettingsFile;
+}
+
+QString CannotReadSettingsText(const QString &reason)
+{
+    return QStringLiteral("Nu pot citi KXRuviDudadu.ini: ") + reason;
+}
+
 TRestCfg ReadRestCfg(const QString &folder)
 {
     TRestCfg cfg;
-    const QString fileName = IncludeTrailingPathDelimiter(folder) + kSettingsFile;
+    const QString fileName = SettingsFile(folder);
     if (!QFileInfo::exists(fileName)) {
         cfg.Err = QStringLiteral("Lipseste KXRuviDudadu.ini");
         return cfg;
@@ -98,11 +108,22 @@ TRestCfg ReadRestCfg(const QString &folder)
     // A file that is there but cannot be read (a folder in its place, no rights) is a reason
     // like a missing one, never an exception for the caller.
     try {
-        TMemIniFile reader(fileName);
-        cfg.Port = reader.ReadInteger(kSection, QStringLiteral("Port"), 0);
-        cfg.Https = reader.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
+        TMemIniFile ini(fileName);
+        // A port outside the range would be probed as some other port, or not at all.
+        const QString portText = Trim(ini.ReadString(kSection, QStringLiteral("Port"), QString()));
+        bool isNumber = false;
+        const int port = portText.toInt(&isNumber, 10);
+        if (!isNumber || port < 1 || port > 65535) {
+            // Short enough to be read whole in the grid's state column.
+            cfg.Err = portText.isEmpty() ? QStringLiteral("Port lipseste (1-65535)")
+                                         : QStringLiteral("Port invalid: ") + portText +
+                                               QStringLiteral(" (1-65535)");
+            return cfg;
+        }
+        cfg.Port = port;
+        cfg.Https = ini.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
         cfg.Auth = AuthenticationRequired(
-            reader.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
+            ini.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
     } catch (const Exception &error) {
         cfg.Err = error.Message();
         return cfg;
@@ -202,6 +223,14 @@ void AuthPassSetText(TField *sender, const QString &text)
     if (sender->Size() > 0 && protectedText.size() > sender->Size())
         throw Exception(PasswordTooLong());
     sender->SetAsString(protectedText);
+}
+
+QString RowServiceName(TDataSet *table)
+{
+    const QString service = table->FieldByName(QStringLiteral("Service"))->AsString();
+    if (!service.isEmpty())
+        return service;
+    return SvcCtrl::ServiceNameForSuffix(table->FieldByName(QStringLiteral("Sufix"))->AsString());
 }
 
 void InstancesDataChange(TDataSet *table, TField *field)

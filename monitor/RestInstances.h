@@ -34,7 +34,12 @@ QString FolderTooLong(const QString &folder);
 
 // True when the folder holds the settings file and the service executable.
 bool ValidateInstanceFolder(const QString &folder, QString &error);
+// A `Port` that is not a number from 1 to 65535 makes the settings unreadable.
 TRestCfg ReadRestCfg(const QString &folder);
+// The instance's settings file.
+QString SettingsFile(const QString &folder);
+// How a settings file that is there but cannot be used is reported, after `Err`.
+QString CannotReadSettingsText(const QString &reason);
 
 // Base64 of the protected UTF-8 bytes; raises Exception when protection fails.
 QString ProtectSecret(const QString &plain);
@@ -54,6 +59,9 @@ void LoadInstances(TKvxDBMemTable *table, const QString &fileName);
 // text clears it. A password longer than kMaxPasswordLength raises and changes nothing.
 void AuthPassGetText(TField *sender, QString &text, bool displayText);
 void AuthPassSetText(TField *sender, const QString &text);
+// The service of the table's current row: its `Service`, or the name for its `Sufix` when that
+// is empty.
+QString RowServiceName(TDataSet *table);
 // A changed suffix, while the row is edited, names the row's service anew.
 void InstancesDataChange(TDataSet *table, TField *field);
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/CurlEasy.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/system/CommandLine.h"
@@ -12,7 +13,10 @@
 #include "platform/system/SysErrors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace SvcCtrl {
 
@@ -22,6 +26,12 @@ constexpr quint32 kPendingPollMs = 500;
 constexpr quint32 kGonePollMs = 300;
 constexpr quint32 kGoneLimitMs = 10000;
 constexpr quint32 kRunLimitMs = 60000;
+constexpr quint32 kRunPollMs = 50;
+// The service's supervisor records how its process ended just after the process is gone.
+constexpr quint32 kExitRecordLimitMs = 2000;
+constexpr qint64 kLogTailBytes = 4096;
+
+const QString kStoppedText = QStringLiteral("Intrerupt: monitorul se inchide");
 
 // "<call>: <message>" for the calling thread's last error.
 QString SysFailure(const char *call)
@@ -57,10 +67,21 @@ bool OpenForControl(const QString &machine, const QString &service, unsigned acc
     return true;
 }
 
+// Sleeps one poll interval; false, with the reason, when the program is ending meanwhile.
+bool PollPause(quint32 milliseconds, QString &error)
+{
+    if (StopFlag::SleepUnlessStopped(milliseconds))
+        return true;
+    error = kStoppedText;
+    return false;
+}
+
 // Polls the service until it reaches the state or the limit passes. A status that cannot be
-// read ends the wait with the reason, so a failure never comes without a text.
+// read ends the wait with the reason, so a failure never comes without a text. When `onStopped`
+// is given, a service seen stopped ends the wait at once with its text.
 bool WaitForState(Sys::SC_HANDLE service, quint32 state, quint32 limitMs,
-                  const QString &timeoutText, QString &error)
+                  const QString &timeoutText, QString &error,
+                  const std::function<QString()> &onStopped = {})
 {
     const uint64_t start = GetTickCount64();
     for (;;) {
@@ -71,12 +92,59 @@ bool WaitForState(Sys::SC_HANDLE service, quint32 state, quint32 limitMs,
         }
         if (status.CurrentState == state)
             return true;
+        if (onStopped && status.CurrentState == Sys::SERVICE_STOPPED) {
+            error = onStopped();
+            return false;
+        }
         if (ElapsedSince(start) > limitMs) {
             error = timeoutText;
             return false;
         }
-        Sleep(kPendingPollMs);
+        if (!PollPause(kPendingPollMs, error))
+            return false;
     }
+}
+
+// "cod de iesire N" or "semnal N" for how the service's last process ended, once its record is
+// there.
+QString ExitText(Sys::SC_HANDLE service)
+{
+    Sys::TServiceExit ended;
+    const uint64_t start = GetTickCount64();
+    while (!Sys::QueryServiceExit(service, ended)) {
+        if (ElapsedSince(start) >= kExitRecordLimitMs || !StopFlag::SleepUnlessStopped(20))
+            return QStringLiteral("cod de iesire necunoscut");
+    }
+    return ended.Signaled ? QStringLiteral("semnal ") + QString::number(ended.Code)
+                          : QStringLiteral("cod de iesire ") + QString::number(ended.Code);
+}
+
+// The last line that is not blank among what the service wrote after `fromOffset`.
+QString LastLogLine(const QString &logFile, qint64 fromOffset)
+{
+    QFile file(logFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    file.seek(qMax(fromOffset, size - kLogTailBytes));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QString trimmed = line->trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return {};
+}
+
+// The failure of a start whose service ended before it ran: how its process ended and the last
+// line it wrote, which usually says why.
+QString DiedWhileStarting(Sys::SC_HANDLE service, const QString &logFile, qint64 logOffset)
+{
+    QString text = QStringLiteral("Serviciul s-a oprit in timpul pornirii (") + ExitText(service) +
+                   QLatin1Char(')');
+    const QString line = LastLogLine(logFile, logOffset);
+    text += line.isEmpty() ? QStringLiteral(", fara mesaj in jurnal") : QStringLiteral(": ") + line;
+    return text;
 }
 
 // A suffix goes into a command line and a service name: anything that would split the one or
@@ -243,7 +311,8 @@ bool StartServiceAndWait(const QString &machine, const QString &service, quint32
 
     const uint64_t stopWaitStart = GetTickCount64();
     while (status.CurrentState == Sys::SERVICE_STOP_PENDING) {
-        Sleep(kPendingPollMs);
+        if (!PollPause(kPendingPollMs, error))
+            return false;
         if (ElapsedSince(stopWaitStart) > limitMs) {
             error = QStringLiteral("Timeout asteptand oprirea anterioara");
             return false;
@@ -253,13 +322,23 @@ bool StartServiceAndWait(const QString &machine, const QString &service, quint32
             break;
     }
 
+    // An ending program starts nothing: another copy of it may be running already.
+    if (StopFlag::StopRequested()) {
+        error = kStoppedText;
+        return false;
+    }
+    const QString logFile = Sys::ServiceLogFile(service);
+    const qint64 logOffset = QFile(logFile).size();
     if (!Sys::StartService(open.Service.Get())) {
         error = SysFailure("StartService");
         return false;
     }
 
+    // Stopped after the start request means the service died while starting: waiting on for
+    // the limit would only hide why.
     return WaitForState(open.Service.Get(), Sys::SERVICE_RUNNING, limitMs,
-                        QStringLiteral("Timeout la pornire"), error);
+                        QStringLiteral("Timeout la pornire"), error,
+                        [&] { return DiedWhileStarting(open.Service.Get(), logFile, logOffset); });
 }
 
 bool StopServiceAndWait(const QString &machine, const QString &service, quint32 limitMs,
@@ -324,9 +403,16 @@ bool RunHiddenAndWait(const QString &commandLine, const QString &folder, quint32
         return false;
     }
     const Sys::THandle process(info.hProcess);
-    if (Sys::WaitForSingleObject(process.Get(), limitMs) == Sys::WAIT_TIMEOUT) {
-        error = QStringLiteral("Timeout la executie");
-        return false;
+    const uint64_t start = GetTickCount64();
+    while (Sys::WaitForSingleObject(process.Get(), kRunPollMs) == Sys::WAIT_TIMEOUT) {
+        if (StopFlag::StopRequested()) {
+            error = kStoppedText;
+            return false;
+        }
+        if (ElapsedSince(start) >= limitMs) {
+            error = QStringLiteral("Timeout la executie");
+            return false;
+        }
     }
     Sys::GetExitCodeProcess(process.Get(), exitCode);
     return true;
@@ -362,9 +448,8 @@ bool WaitServiceGone(const QString &service, quint32 limitMs)
             Sys::OpenService(manager.Get(), service, Sys::SERVICE_QUERY_STATUS));
         if (!handle)
             return true;
-        if (ElapsedSince(start) >= limitMs)
+        if (ElapsedSince(start) >= limitMs || !StopFlag::SleepUnlessStopped(kGonePollMs))
             return false;
-        Sleep(kGonePollMs);
     }
 }
 
@@ -464,6 +549,13 @@ size_t DiscardBody(char *, size_t size, size_t count, void *)
     return size * count;
 }
 
+// libcurl calls this at least once a second, also while the server is silent: a non-zero
+// answer ends the transfer, so an ending program never waits out a probe's time limit.
+int AbortWhenStopping(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return StopFlag::StopRequested() ? 1 : 0;
+}
+
 } // namespace
 
 THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
@@ -492,6 +584,15 @@ THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
         curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, long(timeoutMs));
         // The probe runs on the sweep's thread: no signals for time-outs.
         curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+        // The server is on this machine: a proxy from the environment would answer in its
+        // place (a live one with its own status, a dead one with a connection failure).
+        curl_easy_setopt(curl.get(), CURLOPT_PROXY, "");
+        // Instances use certificates of their own making. Nothing secret travels on the
+        // loopback interface but the probe's credentials, and only the status code counts.
+        curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_SSL_VERIFYHOST, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, AbortWhenStopping);
         curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, DiscardBody);
         curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
         if (headers)

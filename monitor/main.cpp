@@ -1,6 +1,7 @@
 // Entry point of the monitor: the application, the framework's modules, the main window and the
 // message loop. The program reads no command line.
 #include "monitor/MainServiceMonitor.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/FrameworkInit.h"
 
@@ -14,14 +15,17 @@
 
 namespace {
 
-// Long enough for a sweep to finish the instance it is on and for an event-log load to reach
-// its own time limit.
-constexpr int kWorkersLimitMs = 20000;
+// The stop flag ends every wait and probe of the workers within about a second; a worker that
+// still runs after this is left behind rather than keeping a closed program alive.
+constexpr int kWorkersLimitMs = 1500;
 
 int g_signalPipe[2] = {-1, -1};
 
 void OnTerminationSignal(int)
 {
+    // Set here as well as after the loop: a wait of the main thread (a service start under the
+    // hourglass) keeps the loop from reading the pipe until it ends.
+    StopFlag::RequestStop();
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
 }
@@ -57,6 +61,9 @@ int main(int argc, char **argv)
     Application->SetTitle(QStringLiteral("KX Rest Service Monitor"));
     Application->CreateForm<TfrmServiceMonitor>();
     Application->Run();
+    // The window is closed: no sweep or load may start or kill anything from now on, and every
+    // wait and probe gives up. The form's destruction then saves the settings and the list.
+    StopFlag::RequestStop();
     FrameworkDone();
     // A worker still running would outlive the objects it reports to: let it end first, and
     // when one does not end in time, leave without running the static destructors it may use.

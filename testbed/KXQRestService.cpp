@@ -11,7 +11,7 @@
 //   StopDelayMs          stay in stop pending this long after the stop control
 //   Hang=1               accept connections and never answer
 //   AnswerDelayMs        answer after this delay;  StatusCode: answer with this code
-//   Crash=1              exit at once, as a crash would
+//   Crash=1              exit at once with code 3, as a crash would, after one line
 //   CertFile, KeyFile    HTTPS certificate and key, default server.crt and server.key
 
 #include "platform/system/EventLog.h"
@@ -120,8 +120,10 @@ int RunService(QCoreApplication &app, const QString &suffix)
     TInstanceIni ini;
     if (!ini.Load(folder + QStringLiteral("/KXRuviDudadu.ini")))
         return Fail(QStringLiteral("KXRuviDudadu.ini is missing in ") + folder);
-    if (ini.ReadInteger(kTestSection, QStringLiteral("Crash"), 0) == 1)
+    if (ini.ReadInteger(kTestSection, QStringLiteral("Crash"), 0) == 1) {
+        std::fprintf(stderr, "%s: crashing as asked (Crash=1)\n", qPrintable(name));
         ::_exit(3);
+    }
 
     TServerBehaviour behaviour;
     behaviour.ServiceName = name;

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 const QByteArray kHealthPath("/datasnap/rest/tserverMethods/getConfig");
@@ -111,8 +113,12 @@ void TRestServer::Accept(QTcpSocket *socket)
 
 void TRestServer::Handle(QTcpSocket *socket, const QByteArray &request)
 {
-    if (FBehaviour.Hang)
+    if (FBehaviour.Hang) {
+        // Tests wait for this line to know that a client is now kept waiting.
+        std::printf("%s: request held without an answer\n", qPrintable(FBehaviour.ServiceName));
+        std::fflush(stdout);
         return;
+    }
     const QList<QByteArray> requestLine = request.left(request.indexOf('\r')).split(' ');
     const bool isHealth =
         requestLine.size() >= 2 && requestLine[0] == "GET" && requestLine[1] == kHealthPath;

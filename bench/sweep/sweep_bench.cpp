@@ -168,13 +168,26 @@ double CurlSeconds(const QStringList &urls)
 }
 
 // Runs one refresh sweep (no actions) over the items per iteration, and curl over the same
-// addresses outside the timed part.
+// addresses outside the timed part. The two take turns at going first: a server that has just
+// answered answers its next request sooner, so whichever pass always came second would be
+// measured against warmed-up servers.
 void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
                const QStringList &urls, int healthy)
 {
     double sweepSeconds = 0;
     double curlSeconds = 0;
+    bool curlFirst = false;
+    // Not timed: each server's first request takes milliseconds of its own start-up (the
+    // first sweep took 0.3 s over 40 servers, later ones 0.03 s), and the process sets up
+    // libcurl once. Neither is a sweep's cost, and curl never met them.
+    {
+        TMonitorThread warmUp(items, false, false, false, kProbeLimitMs);
+        warmUp.Start();
+        warmUp.WaitFor();
+    }
     for (auto _ : state) {
+        if (curlFirst)
+            curlSeconds += CurlSeconds(urls);
         const auto start = std::chrono::steady_clock::now();
         TMonitorThread thread(items, false, false, false, kProbeLimitMs);
         thread.Start();
@@ -184,7 +197,9 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
         state.SetIterationTime(seconds);
         sweepSeconds += seconds;
         benchmark::DoNotOptimize(thread.Items);
-        curlSeconds += CurlSeconds(urls);
+        if (!curlFirst)
+            curlSeconds += CurlSeconds(urls);
+        curlFirst = !curlFirst;
     }
     const double iterations = double(state.iterations());
     state.counters["per_healthy_ms"] = sweepSeconds * 1000 / iterations / healthy;

@@ -146,6 +146,51 @@ struct TPipe
     ::_exit(127);
 }
 
+// Writes the decimal digits of a value that is not negative; safe after fork.
+void AppendNumber(char *&out, long long value)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0)
+        *out++ = digits[--count];
+}
+
+// Runs in the supervisor of a detached program, after fork: only calls that are safe there. It
+// keeps nothing of the starter open, waits for the program and records how it ended.
+[[noreturn]] void Supervise(pid_t program, const char *record, const char *temporary)
+{
+    ::close_range(0, ~0U, 0);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+        ::signal(signal, SIG_DFL);
+    int status = 0;
+    pid_t waited;
+    do {
+        waited = ::waitpid(program, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    if (waited != program)
+        ::_exit(1);
+    char text[64];
+    char *out = text;
+    AppendNumber(out, program);
+    *out++ = ' ';
+    AppendNumber(out, status & 0xFFFF);
+    *out++ = '\n';
+    const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        ::_exit(1);
+    const bool written = ::write(fd, text, size_t(out - text)) == out - text;
+    ::close(fd);
+    if (!written || ::rename(temporary, record) != 0) {
+        ::unlink(temporary);
+        ::_exit(1);
+    }
+    ::_exit(0);
+}
+
 } // namespace
 
 std::uint64_t ProcessStartTime(pid_t pid)
@@ -200,6 +245,9 @@ pid_t SpawnProcess(const TSpawnRequest &request, const std::function<bool(pid_t)
     for (std::string &entry : env)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    const bool supervised = request.Detached && !request.ExitRecordFile.isEmpty();
+    const std::string record = QFile::encodeName(request.ExitRecordFile).toStdString();
+    const std::string recordTemporary = record + ".tmp";
 
     TPipe errPipe, goPipe, pidPipe;
     if (!errPipe.Open() || (release && !goPipe.Open()) || (request.Detached && !pidPipe.Open())) {
@@ -221,8 +269,20 @@ pid_t SpawnProcess(const TSpawnRequest &request, const std::function<bool(pid_t)
             // threads of our parent held when it forked.
             const pid_t second = ::_Fork();
             if (second != 0) {
-                WriteAll(pidPipe.Write, &second, sizeof second);
+                if (!supervised || second < 0)
+                    WriteAll(pidPipe.Write, &second, sizeof second);
                 ::_exit(second < 0 ? 1 : 0);
+            }
+            // The supervisor outlives its starter too, as the program's parent, so that the
+            // program's end can be recorded.
+            if (supervised) {
+                const pid_t program = ::_Fork();
+                if (program != 0) {
+                    WriteAll(pidPipe.Write, &program, sizeof program);
+                    if (program < 0)
+                        ::_exit(1);
+                    Supervise(program, record.c_str(), recordTemporary.c_str());
+                }
             }
         }
         RunChild(request, program.c_str(), argv.data(), envp.data(), folder.c_str(), goPipe.Read,

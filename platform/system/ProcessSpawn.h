@@ -28,6 +28,9 @@ struct TSpawnRequest
     int StdOut = -1;
     int StdErr = -1;
     bool Detached = false; // own session, not our child (for services)
+    // Detached only: when not empty, a supervisor process waits for the program and records how
+    // it ended in this file, as "<pid> <wait status>", through a temporary file and a rename.
+    QString ExitRecordFile;
     QString PlatformRoot;  // passed on in KX_PLATFORM_ROOT when not empty
 };
 

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace Sys {
@@ -198,9 +199,13 @@ int OpenServiceLog(const QString &serviceName)
 {
     if (!EnsurePlatformFolder(QStringLiteral("logs")))
         return -1;
-    const QByteArray path =
-        QFile::encodeName(PlatformRoot() + QStringLiteral("/logs/") + serviceName + ".log");
+    const QByteArray path = QFile::encodeName(ServiceLogFile(serviceName));
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+}
+
+QString ExitRecordFile(const QString &serviceName)
+{
+    return PlatformRoot() + QStringLiteral("/logs/") + serviceName + QStringLiteral(".exit");
 }
 
 class TFdCloser
@@ -391,6 +396,9 @@ bool StartService(SC_HANDLE service)
     request.StdErr = log.Fd;
     request.Detached = true;
     request.PlatformRoot = PlatformRoot();
+    // The record of an earlier run must never pass for this one's.
+    request.ExitRecordFile = ExitRecordFile(name);
+    QFile::remove(request.ExitRecordFile);
     // The process waits before running the program until its id is recorded, so that its
     // report of running always finds it.
     pid_t claimed = -1;
@@ -425,6 +433,32 @@ bool ControlService(SC_HANDLE service, unsigned control, TServiceStatus &status)
                            FillStatus(row, status);
                            return StoreState(db, row);
                        });
+}
+
+bool QueryServiceExit(SC_HANDLE service, TServiceExit &exit)
+{
+    const auto object = WithAccess<TServiceObject>(service, SERVICE_QUERY_STATUS);
+    if (!object)
+        return false;
+    QFile record(ExitRecordFile(object->Name));
+    if (!record.open(QIODevice::ReadOnly))
+        return Fail(ERROR_SERVICE_NOT_ACTIVE);
+    const QList<QByteArray> fields = record.readAll().simplified().split(' ');
+    bool pidOk = false;
+    bool statusOk = false;
+    const quint32 pid = fields.value(0).toUInt(&pidOk);
+    const int status = fields.value(1).toInt(&statusOk);
+    if (fields.size() != 2 || !pidOk || !statusOk)
+        return Fail(ERROR_FILE_CORRUPT);
+    exit.ProcessId = pid;
+    exit.Signaled = WIFSIGNALED(status);
+    exit.Code = exit.Signaled ? WTERMSIG(status) : WEXITSTATUS(status);
+    return true;
+}
+
+QString ServiceLogFile(const QString &serviceName)
+{
+    return PlatformRoot() + QStringLiteral("/logs/") + serviceName + QStringLiteral(".log");
 }
 
 bool ReportServiceRunning()

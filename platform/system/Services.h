@@ -65,6 +65,20 @@ bool StartService(SC_HANDLE service);
 // `status` receives the state after the control whenever the service could be read.
 bool ControlService(SC_HANDLE service, unsigned control, TServiceStatus &status);
 
+// How the last process started for the service ended: its exit code, or the signal that ended
+// it. A supervisor records it just after the process is gone (logs/<service>.exit), and each
+// start removes the record of the run before. False with 1062 while no run has ended since the
+// last start (or the service never ran).
+struct TServiceExit
+{
+    quint32 ProcessId = 0;
+    bool Signaled = false;
+    int Code = 0;
+};
+bool QueryServiceExit(SC_HANDLE service, TServiceExit &exit);
+// The file that collects the service's standard output and error over all its runs.
+QString ServiceLogFile(const QString &serviceName);
+
 // Service side: the calling process tells the manager that its service is running. Fails with
 // 1063 when the caller is not the process of a service that is starting.
 bool ReportServiceRunning();

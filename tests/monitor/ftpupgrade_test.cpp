@@ -7,6 +7,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "monitor/FtpUpgrade.h"
 #include "monitor/RestInstances.h"
+#include "monitor/SvcCtrl.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/FtpClient.h"
 #include "platform/rtl/FtpListing.h"
@@ -149,39 +150,34 @@ private:
 
 } // namespace
 
-TEST_F(FtpUpgradeTest, CheckUpgradeAllowedRefusesEmptyListsAndInstalledServices)
+TEST_F(FtpUpgradeTest, CheckUpgradeAllowedAsksEveryServiceAsItIsNow)
 {
-    const struct
-    {
-        const char *Name;
-        QStringList States;
-        QString Error; // empty: allowed
-    } cases[] = {
-        {"empty list", {}, QStringLiteral("``Nu ai selectat nici o instanta de KXQRestService")},
-        {"one running",
-         {QStringLiteral("Neinstalat / negasit"), QStringLiteral("Pornit (OK)")},
-         QStringLiteral("``Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")},
-        {"state not known yet",
-         {QStringLiteral("?")},
-         QStringLiteral("``Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")},
-        {"none installed",
-         {QStringLiteral("Neinstalat / negasit"), QStringLiteral("neinstalat")},
-         QString()},
-    };
-    for (const auto &c : cases) {
-        RestInstances::DefineInstanceFields(Table.get());
-        for (const QString &state : c.States)
-            AddRow(Files(), state);
-        Window.Messages.clear();
-        EXPECT_EQ(CheckUpgradeAllowed(Table.get(), Window), c.Error.isEmpty()) << c.Name;
-        if (c.Error.isEmpty()) {
-            EXPECT_TRUE(Window.Messages.isEmpty()) << c.Name;
-            continue;
-        }
-        ASSERT_EQ(Window.Messages.size(), 1) << c.Name;
-        EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error")) << c.Name;
-        EXPECT_EQ(Window.Messages[0].Text, c.Error) << c.Name;
-    }
+    const QString blocked =
+        QStringLiteral("``Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale");
+    EXPECT_FALSE(CheckUpgradeAllowed(Table.get(), Window));
+    ASSERT_EQ(Window.Messages.size(), 1);
+    EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error"));
+    EXPECT_EQ(Window.Messages[0].Text, "``Nu ai selectat nici o instanta de KXQRestService");
+
+    // The grid says "running" from a sweep before the services were removed.
+    const QString first = MakeInstance(QStringLiteral("first"), FreePort());
+    const QString second = MakeInstance(QStringLiteral("second"), FreePort());
+    AddRow(first, QStringLiteral("Pornit (OK)"));
+    AddRow(second, QStringLiteral("?"));
+    Window.Messages.clear();
+    EXPECT_TRUE(CheckUpgradeAllowed(Table.get(), Window));
+    EXPECT_TRUE(Window.Messages.isEmpty());
+
+    // Installed since the grid last said "not installed".
+    RestInstances::DefineInstanceFields(Table.get());
+    AddRow(first, QStringLiteral("Neinstalat / negasit"));
+    AddRow(second, QStringLiteral("Neinstalat / negasit"));
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(second, QStringLiteral("second"), error))
+        << qPrintable(error);
+    EXPECT_FALSE(CheckUpgradeAllowed(Table.get(), Window));
+    ASSERT_EQ(Window.Messages.size(), 1);
+    EXPECT_EQ(Window.Messages[0].Text, blocked);
 }
 
 TEST_F(FtpUpgradeTest, OffersOnlyVersionFolders)

@@ -143,16 +143,15 @@ TEST(HealthProbeThreshold, FailuresBeforeThreeQuartersAreConnectionErrors)
     }
 }
 
-TEST_F(HealthProbe, SelfSignedCertificateIsAConnectionError)
+TEST_F(HealthProbe, ServerWithItsOwnCertificateAnswers)
 {
     const int port = FreePort();
     const QString folder =
         MakeInstance(QStringLiteral("tls"), port, {}, QStringLiteral("Protocol=1"));
     ASSERT_TRUE(MakeCertificate(folder));
     InstallAndStart(folder, QStringLiteral("tls"));
-    ASSERT_EQ(HttpGetStatus(port, true), 200);
+    // Self-signed: no authority vouches for it, and none needs to on loopback.
     const THealthInfo info = ProbeHealth(HealthUrl(port, true), 5000, {}, {});
-    EXPECT_EQ(info.Kind, hkConnError) << qPrintable(info.Detail);
-    EXPECT_TRUE(info.Detail.contains("certificate", Qt::CaseInsensitive))
-        << qPrintable(info.Detail);
+    EXPECT_EQ(info.Kind, hkResponded) << qPrintable(info.Detail);
+    EXPECT_EQ(info.StatusCode, 200);
 }

@@ -18,6 +18,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/StopFlag.h"
 #include "platform/system/EventLog.h"
 #include "platform/system/Services.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -25,16 +26,22 @@
 #include "platform/toolkit/StdEdits.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QWidget>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -135,6 +142,16 @@ protected:
     {
         Picker->Folder = folder;
         Form->BAdaugaClick(nullptr);
+    }
+    // The form over one instance with the testbed's behaviour, its service (without a suffix)
+    // installed and stopped.
+    void CreateFormOverInstalled(const QString &name, const QString &testbed)
+    {
+        const QString folder = MakeInstance(name, FreePort(), testbed);
+        QString error;
+        EXPECT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
+        CreateForm();
+        AddFolder(folder);
     }
     QString Log() const { return Form->Memo1->Text(); }
     // The rows of the list file as the last save left it.
@@ -549,6 +566,121 @@ TEST_F(MainFormTest, StartingAMissingServiceLogsAndReportsTheError)
         << qPrintable(Messages[0].Text);
 }
 
+TEST_F(MainFormTest, AnInstanceWithAnUnusablePortIsNotAdded)
+{
+    const QString folder = MakeInstance(QStringLiteral("port"), 70000);
+    CreateForm();
+    AnswerMessage();
+    AddFolder(folder);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Type, mtError);
+    EXPECT_EQ(Messages[0].Text, "Nu pot citi KXRuviDudadu.ini: Port invalid: 70000 (1-65535)");
+    EXPECT_EQ(RowCount(), 0);
+}
+
+TEST_F(MainFormTest, StartingAServiceThatCrashesSaysWhyAtOnce)
+{
+    CreateFormOverInstalled(QStringLiteral("crash"), QStringLiteral("Crash=1"));
+    AnswerMessage();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Form->BStartClick(nullptr);
+    EXPECT_LT(elapsed.elapsed(), 5000) << "no wait for the whole start limit";
+    const QString line = QStringLiteral(
+        "[KXQService] Start: Serviciul s-a oprit in timpul pornirii (cod de iesire 3): "
+        "KXQService: crashing as asked (Crash=1)");
+    EXPECT_TRUE(Log().contains(line)) << qPrintable(Log());
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Au aparut erori:\r") + line))
+        << qPrintable(Messages[0].Text);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+// A termination signal while a start waits under the hourglass ends the wait at once, and no
+// box holds the ending program open; the service is left as it was.
+TEST_F(MainFormTest, AStopDuringAStartWaitEndsItWithoutABox)
+{
+    struct TStopCleared
+    {
+        ~TStopCleared() { StopFlag::ClearStop(); }
+    } const cleared;
+    CreateFormOverInstalled(QStringLiteral("slow"), QStringLiteral("NeverReportRunning=1"));
+    const auto starting = [] {
+        return SvcCtrl::QueryService({}, QStringLiteral("KXQService")).State ==
+               Sys::SERVICE_START_PENDING;
+    };
+    std::thread signal([&] {
+        WaitUntil(starting);
+        StopFlag::RequestStop();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    Form->BStartClick(nullptr);
+    signal.join();
+    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_TRUE(
+        Log().contains(QStringLiteral("[KXQService] Start: Intrerupt: monitorul se inchide")))
+        << qPrintable(Log());
+    EXPECT_TRUE(starting());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(MainFormTest, TheLogShowsItsNewestLine)
+{
+    CreateForm();
+    for (int i = 1; i <= 200; ++i)
+        Form->AddLog(QStringLiteral("line %1").arg(i));
+    QCoreApplication::processEvents();
+    auto *editor = qobject_cast<QPlainTextEdit *>(Form->Memo1->Handle());
+    ASSERT_NE(editor, nullptr);
+    QTextBlock newest = editor->document()->lastBlock();
+    while (newest.isValid() && newest.text().isEmpty())
+        newest = newest.previous();
+    const QTextCursor last(newest);
+    EXPECT_TRUE(last.block().text().endsWith("  line 200")) << qPrintable(last.block().text());
+    const QRect lineRect = editor->cursorRect(last);
+    EXPECT_TRUE(editor->viewport()->rect().contains(lineRect))
+        << lineRect.top() << " " << lineRect.bottom() << " in " << editor->viewport()->height();
+    EXPECT_GT(editor->verticalScrollBar()->value(), 0) << "the first lines are out of sight";
+}
+
+// At the smallest size the window takes, every button and switch lies whole inside its parent
+// and the window, and none covers another.
+TEST_F(MainFormTest, TheSmallestWindowKeepsEveryControlVisible)
+{
+    CreateForm();
+    const QList<TWinControl *> controls = {
+        Form->BUpgrade,   Form->BAdauga,      Form->BSterge,        Form->BStart,     Form->BStop,
+        Form->BRefresh,   Form->BKill,        Form->BInstall,       Form->BUninstall, Form->BEvents,
+        Form->ChkMonitor, Form->chkAutoStart, Form->chkKillIfStuck, Form->PStare};
+    QWidget *window = Form->Handle();
+    for (const QSize asked : {QSize(913, 582), QSize(200, 150)}) {
+        Form->SetClientWidth(asked.width());
+        Form->SetClientHeight(asked.height());
+        window->resize(asked);
+        QCoreApplication::processEvents();
+        EXPECT_GE(Form->ClientWidth(), 913) << asked.width();
+        QList<QRect> placed;
+        for (TWinControl *control : controls) {
+            QWidget *widget = control->Handle();
+            const QRect inWindow(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            const QRect inParent = widget->geometry();
+            EXPECT_TRUE(widget->parentWidget()->rect().contains(inParent))
+                << qPrintable(control->Name()) << " at " << asked.width();
+            EXPECT_TRUE(window->rect().contains(inWindow))
+                << qPrintable(control->Name()) << " at " << asked.width();
+            EXPECT_TRUE(widget->isVisible()) << qPrintable(control->Name());
+            if (control != Form->PStare) {
+                for (const QRect &other : placed)
+                    EXPECT_FALSE(other.intersects(inWindow)) << qPrintable(control->Name());
+                placed << inWindow;
+            }
+        }
+        // A few lines of the log stay in sight below the action panel.
+        EXPECT_GE(Form->Memo1->Height(), 60) << asked.width();
+    }
+}
+
 TEST_F(MainFormTest, MonitoringSwitchesTheButtonsAndSweeps)
 {
     const QString folder = MakeInstance(QStringLiteral("mon"), FreePort());
@@ -769,13 +901,16 @@ TEST_F(MainFormUpgradeTest, RefusesAnEmptyListAndInstalledServices)
     EXPECT_EQ(Messages[0].Text, "Nu ai selectat nici o instanta de KXQRestService")
         << "the back-quotes are not shown";
 
-    AddFolder(MakeInstance(QStringLiteral("fresh"), FreePort()));
+    const QString folder = MakeInstance(QStringLiteral("fresh"), FreePort());
+    AddFolder(folder);
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, {}, error)) << qPrintable(error);
     AnswerMessage();
     Form->BUpgradeClick(nullptr);
     ASSERT_EQ(Messages.size(), 2);
     EXPECT_EQ(Messages[1].Text,
               "Inainte de a face upgrade trebuie sa dezinstalezi instantele actuale")
-        << "a state not known yet counts as installed";
+        << "installed since the grid last showed its state";
 }
 
 TEST_F(MainFormUpgradeTest, OffersTheVersionFoldersAndCancelTouchesNothing)
@@ -844,7 +979,7 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     const QString stopped = MakeInstance(QStringLiteral("stopped"), FreePort());
     QString error;
     ASSERT_TRUE(SvcCtrl::InstallService(stopped, QStringLiteral("B"), error)) << qPrintable(error);
-    // An HTTPS server with a certificate the probe does not trust: running, but not answering.
+    // An HTTPS server with a certificate of its own making: probed like the others.
     const QString secure =
         MakeInstance(QStringLiteral("secure"), FreePort(), {}, QStringLiteral("Protocol=1"));
     ASSERT_TRUE(MakeCertificate(secure));
@@ -860,7 +995,8 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     Form->BRefreshClick(nullptr);
     ASSERT_TRUE(WaitForSweepEnd());
     Form->mtInstances->Last();
-    EXPECT_EQ(StateCellColor(), ColorOf(128, 0, 128));
+    EXPECT_EQ(Form->mtInstances->FieldByName(QStringLiteral("Stare"))->AsString(), "Pornit (OK)");
+    EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
     Form->mtInstances->First();
     EXPECT_EQ(StateCellColor(), ColorOf(0, 128, 0));
 

@@ -1,6 +1,7 @@
 #include "MonitorFixture.h"
 
 #include "monitor/SvcCtrl.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/system/Services.h"
 
@@ -22,6 +23,27 @@ protected:
         error = QStringLiteral("fake: acces refuzat");
         return false;
     }
+};
+
+// Stands in for a settings read that raises, which no real file does any more.
+class TFakeRaisingSettingsThread : public TMonitorThread
+{
+public:
+    TFakeRaisingSettingsThread(const QString &raisingFolder, const std::vector<TSweepItem> &items)
+        : TMonitorThread(items, true, true, true, kProbeMs)
+        , FRaisingFolder(raisingFolder)
+    {}
+
+protected:
+    TRestCfg ReadSettings(const QString &folder) override
+    {
+        if (folder == FRaisingFolder)
+            throw EFileError(QStringLiteral("fake: cannot read ") + folder);
+        return TMonitorThread::ReadSettings(folder);
+    }
+
+private:
+    QString FRaisingFolder;
 };
 
 QStringList LogLines(const TSweepItem &item)
@@ -220,4 +242,50 @@ TEST_F(MonitorSweep, TerminatedSweepSkipsTheRest)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_FALSE(items[0].CfgOk);
     EXPECT_TRUE(items[0].StateText.isEmpty());
+}
+
+TEST_F(MonitorSweep, WhatOneItemRaisesIsItsErrorAndTheOthersAreSweptAsUsual)
+{
+    const QString broken = MakeInstance(QStringLiteral("broken"), FreePort());
+    const QString brokenService = InstallAndStart(broken, QStringLiteral("b"));
+    const quint32 brokenPid = SvcCtrl::QueryService({}, brokenService).PID;
+    const QString stopped = MakeInstance(QStringLiteral("stopped"), FreePort());
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(stopped, QStringLiteral("s"), error));
+    const QString healthy = MakeInstance(QStringLiteral("healthy"), FreePort());
+    InstallAndStart(healthy, QStringLiteral("ok"));
+
+    const std::vector<TSweepItem> items = RunSweep(new TFakeRaisingSettingsThread(
+        broken, {ItemFor(broken, QStringLiteral("b"), 2), ItemFor(stopped, QStringLiteral("s")),
+                 ItemFor(healthy, QStringLiteral("ok"))}));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].StateText, QStringLiteral("fake: cannot read ") + broken);
+    EXPECT_EQ(LogLines(items[0]),
+              QStringList({QStringLiteral("[KXQService_b] eroare: fake: cannot read ") + broken}));
+    EXPECT_EQ(items[0].FailOut, 2);
+    EXPECT_EQ(SvcCtrl::QueryService({}, brokenService).PID, brokenPid);
+    // The items after it are read, started and probed.
+    EXPECT_EQ(items[1].StateText, "Pornit");
+    EXPECT_TRUE(items[1].ActLog.endsWith("auto-start OK\r\n")) << qPrintable(items[1].ActLog);
+    EXPECT_EQ(items[2].StateText, "Pornit (OK)");
+    EXPECT_TRUE(items[2].CfgOk);
+}
+
+TEST_F(MonitorSweep, SettingsThatAreThereButWrongAreTheRowsErrorAndNothingIsDone)
+{
+    const QString folder = MakeInstance(QStringLiteral("badport"), FreePort());
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, QStringLiteral("p"), error));
+    SetPort(folder, 0);
+    TSweepItem item = ItemFor(folder, QStringLiteral("p"), 1);
+    item.Port = 8080;
+    const TSweepItem swept = RunSweep({item}, true, true, true, kProbeMs).at(0);
+    EXPECT_FALSE(swept.CfgOk);
+    EXPECT_EQ(swept.StateText, "Nu pot citi KXRuviDudadu.ini: Port invalid: 0 (1-65535)");
+    EXPECT_EQ(swept.Port, 8080);
+    EXPECT_EQ(swept.FailOut, 1);
+    EXPECT_TRUE(swept.ActLog.isEmpty()) << qPrintable(swept.ActLog);
+    // Not started on settings it does not hold.
+    EXPECT_EQ(SvcCtrl::QueryService({}, QStringLiteral("KXQService_p")).State,
+              Sys::SERVICE_STOPPED);
 }

@@ -4,8 +4,13 @@
 #include "platform/system/Registry.h"
 #include "platform/system/Services.h"
 #include "platform/system/SysErrors.h"
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <csignal>
+#include <thread>
 
 using SvcCtrl::QueryService;
 
@@ -248,4 +253,68 @@ TEST_F(SvcCtrlTest, UninstallThatLeavesTheServiceFails)
     EXPECT_FALSE(SvcCtrl::UninstallService(folder, QStringLiteral("u"), error));
     EXPECT_EQ(error, "Serviciul exista inca dupa dezinstalare");
     EXPECT_TRUE(QueryService({}, QStringLiteral("KXQService_u")).Found);
+}
+
+// A service that ends before it runs ends the start wait at once, with how it ended and the last
+// line it wrote, instead of the time-out.
+TEST_F(SvcCtrlTest, AServiceThatDiesWhileStartingEndsTheWait)
+{
+    const int busyPort = FreePort();
+    const QString holder = MakeInstance(QStringLiteral("holder"), busyPort);
+    InstallAndStart(holder, QStringLiteral("holder"));
+    const struct
+    {
+        const char *Name;
+        QString Testbed;
+        int Port;
+        QString Expected;
+    } cases[] = {
+        {"crash", QStringLiteral("Crash=1"), FreePort(),
+         QStringLiteral("Serviciul s-a oprit in timpul pornirii (cod de iesire 3): "
+                        "KXQService_crash: crashing as asked (Crash=1)")},
+        {"port taken",
+         {},
+         busyPort,
+         QStringLiteral("Serviciul s-a oprit in timpul pornirii (cod de iesire 1): "
+                        "KXQService_taken cannot listen on port %1: ")
+             .arg(busyPort)},
+    };
+    for (const auto &c : cases) {
+        const QString suffix = QString::fromLatin1(c.Name).section(QLatin1Char(' '), -1);
+        const QString folder = MakeInstance(suffix, c.Port, c.Testbed);
+        QString error;
+        ASSERT_TRUE(SvcCtrl::InstallService(folder, suffix, error)) << qPrintable(error);
+        const QString service = SvcCtrl::ServiceNameForSuffix(suffix);
+        // An earlier run's last words must not be taken for this one's.
+        QFile log(Sys::ServiceLogFile(service));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("an earlier run's line\n");
+        log.close();
+
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_FALSE(SvcCtrl::StartServiceAndWait({}, service, 30000, error)) << c.Name;
+        EXPECT_LT(elapsed.elapsed(), 5000) << c.Name;
+        EXPECT_TRUE(error.startsWith(c.Expected)) << c.Name << ": " << qPrintable(error);
+    }
+}
+
+// Killed by a signal while starting, the service's end names the signal.
+TEST_F(SvcCtrlTest, ADeathBySignalWhileStartingNamesTheSignal)
+{
+    const QString folder =
+        MakeInstance(QStringLiteral("quiet"), FreePort(), QStringLiteral("NeverReportRunning=1"));
+    QString error;
+    ASSERT_TRUE(SvcCtrl::InstallService(folder, QStringLiteral("q"), error));
+    std::thread killer([] {
+        WaitUntil([] {
+            return QueryService({}, QStringLiteral("KXQService_q")).State ==
+                   Sys::SERVICE_START_PENDING;
+        });
+        ::kill(pid_t(QueryService({}, QStringLiteral("KXQService_q")).PID), SIGKILL);
+    });
+    EXPECT_FALSE(SvcCtrl::StartServiceAndWait({}, QStringLiteral("KXQService_q"), 30000, error));
+    killer.join();
+    EXPECT_TRUE(error.startsWith("Serviciul s-a oprit in timpul pornirii (semnal 9)"))
+        << qPrintable(error);
 }
