@@ -118,61 +118,63 @@ TEST(InstanceFolders, ComparedAsTheFileSystemNamesThem)
     for (const auto &c : cases)
         EXPECT_EQ(SameFolder(c.A, c.B), c.Same) << qPrintable(c.A) << " " << qPrintable(c.B);
     EXPECT_EQ(NormalFolder(QStringLiteral("/x/./y/../Inst/")), "/x/Inst");
-    TEST_F(InstanceSettings, APortOutsideOneTo65535IsRefused)
+}
+
+TEST_F(InstanceSettings, APortOutsideOneTo65535IsRefused)
+{
+    const struct
     {
-        const struct
-        {
-            const char *Port;
-            qint32 Read; // 0: refused
-        } cases[] = {
-            {"1", 1},   {" 65535 ", 65535}, {"0", 0},   {"65536", 0}, {"-80", 0},
-            {"80x", 0}, {"abc", 0},         {"8.5", 0}, {"", 0},
-        };
-        const QString folder = MakeInstance(QStringLiteral("ports"), 8080);
-        for (const auto &c : cases) {
-            QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
-            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ini.write(QByteArray("[Configurari]\r\nPort=") + c.Port + "\r\nProtocol=1\r\n");
-            ini.close();
-            const TRestCfg cfg = ReadRestCfg(folder);
-            EXPECT_EQ(cfg.Ok, c.Read != 0) << c.Port;
-            EXPECT_EQ(cfg.Port, c.Read) << c.Port;
-            const QString given = QString::fromLatin1(c.Port).trimmed();
-            if (c.Read == 0) {
-                EXPECT_EQ(cfg.Err, given.isEmpty()
-                                       ? QStringLiteral("Port lipseste (1-65535)")
-                                       : QStringLiteral("Port invalid: %1 (1-65535)").arg(given))
-                    << c.Port;
-            }
+        const char *Port;
+        qint32 Read; // 0: refused
+    } cases[] = {
+        {"1", 1},   {" 65535 ", 65535}, {"0", 0},   {"65536", 0}, {"-80", 0},
+        {"80x", 0}, {"abc", 0},         {"8.5", 0}, {"", 0},
+    };
+    const QString folder = MakeInstance(QStringLiteral("ports"), 8080);
+    for (const auto &c : cases) {
+        QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(QByteArray("[Configurari]\r\nPort=") + c.Port + "\r\nProtocol=1\r\n");
+        ini.close();
+        const TRestCfg cfg = ReadRestCfg(folder);
+        EXPECT_EQ(cfg.Ok, c.Read != 0) << c.Port;
+        EXPECT_EQ(cfg.Port, c.Read) << c.Port;
+        const QString given = QString::fromLatin1(c.Port).trimmed();
+        if (c.Read == 0) {
+            EXPECT_EQ(cfg.Err, given.isEmpty()
+                                   ? QStringLiteral("Port lipseste (1-65535)")
+                                   : QStringLiteral("Port invalid: %1 (1-65535)").arg(given))
+                << c.Port;
         }
     }
+}
 
-    TEST_F(InstanceSettings, ProtectedPasswords)
-    {
-        EXPECT_EQ(ProtectSecret({}), QString());
-        EXPECT_EQ(UnprotectSecret({}), QString());
+TEST_F(InstanceSettings, ProtectedPasswords)
+{
+    EXPECT_EQ(ProtectSecret({}), QString());
+    EXPECT_EQ(UnprotectSecret({}), QString());
 
-        const QString password = QStringLiteral("parolă:cu \"ghilimele\" și 😀");
-        const QString stored = ProtectSecret(password);
-        EXPECT_NE(stored, password);
-        EXPECT_FALSE(stored.contains(QStringLiteral("parol")));
-        EXPECT_EQ(UnprotectSecret(stored), password);
-        // Long passwords give the encoder's 76-character lines, which decode again.
-        const QString longPassword(200, QLatin1Char('x'));
-        const QString longStored = ProtectSecret(longPassword);
-        EXPECT_TRUE(longStored.contains(QStringLiteral("\r\n")));
-        EXPECT_EQ(UnprotectSecret(longStored), longPassword);
+    const QString password = QStringLiteral("parolă:cu \"ghilimele\" și 😀");
+    const QString stored = ProtectSecret(password);
+    EXPECT_NE(stored, password);
+    EXPECT_FALSE(stored.contains(QStringLiteral("parol")));
+    EXPECT_EQ(UnprotectSecret(stored), password);
+    // Long passwords give the encoder's 76-character lines, which decode again.
+    const QString longPassword(200, QLatin1Char('x'));
+    const QString longStored = ProtectSecret(longPassword);
+    EXPECT_TRUE(longStored.contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(UnprotectSecret(longStored), longPassword);
 
-        EXPECT_EQ(UnprotectSecret(QStringLiteral("not base64 !")), QString());
-        EXPECT_EQ(UnprotectSecret(Base64Encode("short")), QString());
-        QString damaged = stored;
-        damaged[4] = damaged[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
-        EXPECT_EQ(UnprotectSecret(damaged), QString());
+    EXPECT_EQ(UnprotectSecret(QStringLiteral("not base64 !")), QString());
+    EXPECT_EQ(UnprotectSecret(Base64Encode("short")), QString());
+    QString damaged = stored;
+    damaged[4] = damaged[4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_EQ(UnprotectSecret(damaged), QString());
 
-        // Another user's store holds another key: the password reads as empty.
-        const QByteArray root = qgetenv("KX_PLATFORM_ROOT");
-        qputenv("KX_PLATFORM_ROOT", root + "-other");
-        EXPECT_EQ(UnprotectSecret(stored), QString());
-        qputenv("KX_PLATFORM_ROOT", root);
-        EXPECT_EQ(UnprotectSecret(stored), password);
-    }
+    // Another user's store holds another key: the password reads as empty.
+    const QByteArray root = qgetenv("KX_PLATFORM_ROOT");
+    qputenv("KX_PLATFORM_ROOT", root + "-other");
+    EXPECT_EQ(UnprotectSecret(stored), QString());
+    qputenv("KX_PLATFORM_ROOT", root);
+    EXPECT_EQ(UnprotectSecret(stored), password);
+}
