@@ -11,6 +11,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Graphics.h"
 
+#include <QObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -19,13 +20,23 @@ class TCustomDBGrid;
 class TColumn;
 class TDBGridColumns;
 
+namespace DBGridColumnsTypes {
+Q_NAMESPACE
+
 // The cell button of a column: automatic (a pick list when the column has one), an ellipsis
 // button that raises the grid's edit-button click, or none. Scoped, so that a descendant's own
 // button styles may reuse the short names.
 enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+Q_ENUM_NS(TColumnButtonStyle)
 
 // Whether the grid made its columns from the dataset's fields or they were defined.
 enum TDBGridColumnsState { csDefault, csCustomized };
+Q_ENUM_NS(TDBGridColumnsState)
+} // namespace DBGridColumnsTypes
+
+using DBGridColumnsTypes::TColumnButtonStyle;
+using DBGridColumnsTypes::TDBGridColumnsState;
+using enum DBGridColumnsTypes::TDBGridColumnsState;
 
 class TColumnTitle : public TPersistent
 {

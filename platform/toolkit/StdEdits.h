@@ -11,7 +11,16 @@
 class QLineEdit;
 class QPlainTextEdit;
 
+namespace StdEditsTypes {
+Q_NAMESPACE
+
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+Q_ENUM_NS(TEditCharCase)
+} // namespace StdEditsTypes
+
+using StdEditsTypes::TEditCharCase;
+using enum StdEditsTypes::TEditCharCase;
+
 // The text in the case the control keeps.
 QString ApplyCharCase(const QString &text, TEditCharCase charCase);
 
@@ -22,6 +31,7 @@ class TCustomEdit : public TWinControl
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(int SelStart READ SelStart WRITE SetSelStart)
     Q_PROPERTY(int SelLength READ SelLength WRITE SetSelLength)
+    Q_PROPERTY(StdEditsTypes::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
 public:
     explicit TCustomEdit(TComponent *owner);
 
@@ -114,6 +124,8 @@ class TCustomMemo : public TWinControl
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(bool WantReturns READ WantReturns WRITE SetWantReturns)
     Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+    Q_PROPERTY(TStrings *Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(ControlsTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
 public:
     explicit TCustomMemo(TComponent *owner);
     ~TCustomMemo() override;
