@@ -42,6 +42,9 @@ class TColumnTitle : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(AlignmentTypes::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
 public:
     explicit TColumnTitle(TColumn *column);
     ~TColumnTitle() override;
@@ -85,6 +88,11 @@ class TColumn : public TCollectionItem
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(int DropDownRows READ DropDownRows WRITE SetDropDownRows)
+    Q_PROPERTY(AlignmentTypes::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(TStrings *PickList READ PickList WRITE SetPickList)
+    Q_PROPERTY(TColumnTitle *Title READ Title)
 public:
     explicit TColumn(TCollection *collection);
     ~TColumn() override;

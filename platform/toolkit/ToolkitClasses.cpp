@@ -1,8 +1,8 @@
 #include "platform/toolkit/ToolkitClasses.h"
 
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/DataModule.h"
 #include "platform/rtl/IdentRegistry.h"
+#include "platform/rtl/RtlClasses.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/CheckLst.h"
@@ -47,11 +47,6 @@ bool CursorToIdent(int cursor, QString &ident)
 bool IdentToCursor(const QString &ident, int &cursor)
 {
     return IdentToIntFromMap(ident, cursor, CursorNames);
-}
-
-void RegisterRtlClasses()
-{
-    RegisterClass<TDataModule>();
 }
 
 void RegisterControls()

@@ -69,6 +69,7 @@ TEST(DBPublishedSurface, EveryRegisteredClassReadsAndWritesItsPropertiesAsText)
 
 TEST(DBPublishedSurface, TheGridLaysOutOnceItsFormHasLoaded)
 {
+    RegisterDBControlsClasses();
     std::unique_ptr<TPeopleForm> form(TForm::Create<TPeopleForm>(nullptr));
     EXPECT_NE(form->ColCountWhileBuilding, 3) << "no layout while the grid loads";
     EXPECT_EQ(form->Grid->ColCount(), 3) << "indicator and the two columns after Loaded";
@@ -83,6 +84,23 @@ TEST(DBPublishedSurface, TheGridLaysOutOnceItsFormHasLoaded)
         EPropertyError)
         << "a table is not a data source";
     EXPECT_EQ(form->Grid->DataSource(), form->FindComponent(QStringLiteral("dsPeople")));
+}
+
+TEST(DBPublishedSurface, GridColumnsByName)
+{
+    RegisterDBControlsClasses();
+    std::unique_ptr<TPeopleForm> form(TForm::Create<TPeopleForm>(nullptr));
+    TColumn *column = form->Grid->Columns()->Items(1);
+    SetPropAsString(column, QStringLiteral("title.caption"), QStringLiteral("Localitate"));
+    SetPropAsString(column, QStringLiteral("Color"), QStringLiteral("clInfoBk"));
+    SetPropAsString(column, QStringLiteral("Alignment"), QStringLiteral("taCenter"));
+    SetPropAsString(column, QStringLiteral("Title.Font.Style"), QStringLiteral("fsBold"));
+    EXPECT_EQ(column->Title()->Caption(), QStringLiteral("Localitate"));
+    EXPECT_EQ(column->Color(), clInfoBk);
+    EXPECT_EQ(column->Alignment(), taCenter);
+    EXPECT_EQ(column->Title()->Font()->Style(), fsBold);
+    EXPECT_EQ(GetPropAsString(column, QStringLiteral("Color")), QStringLiteral("clInfoBk"));
+    EXPECT_EQ(GetPropAsString(column, QStringLiteral("FieldName")), QStringLiteral("Oras"));
 }
 
 #include "dbpublished_test.moc"
