@@ -198,4 +198,18 @@ TEST(PublishedSurface, ColourTextRoutines)
     EXPECT_EQ(StringToColor(QStringLiteral("$0000FF")), clRed);
     EXPECT_EQ(ColorIdents().size(), 183u);
     EXPECT_THROW(StringToColor(QStringLiteral("clNothing")), EConvertError);
+
+    // The system colours come first, by their index: $FF000000 to $FF00001E without $FF000019
+    // (active border 10 before inactive border 11, as the platform numbers them).
+    QList<int> system;
+    for (const TIdentMapEntry &entry : ColorIdents().first(30))
+        system << (entry.Value & 0xFF);
+    QList<int> expected;
+    for (int index = 0; index <= 30; ++index)
+        if (index != 25)
+            expected << index;
+    EXPECT_EQ(system, expected);
+    EXPECT_EQ(ColorToString(clSystemColor | 10), QStringLiteral("clActiveBorder"));
+    EXPECT_EQ(ColorToRGB(clActiveBorder), RGB(180, 180, 180));
+    EXPECT_EQ(ColorToRGB(clInactiveBorder), RGB(244, 247, 252));
 }
