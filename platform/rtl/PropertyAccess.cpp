@@ -385,6 +385,20 @@ void SetPropAsString(QObject *instance, const QString &propPath, const QString &
         typed = number;
         break;
     }
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
+        // Qt's own conversion knows no "$" hexadecimal: the number is read here.
+        int64_t number = 0;
+        if (!TryStrToInt64(value.trimmed(), number))
+            RaiseInvalidValue(ref, value);
+        typed = QVariant::fromValue<qint64>(number);
+        break;
+    }
     case QMetaType::Double:
     case QMetaType::Float: {
         double number = 0;

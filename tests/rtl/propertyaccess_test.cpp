@@ -193,6 +193,7 @@ TEST(PropertyAccess, TextFormsOfPlainTypes)
         {"Width", "$1F", "31"},
         {"Width", "-5", "-5"},
         {"Tag", "1099511627776", "1099511627776"},
+        {"Tag", "$10000000000", "1099511627776"},
         {"Align", "alclient", "alClient"},
         {"Align", "1", "alTop"},
         {"Font.Style", "", ""},
