@@ -1,6 +1,7 @@
 // Entry point of the monitor: the application, the framework's modules, the main window and the
 // message loop. The program reads no command line.
 #include "monitor/MainServiceMonitor.h"
+#include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/rtl/StopFlag.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -55,6 +56,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     EndLoopOnTerminationSignals(&app);
+    AddFrameworkModule({QStringLiteral("DBControls"), RegisterDBControlsClasses, {}});
     FrameworkInit();
     Application->Initialize();
     Application->SetShowMainFormOnTaskBar(false);

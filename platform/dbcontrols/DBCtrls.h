@@ -54,6 +54,8 @@ private:
 class TDBEdit : public TCustomMaskEdit, public TFieldDataControl
 {
     Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 public:
     explicit TDBEdit(TComponent *owner);
     ~TDBEdit() override;
@@ -76,6 +78,8 @@ protected:
 class TDBMemo : public TCustomMemo, public TFieldDataControl
 {
     Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 public:
     explicit TDBMemo(TComponent *owner);
     ~TDBMemo() override;
@@ -96,6 +100,8 @@ protected:
 class TDBComboBox : public TCustomComboBox, public TFieldDataControl
 {
     Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 public:
     explicit TDBComboBox(TComponent *owner);
     ~TDBComboBox() override;
@@ -121,6 +127,8 @@ protected:
 class TDBCheckBox : public TCustomCheckBox, public TFieldDataControl
 {
     Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 public:
     explicit TDBCheckBox(TComponent *owner);
     ~TDBCheckBox() override;
@@ -148,6 +156,9 @@ private:
 class TDBRadioGroup : public TCustomRadioGroup, public TFieldDataControl
 {
     Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
+    Q_PROPERTY(TStrings *Values READ Values WRITE SetValues)
 public:
     explicit TDBRadioGroup(TComponent *owner);
     ~TDBRadioGroup() override;
@@ -176,6 +187,8 @@ private:
 class TDBText : public TCustomLabel, public TFieldDataControl
 {
     Q_OBJECT
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(QString DataField READ DataField WRITE SetDataField)
 public:
     explicit TDBText(TComponent *owner);
     ~TDBText() override;

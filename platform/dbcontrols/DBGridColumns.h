@@ -11,6 +11,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Graphics.h"
 
+#include <QObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
@@ -19,18 +20,31 @@ class TCustomDBGrid;
 class TColumn;
 class TDBGridColumns;
 
+namespace DBGridColumnsTypes {
+Q_NAMESPACE
+
 // The cell button of a column: automatic (a pick list when the column has one), an ellipsis
 // button that raises the grid's edit-button click, or none. Scoped, so that a descendant's own
 // button styles may reuse the short names.
 enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+Q_ENUM_NS(TColumnButtonStyle)
 
 // Whether the grid made its columns from the dataset's fields or they were defined.
 enum TDBGridColumnsState { csDefault, csCustomized };
+Q_ENUM_NS(TDBGridColumnsState)
+} // namespace DBGridColumnsTypes
+
+using DBGridColumnsTypes::TColumnButtonStyle;
+using DBGridColumnsTypes::TDBGridColumnsState;
+using enum DBGridColumnsTypes::TDBGridColumnsState;
 
 class TColumnTitle : public TPersistent
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(AlignmentTypes::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
 public:
     explicit TColumnTitle(TColumn *column);
     ~TColumnTitle() override;
@@ -74,6 +88,11 @@ class TColumn : public TCollectionItem
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(int DropDownRows READ DropDownRows WRITE SetDropDownRows)
+    Q_PROPERTY(AlignmentTypes::TAlignment Alignment READ Alignment WRITE SetAlignment)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(TStrings *PickList READ PickList WRITE SetPickList)
+    Q_PROPERTY(TColumnTitle *Title READ Title)
 public:
     explicit TColumn(TCollection *collection);
     ~TColumn() override;

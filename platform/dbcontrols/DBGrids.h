@@ -35,8 +35,12 @@
 #include "platform/toolkit/Grids.h"
 
 #include <QFlags>
+#include <QObject>
 #include <memory>
 #include <vector>
+
+namespace DBGridsTypes {
+Q_NAMESPACE
 
 enum TDBGridOption {
     dgEditing = 0x1,
@@ -56,7 +60,13 @@ enum TDBGridOption {
     dgTitleHotTrack = 0x4000,
 };
 Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+Q_FLAG_NS(TDBGridOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
+} // namespace DBGridsTypes
+
+using DBGridsTypes::TDBGridOption;
+using enum DBGridsTypes::TDBGridOption;
+using DBGridsTypes::TDBGridOptions;
 
 // The options a new grid has.
 inline constexpr TDBGridOptions DefaultDBGridOptions{
@@ -135,6 +145,9 @@ class TCustomDBGrid : public TCustomGrid
     Q_OBJECT
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE SetSelectedIndex)
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(DBGridsTypes::TDBGridOptions Options READ Options WRITE SetOptions)
+    Q_PROPERTY(TFont *TitleFont READ TitleFont WRITE SetTitleFont)
 public:
     explicit TCustomDBGrid(TComponent *owner);
     ~TCustomDBGrid() override;

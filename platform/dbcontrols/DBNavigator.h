@@ -11,6 +11,9 @@
 #include <QFlags>
 #include <memory>
 
+namespace DBNavigatorTypes {
+Q_NAMESPACE
+
 enum TNavigateBtn {
     nbFirst,
     nbPrior,
@@ -23,6 +26,12 @@ enum TNavigateBtn {
     nbCancel,
     nbRefresh,
 };
+Q_ENUM_NS(TNavigateBtn)
+} // namespace DBNavigatorTypes
+
+using DBNavigatorTypes::TNavigateBtn;
+using enum DBNavigatorTypes::TNavigateBtn;
+
 constexpr int NavigateBtnCount = nbRefresh + 1;
 
 inline constexpr int AllNavButtons = (1 << NavigateBtnCount) - 1;
@@ -33,6 +42,8 @@ class TDBNavigator : public TCustomControl
 {
     Q_OBJECT
     Q_PROPERTY(bool ConfirmDelete READ ConfirmDelete WRITE SetConfirmDelete)
+    Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
+    Q_PROPERTY(TStrings *Hints READ Hints WRITE SetHints)
 public:
     explicit TDBNavigator(TComponent *owner);
     ~TDBNavigator() override;

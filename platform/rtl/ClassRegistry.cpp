@@ -60,3 +60,13 @@ const TComponentClass &FindClass(const QString &className)
         throw EClassNotFound(QStringLiteral("Class %1 not found").arg(className));
     return *found;
 }
+
+QList<const TComponentClass *> GetClasses()
+{
+    Registry &registry = TheRegistry();
+    const QMutexLocker locker(&registry.Lock);
+    QList<const TComponentClass *> classes;
+    for (const auto &[key, componentClass] : registry.Classes)
+        classes.append(componentClass.get());
+    return classes;
+}

@@ -7,6 +7,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 #include <functional>
@@ -54,3 +55,5 @@ void RegisterClass()
 const TComponentClass *GetClass(const QString &className);
 // Raises EClassNotFound when no class of that name is registered.
 const TComponentClass &FindClass(const QString &className);
+// Every registered class, ordered by name.
+QList<const TComponentClass *> GetClasses();

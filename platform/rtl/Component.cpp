@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace {
@@ -19,6 +20,16 @@ void EraseOne(std::vector<TComponent *> &list, TComponent *item)
         list.erase(it);
 }
 
+// The load in progress on this thread: the components that joined it, in creation order. Loads
+// nest (a form built while another is built); the innermost one takes the newcomers.
+struct TLoadSession
+{
+    std::vector<QPointer<TComponent>> Joined;
+    TLoadSession *Outer = nullptr;
+};
+
+thread_local TLoadSession *CurrentLoad = nullptr;
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -31,6 +42,15 @@ void TPersistent::Assign(TPersistent *source)
         return;
     }
     AssignError(nullptr);
+}
+
+bool TPersistent::InheritsFrom(const QString &className) const
+{
+    for (const QMetaObject *meta = metaObject(); meta; meta = meta->superClass()) {
+        if (className.compare(QLatin1StringView(meta->className()), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void TPersistent::AssignTo(TPersistent *dest)
@@ -187,6 +207,54 @@ void TComponent::Insert(TComponent *component)
 {
     FComponents.push_back(component);
     component->FOwner = this;
+    if (CurrentLoad && (FComponentState & csLoading) && !(component->FComponentState & csLoading)) {
+        component->FComponentState |= csLoading;
+        CurrentLoad->Joined.emplace_back(component);
+    }
+}
+
+void TComponent::CreateBuilt(const std::function<void()> &build,
+                             const std::function<void()> &created)
+{
+    try {
+        LoadWith(build);
+        created();
+    } catch (...) {
+        delete this;
+        throw;
+    }
+}
+
+void TComponent::LoadWith(const std::function<void()> &build)
+{
+    TLoadSession session;
+    session.Outer = CurrentLoad;
+    CurrentLoad = &session;
+    const bool wasLoading = FComponentState.testFlag(csLoading);
+    FComponentState |= csLoading;
+    try {
+        build();
+    } catch (...) {
+        CurrentLoad = session.Outer;
+        for (const QPointer<TComponent> &component : session.Joined) {
+            if (component)
+                component->FComponentState &= ~TComponentState(csLoading);
+        }
+        FComponentState.setFlag(csLoading, wasLoading);
+        throw;
+    }
+    CurrentLoad = session.Outer;
+    // Loaded of one component may free or make others; the guarded list copes with the first,
+    // and the second are not part of this load.
+    for (const QPointer<TComponent> &component : session.Joined) {
+        if (!component || !(component->FComponentState & csLoading))
+            continue;
+        component->Loaded();
+        if (component)
+            component->FComponentState &= ~TComponentState(csLoading);
+    }
+    Loaded();
+    FComponentState &= ~TComponentState(csLoading);
 }
 
 void TComponent::Remove(TComponent *component)

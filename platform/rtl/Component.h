@@ -14,7 +14,11 @@
 // The plain event: a handler told which object sent it.
 using TNotifyEvent = std::function<void(QObject *sender)>;
 
+namespace ComponentTypes {
+Q_NAMESPACE
+
 enum class TOperation { opInsert, opRemove };
+Q_ENUM_NS(TOperation)
 
 enum TComponentStateFlag {
     csLoading = 1,
@@ -24,7 +28,14 @@ enum TComponentStateFlag {
     csDesigning = 16,
 };
 Q_DECLARE_FLAGS(TComponentState, TComponentStateFlag)
+Q_FLAG_NS(TComponentState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TComponentState)
+} // namespace ComponentTypes
+
+using ComponentTypes::TComponentStateFlag;
+using ComponentTypes::TOperation;
+using enum ComponentTypes::TComponentStateFlag;
+using ComponentTypes::TComponentState;
 
 class TPersistent : public QObject
 {
@@ -35,6 +46,13 @@ public:
 
     // Copies what it can from source; asks the source to AssignTo this when it cannot.
     virtual void Assign(TPersistent *source);
+
+    // The class's name as its meta-object knows it. A class declared without Q_OBJECT has no
+    // meta-object of its own and reports its base's name, which is why registered classes
+    // must declare it.
+    QString ClassName() const { return QString::fromLatin1(metaObject()->className()); }
+    // True when this object's class or one of its bases is named className (any case).
+    bool InheritsFrom(const QString &className) const;
 
 protected:
     virtual void AssignTo(TPersistent *dest);
@@ -80,9 +98,22 @@ public:
     void DestroyComponents();
     void Free() { delete this; }
 
+    // Runs after the component and everything made for it were built; clears csLoading.
     virtual void Loaded();
 
 protected:
+    // Builds this component by running build as its load: while build runs, this component and
+    // every component that joins one of the loading components as owned carry csLoading, so
+    // setters can leave work that depends on other properties for later. Then Loaded() runs on
+    // each of them in creation order and last on this one. A component whose load a nested
+    // build already finished is not loaded twice. When build raises, the flags are cleared and
+    // no Loaded runs.
+    void LoadWith(const std::function<void()> &build);
+    // The creation of a component built in code (forms, data modules): build runs as the load
+    // (LoadWith), then created. A failure on the way frees this component and passes the
+    // exception on, so the caller never holds a half-made one.
+    void CreateBuilt(const std::function<void()> &build, const std::function<void()> &created);
+
     virtual void Notification(TComponent *component, TOperation operation);
     virtual void ValidateRename(TComponent *component, const QString &curName,
                                 const QString &newName);

@@ -3,7 +3,17 @@
 // own objectName left out), found by a name compared without regard to case, the way
 // translation, settings and the designer's inspector reach them. A dotted path ("Font.Size")
 // walks through object-valued properties. Enumerations and flags declared with Q_ENUM or
-// Q_FLAG are read and written by the names of their values.
+// Q_FLAG are read and written by the names of their values; a set reads as its names joined
+// by "," ("akLeft,akTop") and is written that way, with "|" or in brackets too.
+//
+// Every property also has a text form (GetPropAsString/SetPropAsString), the one settings and
+// translation files keep: strings as they are, Booleans "True"/"False", integers in decimal
+// (written also as "$" hexadecimal), numbers with the process's decimal separator, integer
+// types with named values by their names (IdentRegistry.h: an integer property named "Color"
+// or "...Color" is a TColor, "Cursor" or "...Cursor" a TCursor), string lists by their
+// Text, and references to components by the component's Name, found again among the
+// components of the object's owners. Every failure raises EPropertyError naming the class,
+// the property and the value, and changes nothing.
 
 #include "platform/rtl/Exceptions.h"
 
@@ -32,6 +42,12 @@ QVariant GetPropValue(QObject *instance, const QString &propPath);
 // A string written to an enumeration or flags property names the value. A read-only property
 // or a value that does not convert to the property's type raises EPropertyError.
 void SetPropValue(QObject *instance, const QString &propPath, const QVariant &value);
+
+QString GetPropAsString(QObject *instance, const QString &propPath);
+void SetPropAsString(QObject *instance, const QString &propPath, const QString &value);
+
+// The integer type whose named values the property takes ("TColor", "TCursor"), or empty.
+QString IntegerTypeOf(const QMetaProperty &property);
 
 QString GetEnumProp(QObject *instance, const QString &propPath);
 void SetEnumProp(QObject *instance, const QString &propPath, const QString &value);

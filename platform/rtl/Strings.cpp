@@ -60,8 +60,10 @@ void TStrings::SetStrings(int index, const QString &value)
 {
     Updating(*this, [&] {
         QObject *const object = Objects(index);
+        const qint64 number = Numbers(index);
         Delete(index);
         InsertObject(index, value, object);
+        SetNumbers(index, number);
     });
 }
 
@@ -71,6 +73,22 @@ QObject *TStrings::Objects(int /*index*/) const
 }
 
 void TStrings::SetObjects(int /*index*/, QObject * /*object*/) {}
+
+qint64 TStrings::Numbers(int /*index*/) const
+{
+    return 0;
+}
+
+void TStrings::SetNumbers(int /*index*/, qint64 /*value*/) {}
+
+int TStrings::AddNumber(const QString &s, qint64 number, QObject *object)
+{
+    const int countBefore = Count();
+    const int index = AddObject(s, object);
+    if (index >= 0 && Count() > countBefore)
+        SetNumbers(index, number);
+    return index;
+}
 
 int TStrings::Add(const QString &s)
 {
@@ -89,7 +107,7 @@ void TStrings::AddStrings(const TStrings *strings)
     Updating(*this, [&] {
         const int count = strings->Count();
         for (int i = 0; i < count; ++i)
-            AddObject(strings->Strings(i), strings->Objects(i));
+            AddNumber(strings->Strings(i), strings->Numbers(i), strings->Objects(i));
     });
 }
 
@@ -98,10 +116,13 @@ void TStrings::Exchange(int index1, int index2)
     Updating(*this, [&] {
         const QString s1 = Strings(index1);
         QObject *const object1 = Objects(index1);
+        const qint64 number1 = Numbers(index1);
         SetStrings(index1, Strings(index2));
         SetObjects(index1, Objects(index2));
+        SetNumbers(index1, Numbers(index2));
         SetStrings(index2, s1);
         SetObjects(index2, object1);
+        SetNumbers(index2, number1);
     });
 }
 
@@ -115,10 +136,12 @@ void TStrings::Move(int curIndex, int newIndex)
     Updating(*this, [&] {
         const QString s = Strings(curIndex);
         QObject *const object = Objects(curIndex);
+        const qint64 number = Numbers(curIndex);
         // Detach the object first so that a list owning its objects does not free it.
         SetObjects(curIndex, nullptr);
         Delete(curIndex);
         InsertObject(newIndex, s, object);
+        SetNumbers(newIndex, number);
     });
 }
 
@@ -438,6 +461,22 @@ void TStringList::SetObjects(int index, QObject *object)
     CheckIndex(index);
     Changing();
     FItems[index].Object = object;
+    Changed();
+}
+
+qint64 TStringList::Numbers(int index) const
+{
+    CheckIndex(index);
+    return FItems[index].Number;
+}
+
+void TStringList::SetNumbers(int index, qint64 value)
+{
+    CheckIndex(index);
+    if (FItems[index].Number == value)
+        return;
+    Changing();
+    FItems[index].Number = value;
     Changed();
 }
 

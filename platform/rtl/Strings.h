@@ -6,6 +6,8 @@
 //
 // Objects attached to strings are guarded: a destroyed object reads back as nullptr. With
 // OwnsObjects the list frees the object when its string is deleted or the list is cleared.
+// Beside the object each line carries a 64-bit number (Numbers), for the ids and counts that
+// callers keep with a line; it travels with the line through sorting, moves and copies.
 
 #include "platform/rtl/Component.h"
 
@@ -15,7 +17,15 @@
 #include <QString>
 #include <functional>
 
+namespace StringsTypes {
+Q_NAMESPACE
+
 enum TDuplicates { dupIgnore, dupAccept, dupError };
+Q_ENUM_NS(TDuplicates)
+} // namespace StringsTypes
+
+using StringsTypes::TDuplicates;
+using enum StringsTypes::TDuplicates;
 
 class TStrings : public TPersistent
 {
@@ -31,6 +41,9 @@ public:
     virtual void SetStrings(int index, const QString &value);
     virtual QObject *Objects(int index) const;
     virtual void SetObjects(int index, QObject *object);
+    // 0 where a list keeps no numbers.
+    virtual qint64 Numbers(int index) const;
+    virtual void SetNumbers(int index, qint64 value);
     virtual void InsertObject(int index, const QString &s, QObject *object) = 0;
     virtual void Delete(int index) = 0;
     virtual void Clear() = 0;
@@ -39,6 +52,9 @@ public:
 
     virtual int Add(const QString &s);
     virtual int AddObject(const QString &s, QObject *object);
+    // Adds a line with its number (and object); a sorted list that ignores the duplicate
+    // leaves the line it has as it was.
+    int AddNumber(const QString &s, qint64 number, QObject *object = nullptr);
     void AddStrings(const TStrings *strings);
     void Insert(int index, const QString &s) { InsertObject(index, s, nullptr); }
     virtual void Exchange(int index1, int index2);
@@ -111,6 +127,7 @@ struct TStringItem
 {
     QString String;
     QPointer<QObject> Object;
+    qint64 Number = 0;
 };
 Q_DECLARE_TYPEINFO(TStringItem, Q_RELOCATABLE_TYPE);
 
@@ -130,6 +147,8 @@ public:
     void SetStrings(int index, const QString &value) override;
     QObject *Objects(int index) const override;
     void SetObjects(int index, QObject *object) override;
+    qint64 Numbers(int index) const override;
+    void SetNumbers(int index, qint64 value) override;
     void InsertObject(int index, const QString &s, QObject *object) override;
     void Delete(int index) override;
     void Clear() override;

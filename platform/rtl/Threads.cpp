@@ -32,25 +32,6 @@ TMainQueue &MainQueue()
 // The thread that ran static initialisation, for the time before the application exists.
 const std::thread::id StartupThread = std::this_thread::get_id();
 
-void ReportException(std::exception_ptr error)
-{
-    if (ApplicationHandleException) {
-        try {
-            ApplicationHandleException(error);
-        } catch (...) {
-            qWarning("Exception in the application's exception handler");
-        }
-        return;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        qWarning("Unhandled exception on the main thread: %s", e.what());
-    } catch (...) {
-        qWarning("Unhandled exception on the main thread");
-    }
-}
-
 void PostToMainThread(std::function<void()> call)
 {
     TMainQueue &queue = MainQueue();
@@ -82,6 +63,25 @@ private:
 };
 
 } // namespace
+
+void ReportException(std::exception_ptr error)
+{
+    if (ApplicationHandleException) {
+        try {
+            ApplicationHandleException(error);
+        } catch (...) {
+            qWarning("Exception in the application's exception handler");
+        }
+        return;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        qWarning("Unhandled exception on the main thread: %s", e.what());
+    } catch (...) {
+        qWarning("Unhandled exception on the main thread");
+    }
+}
 
 class TThread::TRunner : public QThread
 {

@@ -21,6 +21,8 @@ class QThread;
 // no caller can catch them. The toolkit's application installs its handler here; until then
 // the message is written to the log.
 extern std::function<void(std::exception_ptr)> ApplicationHandleException;
+// Hands an exception that no caller can catch to ApplicationHandleException (or the log).
+void ReportException(std::exception_ptr error);
 
 class TThread
 {

@@ -29,6 +29,7 @@ using TKeyHook =
 class TApplication : public TComponent
 {
     Q_OBJECT
+    Q_PROPERTY(TColor HintColor READ HintColor WRITE SetHintColor)
 public:
     TApplication();
     ~TApplication() override;

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <memory>
 
@@ -46,8 +47,20 @@ private:
     bool FTransparent = false;
 };
 
+namespace BitmapTypes {
+Q_NAMESPACE
+
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+Q_ENUM_NS(TPixelFormat)
+
 enum TTransparentMode { tmAuto, tmFixed };
+Q_ENUM_NS(TTransparentMode)
+} // namespace BitmapTypes
+
+using BitmapTypes::TPixelFormat;
+using enum BitmapTypes::TPixelFormat;
+using BitmapTypes::TTransparentMode;
+using enum BitmapTypes::TTransparentMode;
 
 class TBitmap : public TGraphic
 {

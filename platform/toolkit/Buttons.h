@@ -72,7 +72,7 @@ class TBitBtn : public TButton
 {
     Q_OBJECT
     Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
-    Q_PROPERTY(int Layout READ LayoutValue WRITE SetLayoutValue)
+    Q_PROPERTY(StdCtrlsTypes::TButtonLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
 public:
@@ -94,9 +94,6 @@ protected:
     void DrawItem(const TDrawItemStruct &item) override;
 
 private:
-    int LayoutValue() const { return Layout(); }
-    void SetLayoutValue(int value) { SetLayout(static_cast<TButtonLayout>(value)); }
-
     TButtonGlyph FGlyph;
 };
 
@@ -110,7 +107,7 @@ class TSpeedButton : public TGraphicControl
     Q_PROPERTY(bool AllowAllUp READ AllowAllUp WRITE SetAllowAllUp)
     Q_PROPERTY(bool Flat READ Flat WRITE SetFlat)
     Q_PROPERTY(int NumGlyphs READ NumGlyphs WRITE SetNumGlyphs)
-    Q_PROPERTY(int Layout READ LayoutValue WRITE SetLayoutValue)
+    Q_PROPERTY(StdCtrlsTypes::TButtonLayout Layout READ Layout WRITE SetLayout)
     Q_PROPERTY(int Margin READ Margin WRITE SetMargin)
     Q_PROPERTY(int Spacing READ Spacing WRITE SetSpacing)
 public:
@@ -159,8 +156,6 @@ protected:
     const TButtonGlyph &ButtonGlyph() const { return FGlyph; }
 
 private:
-    int LayoutValue() const { return Layout(); }
-    void SetLayoutValue(int value) { SetLayout(static_cast<TButtonLayout>(value)); }
     // The state of a button at rest.
     TButtonState RestState() const;
     void SetState(TButtonState value);

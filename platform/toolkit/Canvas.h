@@ -10,6 +10,7 @@
 
 #include "platform/toolkit/Graphics.h"
 
+#include <QObject>
 #include <QPainter>
 #include <QPoint>
 #include <QPolygon>
@@ -79,7 +80,15 @@ constexpr unsigned BF_MIDDLE = 0x800;
 constexpr unsigned BF_ADJUST = 0x2000;
 constexpr unsigned BF_FLAT = 0x4000;
 
+namespace CanvasTypes {
+Q_NAMESPACE
+
 enum TFillStyle { fsSurface, fsBorder };
+Q_ENUM_NS(TFillStyle)
+} // namespace CanvasTypes
+
+using CanvasTypes::TFillStyle;
+using enum CanvasTypes::TFillStyle;
 
 struct TTextMetric
 {

@@ -58,6 +58,7 @@ class TPageControl : public TCustomControl
     Q_PROPERTY(int TabHeight READ TabHeight WRITE SetTabHeight)
     Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
     Q_PROPERTY(bool OwnerDraw READ OwnerDraw WRITE SetOwnerDraw)
+    Q_PROPERTY(TCustomImageList *Images READ Images WRITE SetImages)
 public:
     explicit TPageControl(TComponent *owner);
     ~TPageControl() override;

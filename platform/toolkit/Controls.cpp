@@ -651,6 +651,10 @@ void TControl::SetCursor(TCursor value)
 
 void TControl::SetPopupMenu(TComponent *menu)
 {
+    if (menu && !dynamic_cast<IPopupMenu *>(menu))
+        throw EInvalidOperation(
+            QStringLiteral("%1 is not a popup menu")
+                .arg(menu->Name().isEmpty() ? menu->ClassName() : menu->Name()));
     FPopupMenu = menu;
     if (menu)
         menu->FreeNotification(this);

@@ -23,6 +23,7 @@
 
 #include <QFlags>
 #include <QMargins>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -40,16 +41,23 @@ class THandleFilter;
 
 using WORD = unsigned short;
 
+namespace ControlsTypes {
+Q_NAMESPACE
+
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+Q_ENUM_NS(TAlign)
 
 enum TAnchorKind { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 Q_DECLARE_FLAGS(TAnchors, TAnchorKind)
+Q_FLAG_NS(TAnchors)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TAnchors)
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+Q_ENUM_NS(TMouseButton)
 
 // Which scroll bars a scrolled control shows.
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+Q_ENUM_NS(TScrollStyle)
 
 enum TShiftStateFlag {
     ssShift = 1,
@@ -61,6 +69,7 @@ enum TShiftStateFlag {
     ssDouble = 64
 };
 Q_DECLARE_FLAGS(TShiftState, TShiftStateFlag)
+Q_FLAG_NS(TShiftState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 
 enum TControlStyleFlag {
@@ -73,7 +82,25 @@ enum TControlStyleFlag {
     csParentBackground = 64,
 };
 Q_DECLARE_FLAGS(TControlStyle, TControlStyleFlag)
+Q_FLAG_NS(TControlStyle)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TControlStyle)
+} // namespace ControlsTypes
+
+using ControlsTypes::TAlign;
+using enum ControlsTypes::TAlign;
+using ControlsTypes::TAnchorKind;
+using enum ControlsTypes::TAnchorKind;
+using ControlsTypes::TAnchors;
+using ControlsTypes::TMouseButton;
+using enum ControlsTypes::TMouseButton;
+using ControlsTypes::TScrollStyle;
+using enum ControlsTypes::TScrollStyle;
+using ControlsTypes::TShiftStateFlag;
+using enum ControlsTypes::TShiftStateFlag;
+using ControlsTypes::TControlStyleFlag;
+using ControlsTypes::TShiftState;
+using enum ControlsTypes::TControlStyleFlag;
+using ControlsTypes::TControlStyle;
 
 // Cursors by the platform's numbers; Screen->Cursor and TControl::Cursor take them.
 using TCursor = int;
@@ -113,6 +140,10 @@ using TKeyPressEvent = std::function<void(QObject *sender, QChar &key)>;
 class TMargins : public TPersistent
 {
     Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int Right READ Right WRITE SetRight)
+    Q_PROPERTY(int Bottom READ Bottom WRITE SetBottom)
 public:
     void Assign(TPersistent *source) override;
     int Left() const { return FLeft; }
@@ -140,6 +171,10 @@ private:
 class TSizeConstraints : public TPersistent
 {
     Q_OBJECT
+    Q_PROPERTY(int MinWidth MEMBER MinWidth)
+    Q_PROPERTY(int MinHeight MEMBER MinHeight)
+    Q_PROPERTY(int MaxWidth MEMBER MaxWidth)
+    Q_PROPERTY(int MaxHeight MEMBER MaxHeight)
 public:
     void Assign(TPersistent *source) override;
     int MinWidth = 0;
@@ -169,16 +204,22 @@ class TControl : public TComponent
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-    Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_PROPERTY(bool ParentColor READ ParentColor WRITE SetParentColor)
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
-    Q_PROPERTY(int Cursor READ Cursor WRITE SetCursor)
-    Q_PROPERTY(int Align READ AlignValue WRITE SetAlignValue)
+    Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
+    Q_PROPERTY(ControlsTypes::TAlign Align READ Align WRITE SetAlign)
     Q_PROPERTY(bool AlignWithMargins READ AlignWithMargins WRITE SetAlignWithMargins)
+    Q_PROPERTY(ControlsTypes::TAnchors Anchors READ Anchors WRITE SetAnchors)
+    Q_PROPERTY(TFont *Font READ Font WRITE SetFont)
+    Q_PROPERTY(TMargins *Margins READ Margins)
+    Q_PROPERTY(TSizeConstraints *Constraints READ Constraints)
+    Q_PROPERTY(TComponent *PopupMenu READ PopupMenu WRITE SetPopupMenu)
+    Q_PROPERTY(bool ParentShowHint READ ParentShowHint WRITE SetParentShowHint)
 public:
     explicit TControl(TComponent *owner);
     ~TControl() override;
@@ -355,8 +396,6 @@ private:
     QPointer<TComponent> FPopupMenu;
     TControlStyle FControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
     bool FMouseDownInside = false;
-    int AlignValue() const { return FAlign; }
-    void SetAlignValue(int value) { SetAlign(static_cast<TAlign>(value)); }
 };
 
 class TWinControl : public TControl

@@ -21,7 +21,12 @@
 
 // --- Message dialogs -------------------------------------------------------------------------
 
+namespace DialogsTypes {
+Q_NAMESPACE
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+Q_ENUM_NS(TMsgDlgType)
+
 enum TMsgDlgBtn {
     mbYes,
     mbNo,
@@ -36,6 +41,59 @@ enum TMsgDlgBtn {
     mbHelp,
     mbClose
 };
+Q_ENUM_NS(TMsgDlgBtn)
+
+enum TOpenOptionFlag {
+    ofReadOnly = 0x1,
+    ofOverwritePrompt = 0x2,
+    ofHideReadOnly = 0x4,
+    ofNoChangeDir = 0x8,
+    ofShowHelp = 0x10,
+    ofNoValidate = 0x20,
+    ofAllowMultiSelect = 0x40,
+    ofExtensionDifferent = 0x80,
+    ofPathMustExist = 0x100,
+    ofFileMustExist = 0x200,
+    ofCreatePrompt = 0x400,
+    ofShareAware = 0x800,
+    ofNoReadOnlyReturn = 0x1000,
+    ofNoTestFileCreate = 0x2000,
+    ofNoNetworkButton = 0x4000,
+    ofNoLongNames = 0x8000,
+    ofOldStyleDialog = 0x10000,
+    ofNoDereferenceLinks = 0x20000,
+    ofEnableIncludeNotify = 0x40000,
+    ofEnableSizing = 0x80000,
+    ofDontAddToRecent = 0x100000,
+    ofForceShowHidden = 0x200000,
+};
+Q_DECLARE_FLAGS(TOpenOptions, TOpenOptionFlag)
+Q_FLAG_NS(TOpenOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
+
+enum TSelectDirExtOpt {
+    sdNewFolder = 0x1,
+    sdShowEdit = 0x2,
+    sdShowShares = 0x4,
+    sdNewUI = 0x8,
+    sdShowFiles = 0x10,
+    sdValidateDir = 0x20
+};
+Q_DECLARE_FLAGS(TSelectDirExtOpts, TSelectDirExtOpt)
+Q_FLAG_NS(TSelectDirExtOpts)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirExtOpts)
+} // namespace DialogsTypes
+
+using DialogsTypes::TMsgDlgType;
+using enum DialogsTypes::TMsgDlgType;
+using DialogsTypes::TMsgDlgBtn;
+using enum DialogsTypes::TMsgDlgBtn;
+using DialogsTypes::TOpenOptionFlag;
+using enum DialogsTypes::TOpenOptionFlag;
+using DialogsTypes::TOpenOptions;
+using DialogsTypes::TSelectDirExtOpt;
+using enum DialogsTypes::TSelectDirExtOpt;
+using DialogsTypes::TSelectDirExtOpts;
 
 // A set of message-dialog buttons, written as {mbYes, mbNo}.
 class TMsgDlgButtons
@@ -73,33 +131,6 @@ struct TMessageRequest
 
 // --- File and folder dialogs -----------------------------------------------------------------
 
-enum TOpenOptionFlag {
-    ofReadOnly = 0x1,
-    ofOverwritePrompt = 0x2,
-    ofHideReadOnly = 0x4,
-    ofNoChangeDir = 0x8,
-    ofShowHelp = 0x10,
-    ofNoValidate = 0x20,
-    ofAllowMultiSelect = 0x40,
-    ofExtensionDifferent = 0x80,
-    ofPathMustExist = 0x100,
-    ofFileMustExist = 0x200,
-    ofCreatePrompt = 0x400,
-    ofShareAware = 0x800,
-    ofNoReadOnlyReturn = 0x1000,
-    ofNoTestFileCreate = 0x2000,
-    ofNoNetworkButton = 0x4000,
-    ofNoLongNames = 0x8000,
-    ofOldStyleDialog = 0x10000,
-    ofNoDereferenceLinks = 0x20000,
-    ofEnableIncludeNotify = 0x40000,
-    ofEnableSizing = 0x80000,
-    ofDontAddToRecent = 0x100000,
-    ofForceShowHidden = 0x200000,
-};
-Q_DECLARE_FLAGS(TOpenOptions, TOpenOptionFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
-
 struct TFileRequest
 {
     bool Save = false;
@@ -116,17 +147,6 @@ struct TFileRequest
     QString DefaultExt;
     TOpenOptions Options;
 };
-
-enum TSelectDirExtOpt {
-    sdNewFolder = 0x1,
-    sdShowEdit = 0x2,
-    sdShowShares = 0x4,
-    sdNewUI = 0x8,
-    sdShowFiles = 0x10,
-    sdValidateDir = 0x20
-};
-Q_DECLARE_FLAGS(TSelectDirExtOpts, TSelectDirExtOpt)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirExtOpts)
 
 struct TFolderRequest
 {

@@ -8,16 +8,29 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QObject>
 #include <memory>
 #include <vector>
 
+namespace ExtCtrlsPanelsTypes {
+Q_NAMESPACE
+
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+Q_ENUM_NS(TBevelCut)
+} // namespace ExtCtrlsPanelsTypes
+
+using ExtCtrlsPanelsTypes::TBevelCut;
+using enum ExtCtrlsPanelsTypes::TBevelCut;
 
 class TCustomPanel : public TCustomControl
 {
     Q_OBJECT
     Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
     Q_PROPERTY(bool ParentBackground READ ParentBackground WRITE SetParentBackground)
+    Q_PROPERTY(ExtCtrlsPanelsTypes::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
+    Q_PROPERTY(ExtCtrlsPanelsTypes::TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
+    Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(AlignmentTypes::TAlignment Alignment READ Alignment WRITE SetAlignment)
 public:
     explicit TCustomPanel(TComponent *owner);
 
@@ -63,6 +76,7 @@ class TCustomRadioGroup : public TCustomGroupBox
     Q_OBJECT
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
     Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
+    Q_PROPERTY(TStrings *Items READ Items WRITE SetItems)
 public:
     explicit TCustomRadioGroup(TComponent *owner);
     ~TCustomRadioGroup() override;

@@ -126,16 +126,7 @@ void TCustomForm::RunDestroyHandlers()
 
 void TCustomForm::CreateStep()
 {
-    try {
-        SetComponentStateFlag(csLoading, true);
-        BuildComponents();
-        SetComponentStateFlag(csLoading, false);
-        Loaded();
-        DoCreate();
-    } catch (...) {
-        delete this;
-        throw;
-    }
+    CreateBuilt([this] { BuildComponents(); }, [this] { DoCreate(); });
 }
 
 void TCustomForm::DoCreate()

@@ -30,7 +30,49 @@
 class QEventLoop;
 class QMenuBar;
 
+namespace FormsTypes {
+Q_NAMESPACE
+
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+Q_ENUM_NS(TCloseAction)
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+Q_ENUM_NS(TFormBorderStyle)
+
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+Q_ENUM_NS(TPosition)
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+Q_ENUM_NS(TFormStyle)
+
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+Q_ENUM_NS(TWindowState)
+
+enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
+Q_ENUM_NS(TDefaultMonitor)
+} // namespace FormsTypes
+
+using FormsTypes::TCloseAction;
+using enum FormsTypes::TCloseAction;
+using FormsTypes::TFormBorderStyle;
+using enum FormsTypes::TFormBorderStyle;
+using FormsTypes::TPosition;
+using enum FormsTypes::TPosition;
+using FormsTypes::TFormStyle;
+using enum FormsTypes::TFormStyle;
+using FormsTypes::TWindowState;
+using enum FormsTypes::TWindowState;
+using FormsTypes::TDefaultMonitor;
+using enum FormsTypes::TDefaultMonitor;
 
 using TModalResult = int;
 constexpr TModalResult mrNone = 0;
@@ -49,21 +91,6 @@ constexpr TModalResult mrAll = 12;
 constexpr TModalResult mrNoToAll = 13;
 constexpr TModalResult mrYesToAll = 14;
 
-enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum TPosition {
-    poDesigned,
-    poDefault,
-    poDefaultPosOnly,
-    poDefaultSizeOnly,
-    poScreenCenter,
-    poDesktopCenter,
-    poMainFormCenter,
-    poOwnerFormCenter
-};
-enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
-enum TWindowState { wsNormal, wsMinimized, wsMaximized };
-enum TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
-
 using TCloseEvent = std::function<void(QObject *sender, TCloseAction &action)>;
 using TCloseQueryEvent = std::function<void(QObject *sender, bool &canClose)>;
 
@@ -76,6 +103,12 @@ class TCustomForm : public TCustomControl
     Q_PROPERTY(int AlphaBlendValue READ AlphaBlendValue WRITE SetAlphaBlendValue)
     Q_PROPERTY(bool Scaled READ Scaled WRITE SetScaled)
     Q_PROPERTY(TMainMenu *Menu READ Menu WRITE SetMenu)
+    Q_PROPERTY(FormsTypes::TPosition Position READ Position WRITE SetPosition)
+    Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(FormsTypes::TFormStyle FormStyle READ FormStyle WRITE SetFormStyle)
+    Q_PROPERTY(FormsTypes::TWindowState WindowState READ WindowState WRITE SetWindowState)
+    Q_PROPERTY(
+        FormsTypes::TDefaultMonitor DefaultMonitor READ DefaultMonitor WRITE SetDefaultMonitor)
 public:
     explicit TCustomForm(TComponent *owner);
     ~TCustomForm() override;

@@ -3,6 +3,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/ToolkitClasses.h"
 
 #include <QStringList>
 #include <vector>
@@ -63,6 +64,7 @@ void FrameworkInit()
     auto &list = List();
     if (list.Running)
         return;
+    RegisterToolkitClasses();
     Screen.Get();
     Application.Get();
     list.Running = true;

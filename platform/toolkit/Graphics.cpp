@@ -23,8 +23,8 @@ constexpr std::array<TColor, 31> SystemColors = {
     RGB(0, 0, 0),       // menu text
     RGB(0, 0, 0),       // window text
     RGB(0, 0, 0),       // caption text
-    RGB(244, 247, 252), // inactive border
     RGB(180, 180, 180), // active border
+    RGB(244, 247, 252), // inactive border
     RGB(171, 171, 171), // application workspace
     RGB(0, 120, 215),   // highlight
     RGB(255, 255, 255), // highlight text

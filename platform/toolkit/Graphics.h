@@ -55,8 +55,8 @@ constexpr TColor clWindowFrame = clSystemColor | 6;
 constexpr TColor clMenuText = clSystemColor | 7;
 constexpr TColor clWindowText = clSystemColor | 8;
 constexpr TColor clCaptionText = clSystemColor | 9;
-constexpr TColor clInactiveBorder = clSystemColor | 10;
-constexpr TColor clActiveBorder = clSystemColor | 11;
+constexpr TColor clActiveBorder = clSystemColor | 10;
+constexpr TColor clInactiveBorder = clSystemColor | 11;
 constexpr TColor clAppWorkSpace = clSystemColor | 12;
 constexpr TColor clHighlight = clSystemColor | 13;
 constexpr TColor clHighlightText = clSystemColor | 14;
@@ -100,11 +100,47 @@ TColor ColorToRGB(TColor color);
 QColor ColorToQColor(TColor color);
 TColor QColorToColor(const QColor &color);
 
+namespace GraphicsTypes {
+Q_NAMESPACE
+
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
+Q_FLAG_NS(TFontStyles)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFontStyles)
 
 enum TFontPitch { fpDefault, fpVariable, fpFixed };
+Q_ENUM_NS(TFontPitch)
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
+Q_ENUM_NS(TPenStyle)
+
+enum TPenMode { pmCopy, pmNotXor, pmXor, pmNot, pmBlack, pmWhite };
+Q_ENUM_NS(TPenMode)
+
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
+Q_ENUM_NS(TBrushStyle)
+} // namespace GraphicsTypes
+
+using GraphicsTypes::TFontStyle;
+using enum GraphicsTypes::TFontStyle;
+using GraphicsTypes::TFontPitch;
+using GraphicsTypes::TFontStyles;
+using enum GraphicsTypes::TFontPitch;
+using GraphicsTypes::TPenStyle;
+using enum GraphicsTypes::TPenStyle;
+using GraphicsTypes::TPenMode;
+using enum GraphicsTypes::TPenMode;
+using GraphicsTypes::TBrushStyle;
+using enum GraphicsTypes::TBrushStyle;
 
 constexpr int DEFAULT_CHARSET = 1;
 constexpr int ANSI_CHARSET = 0;
@@ -138,6 +174,8 @@ class TFont : public TGraphicsObject
     Q_PROPERTY(int Height READ Height WRITE SetHeight)
     Q_PROPERTY(TColor Color READ Color WRITE SetColor)
     Q_PROPERTY(int Charset READ Charset WRITE SetCharset)
+    Q_PROPERTY(GraphicsTypes::TFontStyles Style READ Style WRITE SetStyle)
+    Q_PROPERTY(GraphicsTypes::TFontPitch Pitch READ Pitch WRITE SetPitch)
 public:
     TFont();
 
@@ -176,12 +214,13 @@ private:
     int FPixelsPerInch = 96;
 };
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
-enum TPenMode { pmCopy, pmNotXor, pmXor, pmNot, pmBlack, pmWhite };
-
 class TPen : public TGraphicsObject
 {
     Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(GraphicsTypes::TPenStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(GraphicsTypes::TPenMode Mode READ Mode WRITE SetMode)
 public:
     void Assign(TPersistent *source) override;
 
@@ -203,22 +242,13 @@ private:
     TPenMode FMode = pmCopy;
 };
 
-enum TBrushStyle {
-    bsSolid,
-    bsClear,
-    bsHorizontal,
-    bsVertical,
-    bsFDiagonal,
-    bsBDiagonal,
-    bsCross,
-    bsDiagCross
-};
-
 class TBitmap;
 
 class TBrush : public TGraphicsObject
 {
     Q_OBJECT
+    Q_PROPERTY(TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(GraphicsTypes::TBrushStyle Style READ Style WRITE SetStyle)
 public:
     void Assign(TPersistent *source) override;
 

@@ -26,6 +26,9 @@ class QLineEdit;
 class QScrollBar;
 class TCustomGrid;
 
+namespace GridsTypes {
+Q_NAMESPACE
+
 enum TGridOptionFlag {
     goFixedVertLine = 0x1,
     goFixedHorzLine = 0x2,
@@ -46,15 +49,36 @@ enum TGridOptionFlag {
     goFixedRowClick = 0x10000,
 };
 Q_DECLARE_FLAGS(TGridOptions, TGridOptionFlag)
+Q_FLAG_NS(TGridOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptions)
 
 enum TGridDrawStateFlag { gdSelected = 0x1, gdFocused = 0x2, gdFixed = 0x4 };
 Q_DECLARE_FLAGS(TGridDrawState, TGridDrawStateFlag)
+Q_FLAG_NS(TGridDrawState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 
 enum TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
+Q_ENUM_NS(TGridDrawingStyle)
+
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+Q_ENUM_NS(TGridState)
+
 enum TEditStyle { esSimple, esEllipsis, esPickList };
+Q_ENUM_NS(TEditStyle)
+} // namespace GridsTypes
+
+using GridsTypes::TGridOptionFlag;
+using enum GridsTypes::TGridOptionFlag;
+using GridsTypes::TGridDrawStateFlag;
+using GridsTypes::TGridOptions;
+using enum GridsTypes::TGridDrawStateFlag;
+using GridsTypes::TGridDrawingStyle;
+using GridsTypes::TGridDrawState;
+using enum GridsTypes::TGridDrawingStyle;
+using GridsTypes::TGridState;
+using enum GridsTypes::TGridState;
+using GridsTypes::TEditStyle;
+using enum GridsTypes::TEditStyle;
 
 struct TGridCoord
 {
@@ -167,11 +191,14 @@ class TCustomGrid : public TCustomControl
     Q_PROPERTY(int DefaultColWidth READ DefaultColWidth WRITE SetDefaultColWidth)
     Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
     Q_PROPERTY(bool DefaultDrawing READ DefaultDrawing WRITE SetDefaultDrawing)
-    Q_PROPERTY(int FixedColor READ FixedColor WRITE SetFixedColor)
+    Q_PROPERTY(TColor FixedColor READ FixedColor WRITE SetFixedColor)
     Q_PROPERTY(int GridLineWidth READ GridLineWidth WRITE SetGridLineWidth)
-    Q_PROPERTY(int Options READ OptionsValue WRITE SetOptionsValue)
-    Q_PROPERTY(int ScrollBars READ ScrollBarsValue WRITE SetScrollBarsValue)
-    Q_PROPERTY(int DrawingStyle READ DrawingStyleValue WRITE SetDrawingStyleValue)
+    Q_PROPERTY(GridsTypes::TGridOptions Options READ Options WRITE SetOptions)
+    Q_PROPERTY(ControlsTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
+    Q_PROPERTY(GridsTypes::TGridDrawingStyle DrawingStyle READ DrawingStyle WRITE SetDrawingStyle)
+    Q_PROPERTY(TColor GradientStartColor READ GradientStartColor WRITE SetGradientStartColor)
+    Q_PROPERTY(TColor GradientEndColor READ GradientEndColor WRITE SetGradientEndColor)
+    Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
 public:
     explicit TCustomGrid(TComponent *owner);
     ~TCustomGrid() override;
@@ -377,12 +404,6 @@ private:
         field = value;
         Invalidate();
     }
-    int OptionsValue() const { return FOptions.toInt(); }
-    void SetOptionsValue(int value) { SetOptions(TGridOptions::fromInt(value)); }
-    int ScrollBarsValue() const { return FScrollBars; }
-    void SetScrollBarsValue(int value) { SetScrollBars(static_cast<TScrollStyle>(value)); }
-    int DrawingStyleValue() const { return FDrawingStyle; }
-    void SetDrawingStyleValue(int value) { SetDrawingStyle(static_cast<TGridDrawingStyle>(value)); }
 
     int FColCount = 5;
     int FRowCount = 5;

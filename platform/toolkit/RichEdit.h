@@ -6,11 +6,21 @@
 #include "platform/toolkit/StdEdits.h"
 
 #include <QFlags>
+#include <QObject>
 #include <QTextCharFormat>
+
+namespace RichEditTypes {
+Q_NAMESPACE
 
 enum TSearchType { stWholeWord = 1, stMatchCase = 2 };
 Q_DECLARE_FLAGS(TSearchTypes, TSearchType)
+Q_FLAG_NS(TSearchTypes)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSearchTypes)
+} // namespace RichEditTypes
+
+using RichEditTypes::TSearchType;
+using enum RichEditTypes::TSearchType;
+using RichEditTypes::TSearchTypes;
 
 class TCustomRichEdit;
 

@@ -7,13 +7,22 @@
 
 #include "platform/toolkit/Forms.h"
 
+#include <QObject>
 #include <QPointer>
 #include <optional>
 
 class QScrollBar;
 class TScrollingWinControl;
 
+namespace ScrollBoxTypes {
+Q_NAMESPACE
+
 enum TScrollBarKind { sbHorizontal, sbVertical };
+Q_ENUM_NS(TScrollBarKind)
+} // namespace ScrollBoxTypes
+
+using ScrollBoxTypes::TScrollBarKind;
+using enum ScrollBoxTypes::TScrollBarKind;
 
 // A Qt scroll bar on control's handle whose moves the control receives as WM_HSCROLL or
 // WM_VSCROLL (SB_THUMBPOSITION with the value), except while syncing is true.
@@ -109,6 +118,7 @@ private:
 class TScrollBox : public TScrollingWinControl
 {
     Q_OBJECT
+    Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
 public:
     explicit TScrollBox(TComponent *owner);
 

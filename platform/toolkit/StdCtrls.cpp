@@ -172,6 +172,13 @@ void TCustomLabel::Paint()
     TGraphicControl::Paint();
 }
 
+// Sizing waits while the label loads, since caption, font and layout arrive one by one.
+void TCustomLabel::Loaded()
+{
+    TGraphicControl::Loaded();
+    AdjustBounds();
+}
+
 void TCustomLabel::AdjustBounds()
 {
     if (!FAutoSize || (ComponentState() & csLoading))

@@ -42,10 +42,30 @@ struct TMeasureItemStruct
 };
 
 using TLeftRight = TAlignment;
+namespace StdCtrlsTypes {
+Q_NAMESPACE
+
 enum TTextLayout { tlTop, tlCenter, tlBottom };
+Q_ENUM_NS(TTextLayout)
+
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+Q_ENUM_NS(TCheckBoxState)
+
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+Q_ENUM_NS(TButtonLayout)
+
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
+Q_ENUM_NS(TButtonState)
+} // namespace StdCtrlsTypes
+
+using StdCtrlsTypes::TTextLayout;
+using enum StdCtrlsTypes::TTextLayout;
+using StdCtrlsTypes::TCheckBoxState;
+using enum StdCtrlsTypes::TCheckBoxState;
+using StdCtrlsTypes::TButtonLayout;
+using enum StdCtrlsTypes::TButtonLayout;
+using StdCtrlsTypes::TButtonState;
+using enum StdCtrlsTypes::TButtonState;
 
 // The bevelled face of a push button in rect: a raised edge (sunken when pressed), an extra
 // dark frame for the default or focused button. Returns the area inside the bevel.
@@ -67,6 +87,8 @@ class TCustomLabel : public TGraphicControl
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(bool Transparent READ Transparent WRITE SetTransparent)
     Q_PROPERTY(bool ShowAccelChar READ ShowAccelChar WRITE SetShowAccelChar)
+    Q_PROPERTY(StdCtrlsTypes::TTextLayout Layout READ Layout WRITE SetLayout)
+    Q_PROPERTY(AlignmentTypes::TAlignment Alignment READ Alignment WRITE SetAlignment)
 public:
     explicit TCustomLabel(TComponent *owner);
 
@@ -88,6 +110,8 @@ public:
 
     // The text as drawn into rect with the label's flags (DT_CALCRECT measures only).
     virtual void DoDrawText(QRect &rect, unsigned flags);
+
+    void Loaded() override;
 
 protected:
     void Paint() override;
@@ -189,7 +213,7 @@ private:
 class TCustomCheckBox : public TButtonControl
 {
     Q_OBJECT
-    Q_PROPERTY(int State READ StateValue WRITE SetStateValue)
+    Q_PROPERTY(StdCtrlsTypes::TCheckBoxState State READ State WRITE SetState)
     Q_PROPERTY(bool Checked READ Checked WRITE SetChecked)
     Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
 public:
@@ -215,8 +239,6 @@ protected:
     void DrawItem(const TDrawItemStruct &item) override;
 
 private:
-    int StateValue() const { return FState; }
-    void SetStateValue(int value) { SetState(static_cast<TCheckBoxState>(value)); }
     TCheckBoxState FState = cbUnchecked;
     bool FAllowGrayed = false;
     TLeftRight FAlignment = taRightJustify;

@@ -16,7 +16,16 @@ class QTextCharFormat;
 class QTextCursor;
 class QTextDocument;
 
+namespace StdEditsTypes {
+Q_NAMESPACE
+
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+Q_ENUM_NS(TEditCharCase)
+} // namespace StdEditsTypes
+
+using StdEditsTypes::TEditCharCase;
+using enum StdEditsTypes::TEditCharCase;
+
 // The text in the case the control keeps.
 QString ApplyCharCase(const QString &text, TEditCharCase charCase);
 
@@ -27,6 +36,7 @@ class TCustomEdit : public TWinControl
     Q_PROPERTY(int MaxLength READ MaxLength WRITE SetMaxLength)
     Q_PROPERTY(int SelStart READ SelStart WRITE SetSelStart)
     Q_PROPERTY(int SelLength READ SelLength WRITE SetSelLength)
+    Q_PROPERTY(StdEditsTypes::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
 public:
     explicit TCustomEdit(TComponent *owner);
 
@@ -128,6 +138,8 @@ class TCustomMemo : public TWinControl
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
     Q_PROPERTY(bool WantReturns READ WantReturns WRITE SetWantReturns)
     Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+    Q_PROPERTY(TStrings *Lines READ Lines WRITE SetLines)
+    Q_PROPERTY(ControlsTypes::TScrollStyle ScrollBars READ ScrollBars WRITE SetScrollBars)
 public:
     explicit TCustomMemo(TComponent *owner);
     ~TCustomMemo() override;

@@ -78,6 +78,16 @@ void TComboBoxStrings::SetObjects(int index, QObject *object)
     FCombo->FStore->SetObjects(index, object);
 }
 
+qint64 TComboBoxStrings::Numbers(int index) const
+{
+    return FCombo->FStore->Numbers(index);
+}
+
+void TComboBoxStrings::SetNumbers(int index, qint64 value)
+{
+    FCombo->FStore->SetNumbers(index, value);
+}
+
 int TComboBoxStrings::AddObject(const QString &s, QObject *object)
 {
     return FCombo->AddItemHook(s, object);

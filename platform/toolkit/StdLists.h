@@ -12,6 +12,7 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdEdits.h"
 
+#include <QObject>
 #include <memory>
 #include <vector>
 
@@ -19,14 +20,29 @@ class QComboBox;
 class QScrollBar;
 class TCustomComboBox;
 
+namespace StdListsTypes {
+Q_NAMESPACE
+
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+Q_ENUM_NS(TComboBoxStyle)
+
 enum TListBoxStyle { lbStandard, lbOwnerDrawFixed };
+Q_ENUM_NS(TListBoxStyle)
 
 // Owner-draw states of a list item.
 enum TOwnerDrawStateFlag { odSelected = 1, odDisabled = 4, odFocused = 16 };
 Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawStateFlag)
+Q_FLAG_NS(TOwnerDrawState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
+} // namespace StdListsTypes
 
+using StdListsTypes::TComboBoxStyle;
+using enum StdListsTypes::TComboBoxStyle;
+using StdListsTypes::TListBoxStyle;
+using enum StdListsTypes::TListBoxStyle;
+using StdListsTypes::TOwnerDrawStateFlag;
+using enum StdListsTypes::TOwnerDrawStateFlag;
+using StdListsTypes::TOwnerDrawState;
 using TDrawItemEvent =
     std::function<void(TWinControl *control, int index, const QRect &rect, TOwnerDrawState state)>;
 
@@ -40,6 +56,8 @@ public:
     QString Strings(int index) const override;
     QObject *Objects(int index) const override;
     void SetObjects(int index, QObject *object) override;
+    qint64 Numbers(int index) const override;
+    void SetNumbers(int index, qint64 value) override;
     int AddObject(const QString &s, QObject *object) override;
     void InsertObject(int index, const QString &s, QObject *object) override;
     void Delete(int index) override;
@@ -55,6 +73,9 @@ class TCustomComboBox : public TWinControl
     Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
     Q_PROPERTY(bool Sorted READ Sorted WRITE SetSorted)
     Q_PROPERTY(int DropDownCount READ DropDownCount WRITE SetDropDownCount)
+    Q_PROPERTY(TStrings *Items READ Items WRITE SetItems)
+    Q_PROPERTY(StdListsTypes::TComboBoxStyle Style READ Style WRITE SetStyle)
+    Q_PROPERTY(StdEditsTypes::TEditCharCase CharCase READ CharCase WRITE SetCharCase)
 public:
     explicit TCustomComboBox(TComponent *owner);
     ~TCustomComboBox() override;
@@ -145,6 +166,8 @@ class TCustomListBox : public TCustomControl
     Q_PROPERTY(bool MultiSelect READ MultiSelect WRITE SetMultiSelect)
     Q_PROPERTY(int TopIndex READ TopIndex WRITE SetTopIndex)
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
+    Q_PROPERTY(TStrings *Items READ Items WRITE SetItems)
+    Q_PROPERTY(StdListsTypes::TListBoxStyle Style READ Style WRITE SetStyle)
 public:
     explicit TCustomListBox(TComponent *owner);
     ~TCustomListBox() override;

@@ -9,6 +9,7 @@
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QObject>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     // A guarded reference: reads nullptr once the object is gone.
     QObject *Data() const { return FData.data(); }
     void SetData(QObject *value) { FData = value; }
+    // A number kept beside Data, for ids that are not objects.
+    qint64 Number() const { return FNumber; }
+    void SetNumber(qint64 value) { FNumber = value; }
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int value);
     int SelectedIndex() const { return FSelectedIndex; }
@@ -92,6 +96,7 @@ private:
     std::vector<std::unique_ptr<TTreeNode>> FChildren;
     QString FText;
     QPointer<QObject> FData;
+    qint64 FNumber = 0;
     int FImageIndex = -1;
     int FSelectedIndex = -1;
     bool FHasChildren = false;
@@ -149,6 +154,9 @@ private:
     int FUpdateCount = 0;
 };
 
+namespace TreeViewTypes {
+Q_NAMESPACE
+
 enum TCustomDrawStateFlag {
     cdsSelected = 0x1,
     cdsGrayed = 0x2,
@@ -159,9 +167,18 @@ enum TCustomDrawStateFlag {
     cdsHot = 0x40,
 };
 Q_DECLARE_FLAGS(TCustomDrawState, TCustomDrawStateFlag)
+Q_FLAG_NS(TCustomDrawState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCustomDrawState)
-enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
 
+enum TCustomDrawStage { cdPrePaint, cdPostPaint, cdPreErase, cdPostErase };
+Q_ENUM_NS(TCustomDrawStage)
+} // namespace TreeViewTypes
+
+using TreeViewTypes::TCustomDrawStateFlag;
+using enum TreeViewTypes::TCustomDrawStateFlag;
+using TreeViewTypes::TCustomDrawStage;
+using TreeViewTypes::TCustomDrawState;
+using enum TreeViewTypes::TCustomDrawStage;
 using TTVChangingEvent = std::function<void(QObject *sender, TTreeNode *node, bool &allowChange)>;
 using TTVChangedEvent = std::function<void(QObject *sender, TTreeNode *node)>;
 using TTVExpandingEvent =
@@ -189,6 +206,7 @@ class TCustomTreeView : public TCustomControl
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(bool HideSelection READ HideSelection WRITE SetHideSelection)
     Q_PROPERTY(int Indent READ Indent WRITE SetIndent)
+    Q_PROPERTY(TCustomImageList *Images READ Images WRITE SetImages)
 public:
     explicit TCustomTreeView(TComponent *owner);
     ~TCustomTreeView() override;

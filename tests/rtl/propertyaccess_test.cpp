@@ -104,15 +104,15 @@ TEST(PropertyAccess, EnumerationsByTheirNames)
     EXPECT_EQ(control.Align(), TProbeControl::alBottom);
 
     EXPECT_EQ(ErrorOf([&] { SetEnumProp(&control, QStringLiteral("Align"), "alLeft"); }),
-              QStringLiteral("Invalid property element: alLeft"));
+              QStringLiteral("Invalid value 'alLeft' for property Align of TProbeControl"));
     EXPECT_EQ(control.Align(), TProbeControl::alBottom);
     EXPECT_EQ(ErrorOf([&] { GetEnumProp(&control, QStringLiteral("Width")); }),
-              QStringLiteral("Property Width is not an enumeration"));
+              QStringLiteral("Property Width of TProbeControl is not an enumeration"));
 
     SetPropValue(&control, QStringLiteral("Font.Style"), QStringLiteral("fsbold|FSITALIC"));
     EXPECT_EQ(control.Font()->Style(), TProbeFont::fsBold | TProbeFont::fsItalic);
     EXPECT_EQ(GetPropValue(&control, QStringLiteral("font.style")),
-              QVariant(QStringLiteral("fsBold|fsItalic")));
+              QVariant(QStringLiteral("fsBold,fsItalic")));
 }
 
 TEST(PropertyAccess, ObjectValuedPropertiesAndPaths)
@@ -122,7 +122,7 @@ TEST(PropertyAccess, ObjectValuedPropertiesAndPaths)
     EXPECT_EQ(GetObjectProp<TProbeFont>(&control, QStringLiteral("Font")), control.Font());
     EXPECT_EQ(GetObjectProp(&control, QStringLiteral("HintFont")), nullptr);
     EXPECT_EQ(ErrorOf([&] { GetObjectProp(&control, QStringLiteral("Caption")); }),
-              QStringLiteral("Property Caption is not an object"));
+              QStringLiteral("Property Caption of TProbeControl is not an object"));
 
     SetPropValue(&control, QStringLiteral("font.SIZE"), 12);
     EXPECT_EQ(control.Font()->Size(), 12);
@@ -151,10 +151,11 @@ TEST(PropertyAccess, ErrorsLeaveTheObjectAsItWas)
         {"unknown inner property", [&] { GetPropValue(&control, QStringLiteral("Font.Colour")); },
          QStringLiteral("Property Font.Colour does not exist in TProbeControl")},
         {"read-only", [&] { SetPropValue(&control, QStringLiteral("ClassCaption"), "x"); },
-         QStringLiteral("Property ClassCaption is read-only")},
+         QStringLiteral("Property ClassCaption of TProbeControl is read-only: cannot set it "
+                        "to 'x'")},
         {"value of the wrong type",
          [&] { SetPropValue(&control, QStringLiteral("Width"), "wide"); },
-         QStringLiteral("Invalid value wide for property Width")},
+         QStringLiteral("Invalid value 'wide' for property Width of TProbeControl")},
         {"QObject's own name is not published",
          [&] { GetPropValue(&control, QStringLiteral("objectName")); },
          QStringLiteral("Property objectName does not exist in TProbeControl")},
@@ -177,6 +178,62 @@ TEST(PropertyAccess, PropertyListOfAClass)
                                   "ClassCaption"}));
     EXPECT_TRUE(IsPublishedProp(&TProbeControl::staticMetaObject, QStringLiteral("TAG")));
     EXPECT_FALSE(IsPublishedProp(&TProbeControl::staticMetaObject, QStringLiteral("objectName")));
+}
+
+TEST(PropertyAccess, TextFormsOfPlainTypes)
+{
+    TProbeControl control(nullptr);
+    const struct
+    {
+        const char *path;
+        const char *written;
+        const char *reads;
+    } cases[] = {
+        {"Caption", " spaced ", " spaced "},
+        {"Width", "$1F", "31"},
+        {"Width", "-5", "-5"},
+        {"Tag", "1099511627776", "1099511627776"},
+        {"Tag", "$10000000000", "1099511627776"},
+        {"Align", "alclient", "alClient"},
+        {"Align", "1", "alTop"},
+        {"Font.Style", "", ""},
+        {"Font.Style", "[fsBold,fsUnderline]", "fsBold,fsUnderline"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        SetPropAsString(&control, QString::fromLatin1(c.path), QString::fromLatin1(c.written));
+        EXPECT_EQ(GetPropAsString(&control, QString::fromLatin1(c.path)),
+                  QString::fromLatin1(c.reads));
+    }
+    EXPECT_EQ(ErrorOf([&] { GetPropAsString(&control, QStringLiteral("Font")); }),
+              QStringLiteral("Property Font of TProbeControl holds an object: name one of its "
+                             "properties"));
+    EXPECT_EQ(ErrorOf([&] { SetPropAsString(&control, QStringLiteral("Width"), "12px"); }),
+              QStringLiteral("Invalid value '12px' for property Width of TProbeControl"));
+    EXPECT_EQ(control.Width(), -5);
+}
+
+namespace {
+
+// Declared without Q_OBJECT: the meta-object system knows only its base.
+class TProbeWithoutMacro : public TProbeControl
+{
+public:
+    using TProbeControl::TProbeControl;
+};
+
+} // namespace
+
+TEST(PropertyAccess, ClassNameAndAncestryComeFromTheMetaObject)
+{
+    TProbeControl control(nullptr);
+    EXPECT_EQ(control.ClassName(), QStringLiteral("TProbeControl"));
+    EXPECT_TRUE(control.InheritsFrom(QStringLiteral("tcomponent")));
+    EXPECT_TRUE(control.InheritsFrom(QStringLiteral("TPersistent")));
+    EXPECT_FALSE(control.InheritsFrom(QStringLiteral("TProbeFont")));
+    // The reason registered classes must declare Q_OBJECT (RegisterClass refuses them otherwise).
+    TProbeWithoutMacro unnamed(nullptr);
+    EXPECT_EQ(unnamed.ClassName(), QStringLiteral("TProbeControl"));
 }
 
 #include "propertyaccess_test.moc"

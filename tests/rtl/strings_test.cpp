@@ -187,6 +187,48 @@ TEST(StringList, SortAndCustomSortKeepObjectsWithTheirStrings)
     EXPECT_EQ(list.Objects(2), &first);
 }
 
+TEST(StringList, NumbersTravelWithTheirLinesThroughSortsMovesAndCopies)
+{
+    const auto numbered = [](const TStrings &strings) {
+        QStringList lines;
+        for (int i = 0; i < strings.Count(); ++i)
+            lines << QStringLiteral("%1=%2").arg(strings.Strings(i)).arg(strings.Numbers(i));
+        return lines;
+    };
+    const qint64 big = qint64(3) << 50;
+    QObject object;
+    TStringList list;
+    list.AddNumber(QStringLiteral("ccc"), big, &object);
+    list.AddNumber(QStringLiteral("a"), -1);
+    list.AddNumber(QStringLiteral("bb"), 2);
+    list.Exchange(0, 1);
+    list.Move(2, 0);
+    list.SetStrings(1, QStringLiteral("a2"));
+    EXPECT_EQ(numbered(list), (QStringList{"bb=2", "a2=-1", "ccc=3377699720527872"}));
+
+    list.Sort();
+    EXPECT_EQ(numbered(list), (QStringList{"a2=-1", "bb=2", "ccc=3377699720527872"}));
+    EXPECT_EQ(list.Objects(2), &object) << "the object stays beside its number";
+
+    // A sorted list places the line and its number together; a duplicate it ignores leaves the
+    // line it already has as it was.
+    list.SetSorted(true);
+    EXPECT_EQ(list.AddNumber(QStringLiteral("b"), 9), 1);
+    EXPECT_EQ(list.AddNumber(QStringLiteral("BB"), 99), 2);
+    EXPECT_EQ(numbered(list), (QStringList{"a2=-1", "b=9", "bb=2", "ccc=3377699720527872"}));
+
+    TStringList copy;
+    copy.Assign(&list);
+    EXPECT_EQ(numbered(copy), numbered(list));
+    TStringList added;
+    added.AddNumber(QStringLiteral("first"), 1);
+    added.AddStrings(&list);
+    EXPECT_EQ(added.Numbers(4), big);
+    added.SetNumbers(0, 5);
+    added.Delete(1);
+    EXPECT_EQ(numbered(added).first(), QStringLiteral("first=5"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Text
 
