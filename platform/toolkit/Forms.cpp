@@ -126,6 +126,8 @@ TCustomForm::TCustomForm(TComponent *owner)
     TControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen->AddForm(this);
+    // The application's input filter carries modality and activation by press for every form.
+    Application.Get();
 }
 
 TCustomForm::~TCustomForm()
@@ -267,9 +269,14 @@ void TCustomForm::ApplyConstraints()
         std::min(c->MaxHeight > 0 ? c->MaxHeight : QWIDGETSIZE_MAX, info.ptMaxTrackSize.y()));
 }
 
+QRect TCustomForm::DesktopArea() const
+{
+    return Parent() ? Parent()->ClientRect() : Screen->WorkAreaRect();
+}
+
 TMinMaxInfo TCustomForm::MinMaxInfo()
 {
-    const QRect area = Parent() ? Parent()->ClientRect() : Screen->WorkAreaRect();
+    const QRect area = DesktopArea();
     TMinMaxInfo info;
     info.ptMaxSize = QPoint(area.width(), area.height());
     info.ptMaxPosition = area.topLeft();
@@ -281,11 +288,10 @@ TMinMaxInfo TCustomForm::MinMaxInfo()
 
 bool TCustomForm::PlaceMaximized()
 {
-    const QRect area = Parent() ? Parent()->ClientRect() : Screen->WorkAreaRect();
     const TMinMaxInfo info = MinMaxInfo();
     const QRect place(info.ptMaxPosition, QSize(info.ptMaxSize.x(), info.ptMaxSize.y()));
     // A window maximised where the window system would put it is left to the window system.
-    if (!Parent() && place == area)
+    if (!Parent() && place == DesktopArea())
         return false;
     if (!FRestoreBounds.isValid())
         FRestoreBounds = BoundsRect();

@@ -213,6 +213,8 @@ private:
     // Places a maximised form where its WM_GETMINMAXINFO answer says, unless that is the
     // window system's own place; true when it did. RestorePlace puts it back.
     bool PlaceMaximized();
+    // Where a maximised form goes by default: the work area, or the parent's client area.
+    QRect DesktopArea() const;
     void RestorePlace();
     // Shows the top-level window in the form's WindowState.
     void ShowInState();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -68,6 +69,41 @@ bool WindowManagerServes(const std::string &display)
     return out.find("window id") != std::string::npos;
 }
 
+// True when the window manager maps a new window within timeout: it answers map requests.
+bool WindowManagerMaps(const std::string &display, std::chrono::milliseconds timeout)
+{
+    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    bool mapped = false;
+    const auto deadline = Clock::now() + timeout;
+    while (!mapped && Clock::now() < deadline) {
+        pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&wait, 1, 50);
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY)
+                mapped = true;
+            free(event);
+        }
+        if (xcb_connection_has_error(connection))
+            break;
+    }
+    xcb_destroy_window(connection, window);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    return mapped;
+}
+
 void Terminate(pid_t &pid)
 {
     if (pid <= 0)
@@ -118,14 +154,19 @@ TXSession::TXSession(const std::string &windowManager)
     number.pop_back();
     FDisplay = ":" + number;
 
-    FWindowManager = Spawn({windowManager}, FDisplay);
-    while (!WindowManagerServes(FDisplay)) {
-        if (Clock::now() > deadline || Exited(FWindowManager)) {
-            FWindowManager = -1;
+    // The window manager announces itself before it takes windows, and a window mapped in
+    // between stays unmapped for good: it is ready once a probe window of ours gets mapped.
+    FWindowManager = Spawn({windowManager, "--sm-disable"}, FDisplay);
+    const auto started = Clock::now();
+    while (!WindowManagerServes(FDisplay) ||
+           !WindowManagerMaps(FDisplay, std::chrono::seconds(1))) {
+        const bool exited = Exited(FWindowManager);
+        if (exited || Clock::now() > started + StartTimeout) {
+            if (exited)
+                FWindowManager = -1;
             Stop();
-            throw std::runtime_error(windowManager + " did not start on " + FDisplay);
+            throw std::runtime_error(windowManager + " does not take windows on " + FDisplay);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

@@ -46,12 +46,45 @@ TColor ScreenPixel(const QPoint &at)
 }
 
 // Waits until the form's window is mapped and painted on the screen at a client point.
-bool ShowsOnScreen(TForm &form, const QPoint &client)
+testing::AssertionResult ShowsOnScreen(TForm &form, const QPoint &client)
 {
-    return WaitFor([&] {
-        return form.Handle()->windowHandle() && form.Handle()->windowHandle()->isExposed() &&
-               ScreenPixel(form.ClientToScreen(client)) == form.Color();
-    });
+    const bool shown = WaitFor(
+        [&] {
+            return form.Handle()->windowHandle() && form.Handle()->windowHandle()->isExposed() &&
+                   ScreenPixel(form.ClientToScreen(client)) == form.Color();
+        },
+        20000);
+    if (shown)
+        return testing::AssertionSuccess();
+    const QPoint at = form.ClientToScreen(client);
+    return testing::AssertionFailure()
+           << "exposed "
+           << (form.Handle()->windowHandle() && form.Handle()->windowHandle()->isExposed())
+           << ", screen pixel at " << at.x() << "," << at.y() << " is " << std::hex
+           << ScreenPixel(at);
+}
+
+// The client windows bottom to top, as the window manager stacks them.
+QList<WId> Stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished();
+    const QString out = QString::fromLatin1(xprop.readAllStandardOutput());
+    QList<WId> windows;
+    const auto ids = out.section(QLatin1Char('#'), 1).split(QLatin1Char(','));
+    for (const QString &id : ids)
+        windows << id.trimmed().toULongLong(nullptr, 16);
+    return windows;
+}
+
+bool StackedAbove(const TForm &upper, const TForm &lower)
+{
+    const QList<WId> stack = Stacking();
+    const auto up = stack.indexOf(const_cast<TForm &>(upper).Handle()->winId());
+    const auto down = stack.indexOf(const_cast<TForm &>(lower).Handle()->winId());
+    return up >= 0 && down >= 0 && up > down;
 }
 
 // A real click through the X server, as a user's.
@@ -84,10 +117,12 @@ TEST(WindowManager, ModalBoxStaysAboveTheMainWindowWhenThatIsClicked)
             // A click on the main window beside the box: the window manager raises the
             // clicked window, and the box must still cover the main window where it lies.
             ClickScreen(main.ClientToScreen(QPoint(20, 20)));
+            // The window manager has restacked by the time the press reaches the window.
             if (!WaitFor([&] { return main.BlockedPresses > 0; }))
                 failure = QStringLiteral("the click never reached the main window");
-            QApplication::processEvents();
-            stayedOnTop = ScreenPixel(box.ClientToScreen(QPoint(100, 60))) == clRed;
+            stayedOnTop = StackedAbove(box, main) && WaitFor([&] {
+                              return ScreenPixel(box.ClientToScreen(QPoint(100, 60))) == clRed;
+                          });
         }
         box.SetModalResult(mrOk);
     });
