@@ -155,8 +155,10 @@ bool Hooked(TControl *target, TMessage &message)
 
 QHash<const QWidget *, QPointer<TWinControl>> &WidgetControls()
 {
-    static QHash<const QWidget *, QPointer<TWinControl>> map;
-    return map;
+    // Never freed: controls that outlive main (the application object's hint window) still
+    // remove their handles from it while the process ends.
+    static auto *map = new QHash<const QWidget *, QPointer<TWinControl>>;
+    return *map;
 }
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)

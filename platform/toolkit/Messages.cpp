@@ -20,8 +20,9 @@ struct ObjectIds
 
 ObjectIds &Ids()
 {
-    static ObjectIds ids;
-    return ids;
+    // Never freed: objects destroyed while the process ends still sign off here.
+    static auto *ids = new ObjectIds;
+    return *ids;
 }
 
 } // namespace
