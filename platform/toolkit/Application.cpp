@@ -180,6 +180,32 @@ void TApplication::RemoveKeyHook(int id)
     std::erase_if(FKeyHooks, [id](const auto &entry) { return entry.first == id; });
 }
 
+int TApplication::AddMessageHook(TMessageHook hook)
+{
+    FMessageHooks.emplace_back(++FLastHookId, std::move(hook));
+    return FLastHookId;
+}
+
+void TApplication::RemoveMessageHook(int id)
+{
+    std::erase_if(FMessageHooks, [id](const auto &entry) { return entry.first == id; });
+}
+
+bool TApplication::RunMessageHooks(TControl *target, TMessage &message)
+{
+    if (FMessageHooks.empty())
+        return false;
+    // A hook may add or remove hooks while it runs.
+    const auto hooks = FMessageHooks;
+    for (const auto &[id, hook] : hooks) {
+        bool swallow = false;
+        ExceptionBoundary(this, [&] { swallow = hook(target, message); });
+        if (swallow)
+            return true;
+    }
+    return false;
+}
+
 bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
 {
     // A key event travels up the widget parents: the hooks see it once, at its first stop.
@@ -221,12 +247,27 @@ bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
         const unsigned msg = mouse->button() == Qt::RightButton    ? WM_RBUTTONDOWN
                              : mouse->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
                                                                    : WM_LBUTTONDOWN;
+        QPointer<TWinControl> guard(control);
         ExceptionBoundary(control, [&] {
             control->Perform(WM_SETCURSOR, ObjectToId(control),
                              MakeLParam(static_cast<int>(HTERROR), static_cast<int>(msg)));
         });
+        // The window system may have raised the pressed window: the modal one comes back.
+        if (TCustomForm *modal = TopModalForm(); modal && modal->HandleAllocated()) {
+            modal->Handle()->window()->raise();
+            modal->Handle()->window()->activateWindow();
+        }
     }
     return true;
+}
+
+void TApplication::ActivateOnPress(QObject *watched)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    TWinControl *control = widget ? FindControl(widget) : nullptr;
+    TCustomForm *form = control ? GetParentForm(control, false) : nullptr;
+    if (form && form->Visible() && !form->Active())
+        ExceptionBoundary(form, [&] { form->SetActive(true, WA_CLICKACTIVE); });
 }
 
 bool TApplication::eventFilter(QObject *watched, QEvent *event)
@@ -235,6 +276,8 @@ bool TApplication::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (BlockedByModality(watched, event))
         return true;
+    if (event->type() == QEvent::MouseButtonPress)
+        ActivateOnPress(watched);
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         !FKeyHooks.empty())
         return RunKeyHooks(watched, event);

@@ -10,6 +10,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Graphics.h"
+#include "platform/toolkit/Messages.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class TCustomForm;
+class TControl;
 class TForm;
 class QEventLoop;
 
@@ -25,6 +27,10 @@ using TExceptionEvent = std::function<void(QObject *sender, const Exception &e)>
 // returning true swallows the key.
 using TKeyHook =
     std::function<bool(unsigned short key, Qt::KeyboardModifiers modifiers, bool keyUp)>;
+// An application-wide message hook: sees every mouse message (client and non-client) and key
+// message from the user with the control it goes to, before that control does; returning true
+// swallows the message. It may change the message's parameters.
+using TMessageHook = std::function<bool(TControl *target, TMessage &message)>;
 
 class TApplication : public TComponent
 {
@@ -69,6 +75,11 @@ public:
     // Installs a key filter; the returned id removes it.
     int AddKeyHook(TKeyHook hook);
     void RemoveKeyHook(int id);
+    // Installs a message hook; the returned id removes it. Hooks run in the order added.
+    int AddMessageHook(TMessageHook hook);
+    void RemoveMessageHook(int id);
+    // Offers message for target to the hooks; true when one swallowed it.
+    bool RunMessageHooks(TControl *target, TMessage &message);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +88,8 @@ private:
     friend class TCustomForm;
     bool RunKeyHooks(QObject *watched, QEvent *event);
     bool BlockedByModality(QObject *watched, QEvent *event);
+    // A press on a form that is not active activates it (WA_CLICKACTIVE).
+    void ActivateOnPress(QObject *watched);
 
     QString FTitle;
     QPointer<QObject> FMainForm;
@@ -86,6 +99,7 @@ private:
     bool FShowHint = true;
     bool FShowMainFormOnTaskBar = true;
     std::vector<std::pair<int, TKeyHook>> FKeyHooks;
+    std::vector<std::pair<int, TMessageHook>> FMessageHooks;
     int FLastHookId = 0;
     QPointer<QEventLoop> FMainLoop;
 };

@@ -92,6 +92,8 @@ public:
     TTransparentMode TransparentMode() const { return FTransparentMode; }
     void SetTransparentMode(TTransparentMode value) { FTransparentMode = value; }
 
+    // Takes the pixels of image (a capture, a picture made elsewhere).
+    void AssignImage(const QImage &image) { SetImage(image); }
     // Empties the bitmap (0 x 0).
     void Dormant() { SetSize(0, 0); }
 

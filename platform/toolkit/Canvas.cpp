@@ -180,6 +180,7 @@ void TCanvas::Detach()
     FPainter = nullptr;
     FPaintClip = QRect();
     FClip.reset();
+    FClipRegion.reset();
     FOrigin = QPoint();
 }
 
@@ -188,12 +189,19 @@ QRect TCanvas::ClipRect() const
     QRect area = FImage ? FImage->rect().translated(-FOrigin) : FPaintClip;
     if (FClip)
         area &= *FClip;
+    if (FClipRegion)
+        area &= FClipRegion->boundingRect();
     return area;
 }
 
 void TCanvas::SetClipRect(const std::optional<QRect> &rect)
 {
     FClip = rect;
+}
+
+void TCanvas::SetClipRegion(const std::optional<QRegion> &region)
+{
+    FClipRegion = region;
 }
 
 template<class F>
@@ -203,6 +211,8 @@ void TCanvas::WithPainter(F &&draw)
         p.translate(FOrigin);
         if (FClip)
             p.setClipRect(*FClip, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        if (FClipRegion)
+            p.setClipRegion(*FClipRegion, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::NoBrush);

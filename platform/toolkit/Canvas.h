@@ -15,6 +15,7 @@
 #include <QPoint>
 #include <QPolygon>
 #include <QRect>
+#include <QRegion>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -141,6 +142,10 @@ public:
     QRect ClipRect() const;
     // Limits the drawing to rect (intersected with the painted area); an empty optional lifts it.
     void SetClipRect(const std::optional<QRect> &rect);
+    // Limits the drawing to region as well (in canvas coordinates); an empty optional lifts it.
+    void SetClipRegion(const std::optional<QRegion> &region);
+    // Limits the drawing to the ellipse inscribed in rect, pixel for pixel.
+    void SetClipEllipse(const QRect &rect) { SetClipRegion(QRegion(rect, QRegion::Ellipse)); }
     // Moves the origin of later drawing; window canvases use it for child and client offsets.
     void SetOrigin(const QPoint &origin) { FOrigin = origin; }
     QPoint Origin() const { return FOrigin; }
@@ -203,6 +208,7 @@ private:
     QImage *FImage = nullptr;
     QRect FPaintClip;
     std::optional<QRect> FClip;
+    std::optional<QRegion> FClipRegion;
     QPoint FOrigin;
     QPoint FPenPos;
     std::unique_ptr<TPen> FPen;

@@ -1,9 +1,11 @@
 #include "platform/toolkit/Controls.h"
 
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHash>
@@ -86,10 +88,78 @@ Qt::KeyboardModifiers QtKeyModifiers;
 
 QPointer<TControl> CaptureControl;
 
+// A move or size of a child control run by the toolkit, from a press on a caption or sizing hit
+// code until the button is released.
+struct TSizeMove
+{
+    QPointer<TControl> Target;
+    LRESULT Hit = HTNOWHERE;
+    QPoint Start;
+    QRect StartBounds;
+};
+TSizeMove SizeMove;
+
+// The child a capture leaves out while it paints its parent.
+const TControl *PaintingWithout = nullptr;
+
+bool IsSizeMoveHit(LRESULT hit)
+{
+    return hit == HTCAPTION || (hit >= HTLEFT && hit <= HTBOTTOMRIGHT);
+}
+
+// The cursor the window system shows over a sizing hit code (none for the others).
+std::optional<TCursor> CursorForHit(LRESULT hit)
+{
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT:
+        return crSizeWE;
+    case HTTOP:
+    case HTBOTTOM:
+        return crSizeNS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+        return crSizeNWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+        return crSizeNESW;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The bounds after the mouse moved by delta from where the move or size began.
+QRect SizedBounds(const QRect &start, LRESULT hit, const QPoint &delta)
+{
+    if (hit == HTCAPTION)
+        return start.translated(delta);
+    int left = start.left();
+    int top = start.top();
+    int right = RectRight(start);
+    int bottom = RectBottom(start);
+    if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
+        left = std::min(left + delta.x(), right);
+    if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
+        right = std::max(right + delta.x(), left);
+    if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT)
+        top = std::min(top + delta.y(), bottom);
+    if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
+        bottom = std::max(bottom + delta.y(), top);
+    return Rect(left, top, right, bottom);
+}
+
+// Offers message for target to the application's message hooks; true when one swallowed it.
+bool Hooked(TControl *target, TMessage &message)
+{
+    return Application->RunMessageHooks(target, message);
+}
+
 QHash<const QWidget *, QPointer<TWinControl>> &WidgetControls()
 {
-    static QHash<const QWidget *, QPointer<TWinControl>> map;
-    return map;
+    // Never freed: controls that outlive main (the application object's hint window) still
+    // remove their handles from it while the process ends.
+    static auto *map = new QHash<const QWidget *, QPointer<TWinControl>>;
+    return *map;
 }
 
 WPARAM MouseKeys(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
@@ -821,6 +891,7 @@ void TControl::Dispatch(TMessage &message)
         ParentColorChanged();
         break;
     case CM_HITTEST:
+    case WM_NCHITTEST:
         message.Result = HTCLIENT;
         break;
     default:
@@ -1053,6 +1124,7 @@ void TWinControl::UpdateHandle()
     if (Parent())
         FHandle->setVisible(Visible());
     FLastClientSize = ClientRect().size();
+    ApplyShape();
 }
 
 int TWinControl::ControlCount() const
@@ -1178,9 +1250,23 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
 {
     const QSize oldClient = ClientRect().size();
     const QRect oldBounds = BoundsRect();
-    TControl::SetBounds(left, top, width, height);
+    if (QRect(left, top, width, height) == oldBounds)
+        return;
+    // The control hears of the change first and may move or size it elsewhere.
+    TWindowPos pos{left, top, width, height, 0};
+    if (QPoint(left, top) == oldBounds.topLeft())
+        pos.flags |= SWP_NOMOVE;
+    if (QSize(width, height) == oldBounds.size())
+        pos.flags |= SWP_NOSIZE;
+    Perform(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    TControl::SetBounds(pos.x, pos.y, pos.cx, pos.cy);
     if (BoundsRect() == oldBounds)
         return;
+    TWindowPos done{Left(), Top(), Width(), Height(), 0};
+    if (BoundsRect().topLeft() == oldBounds.topLeft())
+        done.flags |= SWP_NOMOVE;
+    if (BoundsRect().size() == oldBounds.size())
+        done.flags |= SWP_NOSIZE;
     if (ClientRect().size() != oldClient) {
         ApplyAnchors(oldClient);
         AlignAll();
@@ -1191,6 +1277,7 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
         Perform(WM_SIZE, SIZE_RESTORED, MakeLParam(ClientWidth(), ClientHeight()));
         Resize();
     }
+    Perform(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
 }
 
 void TWinControl::BoundsChanged()
@@ -1419,6 +1506,97 @@ void TWinControl::Invalidate()
         FHandle->update();
 }
 
+void TWinControl::InvalidateFrame()
+{
+    // The frame is painted with the client area, on the same widget.
+    if (FHandle)
+        FHandle->update();
+}
+
+void TWinControl::SetWindowRegion(const QRegion &region)
+{
+    FWindowRegion = region;
+    ApplyShape();
+}
+
+void TWinControl::SetColorKey(std::optional<TColor> key)
+{
+    if (key == FColorKey)
+        return;
+    FColorKey = key;
+    FKeyBuffer = QImage();
+    FKeyMask = QRegion();
+    ApplyShape();
+    Invalidate();
+}
+
+void TWinControl::UpdateKeyMask()
+{
+    const QRgb key = ColorToQColor(*FColorKey).rgb();
+    // The mask's set bits are the pixels that are not the key.
+    QRegion shown(QBitmap::fromImage(FKeyBuffer.createMaskFromColor(key, Qt::MaskInColor)));
+    for (TWinControl *child : FWinControls) {
+        if (child->Visible())
+            shown += child->HandleGeometry();
+    }
+    if (shown == FKeyMask)
+        return;
+    FKeyMask = shown;
+    ApplyShape();
+}
+
+void TWinControl::ApplyShape()
+{
+    if (!FHandle)
+        return;
+    // Until the first paint the key's pixels are not known: everything shows.
+    const bool keyed = FColorKey && !FKeyBuffer.isNull();
+    if (FWindowRegion.isEmpty() && !keyed) {
+        if (!FHandle->mask().isEmpty())
+            FHandle->clearMask();
+        return;
+    }
+    QRegion shape = keyed ? FKeyMask : FWindowRegion;
+    if (keyed && !FWindowRegion.isEmpty())
+        shape &= FWindowRegion;
+    if (FHandle->mask() != shape)
+        FHandle->setMask(shape);
+}
+
+namespace {
+
+// Renders widget and, above it, its child widgets except skip, at offset on painter.
+void RenderWithout(QWidget *widget, QPainter &painter, const QPoint &offset, const QWidget *skip)
+{
+    widget->render(&painter, offset, QRegion(), QWidget::DrawWindowBackground);
+    for (QObject *object : widget->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child == skip || child->isWindow() || child->isHidden())
+            continue;
+        RenderWithout(child, painter, offset + child->pos(), skip);
+    }
+}
+
+} // namespace
+
+void TWinControl::CaptureTo(TBitmap &bitmap, const TControl *without)
+{
+    QWidget *widget = Handle();
+    QImage picture(widget->size(), QImage::Format_RGB32);
+    picture.fill(ColorToQColor(Color()));
+    const QWidget *skip = nullptr;
+    if (auto *win = qobject_cast<const TWinControl *>(without))
+        skip = win->FHandle;
+    const TControl *outer = PaintingWithout;
+    PaintingWithout = without;
+    {
+        QPainter painter(&picture);
+        RenderWithout(widget, painter, QPoint(0, 0), skip);
+    }
+    PaintingWithout = outer;
+    bitmap.AssignImage(picture);
+}
+
 void TWinControl::Repaint()
 {
     if (FHandle && FHandle->isVisible())
@@ -1439,7 +1617,7 @@ void TWinControl::SetTimer(WPARAM id, int intervalMs)
         QObject::connect(timer.get(), &QTimer::timeout,
                          [this, id] { ExceptionBoundary(this, [&] { Perform(WM_TIMER, id); }); });
     }
-    timer->start(std::max(1, intervalMs));
+    timer->start(std::max(MinTimerInterval, intervalMs));
 }
 
 bool TWinControl::KillTimer(WPARAM id)
@@ -1494,6 +1672,7 @@ void TWinControl::VisibleChanged()
 {
     if (FHandle && Parent())
         FHandle->setVisible(Visible());
+    Perform(CM_SHOWINGCHANGED);
 }
 
 void TWinControl::EnabledChanged()
@@ -1550,10 +1729,15 @@ void TWinControl::Dispatch(TMessage &message)
         if (FPaintCanvas)
             PaintWindow(*FPaintCanvas);
         return;
-    case WM_SETFOCUS:
-        if (auto *form = GetParentForm(this))
+    case WM_SETFOCUS: {
+        TCustomForm *form = GetParentForm(this);
+        if (form)
             form->FocusControl(this);
+        // A form inside a control keeps its own active control as well.
+        if (TCustomForm *inner = GetParentForm(this, false); inner && inner != form)
+            inner->FocusControl(this);
         return;
+    }
     case CM_ENTER:
         DoEnter();
         return;
@@ -1643,8 +1827,31 @@ void TWinControl::PaintWindow(TCanvas &canvas)
 void TWinControl::PaintHandle(QEvent *event)
 {
     auto *paint = static_cast<QPaintEvent *>(event);
-    QPainter painter(FHandle);
     const QRect clip = paint->rect();
+    if (!FColorKey) {
+        QPainter painter(FHandle);
+        PaintSurface(painter, clip);
+        return;
+    }
+    // With a colour key the surface is kept in a picture, so that the pixels of the key can
+    // be left out of the window's shape.
+    if (FKeyBuffer.size() != FHandle->size()) {
+        FKeyBuffer = QImage(FHandle->size(), QImage::Format_RGB32);
+        FKeyBuffer.fill(ColorToQColor(*FColorKey));
+    }
+    {
+        QPainter buffer(&FKeyBuffer);
+        buffer.setClipRect(clip);
+        PaintSurface(buffer, clip);
+    }
+    QPainter painter(FHandle);
+    painter.drawImage(clip, FKeyBuffer, clip);
+    painter.end();
+    UpdateKeyMask();
+}
+
+void TWinControl::PaintSurface(QPainter &painter, const QRect &clip)
+{
     if (!FClientInset.isNull() || !Parent()) {
         FWindowCanvas->Attach(&painter, clip);
         FWindowCanvasActive = true;
@@ -1680,7 +1887,7 @@ void TWinControl::PaintChildren(QPainter &painter, const QRect &clip)
 {
     for (TControl *child : std::vector<TControl *>(FGraphicControls)) {
         auto *graphic = qobject_cast<TGraphicControl *>(child);
-        if (!graphic || !graphic->Visible())
+        if (!graphic || !graphic->Visible() || graphic == PaintingWithout)
             continue;
         const QRect bounds = graphic->BoundsRect();
         const QRect visible = bounds & clip;
@@ -1763,13 +1970,64 @@ bool TWinControl::HandleMouseEvent(QWidget *widget, QEvent *event)
     const unsigned msg = MouseMessage(event->type(), mouse->button());
     const WPARAM keys = MouseKeys(mouse->buttons(), mouse->modifiers());
 
+    if (SizeMove.Target) {
+        // The control being moved or sized has the mouse until the button comes up.
+        if (msg == WM_MOUSEMOVE) {
+            SizeMove.Target->SetBoundsRect(
+                SizedBounds(SizeMove.StartBounds, SizeMove.Hit, screen - SizeMove.Start));
+        } else if (msg == WM_LBUTTONUP) {
+            const TSizeMove ended = SizeMove;
+            SizeMove = {};
+            ended.Target->SetMouseCapture(false);
+            ended.Target->Perform(WM_NCLBUTTONUP, ended.Hit, PointToLParam(screen));
+        }
+        return true;
+    }
     const LRESULT hit = Perform(WM_NCHITTEST, 0, PointToLParam(screen));
     Perform(WM_SETCURSOR, ObjectToId(this),
             MakeLParam(static_cast<int>(hit), static_cast<int>(msg)));
-    if (hit != HTCLIENT)
+    // A child control answering a caption or sizing code is moved and sized by the toolkit,
+    // as the window system does with windows.
+    if (FHandle && !FHandle->isWindow() && IsSizeMoveHit(hit)) {
+        ShowHitCursor(widget, hit);
+        if (msg == WM_LBUTTONDOWN)
+            StartSizeMove(this, hit, screen, keys);
+        return true;
+    }
+    if (hit != HTCLIENT) {
+        ShowHitCursor(widget, hit);
         return NonClientMouse(widget, event, hit);
+    }
     DeliverMouse(msg, keys, ScreenToClient(screen));
     return OwnerDrawnHandle();
+}
+
+bool TWinControl::StartSizeMove(TControl *target, LRESULT hit, const QPoint &screen, WPARAM keys)
+{
+    Q_UNUSED(keys);
+    TMessage message{WM_NCLBUTTONDOWN, hit, PointToLParam(screen), 0};
+    if (Hooked(target, message))
+        return false;
+    QPointer<TControl> guard(target);
+    target->WndProc(message);
+    if (!guard)
+        return false;
+    SizeMove = {target, hit, screen, target->BoundsRect()};
+    target->SetMouseCapture(true);
+    return true;
+}
+
+void TWinControl::ShowHitCursor(QWidget *widget, LRESULT hit)
+{
+    if (widget != FHandle)
+        return;
+    if (const auto cursor = CursorForHit(hit)) {
+        FHandle->setCursor(CursorShapeFor(*cursor));
+        FHitCursorShown = true;
+    } else if (FHitCursorShown) {
+        FHandle->setCursor(CursorShapeFor(Cursor()));
+        FHitCursorShown = false;
+    }
 }
 
 bool TWinControl::NonClientMouse(QWidget *widget, QEvent *event, LRESULT hit)
@@ -1845,11 +2103,27 @@ void TWinControl::DeliverMouse(unsigned msg, WPARAM keys, const QPoint &clientPo
         target = CaptureControl;
     } else if (TControl *child = ControlAtPos(clientPos)) {
         target = child;
+        // Windowless children are hit-tested as windows are: they can ask to be moved or
+        // sized, or let the mouse through to their parent.
+        const QPoint screen = ClientToScreen(clientPos);
+        const LRESULT hit = child->Perform(WM_NCHITTEST, 0, PointToLParam(screen));
+        if (IsSizeMoveHit(hit)) {
+            ShowHitCursor(FHandle, hit);
+            if (msg == WM_LBUTTONDOWN)
+                StartSizeMove(child, hit, screen, keys);
+            return;
+        }
+        if (hit == HTTRANSPARENT || hit == HTNOWHERE)
+            target = this;
     }
+    ShowHitCursor(FHandle, HTCLIENT);
     if (msg == WM_MOUSEMOVE)
         TrackHover(target == this ? nullptr : target);
     const QPoint local = target == this ? clientPos : clientPos - target->BoundsRect().topLeft();
-    target->Perform(msg, keys, PointToLParam(local));
+    TMessage message{msg, keys, PointToLParam(local), 0};
+    if (Hooked(target, message))
+        return;
+    target->WndProc(message);
 }
 
 void TWinControl::TrackHover(TControl *now)
@@ -1887,6 +2161,8 @@ bool TWinControl::HandleKeyEvent(QEvent *event)
         const unsigned msg =
             down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         TMessage message{msg, vk, 0, 0};
+        if (Hooked(this, message))
+            return true;
         WndProc(message);
         eat = message.Result != 0;
     }
@@ -1908,6 +2184,8 @@ bool TWinControl::HandleKeyEvent(QEvent *event)
         return OwnerDrawnHandle();
     const QChar original = text.at(0);
     TMessage message{WM_CHAR, original.unicode(), 0, 0};
+    if (Hooked(this, message))
+        return true;
     WndProc(message);
     if (!guard || message.Result != 0)
         return true;
@@ -1982,17 +2260,4 @@ TWinControl *FindControl(const QWidget *widget)
             return found;
     }
     return nullptr;
-}
-
-void PostMessage(TControl *control, unsigned msg, WPARAM wParam, LPARAM lParam)
-{
-    QPointer<TControl> target(control);
-    QMetaObject::invokeMethod(
-        qApp,
-        [target, msg, wParam, lParam] {
-            if (!target)
-                return;
-            ExceptionBoundary(target.data(), [&] { target->Perform(msg, wParam, lParam); });
-        },
-        Qt::QueuedConnection);
 }

@@ -22,14 +22,17 @@
 #include "platform/toolkit/Messages.h"
 
 #include <QFlags>
+#include <QImage>
 #include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -38,8 +41,13 @@ class QTimer;
 class TWinControl;
 class TCustomForm;
 class THandleFilter;
+class TBitmap;
 
 using WORD = unsigned short;
+
+// The shortest timer period: shorter intervals tick at this rate, as the window system the
+// forms were written for does.
+constexpr int MinTimerInterval = 10;
 
 namespace ControlsTypes {
 Q_NAMESPACE
@@ -459,13 +467,29 @@ public:
     void Invalidate() override;
     void Repaint() override;
     void Update() override;
+    // Paints the frame (the area outside the client inset) again with the rest.
+    void InvalidateFrame();
     // During WM_NCPAINT: a canvas over the whole widget, frame included; nullptr otherwise.
     TCanvas *WindowCanvas() const { return FWindowCanvasActive ? FWindowCanvas.get() : nullptr; }
     // During WM_ERASEBKGND and WM_PAINT: the canvas over the client area; nullptr otherwise.
     TCanvas *PaintCanvas() const { return FPaintCanvas; }
 
+    // --- Shape and capture -----------------------------------------------------------------
+    // Only the pixels of region (in the control's own coordinates) show; an empty region
+    // shows the whole control again.
+    void SetWindowRegion(const QRegion &region);
+    QRegion WindowRegion() const { return FWindowRegion; }
+    // The pixels the control paints in key (its own surface and windowless children) show
+    // what lies beneath; windowed children show whole. std::nullopt ends it.
+    void SetColorKey(std::optional<TColor> key);
+    std::optional<TColor> ColorKey() const { return FColorKey; }
+    // The control's picture (client area and frame, with its children) in bitmap, painted
+    // without the child without when one is given, as if it were not there.
+    void CaptureTo(TBitmap &bitmap, const TControl *without = nullptr);
+
     // --- Window timers ---------------------------------------------------------------------
-    // Starts (or restarts) timer id; every interval it performs WM_TIMER with wParam id.
+    // Starts (or restarts) timer id; every interval (at least MinTimerInterval) it performs
+    // WM_TIMER with wParam id.
     void SetTimer(WPARAM id, int intervalMs);
     bool KillTimer(WPARAM id);
 
@@ -536,8 +560,15 @@ private:
     void AlignAll();
     void ApplyAnchors(const QSize &oldClient);
     void PaintHandle(QEvent *event);
+    void PaintSurface(QPainter &painter, const QRect &clip);
     void PaintChildren(QPainter &painter, const QRect &clip);
+    void UpdateKeyMask();
+    void ApplyShape();
     bool HandleMouseEvent(QWidget *widget, QEvent *event);
+    // Starts the toolkit's own move or size of target (this control or a windowless child)
+    // for a press on a sizing or caption hit code; true when one started.
+    bool StartSizeMove(TControl *target, LRESULT hit, const QPoint &screen, WPARAM keys);
+    void ShowHitCursor(QWidget *widget, LRESULT hit);
     bool HandleKeyEvent(QEvent *event);
     void DeliverMouse(unsigned msg, WPARAM keys, const QPoint &clientPos);
     void TrackHover(TControl *now);
@@ -563,6 +594,11 @@ private:
     QPointer<TControl> FCaptureControl;
     QPointer<TControl> FHoverControl;
     bool FPendingChar = false;
+    bool FHitCursorShown = false;
+    QRegion FWindowRegion;
+    std::optional<TColor> FColorKey;
+    QImage FKeyBuffer;
+    QRegion FKeyMask;
 };
 
 // A windowed control that paints itself: Paint() draws on Canvas() during paint events.
@@ -611,9 +647,6 @@ class EInvalidOperation : public Exception
 public:
     using Exception::Exception;
 };
-
-// Queues the message for control's WndProc; it is dropped when the control is gone by then.
-void PostMessage(TControl *control, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // The shift state of Qt's modifiers and buttons.
 TShiftState ShiftStateFrom(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = {});

@@ -66,7 +66,7 @@ class TQtDialogProvider : public TDialogProvider
 public:
     TModalResult MessageDlg(const TMessageRequest &request) override
     {
-        QMessageBox box;
+        QMessageBox box(DialogOwnerWindow());
         box.setWindowTitle(request.Caption);
         box.setText(request.Text);
         switch (request.Type) {
@@ -103,7 +103,8 @@ public:
 
     bool FileDialog(TFileRequest &request) override
     {
-        QFileDialog dialog(nullptr, request.Title, request.InitialDir, FilterToQt(request.Filter));
+        QFileDialog dialog(DialogOwnerWindow(), request.Title, request.InitialDir,
+                           FilterToQt(request.Filter));
         dialog.setAcceptMode(request.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         if (request.Save)
             dialog.setFileMode(QFileDialog::AnyFile);
@@ -130,7 +131,8 @@ public:
     bool FolderDialog(TFolderRequest &request) override
     {
         const QString start = request.Directory.isEmpty() ? request.Root : request.Directory;
-        const QString chosen = QFileDialog::getExistingDirectory(nullptr, request.Caption, start);
+        const QString chosen =
+            QFileDialog::getExistingDirectory(DialogOwnerWindow(), request.Caption, start);
         if (chosen.isEmpty())
             return false;
         request.Directory = chosen;
@@ -141,7 +143,8 @@ public:
     {
         for (int i = 0; i < 16; ++i)
             QColorDialog::setCustomColor(i, ColorToQColor(request.CustomColors[i]));
-        const QColor chosen = QColorDialog::getColor(ColorToQColor(request.Color));
+        const QColor chosen =
+            QColorDialog::getColor(ColorToQColor(request.Color), DialogOwnerWindow());
         for (int i = 0; i < 16; ++i) {
             const QColor c = QColorDialog::customColor(i);
             request.CustomColors[i] = RGB(c.red(), c.green(), c.blue());
@@ -159,7 +162,7 @@ public:
         font.SetSize(request.Size);
         font.SetStyle(request.Style);
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont());
+        const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), DialogOwnerWindow());
         if (!ok)
             return false;
         request.Name = chosen.family();

@@ -1,6 +1,7 @@
 #include "platform/toolkit/ExtCtrls.h"
 
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -61,7 +62,7 @@ void TTimer::UpdateTimer()
         if (FTimer)
             FTimer->stop();
         if (FEnabled && FInterval > 0)
-            FDueAt = Clock().Now + FInterval;
+            FDueAt = Clock().Now + Period();
         return;
     }
     if (!FEnabled || FInterval <= 0) {
@@ -73,7 +74,12 @@ void TTimer::UpdateTimer()
         FTimer = std::make_unique<QTimer>();
         QObject::connect(FTimer.get(), &QTimer::timeout, [this] { Tick(); });
     }
-    FTimer->start(FInterval);
+    FTimer->start(Period());
+}
+
+int TTimer::Period() const
+{
+    return std::max(FInterval, MinTimerInterval);
 }
 
 void TTimer::Tick()
@@ -118,7 +124,7 @@ void AdvanceTimerClock(qint64 ms)
         if (!next)
             break;
         clock.Now = next->FDueAt;
-        next->FDueAt = clock.Now + next->FInterval;
+        next->FDueAt = clock.Now + next->Period();
         next->Tick();
     }
     clock.Now = end;

@@ -1,5 +1,6 @@
 #pragma once
-// TTimer: a component that raises OnTimer every Interval milliseconds while Enabled.
+// TTimer: a component that raises OnTimer every Interval milliseconds while Enabled; intervals
+// below MinTimerInterval (Controls.h) tick every MinTimerInterval milliseconds.
 //
 // Timers run on Qt's timers, or, for tests that count time, on a manual clock: after
 // SetManualTimerClock(true) no timer fires by itself and AdvanceTimerClock(ms) fires, in due
@@ -39,6 +40,8 @@ private:
     friend void SetManualTimerClock(bool manual);
     void UpdateTimer();
     void Tick();
+    // The period the timer really ticks at.
+    int Period() const;
 
     bool FEnabled = true;
     int FInterval = 1000;

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,13 @@ std::unique_ptr<TModalRunner> &RunnerInstance()
 {
     static std::unique_ptr<TModalRunner> runner;
     return runner;
+}
+
+// The modal forms that are up, innermost last.
+std::vector<QPointer<TCustomForm>> &ModalStack()
+{
+    static std::vector<QPointer<TCustomForm>> stack;
+    return stack;
 }
 
 // The top-level widget of a form; it paints nothing itself.
@@ -36,12 +44,31 @@ QRect Centered(const QSize &size, const QRect &area)
 
 } // namespace
 
-TCustomForm *GetParentForm(TControl *control)
+TCustomForm *GetParentForm(TControl *control, bool topForm)
 {
     TControl *top = control;
-    while (top && top->Parent())
+    while (top && top->Parent() && (topForm || !qobject_cast<TCustomForm *>(top)))
         top = top->Parent();
     return qobject_cast<TCustomForm *>(top);
+}
+
+TCustomForm *TopModalForm()
+{
+    auto &stack = ModalStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (*it && (*it)->Modal() && (*it)->Visible())
+            return *it;
+    }
+    return nullptr;
+}
+
+QWidget *DialogOwnerWindow()
+{
+    for (TCustomForm *form : {TopModalForm(), Screen->ActiveForm(), Application->MainForm()}) {
+        if (form && form->Visible() && form->HandleAllocated())
+            return form->Handle()->window();
+    }
+    return nullptr;
 }
 
 void TModalRunner::Run(TCustomForm &form, QEventLoop &loop)
@@ -99,6 +126,8 @@ TCustomForm::TCustomForm(TComponent *owner)
     TControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen->AddForm(this);
+    // The application's input filter carries modality and activation by press for every form.
+    Application.Get();
 }
 
 TCustomForm::~TCustomForm()
@@ -173,8 +202,8 @@ void TCustomForm::Deactivate()
 
 QWidget *TCustomForm::CreateWidget(QWidget *parentWidget)
 {
-    Q_UNUSED(parentWidget);
-    auto *widget = new TFormWidget(nullptr);
+    // A form inside a control is a child widget of the control's handle.
+    auto *widget = new TFormWidget(parentWidget);
     widget->setAttribute(Qt::WA_DeleteOnClose, false);
     return widget;
 }
@@ -189,7 +218,7 @@ void TCustomForm::CreateWnd()
 
 QRect TCustomForm::HandleGeometry() const
 {
-    return BoundsRect();
+    return Parent() ? TCustomControl::HandleGeometry() : BoundsRect();
 }
 
 void TCustomForm::ApplyWindowFlags()
@@ -198,7 +227,9 @@ void TCustomForm::ApplyWindowFlags()
         return;
     QWidget *widget = Handle();
     Qt::WindowFlags flags = Qt::Window;
-    if (FBorderStyle == bsNone || FSelfDrawnFrame) {
+    if (Parent()) {
+        flags = Qt::Widget;
+    } else if (FBorderStyle == bsNone || FSelfDrawnFrame) {
         flags |= Qt::FramelessWindowHint;
     } else if (FBorderStyle == bsDialog) {
         flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -220,10 +251,52 @@ void TCustomForm::ApplyConstraints()
         return;
     // The window system keeps the user's sizing inside the limits too.
     const TSizeConstraints *c = Constraints();
+    const TMinMaxInfo info = MinMaxInfo();
     QWidget *widget = Handle();
-    widget->setMinimumSize(c->MinWidth, c->MinHeight);
-    widget->setMaximumSize(c->MaxWidth > 0 ? c->MaxWidth : QWIDGETSIZE_MAX,
-                           c->MaxHeight > 0 ? c->MaxHeight : QWIDGETSIZE_MAX);
+    widget->setMinimumSize(std::max(c->MinWidth, info.ptMinTrackSize.x()),
+                           std::max(c->MinHeight, info.ptMinTrackSize.y()));
+    widget->setMaximumSize(
+        std::min(c->MaxWidth > 0 ? c->MaxWidth : QWIDGETSIZE_MAX, info.ptMaxTrackSize.x()),
+        std::min(c->MaxHeight > 0 ? c->MaxHeight : QWIDGETSIZE_MAX, info.ptMaxTrackSize.y()));
+}
+
+QRect TCustomForm::DesktopArea() const
+{
+    return Parent() ? Parent()->ClientRect() : Screen->WorkAreaRect();
+}
+
+TMinMaxInfo TCustomForm::MinMaxInfo()
+{
+    const QRect area = DesktopArea();
+    TMinMaxInfo info;
+    info.ptMaxSize = QPoint(area.width(), area.height());
+    info.ptMaxPosition = area.topLeft();
+    info.ptMinTrackSize = QPoint(0, 0);
+    info.ptMaxTrackSize = QPoint(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
+}
+
+bool TCustomForm::PlaceMaximized()
+{
+    const TMinMaxInfo info = MinMaxInfo();
+    const QRect place(info.ptMaxPosition, QSize(info.ptMaxSize.x(), info.ptMaxSize.y()));
+    // A window maximised where the window system would put it is left to the window system.
+    if (!Parent() && place == DesktopArea())
+        return false;
+    if (!FRestoreBounds.isValid())
+        FRestoreBounds = BoundsRect();
+    SetBoundsRect(place);
+    return true;
+}
+
+void TCustomForm::RestorePlace()
+{
+    if (!FRestoreBounds.isValid())
+        return;
+    const QRect place = FRestoreBounds;
+    FRestoreBounds = QRect();
+    SetBoundsRect(place);
 }
 
 void TCustomForm::ApplyPosition()
@@ -268,19 +341,20 @@ void TCustomForm::SetVisible(bool value)
         UpdateMenuBar();
         TControl::SetVisible(true);
         QWidget *widget = Handle();
-        switch (FWindowState) {
-        case wsMaximized:
-            widget->showMaximized();
-            break;
-        case wsMinimized:
-            widget->showMinimized();
-            break;
-        default:
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, FNoActivate);
+        if (Parent()) {
+            // Inside a control: the parent's client area is the form's desktop.
+            if (FWindowState == wsMaximized)
+                PlaceMaximized();
             widget->show();
-            break;
+        } else {
+            ShowInState();
         }
+        if (FNoActivate)
+            return;
         widget->raise();
-        widget->activateWindow();
+        if (!Parent())
+            widget->activateWindow();
         SetActive(true);
         return;
     }
@@ -298,12 +372,19 @@ void TCustomForm::Show()
         Handle()->raise();
 }
 
+void TCustomForm::ShowNoActivate()
+{
+    FNoActivate = true;
+    SetVisible(true);
+    FNoActivate = false;
+}
+
 void TCustomForm::Hide()
 {
     SetVisible(false);
 }
 
-void TCustomForm::SetActive(bool value)
+void TCustomForm::SetActive(bool value, WPARAM how)
 {
     if (value) {
         if (FActive && Screen->ActiveForm() == this)
@@ -315,7 +396,8 @@ void TCustomForm::SetActive(bool value)
         }
         FActive = true;
         Screen->SetActiveForm(this);
-        Perform(WM_ACTIVATE, WA_ACTIVE);
+        Perform(WM_NCACTIVATE, 1);
+        Perform(WM_ACTIVATE, how);
         Perform(CM_ACTIVATE);
         if (FActiveControl && FActiveControl->HandleAllocated())
             FActiveControl->Handle()->setFocus(Qt::ActiveWindowFocusReason);
@@ -325,6 +407,7 @@ void TCustomForm::SetActive(bool value)
     if (!FActive)
         return;
     FActive = false;
+    Perform(WM_NCACTIVATE, 0);
     Perform(WM_ACTIVATE, WA_INACTIVE);
     Perform(CM_DEACTIVATE);
     Deactivate();
@@ -383,6 +466,7 @@ int TCustomForm::ShowModal()
         throw EInvalidOperation(QStringLiteral("Cannot make a visible window modal"));
     if (Application->Terminated())
         return mrCancel;
+    KeepAboveOwner();
     // The forms that take no input while this one is up: those shown and enabled now.
     std::vector<QPointer<TCustomForm>> disabled;
     for (int i = 0; i < Screen->FormCount(); ++i) {
@@ -401,6 +485,15 @@ int TCustomForm::ShowModal()
     QPointer<TCustomForm> guard(this);
     FModalResult = mrNone;
     ++FModalLevel;
+    ModalStack().emplace_back(this);
+    struct Unstack
+    {
+        ~Unstack()
+        {
+            auto &stack = ModalStack();
+            stack.pop_back();
+        }
+    } unstack;
     try {
         Show();
         while (guard) {
@@ -440,6 +533,26 @@ int TCustomForm::ShowModal()
         }
     }
     return result;
+}
+
+void TCustomForm::KeepAboveOwner()
+{
+    // A stacking window manager keeps a transient window above the window it belongs to.
+    if (Parent())
+        return;
+    TCustomForm *owner = TopModalForm();
+    if (!owner)
+        owner = Screen->ActiveForm();
+    if (!owner || owner == this || !owner->Visible())
+        owner = Application->MainForm();
+    if (!owner || owner == this || !owner->Visible() || !owner->HandleAllocated())
+        return;
+    QWidget *window = Handle();
+    window->winId();
+    QWidget *ownerWindow = owner->Handle()->window();
+    ownerWindow->winId();
+    if (window->windowHandle() && ownerWindow->windowHandle())
+        window->windowHandle()->setTransientParent(ownerWindow->windowHandle());
 }
 
 void TCustomForm::CloseModal()
@@ -538,26 +651,63 @@ void TCustomForm::SetWindowState(TWindowState value)
 {
     if (value == FWindowState)
         return;
+    const TWindowState old = FWindowState;
     FWindowState = value;
     if (!HandleAllocated())
         return;
-    QWidget *widget = Handle();
+    if (Parent()) {
+        // Inside a control the toolkit places the form itself; maximised, it follows the
+        // parent's client area.
+        if (value == wsMaximized) {
+            FRestoreAnchors = Anchors();
+            PlaceMaximized();
+            SetAnchors(akLeft | akTop | akRight | akBottom);
+        } else if (old == wsMaximized) {
+            SetAnchors(FRestoreAnchors);
+            RestorePlace();
+        }
+        return;
+    }
     if (!Visible()) {
         // A hidden window keeps its state for the next show, which must not be the old one.
         ApplyWindowState();
         return;
     }
-    switch (value) {
+    ShowInState();
+}
+
+void TCustomForm::ShowInState()
+{
+    QWidget *widget = Handle();
+    switch (FWindowState) {
     case wsMaximized:
-        widget->showMaximized();
+        if (PlaceMaximized()) {
+            widget->setWindowState(widget->windowState() & ~Qt::WindowMaximized);
+            widget->show();
+        } else {
+            widget->showMaximized();
+        }
         break;
     case wsMinimized:
         widget->showMinimized();
         break;
     default:
         widget->showNormal();
+        RestorePlace();
         break;
     }
+}
+
+void TCustomForm::SetTransparentColor(bool value)
+{
+    FTransparentColor = value;
+    SetColorKey(value ? std::optional<TColor>(FTransparentColorValue) : std::nullopt);
+}
+
+void TCustomForm::SetTransparentColorValue(TColor value)
+{
+    FTransparentColorValue = value;
+    SetTransparentColor(FTransparentColor);
 }
 
 void TCustomForm::SetAlphaBlend(bool value)
@@ -597,6 +747,12 @@ void TCustomForm::SetText(const QString &value)
 void TCustomForm::SetBounds(int left, int top, int width, int height)
 {
     ApplyConstraints();
+    // Sizes stay between the tracking sizes, whether the user or the code sets them.
+    const TMinMaxInfo info = MinMaxInfo();
+    width = std::clamp(width, info.ptMinTrackSize.x(),
+                       std::max(info.ptMinTrackSize.x(), info.ptMaxTrackSize.x()));
+    height = std::clamp(height, info.ptMinTrackSize.y(),
+                        std::max(info.ptMinTrackSize.y(), info.ptMaxTrackSize.y()));
     TWinControl::SetBounds(left, top, width, height);
     // The window system may have sized a normal window past the constraints; the control's
     // size (already limited) wins. Maximized and minimized windows are the window system's.
@@ -728,6 +884,11 @@ void TCustomForm::Dispatch(TMessage &message)
         }
         return;
     }
+    case WM_NCACTIVATE:
+        // The frame shows whether the form is active.
+        InvalidateFrame();
+        message.Result = 1;
+        return;
     case WM_NCLBUTTONDBLCLK:
         if (message.WParam == HTCAPTION)
             SetWindowState(FWindowState == wsMaximized ? wsNormal : wsMaximized);
@@ -750,7 +911,9 @@ bool TCustomForm::QtEvent(QWidget *widget, QEvent *event)
             return true;
         }
         case QEvent::WindowActivate:
-            SetActive(true);
+            // The window system activated the window for a press when a button is down.
+            SetActive(true,
+                      QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE);
             break;
         case QEvent::WindowDeactivate:
             if (!Modal() || !Visible())

@@ -17,6 +17,12 @@
 // bar in WM_NCPAINT (on WindowCanvas()) around the client inset, and its WM_NCHITTEST answer
 // moves and sizes the window through the window system (HTCAPTION, HTLEFT ... HTBOTTOMRIGHT),
 // lets the press through (HTTRANSPARENT) or reports a custom code that the form handles.
+//
+// A form given a Parent lives inside that control as a child widget, keeping its own
+// activation, focus and close rules; maximised, it fills the parent's client area.
+//
+// A form shown modally is kept above the form that was active (else the main form) by the
+// window system; a press on a form it blocks brings it back to the front.
 
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Menus.h"
@@ -109,6 +115,8 @@ class TCustomForm : public TCustomControl
     Q_PROPERTY(FormsTypes::TWindowState WindowState READ WindowState WRITE SetWindowState)
     Q_PROPERTY(
         FormsTypes::TDefaultMonitor DefaultMonitor READ DefaultMonitor WRITE SetDefaultMonitor)
+    Q_PROPERTY(bool TransparentColor READ TransparentColor WRITE SetTransparentColor)
+    Q_PROPERTY(int TransparentColorValue READ TransparentColorValue WRITE SetTransparentColorValue)
 public:
     explicit TCustomForm(TComponent *owner);
     ~TCustomForm() override;
@@ -124,6 +132,8 @@ public:
     }
 
     virtual void Show();
+    // Shows the form without taking the activation or the focus from the active window.
+    void ShowNoActivate();
     virtual void Hide();
     // Asks OnCloseQuery, then runs OnClose and does what its action says. On a modal form it
     // sets ModalResult to mrCancel, which closes it the same way.
@@ -164,6 +174,16 @@ public:
     // Runs what the short cut of key and shift names: an item of the main menu, else an action
     // of an action list the form owns. True when one ran; the key then goes no further.
     virtual bool IsShortCut(WORD key, TShiftState shift);
+    // The size limits and the maximised place: the window system's defaults (the work area,
+    // or the parent's client area for a form inside a control) as the form's
+    // WM_GETMINMAXINFO answer changes them.
+    TMinMaxInfo MinMaxInfo();
+    // With TransparentColor the pixels the form paints in TransparentColorValue show what lies
+    // beneath it.
+    bool TransparentColor() const { return FTransparentColor; }
+    void SetTransparentColor(bool value);
+    TColor TransparentColorValue() const { return FTransparentColorValue; }
+    void SetTransparentColorValue(TColor value);
     bool AlphaBlend() const { return FAlphaBlend; }
     void SetAlphaBlend(bool value);
     int AlphaBlendValue() const { return FAlphaBlendValue; }
@@ -205,6 +225,7 @@ protected:
 
     QWidget *CreateWidget(QWidget *parentWidget) override;
     void CreateWnd() override;
+    bool OwnerDrawnHandle() const override { return true; }
     void Dispatch(TMessage &message) override;
     bool QtEvent(QWidget *widget, QEvent *event) override;
     QRect HandleGeometry() const override;
@@ -219,7 +240,17 @@ private:
     void ApplyWindowFlags();
     void ApplyPosition();
     void CloseModal();
-    void SetActive(bool value);
+    // how is the WM_ACTIVATE state an activation reports (WA_ACTIVE or WA_CLICKACTIVE).
+    void SetActive(bool value, WPARAM how = WA_ACTIVE);
+    void KeepAboveOwner();
+    // Places a maximised form where its WM_GETMINMAXINFO answer says, unless that is the
+    // window system's own place; true when it did. RestorePlace puts it back.
+    bool PlaceMaximized();
+    // Where a maximised form goes by default: the work area, or the parent's client area.
+    QRect DesktopArea() const;
+    void RestorePlace();
+    // Shows the top-level window in the form's WindowState.
+    void ShowInState();
 
     TModalResult FModalResult = mrNone;
     int FModalLevel = 0;
@@ -239,6 +270,12 @@ private:
     bool FPositioned = false;
     bool FDestroyHandled = false;
     bool FReleasing = false;
+    bool FNoActivate = false;
+    bool FTransparentColor = false;
+    TColor FTransparentColorValue = clNone;
+    // The place of a form before the toolkit maximised it.
+    QRect FRestoreBounds;
+    TAnchors FRestoreAnchors;
 
     // The main menu's bar on the handle, and the part of the client inset it takes.
     void UpdateMenuBar();
@@ -258,8 +295,15 @@ public:
     using TCustomForm::TCustomForm;
 };
 
-// The form that holds control (the top-most parent when that is a form), or nullptr.
-TCustomForm *GetParentForm(TControl *control);
+// The form that holds control: the top-most parent when that is a form, or with topForm false
+// the nearest form (control itself when it is one), for forms that live inside a control.
+TCustomForm *GetParentForm(TControl *control, bool topForm = true);
+
+// The modal form shown last and still up, or nullptr.
+TCustomForm *TopModalForm();
+// The window a dialog is kept above: the active form's, else the main form's (nullptr when
+// neither is shown).
+QWidget *DialogOwnerWindow();
 
 // Runs the nested event loop of ShowModal. Tests replace it to answer modal forms.
 class TModalRunner

@@ -1,7 +1,13 @@
 #include "platform/toolkit/Messages.h"
 
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Controls.h"
+
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -14,8 +20,9 @@ struct ObjectIds
 
 ObjectIds &Ids()
 {
-    static ObjectIds ids;
-    return ids;
+    // Never freed: objects destroyed while the process ends still sign off here.
+    static auto *ids = new ObjectIds;
+    return *ids;
 }
 
 } // namespace
@@ -44,4 +51,120 @@ LPARAM ObjectToId(QObject *object)
 QObject *ObjectFromId(LPARAM id)
 {
     return Ids().byId.value(id).data();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The posted-message queue
+
+namespace {
+
+struct TPostedMessage
+{
+    QPointer<TControl> Target;
+    TMessage Message;
+};
+
+struct TMessageQueue
+{
+    std::deque<TPostedMessage> Pending;
+    bool DrainQueued = false;
+};
+
+TMessageQueue &Queue()
+{
+    static TMessageQueue queue;
+    return queue;
+}
+
+void Drain();
+
+void QueueDrain()
+{
+    auto &queue = Queue();
+    if (queue.DrainQueued || queue.Pending.empty() || !qApp)
+        return;
+    queue.DrainQueued = true;
+    QMetaObject::invokeMethod(qApp, &Drain, Qt::QueuedConnection);
+}
+
+void Drain()
+{
+    auto &queue = Queue();
+    queue.DrainQueued = false;
+    // Only what was pending when the call began: a control that posts to itself from its
+    // handler waits for the next turn of the event loop instead of starving it.
+    auto count = queue.Pending.size();
+    while (count-- > 0 && !queue.Pending.empty()) {
+        TPostedMessage next = queue.Pending.front();
+        queue.Pending.pop_front();
+        // A handler may run a nested loop (a modal form): the rest must still arrive there.
+        QueueDrain();
+        if (!next.Target)
+            continue;
+        ExceptionBoundary(next.Target.data(), [&] {
+            next.Target->Perform(next.Message.Msg, next.Message.WParam, next.Message.LParam);
+        });
+    }
+    QueueDrain();
+}
+
+bool Matches(const TPostedMessage &posted, const TControl *control, unsigned first, unsigned last)
+{
+    if (!posted.Target || (control && posted.Target != control))
+        return false;
+    if (first == 0 && last == 0)
+        return true;
+    return posted.Message.Msg >= first && posted.Message.Msg <= last;
+}
+
+} // namespace
+
+void PostMessage(TControl *control, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!control)
+        return;
+    Queue().Pending.push_back({control, TMessage{msg, wParam, lParam, 0}});
+    QueueDrain();
+}
+
+bool PeekMessage(TMessage &message, TControl *control, unsigned first, unsigned last, unsigned mode)
+{
+    auto &pending = Queue().Pending;
+    const auto found = std::find_if(pending.begin(), pending.end(), [&](const auto &posted) {
+        return Matches(posted, control, first, last);
+    });
+    if (found == pending.end())
+        return false;
+    message = found->Message;
+    if (mode & PM_REMOVE)
+        pending.erase(found);
+    return true;
+}
+
+bool DiscardMessage(TControl *control, unsigned msg)
+{
+    if (!control)
+        return false;
+    TMessage dropped;
+    return PeekMessage(dropped, control, msg, msg, PM_REMOVE);
+}
+
+int PendingMessageCount()
+{
+    auto &pending = Queue().Pending;
+    return static_cast<int>(std::count_if(pending.begin(), pending.end(), [](const auto &posted) {
+        return !posted.Target.isNull();
+    }));
+}
+
+unsigned RegisterWindowMessage(const QString &name)
+{
+    static QHash<QString, unsigned> numbers;
+    const QString key = name.toCaseFolded();
+    const auto found = numbers.constFind(key);
+    if (found != numbers.constEnd())
+        return found.value();
+    const unsigned number = 0xC000 + static_cast<unsigned>(numbers.size());
+    numbers.insert(key, number);
+    return number;
 }

@@ -9,7 +9,10 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <cstdint>
+
+class TControl;
 
 using WPARAM = std::intptr_t;
 using LPARAM = std::intptr_t;
@@ -42,6 +45,7 @@ constexpr unsigned WM_SHOWWINDOW = 0x0018;
 constexpr unsigned WM_SETTINGCHANGE = 0x001A;
 constexpr unsigned WM_SETCURSOR = 0x0020;
 constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+constexpr unsigned WM_WINDOWPOSCHANGING = 0x0046;
 constexpr unsigned WM_WINDOWPOSCHANGED = 0x0047;
 constexpr unsigned WM_NCCREATE = 0x0081;
 constexpr unsigned WM_NCCALCSIZE = 0x0083;
@@ -136,6 +140,34 @@ constexpr WPARAM SC_RESTORE = 0xF120;
 constexpr WPARAM WA_INACTIVE = 0;
 constexpr WPARAM WA_ACTIVE = 1;
 constexpr WPARAM WA_CLICKACTIVE = 2;
+
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED: LParam points to a TWindowPos, which a
+// WM_WINDOWPOSCHANGING handler may change to move or size the control elsewhere.
+constexpr unsigned SWP_NOSIZE = 0x0001;
+constexpr unsigned SWP_NOMOVE = 0x0002;
+struct TWindowPos
+{
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    unsigned flags = 0;
+};
+
+// WM_GETMINMAXINFO: LParam points to a TMinMaxInfo holding the defaults, which the handler may
+// change. A window's sizes (by the user or by code) stay between the tracking sizes, and a
+// maximised window takes ptMaxSize at ptMaxPosition.
+struct TMinMaxInfo
+{
+    QPoint ptMaxSize;
+    QPoint ptMaxPosition;
+    QPoint ptMinTrackSize;
+    QPoint ptMaxTrackSize;
+};
+
+// PeekMessage modes.
+constexpr unsigned PM_NOREMOVE = 0;
+constexpr unsigned PM_REMOVE = 1;
 
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;
@@ -268,3 +300,23 @@ T *ObjectFromId(LPARAM id)
 {
     return qobject_cast<T *>(ObjectFromId(id));
 }
+
+// The posted-message queue: one FIFO for every control, drained in posting order by a single
+// queued call on the main thread. A message whose control is gone by then is dropped.
+//
+// Queues the message for control's WndProc.
+void PostMessage(TControl *control, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+// The oldest pending message for control (any control when nullptr) whose number lies in
+// [first, last] (any number when both are 0). False when there is none; PM_REMOVE takes it
+// out of the queue, PM_NOREMOVE leaves it pending.
+bool PeekMessage(TMessage &message, TControl *control, unsigned first = 0, unsigned last = 0,
+                 unsigned mode = PM_NOREMOVE);
+// Removes the oldest pending message msg for control; the others keep their order. False when
+// none was pending.
+bool DiscardMessage(TControl *control, unsigned msg);
+// The number of pending messages (for all controls).
+int PendingMessageCount();
+
+// One message number per name (compared without regard to case), from $C000 up, the same for
+// the whole run.
+unsigned RegisterWindowMessage(const QString &name);

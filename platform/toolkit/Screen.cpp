@@ -1,9 +1,11 @@
 #include "platform/toolkit/Screen.h"
 
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
 #include <algorithm>
 #include <memory>
@@ -105,4 +107,19 @@ void TScreen::SetActiveForm(TCustomForm *form)
         std::rotate(FForms.begin(), it, it + 1);
     if (OnActiveFormChange)
         OnActiveFormChange(this);
+}
+
+void TScreen::CaptureTo(TBitmap &bitmap) const
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    // Wayland keeps other programs' windows from a client: the grab comes back empty.
+    const QPixmap picture = screen && QGuiApplication::platformName() != QLatin1String("wayland")
+                                ? screen->grabWindow(0)
+                                : QPixmap();
+    if (picture.isNull())
+        throw EInvalidOperation(
+            QStringLiteral("The window system (%1) does not allow capturing the screen")
+                .arg(QGuiApplication::platformName()));
+    const QImage image = picture.toImage();
+    bitmap.AssignImage(image);
 }

@@ -48,6 +48,10 @@ public:
     void SetMetrics(const std::optional<TScreenMetrics> &metrics) { FMetrics = metrics; }
     TScreenMetrics Metrics() const;
 
+    // The whole desktop's picture in bitmap. Raises EInvalidOperation where the window system
+    // does not let a program read the screen.
+    void CaptureTo(TBitmap &bitmap) const;
+
     TNotifyEvent OnActiveFormChange;
 
 private:
