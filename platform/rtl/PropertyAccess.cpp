@@ -419,7 +419,8 @@ QString IntegerTypeOf(const QMetaProperty &property)
     if (property.metaType().id() != QMetaType::Int)
         return QString();
     const QLatin1StringView name(property.name());
-    if (name.endsWith(QLatin1StringView("Color"), Qt::CaseInsensitive))
+    if (name.endsWith(QLatin1StringView("Color"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1StringView("ColorValue"), Qt::CaseInsensitive))
         return QString::fromLatin1(kColorType);
     if (name.endsWith(QLatin1StringView("Cursor"), Qt::CaseInsensitive))
         return QString::fromLatin1(kCursorType);
