@@ -85,9 +85,14 @@ struct TFtpClient::TSession
                 QStringLiteral("%1: it is larger than the limit of %2").arg(what, SizeText(limit)));
         if (code == CURLE_OK)
             return;
-        // A reply of 400 and above is the server's own "no": its words say more than curl's.
+        // When the server said no, its own words (the last reply, 400 and above) say more than
+        // curl's; an earlier refusal that curl passed over must not be blamed for another fault.
+        const bool refused = code == CURLE_REMOTE_ACCESS_DENIED ||
+                             code == CURLE_REMOTE_FILE_NOT_FOUND || code == CURLE_LOGIN_DENIED ||
+                             code == CURLE_FTP_COULDNT_RETR_FILE ||
+                             code == CURLE_FTP_COULDNT_SET_TYPE;
         const QString reason =
-            LastReply.size() >= 3 && LastReply[0] >= '4' && LastReply[0] <= '5'
+            refused && LastReply.size() >= 3 && LastReply[0] >= '4' && LastReply[0] <= '5'
                 ? QStringLiteral("the server answered \"%1\"").arg(QString::fromUtf8(LastReply))
                 : CurlEasy::CurlMessage(code, Detail);
         throw EFtpError(what + QStringLiteral(": ") + reason);
