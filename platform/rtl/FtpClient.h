@@ -2,15 +2,17 @@
 // The FTP client component on libcurl, with the settings and calls the upgrade uses: connect
 // and log in, list a folder with details (raw lines and parsed entries), download a file, and
 // disconnect. The connection made by Connect is kept by the client and reused by the transfers
-// until Disconnect. Failures raise EFtpError with curl's or the server's reason.
+// until Disconnect. Failures raise EFtpError naming what was asked for (the host, the folder or
+// the file) with the server's answer when it refused, else curl's reason. A download stops at
+// MaxDownloadSize bytes and a listing at MaxListingSize, as a failure.
 //
 // Keep-alive is TCP keep-alive on the sockets (idle time and interval in whole seconds); the
 // transfer time-out is both the limit for each server reply and the longest a transfer may
 // stall without receiving a byte.
 
-#include "platform/rtl/FtpListing.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FtpListing.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +46,8 @@ public:
     bool NATKeepAliveUseKeepAlive = true;
     int NATKeepAliveIdleTimeMS = 15000;
     int NATKeepAliveIntervalMS = 15000;
+    qint64 MaxDownloadSize = qint64(1) << 30;
+    qint64 MaxListingSize = qint64(16) << 20;
 
     // Connects to Host and logs in; a client that is connected already connects anew.
     void Connect();
@@ -57,7 +61,8 @@ public:
     QStringList ListResult;
     QList<TFtpListItem> DirectoryListing;
 
-    // Downloads a file into localFile, which is replaced only when the transfer completes.
+    // Downloads a file into localFile, which is replaced atomically only when the transfer
+    // completes; a file that cannot be written raises EFileError.
     void Get(const QString &remoteFile, const QString &localFile);
 
 private:

@@ -242,6 +242,19 @@ TEST_F(FtpUpgradeTest, AServerThatCannotBeReachedEndsTheChoice)
     EXPECT_GT(Window.Messages[0].Text.size(), 45);
 }
 
+TEST_F(FtpUpgradeTest, AMissingVersionsFolderIsNamedWithTheServersAnswer)
+{
+    StartServer();
+    QString folderKIT;
+    EXPECT_FALSE(ChooseVersionFolder(*Ftp, Window, folderKIT));
+    ASSERT_EQ(Window.Messages.size(), 1);
+    EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("information"));
+    EXPECT_TRUE(Window.Messages[0].Text.startsWith(
+        QStringLiteral("Nu ma pot conecta la serverul de FTP \r\r127.0.0.1\r\rCannot list the "
+                       "folder \"KXQSuite/Versiuni KXQ/\": the server answered \"550 ")))
+        << qPrintable(Window.Messages[0].Text);
+}
+
 TEST_F(FtpUpgradeTest, CopiesBothProgramsIntoEveryInstance)
 {
     PublishGoodVersion(QStringLiteral("Versiunea 1.0"));
@@ -373,11 +386,16 @@ TEST_F(FtpUpgradeTest, UnsafeOrMissingArchivesEndWithAnErrorAndWriteNothingOutsi
         EXPECT_EQ(Window.Messages[0].Kind, QStringLiteral("error")) << c.Name;
         EXPECT_TRUE(Window.Messages[0].Text.startsWith(QStringLiteral("Eroare la upgrade:\r\n")))
             << c.Name << ": " << qPrintable(Window.Messages[0].Text);
-        if (!c.Entry.isEmpty()) {
-            EXPECT_TRUE(
-                Window.Messages[0].Text.contains(c.Entry + QStringLiteral("\", which leaves")))
-                << c.Name << ": " << qPrintable(Window.Messages[0].Text);
-        }
+        // The refusal names what was asked for: the entry, or the archive and the server's
+        // answer.
+        const QString named = c.Entry.isEmpty()
+                                  ? QStringLiteral("Cannot download \"") +
+                                        Remote(version, QStringLiteral("KXQRestService"),
+                                               QStringLiteral("KXQRestService.exe")) +
+                                        QStringLiteral("\": the server answered \"550 ")
+                                  : c.Entry + QStringLiteral("\", which leaves");
+        EXPECT_TRUE(Window.Messages[0].Text.contains(named))
+            << c.Name << ": " << qPrintable(Window.Messages[0].Text);
         EXPECT_FALSE(QFile::exists(outside)) << c.Name;
         EXPECT_FALSE(QFile::exists(WorkFolder() + QStringLiteral("/KXQRestService.exe")))
             << c.Name << ": a refused archive is not unpacked at all";

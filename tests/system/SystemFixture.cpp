@@ -1,6 +1,8 @@
 #include "SystemFixture.h"
 
 #include "platform/system/Processes.h"
+#include "platform/system/Services.h"
+#include "platform/system/SystemDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,27 +11,79 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// Every process whose program lies below the folder, by /proc/<pid>/exe.
+// Every process whose program lies below the folder (by /proc/<pid>/exe) or whose platform root
+// does (by KX_PLATFORM_ROOT in /proc/<pid>/environ): the services started under the test's
+// root and the programs the test started from its folder.
 QList<pid_t> ProcessesBelow(const QString &folder)
 {
+    const QString prefix = folder + QLatin1Char('/');
+    const QByteArray rootPrefix = "KX_PLATFORM_ROOT=" + QFile::encodeName(prefix);
     QList<pid_t> pids;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
-        if (!isPid)
+        if (!isPid || pid == ::getpid())
             continue;
         const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        if (exe.startsWith(folder + QLatin1Char('/')))
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        const bool ownRoot =
+            environ.open(QIODevice::ReadOnly) &&
+            std::ranges::any_of(environ.readAll().split('\0'), [&](const QByteArray &variable) {
+                return variable.startsWith(rootPrefix);
+            });
+        if (exe.startsWith(prefix) || ownRoot)
             pids << pid;
     }
     return pids;
+}
+
+// The names of the services installed in the current platform root.
+QStringList InstalledServices()
+{
+    QStringList names;
+    Sys::TSystemDb db(Sys::TSystemDb::TMode::Read);
+    if (!db.Ok())
+        return names;
+    Sys::TSqlStatement query(db, "SELECT name FROM services");
+    while (query.Next())
+        names << query.Text(0);
+    return names;
+}
+
+// Asks every service of the root to stop and deletes it; a service whose process still runs
+// is only marked for deletion and goes once its process has ended and it is read again.
+void StopAndDeleteServices(const QStringList &names)
+{
+    const Sys::THandle manager(Sys::OpenSCManager({}, Sys::SC_MANAGER_ALL_ACCESS));
+    for (const QString &name : names) {
+        const Sys::THandle service(Sys::OpenService(manager.Get(), name, Sys::SERVICE_ALL_ACCESS));
+        if (!service)
+            continue;
+        Sys::TServiceStatus status;
+        Sys::ControlService(service.Get(), Sys::SERVICE_CONTROL_STOP, status);
+        Sys::QueryServiceStatusEx(service.Get(), status);
+        Sys::DeleteService(service.Get());
+    }
+}
+
+// True when the process is gone or only waits to be reaped.
+bool Ended(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
 } // namespace
@@ -43,8 +97,24 @@ void SystemFixture::SetUp()
 
 void SystemFixture::TearDown()
 {
-    for (const pid_t pid : ProcessesBelow(FDir.path()))
-        ::kill(pid, SIGKILL);
+    // Runs also after a failed test: nothing the test started may outlive it. The services
+    // are asked to stop, whatever is left after a short while is killed, and the test's root
+    // keeps no service.
+    qputenv("KX_PLATFORM_ROOT", QFile::encodeName(Root()));
+    const QStringList services = InstalledServices();
+    StopAndDeleteServices(services);
+    const bool stopped = WaitUntil([&] { return ProcessesBelow(FDir.path()).isEmpty(); }, 2s);
+    if (!stopped) {
+        for (const pid_t pid : ProcessesBelow(FDir.path()))
+            ::kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        const QList<pid_t> left = ProcessesBelow(FDir.path());
+        return std::ranges::all_of(left, Ended);
+    })) << "processes of the test are still running";
+    // Read once more, the services marked for deletion go.
+    StopAndDeleteServices(InstalledServices());
+    EXPECT_EQ(InstalledServices(), QStringList()) << "services of the test are still installed";
     if (FOldRoot.isNull())
         qunsetenv("KX_PLATFORM_ROOT");
     else

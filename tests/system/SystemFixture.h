@@ -1,7 +1,8 @@
 #pragma once
 // Shared ground of the system layer's tests: each test gets its own platform root (a temporary
-// folder named in KX_PLATFORM_ROOT) and instance folders inside it; teardown kills every
-// process still running from that folder, so no service outlives its test.
+// folder named in KX_PLATFORM_ROOT) and instance folders inside it. Teardown, also after a
+// failed test, stops and deletes every service of that root and kills every process still
+// running from that folder or with a root inside it, so nothing outlives its test.
 
 #include <QString>
 #include <QTemporaryDir>
