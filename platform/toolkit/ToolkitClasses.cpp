@@ -12,6 +12,7 @@
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Gauges.h"
 #include "platform/toolkit/Grids.h"
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/Mask.h"
@@ -72,6 +73,7 @@ void RegisterControls()
     RegisterClass<TPageControl>();
     RegisterClass<TTabSheet>();
     RegisterClass<TTreeView>();
+    RegisterClass<TGauge>();
     RegisterClass<TScrollBox>();
     RegisterClass<TDrawGrid>();
     RegisterClass<TStringGrid>();
