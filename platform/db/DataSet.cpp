@@ -134,7 +134,9 @@ void TDataSet::BindFields()
     FCalcFieldCount = 0;
     for (int i = 0; i < FFields.Count(); ++i) {
         TField *const field = FFields[i];
-        if (field->FieldKind() != fkData) {
+        // An internal-calculated field with a definition keeps its value in the rows.
+        if (field->FieldKind() != fkData &&
+            (field->FieldKind() != fkInternalCalc || FFieldDefs.IndexOf(field->FieldName()) < 0)) {
             field->Bind(-(++FCalcFieldCount));
             continue;
         }
@@ -315,6 +317,11 @@ void TDataSet::CalculateFields(const TRowValues &row, TRowValues &calc) const
     self->DoOnCalcFields();
 }
 
+void TDataSet::StoreRowValue(int, int, const QVariant &)
+{
+    DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+}
+
 void TDataSet::SetFieldValue(TField *field, const QVariant &value)
 {
     const int slot = field->CalcSlot();
@@ -326,6 +333,12 @@ void TDataSet::SetFieldValue(TField *field, const QVariant &value)
         return;
     }
     const bool keyState = FState == dsSetKey;
+    if (FState == dsBrowse && field->FieldKind() == fkInternalCalc && slot < 0 && FCurrent >= 0 &&
+        FCurrent < RowCount()) {
+        StoreRowValue(FCurrent, field->FieldNo() - 1, field->Coerce(value));
+        DataEvent(deRecordChange, reinterpret_cast<qintptr>(field));
+        return;
+    }
     if (!keyState && FState != dsEdit && FState != dsInsert)
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
     if (slot >= 0)

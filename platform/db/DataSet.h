@@ -169,6 +169,9 @@ protected:
     // The buffer is discarded afterwards, so a descendant may take its values over once
     // nothing can fail any more; when it raises, the buffer must be left as it was.
     virtual int InternalPost(int row, TRowValues &values) = 0;
+    // Writes one value into a stored row in place, outside the change log: what an
+    // internal-calculated field does in browse state. None by default.
+    virtual void StoreRowValue(int row, int index, const QVariant &value);
     virtual void InternalDelete(int row) = 0;
     virtual void InternalRefresh() {}
     // The cursor's rows must be chosen again (the filter changed).

@@ -10,7 +10,9 @@
 
 class TDataSet;
 
-enum TFieldAttribute { faRequired = 1, faReadonly = 2, faHiddenCol = 4 };
+// faInternalCalc: the definition of an internal-calculated field, whose values the rows keep
+// but no server ever reads or writes.
+enum TFieldAttribute { faRequired = 1, faReadonly = 2, faHiddenCol = 4, faInternalCalc = 8 };
 Q_DECLARE_FLAGS(TFieldAttributes, TFieldAttribute)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TFieldAttributes)
 

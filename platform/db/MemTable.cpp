@@ -9,9 +9,12 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <span>
 #include <sys/mman.h>
+#include <unordered_map>
+#include <unordered_set>
 
 // A block that rows are placed in side by side: a table of a million rows costs some
 // hundreds of allocations instead of a million, and its rows sit close together. The block
@@ -107,6 +110,7 @@ struct TMemRow
     std::unique_ptr<char[]> Original; // packed values before the first logged change
     TRowBlock *Block = nullptr;
     TUpdateStatus Status = usUnmodified;
+    quint32 LogSeq = 0; // place in the change log while the row is in it
 
     const char *Values() const { return reinterpret_cast<const char *>(this + 1); }
     char *Values() { return reinterpret_cast<char *>(this + 1); }
@@ -207,6 +211,15 @@ struct TMemStore
     quint64 NextSeq = SeqGap;
     std::vector<TMemTable *> Cursors;
     std::vector<char> Scratch; // a row being packed
+    quint32 NextLogSeq = 1;
+    // Rows a deferred apply wrote into a transaction still open, with the values it wrote
+    // (none for a delete).
+    struct TApplied
+    {
+        TUpdateStatus Status = usUnmodified;
+        std::unique_ptr<char[]> Values;
+    };
+    std::unordered_map<quint64, TApplied> Applied;
 
     TMemStore(const TFieldDefs &fieldDefs, std::shared_ptr<TRowBlockPool> pool)
         : Pool(std::move(pool))
@@ -245,9 +258,28 @@ struct TMemStore
         row->Id = NextId++;
         row->Seq = TakeSeq();
         row->Status = status;
+        if (status != usUnmodified)
+            row->LogSeq = TakeLogSeq();
         row->Original = std::move(original);
         Rows.push_back(std::move(row));
         return Rows.back().get();
+    }
+    // The next place in the change log; the places are numbered anew when they run out.
+    quint32 TakeLogSeq()
+    {
+        if (NextLogSeq == std::numeric_limits<quint32>::max()) {
+            std::vector<TMemRow *> logged;
+            for (const auto &row : Rows) {
+                if (row->Status != usUnmodified)
+                    logged.push_back(row.get());
+            }
+            std::sort(logged.begin(), logged.end(),
+                      [](const TMemRow *a, const TMemRow *b) { return a->LogSeq < b->LogSeq; });
+            NextLogSeq = 1;
+            for (TMemRow *row : logged)
+                row->LogSeq = NextLogSeq++;
+        }
+        return NextLogSeq++;
     }
     quint64 TakeSeq()
     {
@@ -528,6 +560,10 @@ void TMemTable::BuildOrder()
             const QString flags = part.section(u':', 1).toUpper();
             addField(name, flags.contains(u'D'), flags.contains(u'N'));
         }
+    } else if (!FIndexName.isEmpty() && !IndexDefs().Find(FIndexName) && NamesFields(FIndexName)) {
+        // An index name that names fields instead orders by them, ascending.
+        for (const QString &name : SplitFieldNames(FIndexName))
+            addField(name, false, false);
     } else if (!FIndexName.isEmpty()) {
         const TIndexDef *const def = IndexDefs().Find(FIndexName);
         if (!def)
@@ -546,6 +582,14 @@ void TMemTable::BuildOrder()
         order.Unique = def->Options.testFlag(ixUnique) || def->Options.testFlag(ixPrimary);
     }
     FOrder = std::move(order);
+}
+
+bool TMemTable::NamesFields(const QString &names) const
+{
+    const QStringList parts = SplitFieldNames(names);
+    return !parts.isEmpty() && std::all_of(parts.begin(), parts.end(), [this](const QString &name) {
+        return FieldDefs().IndexOf(name) >= 0;
+    });
 }
 
 void TMemTable::BuildView()
@@ -593,6 +637,14 @@ void TMemTable::InternalOpen()
         }
         if (FieldDefs().Count() == 0)
             DatabaseError(QStringLiteral("Cannot open a table without field definitions"), this);
+        // Internal-calculated fields keep their values in the rows, after the other fields.
+        for (int i = 0; i < Fields().Count(); ++i) {
+            const TField *const field = Fields()[i];
+            if (field->FieldKind() == fkInternalCalc && FieldDefs().IndexOf(field->FieldName()) < 0)
+                FieldDefs()
+                    .Add(field->FieldName(), field->DataType(), field->Size())
+                    .Attributes.setFlag(faInternalCalc);
+        }
         FStore = std::make_shared<TMemStore>(FieldDefs(), FBlockPool);
     } else {
         FieldDefs().Assign(FStore->FieldDefs);
@@ -635,7 +687,10 @@ void TMemTable::EmptyDataSet()
     if (!Active())
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
     Cancel();
-    RebuildAll([this] { FStore->Rows.clear(); });
+    RebuildAll([this] {
+        FStore->Rows.clear();
+        FStore->Applied.clear();
+    });
 }
 
 // --- changes of the shared rows --------------------------------------------------------------
@@ -729,6 +784,8 @@ int TMemTable::InternalPost(int row, TRowValues &values)
             added->Seq = FStore->TakeSeq();
         }
         added->Status = FCachedUpdates ? usInserted : usUnmodified;
+        if (FCachedUpdates)
+            added->LogSeq = FStore->TakeLogSeq();
         // Room first: once the row is made, adding it must not fail.
         std::vector<TMemRowPtr> &rows = FStore->Rows;
         if (rows.size() == rows.capacity())
@@ -739,9 +796,11 @@ int TMemTable::InternalPost(int row, TRowValues &values)
     added->Id = existing->Id;
     added->Seq = existing->Seq;
     added->Status = existing->Status;
+    added->LogSeq = existing->LogSeq;
     if (FCachedUpdates && existing->Status == usUnmodified) {
         added->Original = CopyPacked(existing->Values());
         added->Status = usModified;
+        added->LogSeq = FStore->TakeLogSeq();
     }
     ChangeRows(existing, added, [&] {
         if (!added->Original)
@@ -754,8 +813,14 @@ int TMemTable::InternalPost(int row, TRowValues &values)
 void TMemTable::InternalDelete(int row)
 {
     TMemRow *const existing = FView.At(static_cast<size_t>(row));
-    if (FCachedUpdates && existing->Status != usInserted) {
-        ChangeRows(existing, existing, [&] { existing->Status = usDeleted; });
+    // An inserted row that a transaction still open received must be deleted there as well.
+    if (FCachedUpdates &&
+        (existing->Status != usInserted || FStore->Applied.contains(existing->Id))) {
+        ChangeRows(existing, existing, [&] {
+            if (existing->Status == usUnmodified)
+                existing->LogSeq = FStore->TakeLogSeq();
+            existing->Status = usDeleted;
+        });
         return;
     }
     ChangeRows(existing, nullptr, [&] { FStore->Erase(existing); });
@@ -874,7 +939,7 @@ void TMemTable::ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &
         FStore->Cursors.push_back(this);
         FieldDefs().Assign(FStore->FieldDefs);
         IndexDefs().Assign(indexDefs);
-        if (!FIndexName.isEmpty() && !IndexDefs().Find(FIndexName))
+        if (!FIndexName.isEmpty() && !IndexDefs().Find(FIndexName) && !NamesFields(FIndexName))
             FIndexName.clear();
         FRangeActive = false;
         BuildOrder();
@@ -885,7 +950,7 @@ void TMemTable::ReplaceRows(std::shared_ptr<TMemStore> store, const TIndexDefs &
     Close();
     FieldDefs().Assign(store->FieldDefs);
     IndexDefs().Assign(indexDefs);
-    if (!FIndexName.isEmpty() && !IndexDefs().Find(FIndexName))
+    if (!FIndexName.isEmpty() && !IndexDefs().Find(FIndexName) && !NamesFields(FIndexName))
         FIndexName.clear();
     for (const QString &part : SplitFieldNames(FIndexFieldNames)) {
         if (FieldDefs().IndexOf(part.section(u':', 0, 0).trimmed()) < 0)
@@ -1262,8 +1327,10 @@ void TMemTable::CommitUpdates()
         std::erase_if(FStore->Rows, [](const auto &row) { return row->Status == usDeleted; });
         for (const auto &row : FStore->Rows) {
             row->Status = usUnmodified;
+            row->LogSeq = 0;
             row->Original.reset();
         }
+        FStore->Applied.clear();
     });
 }
 
@@ -1282,8 +1349,29 @@ void TMemTable::CancelUpdates()
                 row = std::move(reverted);
             }
             row->Status = usUnmodified;
+            row->LogSeq = 0;
         }
+        FStore->Applied.clear();
     });
+}
+
+void TMemTable::RevertRow(TMemRow *row)
+{
+    FStore->Applied.erase(row->Id);
+    if (row->Status == usInserted) {
+        ChangeRows(row, nullptr, [&] { FStore->Erase(row); });
+    } else if (row->Original) {
+        TMemRowPtr reverted = FStore->Arena.Place(row->Original.get());
+        reverted->Id = row->Id;
+        reverted->Seq = row->Seq;
+        TMemRow *const added = reverted.get();
+        ChangeRows(row, added, [&] { FStore->Replace(std::move(reverted)); });
+    } else {
+        ChangeRows(row, row, [&] {
+            row->Status = usUnmodified;
+            row->LogSeq = 0;
+        });
+    }
 }
 
 void TMemTable::RevertRecord()
@@ -1295,50 +1383,226 @@ void TMemTable::RevertRecord()
     TMemRow *const row = CurrentMemRow();
     if (!row || row->Status == usUnmodified)
         return;
-    if (row->Status == usInserted) {
-        ChangeRows(row, nullptr, [&] { FStore->Erase(row); });
-    } else if (row->Original) {
-        TMemRowPtr reverted = FStore->Arena.Place(row->Original.get());
-        reverted->Id = row->Id;
-        reverted->Seq = row->Seq;
-        TMemRow *const added = reverted.get();
-        ChangeRows(row, added, [&] { FStore->Replace(std::move(reverted)); });
-    } else {
-        ChangeRows(row, row, [&] { row->Status = usUnmodified; });
-    }
+    RevertRow(row);
     const int position = std::min(std::max(CurrentRow(), 0), RowCount() - 1);
     SetCurrentQuiet(position);
     DataEvent(deDataSetChange);
 }
 
+void TMemTable::ChangeStoredRows(const std::vector<quint64> &ids,
+                                 const std::function<bool(TMemRow *row)> &change)
+{
+    if (ids.empty())
+        return;
+    const TMemRow *const current = CurrentMemRow();
+    const quint64 currentId = current ? current->Id : 0;
+    const int old = CurrentRow();
+    // Row by row each change costs a search per cursor; a rebuild costs a sort.
+    constexpr size_t RowByRowLimit = 32;
+    if (ids.size() <= RowByRowLimit) {
+        for (const quint64 id : ids) {
+            TMemRow *const row = FStore->Find(id);
+            if (!row)
+                continue;
+            bool keep = true;
+            ChangeRows(row, nullptr, [&] {
+                keep = change(row);
+                if (!keep)
+                    FStore->Erase(row);
+            });
+            if (keep)
+                ChangeRows(nullptr, row, [] {});
+        }
+    } else {
+        RebuildAll([&] {
+            std::unordered_set<quint64> gone;
+            for (const quint64 id : ids) {
+                TMemRow *const row = FStore->Find(id);
+                if (row && !change(row))
+                    gone.insert(id);
+            }
+            if (!gone.empty())
+                std::erase_if(FStore->Rows,
+                              [&](const auto &row) { return gone.contains(row->Id); });
+        });
+    }
+    int position = PositionOf(FStore->Find(currentId));
+    if (position < 0)
+        position = std::min(std::max(old, 0), RowCount() - 1);
+    SetCurrentQuiet(position);
+    RowsChangedExternally(position);
+}
+
 void TMemTable::ApplyRow(TUpdateStatus, const TRowValues &, const TRowValues *) {}
+
+namespace {
+
+TMemTable::TUpdateKind UpdateKindOf(TUpdateStatus status)
+{
+    switch (status) {
+    case usInserted:
+        return TMemTable::ukInsert;
+    case usDeleted:
+        return TMemTable::ukDelete;
+    default:
+        return TMemTable::ukModify;
+    }
+}
+
+} // namespace
+
+void TMemTable::ReportApplyError(quint64 id, const Exception &error, TReconcileAction &action)
+{
+    TMemRow *row = FStore->Find(id);
+    if (!row)
+        return;
+    const TUpdateKind kind = UpdateKindOf(row->Status);
+    if (OnReconcileError) {
+        // The handler reads the failing row through the fields: the cursor shows it for the
+        // call, deleted rows included.
+        const TUpdateRecordTypes filter = FFilterChanges;
+        const int old = CurrentRow();
+        if (PositionOf(row) < 0) {
+            FFilterChanges = filter | rtDeleted | RecordTypeOf(row->Status);
+            BuildView();
+        }
+        SetCurrentQuiet(PositionOf(row));
+        try {
+            OnReconcileError(this, error, kind, action);
+        } catch (...) {
+            FFilterChanges = filter;
+            BuildView();
+            SetCurrentQuiet(std::min(old, RowCount() - 1));
+            throw;
+        }
+        if (FFilterChanges != filter) {
+            FFilterChanges = filter;
+            BuildView();
+        }
+        SetCurrentQuiet(std::min(old, RowCount() - 1));
+    }
+    row = FStore->Find(id);
+    if (action == raCancel && row && row->Status != usUnmodified)
+        RevertRow(row);
+}
 
 int TMemTable::ApplyUpdates(int maxErrors)
 {
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
     CheckBrowseMode();
-    int errors = 0;
+    const bool defer = DeferApplied();
+    // The log in the order the rows entered it; rows a deferred apply wrote wait for the end
+    // of their transaction.
+    std::vector<std::pair<quint32, quint64>> log;
     for (const auto &row : FStore->Rows) {
-        if (row->Status == usUnmodified)
-            continue;
-        try {
-            const TRowValues values = FStore->Layout.Values(row->Values());
-            if (row->Original) {
-                const TRowValues original = FStore->Layout.Values(row->Original.get());
-                ApplyRow(row->Status, values, &original);
-            } else {
-                ApplyRow(row->Status, values, nullptr);
-            }
-        } catch (const Exception &) {
-            ++errors;
-            if (maxErrors >= 0 && errors > maxErrors)
-                break;
-        }
+        if (row->Status != usUnmodified && !FStore->Applied.contains(row->Id))
+            log.emplace_back(row->LogSeq, row->Id);
     }
-    if (errors == 0)
-        CommitUpdates();
+    std::sort(log.begin(), log.end());
+    const TControlsOff quiet(this);
+    std::vector<quint64> applied;
+    const auto takeOut = [&] {
+        ChangeStoredRows(applied, [](TMemRow *row) {
+            if (row->Status == usDeleted)
+                return false;
+            row->Status = usUnmodified;
+            row->LogSeq = 0;
+            row->Original.reset();
+            return true;
+        });
+    };
+    int errors = 0;
+    try {
+        for (const auto &[logSeq, id] : log) {
+            const TMemRow *const row = FStore->Find(id);
+            // A handler may have changed the log meanwhile.
+            if (!row || row->Status == usUnmodified || row->LogSeq != logSeq)
+                continue;
+            try {
+                const TRowValues values = FStore->Layout.Values(row->Values());
+                if (row->Original) {
+                    const TRowValues original = FStore->Layout.Values(row->Original.get());
+                    ApplyRow(row->Status, values, &original);
+                } else {
+                    ApplyRow(row->Status, values, nullptr);
+                }
+            } catch (const Exception &error) {
+                ++errors;
+                TReconcileAction action = raSkip;
+                ReportApplyError(id, error, action);
+                if (action == raAbort || (maxErrors >= 0 && errors > maxErrors))
+                    break;
+                continue;
+            }
+            if (defer) {
+                TMemStore::TApplied &entry = FStore->Applied[id];
+                entry.Status = row->Status;
+                if (row->Status != usDeleted)
+                    entry.Values = CopyPacked(row->Values());
+            } else {
+                applied.push_back(id);
+            }
+        }
+    } catch (...) {
+        takeOut();
+        throw;
+    }
+    takeOut();
     return errors;
+}
+
+void TMemTable::CommitApplied()
+{
+    if (!FStore || FStore->Applied.empty())
+        return;
+    CheckBrowseMode();
+    std::vector<quint64> ids;
+    for (const auto &entry : FStore->Applied)
+        ids.push_back(entry.first);
+    std::unordered_map<quint64, TMemStore::TApplied> applied = std::move(FStore->Applied);
+    FStore->Applied.clear();
+    ChangeStoredRows(ids, [&](TMemRow *row) {
+        TMemStore::TApplied &entry = applied[row->Id];
+        if (entry.Status == usDeleted)
+            return false;
+        const quint32 size = TRowLayout::SizeOf(entry.Values.get());
+        if (row->Status != usDeleted && TRowLayout::SizeOf(row->Values()) == size &&
+            std::memcmp(row->Values(), entry.Values.get(), size) == 0) {
+            row->Status = usUnmodified;
+            row->LogSeq = 0;
+            row->Original.reset();
+            return true;
+        }
+        // Changed again since: the change now starts from what the server holds.
+        if (row->Status != usDeleted)
+            row->Status = usModified;
+        row->Original = std::move(entry.Values);
+        return true;
+    });
+}
+
+void TMemTable::RollbackApplied()
+{
+    if (!FStore || FStore->Applied.empty())
+        return;
+    std::vector<quint64> ids;
+    for (const auto &entry : FStore->Applied)
+        ids.push_back(entry.first);
+    std::unordered_map<quint64, TMemStore::TApplied> applied = std::move(FStore->Applied);
+    FStore->Applied.clear();
+    // Only an inserted row deleted after its apply changes: the server never keeps it.
+    std::erase_if(ids, [&](quint64 id) {
+        const TMemRow *const row = FStore->Find(id);
+        return !row || row->Status != usDeleted || applied[id].Status != usInserted ||
+               row->Original;
+    });
+    ChangeStoredRows(ids, [](TMemRow *) { return false; });
+}
+
+int TMemTable::AppliedCount() const
+{
+    return FStore ? static_cast<int>(FStore->Applied.size()) : 0;
 }
 
 // --- storage ---------------------------------------------------------------------------------
@@ -1409,4 +1673,171 @@ void TMemTable::LoadFromFile(const QString &fileName)
         throw EFileError(
             QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     Load(file, QStringLiteral("\"%1\"").arg(fileName));
+}
+
+// --- internal-calculated values --------------------------------------------------------------
+
+void TMemTable::StoreRowValue(int row, int index, const QVariant &value)
+{
+    TMemRow *const existing = FView.At(static_cast<size_t>(row));
+    TRowValues values = FStore->Layout.Values(existing->Values());
+    values[static_cast<size_t>(index)] = value;
+    FStore->Layout.Pack(values, FStore->Scratch);
+    CheckUnique(existing, FStore->Scratch.data());
+    TMemRowPtr fresh = FStore->Arena.Place(FStore->Scratch.data());
+    TMemRow *const added = fresh.get();
+    added->Id = existing->Id;
+    added->Seq = existing->Seq;
+    added->Status = existing->Status;
+    added->LogSeq = existing->LogSeq;
+    ChangeRows(existing, added, [&] {
+        added->Original = std::move(existing->Original);
+        FStore->Replace(std::move(fresh));
+    });
+    const int position = PositionOf(added);
+    SetCurrentQuiet(position >= 0 ? position : std::min(row, RowCount() - 1));
+}
+
+// --- bulk append -----------------------------------------------------------------------------
+
+TMemTableAppender::TMemTableAppender(TMemTable &table)
+    : FTable(&table)
+    , FStore(table.FStore)
+{
+    if (!FStore)
+        DatabaseError(QStringLiteral("Cannot append to a table without rows"), &table);
+    if (table.Active())
+        table.CheckBrowseMode();
+    FStore->Layout.Begin(FRow);
+}
+
+TMemTableAppender::~TMemTableAppender()
+{
+    try {
+        Finish();
+    } catch (...) {
+        // Only a handler of a cursor's events raises here; the rows are in.
+    }
+}
+
+int TMemTableAppender::FieldCount() const
+{
+    return FStore->Layout.FieldCount();
+}
+
+TFieldType TMemTableAppender::FieldType(int field) const
+{
+    Check(field);
+    return FStore->Layout.Type(field);
+}
+
+void TMemTableAppender::Check(int field) const
+{
+    if (field < 0 || field >= FStore->Layout.FieldCount())
+        DatabaseError(QStringLiteral("Field index %1 out of range").arg(field), FTable);
+}
+
+void TMemTableAppender::Reserve(size_t rows)
+{
+    FStore->Rows.reserve(FStore->Rows.size() + rows);
+}
+
+void TMemTableAppender::SetInteger(int field, qint64 value)
+{
+    Check(field);
+    FStore->Layout.PutInteger(FRow, field, value);
+}
+
+void TMemTableAppender::SetFloat(int field, double value)
+{
+    Check(field);
+    FStore->Layout.PutDouble(FRow, field, value);
+}
+
+void TMemTableAppender::SetText(int field, std::string_view utf8)
+{
+    Check(field);
+    if (IsValidUtf8(utf8)) {
+        SetBytes(field, utf8);
+        return;
+    }
+    SetValue(field, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+void TMemTableAppender::SetBytes(int field, std::string_view bytes)
+{
+    Check(field);
+    if (FStore->Layout.Slot(field).Size > 0) {
+        SetValue(field, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return;
+    }
+    FStore->Layout.PutBytes(FRow, field, bytes);
+}
+
+void TMemTableAppender::SetBcd(int field, const TBcd &value)
+{
+    Check(field);
+    if (FStore->Layout.Slot(field).Size > 0) {
+        SetValue(field, QVariant::fromValue(value));
+        return;
+    }
+    const QByteArray text = value.ToString().toUtf8();
+    FStore->Layout.PutBytes(FRow, field,
+                            std::string_view(text.constData(), static_cast<size_t>(text.size())));
+}
+
+void TMemTableAppender::SetValue(int field, const QVariant &value)
+{
+    Check(field);
+    // Packed alone and copied over: the slow way, with the conversions of a posted value.
+    TRowValues single(static_cast<size_t>(field) + 1);
+    single[static_cast<size_t>(field)] = value;
+    std::vector<char> packed;
+    FStore->Layout.Pack(single, packed);
+    if (TRowLayout::IsNull(packed.data(), field)) {
+        SetNull(field);
+        return;
+    }
+    const TRowLayout::TSlot &slot = FStore->Layout.Slot(field);
+    if (slot.Size == 0) {
+        FStore->Layout.PutBytes(FRow, field, FStore->Layout.Bytes(packed.data(), field));
+        return;
+    }
+    std::memcpy(FRow.data() + slot.Offset, packed.data() + slot.Offset, slot.Size);
+    const size_t at = TRowLayout::NullMapOffset + static_cast<size_t>(field) / 8;
+    FRow[at] = static_cast<char>(FRow[at] & ~(1 << (field % 8)));
+}
+
+void TMemTableAppender::SetNull(int field)
+{
+    Check(field);
+    const size_t at = TRowLayout::NullMapOffset + static_cast<size_t>(field) / 8;
+    FRow[at] = static_cast<char>(FRow[at] | (1 << (field % 8)));
+}
+
+void TMemTableAppender::AddRow()
+{
+    if (FFinished)
+        DatabaseError(QStringLiteral("The appender is finished"), FTable);
+    TRowLayout::Finish(FRow);
+    std::vector<TMemRowPtr> &rows = FStore->Rows;
+    if (rows.size() == rows.capacity())
+        rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
+    FStore->Add(FStore->Arena.Place(FRow.data()), usUnmodified);
+    ++FAdded;
+    FStore->Layout.Begin(FRow);
+}
+
+void TMemTableAppender::Finish()
+{
+    if (FFinished)
+        return;
+    FFinished = true;
+    if (FAdded == 0)
+        return;
+    for (TMemTable *cursor : std::vector<TMemTable *>(FStore->Cursors)) {
+        cursor->BuildView();
+        if (cursor->Active())
+            cursor->Resync();
+    }
 }

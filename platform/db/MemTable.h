@@ -21,6 +21,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TCopyOptions)
 
 using TDataPacketPtr = std::shared_ptr<const TDataPacket>;
 
+class TMemTableAppender;
+
 class TMemTable : public TDataSet
 {
     Q_OBJECT
@@ -28,6 +30,21 @@ class TMemTable : public TDataSet
     Q_PROPERTY(QString IndexFieldNames READ IndexFieldNames WRITE SetIndexFieldNames)
     Q_PROPERTY(bool CachedUpdates READ CachedUpdates WRITE SetCachedUpdates)
 public:
+    // The kind of change the apply could not write.
+    enum TUpdateKind { ukModify, ukInsert, ukDelete };
+    Q_ENUM(TUpdateKind)
+    // What the reconcile event decides for that row: raSkip leaves its change in the log,
+    // raCancel drops the change (the row goes back to its original values, an inserted row
+    // goes, a deleted one returns), raAbort leaves it in the log and stops the apply. The row
+    // counts as failed in every case.
+    enum TReconcileAction { raSkip, raAbort, raCancel };
+    Q_ENUM(TReconcileAction)
+    // Called for each row whose ApplyRow raised, with the table on that row when it shows in
+    // this cursor; `action` starts as raSkip.
+    using TReconcileErrorEvent =
+        std::function<void(TDataSet *dataSet, const Exception &error, TUpdateKind updateKind,
+                           TReconcileAction &action)>;
+
     explicit TMemTable(TComponent *owner);
     ~TMemTable() override;
 
@@ -75,9 +92,23 @@ public:
     void CommitUpdates();
     void CancelUpdates();
     void RevertRecord();
-    // Hands every logged change, oldest first, to ApplyRow; commits when none failed. Stops
-    // after more than maxErrors failures (negative: never). Returns the number of failures.
+    // Hands the logged changes to ApplyRow in the order they entered the log (a row enters it
+    // with its first change) and takes each row that went out of the log at once, or, when
+    // DeferApplied says so, marks it applied until CommitApplied or RollbackApplied. A row
+    // whose ApplyRow raises goes to OnReconcileError and stays in the log unless the event
+    // cancels it. Stops after more than maxErrors failures (negative: never) or on raAbort.
+    // Returns the number of failed rows.
     int ApplyUpdates(int maxErrors = -1);
+    // The transaction that received the rows of deferred applies was committed: those rows
+    // leave the log. A row changed again since its apply stays in it, as a change from the
+    // values that were applied.
+    void CommitApplied();
+    // That transaction was rolled back: the deferred rows are in play again, with the changes
+    // they had in the log, and the next ApplyUpdates sends them.
+    void RollbackApplied();
+    // Rows applied by a deferred apply and waiting for CommitApplied or RollbackApplied.
+    int AppliedCount() const;
+    TReconcileErrorEvent OnReconcileError;
     // The original values of the current row before its first logged change; none when
     // the row is unchanged or inserted.
     std::optional<TRowValues> OriginalValues() const;
@@ -104,9 +135,17 @@ protected:
     int FindRow(const std::vector<int> &fieldNos, const TRowValues &keys,
                 TLocateOptions options) const override;
     TRowValues *KeyBuffer() override;
-    // Applies one logged change to wherever the rows go; raise to report a failure.
+    void StoreRowValue(int row, int index, const QVariant &value) override;
+    // Applies one logged change to wherever the rows go; raise to report a failure. `values`
+    // and `original` hold every field definition, internal-calculated ones included (their
+    // definitions carry faInternalCalc): those never go to a server.
     virtual void ApplyRow(TUpdateStatus status, const TRowValues &values,
                           const TRowValues *original);
+    // Asked once at the start of each ApplyUpdates: whether the rows it writes land in a
+    // transaction that is still open. When it answers true the applied rows stay in the log,
+    // marked applied so that no later ApplyUpdates sends them again, and the dataset must see
+    // to it that CommitApplied or RollbackApplied is called when that transaction ends.
+    virtual bool DeferApplied() const { return false; }
 
 private:
     struct TOrder
@@ -122,6 +161,7 @@ private:
     enum TKeyKind { kkLookup, kkRangeStart, kkRangeEnd };
 
     friend struct TMemStore;
+    friend class TMemTableAppender;
     void BuildOrder();
     void BuildView();
     int CompareRows(const TMemRow *a, const TMemRow *b) const;
@@ -129,6 +169,8 @@ private:
     int CompareKey(const TMemRow *row, const char *key, size_t keyCount) const;
     int CompareField(size_t orderIndex, const char *a, const char *b) const;
     bool RowVisible(const TMemRow *row) const;
+    // Whether `names` ("A;B") names fields of the table.
+    bool NamesFields(const QString &names) const;
     int PositionOf(const TMemRow *row) const;
     void ViewRemove(const TMemRow *row);
     void ViewInsert(TMemRow *row);
@@ -141,6 +183,14 @@ private:
     // Runs a change that may touch many rows, then rebuilds every cursor's list.
     void RebuildAll(const std::function<void()> &change);
     void RebuildKeepingPosition();
+    // Runs `change` on each row with one of these ids (it must leave the values alone); the
+    // rows it answers false for leave the table. Keeps every cursor's list and position.
+    void ChangeStoredRows(const std::vector<quint64> &ids,
+                          const std::function<bool(TMemRow *row)> &change);
+    // Drops the logged change of one row.
+    void RevertRow(TMemRow *row);
+    // Hands a row the apply could not write to OnReconcileError and carries out its answer.
+    void ReportApplyError(quint64 id, const Exception &error, TReconcileAction &action);
     // Switches to a named index or to an order by field names (one of them empty).
     void ChangeOrder(const QString &indexName, const QString &indexFieldNames);
     bool SeekKey(const TRowValues &key, bool exact);
@@ -179,4 +229,52 @@ private:
     mutable TRowValues FFilterRow; // a row the filter looks at
     quint64 FSavedRowId = 0;       // a cursor's current row while the shared rows change
     int FSavedPosition = -1;
+};
+
+// Fills a table with rows for a driver reading a result set: typed values go straight into
+// packed rows, with no QVariant per value; the rows are appended unmodified and outside the
+// change log, and no dataset event fires for them. Fields are numbered from 0 in the table's
+// field definitions; a field not set in a row stays null. The table must have its rows (be
+// open, or be past TMemTable::InternalOpen in a descendant's open); every cursor over them is
+// brought up to date once, by Finish or the destructor, and an open table is then on its
+// first row.
+class TMemTableAppender
+{
+public:
+    explicit TMemTableAppender(TMemTable &table);
+    ~TMemTableAppender();
+    TMemTableAppender(const TMemTableAppender &) = delete;
+    TMemTableAppender &operator=(const TMemTableAppender &) = delete;
+
+    int FieldCount() const;
+    TFieldType FieldType(int field) const;
+    // Room for that many more rows.
+    void Reserve(size_t rows);
+
+    // Integer, Boolean (non-zero is true), float and date fields (converted), decimal text.
+    void SetInteger(int field, qint64 value);
+    // Float, date and time fields (days since 30.12.1899); other kinds converted.
+    void SetFloat(int field, double value);
+    void SetBoolean(int field, bool value) { SetInteger(field, value ? 1 : 0); }
+    // Texts and memos (UTF-8; invalid sequences are replaced), decimals as their text with
+    // "." before the decimals, blobs as their bytes.
+    void SetText(int field, std::string_view utf8);
+    void SetBytes(int field, std::string_view bytes);
+    void SetBcd(int field, const TBcd &value);
+    // Any value, converted as a posted value would be: the slow way, for odd cases.
+    void SetValue(int field, const QVariant &value);
+    void SetNull(int field);
+    // Appends the row built so far and starts the next one with every field null.
+    void AddRow();
+    // Brings the cursors up to date; the appender is finished afterwards.
+    void Finish();
+
+private:
+    void Check(int field) const;
+
+    TMemTable *FTable;
+    std::shared_ptr<TMemStore> FStore;
+    std::vector<char> FRow;
+    size_t FAdded = 0;
+    bool FFinished = false;
 };

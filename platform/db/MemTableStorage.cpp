@@ -306,8 +306,8 @@ void DecodeBody(Reader &reader, TRowReceiver &receiver)
             Fail(QStringLiteral("field '%1' has the size %2").arg(def.Name).arg(fieldSize));
         def.Size = static_cast<int>(fieldSize);
         def.Precision = reader.Get<quint16>();
-        def.Attributes =
-            TFieldAttributes(reader.Get<quint8>() & (faRequired | faReadonly | faHiddenCol));
+        def.Attributes = TFieldAttributes(reader.Get<quint8>() &
+                                          (faRequired | faReadonly | faHiddenCol | faInternalCalc));
         structure->FieldDefs.AddFieldDef(def);
         types.push_back(def.DataType);
     }

@@ -182,45 +182,122 @@ void TRowLayout::Finish(std::vector<char> &out)
     Store(out.data(), static_cast<quint32>(out.size()));
 }
 
+void TRowLayout::MarkNotNull(std::vector<char> &out, int field)
+{
+    const size_t at = NullMapOffset + static_cast<size_t>(field) / 8;
+    out[at] = static_cast<char>(out[at] & ~(1 << (field % 8)));
+}
+
+void TRowLayout::PutInteger(std::vector<char> &out, int field, qint64 value) const
+{
+    const TSlot &slot = Slot(field);
+    char *const at = out.data() + slot.Offset;
+    switch (slot.Type) {
+    case ftSmallint:
+        Store(at, static_cast<qint16>(value));
+        break;
+    case ftInteger:
+        Store(at, static_cast<qint32>(value));
+        break;
+    case ftLargeint:
+        Store(at, value);
+        break;
+    case ftByte:
+        Store(at, static_cast<quint8>(value));
+        break;
+    case ftBoolean:
+        Store(at, static_cast<quint8>(value != 0 ? 1 : 0));
+        break;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        PutDouble(out, field, static_cast<double>(value));
+        return;
+    default: {
+        const QByteArray text = QByteArray::number(value);
+        PutBytes(out, field, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+        return;
+    }
+    }
+    MarkNotNull(out, field);
+}
+
+void TRowLayout::PutDouble(std::vector<char> &out, int field, double value) const
+{
+    const TSlot &slot = Slot(field);
+    switch (slot.Type) {
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        Store(out.data() + slot.Offset, bits);
+        MarkNotNull(out, field);
+        return;
+    }
+    case ftBCD:
+    case ftFMTBcd: {
+        const QByteArray text = TBcd::FromDouble(value).ToString().toUtf8();
+        PutBytes(out, field, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+        return;
+    }
+    default:
+        if (slot.Size > 0) {
+            PutInteger(out, field, qRound64(value));
+            return;
+        }
+        const QByteArray text = QByteArray::number(value, 'g', 17);
+        PutBytes(out, field, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+        return;
+    }
+}
+
+void TRowLayout::PutBytes(std::vector<char> &out, int field, std::string_view bytes) const
+{
+    const auto start = static_cast<quint32>(out.size());
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    PutVarSlot(out, field, start);
+}
+
+void TRowLayout::PutVarSlot(std::vector<char> &out, int field, quint32 start) const
+{
+    const TSlot &slot = Slot(field);
+    // `out` may have moved while it grew.
+    Store(out.data() + slot.Offset, start);
+    Store(out.data() + slot.Offset + 4, static_cast<quint32>(out.size()) - start);
+    MarkNotNull(out, field);
+}
+
 void TRowLayout::Pack(const TRowValues &values, std::vector<char> &out) const
 {
     Begin(out);
-    const size_t count = std::min(values.size(), FSlots.size());
-    for (size_t i = 0; i < count; ++i) {
-        const QVariant &value = values[i];
+    const int count = static_cast<int>(std::min(values.size(), FSlots.size()));
+    for (int i = 0; i < count; ++i) {
+        const QVariant &value = values[static_cast<size_t>(i)];
         if (value.isNull())
             continue;
-        out[NullMapOffset + i / 8] =
-            static_cast<char>(out[NullMapOffset + i / 8] & ~(1 << (i % 8)));
-        const TSlot &slot = FSlots[i];
-        char *const at = out.data() + slot.Offset;
+        const TSlot &slot = FSlots[static_cast<size_t>(i)];
         switch (slot.Type) {
         case ftSmallint:
-            Store(at, static_cast<qint16>(StoredInteger(value)));
-            continue;
         case ftInteger:
-            Store(at, static_cast<qint32>(StoredInteger(value)));
-            continue;
         case ftLargeint:
-            Store(at, static_cast<qint64>(StoredInteger(value)));
-            continue;
         case ftByte:
-            Store(at, static_cast<quint8>(StoredInteger(value)));
+            PutInteger(out, i, StoredInteger(value));
             continue;
         case ftBoolean:
-            Store(at, static_cast<quint8>(value.toBool() ? 1 : 0));
+            PutInteger(out, i, value.toBool() ? 1 : 0);
             continue;
         case ftFloat:
         case ftDate:
         case ftTime:
         case ftDateTime:
-        case ftTimeStamp: {
-            const double real = StoredDouble(value);
-            quint64 bits;
-            std::memcpy(&bits, &real, sizeof bits);
-            Store(at, bits);
+        case ftTimeStamp:
+            PutDouble(out, i, StoredDouble(value));
             continue;
-        }
         default:
             break;
         }
@@ -235,9 +312,7 @@ void TRowLayout::Pack(const TRowValues &values, std::vector<char> &out) const
         } else {
             AppendUtf8(value.toString(), out);
         }
-        // `out` may have moved while it grew.
-        Store(out.data() + slot.Offset, start);
-        Store(out.data() + slot.Offset + 4, static_cast<quint32>(out.size()) - start);
+        PutVarSlot(out, i, start);
     }
     Finish(out);
 }

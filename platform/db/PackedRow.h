@@ -41,10 +41,18 @@ public:
     // Packs the values (in field order; missing ones are null) into `out`, replacing what it
     // held. Values of another type than the field's are converted as a save would.
     void Pack(const TRowValues &values, std::vector<char> &out) const;
-    // Starts a packed row in `out` with every field null; SetVar/SetFixed fill it, Finish
+    // Starts a packed row in `out` with every field null; the Put calls fill it, Finish
     // writes the size.
     void Begin(std::vector<char> &out) const;
     static void Finish(std::vector<char> &out);
+    // Typed writes into a row begun with Begin; each marks the field not null and is made at
+    // most once per field and row. A value goes where the field keeps it: an integer into a
+    // float or date field becomes a double, a double into an integer field is rounded, and
+    // either into a text or decimal field becomes its decimal text. Bytes go to the fields
+    // kept after the slots (texts as UTF-8, decimals as their text, blobs as they are).
+    void PutInteger(std::vector<char> &out, int field, qint64 value) const;
+    void PutDouble(std::vector<char> &out, int field, double value) const;
+    void PutBytes(std::vector<char> &out, int field, std::string_view bytes) const;
 
     static bool IsNull(const char *row, int field)
     {
@@ -66,6 +74,10 @@ public:
                  bool partial) const;
 
 private:
+    static void MarkNotNull(std::vector<char> &out, int field);
+    // Points the field's slot at the bytes from `start` to the end of `out`.
+    void PutVarSlot(std::vector<char> &out, int field, quint32 start) const;
+
     std::vector<TSlot> FSlots;
     quint32 FFixedSize = 0;
 };

@@ -216,7 +216,7 @@ protected:
     }
 };
 
-TEST(MemTableApplyTest, ApplyUpdatesHandsOverTheChangesAndCommitsOnlyWhenAllWent)
+TEST(MemTableApplyTest, ApplyUpdatesTakesEachAppliedRowOutOfTheLog)
 {
     TRecordingTable table(nullptr);
     DefineInstanceTable(table);
@@ -229,11 +229,12 @@ TEST(MemTableApplyTest, ApplyUpdatesHandsOverTheChangesAndCommitsOnlyWhenAllWent
     table.Post();
     table.FailOn = "new";
     EXPECT_EQ(table.ApplyUpdates(), 1);
-    EXPECT_EQ(table.ChangeCount(), 2);
+    EXPECT_EQ(table.Applied, QStringList({"1 kept"}));
+    EXPECT_EQ(table.ChangeCount(), 1);
     table.FailOn.clear();
     table.Applied.clear();
     EXPECT_EQ(table.ApplyUpdates(), 0);
-    EXPECT_EQ(table.Applied, QStringList({"1 kept", "2 new"}));
+    EXPECT_EQ(table.Applied, QStringList({"2 new"}));
     EXPECT_EQ(table.ChangeCount(), 0);
 }
 
