@@ -276,6 +276,8 @@ public:
             PQfinish(conn);
             throw EDBEngineError(message, 0, QStringLiteral("08001"));
         }
+        // Notices (a skipped DROP ... IF EXISTS) are no errors; nothing reads them.
+        PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
         FConn = conn;
     }
 
@@ -862,7 +864,7 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
         // The session shows such values in the local time zone; so do we.
         const qint64 millis = Big<qint64>(data) / 1000 + 946684800000LL;
         sink.Float(column, DBFormat::ToDateTime(
-                               QDateTime::fromMSecsSinceEpoch(millis, QTimeZone::UTC).toLocalTime()));
+                               QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toLocalTime()));
         return;
     }
     case oidUuid: {

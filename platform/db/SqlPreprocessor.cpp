@@ -1,5 +1,8 @@
 #include "platform/db/SqlPreprocessor.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 
 bool IsNameStart(QChar c)
@@ -126,9 +129,12 @@ std::vector<TSQLParamRef> FindSQLParams(const QString &sql)
 QStringList SQLParamNames(const std::vector<TSQLParamRef> &refs)
 {
     QStringList names;
+    QSet<QString> seen;
     for (const TSQLParamRef &ref : refs) {
-        if (!names.contains(ref.Name, Qt::CaseInsensitive))
+        if (!seen.contains(ref.Name.toUpper())) {
+            seen.insert(ref.Name.toUpper());
             names << ref.Name;
+        }
     }
     return names;
 }
@@ -136,13 +142,15 @@ QStringList SQLParamNames(const std::vector<TSQLParamRef> &refs)
 QString ReplaceSQLParams(const QString &sql, const std::vector<TSQLParamRef> &refs,
                          const std::function<QString(const QString &name, int index)> &marker)
 {
-    const QStringList names = SQLParamNames(refs);
+    QHash<QString, int> indexes;
+    for (const QString &name : SQLParamNames(refs))
+        indexes.insert(name.toUpper(), static_cast<int>(indexes.size()));
     QString result;
     result.reserve(sql.size() + 8 * static_cast<qsizetype>(refs.size()));
     qsizetype from = 0;
     for (const TSQLParamRef &ref : refs) {
         result += QStringView(sql).mid(from, ref.Start - from);
-        result += marker(ref.Name, static_cast<int>(names.indexOf(ref.Name, 0, Qt::CaseInsensitive)));
+        result += marker(ref.Name, indexes.value(ref.Name.toUpper()));
         from = ref.Start + ref.Length;
     }
     result += QStringView(sql).mid(from);

@@ -4,6 +4,7 @@
 // it and fetches every row; ExecSQL runs it and answers the rows affected; Execute(N) runs it
 // once for each of N rows of parameter values.
 
+#include "platform/db/DataSource.h"
 #include "platform/db/SqlCommand.h"
 
 class TStringList;
