@@ -4,6 +4,9 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+
+#include <QFile>
 
 #include <array>
 #include <cmath>
@@ -747,4 +750,40 @@ void TFields::Move(TField *field, int newIndex)
     FList.erase(FList.begin() + index);
     newIndex = std::clamp(newIndex, 0, Count());
     FList.insert(FList.begin() + newIndex, field);
+}
+
+// --- blob streams and files ------------------------------------------------------------------
+
+void TBlobField::LoadFromStream(QIODevice &stream)
+{
+    const QByteArray bytes = stream.readAll();
+    if (bytes.isEmpty()) {
+        Clear();
+        return;
+    }
+    SetData(DataType() == ftBlob ? QVariant(bytes) : QVariant(QString::fromUtf8(bytes)));
+}
+
+void TBlobField::LoadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    LoadFromStream(file);
+}
+
+void TBlobField::SaveToStream(QIODevice &stream) const
+{
+    if (IsNull())
+        return;
+    const QByteArray bytes = AsBytes();
+    if (stream.write(bytes) != bytes.size())
+        throw EInOutError(
+            QStringLiteral("Cannot write field '%1': %2").arg(DisplayName(), stream.errorString()));
+}
+
+void TBlobField::SaveToFile(const QString &fileName) const
+{
+    AtomicWriteFile(fileName, IsNull() ? QByteArray() : AsBytes());
 }

@@ -7,6 +7,7 @@
 #include "platform/db/DBTypes.h"
 #include "platform/rtl/Component.h"
 
+#include <QIODevice>
 #include <QPointer>
 #include <functional>
 
@@ -313,6 +314,14 @@ public:
     explicit TBlobField(TComponent *owner, TFieldType type = ftBlob)
         : TField(owner, type)
     {}
+    // The field's bytes from the stream's position to its end (a memo reads them as UTF-8);
+    // an empty stream makes the field null.
+    void LoadFromStream(QIODevice &stream);
+    void LoadFromFile(const QString &fileName);
+    // The field's bytes (a memo's text as UTF-8); a null field writes nothing. A file is
+    // replaced as a whole or not at all.
+    void SaveToStream(QIODevice &stream) const;
+    void SaveToFile(const QString &fileName) const;
 };
 
 class TMemoField : public TBlobField

@@ -1,0 +1,190 @@
+#include "tests/db/DbTestSupport.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A table whose writes go to a list: each applied row as "<kind> <Name>", refusing the names
+// in Refuse. Deferred answers DeferApplied, as a dataset inside an open transaction does.
+class TWritingTable : public TMemTable
+{
+public:
+    using TMemTable::TMemTable;
+    QStringList Sent;
+    QSet<QString> Refuse;
+    bool Deferred = false;
+
+protected:
+    void ApplyRow(TUpdateStatus status, const TRowValues &values,
+                  const TRowValues *original) override
+    {
+        static const char *const kinds[] = {"unmodified", "modify", "insert", "delete"};
+        QString line = QStringLiteral("%1 %2").arg(kinds[status], values[1].toString());
+        if (original && (*original)[1] != values[1])
+            line += QStringLiteral(" (was %1)").arg((*original)[1].toString());
+        if (Refuse.contains(values[1].toString()))
+            throw EDatabaseError(QStringLiteral("refused ") + values[1].toString());
+        Sent << line;
+    }
+    bool DeferApplied() const override { return Deferred; }
+};
+
+class MemTableLogTest : public ::testing::Test
+{
+protected:
+    // Rows A, B, C saved; then, with the log on: C edited, A deleted, D inserted, B edited,
+    // C edited again (still one change, logged before the others).
+    void SetUp() override
+    {
+        Table.FieldDefs().Add("Id", ftInteger);
+        Table.FieldDefs().Add("Name", ftString, 20);
+        Table.CreateDataSet();
+        int id = 0;
+        for (const char *name : {"A", "B", "C"})
+            Table.AppendRecord({++id, name});
+        Table.SetCachedUpdates(true);
+        Rename("C", "C1");
+        ASSERT_TRUE(Table.Locate("Name", "A"));
+        Table.Delete();
+        Table.AppendRecord({4, "D"});
+        Rename("B", "B1");
+        Rename("C1", "C2");
+    }
+    void Rename(const QString &from, const QString &to)
+    {
+        ASSERT_TRUE(Table.Locate("Name", from));
+        Table.Edit();
+        Table.FieldByName("Name")->SetAsString(to);
+        Table.Post();
+    }
+    QStringList Names() { return Column(Table, "Name"); }
+    TWritingTable Table{nullptr};
+};
+
+TEST_F(MemTableLogTest, ChangesGoOutInLoggedOrderAndOnlyFailedOnesStay)
+{
+    Table.Refuse = {"D"};
+    EXPECT_EQ(Table.ApplyUpdates(), 1);
+    EXPECT_EQ(Table.Sent, QStringList({"modify C2 (was C)", "delete A", "modify B1 (was B)"}));
+    EXPECT_EQ(Table.ChangeCount(), 1);
+
+    // The retry sends the one row that failed, and nothing twice.
+    Table.Refuse.clear();
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"insert D"}));
+    EXPECT_EQ(Table.ChangeCount(), 0);
+    EXPECT_EQ(Names(), QStringList({"B1", "C2", "D"}));
+
+    // Once out of the log, a row is not sent again.
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_TRUE(Table.Sent.isEmpty());
+}
+
+TEST_F(MemTableLogTest, MaxErrorsStopsTheApplyAndKeepsTheRest)
+{
+    Table.Refuse = {"C2"};
+    EXPECT_EQ(Table.ApplyUpdates(0), 1);
+    EXPECT_TRUE(Table.Sent.isEmpty());
+    EXPECT_EQ(Table.ChangeCount(), 4);
+}
+
+TEST_F(MemTableLogTest, DeferredRowsLeaveTheLogAtCommitAndComeBackAtRollback)
+{
+    Table.Deferred = true;
+    Table.Refuse = {"B1"};
+    EXPECT_EQ(Table.ApplyUpdates(), 1);
+    EXPECT_EQ(Table.Sent, QStringList({"modify C2 (was C)", "delete A", "insert D"}));
+    EXPECT_EQ(Table.AppliedCount(), 3);
+    EXPECT_EQ(Table.ChangeCount(), 4);
+
+    // A retry inside the same transaction sends only the row that failed.
+    Table.Refuse.clear();
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"modify B1 (was B)"}));
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_TRUE(Table.Sent.isEmpty());
+
+    // The transaction is rolled back: every change is in play again, in its place.
+    Table.RollbackApplied();
+    EXPECT_EQ(Table.AppliedCount(), 0);
+    EXPECT_EQ(Table.ChangeCount(), 4);
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent,
+              QStringList({"modify C2 (was C)", "delete A", "insert D", "modify B1 (was B)"}));
+
+    // This time it is committed.
+    Table.CommitApplied();
+    EXPECT_EQ(Table.AppliedCount(), 0);
+    EXPECT_EQ(Table.ChangeCount(), 0);
+    EXPECT_EQ(Names(), QStringList({"B1", "C2", "D"}));
+}
+
+TEST_F(MemTableLogTest, RowsChangedAfterADeferredApplyKeepTheirNewChange)
+{
+    Table.Deferred = true;
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    Rename("C2", "C3");
+    ASSERT_TRUE(Table.Locate("Name", "D"));
+    Table.Delete();
+
+    // Committed: the server holds what was applied, so the new changes start from there.
+    Table.CommitApplied();
+    EXPECT_EQ(Table.ChangeCount(), 2);
+    Table.Deferred = false;
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"modify C3 (was C2)", "delete D"}));
+}
+
+TEST_F(MemTableLogTest, AnInsertedRowDeletedAfterADeferredApplyGoesAwayAtRollback)
+{
+    Table.Deferred = true;
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    ASSERT_TRUE(Table.Locate("Name", "D"));
+    Table.Delete();
+    Table.RollbackApplied();
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"modify C2 (was C)", "delete A", "modify B1 (was B)"}));
+}
+
+TEST_F(MemTableLogTest, TheReconcileEventSeesTheFailingRowAndItsAnswerCounts)
+{
+    Table.Refuse = {"C2", "A", "D"};
+    QStringList seen;
+    Table.OnReconcileError = [&](TDataSet *dataSet, const Exception &error,
+                                 TMemTable::TUpdateKind kind, TMemTable::TReconcileAction &action) {
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(kind)
+                    .arg(dataSet->FieldByName("Name")->AsString(), error.Message());
+        // C2 stays in the log; the deleted A and the inserted D are dropped.
+        if (kind != TMemTable::ukModify)
+            action = TMemTable::raCancel;
+    };
+    EXPECT_EQ(Table.ApplyUpdates(), 3);
+    EXPECT_EQ(seen, QStringList({"0 C2 refused C2", "2 A refused A", "1 D refused D"}));
+    EXPECT_EQ(Table.Sent, QStringList({"modify B1 (was B)"}));
+    EXPECT_EQ(Table.ChangeCount(), 1);
+    EXPECT_EQ(Names(), QStringList({"A", "B1", "C2"}));
+
+    // Abort stops at the first failure.
+    Table.Refuse = {"C2"};
+    Table.Sent.clear();
+    Table.AppendRecord({5, "E"});
+    Table.OnReconcileError = [](TDataSet *, const Exception &, TMemTable::TUpdateKind,
+                                TMemTable::TReconcileAction &action) {
+        action = TMemTable::raAbort;
+    };
+    EXPECT_EQ(Table.ApplyUpdates(), 1);
+    EXPECT_TRUE(Table.Sent.isEmpty());
+    EXPECT_EQ(Table.ChangeCount(), 2);
+}
+
+} // namespace
