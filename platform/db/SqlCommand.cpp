@@ -166,23 +166,14 @@ qint64 TSQLCommandDataSet::RunCommand(int arrayCount, bool fetch)
 
 void TSQLCommandDataSet::SetFieldDefsFrom(const std::vector<TSQLColumn> &columns)
 {
+    // The server's columns come first; the memory table adds the internal-calculated fields'
+    // definitions after them when it makes the rows.
     FColumns = columns;
-    // Fields the dataset keeps for itself (internal calculations) stay; the server's columns
-    // are described again.
-    TFieldDefs own;
-    for (int i = 0; i < FieldDefs().Count(); ++i) {
-        const TFieldDef &def = FieldDefs()[i];
-        const TField *const field = FindField(def.Name);
-        if (field && field->FieldKind() == fkInternalCalc)
-            own.AddFieldDef(def);
-    }
     FieldDefs().Clear();
     for (const TSQLColumn &column : columns) {
         TFieldDef &def = FieldDefs().Add(column.Name, column.DataType, column.Size);
         def.Precision = column.Precision;
     }
-    for (int i = 0; i < own.Count(); ++i)
-        FieldDefs().AddFieldDef(own[i]);
 }
 
 void TSQLCommandDataSet::DescribeFields()
@@ -408,7 +399,23 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
         return;
     }
     const std::unique_ptr<TSQLDriverCommand> command = driver.NewCommand(sql, names);
-    const qint64 affected = connection.RunStatement([&] { return command->Execute(params, nullptr); });
+    qint64 affected = 0;
+    if (connection.InTransaction()) {
+        // Each row under its own savepoint: a refused row leaves the transaction usable for
+        // the rows after it.
+        const QString savepoint = QStringLiteral("kx_apply");
+        driver.Savepoint(savepoint);
+        try {
+            affected = command->Execute(params, nullptr);
+        } catch (...) {
+            driver.RollbackToSavepoint(savepoint);
+            driver.ReleaseSavepoint(savepoint);
+            throw;
+        }
+        driver.ReleaseSavepoint(savepoint);
+    } else {
+        affected = connection.RunStatement([&] { return command->Execute(params, nullptr); });
+    }
     if (status != usInserted && affected == 0)
         SQLError(TSQLErrorCode::RowNotFound,
                  QStringLiteral("%1: the row to %2 was not found in %3; another user may have "
