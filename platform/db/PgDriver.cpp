@@ -7,6 +7,7 @@
 #include "platform/db/DBFormat.h"
 #include "platform/db/SqlErrors.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QtEndian>
 #include <cmath>
@@ -99,24 +100,51 @@ struct TBoundRow
     std::vector<int> Formats;
 };
 
+// The ISO text of a TDateTime day count, which the server reads under any DateStyle. Pure
+// arithmetic: going through local time would read the time zone files for every value.
 QByteArray DateText(double value, TFieldType type)
 {
-    const QDateTime moment = DBFormat::FromDateTime(value);
-    const char *format = type == ftDate   ? "yyyy-MM-dd"
-                         : type == ftTime ? "HH:mm:ss.zzz"
-                                          : "yyyy-MM-dd HH:mm:ss.zzz";
-    return moment.toString(QLatin1StringView(format)).toUtf8();
+    double whole = std::floor(value);
+    qint64 millis = std::llround((value - whole) * 86400000.0);
+    if (millis >= 86400000) {
+        whole += 1;
+        millis -= 86400000;
+    }
+    const QDate date = QDate::fromJulianDay(2415019 + static_cast<qint64>(whole)); // 30.12.1899
+    char text[40];
+    const int seconds = static_cast<int>(millis / 1000);
+    const int ms = static_cast<int>(millis % 1000);
+    int length;
+    if (type == ftDate)
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    else if (type == ftTime)
+        length = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", seconds / 3600,
+                               seconds / 60 % 60, seconds % 60, ms);
+    else
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
+                               date.month(), date.day(), seconds / 3600, seconds / 60 % 60,
+                               seconds % 60, ms);
+    return QByteArray(text, length);
 }
 
-void BindRow(TParams &params, const QStringList &names, int row, TBoundRow &out)
+// The parameters of the markers, in marker order.
+std::vector<const TParam *> MarkerParams(const TParams &params, const QStringList &names)
 {
-    const size_t count = static_cast<size_t>(names.size());
-    out.Buffers.assign(count, QByteArray());
+    std::vector<const TParam *> found;
+    for (const QString &name : names)
+        found.push_back(&params.ParamByName(name));
+    return found;
+}
+
+void BindRow(const std::vector<const TParam *> &params, int row, TBoundRow &out)
+{
+    const size_t count = params.size();
+    out.Buffers.resize(count);
     out.Values.assign(count, nullptr);
     out.Lengths.assign(count, 0);
     out.Formats.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
-        const TParam &param = params.ParamByName(names[static_cast<qsizetype>(i)]);
+        const TParam &param = *params[i];
         if (param.ParamType() == ptOutput || param.ParamType() == ptResult)
             continue; // sent as null
         const QVariant value = CheckedParamValue(param, row);
@@ -441,7 +469,7 @@ std::vector<TSQLColumn> TPgCommand::Describe()
 qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
 {
     TBoundRow row;
-    BindRow(params, FNames, 0, row);
+    BindRow(MarkerParams(params, FNames), 0, row);
     const int count = static_cast<int>(FNames.size());
     PGresult *handle;
     if (FStatement.isEmpty()) {
@@ -476,13 +504,16 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         }
         target->Columns(columns);
         const int rows = PQntuples(result.Handle);
+        std::string scratch;
         for (int r = 0; r < rows; ++r) {
             target->BeginRow();
             for (int c = 0; c < fields; ++c) {
-                if (PQgetisnull(result.Handle, r, c))
+                // A null has length -1 in binary results (an empty value has 0).
+                const int length = PQgetlength(result.Handle, r, c);
+                if (length == 0 && PQgetisnull(result.Handle, r, c))
                     continue;
                 PgTypes::Decode(types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
-                                PQgetlength(result.Handle, r, c), c, *target);
+                                length, c, *target, scratch);
             }
             target->EndRow();
         }
@@ -498,6 +529,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
     if (count <= 0)
         return 0;
     PrepareFor(&params);
+    const std::vector<const TParam *> markerParams = MarkerParams(params, FNames);
     PGconn *const conn = Conn();
     const bool inTransaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
     // All rows or none: inside the caller's transaction under a savepoint, else in our own.
@@ -520,7 +552,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
         int sent = 0;
         try {
             for (int r = start; r < end; ++r) {
-                BindRow(params, FNames, r, row);
+                BindRow(markerParams, r, row);
                 if (!PQsendQueryPrepared(conn, FStatement.constData(), fields, row.Values.data(),
                                          row.Lengths.data(), row.Formats.data(), 0))
                     break;
@@ -769,47 +801,54 @@ quint32 PgTypes::ParamOid(TFieldType type)
     }
 }
 
-std::string PgTypes::NumericText(const char *data, int length)
+void PgTypes::NumericText(const char *data, int length, std::string &text)
 {
+    text.clear();
     if (length < 8)
-        return {};
+        return;
     const int digits = Big<qint16>(data);
     const int weight = Big<qint16>(data + 2);
     const quint16 sign = Big<quint16>(data + 4);
     const int scale = Big<qint16>(data + 6);
-    if (sign == 0xC000)
-        return "NaN";
-    if (length < 8 + 2 * digits)
-        return {};
+    if (sign == 0xC000) {
+        text = "NaN";
+        return;
+    }
+    if (digits < 0 || length < 8 + 2 * digits)
+        return;
     auto digit = [&](int i) { return i >= 0 && i < digits ? Big<qint16>(data + 8 + 2 * i) : 0; };
-    std::string text;
+    // Four decimal digits per group of base 10000.
+    auto appendGroup = [&text](int group, bool leading) {
+        char buffer[4];
+        for (int k = 3; k >= 0; --k) {
+            buffer[k] = static_cast<char>('0' + group % 10);
+            group /= 10;
+        }
+        int from = 0;
+        if (leading)
+            while (from < 3 && buffer[from] == '0')
+                ++from;
+        text.append(buffer + from, static_cast<size_t>(4 - from));
+    };
     if (sign == 0x4000)
         text += '-';
-    // Integer part: groups 0..weight.
     if (weight < 0) {
         text += '0';
     } else {
-        for (int i = 0; i <= weight; ++i) {
-            char group[8];
-            std::snprintf(group, sizeof group, i == 0 ? "%d" : "%04d", digit(i));
-            text += group;
-        }
+        for (int i = 0; i <= weight; ++i)
+            appendGroup(digit(i), i == 0);
     }
     if (scale > 0) {
         text += '.';
-        std::string fraction;
-        for (int i = weight + 1; static_cast<int>(fraction.size()) < scale; ++i) {
-            char group[8];
-            std::snprintf(group, sizeof group, "%04d", digit(i));
-            fraction += group;
-        }
-        fraction.resize(static_cast<size_t>(scale));
-        text += fraction;
+        const size_t fractionStart = text.size();
+        for (int i = weight + 1; static_cast<int>(text.size() - fractionStart) < scale; ++i)
+            appendGroup(digit(i), false);
+        text.resize(fractionStart + static_cast<size_t>(scale));
     }
-    return text;
 }
 
-void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink)
+void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
+                     std::string &scratch)
 {
     switch (typeOid) {
     case oidBool:
@@ -841,11 +880,10 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
         sink.Float(column, value);
         return;
     }
-    case oidNumeric: {
-        const std::string text = NumericText(data, length);
-        sink.Bytes(column, text);
+    case oidNumeric:
+        NumericText(data, length, scratch);
+        sink.Bytes(column, scratch);
         return;
-    }
     case oidDate:
         sink.Float(column, PgEpochDays + Big<qint32>(data));
         return;
@@ -871,10 +909,10 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
         if (length != 16)
             break;
         const QByteArray hex = QByteArray(data, 16).toHex();
-        const std::string text = (hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
-                                  hex.mid(16, 4) + '-' + hex.mid(20))
-                                     .toStdString();
-        sink.Bytes(column, text);
+        scratch = (hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
+                   hex.mid(16, 4) + '-' + hex.mid(20))
+                      .toStdString();
+        sink.Bytes(column, scratch);
         return;
     }
     case oidJsonb:

@@ -26,6 +26,11 @@ protected:
     void SetUp() override
     {
         KX_REQUIRE_PG();
+        // ctest runs each test in a process of its own; a run of the whole executable gets a
+        // fresh copy for every test all the same.
+        static bool used = false;
+        if (std::exchange(used, true))
+            PgFixture::FreshDatabase();
         Connection = std::make_unique<TSQLConnection>(nullptr);
         SetPgParams(*Connection);
     }

@@ -153,10 +153,18 @@ private:
     QString FName;
 };
 
+std::unique_ptr<TProcessDatabase> &DatabaseSlot()
+{
+    static std::unique_ptr<TProcessDatabase> database;
+    return database;
+}
+
 TProcessDatabase &Database()
 {
-    static TProcessDatabase database;
-    return database;
+    std::unique_ptr<TProcessDatabase> &slot = DatabaseSlot();
+    if (!slot)
+        slot = std::make_unique<TProcessDatabase>();
+    return *slot;
 }
 
 } // namespace
@@ -169,6 +177,11 @@ QString PgFixture::ServerDsn()
 bool PgFixture::ServerRequired()
 {
     return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+void PgFixture::FreshDatabase()
+{
+    DatabaseSlot().reset();
 }
 
 QString PgFixture::DatabaseName()

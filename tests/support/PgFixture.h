@@ -19,6 +19,9 @@ bool ServerRequired();
 // The copy of the template for this process, made on first use; raises std::runtime_error
 // with the reason when it cannot be made.
 QString DatabaseName();
+// Drops this process's copy, so that the next use makes a new one from the template: for
+// tests that run one after another in the same process.
+void FreshDatabase();
 // The connection parameters of that copy: "Server", "Port", "Database", "User_Name",
 // "Password" (as the SQL connection names them).
 QMap<QString, QString> ConnectionParams();
