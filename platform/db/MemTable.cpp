@@ -453,6 +453,26 @@ int TMemTable::RowOfBookmark(const TBookmark &bookmark) const
     return PositionOf(FStore->Find(qFromLittleEndian(id)));
 }
 
+const TRowLayout *TMemTable::PackedLayout() const
+{
+    return FStore ? &FStore->Layout : nullptr;
+}
+
+const char *TMemTable::PackedRow(int position) const
+{
+    return FView.At(static_cast<size_t>(position))->Values();
+}
+
+quint64 TMemTable::PackedRowId(int position) const
+{
+    return FView.At(static_cast<size_t>(position))->Id;
+}
+
+int TMemTable::PositionOfRowId(quint64 id) const
+{
+    return FStore ? PositionOf(FStore->Find(id)) : -1;
+}
+
 TMemRow *TMemTable::CurrentMemRow() const
 {
     const int row = CurrentRow();
@@ -1535,11 +1555,15 @@ int TMemTable::ApplyUpdates(int maxErrors)
                     break;
                 continue;
             }
+            // ApplyRow may have touched the table: the row is looked up again.
+            const TMemRow *const sent = FStore->Find(id);
+            if (!sent)
+                continue;
             if (defer) {
                 TMemStore::TApplied &entry = FStore->Applied[id];
-                entry.Status = row->Status;
-                if (row->Status != usDeleted)
-                    entry.Values = CopyPacked(row->Values());
+                entry.Status = sent->Status;
+                if (sent->Status != usDeleted)
+                    entry.Values = CopyPacked(sent->Values());
             } else {
                 applied.push_back(id);
             }

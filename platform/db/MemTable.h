@@ -113,6 +113,16 @@ public:
     // the row is unchanged or inserted.
     std::optional<TRowValues> OriginalValues() const;
 
+    // The packed rows this cursor shows, in its order, for engines that read them in place;
+    // valid until the rows change. The layout is null while the table is closed.
+    const TRowLayout *PackedLayout() const;
+    int PackedRowCount() const { return RowCount(); }
+    const char *PackedRow(int position) const;
+    // A row's number for as long as it lives (what its bookmark holds), and where this cursor
+    // shows it (-1: not at all).
+    quint64 PackedRowId(int position) const;
+    int PositionOfRowId(quint64 id) const;
+
     // Storage in the format of docs/formats/memtable.md.
     void SaveToFile(const QString &fileName) const;
     void LoadFromFile(const QString &fileName);
