@@ -6,6 +6,7 @@
 
 std::unique_ptr<TSQLDriver> NewPgDriver();
 std::unique_ptr<TSQLDriver> NewOraDriver();
+std::unique_ptr<TSQLDriver> NewSqliteDriver();
 
 QString TSQLConnectParams::Value(const QString &name) const
 {
@@ -39,6 +40,7 @@ TRegistry &Registry()
     static const bool builtIns = [] {
         registry.Factories.insert(QStringLiteral("PG"), &NewPgDriver);
         registry.Factories.insert(QStringLiteral("ORA"), &NewOraDriver);
+        registry.Factories.insert(QStringLiteral("SQLITE"), &NewSqliteDriver);
         return true;
     }();
     (void)builtIns;

@@ -135,7 +135,7 @@ public:
 
 using TSQLDriverFactory = std::function<std::unique_ptr<TSQLDriver>()>;
 
-// DriverID -> factory; "PG" and "Ora" are there from the start.
+// DriverID -> factory; "PG", "SQLite" and "Ora" are there from the start.
 namespace SQLDrivers {
 void Register(const QString &driverId, TSQLDriverFactory factory);
 bool Registered(const QString &driverId);
