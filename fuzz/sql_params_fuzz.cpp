@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         end = ref.Start + ref.Length;
     }
-    const QString replaced =
-        ReplaceSQLParams(sql, refs, [](const QString &, int index) { return QStringLiteral("$%1").arg(index + 1); });
+    const QString replaced = ReplaceSQLParams(
+        sql, refs, [](const QString &, int index) { return QStringLiteral("$%1").arg(index + 1); });
     if (refs.empty() && replaced != sql)
         std::abort();
     return 0;

@@ -112,14 +112,16 @@ private:
             return;
         case ftBlob: {
             const QByteArray bytes = value.toByteArray();
-            sink.Bytes(column, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+            sink.Bytes(column,
+                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
             return;
         }
         default: {
-            const QByteArray text =
-                value.userType() == qMetaTypeId<TBcd>() ? value.value<TBcd>().ToString().toUtf8()
-                                                        : value.toString().toUtf8();
-            sink.Bytes(column, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+            const QByteArray text = value.userType() == qMetaTypeId<TBcd>()
+                                        ? value.value<TBcd>().ToString().toUtf8()
+                                        : value.toString().toUtf8();
+            sink.Bytes(column,
+                       std::string_view(text.constData(), static_cast<size_t>(text.size())));
         }
         }
     }

@@ -13,8 +13,22 @@
 
 struct TFakeSqlCall
 {
-    enum TKind { Connect, Disconnect, Direct, Prepare, Describe, Execute, ExecuteArray, Begin,
-                 Commit, Rollback, Savepoint, Release, RollbackTo, DescribeProc };
+    enum TKind {
+        Connect,
+        Disconnect,
+        Direct,
+        Prepare,
+        Describe,
+        Execute,
+        ExecuteArray,
+        Begin,
+        Commit,
+        Rollback,
+        Savepoint,
+        Release,
+        RollbackTo,
+        DescribeProc
+    };
     TKind Kind;
     QString Text; // the statement, the savepoint or the procedure name
     struct Param
@@ -34,11 +48,11 @@ struct TFakeSqlAnswer
     QString Match;
     std::vector<TSQLColumn> Columns;
     std::vector<TRowValues> Rows;
-    QVariantMap Outputs;        // output parameter values by name
-    qint64 RowsAffected = -1;   // -1: the number of rows, or 1 without rows
-    QString ErrorText;          // non-empty: the execution fails with it
-    int ErrorCode = 0;          // native code of the error
-    int ErrorRow = -1;          // the failing row of an array execution
+    QVariantMap Outputs;      // output parameter values by name
+    qint64 RowsAffected = -1; // -1: the number of rows, or 1 without rows
+    QString ErrorText;        // non-empty: the execution fails with it
+    int ErrorCode = 0;        // native code of the error
+    int ErrorRow = -1;        // the failing row of an array execution
 };
 
 // What the fake driver of one connection shares with the test that scripts it.
@@ -46,9 +60,9 @@ struct TFakeSqlScript
 {
     std::vector<TFakeSqlCall> Calls;
     std::deque<TFakeSqlAnswer> Answers;
-    std::vector<TSQLProcInfo> Procedures;          // what DescribeProc finds, by name
-    QMap<QString, QStringList> PrimaryKeys;        // upper-case table -> key columns
-    QString ConnectError;                          // non-empty: Connect fails with it
+    std::vector<TSQLProcInfo> Procedures;   // what DescribeProc finds, by name
+    QMap<QString, QStringList> PrimaryKeys; // upper-case table -> key columns
+    QString ConnectError;                   // non-empty: Connect fails with it
 
     void Answer(TFakeSqlAnswer answer) { Answers.push_back(std::move(answer)); }
     // The recorded texts of one kind of call, in order.

@@ -38,22 +38,29 @@ struct TSetup
         const QMap<QString, QString> params = PgFixture::ConnectionParams();
         for (auto it = params.begin(); it != params.end(); ++it)
             Connection->Params()->SetValues(it.key(), it.value());
-        Connection->ExecDirect(QStringLiteral(
-            "DROP TABLE IF EXISTS bench_rows; "
-            "CREATE TABLE bench_rows AS SELECT g AS id, g::bigint * 1000003 AS big, g / 7.0::float8 AS real, "
-            "(g % 100000) / 100.0::numeric(12,2) AS amount, DATE '2020-01-01' + g % 3000 AS day, "
-            "TIMESTAMP '2020-01-01 08:00' + g * INTERVAL '1 second' AS moment, 'name ' || g AS name, "
-            "md5(g::text) AS code, g % 2 = 0 AS flag, repeat('x', g % 50) AS note "
-            "FROM generate_series(1, %1) g; "
-            "DROP TABLE IF EXISTS bench_insert; "
-            "CREATE TABLE bench_insert (id integer PRIMARY KEY, name varchar(40) NOT NULL, "
-            "amount numeric(12,2), moment timestamp(3))")
-                                      .arg(Rows()));
+        Connection->ExecDirect(
+            QStringLiteral(
+                "DROP TABLE IF EXISTS bench_rows; "
+                "CREATE TABLE bench_rows AS SELECT g AS id, g::bigint * 1000003 AS big, g / "
+                "7.0::float8 AS real, "
+                "(g % 100000) / 100.0::numeric(12,2) AS amount, DATE '2020-01-01' + g % 3000 AS "
+                "day, "
+                "TIMESTAMP '2020-01-01 08:00' + g * INTERVAL '1 second' AS moment, 'name ' || g AS "
+                "name, "
+                "md5(g::text) AS code, g % 2 = 0 AS flag, repeat('x', g % 50) AS note "
+                "FROM generate_series(1, %1) g; "
+                "DROP TABLE IF EXISTS bench_insert; "
+                "CREATE TABLE bench_insert (id integer PRIMARY KEY, name varchar(40) NOT NULL, "
+                "amount numeric(12,2), moment timestamp(3))")
+                .arg(Rows()));
         CsvFile = Folder.filePath(QStringLiteral("rows.csv"));
         QFile csv(CsvFile);
         csv.open(QIODevice::WriteOnly);
         for (int i = 0; i < Rows(); ++i)
-            csv.write(QStringLiteral("%1,name %1,%2.25,2024-05-06 07:08:09.123\n").arg(i).arg(i % 1000).toUtf8());
+            csv.write(QStringLiteral("%1,name %1,%2.25,2024-05-06 07:08:09.123\n")
+                          .arg(i)
+                          .arg(i % 1000)
+                          .toUtf8());
     }
 };
 
@@ -96,7 +103,8 @@ void BM_ArrayInsert_Ours(benchmark::State &state)
     const int rows = Rows();
     TSQLQuery insert(nullptr);
     insert.SetConnection(setup.Connection.get());
-    insert.SQL()->SetText(QStringLiteral("INSERT INTO bench_insert VALUES (:id, :name, :amount, :moment)"));
+    insert.SQL()->SetText(
+        QStringLiteral("INSERT INTO bench_insert VALUES (:id, :name, :amount, :moment)"));
     TParams &params = insert.Params();
     params.SetArraySize(rows);
     params[0].SetDataType(ftInteger);

@@ -16,14 +16,16 @@ TParam::TParam(const QString &name, TFieldType dataType, TParamType paramType)
 QVariant TParam::Values(int row) const
 {
     if (row < 0 || row >= ArraySize())
-        throw EListError(QStringLiteral("Parameter \"%1\": row %2 out of range").arg(FName).arg(row));
+        throw EListError(
+            QStringLiteral("Parameter \"%1\": row %2 out of range").arg(FName).arg(row));
     return FValues[static_cast<size_t>(row)];
 }
 
 void TParam::SetValues(int row, const QVariant &value)
 {
     if (row < 0 || row >= ArraySize())
-        throw EListError(QStringLiteral("Parameter \"%1\": row %2 out of range").arg(FName).arg(row));
+        throw EListError(
+            QStringLiteral("Parameter \"%1\": row %2 out of range").arg(FName).arg(row));
     FValues[static_cast<size_t>(row)] = value;
     FBound = true;
 }
@@ -106,9 +108,9 @@ namespace {
 
 [[noreturn]] void TypeError(const TParam &param, const QVariant &value)
 {
-    SQLError(TSQLErrorCode::ParamType, QStringLiteral("Parameter \"%1\": value '%2' is not a valid %3")
-                                           .arg(param.Name(), value.toString(),
-                                                FieldTypeName(param.DataType())));
+    SQLError(TSQLErrorCode::ParamType,
+             QStringLiteral("Parameter \"%1\": value '%2' is not a valid %3")
+                 .arg(param.Name(), value.toString(), FieldTypeName(param.DataType())));
 }
 
 double DateValue(const TParam &param, const QVariant &value)

@@ -49,7 +49,10 @@ public:
     // Typed setters give an untyped parameter its type.
     void SetAsString(const QString &value) { SetTyped(ftWideString, value); }
     void SetAsInteger(int value) { SetTyped(ftInteger, value); }
-    void SetAsLargeInt(qint64 value) { SetTyped(ftLargeint, QVariant::fromValue<qlonglong>(value)); }
+    void SetAsLargeInt(qint64 value)
+    {
+        SetTyped(ftLargeint, QVariant::fromValue<qlonglong>(value));
+    }
     void SetAsFloat(double value) { SetTyped(ftFloat, value); }
     void SetAsBoolean(bool value) { SetTyped(ftBoolean, value); }
     void SetAsBcd(const TBcd &value) { SetTyped(ftFMTBcd, QVariant::fromValue(value)); }

@@ -116,7 +116,8 @@ QByteArray DateText(double value, TFieldType type)
     const int ms = static_cast<int>(millis % 1000);
     int length;
     if (type == ftDate)
-        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
+                               date.day());
     else if (type == ftTime)
         length = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", seconds / 3600,
                                seconds / 60 % 60, seconds % 60, ms);
@@ -305,7 +306,8 @@ public:
             throw EDBEngineError(message, 0, QStringLiteral("08001"));
         }
         // Notices (a skipped DROP ... IF EXISTS) are no errors; nothing reads them.
-        PQsetNoticeProcessor(conn, [](void *, const char *) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn, [](void *, const char *) {}, nullptr);
         FConn = conn;
     }
 
@@ -495,8 +497,9 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         std::vector<TSQLColumn> columns;
         std::vector<quint32> types;
         for (int c = 0; c < fields; ++c) {
-            TSQLColumn column = PgTypes::Column(Utf8(PQfname(result.Handle, c)),
-                                                PQftype(result.Handle, c), PQfmod(result.Handle, c));
+            TSQLColumn column =
+                PgTypes::Column(Utf8(PQfname(result.Handle, c)), PQftype(result.Handle, c),
+                                PQfmod(result.Handle, c));
             column.TableId = PQftable(result.Handle, c);
             column.TableColumn = PQftablecol(result.Handle, c);
             columns.push_back(column);
@@ -657,14 +660,11 @@ TSQLProcInfo TPgDriver::DescribeProc(const QString &name)
         item.Name = arg[0].isEmpty() ? QStringLiteral("P%1").arg(position) : arg[0];
         item.DataType = ArgType(arg[2].toUInt());
         item.TypeName = arg[3];
-        item.ParamType = mode == u"o"   ? ptOutput
-                         : mode == u"b" ? ptInputOutput
-                                        : ptInput;
+        item.ParamType = mode == u"o" ? ptOutput : mode == u"b" ? ptInputOutput : ptInput;
         outputs |= item.ParamType != ptInput;
         info.Args.push_back(item);
     }
-    info.HasResult =
-        !info.IsProcedure && !outputs && !info.ReturnsSet && returnType != oidVoid;
+    info.HasResult = !info.IsProcedure && !outputs && !info.ReturnsSet && returnType != oidVoid;
     if (info.HasResult)
         info.ResultType = ArgType(returnType);
     return info;
@@ -909,8 +909,8 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
         if (length != 16)
             break;
         const QByteArray hex = QByteArray(data, 16).toHex();
-        scratch = (hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
-                   hex.mid(16, 4) + '-' + hex.mid(20))
+        scratch = (hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) +
+                   '-' + hex.mid(20))
                       .toStdString();
         sink.Bytes(column, scratch);
         return;

@@ -148,7 +148,8 @@ qint64 TSQLCommandDataSet::RunCommand(int arrayCount, bool fetch)
     for (const QString &name : FCommandParams)
         FParams.ParamByName(name); // an unknown marker name raises here, naming it
     if (arrayCount > 0) {
-        FRowsAffected = connection.RunStatement([&] { return command.ExecuteArray(FParams, arrayCount); });
+        FRowsAffected =
+            connection.RunStatement([&] { return command.ExecuteArray(FParams, arrayCount); });
         return FRowsAffected;
     }
     if (!fetch) {
@@ -344,8 +345,8 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
         for (const int i : keyColumns) {
             const TFieldDef &def = FieldDefs()[i];
             // Texts too long to compare (memos, blobs) do not find rows.
-            if (keys.isEmpty() && (def.DataType == ftMemo || def.DataType == ftWideMemo ||
-                                   def.DataType == ftBlob))
+            if (keys.isEmpty() &&
+                (def.DataType == ftMemo || def.DataType == ftWideMemo || def.DataType == ftBlob))
                 continue;
             const QVariant &value = before[static_cast<size_t>(i)];
             if (value.isNull())
@@ -368,11 +369,10 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
             targets << driver.QuoteName(def.Name);
             markers << marker(QStringLiteral("NEW_%1").arg(i), value, def.DataType);
         }
-        sql = targets.isEmpty()
-                  ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, targets.join(QStringLiteral(", ")),
-                             markers.join(QStringLiteral(", ")));
+        sql = targets.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(table, targets.join(QStringLiteral(", ")),
+                                           markers.join(QStringLiteral(", ")));
         break;
     }
     case usModified: {
@@ -383,8 +383,9 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
             if (SameValue(value, before[static_cast<size_t>(i)], def.DataType))
                 continue;
             sets << driver.QuoteName(def.Name) + QStringLiteral(" = ") +
-                        (value.isNull() ? QStringLiteral("NULL")
-                                        : marker(QStringLiteral("NEW_%1").arg(i), value, def.DataType));
+                        (value.isNull()
+                             ? QStringLiteral("NULL")
+                             : marker(QStringLiteral("NEW_%1").arg(i), value, def.DataType));
         }
         if (sets.isEmpty())
             return; // nothing the server keeps has changed

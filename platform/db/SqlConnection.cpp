@@ -116,8 +116,9 @@ qint64 TSQLConnection::ExecSQL(const QString &sql, const QVariantList &values)
         if (i < values.size())
             params[i].SetValue(values[i]);
     }
-    const QString text = ReplaceSQLParams(
-        sql, refs, [&driver](const QString &name, int index) { return driver.ParamMarker(name, index); });
+    const QString text = ReplaceSQLParams(sql, refs, [&driver](const QString &name, int index) {
+        return driver.ParamMarker(name, index);
+    });
     const std::unique_ptr<TSQLDriverCommand> command = driver.NewCommand(text, names);
     return RunStatement([&] { return command->Execute(params, nullptr); });
 }

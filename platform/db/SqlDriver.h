@@ -18,8 +18,8 @@ struct TSQLColumn
 {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;      // characters of a string, decimals of a BCD
-    int Precision = 0; // total digits of a BCD
+    int Size = 0;        // characters of a string, decimals of a BCD
+    int Precision = 0;   // total digits of a BCD
     quint32 TableId = 0; // the table the column comes from (0: an expression)
     int TableColumn = 0; // its number in that table
 };

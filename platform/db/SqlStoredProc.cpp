@@ -25,7 +25,8 @@ void TSQLStoredProc::Describe()
     if (FDescribed)
         return;
     if (FProcName.trimmed().isEmpty())
-        SQLError(TSQLErrorCode::UnknownProc, QStringLiteral("%1: no procedure name").arg(DisplayName()));
+        SQLError(TSQLErrorCode::UnknownProc,
+                 QStringLiteral("%1: no procedure name").arg(DisplayName()));
     TSQLConnection &connection = CheckConnection();
     const TSQLBusyLock lock(connection);
     FInfo = connection.Driver().DescribeProc(FProcName);

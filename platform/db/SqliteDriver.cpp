@@ -13,13 +13,18 @@ QString Literal(const TParam &param, const QVariant &value)
         return QStringLiteral("NULL");
     switch (param.DataType()) {
     case ftDate:
-        return u'\'' + DBFormat::FromDateTime(value.toDouble()).toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+        return u'\'' +
+               DBFormat::FromDateTime(value.toDouble()).toString(QStringLiteral("yyyy-MM-dd")) +
+               u'\'';
     case ftTime:
-        return u'\'' + DBFormat::FromDateTime(value.toDouble()).toString(QStringLiteral("HH:mm:ss.zzz")) + u'\'';
+        return u'\'' +
+               DBFormat::FromDateTime(value.toDouble()).toString(QStringLiteral("HH:mm:ss.zzz")) +
+               u'\'';
     case ftDateTime:
     case ftTimeStamp:
         return u'\'' +
-               DBFormat::FromDateTime(value.toDouble()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+               DBFormat::FromDateTime(value.toDouble())
+                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
                u'\'';
     default:
         break;
@@ -178,7 +183,8 @@ qint64 TSqliteCommand::Run(const QString &text, TSQLRowSink *sink)
                 break;
             case ftBlob: {
                 const QByteArray bytes = field->AsVariant().toByteArray();
-                sink->Bytes(c, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+                sink->Bytes(c,
+                            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
                 break;
             }
             default: {
@@ -186,7 +192,8 @@ qint64 TSqliteCommand::Run(const QString &text, TSQLRowSink *sink)
                 const QByteArray text = value.userType() == qMetaTypeId<TBcd>()
                                             ? value.value<TBcd>().ToString().toUtf8()
                                             : value.toString().toUtf8();
-                sink->Bytes(c, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+                sink->Bytes(c,
+                            std::string_view(text.constData(), static_cast<size_t>(text.size())));
             }
             }
         }
@@ -213,7 +220,8 @@ qint64 TSqliteCommand::ExecuteArray(TParams &params, int count)
             FDriver.ExecDirect(QStringLiteral("ROLLBACK TO SAVEPOINT kx_array"));
             FDriver.ExecDirect(QStringLiteral("RELEASE SAVEPOINT kx_array"));
             if (const auto *engine = dynamic_cast<const EDBEngineError *>(&error))
-                throw EDBEngineError(engine->Message(), engine->NativeCode(), engine->SQLState(), row);
+                throw EDBEngineError(engine->Message(), engine->NativeCode(), engine->SQLState(),
+                                     row);
             throw;
         }
     }

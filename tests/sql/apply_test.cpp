@@ -9,8 +9,9 @@ class ApplyTest : public PgTest
 protected:
     QString Customers()
     {
-        return Scalar(QStringLiteral("SELECT string_agg(id || ':' || name || ':' || coalesce(city, '-'), ' ' "
-                                     "ORDER BY id) FROM customers"))
+        return Scalar(QStringLiteral(
+                          "SELECT string_agg(id || ':' || name || ':' || coalesce(city, '-'), ' ' "
+                          "ORDER BY id) FROM customers"))
             .toString();
     }
 };
@@ -38,17 +39,20 @@ TEST_F(ApplyTest, RowsAreFoundByKeyFieldsOrByThePrimaryKey)
         query->Delete();
         EXPECT_EQ(query->ApplyUpdates(), 0);
         EXPECT_EQ(query->ChangeCount(), 0);
-        EXPECT_EQ(Customers(), QStringLiteral("1:Alfa:Iasi 2:Beta:%1 20:Nou:-")
-                                   .arg(keyFields ? "Arad" : "Brasov"));
-        Connection->ExecDirect(QStringLiteral("INSERT INTO customers VALUES (3, 'Gama', NULL, NULL)"));
+        EXPECT_EQ(
+            Customers(),
+            QStringLiteral("1:Alfa:Iasi 2:Beta:%1 20:Nou:-").arg(keyFields ? "Arad" : "Brasov"));
+        Connection->ExecDirect(
+            QStringLiteral("INSERT INTO customers VALUES (3, 'Gama', NULL, NULL)"));
     }
 }
 
 TEST_F(ApplyTest, WithoutKeyEveryOriginalValueFindsTheRowNullsToo)
 {
-    Connection->ExecDirect(QStringLiteral(
-        "INSERT INTO loose_rows VALUES (1, 'same', NULL), (1, 'same', '2024-01-02'), (2, NULL, NULL)"));
-    auto query = NewQuery(QStringLiteral("SELECT a, b, c FROM loose_rows ORDER BY a, c NULLS FIRST"));
+    Connection->ExecDirect(QStringLiteral("INSERT INTO loose_rows VALUES (1, 'same', NULL), (1, "
+                                          "'same', '2024-01-02'), (2, NULL, NULL)"));
+    auto query =
+        NewQuery(QStringLiteral("SELECT a, b, c FROM loose_rows ORDER BY a, c NULLS FIRST"));
     query->Open();
     query->Edit(); // (1, 'same', NULL): the other row differs only in c
     query->FieldByName("b")->SetAsString("changed");
@@ -56,8 +60,9 @@ TEST_F(ApplyTest, WithoutKeyEveryOriginalValueFindsTheRowNullsToo)
     query->Last(); // (2, NULL, NULL)
     query->Delete();
     EXPECT_EQ(query->ApplyUpdates(), 0);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(a || ':' || coalesce(b, '-') || ':' || "
-                                    "coalesce(c::text, '-'), ' ' ORDER BY a, c NULLS FIRST) FROM loose_rows"))
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT string_agg(a || ':' || coalesce(b, '-') || ':' || "
+                         "coalesce(c::text, '-'), ' ' ORDER BY a, c NULLS FIRST) FROM loose_rows"))
                   .toString(),
               QStringLiteral("1:changed:- 1:same:2024-01-02"));
 
@@ -104,8 +109,11 @@ TEST_F(ApplyTest, InternalCalculatedFieldsNeverReachTheServer)
     mark.SetAsString("new");
     query->Post();
     EXPECT_EQ(query->ApplyUpdates(), 0);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM customers WHERE id IN (1, 30)")).toString(),
-              QStringLiteral("Alfa2,Delta"));
+    EXPECT_EQ(
+        Scalar(QStringLiteral(
+                   "SELECT string_agg(name, ',' ORDER BY id) FROM customers WHERE id IN (1, 30)"))
+            .toString(),
+        QStringLiteral("Alfa2,Delta"));
     query->First();
     EXPECT_EQ(mark.AsString(), QStringLiteral("seen"));
 }
@@ -138,7 +146,9 @@ TEST_F(ApplyTest, ARetryAfterAPartialFailureSendsNothingTwiceAndCancelDropsAChan
     query->FieldByName("name")->SetAsString("Opt");
     query->Post();
     EXPECT_EQ(query->ApplyUpdates(), 0);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM customers WHERE id >= 60")).toString(),
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT string_agg(name, ',' ORDER BY id) FROM customers WHERE id >= 60"))
+                  .toString(),
               QStringLiteral("Sase,Opt,Sapte"));
 
     // "Cancel" drops the failing row's change.
@@ -147,7 +157,9 @@ TEST_F(ApplyTest, ARetryAfterAPartialFailureSendsNothingTwiceAndCancelDropsAChan
     query->FieldByName("name")->SetAsString("Sase");
     query->Post();
     query->OnReconcileError = [](TDataSet *, const Exception &, TMemTable::TUpdateKind,
-                                 TMemTable::TReconcileAction &action) { action = TMemTable::raCancel; };
+                                 TMemTable::TReconcileAction &action) {
+        action = TMemTable::raCancel;
+    };
     EXPECT_EQ(query->ApplyUpdates(), 1);
     EXPECT_EQ(query->ChangeCount(), 0);
     EXPECT_FALSE(query->Locate("id", 63));
@@ -170,7 +182,10 @@ TEST_F(ApplyTest, InATransactionRowsLeaveTheLogAtCommitAndStayAtRollback)
     EXPECT_EQ(query->ChangeCount(), 2); // until the commit
     Connection->Rollback();
     EXPECT_EQ(query->ChangeCount(), 2);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM customers WHERE id = 70 OR city = 'Sibiu'")).toInt(), 0);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT count(*) FROM customers WHERE id = 70 OR city = 'Sibiu'"))
+            .toInt(),
+        0);
 
     // A failing row in the transaction: the others still apply, and only they leave at commit.
     query->Append();
@@ -183,7 +198,10 @@ TEST_F(ApplyTest, InATransactionRowsLeaveTheLogAtCommitAndStayAtRollback)
     Connection->Commit();
     Connection->Commit();
     EXPECT_EQ(query->ChangeCount(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM customers WHERE id = 70 OR city = 'Sibiu'")).toInt(), 2);
+    EXPECT_EQ(
+        Scalar(QStringLiteral("SELECT count(*) FROM customers WHERE id = 70 OR city = 'Sibiu'"))
+            .toInt(),
+        2);
 
     // Work undone by a savepoint's rollback is sent again.
     query->Locate("id", 71);
@@ -198,5 +216,6 @@ TEST_F(ApplyTest, InATransactionRowsLeaveTheLogAtCommitAndStayAtRollback)
     EXPECT_EQ(query->ChangeCount(), 1);
     EXPECT_EQ(query->ApplyUpdates(), 0);
     EXPECT_EQ(query->ChangeCount(), 0);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT name FROM customers WHERE id = 71")).toString(), QStringLiteral("Unic"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT name FROM customers WHERE id = 71")).toString(),
+              QStringLiteral("Unic"));
 }

@@ -16,7 +16,8 @@ public:
 protected:
     void SetConnected(bool value) override
     {
-        Steps << (value ? QStringLiteral("SetConnected(true)") : QStringLiteral("SetConnected(false)"));
+        Steps << (value ? QStringLiteral("SetConnected(true)")
+                        : QStringLiteral("SetConnected(false)"));
         TSQLConnection::SetConnected(value);
     }
     void DoConnect() override
@@ -41,9 +42,8 @@ TEST_F(PgTest, ConnectStepsRunInOrderAlsoForAnAutomaticConnect)
     SetPgParams(connection);
     connection.Open();
     connection.Close();
-    EXPECT_EQ(connection.Steps,
-              QStringList({"SetConnected(true)", "DoConnect", "session set up",
-                           "SetConnected(false)", "DoDisconnect"}));
+    EXPECT_EQ(connection.Steps, QStringList({"SetConnected(true)", "DoConnect", "session set up",
+                                             "SetConnected(false)", "DoDisconnect"}));
 
     // A command on the closed connection connects through the same steps first.
     connection.Steps.clear();
@@ -60,7 +60,8 @@ TEST_F(PgTest, DirectTextGoesAsItStands)
     // A DO block with "$$" and texts holding ":name" reaches the server untouched.
     Connection->ExecDirect(QStringLiteral(
         "DO $$ BEGIN INSERT INTO customers VALUES (40, 'x:y', ':city', 'a::b'); END $$"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT name || city || note FROM customers WHERE id = 40")).toString(),
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT name || city || note FROM customers WHERE id = 40"))
+                  .toString(),
               QStringLiteral("x:y:citya::b"));
     // ExecSQL with a parameter, next to a cast and a quoted colon.
     EXPECT_EQ(Connection->ExecSQL(QStringLiteral("UPDATE customers SET note = ':kept' || :v::text "
@@ -73,27 +74,35 @@ TEST_F(PgTest, DirectTextGoesAsItStands)
 
 TEST_F(PgTest, NestedTransactionsUseSavepoints)
 {
-    auto count = [this] { return Scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt(); };
+    auto count = [this] {
+        return Scalar(QStringLiteral("SELECT count(*) FROM customers")).toInt();
+    };
     const int before = count();
 
     Connection->StartTransaction();
-    Connection->ExecDirect(QStringLiteral("INSERT INTO customers VALUES (50, 'outer', NULL, NULL)"));
+    Connection->ExecDirect(
+        QStringLiteral("INSERT INTO customers VALUES (50, 'outer', NULL, NULL)"));
     Connection->StartTransaction();
     EXPECT_EQ(Connection->TransactionDepth(), 2);
-    Connection->ExecDirect(QStringLiteral("INSERT INTO customers VALUES (51, 'inner', NULL, NULL)"));
+    Connection->ExecDirect(
+        QStringLiteral("INSERT INTO customers VALUES (51, 'inner', NULL, NULL)"));
     Connection->Rollback(); // the inner work only
     EXPECT_TRUE(Connection->InTransaction());
 
     // A failure inside a savepoint, and recovery by rolling it back.
     Connection->StartTransaction();
-    EXPECT_THROW(Connection->ExecDirect(QStringLiteral("INSERT INTO customers VALUES (50, 'dup', NULL, NULL)")),
+    EXPECT_THROW(Connection->ExecDirect(
+                     QStringLiteral("INSERT INTO customers VALUES (50, 'dup', NULL, NULL)")),
                  EDBEngineError);
     Connection->Rollback();
-    Connection->ExecDirect(QStringLiteral("INSERT INTO customers VALUES (52, 'after', NULL, NULL)"));
+    Connection->ExecDirect(
+        QStringLiteral("INSERT INTO customers VALUES (52, 'after', NULL, NULL)"));
     Connection->Commit();
     EXPECT_FALSE(Connection->InTransaction());
     EXPECT_EQ(count(), before + 2);
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY id) FROM customers WHERE id >= 50")).toString(),
+    EXPECT_EQ(Scalar(QStringLiteral(
+                         "SELECT string_agg(name, ',' ORDER BY id) FROM customers WHERE id >= 50"))
+                  .toString(),
               QStringLiteral("outer,after"));
 
     // A rollback with none open does nothing; a commit with none open is an error.
@@ -110,9 +119,12 @@ TEST_F(PgTest, RefusedStatementsCarryTheServersCodesAndFullText)
         const char *Detail;
     };
     const Case cases[] = {
-        {"INSERT INTO customers VALUES (1, 'Other', NULL, NULL)", "23505", "DETAIL:  Key (id)=(1) already exists."},
-        {"INSERT INTO orders VALUES (99, 77, 1)", "23503", "DETAIL:  Key (customer_id)=(77) is not present"},
-        {"SELECT f_fail('first line' || chr(10) || 'second line')", "P0001", "DETAIL:  detail of the failure"},
+        {"INSERT INTO customers VALUES (1, 'Other', NULL, NULL)", "23505",
+         "DETAIL:  Key (id)=(1) already exists."},
+        {"INSERT INTO orders VALUES (99, 77, 1)", "23503",
+         "DETAIL:  Key (customer_id)=(77) is not present"},
+        {"SELECT f_fail('first line' || chr(10) || 'second line')", "P0001",
+         "DETAIL:  detail of the failure"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Sql);
@@ -127,9 +139,11 @@ TEST_F(PgTest, RefusedStatementsCarryTheServersCodesAndFullText)
     }
     // The raised text keeps its own line feed; the detail and the hint follow on lines.
     try {
-        Connection->ExecDirect(QStringLiteral("SELECT f_fail('first line' || chr(10) || 'second line')"));
+        Connection->ExecDirect(
+            QStringLiteral("SELECT f_fail('first line' || chr(10) || 'second line')"));
     } catch (const EDBEngineError &error) {
-        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("ERROR:  first line\nsecond line\nDETAIL:  ")))
+        EXPECT_TRUE(error.Message().startsWith(
+            QStringLiteral("ERROR:  first line\nsecond line\nDETAIL:  ")))
             << error.what();
         EXPECT_TRUE(error.Message().contains(QStringLiteral("\nHINT:  a hint"))) << error.what();
     }

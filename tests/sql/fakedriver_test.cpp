@@ -27,9 +27,10 @@ protected:
 
     QStringList Kinds() const
     {
-        static const char *const names[] = {"Connect", "Disconnect", "Direct", "Prepare", "Describe",
-                                            "Execute", "ExecuteArray", "Begin", "Commit", "Rollback",
-                                            "Savepoint", "Release", "RollbackTo", "DescribeProc"};
+        static const char *const names[] = {"Connect",    "Disconnect",  "Direct",       "Prepare",
+                                            "Describe",   "Execute",     "ExecuteArray", "Begin",
+                                            "Commit",     "Rollback",    "Savepoint",    "Release",
+                                            "RollbackTo", "DescribeProc"};
         QStringList kinds;
         for (const TFakeSqlCall &call : Script->Calls)
             kinds << QString::fromLatin1(names[call.Kind]);
@@ -52,15 +53,18 @@ TEST_F(FakeDriverTest, RecordsTextsParametersAndTransactionStepsInOrder)
 
     Connection.StartTransaction();
     Connection.StartTransaction();
-    auto query = NewQuery(QStringLiteral("SELECT ID, DEN FROM PARTENERI WHERE ID >= :ID AND DEN <> ':X'"));
+    auto query =
+        NewQuery(QStringLiteral("SELECT ID, DEN FROM PARTENERI WHERE ID >= :ID AND DEN <> ':X'"));
     query->Params().ParamByName("ID").SetAsLargeInt(7);
     query->Open();
     Connection.Rollback();
     Connection.Commit();
 
-    EXPECT_EQ(Kinds(), QStringList({"Connect", "Begin", "Savepoint", "Execute", "RollbackTo", "Release", "Commit"}));
+    EXPECT_EQ(Kinds(), QStringList({"Connect", "Begin", "Savepoint", "Execute", "RollbackTo",
+                                    "Release", "Commit"}));
     const TFakeSqlCall &execute = Script->Calls[3];
-    EXPECT_EQ(execute.Text, QStringLiteral("SELECT ID, DEN FROM PARTENERI WHERE ID >= :ID AND DEN <> ':X'"));
+    EXPECT_EQ(execute.Text,
+              QStringLiteral("SELECT ID, DEN FROM PARTENERI WHERE ID >= :ID AND DEN <> ':X'"));
     ASSERT_EQ(execute.Params.size(), 1u);
     EXPECT_EQ(execute.Params[0].Name, QStringLiteral("ID"));
     EXPECT_EQ(execute.Params[0].DataType, ftLargeint);
@@ -152,7 +156,8 @@ TEST_F(FakeDriverTest, TheApplyWritesByTheKeyInOracleMarkers)
 {
     TFakeSqlAnswer rows;
     rows.Columns = {{QStringLiteral("ID"), ftInteger}, {QStringLiteral("DEN"), ftWideString, 20}};
-    rows.Rows = {{QVariant(1), QVariant(QStringLiteral("a"))}, {QVariant(2), QVariant(QStringLiteral("b"))}};
+    rows.Rows = {{QVariant(1), QVariant(QStringLiteral("a"))},
+                 {QVariant(2), QVariant(QStringLiteral("b"))}};
     Script->Answer(rows);
     Script->PrimaryKeys.insert(QStringLiteral("PARTENERI"), {QStringLiteral("ID")});
 

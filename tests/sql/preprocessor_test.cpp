@@ -57,8 +57,7 @@ TEST(SqlPreprocessor, ReplacesEachDistinctNameByOneMarker)
     const QString sql = QStringLiteral("SELECT :a, ':a', :b, :A::int");
     const auto refs = FindSQLParams(sql);
     EXPECT_EQ(SQLParamNames(refs), QStringList({"a", "b"}));
-    const QString text = ReplaceSQLParams(sql, refs, [](const QString &, int index) {
-        return QStringLiteral("$%1").arg(index + 1);
-    });
+    const QString text = ReplaceSQLParams(
+        sql, refs, [](const QString &, int index) { return QStringLiteral("$%1").arg(index + 1); });
     EXPECT_EQ(text, QStringLiteral("SELECT $1, ':a', $2, $1::int"));
 }

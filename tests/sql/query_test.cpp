@@ -4,7 +4,8 @@
 
 TEST_F(PgTest, OpenFetchesEveryRowAndRefreshFindsTheCurrentRowAgain)
 {
-    auto query = NewQuery(QStringLiteral("SELECT id, name FROM customers WHERE id <= :last ORDER BY name DESC"));
+    auto query = NewQuery(
+        QStringLiteral("SELECT id, name FROM customers WHERE id <= :last ORDER BY name DESC"));
     query->Params().ParamByName("last").SetAsInteger(3);
     query->Open();
     EXPECT_EQ(query->RecordCount(), 3);
@@ -26,7 +27,8 @@ TEST_F(PgTest, OpenFetchesEveryRowAndRefreshFindsTheCurrentRowAgain)
 
 TEST_F(PgTest, RefreshWithoutKeyKeepsThePosition)
 {
-    auto query = NewQuery(QStringLiteral("SELECT 'row ' || g AS label FROM generate_series(1, :n) g"));
+    auto query =
+        NewQuery(QStringLiteral("SELECT 'row ' || g AS label FROM generate_series(1, :n) g"));
     query->Params().ParamByName("n").SetAsInteger(5);
     query->Open();
     query->MoveBy(3);
@@ -40,7 +42,8 @@ TEST_F(PgTest, RefreshWithoutKeyKeepsThePosition)
 TEST_F(PgTest, DescriptionsWithoutRows)
 {
     // "WHERE 1=0" opens with typed fields and no rows.
-    auto empty = NewQuery(QStringLiteral("SELECT c.id, c.name, o.amount FROM customers c, orders o WHERE 1=0"));
+    auto empty = NewQuery(
+        QStringLiteral("SELECT c.id, c.name, o.amount FROM customers c, orders o WHERE 1=0"));
     empty->Open();
     EXPECT_EQ(empty->RecordCount(), 0);
     EXPECT_EQ(empty->FieldByName("id")->DataType(), ftInteger);
@@ -60,7 +63,8 @@ TEST_F(PgTest, DescriptionsWithoutRows)
 
 TEST_F(PgTest, ExecSQLAnswersRowsAffectedAndOpenNeedsRows)
 {
-    auto update = NewQuery(QStringLiteral("UPDATE orders SET amount = amount + 1 WHERE customer_id = :c"));
+    auto update =
+        NewQuery(QStringLiteral("UPDATE orders SET amount = amount + 1 WHERE customer_id = :c"));
     update->Params().ParamByName("c").SetAsInteger(1);
     EXPECT_EQ(update->ExecSQL(), 2);
     update->Prepare();
@@ -80,7 +84,8 @@ TEST_F(PgTest, ExecSQLAnswersRowsAffectedAndOpenNeedsRows)
 
 TEST_F(PgTest, ArrayInsertIsAllOrNothingAndNamesTheFailingRow)
 {
-    auto insert = NewQuery(QStringLiteral("INSERT INTO array_target VALUES (:id, :name, :amount, :created)"));
+    auto insert =
+        NewQuery(QStringLiteral("INSERT INTO array_target VALUES (:id, :name, :amount, :created)"));
     TParams &p = insert->Params();
     const int rows = 2500;
     p.SetArraySize(rows);
@@ -91,7 +96,8 @@ TEST_F(PgTest, ArrayInsertIsAllOrNothingAndNamesTheFailingRow)
     for (int i = 0; i < rows; ++i) {
         p.ParamByName("id").SetValues(i, i);
         // Row 1234 has no name: the server refuses it.
-        p.ParamByName("name").SetValues(i, i == 1234 ? QVariant() : QVariant(QStringLiteral("n%1").arg(i)));
+        p.ParamByName("name").SetValues(i, i == 1234 ? QVariant()
+                                                     : QVariant(QStringLiteral("n%1").arg(i)));
         p.ParamByName("amount").SetValues(i, QStringLiteral("%1.25").arg(i));
         p.ParamByName("created").SetValues(i, 45000.5);
     }
@@ -110,6 +116,7 @@ TEST_F(PgTest, ArrayInsertIsAllOrNothingAndNamesTheFailingRow)
     p.ParamByName("name").SetValues(1234, QStringLiteral("fixed"));
     EXPECT_EQ(insert->Execute(rows), rows);
     Connection->Commit();
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) || ' ' || sum(amount) FROM array_target")).toString(),
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) || ' ' || sum(amount) FROM array_target"))
+                  .toString(),
               QStringLiteral("2500 3124375.00"));
 }

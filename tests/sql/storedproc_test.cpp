@@ -73,7 +73,8 @@ TEST_F(PgTest, ExecProcReadsTheResultAndTheOutputs)
     auto touch = NewProc(Connection.get(), "f_touch");
     touch->Params()[0].SetAsInteger(3);
     touch->ExecProc();
-    EXPECT_EQ(Scalar("SELECT note FROM customers WHERE id = 3").toString(), QStringLiteral("touched"));
+    EXPECT_EQ(Scalar("SELECT note FROM customers WHERE id = 3").toString(),
+              QStringLiteral("touched"));
 
     // A procedure runs with CALL; its INOUT and OUT values come back.
     auto rename = NewProc(Connection.get(), "P_RENAME");

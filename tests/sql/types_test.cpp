@@ -9,7 +9,8 @@
 TEST_F(PgTest, EveryTypeRoundTripsWithNulls)
 {
     const double day = DBFormat::ToDateTime(QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
-    const double moment = DBFormat::ToDateTime(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 58, 123)));
+    const double moment =
+        DBFormat::ToDateTime(QDateTime(QDate(2031, 12, 31), QTime(23, 59, 58, 123)));
     const double time = QTime(13, 14, 15, 678).msecsSinceStartOfDay() / 86400000.0;
     const QByteArray bytes("a\0b\0\xff", 5);
     TBcd big;
@@ -18,8 +19,8 @@ TEST_F(PgTest, EveryTypeRoundTripsWithNulls)
     ASSERT_TRUE(TBcd::TryParse(QStringLiteral("-0.0042"), small));
     const qint64 beyondDouble = (qint64(1) << 53) + 1;
 
-    auto insert = NewQuery(QStringLiteral(
-        "INSERT INTO kx_types VALUES (:id, :i2, :i4, :i8, :f8, :n30, :n, :flag, :d, :t, :ts, :txt, :vc, :bin)"));
+    auto insert = NewQuery(QStringLiteral("INSERT INTO kx_types VALUES (:id, :i2, :i4, :i8, :f8, "
+                                          ":n30, :n, :flag, :d, :t, :ts, :txt, :vc, :bin)"));
     TParams &p = insert->Params();
     p.ParamByName("id").SetAsInteger(1);
     p.ParamByName("i2").SetAsInteger(-32768);
@@ -55,7 +56,8 @@ TEST_F(PgTest, EveryTypeRoundTripsWithNulls)
     EXPECT_DOUBLE_EQ(read->FieldByName("f8")->AsFloat(), 0.1);
     EXPECT_EQ(read->FieldByName("n30")->AsVariant().value<TBcd>().ToString(),
               QStringLiteral("123456789012345678901234567890"));
-    EXPECT_EQ(read->FieldByName("n")->AsVariant().value<TBcd>().ToString(), QStringLiteral("-0.0042"));
+    EXPECT_EQ(read->FieldByName("n")->AsVariant().value<TBcd>().ToString(),
+              QStringLiteral("-0.0042"));
     EXPECT_EQ(read->FieldByName("n")->DataType(), ftFMTBcd);
     EXPECT_TRUE(read->FieldByName("flag")->AsBoolean());
     EXPECT_EQ(read->FieldByName("d")->DataType(), ftDate);
@@ -77,7 +79,8 @@ TEST_F(PgTest, EveryTypeRoundTripsWithNulls)
 
 TEST_F(PgTest, ParametersWithoutValueOrWithAnUnfitValueAreRefusedByName)
 {
-    auto query = NewQuery(QStringLiteral("SELECT * FROM customers WHERE id = :id AND name <> :name"));
+    auto query =
+        NewQuery(QStringLiteral("SELECT * FROM customers WHERE id = :id AND name <> :name"));
     query->Params().ParamByName("name").SetAsString(QStringLiteral("x"));
     try {
         query->Open();
@@ -95,7 +98,8 @@ TEST_F(PgTest, ParametersWithoutValueOrWithAnUnfitValueAreRefusedByName)
         EXPECT_EQ(error.Code(), TSQLErrorCode::ParamType);
         EXPECT_TRUE(error.Message().contains(QStringLiteral("\"id\""))) << error.what();
     }
-    EXPECT_EQ(LayerErrorOf([&] { query->Params().ParamByName("nope"); }), TSQLErrorCode::UnknownParam);
+    EXPECT_EQ(LayerErrorOf([&] { query->Params().ParamByName("nope"); }),
+              TSQLErrorCode::UnknownParam);
     // An explicit null is a value.
     query->Params().ParamByName("id").Clear();
     query->Open();

@@ -25,7 +25,8 @@ struct TConn
             PQfinish(Handle);
             throw std::runtime_error("cannot reach the test server: " + message);
         }
-        PQsetNoticeProcessor(Handle, [](void *, const char *) {}, nullptr);
+        PQsetNoticeProcessor(
+            Handle, [](void *, const char *) {}, nullptr);
     }
     ~TConn() { PQfinish(Handle); }
     TConn(const TConn &) = delete;
@@ -52,9 +53,9 @@ struct TConn
     {
         const QByteArray name = database.toUtf8();
         const char *values[] = {name.constData()};
-        PGresult *const result = PQexecParams(
-            Handle, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values, nullptr,
-            nullptr, 0);
+        PGresult *const result =
+            PQexecParams(Handle, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr, values,
+                         nullptr, nullptr, 0);
         const bool found = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0;
         PQclear(result);
         return found;
@@ -111,7 +112,8 @@ public:
     TProcessDatabase()
     {
         QDir folder(ScriptsFolder());
-        const QStringList files = folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+        const QStringList files =
+            folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const QString &file : files) {
             QFile script(folder.filePath(file));
@@ -131,7 +133,8 @@ public:
             BuildTemplate(server, files, templateName);
             server.Exec("CREATE DATABASE " + FName.toUtf8() + " TEMPLATE " + templateName.toUtf8());
         } catch (...) {
-            server.TryExec("SELECT pg_advisory_unlock(" + QByteArray::number(TemplateLockKey) + ")");
+            server.TryExec("SELECT pg_advisory_unlock(" + QByteArray::number(TemplateLockKey) +
+                           ")");
             throw;
         }
         server.TryExec("SELECT pg_advisory_unlock(" + QByteArray::number(TemplateLockKey) + ")");
@@ -197,10 +200,11 @@ QString PgFixture::DatabaseDsn()
 QMap<QString, QString> PgFixture::ConnectionParams()
 {
     QMap<QString, QString> params;
-    static const QMap<QString, QString> names{{QStringLiteral("host"), QStringLiteral("Server")},
-                                              {QStringLiteral("port"), QStringLiteral("Port")},
-                                              {QStringLiteral("user"), QStringLiteral("User_Name")},
-                                              {QStringLiteral("password"), QStringLiteral("Password")}};
+    static const QMap<QString, QString> names{
+        {QStringLiteral("host"), QStringLiteral("Server")},
+        {QStringLiteral("port"), QStringLiteral("Port")},
+        {QStringLiteral("user"), QStringLiteral("User_Name")},
+        {QStringLiteral("password"), QStringLiteral("Password")}};
     for (const QString &part : ServerDsn().split(u' ', Qt::SkipEmptyParts)) {
         const qsizetype equals = part.indexOf(u'=');
         if (equals > 0 && names.contains(part.left(equals)))
