@@ -114,6 +114,7 @@ TSQLDriverCommand &TSQLCommandDataSet::Command(TSQLDriver &driver)
             });
         }
         FCommand = driver.NewCommand(sql, names);
+        FConnection->RegisterCommand(this);
         FCommandParams = names;
         FCommandDriver = &driver;
         FCommandConnection = FConnection;

@@ -54,6 +54,8 @@ public:
     // changes ends: committed, the applied rows leave the change log; rolled back, they are
     // applied again by the next ApplyUpdates.
     void TransactionEnded(bool committed);
+    // The session the prepared command belongs to ends: the command goes with it.
+    void DropCommand() { CommandChanged(); }
 
 protected:
     // The command text with ":name" markers.

@@ -11,6 +11,7 @@ TSQLConnection::TSQLConnection(TComponent *owner)
 
 TSQLConnection::~TSQLConnection()
 {
+    DropCommands();
     try {
         if (FDriver)
             FDriver->Disconnect();
@@ -62,6 +63,7 @@ void TSQLConnection::DoConnect()
 
 void TSQLConnection::DoDisconnect()
 {
+    DropCommands();
     if (FDriver)
         FDriver->Disconnect();
     FDriver.reset();
@@ -239,4 +241,22 @@ void TSQLConnection::RegisterApplied(TSQLCommandDataSet *dataSet)
 void TSQLConnection::UnregisterApplied(TSQLCommandDataSet *dataSet)
 {
     std::erase_if(FApplied, [dataSet](const TApplied &known) { return known.DataSet == dataSet; });
+}
+
+void TSQLConnection::RegisterCommand(TSQLCommandDataSet *dataSet)
+{
+    for (const QPointer<TSQLCommandDataSet> &known : FCommandOwners) {
+        if (known == dataSet)
+            return;
+    }
+    std::erase_if(FCommandOwners, [](const auto &known) { return known.isNull(); });
+    FCommandOwners.emplace_back(dataSet);
+}
+
+void TSQLConnection::DropCommands()
+{
+    for (const QPointer<TSQLCommandDataSet> &dataSet : std::exchange(FCommandOwners, {})) {
+        if (dataSet)
+            dataSet->DropCommand();
+    }
 }

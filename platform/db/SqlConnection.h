@@ -95,6 +95,9 @@ public:
     // commit, or of the rollback that undid its work (a savepoint's, or the outermost).
     void RegisterApplied(TSQLCommandDataSet *dataSet);
     void UnregisterApplied(TSQLCommandDataSet *dataSet);
+    // A dataset holding a command prepared on the session; the command is dropped before the
+    // session ends, so that it never outlives its driver.
+    void RegisterCommand(TSQLCommandDataSet *dataSet);
 
 protected:
     virtual void DoConnect();
@@ -117,6 +120,8 @@ private:
         int Depth;
     };
     std::vector<TApplied> FApplied;
+    std::vector<QPointer<TSQLCommandDataSet>> FCommandOwners;
+    void DropCommands();
     // Tells the datasets that applied at `depth` or deeper that their work was committed or
     // undone, and forgets them.
     void EndApplied(int depth, bool committed);

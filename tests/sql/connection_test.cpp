@@ -190,3 +190,19 @@ TEST(SqlDrivers, UnknownAndClientlessDriversAreCodedErrors)
     }
     EXPECT_FALSE(connection.Connected());
 }
+
+TEST_F(PgTest, APreparedCommandNeverOutlivesItsSession)
+{
+    auto query = NewQuery(QStringLiteral("SELECT count(*) FROM customers WHERE id >= :id"));
+    query->Params()[0].SetAsInteger(1);
+    query->Prepare();
+    Connection->Close(); // the server forgets the prepared statement with the session
+    EXPECT_FALSE(query->Prepared());
+    query->Open(); // prepared again on the new session
+    EXPECT_EQ(query->Fields()[0]->AsInteger(), 3);
+    query->Close();
+    query->Prepare();
+    Connection.reset(); // the query stays, its command goes with the connection
+    EXPECT_FALSE(query->Prepared());
+    EXPECT_EQ(query->Connection(), nullptr);
+}
