@@ -10,7 +10,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QtEndian>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
 
@@ -265,6 +267,7 @@ private:
     QStringList FNames;
     QByteArray FStatement; // empty until prepared
     std::vector<quint32> FTypes;
+    int FResultFormat = -1; // of the prepared statement: 1 binary, 0 text, -1 not yet known
 };
 
 class TPgDriver final : public TSQLDriver
@@ -443,6 +446,7 @@ void TPgCommand::PrepareFor(TParams *params)
         RaiseResult(Conn(), result.Handle);
     FStatement = name;
     FTypes = std::move(oids);
+    FResultFormat = -1;
 }
 
 void TPgCommand::Prepare()
@@ -473,25 +477,48 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
     TBoundRow row;
     BindRow(MarkerParams(params, FNames), 0, row);
     const int count = static_cast<int>(FNames.size());
+    bool wantRows = sink != nullptr;
+    for (int i = 0; i < params.Count(); ++i)
+        wantRows |= params[i].ParamType() == ptOutput || params[i].ParamType() == ptInputOutput ||
+                    params[i].ParamType() == ptResult;
     PGresult *handle;
-    if (FStatement.isEmpty()) {
+    int format = 1;
+    if (!wantRows && FStatement.isEmpty()) {
         const std::vector<quint32> oids = ParamOids(&params);
         handle = PQexecParams(Conn(), FSql.constData(), count,
                               reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
                               row.Lengths.data(), row.Formats.data(), 1);
     } else {
-        handle = PQexecPrepared(Conn(), FStatement.constData(), count, row.Values.data(),
-                                row.Lengths.data(), row.Formats.data(), 1);
+        // Rows come in binary when the driver reads every column's binary form, else as
+        // text; the statement's description tells before it runs.
+        QByteArray statement = FStatement;
+        if (statement.isEmpty()) {
+            const std::vector<quint32> oids = ParamOids(&params);
+            const TResult prepared(PQprepare(Conn(), "", FSql.constData(), count,
+                                             reinterpret_cast<const Oid *>(oids.data())));
+            if (!prepared.Ok())
+                RaiseResult(Conn(), prepared.Handle);
+        }
+        if (statement.isEmpty() || FResultFormat < 0) {
+            const TResult described(PQdescribePrepared(Conn(), statement.constData()));
+            if (!described.Ok())
+                RaiseResult(Conn(), described.Handle);
+            format = 1;
+            for (int c = 0; c < PQnfields(described.Handle); ++c)
+                format &= PgTypes::BinaryKnown(PQftype(described.Handle, c)) ? 1 : 0;
+            if (!statement.isEmpty())
+                FResultFormat = format;
+        } else {
+            format = FResultFormat;
+        }
+        handle = PQexecPrepared(Conn(), statement.constData(), count, row.Values.data(),
+                                row.Lengths.data(), row.Formats.data(), format);
     }
     const TResult result(handle);
     if (!result.Ok())
         RaiseResult(Conn(), result.Handle);
     TFirstRowSink outputs;
-    bool wantOutputs = false;
-    for (int i = 0; i < params.Count(); ++i)
-        wantOutputs |= params[i].ParamType() == ptOutput ||
-                       params[i].ParamType() == ptInputOutput || params[i].ParamType() == ptResult;
-    TSQLRowSink *const target = sink ? sink : wantOutputs ? &outputs : nullptr;
+    TSQLRowSink *const target = sink ? sink : wantRows ? &outputs : nullptr;
     if (target && result.Status() == PGRES_TUPLES_OK) {
         const int fields = PQnfields(result.Handle);
         std::vector<TSQLColumn> columns;
@@ -508,7 +535,22 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         target->Columns(columns);
         const int rows = PQntuples(result.Handle);
         std::string scratch;
-        for (int r = 0; r < rows; ++r) {
+        if (format == 0) {
+            const PgTypes::TDateStyle style =
+                PgTypes::DateStyleOf(Utf8(PQparameterStatus(Conn(), "DateStyle")));
+            for (int r = 0; r < rows; ++r) {
+                target->BeginRow();
+                for (int c = 0; c < fields; ++c) {
+                    if (PQgetisnull(result.Handle, r, c))
+                        continue;
+                    PgTypes::DecodeText(
+                        types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
+                        PQgetlength(result.Handle, r, c), c, *target, style, scratch);
+                }
+                target->EndRow();
+            }
+        }
+        for (int r = 0; format == 1 && r < rows; ++r) {
             target->BeginRow();
             for (int c = 0; c < fields; ++c) {
                 // A null has length -1 in binary results (an empty value has 0).
@@ -850,6 +892,18 @@ void PgTypes::NumericText(const char *data, int length, std::string &text)
 void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
                      std::string &scratch)
 {
+    // A fixed-size value shorter than its type is no value of it: its bytes go as they are.
+    const int needed =
+        typeOid == oidInt2                                                                      ? 2
+        : typeOid == oidInt4 || typeOid == oidOid || typeOid == oidFloat4 || typeOid == oidDate ? 4
+        : typeOid == oidInt8 || typeOid == oidFloat8 || typeOid == oidTime ||
+                typeOid == oidTimestamp || typeOid == oidTimestampTz
+            ? 8
+            : 0;
+    if (length < needed) {
+        sink.Bytes(column, std::string_view(data, static_cast<size_t>(std::max(length, 0))));
+        return;
+    }
     switch (typeOid) {
     case oidBool:
         sink.Boolean(column, length > 0 && data[0] != 0);
@@ -925,6 +979,183 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
         break;
     }
     sink.Bytes(column, std::string_view(data, static_cast<size_t>(length)));
+}
+
+bool PgTypes::BinaryKnown(quint32 typeOid)
+{
+    switch (typeOid) {
+    case oidBool:
+    case oidBytea:
+    case oidChar:
+    case oidName:
+    case oidInt8:
+    case oidInt2:
+    case oidInt4:
+    case oidText:
+    case oidOid:
+    case oidJson:
+    case oidXml:
+    case oidFloat4:
+    case oidFloat8:
+    case oidUnknown:
+    case oidBpchar:
+    case oidVarchar:
+    case oidDate:
+    case oidTime:
+    case oidTimestamp:
+    case oidTimestampTz:
+    case oidNumeric:
+    case oidUuid:
+    case oidJsonb:
+    case oidVoid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PgTypes::TDateStyle PgTypes::DateStyleOf(const QString &setting)
+{
+    TDateStyle style;
+    const QString upper = setting.toUpper();
+    style.Format = upper.startsWith(QStringLiteral("GERMAN"))     ? TDateStyle::German
+                   : upper.startsWith(QStringLiteral("SQL"))      ? TDateStyle::Sql
+                   : upper.startsWith(QStringLiteral("POSTGRES")) ? TDateStyle::Postgres
+                                                                  : TDateStyle::Iso;
+    style.DayFirst = upper.contains(QStringLiteral("DMY"));
+    return style;
+}
+
+namespace {
+
+const char *const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Reads a date-time text the server wrote under a DateStyle into a TDateTime; false when it
+// is none ("infinity" and the like).
+bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TDateStyle &style,
+                       double &value)
+{
+    std::vector<long long> numbers;
+    std::vector<size_t> starts;
+    int month = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            long long number = 0;
+            starts.push_back(i);
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+                number = number * 10 + (text[i++] - '0');
+            numbers.push_back(number);
+        } else if (std::isalpha(static_cast<unsigned char>(text[i]))) {
+            const size_t start = i;
+            while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+                ++i;
+            const std::string_view word = text.substr(start, i - start);
+            for (int m = 0; m < 12; ++m)
+                if (word == MonthNames[m])
+                    month = m + 1;
+        } else {
+            ++i;
+        }
+    }
+    int year = 0, mon = 0, day = 0;
+    size_t next = 0;
+    if (typeOid != 1083) { // not a plain time: the date comes first
+        if (style.Format == PgTypes::TDateStyle::Postgres && month != 0) {
+            // "Thu Feb 29 13:14:15.678 2024": the day, the time, then the year (a date alone
+            // is written "02-29-2024", as the SQL style writes it).
+            if (numbers.size() < 5)
+                return false;
+            day = static_cast<int>(numbers[0]);
+            mon = month;
+            year = static_cast<int>(numbers.back());
+            numbers.pop_back();
+            starts.pop_back();
+            next = 1;
+        } else {
+            if (numbers.size() < 3)
+                return false;
+            const int a = static_cast<int>(numbers[0]), b = static_cast<int>(numbers[1]),
+                      c = static_cast<int>(numbers[2]);
+            if (style.Format == PgTypes::TDateStyle::Iso)
+                year = a, mon = b, day = c;
+            else if (style.Format == PgTypes::TDateStyle::German || style.DayFirst)
+                day = a, mon = b, year = c;
+            else
+                mon = a, day = b, year = c;
+            next = 3;
+        }
+    }
+    double fraction = 0;
+    if (numbers.size() >= next + 3) {
+        fraction = (numbers[next] * 3600 + numbers[next + 1] * 60 + numbers[next + 2]) / 86400.0;
+        if (numbers.size() > next + 3 && starts[next + 3] > 0 &&
+            text[starts[next + 3] - 1] == '.') {
+            const size_t digits = std::min<size_t>(6, text.size() - starts[next + 3]);
+            double part = 0, scale = 1;
+            for (size_t k = 0;
+                 k < digits && std::isdigit(static_cast<unsigned char>(text[starts[next + 3] + k]));
+                 ++k) {
+                part = part * 10 + (text[starts[next + 3] + k] - '0');
+                scale *= 10;
+            }
+            fraction += part / scale / 86400.0;
+        }
+    }
+    if (typeOid == 1083) {
+        value = fraction;
+        return true;
+    }
+    const QDate date(year, mon, day);
+    if (!date.isValid())
+        return false;
+    value = static_cast<double>(date.toJulianDay() - 2415019) + fraction;
+    return true;
+}
+
+} // namespace
+
+void PgTypes::DecodeText(quint32 typeOid, const char *data, int length, int column,
+                         TSQLRowSink &sink, const TDateStyle &style, std::string &scratch)
+{
+    const std::string_view text(data, static_cast<size_t>(length));
+    switch (typeOid) {
+    case oidBool:
+        sink.Boolean(column, length > 0 && data[0] == 't');
+        return;
+    case oidInt2:
+    case oidInt4:
+    case oidInt8:
+    case oidOid:
+        sink.Integer(column, std::strtoll(data, nullptr, 10));
+        return;
+    case oidFloat4:
+    case oidFloat8:
+        sink.Float(column, std::strtod(data, nullptr));
+        return;
+    case oidBytea:
+        if (length >= 2 && data[0] == '\\' && data[1] == 'x') {
+            scratch = QByteArray::fromHex(QByteArray(data + 2, length - 2)).toStdString();
+            sink.Bytes(column, scratch);
+            return;
+        }
+        break;
+    case oidDate:
+    case oidTime:
+    case oidTimestamp:
+    case oidTimestampTz: {
+        double value = 0;
+        if (ParseDateTimeText(text, typeOid, style, value)) {
+            sink.Float(column, value);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    sink.Bytes(column, text);
 }
 
 std::unique_ptr<TSQLDriver> NewPgDriver()

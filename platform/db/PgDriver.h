@@ -15,6 +15,19 @@ quint32 ParamOid(TFieldType type);
 // Hands one binary value of a server type to the sink; `scratch` holds texts made on the way.
 void Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
             std::string &scratch);
+// Whether the driver reads the binary form of a server type.
+bool BinaryKnown(quint32 typeOid);
+// How the session writes dates in text results (the DateStyle setting).
+struct TDateStyle
+{
+    enum { Iso, German, Sql, Postgres } Format = Iso;
+    bool DayFirst = false;
+};
+TDateStyle DateStyleOf(const QString &setting);
+// Hands one text value of a server type to the sink (for results that hold a type the driver
+// does not read in binary); dates are read by the session's DateStyle.
+void DecodeText(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
+                const TDateStyle &style, std::string &scratch);
 // The text of a binary numeric ("-12.340") into `text`.
 void NumericText(const char *data, int length, std::string &text);
 } // namespace PgTypes

@@ -105,3 +105,32 @@ TEST_F(PgTest, ParametersWithoutValueOrWithAnUnfitValueAreRefusedByName)
     query->Open();
     EXPECT_EQ(query->RecordCount(), 0);
 }
+
+TEST_F(PgTest, TypesReadOnlyAsTextStillReadRightUnderEveryDateStyle)
+{
+    // An interval and an array are read as text; the dates, numbers and bytes beside them
+    // then come as text too, written by the session's DateStyle.
+    const QString sql = QStringLiteral(
+        "SELECT INTERVAL '1 day 02:03:04' AS span, ARRAY[1, 2] AS list, DATE '2024-02-29' AS d, "
+        "TIMESTAMP '2031-12-31 23:59:58.123' AS ts, 12345678901234::bigint AS big, "
+        "2.5::float8 AS real, 123.4500::numeric(10, 4) AS amount, true AS flag, "
+        "'\\x00ff'::bytea AS bin");
+    const QDateTime moment(QDate(2031, 12, 31), QTime(23, 59, 58, 123));
+    for (const char *style : {"ISO, DMY", "GERMAN", "SQL, MDY", "SQL, DMY", "Postgres, MDY"}) {
+        SCOPED_TRACE(style);
+        Connection->ExecDirect(QStringLiteral("SET datestyle TO ") + QString::fromLatin1(style));
+        auto query = NewQuery(sql);
+        query->Open();
+        EXPECT_EQ(query->FieldByName("list")->AsString(), QStringLiteral("{1,2}"));
+        EXPECT_FALSE(query->FieldByName("span")->AsString().isEmpty());
+        EXPECT_EQ(DBFormat::FromDateTime(query->FieldByName("d")->AsDateTime()).date(),
+                  QDate(2024, 2, 29));
+        EXPECT_EQ(DBFormat::FromDateTime(query->FieldByName("ts")->AsDateTime()), moment);
+        EXPECT_EQ(query->FieldByName("big")->AsLargeInt(), 12345678901234LL);
+        EXPECT_DOUBLE_EQ(query->FieldByName("real")->AsFloat(), 2.5);
+        EXPECT_EQ(query->FieldByName("amount")->AsVariant().value<TBcd>().ToString(),
+                  QStringLiteral("123.4500"));
+        EXPECT_TRUE(query->FieldByName("flag")->AsBoolean());
+        EXPECT_EQ(query->FieldByName("bin")->AsVariant().toByteArray(), QByteArray("\0\xff", 2));
+    }
+}
