@@ -604,6 +604,21 @@ void TMemTable::BuildOrder()
     FOrder = std::move(order);
 }
 
+bool TMemTable::SameServerValues(const char *a, const char *b) const
+{
+    const TRowLayout &layout = FStore->Layout;
+    for (int field = 0; field < layout.FieldCount(); ++field) {
+        if (FStore->FieldDefs[field].Attributes.testFlag(faInternalCalc))
+            continue;
+        const bool nullA = TRowLayout::IsNull(a, field);
+        if (nullA != TRowLayout::IsNull(b, field))
+            return false;
+        if (!nullA && layout.Compare(a, b, field, false) != 0)
+            return false;
+    }
+    return true;
+}
+
 bool TMemTable::NamesFields(const QString &names) const
 {
     const QStringList parts = SplitFieldNames(names);
@@ -817,7 +832,9 @@ int TMemTable::InternalPost(int row, TRowValues &values)
     added->Seq = existing->Seq;
     added->Status = existing->Status;
     added->LogSeq = existing->LogSeq;
-    if (FCachedUpdates && existing->Status == usUnmodified) {
+    // A change of internal-calculated values alone is none a server would see: not logged.
+    if (FCachedUpdates && existing->Status == usUnmodified &&
+        !SameServerValues(existing->Values(), added->Values())) {
         added->Original = CopyPacked(existing->Values());
         added->Status = usModified;
         added->LogSeq = FStore->TakeLogSeq();
@@ -1590,9 +1607,7 @@ void TMemTable::CommitApplied()
         TMemStore::TApplied &entry = applied[row->Id];
         if (entry.Status == usDeleted)
             return false;
-        const quint32 size = TRowLayout::SizeOf(entry.Values.get());
-        if (row->Status != usDeleted && TRowLayout::SizeOf(row->Values()) == size &&
-            std::memcmp(row->Values(), entry.Values.get(), size) == 0) {
+        if (row->Status != usDeleted && SameServerValues(row->Values(), entry.Values.get())) {
             row->Status = usUnmodified;
             row->LogSeq = 0;
             row->Original.reset();

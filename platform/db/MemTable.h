@@ -179,6 +179,8 @@ private:
     int CompareKey(const TMemRow *row, const char *key, size_t keyCount) const;
     int CompareField(size_t orderIndex, const char *a, const char *b) const;
     bool RowVisible(const TMemRow *row) const;
+    // Whether two packed rows hold the same values apart from internal-calculated fields.
+    bool SameServerValues(const char *a, const char *b) const;
     // Whether `names` ("A;B") names fields of the table.
     bool NamesFields(const QString &names) const;
     int PositionOf(const TMemRow *row) const;

@@ -58,16 +58,23 @@ TEST_F(InternalCalcTest, ValuesAreKeptInTheRowsAndWritableInEveryEditingState)
     Mark.SetAsString("i");
     Table.Post();
     EXPECT_EQ(Column(Table, "Mark"), QStringList({"b", "e", "<null>", "i"}));
+    // No server sees the marks: only the insert is a change.
+    EXPECT_EQ(Table.ChangeCount(), 1);
+    Table.First();
+    Table.Edit();
+    Name.SetAsString("unu");
+    Mark.SetAsString("n");
+    Table.Post();
     EXPECT_EQ(Table.ChangeCount(), 2);
 
     // The values stay with their rows when the order changes, and an index name that names
     // a field orders by it.
     Table.SetIndexName("Mark");
-    EXPECT_EQ(Column(Table, "Id"), QStringList({"3", "1", "2", "4"}));
+    EXPECT_EQ(Column(Table, "Id"), QStringList({"3", "2", "4", "1"}));
     Table.SetIndexName("Name");
-    EXPECT_EQ(Column(Table, "Name"), QStringList({"<null>", "one", "three", "two"}));
+    EXPECT_EQ(Column(Table, "Name"), QStringList({"<null>", "three", "two", "unu"}));
     EXPECT_THROW(Table.SetIndexName("NoSuchField"), EDatabaseError);
-    EXPECT_EQ(Column(Table, "Name"), QStringList({"<null>", "one", "three", "two"}));
+    EXPECT_EQ(Column(Table, "Name"), QStringList({"<null>", "three", "two", "unu"}));
 }
 
 TEST_F(InternalCalcTest, AnIndexOfThatNameWinsOverTheField)
