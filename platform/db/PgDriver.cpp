@@ -1,0 +1,1164 @@
+// The PostgreSQL driver on libpq. Results come in binary form, so values never depend on the
+// session's DateStyle or number formats; parameters go as text (bytea in binary), typed from
+// their field types, or left for the server to infer.
+
+#include "platform/db/PgDriver.h"
+
+#include "platform/db/DBFormat.h"
+#include "platform/db/SqlErrors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QtEndian>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+
+namespace {
+
+// Server type oids the driver knows.
+enum : quint32 {
+    oidBool = 16,
+    oidBytea = 17,
+    oidChar = 18,
+    oidName = 19,
+    oidInt8 = 20,
+    oidInt2 = 21,
+    oidInt4 = 23,
+    oidText = 25,
+    oidOid = 26,
+    oidJson = 114,
+    oidXml = 142,
+    oidFloat4 = 700,
+    oidFloat8 = 701,
+    oidUnknown = 705,
+    oidBpchar = 1042,
+    oidVarchar = 1043,
+    oidDate = 1082,
+    oidTime = 1083,
+    oidTimestamp = 1114,
+    oidTimestampTz = 1184,
+    oidNumeric = 1700,
+    oidUuid = 2950,
+    oidJsonb = 3802,
+    oidVoid = 2278,
+};
+
+// Day count of 2000-01-01, the server's epoch, in TDateTime.
+constexpr double PgEpochDays = 36526.0;
+constexpr double MicrosPerDay = 86400000000.0;
+
+template<typename T>
+T Big(const char *data)
+{
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return qFromBigEndian(value);
+}
+
+QString Utf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// libpq's full text of a failed result: "ERROR:  ..." then DETAIL, HINT and CONTEXT lines.
+[[noreturn]] void RaiseResult(PGconn *conn, const PGresult *result, int rowIndex = -1)
+{
+    QString message = result ? Utf8(PQresultErrorMessage(result)) : QString();
+    if (message.isEmpty())
+        message = Utf8(PQerrorMessage(conn));
+    while (message.endsWith(u'\n'))
+        message.chop(1);
+    const QString state = result ? Utf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    throw EDBEngineError(message, 0, state, rowIndex);
+}
+
+struct TResult
+{
+    PGresult *Handle = nullptr;
+    explicit TResult(PGresult *handle)
+        : Handle(handle)
+    {}
+    TResult(const TResult &) = delete;
+    TResult &operator=(const TResult &) = delete;
+    ~TResult() { PQclear(Handle); }
+    ExecStatusType Status() const { return PQresultStatus(Handle); }
+    bool Ok() const
+    {
+        const ExecStatusType status = Status();
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK ||
+               status == PGRES_SINGLE_TUPLE || status == PGRES_PIPELINE_SYNC;
+    }
+};
+
+// Parameter values of one row in the form PQexecParams takes.
+struct TBoundRow
+{
+    std::vector<QByteArray> Buffers;
+    std::vector<const char *> Values;
+    std::vector<int> Lengths;
+    std::vector<int> Formats;
+};
+
+// The ISO text of a TDateTime day count, which the server reads under any DateStyle. Pure
+// arithmetic: going through local time would read the time zone files for every value.
+QByteArray DateText(double value, TFieldType type)
+{
+    double whole = std::floor(value);
+    qint64 millis = std::llround((value - whole) * 86400000.0);
+    if (millis >= 86400000) {
+        whole += 1;
+        millis -= 86400000;
+    }
+    const QDate date = QDate::fromJulianDay(2415019 + static_cast<qint64>(whole)); // 30.12.1899
+    char text[40];
+    const int seconds = static_cast<int>(millis / 1000);
+    const int ms = static_cast<int>(millis % 1000);
+    int length;
+    if (type == ftDate)
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
+                               date.day());
+    else if (type == ftTime)
+        length = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", seconds / 3600,
+                               seconds / 60 % 60, seconds % 60, ms);
+    else
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
+                               date.month(), date.day(), seconds / 3600, seconds / 60 % 60,
+                               seconds % 60, ms);
+    return QByteArray(text, length);
+}
+
+// The parameters of the markers, in marker order.
+std::vector<const TParam *> MarkerParams(const TParams &params, const QStringList &names)
+{
+    std::vector<const TParam *> found;
+    for (const QString &name : names)
+        found.push_back(&params.ParamByName(name));
+    return found;
+}
+
+void BindRow(const std::vector<const TParam *> &params, int row, TBoundRow &out)
+{
+    const size_t count = params.size();
+    out.Buffers.resize(count);
+    out.Values.assign(count, nullptr);
+    out.Lengths.assign(count, 0);
+    out.Formats.assign(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const TParam &param = *params[i];
+        if (param.ParamType() == ptOutput || param.ParamType() == ptResult)
+            continue; // sent as null
+        const QVariant value = CheckedParamValue(param, row);
+        if (value.isNull())
+            continue;
+        QByteArray &buffer = out.Buffers[i];
+        switch (param.DataType()) {
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            buffer = DateText(value.toDouble(), param.DataType());
+            break;
+        case ftBlob:
+            buffer = value.toByteArray();
+            out.Formats[i] = 1;
+            break;
+        case ftBoolean:
+            buffer = value.toBool() ? "t" : "f";
+            break;
+        default:
+            if (value.userType() == qMetaTypeId<TBcd>())
+                buffer = value.value<TBcd>().ToString().toUtf8();
+            else if (value.typeId() == QMetaType::Double)
+                buffer = QByteArray::number(value.toDouble(), 'g', 17);
+            else if (value.typeId() == QMetaType::Bool)
+                buffer = value.toBool() ? "t" : "f";
+            else if (value.typeId() == QMetaType::QByteArray)
+                buffer = value.toByteArray();
+            else
+                buffer = value.toString().toUtf8();
+        }
+        out.Values[i] = buffer.constData();
+        out.Lengths[i] = static_cast<int>(buffer.size());
+    }
+}
+
+// Collects the first row of an answer as values, for output parameters.
+class TFirstRowSink final : public TSQLRowSink
+{
+public:
+    std::vector<TSQLColumn> Cols;
+    TRowValues Row;
+    bool HasRow = false;
+    void Columns(const std::vector<TSQLColumn> &columns) override { Cols = columns; }
+    void BeginRow() override
+    {
+        if (!HasRow)
+            Row.assign(Cols.size(), QVariant());
+    }
+    void Integer(int c, qint64 v) override { Set(c, QVariant::fromValue<qlonglong>(v)); }
+    void Float(int c, double v) override { Set(c, v); }
+    void Boolean(int c, bool v) override { Set(c, v); }
+    void Bytes(int c, std::string_view v) override
+    {
+        const TFieldType type = Cols[static_cast<size_t>(c)].DataType;
+        if (type == ftBlob)
+            Set(c, QByteArray(v.data(), static_cast<qsizetype>(v.size())));
+        else if (type == ftBCD || type == ftFMTBcd) {
+            TBcd bcd;
+            TBcd::TryParse(QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())), bcd);
+            Set(c, QVariant::fromValue(bcd));
+        } else
+            Set(c, QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())));
+    }
+    void EndRow() override { HasRow = true; }
+
+private:
+    void Set(int c, const QVariant &v)
+    {
+        if (!HasRow)
+            Row[static_cast<size_t>(c)] = v;
+    }
+};
+
+void ReadOutputs(TParams &params, const TFirstRowSink &sink)
+{
+    if (!sink.HasRow)
+        return;
+    for (int i = 0; i < params.Count(); ++i) {
+        TParam &param = params[i];
+        if (param.ParamType() != ptOutput && param.ParamType() != ptInputOutput &&
+            param.ParamType() != ptResult)
+            continue;
+        for (size_t c = 0; c < sink.Cols.size(); ++c) {
+            if (sink.Cols[c].Name.compare(param.Name(), Qt::CaseInsensitive) == 0) {
+                param.SetValue(sink.Row[c]);
+                break;
+            }
+        }
+    }
+}
+
+class TPgDriver;
+
+class TPgCommand final : public TSQLDriverCommand
+{
+public:
+    TPgCommand(TPgDriver &driver, const QString &sql, const QStringList &names)
+        : FDriver(driver)
+        , FSql(sql.toUtf8())
+        , FNames(names)
+    {}
+    ~TPgCommand() override;
+    void Prepare() override;
+    std::vector<TSQLColumn> Describe() override;
+    qint64 Execute(TParams &params, TSQLRowSink *sink) override;
+    qint64 ExecuteArray(TParams &params, int count) override;
+
+private:
+    void PrepareFor(TParams *params);
+    std::vector<quint32> ParamOids(TParams *params) const;
+    PGconn *Conn() const;
+
+    TPgDriver &FDriver;
+    QByteArray FSql;
+    QStringList FNames;
+    QByteArray FStatement; // empty until prepared
+    std::vector<quint32> FTypes;
+    int FResultFormat = -1; // of the prepared statement: 1 binary, 0 text, -1 not yet known
+};
+
+class TPgDriver final : public TSQLDriver
+{
+public:
+    ~TPgDriver() override { Disconnect(); }
+
+    void Connect(const TSQLConnectParams &params) override
+    {
+        Disconnect();
+        std::vector<QByteArray> keys, values;
+        auto add = [&](const char *key, const QString &value) {
+            if (!value.isEmpty()) {
+                keys.emplace_back(key);
+                values.push_back(value.toUtf8());
+            }
+        };
+        add("host", params.Value(QStringLiteral("Server")));
+        add("port", params.Value(QStringLiteral("Port")));
+        add("dbname", params.Value(QStringLiteral("Database")));
+        add("user", params.Value(QStringLiteral("User_Name")));
+        add("password", params.Value(QStringLiteral("Password")));
+        const QString charset = params.Value(QStringLiteral("CharacterSet"));
+        add("client_encoding", charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+        add("application_name", params.Value(QStringLiteral("ApplicationName")));
+        std::vector<const char *> keyPtrs, valuePtrs;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            keyPtrs.push_back(keys[i].constData());
+            valuePtrs.push_back(values[i].constData());
+        }
+        keyPtrs.push_back(nullptr);
+        valuePtrs.push_back(nullptr);
+        PGconn *const conn = PQconnectdbParams(keyPtrs.data(), valuePtrs.data(), 0);
+        if (!conn)
+            throw EDBEngineError(QStringLiteral("Out of memory connecting to PostgreSQL"), 0, {});
+        if (PQstatus(conn) != CONNECTION_OK) {
+            QString message = Utf8(PQerrorMessage(conn)).trimmed();
+            PQfinish(conn);
+            throw EDBEngineError(message, 0, QStringLiteral("08001"));
+        }
+        // Notices (a skipped DROP ... IF EXISTS) are no errors; nothing reads them.
+        PQsetNoticeProcessor(
+            conn, [](void *, const char *) {}, nullptr);
+        FConn = conn;
+    }
+
+    void Disconnect() override
+    {
+        if (FConn)
+            PQfinish(FConn);
+        FConn = nullptr;
+    }
+
+    bool Connected() const override { return FConn && PQstatus(FConn) == CONNECTION_OK; }
+
+    void ExecDirect(const QString &sql) override
+    {
+        const TResult result(PQexec(Conn(), sql.toUtf8().constData()));
+        if (!result.Ok())
+            RaiseResult(FConn, result.Handle);
+    }
+
+    QString ParamMarker(const QString &, int index) const override
+    {
+        return u'$' + QString::number(index + 1);
+    }
+
+    std::unique_ptr<TSQLDriverCommand> NewCommand(const QString &sql,
+                                                  const QStringList &paramNames) override
+    {
+        return std::make_unique<TPgCommand>(*this, sql, paramNames);
+    }
+
+    TSQLProcInfo DescribeProc(const QString &name) override;
+    QString ProcCallText(const TSQLProcInfo &proc, bool open) const override;
+
+    QStringList PrimaryKey(const QString &table) override
+    {
+        const auto rows = QueryText(
+            "SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid "
+            "AND a.attnum = ANY(i.indkey) WHERE i.indrelid = $1::regclass AND i.indisprimary "
+            "ORDER BY array_position(i.indkey::int2[], a.attnum)",
+            {table});
+        QStringList names;
+        for (const QStringList &row : rows)
+            names << row[0];
+        return names;
+    }
+
+    QString TableName(quint32 tableId) override
+    {
+        const auto rows = QueryText("SELECT $1::oid::regclass::text", {QString::number(tableId)});
+        return rows.empty() ? QString() : rows[0][0];
+    }
+
+    QString QuoteName(const QString &name) const override
+    {
+        for (const QChar c : name) {
+            if (!(c.isLower() || c.isDigit() || c == u'_') || c.unicode() > 127)
+                return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        }
+        return name.isEmpty() || name[0].isDigit() ? u'"' + name + u'"' : name;
+    }
+
+    PGconn *Conn() const
+    {
+        if (!FConn)
+            SQLError(TSQLErrorCode::NotConnected, QStringLiteral("Not connected"));
+        return FConn;
+    }
+
+    QByteArray NextStatementName() { return "kx_s" + QByteArray::number(++FStatementCount); }
+
+    // A catalogue query in text form.
+    std::vector<QStringList> QueryText(const char *sql, const QStringList &args)
+    {
+        std::vector<QByteArray> buffers;
+        std::vector<const char *> values;
+        for (const QString &arg : args) {
+            buffers.push_back(arg.toUtf8());
+            values.push_back(buffers.back().constData());
+        }
+        const TResult result(PQexecParams(Conn(), sql, static_cast<int>(values.size()), nullptr,
+                                          values.data(), nullptr, nullptr, 0));
+        if (!result.Ok())
+            RaiseResult(FConn, result.Handle);
+        std::vector<QStringList> rows;
+        for (int r = 0; r < PQntuples(result.Handle); ++r) {
+            QStringList row;
+            for (int c = 0; c < PQnfields(result.Handle); ++c)
+                row << Utf8(PQgetvalue(result.Handle, r, c));
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+private:
+    PGconn *FConn = nullptr;
+    quint64 FStatementCount = 0;
+};
+
+PGconn *TPgCommand::Conn() const
+{
+    return FDriver.Conn();
+}
+
+TPgCommand::~TPgCommand()
+{
+    if (!FStatement.isEmpty() && FDriver.Connected() &&
+        PQtransactionStatus(FDriver.Conn()) == PQTRANS_IDLE)
+        PQclear(PQexec(FDriver.Conn(), ("DEALLOCATE " + FStatement).constData()));
+    // Inside a transaction the statement stays until the session ends: a DEALLOCATE there
+    // would be one more statement that can fail in an aborted transaction.
+}
+
+std::vector<quint32> TPgCommand::ParamOids(TParams *params) const
+{
+    std::vector<quint32> oids;
+    for (const QString &name : FNames) {
+        const TParam *const param = params ? params->FindParam(name) : nullptr;
+        oids.push_back(param ? PgTypes::ParamOid(param->DataType()) : 0);
+    }
+    return oids;
+}
+
+void TPgCommand::PrepareFor(TParams *params)
+{
+    std::vector<quint32> oids = ParamOids(params);
+    if (!FStatement.isEmpty() && oids == FTypes)
+        return;
+    const QByteArray name = FDriver.NextStatementName();
+    const TResult result(PQprepare(Conn(), name.constData(), FSql.constData(),
+                                   static_cast<int>(oids.size()),
+                                   reinterpret_cast<const Oid *>(oids.data())));
+    if (!result.Ok())
+        RaiseResult(Conn(), result.Handle);
+    FStatement = name;
+    FTypes = std::move(oids);
+    FResultFormat = -1;
+}
+
+void TPgCommand::Prepare()
+{
+    PrepareFor(nullptr);
+}
+
+std::vector<TSQLColumn> TPgCommand::Describe()
+{
+    if (FStatement.isEmpty())
+        Prepare();
+    const TResult result(PQdescribePrepared(Conn(), FStatement.constData()));
+    if (!result.Ok())
+        RaiseResult(Conn(), result.Handle);
+    std::vector<TSQLColumn> columns;
+    for (int c = 0; c < PQnfields(result.Handle); ++c) {
+        TSQLColumn column = PgTypes::Column(Utf8(PQfname(result.Handle, c)),
+                                            PQftype(result.Handle, c), PQfmod(result.Handle, c));
+        column.TableId = PQftable(result.Handle, c);
+        column.TableColumn = PQftablecol(result.Handle, c);
+        columns.push_back(column);
+    }
+    return columns;
+}
+
+qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
+{
+    TBoundRow row;
+    BindRow(MarkerParams(params, FNames), 0, row);
+    const int count = static_cast<int>(FNames.size());
+    bool wantRows = sink != nullptr;
+    for (int i = 0; i < params.Count(); ++i)
+        wantRows |= params[i].ParamType() == ptOutput || params[i].ParamType() == ptInputOutput ||
+                    params[i].ParamType() == ptResult;
+    PGresult *handle;
+    int format = 1;
+    if (!wantRows && FStatement.isEmpty()) {
+        const std::vector<quint32> oids = ParamOids(&params);
+        handle = PQexecParams(Conn(), FSql.constData(), count,
+                              reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
+                              row.Lengths.data(), row.Formats.data(), 1);
+    } else {
+        // Rows come in binary when the driver reads every column's binary form, else as
+        // text; the statement's description tells before it runs.
+        QByteArray statement = FStatement;
+        if (statement.isEmpty()) {
+            const std::vector<quint32> oids = ParamOids(&params);
+            const TResult prepared(PQprepare(Conn(), "", FSql.constData(), count,
+                                             reinterpret_cast<const Oid *>(oids.data())));
+            if (!prepared.Ok())
+                RaiseResult(Conn(), prepared.Handle);
+        }
+        if (statement.isEmpty() || FResultFormat < 0) {
+            const TResult described(PQdescribePrepared(Conn(), statement.constData()));
+            if (!described.Ok())
+                RaiseResult(Conn(), described.Handle);
+            format = 1;
+            for (int c = 0; c < PQnfields(described.Handle); ++c)
+                format &= PgTypes::BinaryKnown(PQftype(described.Handle, c)) ? 1 : 0;
+            if (!statement.isEmpty())
+                FResultFormat = format;
+        } else {
+            format = FResultFormat;
+        }
+        handle = PQexecPrepared(Conn(), statement.constData(), count, row.Values.data(),
+                                row.Lengths.data(), row.Formats.data(), format);
+    }
+    const TResult result(handle);
+    if (!result.Ok())
+        RaiseResult(Conn(), result.Handle);
+    TFirstRowSink outputs;
+    TSQLRowSink *const target = sink ? sink : wantRows ? &outputs : nullptr;
+    if (target && result.Status() == PGRES_TUPLES_OK) {
+        const int fields = PQnfields(result.Handle);
+        std::vector<TSQLColumn> columns;
+        std::vector<quint32> types;
+        for (int c = 0; c < fields; ++c) {
+            TSQLColumn column =
+                PgTypes::Column(Utf8(PQfname(result.Handle, c)), PQftype(result.Handle, c),
+                                PQfmod(result.Handle, c));
+            column.TableId = PQftable(result.Handle, c);
+            column.TableColumn = PQftablecol(result.Handle, c);
+            columns.push_back(column);
+            types.push_back(PQftype(result.Handle, c));
+        }
+        target->Columns(columns);
+        const int rows = PQntuples(result.Handle);
+        std::string scratch;
+        if (format == 0) {
+            const PgTypes::TDateStyle style =
+                PgTypes::DateStyleOf(Utf8(PQparameterStatus(Conn(), "DateStyle")));
+            for (int r = 0; r < rows; ++r) {
+                target->BeginRow();
+                for (int c = 0; c < fields; ++c) {
+                    if (PQgetisnull(result.Handle, r, c))
+                        continue;
+                    PgTypes::DecodeText(
+                        types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
+                        PQgetlength(result.Handle, r, c), c, *target, style, scratch);
+                }
+                target->EndRow();
+            }
+        }
+        for (int r = 0; format == 1 && r < rows; ++r) {
+            target->BeginRow();
+            for (int c = 0; c < fields; ++c) {
+                // A null has length -1 in binary results (an empty value has 0).
+                const int length = PQgetlength(result.Handle, r, c);
+                if (length == 0 && PQgetisnull(result.Handle, r, c))
+                    continue;
+                PgTypes::Decode(types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
+                                length, c, *target, scratch);
+            }
+            target->EndRow();
+        }
+    }
+    if (target == &outputs)
+        ReadOutputs(params, outputs);
+    const char *const tuples = PQcmdTuples(result.Handle);
+    return tuples && *tuples ? QByteArray(tuples).toLongLong() : PQntuples(result.Handle);
+}
+
+qint64 TPgCommand::ExecuteArray(TParams &params, int count)
+{
+    if (count <= 0)
+        return 0;
+    PrepareFor(&params);
+    const std::vector<const TParam *> markerParams = MarkerParams(params, FNames);
+    PGconn *const conn = Conn();
+    const bool inTransaction = PQtransactionStatus(conn) != PQTRANS_IDLE;
+    // All rows or none: inside the caller's transaction under a savepoint, else in our own.
+    FDriver.ExecDirect(inTransaction ? QStringLiteral("SAVEPOINT kx_array")
+                                     : QStringLiteral("BEGIN"));
+    if (PQenterPipelineMode(conn) != 1) {
+        FDriver.ExecDirect(inTransaction ? QStringLiteral("ROLLBACK TO SAVEPOINT kx_array")
+                                         : QStringLiteral("ROLLBACK"));
+        RaiseResult(conn, nullptr);
+    }
+    constexpr int Batch = 1000; // results of one batch are read before the next is sent
+    const int fields = static_cast<int>(FNames.size());
+    qint64 affected = 0;
+    int failedRow = -1;
+    QString failure;
+    QString failureState;
+    TBoundRow row;
+    for (int start = 0; start < count && failedRow < 0; start += Batch) {
+        const int end = std::min(count, start + Batch);
+        int sent = 0;
+        try {
+            for (int r = start; r < end; ++r) {
+                BindRow(markerParams, r, row);
+                if (!PQsendQueryPrepared(conn, FStatement.constData(), fields, row.Values.data(),
+                                         row.Lengths.data(), row.Formats.data(), 0))
+                    break;
+                ++sent;
+            }
+        } catch (...) {
+            // A parameter that cannot be sent: finish the pipeline, then undo and raise.
+            PQpipelineSync(conn);
+            for (int r = 0; r < sent; ++r)
+                while (PGresult *result = PQgetResult(conn))
+                    PQclear(result);
+            while (PGresult *result = PQgetResult(conn)) {
+                const bool sync = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+                PQclear(result);
+                if (sync)
+                    break;
+            }
+            PQexitPipelineMode(conn);
+            FDriver.ExecDirect(inTransaction ? QStringLiteral("ROLLBACK TO SAVEPOINT kx_array")
+                                             : QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        PQpipelineSync(conn);
+        for (int r = 0; r < sent; ++r) {
+            while (PGresult *handle = PQgetResult(conn)) {
+                const TResult result(handle);
+                const ExecStatusType status = result.Status();
+                if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                    affected += QByteArray(PQcmdTuples(handle)).toLongLong();
+                } else if (status != PGRES_PIPELINE_ABORTED && failedRow < 0) {
+                    failedRow = start + r;
+                    failure = Utf8(PQresultErrorMessage(handle)).trimmed();
+                    failureState = Utf8(PQresultErrorField(handle, PG_DIAG_SQLSTATE));
+                }
+            }
+        }
+        if (sent < end - start && failedRow < 0) {
+            failedRow = start + sent;
+            failure = Utf8(PQerrorMessage(conn)).trimmed();
+        }
+        while (PGresult *handle = PQgetResult(conn)) {
+            const bool sync = PQresultStatus(handle) == PGRES_PIPELINE_SYNC;
+            PQclear(handle);
+            if (sync)
+                break;
+        }
+    }
+    PQexitPipelineMode(conn);
+    if (failedRow >= 0) {
+        FDriver.ExecDirect(inTransaction ? QStringLiteral("ROLLBACK TO SAVEPOINT kx_array")
+                                         : QStringLiteral("ROLLBACK"));
+        if (inTransaction)
+            FDriver.ExecDirect(QStringLiteral("RELEASE SAVEPOINT kx_array"));
+        throw EDBEngineError(failure, 0, failureState, failedRow);
+    }
+    FDriver.ExecDirect(inTransaction ? QStringLiteral("RELEASE SAVEPOINT kx_array")
+                                     : QStringLiteral("COMMIT"));
+    return affected;
+}
+
+TFieldType ArgType(quint32 oid)
+{
+    return PgTypes::Column(QString(), oid, -1).DataType;
+}
+
+TSQLProcInfo TPgDriver::DescribeProc(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString schema = dot < 0 ? QString() : name.left(dot).trimmed();
+    const QString proc = name.mid(dot + 1).trimmed();
+    const auto found = QueryText(
+        "SELECT p.oid, n.nspname, p.proname, p.prokind, p.proretset, p.prorettype "
+        "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE upper(p.proname) = upper($2) AND ($1 = '' OR upper(n.nspname) = upper($1)) "
+        "AND ($1 <> '' OR n.nspname = ANY(current_schemas(true))) "
+        "ORDER BY n.nspname = current_schema() DESC, p.pronargs LIMIT 1",
+        {schema, proc});
+    if (found.empty())
+        SQLError(TSQLErrorCode::UnknownProc,
+                 QStringLiteral("Procedure \"%1\" not found").arg(name));
+    const QStringList &row = found[0];
+    TSQLProcInfo info;
+    info.Schema = row[1];
+    info.Name = row[2];
+    info.IsProcedure = row[3] == u"p";
+    info.ReturnsSet = row[4] == u"t";
+    const quint32 returnType = row[5].toUInt();
+    const auto args = QueryText(
+        "SELECT coalesce(p.proargnames[a.ord], ''), coalesce(p.proargmodes[a.ord]::text, 'i'), "
+        "a.typ, format_type(a.typ, NULL) FROM pg_proc p, "
+        "unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY a(typ, ord) "
+        "WHERE p.oid = $1::oid ORDER BY a.ord",
+        {row[0]});
+    bool outputs = false;
+    int position = 0;
+    for (const QStringList &arg : args) {
+        ++position;
+        const QString mode = arg[1];
+        if (mode == u"t")
+            continue; // a column of RETURNS TABLE
+        TSQLProcInfo::Arg item;
+        item.Name = arg[0].isEmpty() ? QStringLiteral("P%1").arg(position) : arg[0];
+        item.DataType = ArgType(arg[2].toUInt());
+        item.TypeName = arg[3];
+        item.ParamType = mode == u"o" ? ptOutput : mode == u"b" ? ptInputOutput : ptInput;
+        outputs |= item.ParamType != ptInput;
+        info.Args.push_back(item);
+    }
+    info.HasResult = !info.IsProcedure && !outputs && !info.ReturnsSet && returnType != oidVoid;
+    if (info.HasResult)
+        info.ResultType = ArgType(returnType);
+    return info;
+}
+
+QString TPgDriver::ProcCallText(const TSQLProcInfo &proc, bool open) const
+{
+    QStringList args;
+    bool outputs = false;
+    for (const TSQLProcInfo::Arg &arg : proc.Args) {
+        if (arg.ParamType == ptOutput) {
+            outputs = true;
+            if (proc.IsProcedure)
+                args << QStringLiteral("NULL::") + arg.TypeName;
+            continue; // a function's OUT arguments are columns of its answer
+        }
+        outputs |= arg.ParamType == ptInputOutput;
+        args << u':' + arg.Name;
+    }
+    const QString call = QuoteName(proc.Schema) + u'.' + QuoteName(proc.Name) + u'(' +
+                         args.join(QStringLiteral(", ")) + u')';
+    if (proc.IsProcedure)
+        return QStringLiteral("CALL ") + call;
+    if (open || outputs || proc.ReturnsSet)
+        return QStringLiteral("SELECT * FROM ") + call;
+    if (proc.HasResult)
+        return QStringLiteral("SELECT ") + call + QStringLiteral(" AS \"RESULT\"");
+    return QStringLiteral("SELECT ") + call;
+}
+
+} // namespace
+
+TSQLColumn PgTypes::Column(const QString &name, quint32 typeOid, int typeModifier)
+{
+    TSQLColumn column;
+    column.Name = name;
+    switch (typeOid) {
+    case oidBool:
+        column.DataType = ftBoolean;
+        break;
+    case oidInt2:
+        column.DataType = ftSmallint;
+        break;
+    case oidInt4:
+        column.DataType = ftInteger;
+        break;
+    case oidInt8:
+    case oidOid:
+        column.DataType = ftLargeint;
+        break;
+    case oidFloat4:
+    case oidFloat8:
+        column.DataType = ftFloat;
+        break;
+    case oidNumeric:
+        column.DataType = ftFMTBcd;
+        if (typeModifier >= 4) {
+            column.Precision = ((typeModifier - 4) >> 16) & 0xffff;
+            column.Size = (typeModifier - 4) & 0xffff;
+        } else {
+            column.Precision = 38;
+            column.Size = 18;
+        }
+        break;
+    case oidDate:
+        column.DataType = ftDate;
+        break;
+    case oidTime:
+        column.DataType = ftTime;
+        break;
+    case oidTimestamp:
+    case oidTimestampTz:
+        column.DataType = ftDateTime;
+        break;
+    case oidBytea:
+        column.DataType = ftBlob;
+        break;
+    case oidVarchar:
+    case oidBpchar:
+        if (typeModifier > 4) {
+            column.DataType = ftWideString;
+            column.Size = typeModifier - 4;
+        } else {
+            column.DataType = ftWideMemo;
+        }
+        break;
+    case oidName:
+        column.DataType = ftWideString;
+        column.Size = 63;
+        break;
+    case oidChar:
+        column.DataType = ftWideString;
+        column.Size = 1;
+        break;
+    case oidUuid:
+        column.DataType = ftWideString;
+        column.Size = 36;
+        break;
+    default: // text, json, xml and every other type read as text
+        column.DataType = ftWideMemo;
+        break;
+    }
+    return column;
+}
+
+quint32 PgTypes::ParamOid(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftByte:
+        return oidInt2;
+    case ftInteger:
+        return oidInt4;
+    case ftLargeint:
+        return oidInt8;
+    case ftFloat:
+        return oidFloat8;
+    case ftBCD:
+    case ftFMTBcd:
+        return oidNumeric;
+    case ftBoolean:
+        return oidBool;
+    case ftDate:
+        return oidDate;
+    case ftTime:
+        return oidTime;
+    case ftDateTime:
+    case ftTimeStamp:
+        return oidTimestamp;
+    case ftBlob:
+        return oidBytea;
+    default:
+        return 0;
+    }
+}
+
+void PgTypes::NumericText(const char *data, int length, std::string &text)
+{
+    text.clear();
+    if (length < 8)
+        return;
+    const int digits = Big<qint16>(data);
+    const int weight = Big<qint16>(data + 2);
+    const quint16 sign = Big<quint16>(data + 4);
+    const int scale = Big<qint16>(data + 6);
+    if (sign == 0xC000) {
+        text = "NaN";
+        return;
+    }
+    if (digits < 0 || length < 8 + 2 * digits)
+        return;
+    auto digit = [&](int i) { return i >= 0 && i < digits ? Big<qint16>(data + 8 + 2 * i) : 0; };
+    // Four decimal digits per group of base 10000.
+    auto appendGroup = [&text](int group, bool leading) {
+        char buffer[4];
+        for (int k = 3; k >= 0; --k) {
+            buffer[k] = static_cast<char>('0' + group % 10);
+            group /= 10;
+        }
+        int from = 0;
+        if (leading)
+            while (from < 3 && buffer[from] == '0')
+                ++from;
+        text.append(buffer + from, static_cast<size_t>(4 - from));
+    };
+    if (sign == 0x4000)
+        text += '-';
+    if (weight < 0) {
+        text += '0';
+    } else {
+        for (int i = 0; i <= weight; ++i)
+            appendGroup(digit(i), i == 0);
+    }
+    if (scale > 0) {
+        text += '.';
+        const size_t fractionStart = text.size();
+        for (int i = weight + 1; static_cast<int>(text.size() - fractionStart) < scale; ++i)
+            appendGroup(digit(i), false);
+        text.resize(fractionStart + static_cast<size_t>(scale));
+    }
+}
+
+void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
+                     std::string &scratch)
+{
+    // A fixed-size value shorter than its type is no value of it: its bytes go as they are.
+    const int needed =
+        typeOid == oidInt2                                                                      ? 2
+        : typeOid == oidInt4 || typeOid == oidOid || typeOid == oidFloat4 || typeOid == oidDate ? 4
+        : typeOid == oidInt8 || typeOid == oidFloat8 || typeOid == oidTime ||
+                typeOid == oidTimestamp || typeOid == oidTimestampTz
+            ? 8
+            : 0;
+    if (length < needed) {
+        sink.Bytes(column, std::string_view(data, static_cast<size_t>(std::max(length, 0))));
+        return;
+    }
+    switch (typeOid) {
+    case oidBool:
+        sink.Boolean(column, length > 0 && data[0] != 0);
+        return;
+    case oidInt2:
+        sink.Integer(column, Big<qint16>(data));
+        return;
+    case oidInt4:
+        sink.Integer(column, Big<qint32>(data));
+        return;
+    case oidOid:
+        sink.Integer(column, Big<quint32>(data));
+        return;
+    case oidInt8:
+        sink.Integer(column, Big<qint64>(data));
+        return;
+    case oidFloat4: {
+        const quint32 bits = Big<quint32>(data);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        sink.Float(column, value);
+        return;
+    }
+    case oidFloat8: {
+        const quint64 bits = Big<quint64>(data);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        sink.Float(column, value);
+        return;
+    }
+    case oidNumeric:
+        NumericText(data, length, scratch);
+        sink.Bytes(column, scratch);
+        return;
+    case oidDate:
+        sink.Float(column, PgEpochDays + Big<qint32>(data));
+        return;
+    case oidTime:
+        sink.Float(column, static_cast<double>(Big<qint64>(data)) / MicrosPerDay);
+        return;
+    case oidTimestamp: {
+        const qint64 micros = Big<qint64>(data);
+        const qint64 days = micros / 86400000000LL - (micros % 86400000000LL < 0 ? 1 : 0);
+        const qint64 rest = micros - days * 86400000000LL;
+        sink.Float(column, PgEpochDays + static_cast<double>(days) +
+                               static_cast<double>(rest) / MicrosPerDay);
+        return;
+    }
+    case oidTimestampTz: {
+        // The session shows such values in the local time zone; so do we.
+        const qint64 millis = Big<qint64>(data) / 1000 + 946684800000LL;
+        sink.Float(column, DBFormat::ToDateTime(
+                               QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toLocalTime()));
+        return;
+    }
+    case oidUuid: {
+        if (length != 16)
+            break;
+        const QByteArray hex = QByteArray(data, 16).toHex();
+        scratch = (hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' + hex.mid(16, 4) +
+                   '-' + hex.mid(20))
+                      .toStdString();
+        sink.Bytes(column, scratch);
+        return;
+    }
+    case oidJsonb:
+        if (length > 0) {
+            sink.Bytes(column, std::string_view(data + 1, static_cast<size_t>(length - 1)));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    sink.Bytes(column, std::string_view(data, static_cast<size_t>(length)));
+}
+
+bool PgTypes::BinaryKnown(quint32 typeOid)
+{
+    switch (typeOid) {
+    case oidBool:
+    case oidBytea:
+    case oidChar:
+    case oidName:
+    case oidInt8:
+    case oidInt2:
+    case oidInt4:
+    case oidText:
+    case oidOid:
+    case oidJson:
+    case oidXml:
+    case oidFloat4:
+    case oidFloat8:
+    case oidUnknown:
+    case oidBpchar:
+    case oidVarchar:
+    case oidDate:
+    case oidTime:
+    case oidTimestamp:
+    case oidTimestampTz:
+    case oidNumeric:
+    case oidUuid:
+    case oidJsonb:
+    case oidVoid:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PgTypes::TDateStyle PgTypes::DateStyleOf(const QString &setting)
+{
+    TDateStyle style;
+    const QString upper = setting.toUpper();
+    style.Format = upper.startsWith(QStringLiteral("GERMAN"))     ? TDateStyle::German
+                   : upper.startsWith(QStringLiteral("SQL"))      ? TDateStyle::Sql
+                   : upper.startsWith(QStringLiteral("POSTGRES")) ? TDateStyle::Postgres
+                                                                  : TDateStyle::Iso;
+    style.DayFirst = upper.contains(QStringLiteral("DMY"));
+    return style;
+}
+
+namespace {
+
+const char *const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Reads a date-time text the server wrote under a DateStyle into a TDateTime; false when it
+// is none ("infinity" and the like).
+bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TDateStyle &style,
+                       double &value)
+{
+    std::vector<long long> numbers;
+    std::vector<size_t> starts;
+    int month = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) {
+            long long number = 0;
+            starts.push_back(i);
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+                number = number * 10 + (text[i++] - '0');
+            numbers.push_back(number);
+        } else if (std::isalpha(static_cast<unsigned char>(text[i]))) {
+            const size_t start = i;
+            while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+                ++i;
+            const std::string_view word = text.substr(start, i - start);
+            for (int m = 0; m < 12; ++m)
+                if (word == MonthNames[m])
+                    month = m + 1;
+        } else {
+            ++i;
+        }
+    }
+    int year = 0, mon = 0, day = 0;
+    size_t next = 0;
+    if (typeOid != 1083) { // not a plain time: the date comes first
+        if (style.Format == PgTypes::TDateStyle::Postgres && month != 0) {
+            // "Thu Feb 29 13:14:15.678 2024": the day, the time, then the year (a date alone
+            // is written "02-29-2024", as the SQL style writes it).
+            if (numbers.size() < 5)
+                return false;
+            day = static_cast<int>(numbers[0]);
+            mon = month;
+            year = static_cast<int>(numbers.back());
+            numbers.pop_back();
+            starts.pop_back();
+            next = 1;
+        } else {
+            if (numbers.size() < 3)
+                return false;
+            const int a = static_cast<int>(numbers[0]), b = static_cast<int>(numbers[1]),
+                      c = static_cast<int>(numbers[2]);
+            if (style.Format == PgTypes::TDateStyle::Iso)
+                year = a, mon = b, day = c;
+            else if (style.Format == PgTypes::TDateStyle::German || style.DayFirst)
+                day = a, mon = b, year = c;
+            else
+                mon = a, day = b, year = c;
+            next = 3;
+        }
+    }
+    double fraction = 0;
+    if (numbers.size() >= next + 3) {
+        fraction = (numbers[next] * 3600 + numbers[next + 1] * 60 + numbers[next + 2]) / 86400.0;
+        if (numbers.size() > next + 3 && starts[next + 3] > 0 &&
+            text[starts[next + 3] - 1] == '.') {
+            const size_t digits = std::min<size_t>(6, text.size() - starts[next + 3]);
+            double part = 0, scale = 1;
+            for (size_t k = 0;
+                 k < digits && std::isdigit(static_cast<unsigned char>(text[starts[next + 3] + k]));
+                 ++k) {
+                part = part * 10 + (text[starts[next + 3] + k] - '0');
+                scale *= 10;
+            }
+            fraction += part / scale / 86400.0;
+        }
+    }
+    if (typeOid == 1083) {
+        value = fraction;
+        return true;
+    }
+    const QDate date(year, mon, day);
+    if (!date.isValid())
+        return false;
+    value = static_cast<double>(date.toJulianDay() - 2415019) + fraction;
+    return true;
+}
+
+} // namespace
+
+void PgTypes::DecodeText(quint32 typeOid, const char *data, int length, int column,
+                         TSQLRowSink &sink, const TDateStyle &style, std::string &scratch)
+{
+    const std::string_view text(data, static_cast<size_t>(length));
+    switch (typeOid) {
+    case oidBool:
+        sink.Boolean(column, length > 0 && data[0] == 't');
+        return;
+    case oidInt2:
+    case oidInt4:
+    case oidInt8:
+    case oidOid:
+        sink.Integer(column, std::strtoll(data, nullptr, 10));
+        return;
+    case oidFloat4:
+    case oidFloat8:
+        sink.Float(column, std::strtod(data, nullptr));
+        return;
+    case oidBytea:
+        if (length >= 2 && data[0] == '\\' && data[1] == 'x') {
+            scratch = QByteArray::fromHex(QByteArray(data + 2, length - 2)).toStdString();
+            sink.Bytes(column, scratch);
+            return;
+        }
+        break;
+    case oidDate:
+    case oidTime:
+    case oidTimestamp:
+    case oidTimestampTz: {
+        double value = 0;
+        if (ParseDateTimeText(text, typeOid, style, value)) {
+            sink.Float(column, value);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    sink.Bytes(column, text);
+}
+
+std::unique_ptr<TSQLDriver> NewPgDriver()
+{
+    return std::make_unique<TPgDriver>();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Helpers of the PostgreSQL driver that its users outside the driver share: the field type of
+// a server type and the value decoding of binary results.
+
+#include "platform/db/SqlDriver.h"
+
+#include <string>
+
+namespace PgTypes {
+// The field type of a server type (its oid), with size and precision from the type modifier.
+TSQLColumn Column(const QString &name, quint32 typeOid, int typeModifier);
+// The server type that a parameter of this field type is declared with; 0 lets the server
+// infer it from where the parameter stands.
+quint32 ParamOid(TFieldType type);
+// Hands one binary value of a server type to the sink; `scratch` holds texts made on the way.
+void Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
+            std::string &scratch);
+// Whether the driver reads the binary form of a server type.
+bool BinaryKnown(quint32 typeOid);
+// How the session writes dates in text results (the DateStyle setting).
+struct TDateStyle
+{
+    enum { Iso, German, Sql, Postgres } Format = Iso;
+    bool DayFirst = false;
+};
+TDateStyle DateStyleOf(const QString &setting);
+// Hands one text value of a server type to the sink (for results that hold a type the driver
+// does not read in binary); dates are read by the session's DateStyle.
+void DecodeText(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
+                const TDateStyle &style, std::string &scratch);
+// The text of a binary numeric ("-12.340") into `text`.
+void NumericText(const char *data, int length, std::string &text);
+} // namespace PgTypes

@@ -1,0 +1,262 @@
+#include "platform/db/SqlConnection.h"
+
+#include "platform/db/SqlCommand.h"
+#include "platform/db/SqlErrors.h"
+#include "platform/rtl/Strings.h"
+
+TSQLConnection::TSQLConnection(TComponent *owner)
+    : TComponent(owner)
+    , FParams(std::make_unique<TStringList>())
+{}
+
+TSQLConnection::~TSQLConnection()
+{
+    DropCommands();
+    try {
+        if (FDriver)
+            FDriver->Disconnect();
+    } catch (...) {
+        // A destructor cannot report it; the session is gone either way.
+    }
+}
+
+QString TSQLConnection::DriverName() const
+{
+    return FParams->Values(QStringLiteral("DriverID"));
+}
+
+void TSQLConnection::SetDriverName(const QString &driverId)
+{
+    FParams->SetValues(QStringLiteral("DriverID"), driverId);
+}
+
+bool TSQLConnection::Connected() const
+{
+    return FDriver && FDriver->Connected();
+}
+
+void TSQLConnection::SetConnected(bool value)
+{
+    if (value == Connected())
+        return;
+    const TSQLBusyLock lock(*this);
+    if (value)
+        DoConnect();
+    else
+        DoDisconnect();
+}
+
+void TSQLConnection::DoConnect()
+{
+    std::unique_ptr<TSQLDriver> driver = SQLDrivers::Create(DriverName());
+    TSQLConnectParams params;
+    for (int i = 0; i < FParams->Count(); ++i) {
+        const QString line = FParams->Strings(i);
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            params.SetValue(line.left(equals).trimmed(), line.mid(equals + 1));
+    }
+    driver->Connect(params); // a failure leaves the connection closed
+    FDriver = std::move(driver);
+    FTxDepth = 0;
+}
+
+void TSQLConnection::DoDisconnect()
+{
+    DropCommands();
+    if (FDriver)
+        FDriver->Disconnect();
+    FDriver.reset();
+    // The server rolled an open transaction back with the session.
+    FTxDepth = 0;
+    EndApplied(1, false);
+}
+
+TSQLDriver &TSQLConnection::Driver()
+{
+    if (!Connected())
+        SetConnected(true);
+    if (!FDriver)
+        SQLError(TSQLErrorCode::NotConnected, QStringLiteral("The connection is not active"));
+    return *FDriver;
+}
+
+void TSQLConnection::Acquire()
+{
+    const std::lock_guard lock(FBusyLock);
+    const std::thread::id self = std::this_thread::get_id();
+    if (FBusyDepth > 0 && FBusyOwner != self)
+        SQLError(TSQLErrorCode::Busy,
+                 QStringLiteral("The connection is busy with a command of another thread"));
+    FBusyOwner = self;
+    ++FBusyDepth;
+}
+
+void TSQLConnection::Release()
+{
+    const std::lock_guard lock(FBusyLock);
+    if (FBusyDepth > 0 && --FBusyDepth == 0)
+        FBusyOwner = {};
+}
+
+void TSQLConnection::ExecDirect(const QString &sql)
+{
+    const TSQLBusyLock lock(*this);
+    TSQLDriver &driver = Driver();
+    RunStatement([&] { driver.ExecDirect(sql); });
+}
+
+qint64 TSQLConnection::ExecSQL(const QString &sql, const QVariantList &values)
+{
+    const TSQLBusyLock lock(*this);
+    TSQLDriver &driver = Driver();
+    const std::vector<TSQLParamRef> refs = FindSQLParams(sql);
+    const QStringList names = SQLParamNames(refs);
+    TParams params;
+    params.Rebuild(names);
+    for (int i = 0; i < params.Count(); ++i) {
+        if (i < values.size())
+            params[i].SetValue(values[i]);
+    }
+    const QString text = ReplaceSQLParams(sql, refs, [&driver](const QString &name, int index) {
+        return driver.ParamMarker(name, index);
+    });
+    const std::unique_ptr<TSQLDriverCommand> command = driver.NewCommand(text, names);
+    return RunStatement([&] { return command->Execute(params, nullptr); });
+}
+
+void TSQLConnection::BeginAutoStatement(bool &started)
+{
+    started = false;
+    if (FTxDepth > 0 || FTxOptions.AutoCommit || !FTxOptions.AutoStart)
+        return;
+    StartTransaction();
+    started = true;
+}
+
+void TSQLConnection::EndAutoStatement(bool started, bool failed)
+{
+    if (!started || !FTxOptions.AutoStop || FTxDepth != 1)
+        return;
+    if (failed) {
+        try {
+            Rollback();
+        } catch (const Exception &) {
+            // The statement's own error is the one to report.
+        }
+    } else {
+        Commit();
+    }
+}
+
+void TSQLConnection::StartTransaction()
+{
+    const TSQLBusyLock lock(*this);
+    TSQLDriver &driver = Driver();
+    if (FTxDepth == 0)
+        driver.StartTransaction();
+    else
+        driver.Savepoint(QStringLiteral("kx_sp%1").arg(FTxDepth));
+    ++FTxDepth;
+}
+
+void TSQLConnection::Commit()
+{
+    const TSQLBusyLock lock(*this);
+    if (FTxDepth == 0)
+        SQLError(TSQLErrorCode::NoTransaction, QStringLiteral("No transaction is open"));
+    TSQLDriver &driver = Driver();
+    if (FTxDepth > 1) {
+        driver.ReleaseSavepoint(QStringLiteral("kx_sp%1").arg(FTxDepth - 1));
+        for (TApplied &applied : FApplied)
+            applied.Depth = std::min(applied.Depth, FTxDepth - 1);
+        --FTxDepth;
+        return;
+    }
+    try {
+        driver.Commit();
+    } catch (const Exception &) {
+        // A commit the server refused has ended the transaction as a rollback.
+        if (driver.Connected()) {
+            try {
+                driver.Rollback();
+            } catch (const Exception &) {
+            }
+        }
+        FTxDepth = 0;
+        EndApplied(1, false);
+        throw;
+    }
+    FTxDepth = 0;
+    EndApplied(1, true);
+}
+
+void TSQLConnection::EndApplied(int depth, bool committed)
+{
+    std::vector<QPointer<TSQLCommandDataSet>> ended;
+    std::erase_if(FApplied, [&](const TApplied &applied) {
+        if (applied.Depth < depth)
+            return false;
+        ended.push_back(applied.DataSet);
+        return true;
+    });
+    for (const QPointer<TSQLCommandDataSet> &dataSet : ended) {
+        if (dataSet)
+            dataSet->TransactionEnded(committed);
+    }
+}
+
+void TSQLConnection::Rollback()
+{
+    const TSQLBusyLock lock(*this);
+    if (FTxDepth == 0 || !Connected())
+        return; // nothing open: nothing to undo
+    TSQLDriver &driver = Driver();
+    if (FTxDepth > 1) {
+        const QString name = QStringLiteral("kx_sp%1").arg(FTxDepth - 1);
+        driver.RollbackToSavepoint(name);
+        driver.ReleaseSavepoint(name);
+        EndApplied(FTxDepth, false);
+        --FTxDepth;
+        return;
+    }
+    FTxDepth = 0;
+    struct TEnd
+    {
+        TSQLConnection *Self;
+        ~TEnd() { Self->EndApplied(1, false); }
+    } end{this}; // also when the rollback itself fails: the server has undone the work
+    driver.Rollback();
+}
+
+void TSQLConnection::RegisterApplied(TSQLCommandDataSet *dataSet)
+{
+    for (const TApplied &known : FApplied) {
+        if (known.DataSet == dataSet)
+            return; // the shallowest depth it applied at decides
+    }
+    FApplied.push_back({dataSet, FTxDepth});
+}
+
+void TSQLConnection::UnregisterApplied(TSQLCommandDataSet *dataSet)
+{
+    std::erase_if(FApplied, [dataSet](const TApplied &known) { return known.DataSet == dataSet; });
+}
+
+void TSQLConnection::RegisterCommand(TSQLCommandDataSet *dataSet)
+{
+    for (const QPointer<TSQLCommandDataSet> &known : FCommandOwners) {
+        if (known == dataSet)
+            return;
+    }
+    std::erase_if(FCommandOwners, [](const auto &known) { return known.isNull(); });
+    FCommandOwners.emplace_back(dataSet);
+}
+
+void TSQLConnection::DropCommands()
+{
+    for (const QPointer<TSQLCommandDataSet> &dataSet : std::exchange(FCommandOwners, {})) {
+        if (dataSet)
+            dataSet->DropCommand();
+    }
+}

@@ -1,0 +1,169 @@
+#pragma once
+// TSQLConnection: one session with a database server through a driver chosen by DriverID.
+//
+// Connecting goes through the virtuals SetConnected -> DoConnect (and DoDisconnect), and a
+// command on a closed connection connects through SetConnected first, so a descendant's
+// session set-up runs on every new session.
+//
+// Transactions nest: StartTransaction inside a transaction makes a savepoint, which Commit
+// releases and Rollback rolls back to; the outermost ones begin, commit and roll back.
+//
+// Busy guard: one thread at a time. A thread holds the connection while it runs a command (or
+// for as long as it holds a TSQLBusyLock); another thread that tries meanwhile gets the busy
+// error at once, it never waits.
+
+#include "platform/db/Params.h"
+#include "platform/db/SqlDriver.h"
+#include "platform/rtl/Component.h"
+
+#include <QPointer>
+#include <mutex>
+#include <thread>
+
+class TStringList;
+class TSQLCommandDataSet;
+
+// Options of the automatic transaction steps (see TSQLConnection).
+struct TSQLTxOptions
+{
+    // A statement outside a transaction is committed by itself.
+    bool AutoCommit = true;
+    // Without AutoCommit: a statement outside a transaction starts one, which stays open until
+    // Commit or Rollback...
+    bool AutoStart = true;
+    // ... unless AutoStop ends it after the statement: committed when it succeeded, rolled back
+    // when it failed.
+    bool AutoStop = false;
+};
+
+// Resource options: kept for the callers that set them; the layer does not read them.
+struct TSQLResourceOptions
+{
+    bool EscapeExpand = true;
+    bool MacroCreate = true;
+    bool MacroExpand = true;
+};
+
+class TSQLConnection : public TComponent
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Connected READ Connected WRITE SetConnected)
+    Q_PROPERTY(QString DriverName READ DriverName WRITE SetDriverName)
+    Q_PROPERTY(bool LoginPrompt READ LoginPrompt WRITE SetLoginPrompt)
+public:
+    explicit TSQLConnection(TComponent *owner);
+    ~TSQLConnection() override;
+
+    // "Name=Value" lines: DriverID, Server, Port, Database, User_Name, Password,
+    // CharacterSet, ApplicationName.
+    TStringList *Params() const { return FParams.get(); }
+    QString DriverName() const;
+    void SetDriverName(const QString &driverId);
+    bool LoginPrompt() const { return FLoginPrompt; }
+    void SetLoginPrompt(bool value) { FLoginPrompt = value; }
+    TSQLTxOptions &TxOptions() { return FTxOptions; }
+    TSQLResourceOptions &ResourceOptions() { return FResourceOptions; }
+
+    bool Connected() const;
+    virtual void SetConnected(bool value);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+
+    // Runs the text exactly as it stands ("$$" bodies, ":" in texts untouched).
+    void ExecDirect(const QString &sql);
+    // Runs a command with ":name" parameters (none: the text is still scanned for markers);
+    // answers the rows affected.
+    qint64 ExecSQL(const QString &sql, const QVariantList &values = {});
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return FTxDepth > 0; }
+    int TransactionDepth() const { return FTxDepth; }
+
+    // --- Used by the datasets and the busy lock ---------------------------------------------
+    // The driver of the open session; connects first when closed.
+    TSQLDriver &Driver();
+    // Takes the connection for the calling thread (again, when it holds it already); raises
+    // the busy error when another thread holds it.
+    void Acquire();
+    void Release();
+    // Runs one statement under the transaction options: `run` is the statement.
+    template<typename TRun>
+    auto RunStatement(TRun &&run);
+    // A dataset that applied changes inside a transaction hears of its end: of the outermost
+    // commit, or of the rollback that undid its work (a savepoint's, or the outermost).
+    void RegisterApplied(TSQLCommandDataSet *dataSet);
+    void UnregisterApplied(TSQLCommandDataSet *dataSet);
+    // A dataset holding a command prepared on the session; the command is dropped before the
+    // session ends, so that it never outlives its driver.
+    void RegisterCommand(TSQLCommandDataSet *dataSet);
+
+protected:
+    virtual void DoConnect();
+    virtual void DoDisconnect();
+
+private:
+    void BeginAutoStatement(bool &started);
+    void EndAutoStatement(bool started, bool failed);
+
+    std::unique_ptr<TStringList> FParams;
+    bool FLoginPrompt = false;
+    TSQLTxOptions FTxOptions;
+    TSQLResourceOptions FResourceOptions;
+    std::unique_ptr<TSQLDriver> FDriver;
+    int FTxDepth = 0;
+    // Datasets that applied changes, with the transaction depth they applied at.
+    struct TApplied
+    {
+        QPointer<TSQLCommandDataSet> DataSet;
+        int Depth;
+    };
+    std::vector<TApplied> FApplied;
+    std::vector<QPointer<TSQLCommandDataSet>> FCommandOwners;
+    void DropCommands();
+    // Tells the datasets that applied at `depth` or deeper that their work was committed or
+    // undone, and forgets them.
+    void EndApplied(int depth, bool committed);
+
+    std::mutex FBusyLock;
+    std::thread::id FBusyOwner;
+    int FBusyDepth = 0;
+};
+
+// Holds a connection's busy guard for the calling thread for its lifetime.
+class TSQLBusyLock
+{
+public:
+    explicit TSQLBusyLock(TSQLConnection &connection)
+        : FConnection(connection)
+    {
+        FConnection.Acquire();
+    }
+    ~TSQLBusyLock() { FConnection.Release(); }
+    TSQLBusyLock(const TSQLBusyLock &) = delete;
+    TSQLBusyLock &operator=(const TSQLBusyLock &) = delete;
+
+private:
+    TSQLConnection &FConnection;
+};
+
+template<typename TRun>
+auto TSQLConnection::RunStatement(TRun &&run)
+{
+    bool started = false;
+    BeginAutoStatement(started);
+    try {
+        if constexpr (std::is_void_v<decltype(run())>) {
+            run();
+            EndAutoStatement(started, false);
+        } else {
+            auto result = run();
+            EndAutoStatement(started, false);
+            return result;
+        }
+    } catch (...) {
+        EndAutoStatement(started, true);
+        throw;
+    }
+}
