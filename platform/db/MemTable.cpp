@@ -213,10 +213,11 @@ struct TMemStore
     std::vector<char> Scratch; // a row being packed
     quint32 NextLogSeq = 1;
     // Rows a deferred apply wrote into a transaction still open, with the values it wrote
-    // (none for a delete).
+    // (none for a delete), at the transaction level that received them.
     struct TApplied
     {
         TUpdateStatus Status = usUnmodified;
+        int Level = 1;
         std::unique_ptr<char[]> Values;
     };
     std::unordered_map<quint64, TApplied> Applied;
@@ -1529,6 +1530,7 @@ int TMemTable::ApplyUpdates(int maxErrors)
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
     CheckBrowseMode();
     const bool defer = DeferApplied();
+    const int level = defer ? std::max(DeferLevel(), 1) : 0;
     // The log in the order the rows entered it; rows a deferred apply wrote wait for the end
     // of their transaction.
     std::vector<std::pair<quint32, quint64>> log;
@@ -1579,6 +1581,7 @@ int TMemTable::ApplyUpdates(int maxErrors)
             if (defer) {
                 TMemStore::TApplied &entry = FStore->Applied[id];
                 entry.Status = sent->Status;
+                entry.Level = level;
                 if (sent->Status != usDeleted)
                     entry.Values = CopyPacked(sent->Values());
             } else {
@@ -1593,16 +1596,39 @@ int TMemTable::ApplyUpdates(int maxErrors)
     return errors;
 }
 
-void TMemTable::CommitApplied()
+namespace {
+
+// Takes the deferred rows applied at `level` or deeper out of the store's applied set.
+std::unordered_map<quint64, TMemStore::TApplied> TakeApplied(TMemStore &store, int level,
+                                                             std::vector<quint64> &ids)
+{
+    std::unordered_map<quint64, TMemStore::TApplied> taken;
+    for (auto it = store.Applied.begin(); it != store.Applied.end();) {
+        if (it->second.Level >= level) {
+            ids.push_back(it->first);
+            taken.insert(store.Applied.extract(it++));
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+void TMemTable::CommitApplied(int level)
 {
     if (!FStore || FStore->Applied.empty())
         return;
+    if (level > 1) {
+        // A released savepoint: its work is now the enclosing level's, undone with it.
+        for (auto &entry : FStore->Applied)
+            entry.second.Level = std::min(entry.second.Level, level - 1);
+        return;
+    }
     CheckBrowseMode();
     std::vector<quint64> ids;
-    for (const auto &entry : FStore->Applied)
-        ids.push_back(entry.first);
-    std::unordered_map<quint64, TMemStore::TApplied> applied = std::move(FStore->Applied);
-    FStore->Applied.clear();
+    std::unordered_map<quint64, TMemStore::TApplied> applied = TakeApplied(*FStore, 1, ids);
     ChangeStoredRows(ids, [&](TMemRow *row) {
         TMemStore::TApplied &entry = applied[row->Id];
         if (entry.Status == usDeleted)
@@ -1621,15 +1647,12 @@ void TMemTable::CommitApplied()
     });
 }
 
-void TMemTable::RollbackApplied()
+void TMemTable::RollbackApplied(int level)
 {
     if (!FStore || FStore->Applied.empty())
         return;
     std::vector<quint64> ids;
-    for (const auto &entry : FStore->Applied)
-        ids.push_back(entry.first);
-    std::unordered_map<quint64, TMemStore::TApplied> applied = std::move(FStore->Applied);
-    FStore->Applied.clear();
+    std::unordered_map<quint64, TMemStore::TApplied> applied = TakeApplied(*FStore, level, ids);
     // Only an inserted row deleted after its apply changes: the server never keeps it.
     std::erase_if(ids, [&](quint64 id) {
         const TMemRow *const row = FStore->Find(id);

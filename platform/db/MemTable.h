@@ -99,13 +99,16 @@ public:
     // cancels it. Stops after more than maxErrors failures (negative: never) or on raAbort.
     // Returns the number of failed rows.
     int ApplyUpdates(int maxErrors = -1);
-    // The transaction that received the rows of deferred applies was committed: those rows
-    // leave the log. A row changed again since its apply stays in it, as a change from the
-    // values that were applied.
-    void CommitApplied();
-    // That transaction was rolled back: the deferred rows are in play again, with the changes
-    // they had in the log, and the next ApplyUpdates sends them.
-    void RollbackApplied();
+    // Deferred rows carry the transaction level they were applied at (DeferLevel; 1 is the
+    // outermost), so that the end of a savepoint touches only the rows applied inside it.
+    // Level `level` was committed: above 1 (a savepoint released) its rows and deeper ones
+    // now belong to the level around it; at 1 every deferred row leaves the log, and a row
+    // changed again since its apply stays in it, as a change from the values that were applied.
+    void CommitApplied(int level = 1);
+    // Level `level` was rolled back: the rows applied at it or deeper are in play again, with
+    // the changes they had in the log, and the next ApplyUpdates sends them. Rows applied at
+    // an outer level stay applied.
+    void RollbackApplied(int level = 1);
     // Rows applied by a deferred apply and waiting for CommitApplied or RollbackApplied.
     int AppliedCount() const;
     TReconcileErrorEvent OnReconcileError;
@@ -154,8 +157,11 @@ protected:
     // Asked once at the start of each ApplyUpdates: whether the rows it writes land in a
     // transaction that is still open. When it answers true the applied rows stay in the log,
     // marked applied so that no later ApplyUpdates sends them again, and the dataset must see
-    // to it that CommitApplied or RollbackApplied is called when that transaction ends.
+    // to it that CommitApplied or RollbackApplied is called as each level of that transaction
+    // ends.
     virtual bool DeferApplied() const { return false; }
+    // The level of that open transaction (1: the outermost), asked when DeferApplied is true.
+    virtual int DeferLevel() const { return 1; }
 
 private:
     struct TOrder

@@ -285,12 +285,17 @@ bool TSQLCommandDataSet::DeferApplied() const
     return FConnection && FConnection->InTransaction();
 }
 
-void TSQLCommandDataSet::TransactionEnded(bool committed)
+int TSQLCommandDataSet::DeferLevel() const
+{
+    return FConnection ? FConnection->TransactionDepth() : 1;
+}
+
+void TSQLCommandDataSet::TransactionEnded(bool committed, int level)
 {
     if (committed)
-        CommitApplied();
+        CommitApplied(level);
     else
-        RollbackApplied();
+        RollbackApplied(level);
 }
 
 namespace {

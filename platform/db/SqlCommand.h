@@ -50,10 +50,12 @@ public:
     // Rows the last command changed (or fetched).
     qint64 RowsAffected() const { return FRowsAffected; }
 
-    // Called by the connection when the outermost transaction in which this dataset applied
-    // changes ends: committed, the applied rows leave the change log; rolled back, they are
-    // applied again by the next ApplyUpdates.
-    void TransactionEnded(bool committed);
+    // Called by the connection when transaction level `level` (1: the outermost, above it the
+    // savepoints) ends while this dataset has applied rows in the transaction: the outermost
+    // commit takes them out of the change log; a released savepoint hands its rows to the
+    // level around it; a rollback puts the rows applied at that level or deeper back in play
+    // for the next ApplyUpdates.
+    void TransactionEnded(bool committed, int level = 1);
     // The session the prepared command belongs to ends: the command goes with it.
     void DropCommand() { CommandChanged(); }
 
@@ -73,6 +75,7 @@ protected:
     void ApplyRow(TUpdateStatus status, const TRowValues &values,
                   const TRowValues *original) override;
     bool DeferApplied() const override;
+    int DeferLevel() const override;
     QString DisplayName() const;
     // The fields that find a row: the update options' key fields, else the update table's
     // primary key (when the dataset has all its fields); empty when neither.

@@ -168,8 +168,7 @@ void TSQLConnection::Commit()
     TSQLDriver &driver = Driver();
     if (FTxDepth > 1) {
         driver.ReleaseSavepoint(QStringLiteral("kx_sp%1").arg(FTxDepth - 1));
-        for (TApplied &applied : FApplied)
-            applied.Depth = std::min(applied.Depth, FTxDepth - 1);
+        EndApplied(FTxDepth, true);
         --FTxDepth;
         return;
     }
@@ -193,16 +192,22 @@ void TSQLConnection::Commit()
 
 void TSQLConnection::EndApplied(int depth, bool committed)
 {
-    std::vector<QPointer<TSQLCommandDataSet>> ended;
-    std::erase_if(FApplied, [&](const TApplied &applied) {
-        if (applied.Depth < depth)
+    // Every dataset with work in the transaction hears it: one that applied at an outer level
+    // too may also have rows at this one, and its own marks tell them apart.
+    std::vector<QPointer<TSQLCommandDataSet>> told;
+    for (const TApplied &applied : FApplied)
+        told.push_back(applied.DataSet);
+    const bool released = committed && depth > 1;
+    std::erase_if(FApplied, [&](TApplied &applied) {
+        if (released) {
+            applied.Depth = std::min(applied.Depth, depth - 1);
             return false;
-        ended.push_back(applied.DataSet);
-        return true;
+        }
+        return applied.Depth >= depth;
     });
-    for (const QPointer<TSQLCommandDataSet> &dataSet : ended) {
+    for (const QPointer<TSQLCommandDataSet> &dataSet : told) {
         if (dataSet)
-            dataSet->TransactionEnded(committed);
+            dataSet->TransactionEnded(committed, depth);
     }
 }
 

@@ -91,8 +91,9 @@ public:
     // Runs one statement under the transaction options: `run` is the statement.
     template<typename TRun>
     auto RunStatement(TRun &&run);
-    // A dataset that applied changes inside a transaction hears of its end: of the outermost
-    // commit, or of the rollback that undid its work (a savepoint's, or the outermost).
+    // A dataset that applied changes inside a transaction hears of the end of every level
+    // while it has work in the transaction: a savepoint released or rolled back, the
+    // outermost commit or rollback.
     void RegisterApplied(TSQLCommandDataSet *dataSet);
     void UnregisterApplied(TSQLCommandDataSet *dataSet);
     // A dataset holding a command prepared on the session; the command is dropped before the
@@ -113,7 +114,7 @@ private:
     TSQLResourceOptions FResourceOptions;
     std::unique_ptr<TSQLDriver> FDriver;
     int FTxDepth = 0;
-    // Datasets that applied changes, with the transaction depth they applied at.
+    // Datasets that applied changes, with the shallowest transaction depth they applied at.
     struct TApplied
     {
         QPointer<TSQLCommandDataSet> DataSet;
@@ -122,8 +123,8 @@ private:
     std::vector<TApplied> FApplied;
     std::vector<QPointer<TSQLCommandDataSet>> FCommandOwners;
     void DropCommands();
-    // Tells the datasets that applied at `depth` or deeper that their work was committed or
-    // undone, and forgets them.
+    // Tells the datasets that level `depth` was committed or undone, and forgets those left
+    // with no work in the transaction.
     void EndApplied(int depth, bool committed);
 
     std::mutex FBusyLock;

@@ -8,7 +8,8 @@
 namespace {
 
 // A table whose writes go to a list: each applied row as "<kind> <Name>", refusing the names
-// in Refuse. Deferred answers DeferApplied, as a dataset inside an open transaction does.
+// in Refuse. Deferred answers DeferApplied, as a dataset inside an open transaction does, and
+// Level is that transaction's level.
 class TWritingTable : public TMemTable
 {
 public:
@@ -16,6 +17,7 @@ public:
     QStringList Sent;
     QSet<QString> Refuse;
     bool Deferred = false;
+    int Level = 1;
 
 protected:
     void ApplyRow(TUpdateStatus status, const TRowValues &values,
@@ -30,6 +32,7 @@ protected:
         Sent << line;
     }
     bool DeferApplied() const override { return Deferred; }
+    int DeferLevel() const override { return Level; }
 };
 
 class MemTableLogTest : public ::testing::Test
@@ -124,6 +127,47 @@ TEST_F(MemTableLogTest, DeferredRowsLeaveTheLogAtCommitAndComeBackAtRollback)
     EXPECT_EQ(Table.AppliedCount(), 0);
     EXPECT_EQ(Table.ChangeCount(), 0);
     EXPECT_EQ(Names(), QStringList({"B1", "C2", "D"}));
+}
+
+TEST_F(MemTableLogTest, DeferredRowsFollowTheLevelTheyWereAppliedAt)
+{
+    // C2 and A at the outer level, D in a savepoint, B1 in a savepoint inside it.
+    Table.Deferred = true;
+    Table.Refuse = {"D", "B1"};
+    EXPECT_EQ(Table.ApplyUpdates(), 2);
+    Table.Level = 2;
+    Table.Refuse = {"B1"};
+    EXPECT_EQ(Table.ApplyUpdates(), 1);
+    Table.Level = 3;
+    Table.Refuse.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.AppliedCount(), 4);
+
+    // Level 3 released: B1 now goes with level 2, which is rolled back; the outer rows stay.
+    Table.CommitApplied(3);
+    EXPECT_EQ(Table.AppliedCount(), 4);
+    Table.RollbackApplied(2);
+    EXPECT_EQ(Table.AppliedCount(), 2);
+
+    // A new savepoint rolled back touches only its own row, not the outer ones.
+    Table.Level = 2;
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"insert D", "modify B1 (was B)"}));
+    ASSERT_TRUE(Table.Locate("Name", "D"));
+    Table.Delete(); // inserted and applied, then deleted: gone at the rollback
+    Table.RollbackApplied(2);
+    EXPECT_EQ(Table.AppliedCount(), 2);
+
+    // The outer commit takes out only what the server kept.
+    Table.CommitApplied();
+    EXPECT_EQ(Table.AppliedCount(), 0);
+    EXPECT_EQ(Table.ChangeCount(), 1);
+    Table.Deferred = false;
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"modify B1 (was B)"}));
+    EXPECT_EQ(Names(), QStringList({"B1", "C2"}));
 }
 
 TEST_F(MemTableLogTest, RowsChangedAfterADeferredApplyKeepTheirNewChange)

@@ -219,3 +219,65 @@ TEST_F(ApplyTest, InATransactionRowsLeaveTheLogAtCommitAndStayAtRollback)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT name FROM customers WHERE id = 71")).toString(),
               QStringLiteral("Unic"));
 }
+
+TEST_F(ApplyTest, ASavepointUndoesOnlyTheRowsAppliedInsideIt)
+{
+    auto query = NewQuery(QStringLiteral("SELECT id, name FROM customers ORDER BY id"));
+    query->Open();
+    const auto append = [&](int id, const char *name) {
+        query->Append();
+        query->FieldByName("id")->SetAsInteger(id);
+        query->FieldByName("name")->SetAsString(name);
+        query->Post();
+    };
+    const auto rename = [&](int id, const char *name) {
+        ASSERT_TRUE(query->Locate("id", id));
+        query->Edit();
+        query->FieldByName("name")->SetAsString(name);
+        query->Post();
+    };
+    const auto server = [&] {
+        return Scalar(QStringLiteral(
+                          "SELECT string_agg(id || ':' || name, ' ' ORDER BY id) FROM customers "
+                          "WHERE id >= 80"))
+            .toString();
+    };
+
+    // A in the transaction, B in a savepoint that is rolled back: B stays in the log past the
+    // outer commit, and the next apply sends it alone (A again would be a duplicate key).
+    append(80, "Opt");
+    Connection->StartTransaction();
+    EXPECT_EQ(query->ApplyUpdates(), 0);
+    append(81, "Noua");
+    Connection->StartTransaction();
+    EXPECT_EQ(query->ApplyUpdates(), 0);
+    Connection->Rollback();
+    EXPECT_EQ(query->AppliedCount(), 1);
+    Connection->Commit();
+    EXPECT_EQ(query->ChangeCount(), 1);
+    EXPECT_EQ(server(), QStringLiteral("80:Opt"));
+    EXPECT_EQ(query->ApplyUpdates(), 0);
+    EXPECT_EQ(query->ChangeCount(), 0);
+    EXPECT_EQ(server(), QStringLiteral("80:Opt 81:Noua"));
+
+    // A released savepoint's rows belong to the outer level: a later savepoint's rollback
+    // leaves them applied, the outer rollback puts them back in play.
+    rename(80, "Zece");
+    Connection->StartTransaction();
+    Connection->StartTransaction();
+    EXPECT_EQ(query->ApplyUpdates(), 0);
+    Connection->Commit();
+    rename(81, "Unsprezece");
+    Connection->StartTransaction();
+    EXPECT_EQ(query->ApplyUpdates(), 0);
+    Connection->Rollback();
+    EXPECT_EQ(query->AppliedCount(), 1);
+    EXPECT_EQ(query->ChangeCount(), 2);
+    Connection->Rollback();
+    EXPECT_EQ(query->AppliedCount(), 0);
+    EXPECT_EQ(query->ChangeCount(), 2);
+    EXPECT_EQ(server(), QStringLiteral("80:Opt 81:Noua"));
+    EXPECT_EQ(query->ApplyUpdates(), 0);
+    EXPECT_EQ(query->ChangeCount(), 0);
+    EXPECT_EQ(server(), QStringLiteral("80:Zece 81:Unsprezece"));
+}
