@@ -1,0 +1,159 @@
+#include "framework/forms/WinOpenDlg.h"
+
+#include "framework/forms/KvxMessageForm.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ProgramFolder.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/Screen.h"
+
+#include <QPointer>
+
+namespace WinOpenDlg {
+
+namespace {
+
+QPointer<TOpenDialog> g_OpenDialog;
+QPointer<TSaveDialog> g_SaveDialog;
+
+void Prepare(TOpenDialog *dialog, const QString &filter, const QString &fileName,
+             const QString &title)
+{
+    const QString folder = ExtractFilePath(fileName);
+    dialog->SetInitialDir(folder.isEmpty() || folder == QLatin1String("/") ||
+                                  folder == QLatin1String("\\")
+                              ? ProgramFolder()
+                              : folder);
+    dialog->SetFileName(ExtractFileName(fileName));
+    dialog->SetDefaultExt(ExtractFileExt(fileName));
+    dialog->SetFilterIndex(1);
+    dialog->SetFilter(filter);
+    dialog->SetTitle(title);
+}
+
+bool IsSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// Doubled separators come from joining a folder that ends in one with a name that starts with
+// one; a leading pair is kept.
+QString CollapseSeparators(const QString &fileName)
+{
+    QString result;
+    result.reserve(fileName.size());
+    for (qsizetype i = 0; i < fileName.size(); ++i) {
+        const QChar c = fileName[i];
+        if (IsSeparator(c) && i > 1 && IsSeparator(result.back()))
+            continue;
+        result += c;
+    }
+    return result;
+}
+
+} // namespace
+
+TOpenDialog *OpenDialog()
+{
+    if (!g_OpenDialog)
+        g_OpenDialog = new TOpenDialog(Application);
+    return g_OpenDialog;
+}
+
+TSaveDialog *SaveDialog()
+{
+    if (!g_SaveDialog) {
+        g_SaveDialog = new TSaveDialog(Application);
+        g_SaveDialog->SetOptions(ofOverwritePrompt | ofHideReadOnly | ofEnableSizing);
+    }
+    return g_SaveDialog;
+}
+
+bool OpenFileDlg(const QString &filter, QString &fileName)
+{
+    TOpenDialog *dialog = OpenDialog();
+    dialog->SetOptions(ofReadOnly | ofOverwritePrompt | ofHideReadOnly | ofShowHelp | ofNoValidate |
+                       ofAllowMultiSelect | ofPathMustExist | ofFileMustExist | ofCreatePrompt |
+                       ofShareAware | ofNoReadOnlyReturn | ofNoDereferenceLinks |
+                       ofEnableIncludeNotify | ofEnableSizing | ofDontAddToRecent);
+    Prepare(dialog, filter, fileName, QStringLiteral("Deschide fisier"));
+    for (;;) {
+        if (!dialog->Execute())
+            return false;
+        fileName = dialog->FileName();
+        if (FileExists(fileName))
+            return true;
+        ShowMessage(QStringLiteral("File not found!\r") + fileName);
+    }
+}
+
+bool SaveFileDlg(const QString &filter, QString &fileName)
+{
+    TSaveDialog *dialog = SaveDialog();
+    Prepare(dialog, filter, fileName, QStringLiteral("Salveaza fisier"));
+    if (!dialog->Execute())
+        return false;
+    fileName = CollapseSeparators(dialog->FileName());
+    return true;
+}
+
+bool ConfirmMessage(const QString &text)
+{
+    return KvxMessageForm::ShowMultiLangMessage(text, QString(), mtConfirmation, 0, mbYesNo, mbYes,
+                                                0) == mrYes;
+}
+
+void ErrorMessage(const QString &text)
+{
+    KvxMessageForm::ShowMultiLangMessage(text, QString(), mtError, 0, {mbCancel}, mbCancel, 0);
+}
+
+void ShowMessageAndAbort(const QString &text)
+{
+    ShowMessage(text);
+    Abort();
+}
+
+void ShowWaitMessage(const QString &) {}
+
+void HideWaitMessage() {}
+
+void SetSQLWaitCursor()
+{
+    Screen->SetCursor(crHourGlass);
+}
+
+void RestoreDefaultCursor()
+{
+    Screen->SetCursor(crDefault);
+}
+
+std::optional<QMetaProperty> FindPropInfo(const QObject *instance, const QString &propName)
+{
+    if (!instance)
+        return std::nullopt;
+    // Searched from the most derived class, whose declaration wins over its base's.
+    const QList<QMetaProperty> properties = GetPropList(instance);
+    for (auto it = properties.rbegin(); it != properties.rend(); ++it)
+        if (QLatin1StringView(it->name()).compare(propName, Qt::CaseInsensitive) == 0)
+            return *it;
+    return std::nullopt;
+}
+
+bool SetConnectionProperty(QObject *instance, const QString &propName, QObject *connection)
+{
+    const std::optional<QMetaProperty> property = FindPropInfo(instance, propName);
+    if (!property)
+        return true;
+    const QMetaObject *declared = property->metaType().metaObject();
+    if (!property->isWritable() || !declared ||
+        !property->metaType().flags().testFlag(QMetaType::PointerToQObject))
+        return false;
+    if (connection && !connection->metaObject()->inherits(declared))
+        return false;
+    // The property's own pointer type, so the write is not refused as a conversion.
+    QVariant value(property->metaType(), &connection);
+    return property->write(instance, value);
+}
+
+} // namespace WinOpenDlg
