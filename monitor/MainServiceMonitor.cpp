@@ -2,7 +2,7 @@
 
 #include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxButtons.h"
-#include "framework/controls/KvxColorNames.h"
+#include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"

@@ -1,5 +1,6 @@
 // Entry point of the monitor: the application, the framework's modules, the main window and the
 // message loop. The program reads no command line.
+#include "framework/controls/KvxColors.h"
 #include "monitor/MainServiceMonitor.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/rtl/StopFlag.h"
@@ -56,6 +57,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     EndLoopOnTerminationSignals(&app);
+    // The named colours first: whatever streams a colour later reads and writes their names.
+    AddKvxColorsModule();
     AddFrameworkModule({QStringLiteral("DBControls"), RegisterDBControlsClasses, {}});
     FrameworkInit();
     Application->Initialize();
