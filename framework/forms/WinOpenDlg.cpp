@@ -132,12 +132,7 @@ std::optional<QMetaProperty> FindPropInfo(const QObject *instance, const QString
 {
     if (!instance)
         return std::nullopt;
-    // Searched from the most derived class, whose declaration wins over its base's.
-    const QList<QMetaProperty> properties = GetPropList(instance);
-    for (auto it = properties.rbegin(); it != properties.rend(); ++it)
-        if (QLatin1StringView(it->name()).compare(propName, Qt::CaseInsensitive) == 0)
-            return *it;
-    return std::nullopt;
+    return FindProperty(instance->metaObject(), propName);
 }
 
 bool SetConnectionProperty(QObject *instance, const QString &propName, QObject *connection)

@@ -11,8 +11,6 @@
 #include <QStringList>
 #include <optional>
 
-namespace {
-
 // The most derived declaration wins when a class declares a property of its base again.
 std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name)
 {
@@ -24,6 +22,8 @@ std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QString
     }
     return std::nullopt;
 }
+
+namespace {
 
 bool IsObjectProperty(const QMetaProperty &property)
 {

@@ -24,12 +24,17 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class EPropertyError : public Exception
 {
 public:
     using Exception::Exception;
 };
 
+// The published property of that name, without regard to case; the most derived declaration
+// wins.
+std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name);
 bool IsPublishedProp(const QMetaObject *metaObject, const QString &propName);
 bool IsPublishedProp(QObject *instance, const QString &propPath);
 
