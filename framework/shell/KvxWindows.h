@@ -10,7 +10,7 @@
 class TKvxMainWnd : public TForm
 {
     Q_OBJECT
-    Q_PROPERTY(int Kind READ KindValue WRITE SetKindValue)
+    Q_PROPERTY(KvxCtrl32Types::TKvxModuleKind Kind MEMBER Kind)
     Q_PROPERTY(int TitleBarHeight MEMBER TitleBarHeight)
     Q_PROPERTY(int MarginWidth MEMBER MarginWidth)
     Q_PROPERTY(int ActiveTitleColor MEMBER ActiveTitleColor)
@@ -36,8 +36,4 @@ public:
 
     // The screen scale of the window.
     double ppi = 1.0;
-
-private:
-    int KindValue() const { return Kind; }
-    void SetKindValue(int value) { Kind = static_cast<TKvxModuleKind>(value); }
 };
