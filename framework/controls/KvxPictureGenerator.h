@@ -6,6 +6,7 @@
 // (normal, disabled, lit or down), check marks three frames, radio marks two, icon strips cells
 // of 32 x 32, button faces three states of three segments.
 
+#include <QImage>
 #include <QString>
 #include <memory>
 
@@ -33,6 +34,11 @@ public:
 
 private:
     struct TCache;
-    std::unique_ptr<TIconTheme> FTheme;
+    QImage Make(const QString &name, bool newer);
+    // The picture's icon at size x size, rendered once per generator.
+    QImage Icon(const QString &picture, int size);
+    QImage IconStrip(const QString &name);
+
+    const TIconTheme *FShared = nullptr;
     std::unique_ptr<TCache> FCache;
 };
