@@ -77,7 +77,10 @@ TKvxImageSource::~TKvxImageSource()
 void TKvxImageSource::BuildComponents()
 {
     TDataModule::BuildComponents();
-    TKvxPictureGenerator generator;
+    // Kept until construction ends, so that the newer holder, made while loading ends,
+    // shares its rendered icons.
+    FGenerator = TKvxPictureGenerator::Acquire();
+    TKvxPictureGenerator &generator = *FGenerator;
 #define KVX_MAKE_PICTURE(name)                                                                     \
     name = new TImage(this);                                                                       \
     name->SetName(QStringLiteral(#name));                                                          \
@@ -117,6 +120,7 @@ void TKvxImageSource::Loaded()
 
 void TKvxImageSource::DoCreate()
 {
+    FGenerator.reset();
     RecolorFaces();
     TDataModule::DoCreate();
 }

@@ -16,6 +16,7 @@ class TForm;
 class TImage;
 class TOpenDialog;
 class TKvxImageSource1;
+class TKvxPictureGenerator;
 
 // The pictures of the holder, in their order; every name is a component of that name.
 // clang-format off
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<TKvxFacesImageProvider> FFacesImgProvider;
     std::unique_ptr<TKvxAnimatedImageProvider> FAnimatedImgProvider;
     bool bIsAlreadyLoaded = false;
+    std::shared_ptr<TKvxPictureGenerator> FGenerator; // while constructing
 };
 
 // The one image source of the process: made by the start-up module, read by everyone,

@@ -23,7 +23,8 @@ TKvxImageSource1::~TKvxImageSource1() = default;
 void TKvxImageSource1::BuildComponents()
 {
     TDataModule::BuildComponents();
-    TKvxPictureGenerator generator;
+    const std::shared_ptr<TKvxPictureGenerator> shared = TKvxPictureGenerator::Acquire();
+    TKvxPictureGenerator &generator = *shared;
     const auto pick = [this](QObject *sender) { EditDblClick(sender); };
 #define KVX_MAKE_PICTURE(name)                                                                     \
     name = new TImage(this);                                                                       \

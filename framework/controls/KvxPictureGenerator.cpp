@@ -5,7 +5,6 @@
 #include "platform/toolkit/IconTheme.h"
 #include "platform/toolkit/ImgList.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QLinearGradient>
@@ -122,6 +121,14 @@ QColor Mix(QColor a, QColor b, double t)
                             a.blueF() + (b.blueF() - a.blueF()) * t);
 }
 
+// Per-pixel mix of two colours, weight t of b in 256ths.
+QRgb MixRgb(QRgb a, QRgb b, int t)
+{
+    auto channel = [t](int x, int y) { return x + (y - x) * t / 256; };
+    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)),
+                channel(qBlue(a), qBlue(b)));
+}
+
 // Applies f to every pixel's colour, keeping alpha.
 template<class F>
 QImage MapPixels(const QImage &source, F f)
@@ -136,19 +143,14 @@ QImage MapPixels(const QImage &source, F f)
     return image;
 }
 
-QImage HueShifted(const QImage &icon, int variant)
+// Variants of one picture are told apart by a tint of their own.
+QImage VariantTinted(const QImage &icon, int variant)
 {
     if (variant == 0)
         return icon;
-    const int shift = (variant * 47) % 360;
-    return MapPixels(icon, [shift](QRgb rgb) {
-        QColor c = QColor::fromRgb(rgb).toHsv();
-        if (c.hsvHue() >= 0 && c.hsvSaturation() > 20)
-            c.setHsv((c.hsvHue() + shift) % 360, c.hsvSaturation(), c.value());
-        else
-            c.setHsv(shift, 90, c.value());
-        return c.rgb();
-    });
+    static const QRgb tints[] = {0xD83030, 0x30A040, 0x3070D0, 0xE8841C, 0x8040C0, 0x1FA5A5};
+    const QRgb tint = tints[(variant - 1) % std::size(tints)];
+    return MapPixels(icon, [tint](QRgb rgb) { return MixRgb(rgb, tint, 96); });
 }
 
 QImage Greyed(const QImage &icon)
@@ -167,7 +169,7 @@ QImage Greyed(const QImage &icon)
 
 QImage Lit(const QImage &icon)
 {
-    return MapPixels(icon, [](QRgb rgb) { return Mix(QColor(rgb), Qt::white, 0.3).rgb(); });
+    return MapPixels(icon, [](QRgb rgb) { return MixRgb(rgb, 0xFFFFFF, 77); });
 }
 
 // Puts the picture on the key colour: half-transparent and clearer pixels become the key, the
@@ -211,15 +213,10 @@ void SetBitmap(TPicture &picture, const QImage &image)
 
 void SetPng(TPicture &picture, const QImage &image)
 {
+    TBitmap pixels;
+    pixels.AssignImage(image);
     TImageGraphic graphic("PNG");
-    graphic.LoadFromBytes([&image] {
-        // Goes through the PNG encoder once, so the graphic is what a stored PNG would be.
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }());
+    graphic.Assign(&pixels);
     picture.SetGraphic(&graphic);
 }
 
@@ -652,11 +649,11 @@ QColor StripTint(const QString &name)
 // The icon in one colour: its light and dark keep their strength, the hue is the strip's.
 QImage Tinted(const QImage &icon, QColor tint)
 {
-    return MapPixels(icon, [tint](QRgb rgb) {
-        const double light = qGray(rgb) / 255.0;
-        return (light < 0.5 ? Mix(Qt::black, tint, light * 2)
-                            : Mix(tint, Qt::white, (light - 0.5) * 1.2))
-            .rgb();
+    const QRgb t = tint.rgb();
+    return MapPixels(icon, [t](QRgb rgb) {
+        const int light = qGray(rgb);
+        return light < 128 ? MixRgb(0x000000, t, light * 2)
+                           : MixRgb(t, 0xFFFFFF, std::min(256, (light - 128) * 3 / 2));
     });
 }
 
@@ -676,6 +673,17 @@ TKvxPictureGenerator::TKvxPictureGenerator()
 
 TKvxPictureGenerator::~TKvxPictureGenerator() = default;
 
+std::shared_ptr<TKvxPictureGenerator> TKvxPictureGenerator::Acquire()
+{
+    static std::weak_ptr<TKvxPictureGenerator> live;
+    std::shared_ptr<TKvxPictureGenerator> generator = live.lock();
+    if (!generator) {
+        generator = std::make_shared<TKvxPictureGenerator>();
+        live = generator;
+    }
+    return generator;
+}
+
 QImage TKvxPictureGenerator::Icon(const QString &picture, int size)
 {
     const QString key = picture.toUpper() + QLatin1Char('@') + QString::number(size);
@@ -685,12 +693,19 @@ QImage TKvxPictureGenerator::Icon(const QString &picture, int size)
     if (names.isEmpty())
         throw EIconThemeError(
             QStringLiteral("No icon is named for the picture \"%1\"").arg(picture));
-    QImage image;
+    QString chosen = names.last();
     for (const QString &icon : names)
-        if (icon == names.last() || !FShared->FindIconFile(icon, size).isEmpty()) {
-            image = FShared->RenderIcon(icon, size);
+        if (!FShared->FindIconFile(icon, size).isEmpty()) {
+            chosen = icon;
             break;
         }
+    // Pictures that show one icon share its rendering.
+    const QString iconKey = chosen + QLatin1Char('@') + QString::number(size);
+    QImage image = FCache->Icons.value(iconKey);
+    if (image.isNull()) {
+        image = FShared->RenderIcon(chosen, size);
+        FCache->Icons.insert(iconKey, image);
+    }
     FCache->Icons.insert(key, image);
     return image;
 }
@@ -702,7 +717,7 @@ QImage TKvxPictureGenerator::IconStrip(const QString &name)
         QPainter p(&FCache->StripCells);
         for (int c = 0; c < KvxIconStripCellCount; ++c) {
             const QString picture = QString::fromLatin1(KvxIconStripCells[c]);
-            p.drawImage(c * IconStripCell, 0, HueShifted(Icon(picture, IconStripCell), 0));
+            p.drawImage(c * IconStripCell, 0, Icon(picture, IconStripCell));
         }
     }
     return Keyed(Tinted(FCache->StripCells, StripTint(name)));
@@ -769,7 +784,7 @@ QImage TKvxPictureGenerator::Make(const QString &name, bool newer)
     const int cell = !newer                                ? OlderGlyphCell
                      : name.endsWith(QLatin1String("Big")) ? BigGlyphCell
                                                            : NewerGlyphCell;
-    const QImage strip = GlyphStrip(HueShifted(Icon(name, cell), VariantOf(name)));
+    const QImage strip = GlyphStrip(VariantTinted(Icon(name, cell), VariantOf(name)));
     return newer ? strip : Keyed(strip);
 }
 

@@ -21,6 +21,9 @@ public:
     TKvxPictureGenerator();
     ~TKvxPictureGenerator();
     TKvxPictureGenerator(const TKvxPictureGenerator &) = delete;
+    // The generator in use, or a new one: holders built while another holds a generator
+    // share its rendered icons.
+    static std::shared_ptr<TKvxPictureGenerator> Acquire();
     TKvxPictureGenerator &operator=(const TKvxPictureGenerator &) = delete;
 
     // Fills picture with the older holder's picture of that name, as a bitmap (EmptyBitmap

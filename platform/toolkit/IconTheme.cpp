@@ -217,6 +217,16 @@ QString TIconTheme::FindInTheme(const TTheme &theme, const QString &icon, int si
 
 QString TIconTheme::FindIconFile(const QString &icon, int size) const
 {
+    const QString key = icon + QLatin1Char('@') + QString::number(size);
+    if (auto found = FFound.constFind(key); found != FFound.constEnd())
+        return found.value();
+    const QString file = SearchIconFile(icon, size);
+    FFound.insert(key, file);
+    return file;
+}
+
+QString TIconTheme::SearchIconFile(const QString &icon, int size) const
+{
     QStringList queue{FName};
     QSet<QString> seen;
     for (qsizetype i = 0; i < queue.size(); ++i) {

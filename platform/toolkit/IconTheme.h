@@ -34,8 +34,8 @@ public:
     TIconTheme(const TIconTheme &) = delete;
     TIconTheme &operator=(const TIconTheme &) = delete;
 
-    // The theme of that name, opened once per process and kept (its folder listings are read
-    // on first use and kept with it).
+    // The theme of that name, opened once per process and kept (its folder listings and the
+    // files found are kept with it). For the main thread.
     static const TIconTheme &Shared(const QString &name);
 
     QString Name() const { return FName; }
@@ -76,6 +76,7 @@ private:
     };
 
     const TTheme *LoadTheme(const QString &name) const;
+    QString SearchIconFile(const QString &icon, int size) const;
     QString FindInTheme(const TTheme &theme, const QString &icon, int size) const;
     // The file of icon in dir of theme (any readable extension), or empty.
     QString FileIn(const TTheme &theme, const TThemeDir &dir, const QString &icon) const;
@@ -85,4 +86,5 @@ private:
     QStringList FExtensions;
     mutable std::vector<std::unique_ptr<TTheme>> FThemes; // this theme first, then inherited
     mutable QHash<QString, QSet<QString>> FListings;
+    mutable QHash<QString, QString> FFound; // by "icon@size"
 };
