@@ -9,9 +9,12 @@
 #include <QMutex>
 #include <QPainter>
 #include <QTextStream>
+#include <algorithm>
 #include <map>
 
 namespace {
+
+constexpr int MaxIconSize = 1 << 16;
 
 // The key=value lines of an index.theme, by section.
 using TIniSections = QHash<QString, QHash<QString, QString>>;
@@ -48,11 +51,19 @@ QStringList SplitList(const QString &value)
     return items;
 }
 
+// A size of the index; sizes beyond any icon's are cut, so that sums of them cannot overflow.
 int IntValue(const QHash<QString, QString> &keys, const char *key, int def)
 {
     bool ok = false;
     const int value = keys.value(QString::fromLatin1(key)).toInt(&ok);
-    return ok ? value : def;
+    return ok ? std::clamp(value, -MaxIconSize, MaxIconSize) : def;
+}
+
+// A folder of the index must lie inside the theme's folder.
+bool InsideTheme(const QString &path)
+{
+    return !path.startsWith(QLatin1Char('/')) &&
+           !path.split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
 } // namespace
@@ -146,6 +157,8 @@ const TIconTheme::TTheme *TIconTheme::LoadTheme(const QString &name) const
     const auto &head = index.value(QStringLiteral("Icon Theme"));
     theme->Inherits = SplitList(head.value(QStringLiteral("Inherits")));
     for (const QString &path : SplitList(head.value(QStringLiteral("Directories")))) {
+        if (!InsideTheme(path))
+            continue;
         const auto &keys = index.value(path);
         // Folders for other scales hold the same icons at more pixels than they claim.
         if (IntValue(keys, "Scale", 1) != 1)
