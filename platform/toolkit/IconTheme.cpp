@@ -1,7 +1,5 @@
 #include "platform/toolkit/IconTheme.h"
 
-#include "platform/toolkit/Bitmap.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -208,24 +206,27 @@ QString TIconTheme::FileIn(const TTheme &theme, const TThemeDir &dir, const QStr
 
 QString TIconTheme::FindInTheme(const TTheme &theme, const QString &icon, int size) const
 {
-    QString larger, smaller;
-    int largerSize = 0, smallerSize = 0;
-    for (const TThemeDir &dir : theme.Dirs) {
-        const QString file = FileIn(theme, dir, icon);
-        if (file.isEmpty())
-            continue;
-        if (dir.Matches(size))
+    // Folders in order of preference: of that size, then larger ones from the smallest up,
+    // then smaller ones from the largest down; the first holding the icon wins, so folders
+    // after it are never listed.
+    std::vector<const TThemeDir *> order;
+    order.reserve(theme.Dirs.size());
+    for (const TThemeDir &dir : theme.Dirs)
+        order.push_back(&dir);
+    auto rank = [size](const TThemeDir *dir) {
+        if (dir->Matches(size))
+            return std::pair{0, 0};
+        const int available = dir->Largest();
+        return available > size ? std::pair{1, available} : std::pair{2, -available};
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&rank](const TThemeDir *a, const TThemeDir *b) { return rank(a) < rank(b); });
+    for (const TThemeDir *dir : order) {
+        const QString file = FileIn(theme, *dir, icon);
+        if (!file.isEmpty())
             return file;
-        const int available = dir.Largest();
-        if (available > size && (larger.isEmpty() || available < largerSize)) {
-            larger = file;
-            largerSize = available;
-        } else if (available < size && (smaller.isEmpty() || available > smallerSize)) {
-            smaller = file;
-            smallerSize = available;
-        }
     }
-    return larger.isEmpty() ? smaller : larger;
+    return {};
 }
 
 QString TIconTheme::FindIconFile(const QString &icon, int size) const
@@ -283,9 +284,4 @@ QImage TIconTheme::RenderIcon(const QString &icon, int size) const
     painter.drawImage((size - read.width()) / 2, (size - read.height()) / 2, read);
     painter.end();
     return image;
-}
-
-void TIconTheme::RenderIcon(const QString &icon, int size, TBitmap &bitmap) const
-{
-    bitmap.AssignImage(RenderIcon(icon, size));
 }

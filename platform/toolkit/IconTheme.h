@@ -7,6 +7,7 @@
 // icons are read always, SVG ones where Qt has an SVG reader.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Bitmap.h"
 
 #include <QHash>
 #include <QImage>
@@ -15,8 +16,6 @@
 #include <QStringList>
 #include <memory>
 #include <vector>
-
-class TBitmap;
 
 // A theme that is not installed, or an icon it does not have; the message names them.
 class EIconThemeError : public Exception
@@ -50,7 +49,10 @@ public:
     // file cannot be read.
     QImage RenderIcon(const QString &icon, int size) const;
     // As RenderIcon, into bitmap (which takes size x size with alpha).
-    void RenderIcon(const QString &icon, int size, TBitmap &bitmap) const;
+    void RenderIcon(const QString &icon, int size, TBitmap &bitmap) const
+    {
+        bitmap.AssignImage(RenderIcon(icon, size));
+    }
 
     // The folders searched for themes, in order.
     static QStringList BaseFolders();
