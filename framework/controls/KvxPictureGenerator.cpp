@@ -490,8 +490,12 @@ QImage Logo(const QString &name)
                           ? height
                           : 120;
     QImage image = NewImage(width, height);
-    if (middle)
+    if (middle) {
+        // the tile between the two ends: the logo's underline
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, height - 2, QColor(0x36, 0x86, 0xFE).rgb());
         return image;
+    }
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QFont font(QStringLiteral("DejaVu Sans"));
