@@ -1,0 +1,55 @@
+#include "framework/controls/KvxImageSource1.h"
+
+#include "framework/controls/KvxPictureGenerator.h"
+#include "platform/toolkit/Clipbrd.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+
+#define KVX_GRAF_IMAGE_NAME(id, grafName, imageName) grafName,
+const std::array<const char *, KvxButtonKindCount> GrafImageNameTable = {
+    KVX_BUTTON_KINDS(KVX_GRAF_IMAGE_NAME)};
+#undef KVX_GRAF_IMAGE_NAME
+
+#define KVX_BUTTON_KIND_NAME(id, grafName, imageName) #id,
+const std::array<const char *, KvxButtonKindCount> ButtonKindNames = {
+    KVX_BUTTON_KINDS(KVX_BUTTON_KIND_NAME)};
+#undef KVX_BUTTON_KIND_NAME
+
+TKvxImageSource1::TKvxImageSource1(TComponent *owner)
+    : TDataModule(owner)
+{}
+
+TKvxImageSource1::~TKvxImageSource1() = default;
+
+void TKvxImageSource1::BuildComponents()
+{
+    TDataModule::BuildComponents();
+    TKvxPictureGenerator generator;
+    const auto pick = [this](QObject *sender) { EditDblClick(sender); };
+#define KVX_MAKE_PICTURE(name)                                                                     \
+    name = new TImage(this);                                                                       \
+    name->SetName(QStringLiteral(#name));                                                          \
+    name->OnDblClick = pick;                                                                       \
+    generator.MakeNewerPicture(QStringLiteral(#name), *name->Picture());
+    KVX_IMAGE_SOURCE1_PICTURES(KVX_MAKE_PICTURE)
+#undef KVX_MAKE_PICTURE
+}
+
+TPicture *TKvxImageSource1::NavBtn() const
+{
+    return Nav->Picture();
+}
+
+void TKvxImageSource1::EditDblClick(QObject *Sender)
+{
+    auto *image = qobject_cast<TImage *>(Sender);
+    if (!image)
+        return;
+    const QString name = image->Name().toUpper();
+    QString kind = QStringLiteral("mkCustom");
+    for (int k = 0; k < KvxButtonKindCount; ++k)
+        if (QString::fromLatin1(GrafImageNameTable[k]).toUpper() == name) {
+            kind = QString::fromLatin1(ButtonKindNames[k]);
+            break;
+        }
+    Clipboard()->SetAsText(kind);
+}

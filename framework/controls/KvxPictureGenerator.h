@@ -1,0 +1,38 @@
+#pragma once
+// Makes the pictures of the two picture holders at start-up. Button glyphs, the dialog icons and
+// the badge icon strips are rendered from the installed icon theme (KvxIconNames.h says which
+// icon each picture shows); faces, title-bar slices, backgrounds, logos, marks and badges are
+// drawn here. Every picture has the shape its users cut it by: glyphs are strips of three cells
+// (normal, disabled, lit or down), check marks three frames, radio marks two, icon strips cells
+// of 32 x 32, button faces three states of three segments.
+
+#include <QString>
+#include <memory>
+
+class TPicture;
+class TIconTheme;
+class TImageList;
+
+class TKvxPictureGenerator
+{
+public:
+    // Opens the icon theme; raises EIconThemeError naming it when it is not installed.
+    TKvxPictureGenerator();
+    ~TKvxPictureGenerator();
+    TKvxPictureGenerator(const TKvxPictureGenerator &) = delete;
+    TKvxPictureGenerator &operator=(const TKvxPictureGenerator &) = delete;
+
+    // Fills picture with the older holder's picture of that name, as a bitmap (EmptyBitmap
+    // stays empty).
+    void MakeOlderPicture(const QString &name, TPicture &picture);
+    // Fills picture with the newer holder's picture of that name: a PNG graphic or a bitmap
+    // (EmptyBitmap and ForSigla stay empty).
+    void MakeNewerPicture(const QString &name, TPicture &picture);
+    // Fills the two animated lists: the pointing hand (32 x 16 frames) and the dots (16 x 16).
+    void FillAnimatedLists(TImageList &leftHand, TImageList &buline);
+
+private:
+    struct TCache;
+    std::unique_ptr<TIconTheme> FTheme;
+    std::unique_ptr<TCache> FCache;
+};
