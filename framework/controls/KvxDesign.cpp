@@ -6,6 +6,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/FrameworkInit.h"
 
 int ProgramType = 0;
 bool GradientTitleBars = false;
@@ -469,4 +470,9 @@ void DoneDesignModule()
         delete design;
         design = nullptr;
     }
+}
+
+void AddDesignModule()
+{
+    AddFrameworkModule({QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule});
 }

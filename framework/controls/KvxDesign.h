@@ -165,3 +165,5 @@ void ReadFormsPalette();
 // application's hint colour; shut-down frees the objects and leaves the entries empty.
 void InitDesignModule();
 void DoneDesignModule();
+// Appends the design module to FrameworkInit's list.
+void AddDesignModule();

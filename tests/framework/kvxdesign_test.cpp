@@ -234,6 +234,12 @@ TEST_F(DesignTest, ThemeFileKindChoosesWhatIsRead)
         EXPECT_EQ(d.MainMenuFontColor, c.MenuFont) << label.toStdString();
         EXPECT_FALSE(d.IniFile);
     }
+    // The last file holds no kind for the mListe module: it starts on scheme 5.
+    TDesignObj liste;
+    liste.ReadDesignValues(mListe, QStringLiteral("DesignNew.ini"));
+    EXPECT_TRUE(liste.NewEntry);
+    EXPECT_EQ(liste.TipDesign, 5);
+    EXPECT_EQ(liste.StartTabColor, 16777215);
 }
 
 TEST_F(DesignTest, ThemeFileSectionAndKeysByNameAndModule)
