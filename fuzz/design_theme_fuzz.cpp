@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes as the theme file "DesignNew.ini", as a theme file named by its path
+// and as the palette file "DESIGN.INI". Every read must end with flat tab gradients, font names
+// of at most 100 characters and the file released; a theme read from the file must write back
+// and read again to the same numbers. Anything else, or a crash, is a bug.
+
+#include "framework/controls/KvxDesign.h"
+#include "framework/forms/KvxTitleBar.h"
+#include "platform/rtl/ProgramFolder.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Put(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        std::abort();
+}
+
+void Check(const TDesignObj &d)
+{
+    if (d.EndTabColor != d.StartTabColor || d.EndTabInactivColor != d.StartTabInactivColor ||
+        d.IniFile)
+        std::abort();
+    for (const QString *name : {&d.MainMenuFontName, &d.TabFontNAME, &d.BaraMenuFontName,
+                                &d.VTitleFontName, &d.FirmaLunaFontName, &d.ModulFontName}) {
+        if (name->size() > 100)
+            std::abort();
+    }
+}
+
+// The numbers a theme read from the file holds.
+std::array<int, 16> Numbers(const TDesignObj &d)
+{
+    return {d.TipTitleBAR,
+            d.ABO_Invisible,
+            d.BOriz,
+            d.BVert,
+            d.StartTabColor,
+            d.StartVTitleColor,
+            d.EndVTitleColor,
+            d.VTitleFontSIZE,
+            d.VTitleFontBold,
+            d.StartTabInactivColor,
+            d.TabInactivFontColor,
+            d.StartBkColor,
+            d.EndBkColor,
+            d.BaraColor,
+            d.MainMenuSelFontColor,
+            d.ViewColor};
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir folder;
+    static const bool ready = (SetProgramFolder(folder.path()), folder.isValid());
+    if (!ready)
+        std::abort();
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString theme = folder.filePath(QStringLiteral("DesignNew.ini"));
+    const QString other = folder.filePath(QStringLiteral("other.ini"));
+    const QString again = folder.filePath(QStringLiteral("again.ini"));
+    Put(theme, bytes);
+    Put(other, bytes);
+    Put(FormsPaletteFileName(), bytes);
+
+    for (TKvxModuleKind kind : {mDate, mListe}) {
+        TDesignObj d;
+        d.ReadDesignValues(kind, QStringLiteral("DesignNew.ini"));
+        Check(d);
+    }
+    TDesignObj fromFile;
+    fromFile.TipDesign = kTipFromFile;
+    fromFile.ReadDesignValues(mDate, other);
+    Check(fromFile);
+
+    QFile::remove(again);
+    try {
+        fromFile.WriteDesignValues(mDate, again);
+    } catch (...) {
+        // A user name or picture name that would break the file's lines is refused.
+        return 0;
+    }
+    TDesignObj reread;
+    reread.TipDesign = kTipFromFile;
+    reread.ReadDesignValues(mDate, again);
+    if (Numbers(reread) != Numbers(fromFile) || reread.Cfg_sUser != fromFile.Cfg_sUser)
+        std::abort();
+
+    ReadFormsPalette();
+    return 0;
+}
