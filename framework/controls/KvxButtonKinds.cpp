@@ -1,5 +1,7 @@
 #include "framework/controls/KvxButtonKinds.h"
 
+#include <algorithm>
+
 namespace {
 
 // Widths by kind range; the ranges together cover the 108 rows.
@@ -103,6 +105,53 @@ constexpr std::array<int, KvxDefaultedKindCount> MakeTouchIcons()
     return cells;
 }
 
+// A piece of the face: the part of source within rect (left, top, right, bottom) as a 32-bit
+// bitmap of its own, or null when that part has no positive size.
+std::unique_ptr<TBitmap> CutPiece(const QImage &source, const QRect &rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return nullptr;
+    auto piece = std::make_unique<TBitmap>();
+    piece->AssignImage(source.copy(rect));
+    return piece;
+}
+
+void FreeEntry(TKindFaceEntry &entry)
+{
+    entry = TKindFaceEntry();
+}
+
+// Fills the composed bitmap of the entry for width x height.
+void Compose(TKindFaceEntry &entry, int w, int h, TColor color)
+{
+    TBitmap &face = *entry.Composed;
+    face.SetSize(w, h);
+    TCanvas &c = *face.Canvas();
+    c.Brush()->SetColor(color);
+    c.Brush()->SetStyle(bsSolid);
+    c.FillRect(QRect(0, 0, w, h));
+    const auto &piece = entry.Pieces;
+    const int a = entry.CornerSize;
+    c.Draw(0, 0, piece[fpTopLeft].get());
+    c.Draw(w - a, 0, piece[fpTopRight].get());
+    c.Draw(0, h - a, piece[fpBottomLeft].get());
+    c.Draw(w - a, h - a, piece[fpBottomRight].get());
+    // Edges and centre are stretched (smoothly, as the bitmaps draw themselves when sizes
+    // differ) only where the button is longer than its two corners.
+    const bool wide = 2 * a < w;
+    const bool tall = 2 * a < h;
+    if (wide) {
+        c.StretchDraw(QRect(a, 0, w - 2 * a, a), piece[fpTop].get());
+        c.StretchDraw(QRect(a, h - a, w - 2 * a, a), piece[fpBottom].get());
+    }
+    if (tall) {
+        c.StretchDraw(QRect(0, a, a, h - 2 * a), piece[fpLeft].get());
+        c.StretchDraw(QRect(w - a, a, a, h - 2 * a), piece[fpRight].get());
+    }
+    if (wide && tall)
+        c.StretchDraw(QRect(a, a, w - 2 * a, h - 2 * a), piece[fpCentre].get());
+}
+
 } // namespace
 
 std::array<TKvxBtnInfo, KvxDefaultedKindCount> ButtonKindDefaults = MakeDefaults();
@@ -129,4 +178,77 @@ int TouchIconCell(TKvxButtonKind kind)
     if (k < 0 || k >= KvxDefaultedKindCount)
         return -1;
     return TouchIconIndex[k];
+}
+
+std::array<TKindFaceEntry, KvxButtonKindCount> KindFaceCache;
+std::mutex KindFaceLock;
+
+namespace {
+void FreeAllEntries()
+{
+    const std::lock_guard guard(KindFaceLock);
+    for (TKindFaceEntry &entry : KindFaceCache)
+        FreeEntry(entry);
+}
+} // namespace
+
+void BuildKindFace(TKvxButtonKind kind, const TPicture *picture, int cornerSize)
+{
+    const int k = static_cast<int>(kind);
+    if (!picture || !picture->Graphic() || picture->Graphic()->Empty() || k < 0 ||
+        k >= KvxButtonKindCount)
+        return;
+    const QImage source = picture->Graphic()->ToImage();
+    const int W = source.width();
+    const int H = source.height();
+    // Corners larger than half the face would overlap and cut edges of negative size.
+    const int a = std::clamp(cornerSize, 0, std::min(W, H) / 2);
+
+    const std::lock_guard guard(KindFaceLock);
+    TKindFaceEntry &entry = KindFaceCache[k];
+    FreeEntry(entry);
+    entry.FaceWidth = W;
+    entry.FaceHeight = H;
+    entry.CornerSize = a;
+    auto &piece = entry.Pieces;
+    piece[fpTopLeft] = CutPiece(source, Rect(0, 0, a, a));
+    piece[fpTopRight] = CutPiece(source, Rect(W - a, 0, W, a));
+    piece[fpBottomLeft] = CutPiece(source, Rect(0, H - a, a, H));
+    piece[fpBottomRight] = CutPiece(source, Rect(W - a, H - a, W, H));
+    piece[fpTop] = CutPiece(source, Rect(a, 0, W - a, a));
+    piece[fpBottom] = CutPiece(source, Rect(a, H - a, W - a, H));
+    piece[fpLeft] = CutPiece(source, Rect(0, a, a, H - a));
+    piece[fpRight] = CutPiece(source, Rect(W - a, a, W, H - a));
+    piece[fpCentre] = CutPiece(source, Rect(a, a, W - a, H - a));
+    entry.Composed = std::make_unique<TBitmap>();
+    entry.Composed->SetPixelFormat(pf32bit);
+    entry.Built = true;
+}
+
+void DrawKindFace(TCanvas &canvas, int width, int height, TColor color, TKvxButtonKind kind)
+{
+    const int k = static_cast<int>(kind);
+    if (k < 0 || k >= KvxButtonKindCount || width <= 0 || height <= 0)
+        return;
+    const std::lock_guard guard(KindFaceLock);
+    TKindFaceEntry &entry = KindFaceCache[k];
+    if (!entry.Built)
+        return;
+    if (width != entry.ComposedWidth || height != entry.ComposedHeight) {
+        entry.ComposedWidth = width;
+        entry.ComposedHeight = height;
+        Compose(entry, width, height, color);
+    }
+    const QRect all(0, 0, width, height);
+    canvas.CopyRect(all, entry.Composed->Canvas(), all);
+}
+
+void ButtonKindFaceInit()
+{
+    FreeAllEntries();
+}
+
+void ButtonKindFaceDone()
+{
+    FreeAllEntries();
 }
