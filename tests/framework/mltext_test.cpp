@@ -1,6 +1,7 @@
 // Texts as line and cell tables, and the text modules: their keys, their default texts and the
 // dialog words the control-text module hands to the message box.
 
+#include "framework/controls/KvxButtonKinds.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
@@ -245,7 +246,17 @@ TEST_F(TextModulesTest, DialogWordsAreCopiedWhenTheModuleStarts)
 {
     MLCtrl32Done();
     KvxMessageForm::MessageTypeCaptions.fill(QStringLiteral("stale"));
+    const TKvxButtonKind kinds[] = {mkYes,    mkNo,  mkOK,       mkCancel,  mkAbort, mkRetry,
+                                    mkIgnore, mkAll, mkYesToAll, mkNoToAll, mkHelp};
+    for (TKvxButtonKind kind : kinds)
+        ButtonKindDefaults[kind].Caption = QStringLiteral("stale");
     MLCtrl32Init();
+
+    QStringList words;
+    for (TKvxButtonKind kind : kinds)
+        words << ButtonKindDefaults[kind].Caption;
+    EXPECT_EQ(words, QStringList({"&Da", "&Nu", "O&K", "&Renunt", "&Abandon", "&Retry", "&Ignora",
+                                  "&Toate", "Toate=DA", "Toate=NU", "S&faturi"}));
     const std::array<QString, 5> titles = {QStringLiteral("Atentie !"), QStringLiteral("Eroare !"),
                                            QStringLiteral("Informatie :"),
                                            QStringLiteral("Confirma :"), QString()};
@@ -253,9 +264,13 @@ TEST_F(TextModulesTest, DialogWordsAreCopiedWhenTheModuleStarts)
 
     // A translated text reaches the box only with the next copy.
     MLCtrl32->mlEroare1->SetText(QStringLiteral("Error !"));
+    MLCtrl32->mlDa->SetText(QStringLiteral("&Yes"));
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
+    EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
     MLCtrl32->CopyDialogWords();
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Error !"));
+    EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Yes"));
     MLCtrl32->mlEroare1->SetText(QStringLiteral("Eroare !"));
+    MLCtrl32->mlDa->SetText(QStringLiteral("&Da"));
     MLCtrl32->CopyDialogWords();
 }
