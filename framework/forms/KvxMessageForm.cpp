@@ -10,9 +10,7 @@
 
 namespace KvxMessageForm {
 
-std::array<QString, 5> MessageTypeCaptions = {
-    QStringLiteral("Atentie !"), QStringLiteral("Eroare !"), QStringLiteral("Informatie :"),
-    QStringLiteral("Confirma :"), QString()};
+std::array<QString, 5> MessageTypeCaptions;
 
 namespace {
 

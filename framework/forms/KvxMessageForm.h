@@ -41,7 +41,8 @@ protected:
 
 namespace KvxMessageForm {
 
-// The titles of the message types: warning, error, information, confirmation, custom.
+// The titles of the message types: warning, error, information, confirmation, custom. Empty
+// until the control-text module copies its titles in (MLCtrl32Init).
 extern std::array<QString, 5> MessageTypeCaptions;
 
 // The text as the box shows it: trimmed, CR LF pairs and "#" folded into one line break each

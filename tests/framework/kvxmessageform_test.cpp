@@ -2,6 +2,7 @@
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@ protected:
     void SetUp() override
     {
         KvxDBCtrl32Global::g_Interactive = true;
+        // The titles of the message types come from the control texts.
+        MLCtrl32Init();
         auto runner = std::make_unique<TScriptedModalRunner>();
         Runner = runner.get();
         SetModalRunner(std::move(runner));
@@ -25,6 +28,7 @@ protected:
         EXPECT_TRUE(Runner->Unanswered().isEmpty());
         SetModalRunner(nullptr);
         KvxDBCtrl32Global::g_Interactive = false;
+        MLCtrl32Done();
     }
 
     TScriptedModalRunner *Runner = nullptr;

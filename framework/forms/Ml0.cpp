@@ -1,0 +1,3 @@
+#include "framework/forms/Ml0.h"
+
+KVX_ML_MODULE_DEFINE(TMl0, Ml0, KVX_ML0_TEXTS)
