@@ -1,5 +1,6 @@
 #include "framework/controls/KvxImageSource1.h"
 
+#include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxPictureGenerator.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -8,11 +9,6 @@
 const std::array<const char *, KvxButtonKindCount> GrafImageNameTable = {
     KVX_BUTTON_KINDS(KVX_GRAF_IMAGE_NAME)};
 #undef KVX_GRAF_IMAGE_NAME
-
-#define KVX_BUTTON_KIND_NAME(id, grafName, imageName) #id,
-const std::array<const char *, KvxButtonKindCount> ButtonKindNames = {
-    KVX_BUTTON_KINDS(KVX_BUTTON_KIND_NAME)};
-#undef KVX_BUTTON_KIND_NAME
 
 TKvxImageSource1::TKvxImageSource1(TComponent *owner)
     : TDataModule(owner)

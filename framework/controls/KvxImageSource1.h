@@ -72,10 +72,8 @@ class TPicture;
     X(bMeniuBlue) X(bMeniuBlueYellow) X(bSAFT) X(CustAdd)
 // clang-format on
 
-// The picture name of each button kind among the newer graphics, and each kind's identifier
-// as text ("mkFirst" ... "mkSAFT").
+// The picture name of each button kind among the newer graphics.
 extern const std::array<const char *, KvxButtonKindCount> GrafImageNameTable;
-extern const std::array<const char *, KvxButtonKindCount> ButtonKindNames;
 
 class TKvxImageSource1 : public TDataModule
 {

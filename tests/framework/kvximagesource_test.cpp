@@ -2,6 +2,7 @@
 // the six providers (fallbacks, shared references, replaced faces), the faces recoloured at
 // construction, face replacement from files, and the kind picker of the newer holder.
 
+#include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "platform/toolkit/Bitmap.h"
