@@ -5,6 +5,7 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -36,16 +37,6 @@ QString BackgroundFolder()
 QString BackgroundFile(const QString &sBMP)
 {
     return ProgramFileToRead(QStringLiteral("FUNDAL/") + ExtractFileName(sBMP));
-}
-
-// The control texts of the background choice.
-QString mlNuPotCreaDirectorulS()
-{
-    return QStringLiteral("Nu pot crea directorul # %s");
-}
-QString mlNuPotIncarcaSFormatNecunoscut()
-{
-    return QStringLiteral("Nu pot incarca # %s #Format necunoscut");
 }
 
 // A control text with the name in it, every "\" doubled, shown as an error whose only button is
@@ -88,7 +79,7 @@ void TKvxImageSource::DesignExecute(TForm *Sender, TKvxFacesKindType btnKind, TO
     if (!DirectoryExists(folder)) {
         sBMP = kNoPicture;
         if (!ForceDirectories(folder)) {
-            ShowControlError(mlNuPotCreaDirectorulS(), folder);
+            ShowControlError(MLCtrl32->mlNuPotCreaDirectorulS->Text(), folder);
             return;
         }
         // Choosing this file returns the module to its built-in background.
@@ -120,6 +111,6 @@ void TKvxImageSource::DesignExecute(TForm *Sender, TKvxFacesKindType btnKind, TO
         }
     } catch (const Exception &) {
         sBMP = kNoPicture;
-        ShowControlError(mlNuPotIncarcaSFormatNecunoscut(), chosen);
+        ShowControlError(MLCtrl32->mlNuPotIncarcaSFormatNecunoscut->Text(), chosen);
     }
 }

@@ -6,6 +6,7 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -52,8 +53,16 @@ public:
 class ImageSourceDesignTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Source.reset(TDataModule::Create<TKvxImageSource>(nullptr)); }
-    static void TearDownTestSuite() { Source.reset(); }
+    static void SetUpTestSuite()
+    {
+        MLCtrl32Init();
+        Source.reset(TDataModule::Create<TKvxImageSource>(nullptr));
+    }
+    static void TearDownTestSuite()
+    {
+        Source.reset();
+        MLCtrl32Done();
+    }
 
     void SetUp() override
     {
