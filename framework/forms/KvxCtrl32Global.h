@@ -151,7 +151,7 @@ inline QString PGDoneMark = QStringLiteral("...Done");
 inline QString PGPendingMark = QStringLiteral("???.");
 // Prefix of the macro recorder's folder.
 inline QString g_AccelFolderPrefix;
-// Default month and year of typed dates (0: the current ones); decimals of computed amounts.
+// Default month and year of typed dates and decimals of computed amounts; never written here.
 inline int DefaultMonth = 0;
 inline int DefaultYear = 0;
 inline int CalcDecimals = 2;

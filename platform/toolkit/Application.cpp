@@ -197,7 +197,9 @@ bool TApplication::RunMessageHooks(TControl *target, TMessage &message)
         return false;
     // A hook may add or remove hooks while it runs.
     const auto hooks = FMessageHooks;
-    for (const auto &[id, hook] : hooks) {
+    for (const auto &entry : hooks) {
+        // Named, not a structured binding: clang 14 cannot capture those in a lambda.
+        const auto &hook = entry.second;
         bool swallow = false;
         ExceptionBoundary(this, [&] { swallow = hook(target, message); });
         if (swallow)
@@ -222,7 +224,8 @@ bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
     const auto vk = VirtualKeyFromQt(key->key(), key->modifiers());
     const bool up = event->type() == QEvent::KeyRelease;
     const auto hooks = FKeyHooks;
-    for (const auto &[id, hook] : hooks) {
+    for (const auto &entry : hooks) {
+        const auto &hook = entry.second;
         bool swallow = false;
         ExceptionBoundary(this, [&] { swallow = hook(vk, key->modifiers(), up); });
         if (swallow)
