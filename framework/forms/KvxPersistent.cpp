@@ -1,5 +1,7 @@
 #include "framework/forms/KvxPersistent.h"
 
+#include "framework/data/KvxHolder.h"
+
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -149,6 +151,7 @@ void TKvxXMLControlReader::SetFileName(const QString &fileName)
     if (fileName == FFileName)
         return;
     FFileName = fileName;
+    StartTiming(QStringLiteral(" Reader: SetFilename ") + fileName);
     FInput.reset();
     FInput = LoadOrDelete(fileName);
 }
@@ -257,4 +260,14 @@ void TKvxPersistenceConfig::ReleaseReader()
 void TKvxPersistenceConfig::Finalize()
 {
     State() = TPersistenceState();
+}
+
+void KvxPersistentInit()
+{
+    TKvxPersistenceConfig::Finalize();
+}
+
+void KvxPersistentDone()
+{
+    TKvxPersistenceConfig::Finalize();
 }

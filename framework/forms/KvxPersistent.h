@@ -138,3 +138,8 @@ public:
     // path, the settings classes).
     static void Finalize();
 };
+
+// The module's start-up (empty path, no reader or writer, the settings classes) and shut-down
+// (frees the reader and writer it still holds), for the framework's start-up list.
+void KvxPersistentInit();
+void KvxPersistentDone();

@@ -44,6 +44,15 @@ public:
     using Exception::Exception;
 };
 
+// An index or value outside the range a structure allows.
+class ERangeError : public Exception
+{
+public:
+    explicit ERangeError(const QString &message = QStringLiteral("Range check error"))
+        : Exception(message)
+    {}
+};
+
 class EComponentError : public Exception
 {
 public:

@@ -1,5 +1,7 @@
 #include "framework/forms/KvxPersistent.h"
 
+#include "framework/data/KvxHolder.h"
+
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
@@ -280,6 +282,45 @@ TEST_F(KvxPersistentTest, UnreadableFilesAreDeletedAndReadAsEmpty)
         EXPECT_EQ(RowsIn(path), 1);
         EXPECT_EQ(Read(path, "k2", "p"), "2");
     }
+}
+
+TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
+{
+    static QStringList lines;
+    lines.clear();
+    StartTimingHook = [](const QString &label) { lines << label; };
+    const QString path = File();
+    Save(path, {{"k", "p", "1"}});
+    EXPECT_TRUE(lines.isEmpty()) << "the writer writes no timing line";
+
+    TKvxPersistenceConfig::SetPersistencePath(path);
+    QString value;
+    TKvxPersistenceConfig::GetReader()->ReadProperty("k", "p", value);
+    EXPECT_EQ(value, "1");
+    TKvxPersistenceConfig::GetReader(); // the same reader: its file is not opened again
+    EXPECT_EQ(lines, QStringList{" Reader: SetFilename " + path});
+    TKvxPersistenceConfig::SetPersistencePath(File("Other"));
+    TKvxPersistenceConfig::GetReader();
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.last(), " Reader: SetFilename " + File("Other"));
+    TKvxPersistenceConfig::ReleaseReader();
+
+    // Without a console nothing is written and the reader works as before.
+    StartTimingHook = nullptr;
+    EXPECT_EQ(Read(path, "k", "p"), "1");
+    EXPECT_EQ(lines.size(), 2);
+}
+
+TEST_F(KvxPersistentTest, ModuleShutDownFreesWhatItHoldsAndStartsClean)
+{
+    KvxPersistentInit();
+    TKvxPersistenceConfig::SetPersistencePath(File());
+    TKvxPersistenceConfig::GetWriter()->WriteProperty("k", "p", "unsaved");
+    KvxPersistentDone();
+    EXPECT_TRUE(TKvxPersistenceConfig::GetPersistencePath().isEmpty());
+    EXPECT_FALSE(QFile::exists(File())) << "nothing is saved at shut-down";
+    KvxPersistentInit();
+    EXPECT_EQ(Read(File(), "k", "p"), "");
 }
 
 } // namespace

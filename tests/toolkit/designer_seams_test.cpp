@@ -3,6 +3,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/support/MouseInput.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -57,25 +58,7 @@ protected:
 using HitPanel = HitControl<TCustomControl>;
 using HitLabel = HitControl<TGraphicControl>;
 
-void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &global,
-               Qt::MouseButtons buttons = Qt::LeftButton)
-{
-    const QPointF local = widget->mapFromGlobal(QPointF(global));
-    QMouseEvent event(type, local, QPointF(global),
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
-// Presses at from, moves in two steps to to and releases there, all on widget (the one Qt
-// gives the mouse to for the whole drag).
-void Drag(QWidget *widget, const QPoint &from, const QPoint &to)
-{
-    SendMouse(widget, QEvent::MouseButtonPress, from);
-    SendMouse(widget, QEvent::MouseMove, (from + to) / 2);
-    SendMouse(widget, QEvent::MouseMove, to);
-    SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
-}
+using TestMouse::Drag;
 
 struct DesignSurface : testing::Test
 {
@@ -123,7 +106,7 @@ TEST_F(DesignSurface, GripCodesSizeAChildWhileTheFormStays)
         const QRect formBefore = Form->BoundsRect();
         const QPoint start = widget->mapToGlobal(QPoint(90, 50));
 
-        SendMouse(widget, QEvent::MouseMove, start, Qt::NoButton);
+        TestMouse::Send(widget, QEvent::MouseMove, start, Qt::NoButton);
         EXPECT_EQ(widget->cursor().shape(), c.Cursor);
         Drag(widget, start, start + c.Delta);
 
@@ -168,8 +151,8 @@ TEST_F(DesignSurface, CaptionCodeMovesAWindowlessLabel)
     Form->OnMouseDown = [&](QObject *, TMouseButton, TShiftState, int x, int y) {
         formPresses << QStringLiteral("%1,%2").arg(x).arg(y);
     };
-    SendMouse(surface, QEvent::MouseButtonPress, again);
-    SendMouse(surface, QEvent::MouseButtonRelease, again, Qt::NoButton);
+    TestMouse::Send(surface, QEvent::MouseButtonPress, again);
+    TestMouse::Send(surface, QEvent::MouseButtonRelease, again, Qt::NoButton);
     EXPECT_EQ(formPresses, QStringList{QStringLiteral("70,55")});
 }
 
@@ -227,8 +210,8 @@ TEST_F(DesignSurface, MessageHookSeesInputWithItsTargetAndCanSwallowIt)
     });
     const auto press = [](QWidget *widget, const QPoint &at) {
         const QPoint global = widget->mapToGlobal(at);
-        SendMouse(widget, QEvent::MouseButtonPress, global);
-        SendMouse(widget, QEvent::MouseButtonRelease, global, Qt::NoButton);
+        TestMouse::Send(widget, QEvent::MouseButtonPress, global);
+        TestMouse::Send(widget, QEvent::MouseButtonRelease, global, Qt::NoButton);
     };
     const auto key = [&] {
         QKeyEvent event(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);

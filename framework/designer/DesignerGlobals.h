@@ -1,0 +1,93 @@
+#pragma once
+// What the framework's forms and controls use of the run-time designer and the macro recorder:
+// the designer's switches, which containers and designable controls consult on their mouse
+// events, and the designer's entry points. The designer installs its entry points in
+// DesignerHooks when it is built into a program; until then each answers as if no designer
+// were open and no macro existed.
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TButton;
+class TComponent;
+class TForm;
+class TWinControl;
+
+// The open design surface; nullptr while no designer is open.
+inline QPointer<TForm> DesignForm;
+// The surface's object inspector; nullptr while none is open.
+inline QPointer<TForm> DesignInspector;
+// A designer is open over an edit form.
+inline bool DesignerActive = false;
+// Single-select mode: designable controls show resize grips only then, containers open a
+// rubber band only when it is off.
+inline bool DesignSingleSelect = true;
+// The kind the next click on a container creates: 0 none, a control kind, or
+// DesignDropBoundFields.
+inline int DesignDropKind = 0;
+constexpr int DesignDropBoundFields = 255;
+// Posted (no parameters) to the active form by a selected control the user moved or resized.
+constexpr unsigned DesignSyncMessage = 5124;
+
+// The designer's entry points; a null entry gives the neutral answer of the function below.
+struct TDesignerHooks
+{
+    void (*LaunchDesigner)(TForm *form) = nullptr;
+    bool (*DropNewObject)(TForm *frm, TWinControl *parinte, int x, int y) = nullptr;
+    void (*SelectItems)(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess) = nullptr;
+    void (*OpenChooseForm)(const QString &caption) = nullptr;
+    bool (*ShowChooseForm)(TButton *button, bool noneTicked) = nullptr;
+    void (*CloseChooseForm)() = nullptr;
+};
+inline TDesignerHooks DesignerHooks;
+
+// Opens the designer over a data-bound edit form and returns when it closed; nothing without
+// a designer.
+void LaunchDesigner(TForm *form);
+// Creates a control of the pending DesignDropKind on parinte at (x, y); false without a
+// designer.
+bool DesignDropNewObject(TForm *frm, TWinControl *parinte, int x, int y);
+// Selects the children of parinte that meet the rectangle; nothing without a designer.
+void DesignSelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess);
+// The multi-choice list: nothing is opened without a designer, and showing answers false
+// (cancelled).
+void OpenChooseForm(const QString &caption);
+bool ShowChooseForm(TButton *button, bool noneTicked);
+void CloseChooseForm();
+
+// The macro recorder and player of one edit form. This base records and plays nothing: a
+// program with the recorder gives the edit forms its descendant (MakeAccellObj).
+class TAccellObj
+{
+public:
+    explicit TAccellObj(TComponent *owner)
+        : FOwner(owner)
+    {}
+    virtual ~TAccellObj() = default;
+    TAccellObj(const TAccellObj &) = delete;
+    TAccellObj &operator=(const TAccellObj &) = delete;
+
+    // Opens the macro list for recording; false: cancelled.
+    virtual bool MakeStruct() { return false; }
+    // Writes the steps; the macro list's modal result (0: none).
+    virtual int Save() { return 0; }
+    // Loads the current macro's steps; false when they are missing.
+    virtual bool Load() { return false; }
+    // Plays the steps while playMode stays set; clears it when done.
+    virtual void Execute(bool &playMode) { playMode = false; }
+    // Records one step for a control.
+    virtual void DoRec(TComponent *) {}
+
+    TComponent *Owner() const { return FOwner; }
+    // The current macro's name.
+    QString TableName;
+
+private:
+    TComponent *FOwner;
+};
+
+// Makes the recorder of an edit form: the hook's when set, else the neutral base.
+inline std::unique_ptr<TAccellObj> (*AccellObjFactory)(TComponent *owner) = nullptr;
+std::unique_ptr<TAccellObj> MakeAccellObj(TComponent *owner);

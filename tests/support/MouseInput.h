@@ -1,0 +1,31 @@
+#pragma once
+// Mouse input as Qt delivers it to a widget, for tests that drive controls by the mouse.
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace TestMouse {
+
+// One mouse event at a screen point, given to widget.
+inline void Send(QWidget *widget, QEvent::Type type, const QPoint &global,
+                 Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QPointF local = widget->mapFromGlobal(QPointF(global));
+    QMouseEvent event(type, local, QPointF(global),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Presses at from, moves in two steps to to and releases there, all on widget (the one Qt
+// gives the mouse to for the whole drag).
+inline void Drag(QWidget *widget, const QPoint &from, const QPoint &to)
+{
+    Send(widget, QEvent::MouseButtonPress, from);
+    Send(widget, QEvent::MouseMove, (from + to) / 2);
+    Send(widget, QEvent::MouseMove, to);
+    Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+} // namespace TestMouse
