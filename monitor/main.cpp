@@ -1,8 +1,7 @@
 // Entry point of the monitor: the application, the framework's modules, the main window and the
 // message loop. The program reads no command line.
-#include "framework/controls/KvxColors.h"
+#include "framework/startup/KvxFrameworkModules.h"
 #include "monitor/MainServiceMonitor.h"
-#include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/rtl/StopFlag.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -57,9 +56,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     EndLoopOnTerminationSignals(&app);
-    // The named colours first: whatever streams a colour later reads and writes their names.
-    AddKvxColorsModule();
-    AddFrameworkModule({QStringLiteral("DBControls"), RegisterDBControlsClasses, {}});
+    AddKvxFrameworkModules();
     FrameworkInit();
     Application->Initialize();
     Application->SetShowMainFormOnTaskBar(false);

@@ -7,7 +7,6 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/Dialogs.h"
-#include "platform/toolkit/FrameworkInit.h"
 
 #include <QFile>
 #include <algorithm>
@@ -111,11 +110,6 @@ void UnregisterKvxColorNames()
     UnregisterIntegerConsts(QString::fromLatin1(kColorType), IdentToNamedColor, NamedColorToIdent);
 }
 
-void AddKvxColorsModule()
-{
-    AddFrameworkModule(
-        {QStringLiteral("KvxColors"), RegisterKvxColorNames, UnregisterKvxColorNames});
-}
 
 TColor LightenColor(TColor color, int factor)
 {

@@ -45,11 +45,10 @@ bool IdentToNamedColor(const QString &ident, int &value);
 bool NamedColorToIdent(int value, QString &ident);
 
 // Registers the mapping (and sets RightClickAnswers) / removes it again. Called through the
-// framework's start-up list (AddKvxColorsModule), before anything streams a colour.
+// framework's start-up list (AddKvxFrameworkModules), before anything streams a colour.
 void RegisterKvxColorNames();
 void UnregisterKvxColorNames();
 // Appends the colour-name module to FrameworkInit's list.
-void AddKvxColorsModule();
 
 // Channel arithmetic on the RGB value (system colours resolved), in floating point, clamped
 // to 0-255 and truncated; a factor of 0 returns the colour unchanged.

@@ -6,7 +6,6 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
-#include "platform/toolkit/FrameworkInit.h"
 
 int ProgramType = 0;
 bool GradientTitleBars = false;
@@ -472,7 +471,3 @@ void DoneDesignModule()
     }
 }
 
-void AddDesignModule()
-{
-    AddFrameworkModule({QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule});
-}

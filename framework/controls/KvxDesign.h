@@ -166,4 +166,3 @@ void ReadFormsPalette();
 void InitDesignModule();
 void DoneDesignModule();
 // Appends the design module to FrameworkInit's list.
-void AddDesignModule();

@@ -3,7 +3,6 @@
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/controls/KvxPictureGenerator.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
-#include "platform/toolkit/FrameworkInit.h"
 #include "platform/toolkit/ImgList.h"
 
 #include <algorithm>
@@ -201,7 +200,3 @@ void DoneKvxImageSource()
     GlobalImageSource = nullptr;
 }
 
-void AddKvxImageSourceModule()
-{
-    AddFrameworkModule({QStringLiteral("KvxImageSource"), InitKvxImageSource, DoneKvxImageSource});
-}

@@ -133,4 +133,3 @@ extern TKvxImageSource *GlobalImageSource;
 void InitKvxImageSource();
 void DoneKvxImageSource();
 // Appends the image-source module to FrameworkInit's list.
-void AddKvxImageSourceModule();

@@ -1,0 +1,49 @@
+#include "framework/startup/KvxFrameworkModules.h"
+
+#include "framework/controls/KvxButtonKinds.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxPersistent.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/forms/Ml.h"
+#include "framework/forms/Ml0.h"
+#include "framework/forms/Ml1.h"
+#include "framework/forms/Ml2.h"
+#include "framework/forms/Ml3.h"
+#include "framework/forms/Ml4.h"
+#include "framework/forms/Ml5.h"
+#include "framework/forms/Ml6.h"
+#include "platform/dbcontrols/DBControlsClasses.h"
+#include "platform/toolkit/FrameworkInit.h"
+
+void AddKvxFrameworkModules()
+{
+    const TFrameworkModule modules[] = {
+        {QStringLiteral("Ml"), MlInit, MlDone},
+        // Whatever streams a colour later reads and writes the framework's colour names.
+        {QStringLiteral("KvxColors"), RegisterKvxColorNames, UnregisterKvxColorNames},
+        {QStringLiteral("DBControls"), RegisterDBControlsClasses, {}},
+        {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
+         KvxDBCtrl32Global::Finalize},
+        {QStringLiteral("Ml1"), Ml1Init, Ml1Done},
+        {QStringLiteral("Ml4"), Ml4Init, Ml4Done},
+        {QStringLiteral("Ml6"), Ml6Init, Ml6Done},
+        {QStringLiteral("Ml3"), Ml3Init, Ml3Done},
+        {QStringLiteral("Ml0"), Ml0Init, Ml0Done},
+        {QStringLiteral("Ml2"), Ml2Init, Ml2Done},
+        {QStringLiteral("Ml5"), Ml5Init, Ml5Done},
+        // The pictures, then the themes that name the module backgrounds among them.
+        {QStringLiteral("KvxImageSource"), InitKvxImageSource, DoneKvxImageSource},
+        {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
+        {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
+        {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
+        // Its dialog words overwrite the button kinds' captions, so it comes after them.
+        {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},
+        {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
+    };
+    for (const TFrameworkModule &module : modules)
+        AddFrameworkModule(module);
+}

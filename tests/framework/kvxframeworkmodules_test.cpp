@@ -1,0 +1,49 @@
+// The framework's start-up list: its order, what the modules make, and that shut-down frees it.
+
+#include "framework/controls/KvxButtonKinds.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxImageSource.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxCustomizers.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/forms/Ml.h"
+#include "framework/startup/KvxFrameworkModules.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ColorNames.h"
+#include "platform/toolkit/FrameworkInit.h"
+
+#include <gtest/gtest.h>
+
+TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
+{
+    AddKvxFrameworkModules();
+    const QStringList expected = {
+        "Ml",  "KvxColors",      "DBControls", "KvxDBCtrl32Global", "Ml1",
+        "Ml4", "Ml6",            "Ml3",        "Ml0",               "Ml2",
+        "Ml5", "KvxImageSource", "KvxDesign",  "KvxButtonKinds",    "KvxPersistent",
+        "MLCtrl32", "KvxCtrl32Global"};
+    EXPECT_EQ(FrameworkModuleNames(), expected);
+
+    FrameworkInit();
+    EXPECT_TRUE(Ml && MLCtrl32);
+    EXPECT_TRUE(RightClickAnswers);
+    EXPECT_EQ(ColorToString(0xC0C0C0), QStringLiteral("clSilver"));
+    EXPECT_NE(GlobalCustomizersManager(), nullptr);
+    ASSERT_NE(GlobalImageSource, nullptr);
+    for (const TDesignObj *design : DesignObjects)
+        EXPECT_NE(design, nullptr);
+    EXPECT_TRUE(GradientTitleBars);
+    EXPECT_EQ(Application->HintColor(), kDesignHintColor);
+    // The control texts came last, so the dialog words stand in the button kinds and titles.
+    EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
+    EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
+    EXPECT_NE(ParsingTokens.get(), nullptr);
+
+    FrameworkDone();
+    EXPECT_EQ(Ml, nullptr);
+    EXPECT_EQ(MLCtrl32, nullptr);
+    EXPECT_EQ(GlobalImageSource, nullptr);
+    EXPECT_EQ(ParsingTokens.get(), nullptr);
+}
