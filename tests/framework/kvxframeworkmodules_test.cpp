@@ -30,7 +30,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_TRUE(Ml && MLCtrl32);
     EXPECT_TRUE(RightClickAnswers);
     EXPECT_EQ(ColorToString(0xC0C0C0), QStringLiteral("clSilver"));
-    EXPECT_NE(GlobalCustomizersManager(), nullptr);
+    EXPECT_NE(KvxCustomizers::GlobalCustomizersManager(), nullptr);
     ASSERT_NE(GlobalImageSource, nullptr);
     for (const TDesignObj *design : DesignObjects)
         EXPECT_NE(design, nullptr);
