@@ -236,9 +236,10 @@ void DrawKindFace(TCanvas &canvas, int width, int height, TColor color, TKvxButt
     if (!entry.Built)
         return;
     if (width != entry.ComposedWidth || height != entry.ComposedHeight) {
+        // The size is recorded once the face is whole, so a failed composition is redone.
+        Compose(entry, width, height, color);
         entry.ComposedWidth = width;
         entry.ComposedHeight = height;
-        Compose(entry, width, height, color);
     }
     const QRect all(0, 0, width, height);
     canvas.CopyRect(all, entry.Composed->Canvas(), all);
