@@ -220,8 +220,9 @@ void BuildKindFace(TKvxButtonKind kind, const TPicture *picture, int cornerSize)
     piece[fpLeft] = CutPiece(source, Rect(0, a, a, H - a));
     piece[fpRight] = CutPiece(source, Rect(W - a, a, W, H - a));
     piece[fpCentre] = CutPiece(source, Rect(a, a, W - a, H - a));
+    // 32 bits per pixel without alpha: the fill lies under every piece, so the face is opaque
+    // and reaches a canvas as a plain copy.
     entry.Composed = std::make_unique<TBitmap>();
-    entry.Composed->SetPixelFormat(pf32bit);
     entry.Built = true;
 }
 
@@ -235,9 +236,10 @@ void DrawKindFace(TCanvas &canvas, int width, int height, TColor color, TKvxButt
     if (!entry.Built)
         return;
     if (width != entry.ComposedWidth || height != entry.ComposedHeight) {
+        // The size is recorded once the face is whole, so a failed composition is redone.
+        Compose(entry, width, height, color);
         entry.ComposedWidth = width;
         entry.ComposedHeight = height;
-        Compose(entry, width, height, color);
     }
     const QRect all(0, 0, width, height);
     canvas.CopyRect(all, entry.Composed->Canvas(), all);

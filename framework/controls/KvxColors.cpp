@@ -7,6 +7,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
 
 #include <QFile>
 #include <algorithm>
@@ -152,6 +153,7 @@ TColor ColorFromText(const QString &text)
 TColor ExecuteColorDialog(TColor color)
 {
     TColorDialog dialog(nullptr);
+    dialog.SetOptions(cdFullOpen | cdAnyColor);
     LoadMyColors(*dialog.CustomColors());
     dialog.SetColor(color);
     const TColor result = dialog.Execute() ? dialog.Color() : color;
@@ -170,4 +172,108 @@ TColor ExecuteColorDialog(TColor color)
 TColor SameColor(TColor color)
 {
     return color;
+}
+
+void SetButtonPanelsParentColor(TControl *button)
+{
+    auto *panel = button ? qobject_cast<TPanel *>(button->Parent()) : nullptr;
+    if (!panel)
+        return;
+    panel->SetParentColor(true);
+    if (auto *outer = qobject_cast<TPanel *>(panel->Parent()))
+        outer->SetParentColor(true);
+}
+
+void ReplaceBitmapColor(TBitmap *bitmap, TColor oldColor, TColor newColor)
+{
+    if (!bitmap || bitmap->Empty())
+        return;
+    QImage &image = *bitmap->Canvas()->Image();
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QRgb from = ColorToQColor(oldColor).rgb() & 0xFFFFFF;
+    const QRgb to = ColorToQColor(newColor).rgb() & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0xFFFFFF) == from)
+                line[x] = (line[x] & 0xFF000000) | to;
+        }
+    }
+}
+
+void ReplaceImageColor(TImage *image, TColor oldColor, TColor newColor)
+{
+    if (!image)
+        return;
+    ReplaceBitmapColor(image->Picture()->Bitmap(), oldColor, newColor);
+    image->Invalidate();
+}
+
+void SetBitmapBackColor(TBitmap *bitmap, TColor color)
+{
+    if (!bitmap || bitmap->Empty())
+        return;
+    const TColor back = bitmap->Canvas()->Pixels(0, 0);
+    TBitmap painted(bitmap->Width(), bitmap->Height());
+    painted.Canvas()->Brush()->SetColor(color);
+    const QRect all(0, 0, bitmap->Width(), bitmap->Height());
+    painted.Canvas()->BrushCopy(all, bitmap, all, back);
+    bitmap->Assign(&painted);
+}
+
+void DrawColoredText(TCanvas &canvas, const QRect &rect, const QString &text, unsigned format,
+                     TColor color)
+{
+    canvas.Font()->SetColor(color);
+    QRect r = rect;
+    canvas.DrawText(text, r, format | DT_HIDEPREFIX);
+}
+
+void DrawAccelText(TCanvas &canvas, const QString &text, const QRect &rect, quint16 format,
+                   TColor accelColor)
+{
+    unsigned flags = format;
+    const int amp = text.indexOf(QLatin1Char('&'));
+    if (amp < 0) {
+        QRect r = rect;
+        canvas.DrawText(text, r, flags);
+        return;
+    }
+    // Place the whole caption as the flags would, then draw it in three runs from the left.
+    QRect r = rect;
+    canvas.DrawText(text, r, flags | DT_CALCRECT);
+    r.setWidth(r.width() + 2);
+    if (flags & DT_CENTER) {
+        r.translate((RectRight(rect) - RectRight(r)) / 2, 0);
+        flags &= ~DT_CENTER;
+    } else if (flags & DT_RIGHT) {
+        r.translate(RectRight(rect) - RectRight(r), 0);
+        flags &= ~DT_RIGHT;
+    }
+    r = Rect(r.left(), rect.top(), RectRight(r), RectBottom(rect));
+
+    // Draws a run at r and moves r's left edge past it.
+    const auto run = [&](const QString &part, unsigned runFlags) {
+        if (part.isEmpty())
+            return;
+        QRect at = r;
+        canvas.DrawText(part, at, runFlags);
+        QRect measured = r;
+        canvas.DrawText(part, measured, runFlags | DT_CALCRECT);
+        r.setLeft(r.left() + measured.width());
+    };
+    run(text.left(amp), flags);
+    // The accelerator is shown as the character it is, even a second "&".
+    const TColor fontColor = canvas.Font()->Color();
+    canvas.Font()->SetColor(accelColor);
+    run(text.mid(amp + 1, 1), flags | DT_NOPREFIX);
+    canvas.Font()->SetColor(fontColor);
+    r.setRight(std::min(RectRight(r), RectRight(rect)) - 1);
+    try {
+        QRect at = r;
+        canvas.DrawText(text.mid(amp + 2), at, flags);
+    } catch (...) {
+        // The rest of a caption is ornament; a failure to draw it must not stop the paint.
+    }
 }

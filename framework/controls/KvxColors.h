@@ -7,7 +7,14 @@
 #include "platform/rtl/IdentRegistry.h"
 #include "platform/toolkit/Graphics.h"
 
+#include <QRect>
+#include <QString>
 #include <array>
+
+class TBitmap;
+class TCanvas;
+class TControl;
+class TImage;
 
 // The framework's own colours ($00BBGGRR).
 constexpr TColor clMenuTracking = 0x003686FE;
@@ -66,11 +73,33 @@ TColor TextColorOnBackground(TColor background);
 // (clImplicitT is not looked up); white for an empty text or an unknown name.
 TColor ColorFromText(const QString &text);
 
-// The colour dialog through the toolkit's dialog provider, starting on `color`, with the
-// custom colours kept in "MyColors.dat" in the writable program folder (saved also after a
-// cancel). The chosen colour, or `color` when cancelled; a system colour comes back as its
-// RGB value.
+// The colour dialog through the toolkit's dialog provider, fully open, starting on `color`,
+// with the custom colours kept in "MyColors.dat" in the writable program folder (saved also
+// after a cancel). The chosen colour, or `color` when cancelled; a system colour comes back as
+// its RGB value.
 TColor ExecuteColorDialog(TColor color);
 
 // The colour-mapping hook for title-bar colours: the colour itself.
 TColor SameColor(TColor color);
+
+// A button on a panel (itself perhaps on a panel) lets the panels take their parents' colour,
+// so that the button sits on the colour of the form around it.
+void SetButtonPanelsParentColor(TControl *button);
+
+// Every pixel of the colour `oldColor` (system colours resolved) becomes `newColor`; the pixels'
+// transparency is kept.
+void ReplaceBitmapColor(TBitmap *bitmap, TColor oldColor, TColor newColor);
+// The same on the picture of an image control (as a bitmap), which is then repainted.
+void ReplaceImageColor(TImage *image, TColor oldColor, TColor newColor);
+// Takes the top-left pixel's colour as the bitmap's background and paints it over with `color`.
+void SetBitmapBackColor(TBitmap *bitmap, TColor color);
+
+// Draws text in rect with the DT_ format flags in `color` (left as the font's colour), without
+// the accelerator's underline.
+void DrawColoredText(TCanvas &canvas, const QRect &rect, const QString &text, unsigned format,
+                     TColor color);
+// Draws a caption in the font's colour with the character after its first "&" in `accelColor`
+// instead of underlined; a caption without "&" is drawn as it is. The text is placed as the
+// whole caption would be by the alignment flags of `format`.
+void DrawAccelText(TCanvas &canvas, const QString &text, const QRect &rect, quint16 format,
+                   TColor accelColor);

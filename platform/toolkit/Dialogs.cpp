@@ -379,6 +379,7 @@ bool TColorDialog::Execute()
 {
     TColorRequest request;
     request.Color = FColor;
+    request.Options = FOptions;
     for (int i = 0; i < 16; ++i) {
         const QString name = QStringLiteral("Color") + QChar(u'A' + i);
         bool ok = false;

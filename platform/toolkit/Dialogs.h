@@ -82,6 +82,17 @@ enum TSelectDirExtOpt {
 Q_DECLARE_FLAGS(TSelectDirExtOpts, TSelectDirExtOpt)
 Q_FLAG_NS(TSelectDirExtOpts)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TSelectDirExtOpts)
+
+enum TColorDialogOption {
+    cdFullOpen = 0x1,
+    cdPreventFullOpen = 0x2,
+    cdShowHelp = 0x4,
+    cdSolidColor = 0x8,
+    cdAnyColor = 0x10
+};
+Q_DECLARE_FLAGS(TColorDialogOptions, TColorDialogOption)
+Q_FLAG_NS(TColorDialogOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TColorDialogOptions)
 } // namespace DialogsTypes
 
 using DialogsTypes::TMsgDlgType;
@@ -93,7 +104,10 @@ using enum DialogsTypes::TOpenOptionFlag;
 using DialogsTypes::TOpenOptions;
 using DialogsTypes::TSelectDirExtOpt;
 using enum DialogsTypes::TSelectDirExtOpt;
+using DialogsTypes::TColorDialogOption;
 using DialogsTypes::TSelectDirExtOpts;
+using enum DialogsTypes::TColorDialogOption;
+using DialogsTypes::TColorDialogOptions;
 
 // A set of message-dialog buttons, written as {mbYes, mbNo}.
 class TMsgDlgButtons
@@ -165,6 +179,8 @@ struct TColorRequest
     TColor Color = clBlack;
     // The 16 custom colours of the chooser, kept between runs by the dialog component.
     std::array<TColor, 16> CustomColors{};
+    // How the chooser opens; Qt's chooser always shows its custom-colour part (cdFullOpen).
+    TColorDialogOptions Options;
 };
 
 struct TFontRequest
@@ -296,11 +312,14 @@ class TColorDialog : public TCommonDialog
 {
     Q_OBJECT
     Q_PROPERTY(int Color READ Color WRITE SetColor)
+    Q_PROPERTY(DialogsTypes::TColorDialogOptions Options READ Options WRITE SetOptions)
 public:
     explicit TColorDialog(TComponent *owner);
     ~TColorDialog() override;
     TColor Color() const { return FColor; }
     void SetColor(TColor value) { FColor = value; }
+    TColorDialogOptions Options() const { return FOptions; }
+    void SetOptions(TColorDialogOptions value) { FOptions = value; }
     // "ColorA=RRGGBB" ... "ColorP=RRGGBB" (hexadecimal $BBGGRR values as the platform keeps
     // them); entries missing or unreadable are white.
     TStrings *CustomColors() const { return FCustomColors.get(); }
@@ -308,6 +327,7 @@ public:
 
 private:
     TColor FColor = clBlack;
+    TColorDialogOptions FOptions;
     std::unique_ptr<TStringList> FCustomColors;
 };
 

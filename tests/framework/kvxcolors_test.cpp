@@ -1,5 +1,6 @@
 // Named colours: the table, streaming colour properties by name, the channel arithmetic, text
-// to colour, and the colour dialog with its kept custom colours.
+// to colour, the colour dialog with its kept custom colours, recolouring bitmaps and the two
+// text painters.
 
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/MyColorsFile.h"
@@ -9,8 +10,10 @@
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -207,6 +210,7 @@ TEST_F(ColorDialogTest, CancelledSystemColourComesBackAsRgb)
 {
     EXPECT_EQ(ExecuteColorDialog(clBtnFace), ColorToRGB(clBtnFace));
     EXPECT_EQ(FScript->Seen.Color, clBtnFace);
+    EXPECT_EQ(FScript->Seen.Options, cdFullOpen | cdAnyColor);
     FScript->Accept = true;
     FScript->Answer = 0x123456;
     EXPECT_EQ(ExecuteColorDialog(clBtnFace), 0x123456);
@@ -256,6 +260,206 @@ TEST(MyColorsFile, ReadsWhatItWrites)
         EXPECT_FALSE(ParseMyColors(bad, read)) << bad;
         EXPECT_EQ(read, lines) << bad;
     }
+}
+
+// --- Bitmaps and panels ----------------------------------------------------------------------
+
+// A row of pixels as a bitmap (with alpha when any pixel is not opaque).
+std::unique_ptr<TBitmap> RowBitmap(std::initializer_list<QRgb> pixels)
+{
+    bool alpha = false;
+    for (QRgb p : pixels)
+        alpha = alpha || qAlpha(p) != 255;
+    QImage image(static_cast<int>(pixels.size()), 1,
+                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    int x = 0;
+    for (QRgb p : pixels)
+        image.setPixel(x++, 0, p);
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->AssignImage(image);
+    return bitmap;
+}
+
+std::vector<QRgb> RowOf(const QImage &image)
+{
+    std::vector<QRgb> row;
+    for (int x = 0; x < image.width(); ++x)
+        row.push_back(image.pixel(x, 0));
+    return row;
+}
+
+TEST(KvxBitmapColors, ReplaceColourInBitmapsAndImages)
+{
+    const QRgb btnFace = ColorToQColor(clBtnFace).rgb();
+    auto bitmap = RowBitmap({0xFFFF0000, 0xFF0000FF, 0x00FF0000, 0xFFFF0000, btnFace});
+    ReplaceBitmapColor(bitmap.get(), 0x0000FF /* red */, 0x00FF00 /* green... as $BBGGRR */);
+    // Every red pixel turns, a transparent one stays transparent; others are untouched.
+    EXPECT_EQ(RowOf(bitmap->Image()),
+              (std::vector<QRgb>{0xFF00FF00, 0xFF0000FF, 0x0000FF00, 0xFF00FF00, btnFace}));
+    ReplaceBitmapColor(bitmap.get(), clBtnFace, clWhite); // a system colour by its RGB value
+    EXPECT_EQ(bitmap->Image().pixel(4, 0), 0xFFFFFFFFu);
+
+    // An image control's picture of another kind is recoloured as a bitmap.
+    TImage image(nullptr);
+    TImageGraphic png;
+    png.LoadFromBytes(RowBitmap({0xFFFF0000, 0xFF000000})->SaveToBytes());
+    image.Picture()->SetGraphic(&png);
+    ReplaceImageColor(&image, clBlack, clBlue);
+    EXPECT_EQ(RowOf(image.Picture()->Graphic()->ToImage()),
+              (std::vector<QRgb>{0xFFFF0000, 0xFF0000FF}));
+}
+
+TEST(KvxBitmapColors, BackColourFromTheTopLeftPixel)
+{
+    auto bitmap = RowBitmap({0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF123456});
+    SetBitmapBackColor(bitmap.get(), 0x00FF0000 /* blue */);
+    EXPECT_EQ(RowOf(bitmap->Image()),
+              (std::vector<QRgb>{0xFF0000FF, 0xFF000000, 0xFF0000FF, 0xFF123456}));
+    TBitmap empty;
+    SetBitmapBackColor(&empty, clRed); // nothing to take the background from
+    EXPECT_TRUE(empty.Empty());
+}
+
+// A control of the owner placed on parent.
+template<class T>
+T *Make(TComponent &owner, TWinControl *parent)
+{
+    auto *control = new T(&owner);
+    control->SetParent(parent);
+    return control;
+}
+
+TEST(KvxPanels, ButtonPanelsTakeTheirParentsColour)
+{
+    // The owner frees the controls last made first, so children go before their parents.
+    TComponent owner(nullptr);
+    auto *form = Make<TPanel>(owner, nullptr);
+    auto *outer = Make<TPanel>(owner, form);
+    auto *inner = Make<TPanel>(owner, outer);
+    SetButtonPanelsParentColor(Make<TPanel>(owner, inner));
+    EXPECT_TRUE(inner->ParentColor());
+    EXPECT_TRUE(outer->ParentColor());
+    EXPECT_FALSE(form->ParentColor()); // two levels only
+
+    // A panel in a group box: that panel only; a button not on a panel: nothing.
+    auto *box = Make<TGroupBox>(owner, nullptr);
+    auto *lone = Make<TPanel>(owner, box);
+    SetButtonPanelsParentColor(Make<TPanel>(owner, lone));
+    EXPECT_TRUE(lone->ParentColor());
+    EXPECT_FALSE(box->ParentColor());
+    SetButtonPanelsParentColor(Make<TPanel>(owner, box));
+    EXPECT_FALSE(box->ParentColor());
+    SetButtonPanelsParentColor(nullptr);
+}
+
+// --- Text painters ---------------------------------------------------------------------------
+
+struct TextSurface
+{
+    TBitmap Bitmap{160, 30};
+    TCanvas &Canvas = *Bitmap.Canvas();
+    TextSurface()
+    {
+        Canvas.Brush()->SetColor(clWhite);
+        Canvas.FillRect(QRect(0, 0, 160, 30));
+        Canvas.Brush()->SetStyle(bsClear);
+        Canvas.Font()->SetColor(clBlack);
+    }
+    QImage Pixels() const { return Bitmap.Image().convertToFormat(QImage::Format_RGB32); }
+};
+
+// Inked columns: those holding a pixel that is not white.
+std::pair<int, int> InkedColumns(const QImage &image)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != 0xFFFFFFFF) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(KvxTextPainters, ColoredTextShowsNoAccelerator)
+{
+    TextSurface coloured, plain;
+    DrawColoredText(coloured.Canvas, QRect(4, 2, 150, 26), QStringLiteral("&Abc"),
+                    DT_SINGLELINE | DT_VCENTER, clRed);
+    plain.Canvas.Font()->SetColor(clRed);
+    QRect r(4, 2, 150, 26);
+    plain.Canvas.DrawText(QStringLiteral("Abc"), r, DT_SINGLELINE | DT_VCENTER);
+    EXPECT_EQ(coloured.Pixels(), plain.Pixels());
+    EXPECT_EQ(coloured.Canvas.Font()->Color(), clRed);
+}
+
+TEST(KvxTextPainters, AccelCharacterInItsOwnColour)
+{
+    // Where the accelerator's columns are, by the widths of what comes before it.
+    struct Case
+    {
+        const char *Caption;
+        const char *Before;
+        const char *Accel;
+    };
+    const Case cases[] = {
+        {"&Da", "", "D"}, {"Ab&cd", "Ab", "c"}, {"A&&B", "A", "&"}, {"Salve&z", "Salve", "z"}};
+    const QRect rect(10, 2, 140, 26);
+    // Ink is a pixel clearly darker than the white ground (smoothing leaves fainter ones); blue
+    // ink keeps its blue channel well above its red one, black ink is grey.
+    const auto inked = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) < 200; };
+    const auto isBlue = [](QRgb p) { return qBlue(p) > qRed(p) + 40; };
+    for (const Case &c : cases) {
+        TextSurface s;
+        DrawAccelText(s.Canvas, QString::fromUtf8(c.Caption), rect, DT_SINGLELINE | DT_VCENTER,
+                      clBlue);
+        EXPECT_EQ(s.Canvas.Font()->Color(), clBlack) << c.Caption;
+        const QImage image = s.Pixels();
+        const int from = rect.left() + s.Canvas.TextWidth(QString::fromUtf8(c.Before));
+        const int to = from + s.Canvas.TextWidth(QString::fromUtf8(c.Accel));
+        bool accelInked = false;
+        for (int x = rect.left(); x < RectRight(rect); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb p = image.pixel(x, y);
+                // A pixel's width of leeway at each end of the accelerator, for smoothing.
+                if (x > from && x < to - 1) {
+                    ASSERT_TRUE(!inked(p) || isBlue(p))
+                        << c.Caption << " at " << x << "," << y << ": " << std::hex << p;
+                    accelInked = accelInked || inked(p);
+                } else if (x < from - 1 || x > to) {
+                    ASSERT_FALSE(inked(p) && isBlue(p)) << c.Caption << " at " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_TRUE(accelInked) << c.Caption;
+    }
+}
+
+TEST(KvxTextPainters, AccelTextPlacedAsTheWholeCaption)
+{
+    const QRect rect(10, 2, 140, 26);
+    for (unsigned align : {DT_LEFT, DT_CENTER, DT_RIGHT}) {
+        TextSurface accel, whole;
+        DrawAccelText(accel.Canvas, QStringLiteral("&Renunt"), rect,
+                      static_cast<quint16>(DT_SINGLELINE | DT_VCENTER | align), clBlue);
+        QRect r = rect;
+        whole.Canvas.DrawText(QStringLiteral("&Renunt"), r, DT_SINGLELINE | DT_VCENTER | align);
+        const auto [first, last] = InkedColumns(accel.Pixels());
+        const auto [wholeFirst, wholeLast] = InkedColumns(whole.Pixels());
+        // Within the two pixels the measured caption is widened by.
+        EXPECT_NEAR(first, wholeFirst, 2) << align;
+        EXPECT_NEAR(last, wholeLast, 2) << align;
+    }
+    // Without "&" the caption is drawn as it is.
+    TextSurface plain, reference;
+    DrawAccelText(plain.Canvas, QStringLiteral("Toate=DA"), rect, DT_CENTER, clBlue);
+    QRect r = rect;
+    reference.Canvas.DrawText(QStringLiteral("Toate=DA"), r, DT_CENTER);
+    EXPECT_EQ(plain.Pixels(), reference.Pixels());
 }
 
 } // namespace
