@@ -13,6 +13,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Dialogs.h"
 
+#include "tests/support/ScriptedFileDialogs.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,33 +23,6 @@
 #include <optional>
 
 namespace {
-
-// Fake: no file dialog can be shown here. Answers each file request with the next scripted
-// name (nullopt cancels) and keeps the requests.
-class ScriptedPictureDialog : public TDialogProvider
-{
-public:
-    std::deque<std::optional<QString>> Answers;
-    QList<TFileRequest> Requests;
-
-    TModalResult MessageDlg(const TMessageRequest &) override { return mrOk; }
-    bool FileDialog(TFileRequest &request) override
-    {
-        Requests << request;
-        if (Answers.empty())
-            return false;
-        const std::optional<QString> answer = Answers.front();
-        Answers.pop_front();
-        if (!answer)
-            return false;
-        request.FileName = *answer;
-        return true;
-    }
-    bool FolderDialog(TFolderRequest &) override { return false; }
-    bool ColorDialog(TColorRequest &) override { return false; }
-    bool FontDialog(TFontRequest &) override { return false; }
-    bool PrintDialog(TPrintRequest &) override { return false; }
-};
 
 class ImageSourceDesignTest : public testing::Test
 {
@@ -144,8 +118,8 @@ TEST_F(ImageSourceDesignTest, StartWithABackgroundThatIsNoPictureRaises)
 
 TEST_F(ImageSourceDesignTest, ChoosingBackgrounds)
 {
-    auto owned = std::make_unique<ScriptedPictureDialog>();
-    ScriptedPictureDialog *dialog = owned.get();
+    auto owned = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs *dialog = owned.get();
     SetDialogProvider(std::move(owned));
     TOpenDialog open(nullptr);
     std::unique_ptr<TForm> form(TForm::Create<TForm>(nullptr));
@@ -208,8 +182,8 @@ TEST_F(ImageSourceDesignTest, ChoosingBackgrounds)
 
 TEST_F(ImageSourceDesignTest, BackgroundFolderIsFoundInAnyLetterCase)
 {
-    auto owned = std::make_unique<ScriptedPictureDialog>();
-    ScriptedPictureDialog *dialog = owned.get();
+    auto owned = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs *dialog = owned.get();
     SetDialogProvider(std::move(owned));
     TOpenDialog open(nullptr);
     std::unique_ptr<TForm> form(TForm::Create<TForm>(nullptr));
@@ -233,8 +207,8 @@ TEST_F(ImageSourceDesignTest, BackgroundFolderThatCannotBeMadeIsReported)
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *messages = runner.get();
     SetModalRunner(std::move(runner));
-    auto owned = std::make_unique<ScriptedPictureDialog>();
-    ScriptedPictureDialog *dialog = owned.get();
+    auto owned = std::make_unique<ScriptedFileDialogs>();
+    ScriptedFileDialogs *dialog = owned.get();
     SetDialogProvider(std::move(owned));
     QString shown;
     messages->Answer([&](TCustomForm &box) {
