@@ -111,7 +111,6 @@ void UnregisterKvxColorNames()
     UnregisterIntegerConsts(QString::fromLatin1(kColorType), IdentToNamedColor, NamedColorToIdent);
 }
 
-
 TColor LightenColor(TColor color, int factor)
 {
     if (color == clWhite || factor == 0)

@@ -470,4 +470,3 @@ void DoneDesignModule()
         design = nullptr;
     }
 }
-

@@ -199,4 +199,3 @@ void DoneKvxImageSource()
     delete GlobalImageSource;
     GlobalImageSource = nullptr;
 }
-

@@ -19,11 +19,23 @@
 TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
 {
     AddKvxFrameworkModules();
-    const QStringList expected = {
-        "Ml",  "KvxColors",      "DBControls", "KvxDBCtrl32Global", "Ml1",
-        "Ml4", "Ml6",            "Ml3",        "Ml0",               "Ml2",
-        "Ml5", "KvxImageSource", "KvxDesign",  "KvxButtonKinds",    "KvxPersistent",
-        "MLCtrl32", "KvxCtrl32Global"};
+    const QStringList expected = {"Ml",
+                                  "KvxColors",
+                                  "DBControls",
+                                  "KvxDBCtrl32Global",
+                                  "Ml1",
+                                  "Ml4",
+                                  "Ml6",
+                                  "Ml3",
+                                  "Ml0",
+                                  "Ml2",
+                                  "Ml5",
+                                  "KvxImageSource",
+                                  "KvxDesign",
+                                  "KvxButtonKinds",
+                                  "KvxPersistent",
+                                  "MLCtrl32",
+                                  "KvxCtrl32Global"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
