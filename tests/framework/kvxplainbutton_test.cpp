@@ -337,3 +337,42 @@ TEST_F(PlainButton, ASelectedButtonIsSizedByItsGripAndTellsTheForm)
     EXPECT_GT(surface->Syncs, 0);
     EXPECT_EQ(button->Marks().Handles()[7]->BoundsRect().topLeft(), QPoint(156, 106));
 }
+
+TEST_F(PlainButton, TheFocusedClassicButtonWearsADarkFrameAndFocusMakesItHot)
+{
+    Form->Show();
+    auto *button = Add(Form.get());
+    button->SetLightButton(false);
+    button->SetStyle(bsWin31);
+    button->SetButtonStyle(true);
+    EXPECT_EQ(Grab(button).pixelColor(0, 0), ColorToQColor(clWindowFrame));
+    button->SetButtonStyle(false);
+    EXPECT_EQ(Grab(button).pixelColor(0, 0), ColorToQColor(clBtnHighlight));
+
+    auto *other = Add(Form.get());
+    other->SetLeft(200);
+    Application->ProcessMessages();
+    button->SetFocus();
+    EXPECT_TRUE(button->Hot());
+    button->Perform(CM_MOUSELEAVE);
+    EXPECT_TRUE(button->Hot()) << "the mouse leaving does not cool a focused button";
+    other->SetFocus();
+    EXPECT_FALSE(button->Hot());
+    EXPECT_TRUE(other->Hot());
+}
+
+TEST_F(PlainButton, PrintAndRecordKindsLetTheirPanelsTakeTheFormsColour)
+{
+    Form->Show();
+    auto *outer = new TPanel(Form.get());
+    outer->SetParent(Form.get());
+    outer->SetColor(clYellow);
+    auto *inner = new TPanel(Form.get());
+    inner->SetParent(outer);
+    inner->SetColor(clLime);
+    auto *button = Add(inner, mkPrint);
+    Grab(button);
+    EXPECT_TRUE(inner->ParentColor());
+    EXPECT_TRUE(outer->ParentColor());
+    EXPECT_EQ(inner->Color(), TColor(0x336699));
+}
