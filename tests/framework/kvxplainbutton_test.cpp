@@ -11,6 +11,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/PublishedWalk.h"
 
 #include <QImage>
 #include <QStringList>
@@ -164,6 +165,11 @@ TEST_F(PlainButton, PropertiesAreSetByName)
     EXPECT_EQ(GetPropAsString(button, QStringLiteral("Color")), QStringLiteral("clRed"));
     button->setProperty("IsBold", true);
     EXPECT_TRUE(button->Font()->Style() & fsBold);
+
+    // Every property reads as text and takes that text back unchanged.
+    QStringList failures;
+    published_walk::WalkProperties(button, button, QString(), failures);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(PlainButton, BlackTakesThePanelsOrFormsColourAndIsIgnoredElsewhere)
