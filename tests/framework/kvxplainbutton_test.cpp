@@ -5,6 +5,7 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -381,4 +382,41 @@ TEST_F(PlainButton, PrintAndRecordKindsLetTheirPanelsTakeTheFormsColour)
     EXPECT_TRUE(inner->ParentColor());
     EXPECT_TRUE(outer->ParentColor());
     EXPECT_EQ(inner->Color(), TColor(0x336699));
+}
+
+TEST_F(PlainButton, BadInputPaintsClippedWithoutFailing)
+{
+    // A failure while painting would reach the application, not the caller.
+    QStringList reported;
+    Application->OnException = [&](QObject *, const Exception &e) { reported << e.Message(); };
+    Form->Show();
+    auto *button = Add(Form.get());
+    button->SetBounds(0, 0, 60, 24);
+    const QSize strips[] = {{0, 0}, {1, 1}, {2, 16}, {48, 2}};
+    const int margins[] = {-5, 0, 1000};
+    const int spacings[] = {-7, -1, 500};
+    const QString captions[] = {QStringLiteral("#"), QStringLiteral("&&"), QString(5000, 'W')};
+    for (const QSize &size : strips) {
+        TBitmap strip(size.width(), size.height());
+        button->SetGlyph(&strip);
+        for (int margin : margins) {
+            for (int spacing : spacings) {
+                for (const QString &caption : captions) {
+                    for (bool enabled : {true, false}) {
+                        button->SetMargin(margin);
+                        button->SetSpacing(spacing);
+                        button->SetCaption(caption);
+                        button->SetEnabled(enabled);
+                        button->SetButtonLayout(enabled ? blGlyphRight : blGlyphBottom);
+                        Grab(button);
+                    }
+                }
+            }
+        }
+    }
+    button->SetNumGlyphs(-2);
+    button->SetKind(static_cast<TKvxButtonKind>(278));
+    Grab(button);
+    Application->OnException = nullptr;
+    EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
 }
