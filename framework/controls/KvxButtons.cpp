@@ -205,25 +205,25 @@ void TKvxNiceButton::SetLighted(bool value)
     Invalidate();
 }
 
-void TKvxNiceButton::SetGlyph(const TBitmap *value)
+void TKvxNiceButton::SetGlyph(TBitmap *value)
 {
     if (value)
-        FGlyph->Assign(const_cast<TBitmap *>(value));
+        FGlyph->Assign(value);
     else
         FGlyph = std::make_unique<TBitmap>();
     Invalidate();
 }
 
-void TKvxNiceButton::SetGlyph_Pict(const TPicture *value)
+void TKvxNiceButton::SetGlyph_Pict(TPicture *value)
 {
-    FPict->Assign(const_cast<TPicture *>(value));
+    FPict->Assign(value);
     FaceStatus = 0;
     Invalidate();
 }
 
-void TKvxNiceButton::SetGlyph_BtnFace(const TPicture *value)
+void TKvxNiceButton::SetGlyph_BtnFace(TPicture *value)
 {
-    FButtonFace->Assign(const_cast<TPicture *>(value));
+    FButtonFace->Assign(value);
     FaceStatus = 0;
     Invalidate();
 }
@@ -1081,7 +1081,7 @@ void TKvxGlassButton::ComposeFace(TBitmap &T, int state, QPoint glyphAt)
         }
         if (Color() != BackColor)
             SetColor(BackColor);
-        SetGlyph(nullptr);
+        Glyph()->SetSize(0, 0);
         T.Canvas()->Brush()->SetColor(BackColor);
         T.Canvas()->FillRect(QRect(0, 0, W, H));
     } else {

@@ -59,6 +59,9 @@ class TKvxNiceButton : public TButton
     Q_PROPERTY(bool Glyph_UseColor READ Glyph_UseColor WRITE SetGlyph_UseColor)
     Q_PROPERTY(TColor Glyph_MaskColor READ Glyph_MaskColor WRITE SetGlyph_MaskColor)
     Q_PROPERTY(bool Glyph_Corner READ Glyph_Corner WRITE SetGlyph_Corner)
+    Q_PROPERTY(TBitmap *Glyph READ Glyph WRITE SetGlyph)
+    Q_PROPERTY(TPicture *Glyph_Pict READ Glyph_Pict WRITE SetGlyph_Pict)
+    Q_PROPERTY(TPicture *Glyph_BtnFace READ Glyph_BtnFace WRITE SetGlyph_BtnFace)
 public:
     explicit TKvxNiceButton(TComponent *owner);
     TKvxNiceButton(TComponent *owner, TKvxButtonKind kind);
@@ -88,11 +91,11 @@ public:
     void SetLighted(bool value);
 
     TBitmap *Glyph() const { return FGlyph.get(); }
-    void SetGlyph(const TBitmap *value);
+    void SetGlyph(TBitmap *value);
     TPicture *Glyph_Pict() const { return FPict.get(); }
-    void SetGlyph_Pict(const TPicture *value);
+    void SetGlyph_Pict(TPicture *value);
     TPicture *Glyph_BtnFace() const { return FButtonFace.get(); }
-    void SetGlyph_BtnFace(const TPicture *value);
+    void SetGlyph_BtnFace(TPicture *value);
     bool Glyph_UseColor() const { return FUseColor; }
     void SetGlyph_UseColor(bool value);
     TColor Glyph_MaskColor() const { return FMaskColor; }

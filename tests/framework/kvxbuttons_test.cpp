@@ -8,11 +8,13 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
+#include "support/PublishedWalk.h"
 
 #include <QImage>
 #include <QWidget>
@@ -370,6 +372,16 @@ TEST_F(NiceButton, TakesThePanelOrFormColourBehindIt)
     EXPECT_EQ(button->Font()->Height(), -11);
     EXPECT_TRUE(button->Font()->Style() & fsBold);
     EXPECT_EQ(button->BoundsRect().size(), QSize(120, 30));
+}
+
+TEST(ButtonClasses, AreMadeByNameAndReadAndWriteTheirPropertiesAsText)
+{
+    RegisterKvxButtonClasses();
+    for (const char *name : {"TKvxNiceButton", "TKvxTouchButton", "TKvxGlassButton"})
+        EXPECT_TRUE(GetClass(QString::fromLatin1(name))) << name;
+    int classes = 0;
+    const QStringList failures = published_walk::WalkRegisteredClasses(classes);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
