@@ -71,6 +71,7 @@ TKvxNiceButton::TKvxNiceButton(TComponent *owner)
 TKvxNiceButton::TKvxNiceButton(TComponent *owner, TKvxButtonKind kind)
     : TButton(owner)
     , FKind(kind)
+    , FMarks(this)
 {
     Prefix = QStringLiteral("KXQ_NButt");
     if (!ParentFont())
@@ -439,11 +440,24 @@ void TKvxNiceButton::HoverUnlight()
         SetLighted(false);
 }
 
+bool TKvxNiceButton::DesignerSizing() const
+{
+    return DesignerActive && DesignSingleSelect && Selectat();
+}
+
+void TKvxNiceButton::Dispatch(TMessage &message)
+{
+    FMarks.Dispatch(message, [this](TMessage &m) { TButton::Dispatch(m); });
+}
+
 void TKvxNiceButton::WndProc(TMessage &message)
 {
     switch (message.Msg) {
     case WM_NCHITTEST:
         TButton::WndProc(message);
+        // The designer's answer stands; otherwise the empty parts let the press through.
+        if (DesignerSizing())
+            return;
         if (!PointOverButton(SmallPointToPoint(message.LParam))) {
             message.Result = HTNOWHERE;
             if (FDrawFace)
@@ -927,6 +941,17 @@ void TKvxGlassButton::Loaded()
 
 void TKvxGlassButton::WndProc(TMessage &message)
 {
+    if (message.Msg == WM_SIZE) {
+        TKvxTouchButton::WndProc(message);
+        if (DesignerSizing()) {
+            FaceStatus = 0;
+            SetSelectat(false);
+            SetSelectat(true);
+            if (TCustomForm *form = Screen->ActiveForm())
+                PostMessage(form, DesignSyncMessage, 0, 0);
+        }
+        return;
+    }
     if (message.Msg == CM_PARENTCOLORCHANGED) {
         TKvxTouchButton::WndProc(message);
         if (TWinControl *parent = Parent()) {

@@ -12,6 +12,7 @@
 // parent's colour with the caption in the button's own font.
 
 #include "framework/controls/KvxButtonKindType.h"
+#include "framework/controls/KvxDesignMarks.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/StdCtrls.h"
 
@@ -81,10 +82,11 @@ public:
     void SetCaption(const QString &value);
     bool ForcedDown() const { return FForcedDown; }
     void SetForcedDown(bool value);
-    bool Selectat() const { return FSelectat; }
-    void SetSelectat(bool value) { FSelectat = value; }
-    bool Invisible() const { return FInvisible; }
-    void SetInvisible(bool value) { FInvisible = value; }
+    bool Selectat() const { return FMarks.Selectat(); }
+    void SetSelectat(bool value) { FMarks.SetSelectat(value); }
+    bool Invisible() const { return FMarks.Invisible(); }
+    void SetInvisible(bool value) { FMarks.SetInvisible(value); }
+    const TKvxDesignMarks &Marks() const { return FMarks; }
     bool IsBold() const { return FIsBold; }
     void SetIsBold(bool value);
     bool Lighted() const { return FDrawFace; }
@@ -146,6 +148,9 @@ public:
 
 protected:
     void WndProc(TMessage &message) override;
+    void Dispatch(TMessage &message) override;
+    // The designer moves and sizes this control now: selected in single-select mode.
+    bool DesignerSizing() const;
     void DrawItem(const TDrawItemStruct &item) override;
     // Paints the button's face, caption and glyph.
     virtual void PaintButton(const TDrawItemStruct &item);
@@ -186,8 +191,7 @@ private:
     bool FDrawFace = false;
     bool FForcedDown = false;
     bool FIsBold = false;
-    bool FSelectat = false;
-    bool FInvisible = false;
+    TKvxDesignMarks FMarks;
 };
 
 // A panel that paints a captured picture of what lies behind it: a glass button on it takes

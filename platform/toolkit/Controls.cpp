@@ -1371,7 +1371,7 @@ void TWinControl::AlignAll()
     if (FAlignLevel > 0 || FAligning || (ComponentState() & csDestroying))
         return;
     FAligning = true;
-    QRect rect = ClientRect();
+    QRect rect = AlignRect();
     std::vector<TControl *> children;
     for (int i = 0; i < ControlCount(); ++i)
         children.push_back(Controls(i));

@@ -522,6 +522,8 @@ protected:
     void Dispatch(TMessage &message) override;
     // Paints the client area (windowless children are painted after it).
     virtual void PaintWindow(TCanvas &canvas);
+    // The area the aligned children share: the client area unless a container keeps an inset.
+    virtual QRect AlignRect() const { return ClientRect(); }
     // Aligns one control inside rect, which it shrinks; overrides place alCustom children.
     virtual void AlignControls(TControl *control, QRect &rect);
     // A child control was inserted, removed, moved, resized, shown or hidden (scrolled

@@ -45,6 +45,22 @@ void TCustomPanel::SetBevelWidth(int value)
     Invalidate();
 }
 
+void TCustomPanel::SetBorderWidth(int value)
+{
+    value = std::max(0, value);
+    if (value == FBorderWidth)
+        return;
+    FBorderWidth = value;
+    Realign();
+    Invalidate();
+}
+
+QRect TCustomPanel::AlignRect() const
+{
+    const QRect r = TCustomControl::AlignRect();
+    return r.adjusted(FBorderWidth, FBorderWidth, -FBorderWidth, -FBorderWidth);
+}
+
 void TCustomPanel::SetBorderStyle(TFormBorderStyle value)
 {
     FBorderStyle = value;
@@ -74,6 +90,7 @@ QRect TCustomPanel::InnerRect()
     QRect r = ClientRect();
     if (FBorderStyle == bsSingle)
         r.adjust(1, 1, -1, -1);
+    r.adjust(FBorderWidth, FBorderWidth, -FBorderWidth, -FBorderWidth);
     const int outer = FBevelOuter == bvNone ? 0 : FBevelWidth;
     const int inner = FBevelInner == bvNone ? 0 : FBevelWidth;
     return r.adjusted(outer + inner, outer + inner, -outer - inner, -outer - inner);
@@ -93,6 +110,7 @@ void TCustomPanel::Paint()
         canvas.FrameRect(r);
         r.adjust(1, 1, -1, -1);
     }
+    r.adjust(FBorderWidth, FBorderWidth, -FBorderWidth, -FBorderWidth);
     DrawBevel(canvas, r, FBevelOuter, FBevelWidth);
     DrawBevel(canvas, r, FBevelInner, FBevelWidth);
     if (!Caption().isEmpty()) {

@@ -26,6 +26,7 @@ class TCustomPanel : public TCustomControl
 {
     Q_OBJECT
     Q_PROPERTY(int BevelWidth READ BevelWidth WRITE SetBevelWidth)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
     Q_PROPERTY(bool ParentBackground READ ParentBackground WRITE SetParentBackground)
     Q_PROPERTY(ExtCtrlsPanelsTypes::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
     Q_PROPERTY(ExtCtrlsPanelsTypes::TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
@@ -40,6 +41,10 @@ public:
     void SetBevelOuter(TBevelCut value);
     int BevelWidth() const { return FBevelWidth; }
     void SetBevelWidth(int value);
+    // The inset between the border and the bevels; the bevels, the caption and the aligned
+    // children all move in by it.
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int value);
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
     TAlignment Alignment() const { return FAlignment; }
@@ -50,13 +55,15 @@ public:
 protected:
     void Paint() override;
     void TextChanged() override;
-    // The area inside border and bevels.
+    // The area inside border, border width and bevels.
     QRect InnerRect();
+    QRect AlignRect() const override;
 
 private:
     TBevelCut FBevelInner = bvNone;
     TBevelCut FBevelOuter = bvRaised;
     int FBevelWidth = 1;
+    int FBorderWidth = 0;
     TFormBorderStyle FBorderStyle = bsNone;
     TAlignment FAlignment = taCenter;
     bool FParentBackground = false;

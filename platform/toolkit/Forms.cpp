@@ -629,6 +629,21 @@ void TCustomForm::SelectNext(TWinControl *current, bool forward)
     SetActiveControl(all[index]);
 }
 
+void TCustomForm::SetBorderWidth(int value)
+{
+    value = std::max(0, value);
+    if (value == FBorderWidth)
+        return;
+    FBorderWidth = value;
+    Realign();
+}
+
+QRect TCustomForm::AlignRect() const
+{
+    return TCustomControl::AlignRect().adjusted(FBorderWidth, FBorderWidth, -FBorderWidth,
+                                                -FBorderWidth);
+}
+
 void TCustomForm::SetBorderStyle(TFormBorderStyle value)
 {
     FBorderStyle = value;

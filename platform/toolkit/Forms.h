@@ -111,6 +111,7 @@ class TCustomForm : public TCustomControl
     Q_PROPERTY(TMainMenu *Menu READ Menu WRITE SetMenu)
     Q_PROPERTY(FormsTypes::TPosition Position READ Position WRITE SetPosition)
     Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
+    Q_PROPERTY(int BorderWidth READ BorderWidth WRITE SetBorderWidth)
     Q_PROPERTY(FormsTypes::TFormStyle FormStyle READ FormStyle WRITE SetFormStyle)
     Q_PROPERTY(FormsTypes::TWindowState WindowState READ WindowState WRITE SetWindowState)
     Q_PROPERTY(
@@ -158,6 +159,9 @@ public:
     void SetPosition(TPosition value) { FPosition = value; }
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle value);
+    // The inset inside the client area that aligned children keep free.
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int value);
     TFormStyle FormStyle() const { return FFormStyle; }
     void SetFormStyle(TFormStyle value);
     TWindowState WindowState() const { return FWindowState; }
@@ -213,6 +217,7 @@ public:
     void FocusControl(TWinControl *control);
 
 protected:
+    QRect AlignRect() const override;
     // The build step: makes the form's components and sets their properties.
     virtual void BuildComponents() {}
     virtual void DoCreate();
@@ -259,6 +264,7 @@ private:
     QPointer<TWinControl> FActiveControl;
     TPosition FPosition = poDesigned;
     TFormBorderStyle FBorderStyle = bsSizeable;
+    int FBorderWidth = 0;
     TFormStyle FFormStyle = fsNormal;
     TWindowState FWindowState = wsNormal;
     bool FSelfDrawnFrame = false;

@@ -6,14 +6,18 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
+#include "platform/toolkit/Screen.h"
+#include "support/MouseInput.h"
 #include "support/PublishedWalk.h"
 
 #include <QImage>
@@ -372,6 +376,45 @@ TEST_F(NiceButton, TakesThePanelOrFormColourBehindIt)
     EXPECT_EQ(button->Font()->Height(), -11);
     EXPECT_TRUE(button->Font()->Style() & fsBold);
     EXPECT_EQ(button->BoundsRect().size(), QSize(120, 30));
+}
+
+TEST_F(NiceButton, ASelectedGlassButtonIsSizedByItsGripAndTellsTheForm)
+{
+    class SurfaceForm : public TForm
+    {
+    public:
+        using TForm::TForm;
+        int Syncs = 0;
+
+    protected:
+        void Dispatch(TMessage &message) override
+        {
+            if (message.Msg == DesignSyncMessage)
+                ++Syncs;
+            TForm::Dispatch(message);
+        }
+    };
+    Form.reset();
+    auto surface = std::make_unique<SurfaceForm>(nullptr);
+    surface->SetBounds(10, 10, 400, 300);
+    surface->Show();
+    Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), surface.get());
+    auto *button = new TKvxGlassButton(surface.get());
+    button->SetParent(surface.get());
+    button->SetBounds(40, 30, 90, 60);
+    button->SetSelectat(true);
+    ASSERT_FALSE(button->Marks().Handles()[0].isNull());
+
+    DesignerActive = true;
+    QWidget *widget = button->Handle();
+    const QPoint start = widget->mapToGlobal(QPoint(85, 55));
+    TestMouse::Drag(widget, start, start + QPoint(30, 20));
+    Application->ProcessMessages();
+    DesignerActive = false;
+    EXPECT_EQ(button->BoundsRect(), QRect(40, 30, 120, 80));
+    EXPECT_GT(surface->Syncs, 0);
+    delete button;
 }
 
 TEST(ButtonClasses, AreMadeByNameAndReadAndWriteTheirPropertiesAsText)

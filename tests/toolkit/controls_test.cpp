@@ -1,6 +1,7 @@
 #include "WaitFor.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdEdits.h"
 
@@ -167,6 +168,34 @@ INSTANTIATE_TEST_SUITE_P(
                               true,
                               {{1, 2, 196, 10}, {1, 18, 20, 78}, {25, 18, 172, 78}}}),
     [](const testing::TestParamInfo<AlignCase> &info) { return std::string(info.param.name); });
+
+TEST(Controls, BorderWidthInsetsAlignedChildrenOfPanelsAndForms)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    form.SetBorderWidth(6);
+    auto *panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetAlign(alClient);
+    EXPECT_EQ(panel->BoundsRect(), QRect(6, 6, 188, 88));
+
+    // A single border, then the border width, then the bevels.
+    panel->SetBorderStyle(bsSingle);
+    panel->SetBevelOuter(bvNone);
+    panel->SetBorderWidth(3);
+    panel->SetBorderWidth(-2); // nothing below 0
+    EXPECT_EQ(panel->BorderWidth(), 0);
+    panel->setProperty("BorderWidth", 3);
+    auto *child = new TCustomControl(&form);
+    child->SetParent(panel);
+    child->SetAlign(alTop);
+    child->SetHeight(10);
+    EXPECT_EQ(child->BoundsRect(), QRect(3, 3, 182, 10));
+
+    form.SetBorderWidth(0);
+    EXPECT_EQ(panel->BoundsRect(), QRect(0, 0, 200, 100));
+    EXPECT_EQ(child->BoundsRect(), QRect(3, 3, 194, 10));
+}
 
 TEST(Controls, AnchorsFollowTheParent)
 {

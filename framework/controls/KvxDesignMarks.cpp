@@ -1,0 +1,197 @@
+#include "framework/controls/KvxDesignMarks.h"
+
+#include "framework/forms/KvxCtrl32Global.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Screen.h"
+
+namespace {
+
+// A mark panel: made hidden and ownerless on the control's parent, in front of the parent's
+// other children, with a plain single border; disabled so that it never takes the mouse.
+TPanel *NewMarkPanel(TWinControl *control, const QString &suffix, int size, TColor color)
+{
+    auto panel = std::make_unique<TPanel>(nullptr);
+    panel->SetVisible(false);
+    panel->SetName(control->Name() + suffix);
+    panel->SetParent(control->Parent());
+    panel->BringToFront();
+    panel->SetParentBackground(false);
+    panel->SetBevelInner(bvNone);
+    panel->SetBevelOuter(bvNone);
+    panel->SetBorderStyle(bsSingle);
+    panel->SetBorderWidth(1);
+    panel->SetBounds(panel->Left(), panel->Top(), size, size);
+    panel->SetColor(color);
+    panel->SetEnabled(false);
+    panel->SetTag(DesignMarkTag);
+    return panel.release();
+}
+
+void FreeMark(QPointer<TPanel> &mark)
+{
+    TPanel *panel = mark.data();
+    if (panel)
+        panel->SetParent(nullptr);
+    mark = nullptr;
+    delete panel;
+}
+
+} // namespace
+
+void ShowInvisibleMarker(TWinControl *control, QPointer<TPanel> &marker)
+{
+    if (!control || !control->Parent())
+        return;
+    if (!marker) {
+        TPanel *panel = NewMarkPanel(control, QStringLiteral("PInvisible"), InvisibleMarkerSize,
+                                     TColor(0x6FE0FD));
+        TFont *font = panel->Font();
+        font->SetColor(clBlack);
+        font->SetHeight(-13);
+        font->SetName(QStringLiteral("Tahoma"));
+        font->SetStyle(fsBold);
+        panel->SetCaption(QStringLiteral("!"));
+        marker = panel;
+    }
+    marker->SetBounds(control->Left() - 2, control->Top() - 2, marker->Width(), marker->Height());
+    marker->SetVisible(true);
+}
+
+void HideInvisibleMarker(QPointer<TPanel> &marker)
+{
+    if (marker)
+        marker->SetVisible(false);
+    FreeInvisibleMarker(marker);
+}
+
+void FreeInvisibleMarker(QPointer<TPanel> &marker)
+{
+    try {
+        FreeMark(marker);
+    } catch (...) {
+        // Tidying up: a mark that cannot go is left to its parent.
+        FailureHook();
+    }
+}
+
+void ClearInvisibleMarker(QPointer<TPanel> &marker)
+{
+    marker = nullptr;
+}
+
+void ShowSelectionHandles(TWinControl *control, TSelectArray &handles, QPointer<TPanel> &marker)
+{
+    if (!control || !control->Parent())
+        return;
+    if (!handles[0]) {
+        for (size_t i = 0; i < handles.size(); ++i) {
+            handles[i] = NewMarkPanel(control, QStringLiteral("PSelector%1").arg(i),
+                                      2 * SelectionHandleHalf, clRed);
+        }
+    }
+    const int x0 = control->Left() - SelectionHandleHalf;
+    const int y0 = control->Top() - SelectionHandleHalf;
+    const int w = control->Width();
+    const int h = control->Height();
+    // Integer division rounds toward zero, as the handles of a negative size must.
+    const QPoint places[8] = {
+        {x0, y0},     {x0 + w / 2, y0},     {x0 + w, y0},    {x0, y0 + h / 2}, {x0 + w, y0 + h / 2},
+        {x0, y0 + h}, {x0 + w / 2, y0 + h}, {x0 + w, y0 + h}};
+    for (size_t i = 0; i < handles.size(); ++i) {
+        if (handles[i]) {
+            handles[i]->SetBounds(places[i].x(), places[i].y(), handles[i]->Width(),
+                                  handles[i]->Height());
+        }
+    }
+    for (const QPointer<TPanel> &handle : handles) {
+        if (handle)
+            handle->SetVisible(true);
+    }
+    if (marker)
+        ShowInvisibleMarker(control, marker);
+}
+
+void HideSelectionHandles(TSelectArray &handles)
+{
+    for (const QPointer<TPanel> &handle : handles) {
+        if (handle)
+            handle->SetVisible(false);
+    }
+    FreeSelectionHandles(handles);
+}
+
+void FreeSelectionHandles(TSelectArray &handles)
+{
+    try {
+        for (QPointer<TPanel> &handle : handles)
+            FreeMark(handle);
+    } catch (...) {
+        FailureHook();
+    }
+}
+
+void ClearSelectionHandles(TSelectArray &handles)
+{
+    for (QPointer<TPanel> &handle : handles)
+        handle = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKvxDesignMarks
+
+TKvxDesignMarks::TKvxDesignMarks(TWinControl *control)
+    : FControl(control)
+{
+    ClearSelectionHandles(FSelPanels);
+    ClearInvisibleMarker(PInvisible);
+}
+
+TKvxDesignMarks::~TKvxDesignMarks()
+{
+    // Marks whose parent is already going are freed by it; the guarded references are then null.
+    FreeSelectionHandles(FSelPanels);
+    FreeInvisibleMarker(PInvisible);
+}
+
+void TKvxDesignMarks::SetSelectat(bool value)
+{
+    if (value == FSelectat)
+        return;
+    if (value) {
+        ShowSelectionHandles(FControl, FSelPanels, PInvisible);
+        FSelectat = true;
+    } else {
+        FSelectat = false;
+        HideSelectionHandles(FSelPanels);
+    }
+    FControl->Invalidate();
+}
+
+void TKvxDesignMarks::SetInvisible(bool value)
+{
+    if (value == FInvisible)
+        return;
+    if (value) {
+        ShowInvisibleMarker(FControl, PInvisible);
+        FInvisible = true;
+    } else {
+        FInvisible = false;
+        HideInvisibleMarker(PInvisible);
+    }
+    FControl->Invalidate();
+}
+
+void TKvxDesignMarks::HitTest(TMessage &message)
+{
+    DesignHitTest(FControl, message);
+}
+
+void TKvxDesignMarks::Moved()
+{
+    // The handles are made anew at the new place, and the design surface behind the active
+    // form re-reads the control's place into its inspector.
+    SetSelectat(false);
+    SetSelectat(true);
+    if (TCustomForm *form = Screen->ActiveForm())
+        PostMessage(form, DesignSyncMessage, 0, 0);
+}
