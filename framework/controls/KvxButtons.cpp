@@ -673,6 +673,10 @@ TKvxTouchButton::TKvxTouchButton(TComponent *owner)
     InitTouchDefaults();
 }
 
+TKvxTouchButton::TKvxTouchButton(TComponent *owner, TSkipTouchDefaults)
+    : TKvxNiceButton(owner)
+{}
+
 void TKvxTouchButton::InitTouchDefaults()
 {
     CustomAdded = false;

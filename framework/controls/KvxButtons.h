@@ -251,7 +251,12 @@ public:
     bool PointOverButton(const QPoint &screen) const override;
 
 protected:
-    // The construction defaults; the data-aware buttons set their own and skip these.
+    struct TSkipTouchDefaults
+    {
+    };
+    // For the data-aware buttons, which set defaults of their own instead of these.
+    TKvxTouchButton(TComponent *owner, TSkipTouchDefaults);
+    // The construction defaults.
     void InitTouchDefaults();
     void PaintButton(const TDrawItemStruct &item) override;
     // The caption at the layout's place, in the state's colours, and the drop-down mark of

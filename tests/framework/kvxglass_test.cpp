@@ -269,4 +269,45 @@ TEST_F(GlassButton, PanelColoursGiveTouchBadgesOnlyWhereBothWantOne)
     EXPECT_EQ(panel->Color(), clNavy);
 }
 
+TEST_F(GlassButton, BadInputPaintsClippedWithoutHangOrException)
+{
+    const auto tiny = SolidPicture(1, 1, clRed);
+    const auto narrow = SolidPicture(5, 40, clRed);
+    const auto low = SolidPicture(40, 2, clRed);
+    TBitmap shortStrip;
+    shortStrip.SetSize(2, 16);
+    TPicture shortPicture;
+    shortPicture.SetGraphic(&shortStrip);
+    const QString captions[] = {"#", "&&", QString(5000, QLatin1Char('W')), "A#B#C"};
+    const int badges[] = {-5, 0, 3, 19, 20, 1000};
+    const TKvxButtonKind kinds[] = {mkCustom, mkPrint, mkX1, mkPrint1, mkSAFT};
+    const int margins[] = {-7, -1, 0, 500};
+    int round = 0;
+    for (const TKvxButtonKind kind : kinds)
+        for (const int badge : badges) {
+            const int margin = margins[round % 4];
+            const QString &caption = captions[round % 4];
+            TPicture *face = round % 3 == 0   ? tiny.get()
+                             : round % 3 == 1 ? narrow.get()
+                                              : low.get();
+            ++round;
+            SCOPED_TRACE(testing::Message() << kind << " " << badge << " " << margin);
+            for (const bool glass : {true, false}) {
+                TKvxTouchButton *button =
+                    glass ? Add<TKvxTouchButton>(60, 20) : Add<TKvxGlassButton>(60, 20);
+                button->SetKind(kind);
+                button->SetTipBulina(badge);
+                button->SetMargin(margin);
+                button->SetSpacing(margin);
+                button->SetCaption(caption);
+                button->SetGlyph_BtnFace(face);
+                button->SetGlyph_Pict(&shortPicture);
+                EXPECT_NO_THROW(Shot(button));
+                button->SetEnabled(false);
+                EXPECT_NO_THROW(Shot(button));
+                delete button;
+            }
+        }
+}
+
 } // namespace
