@@ -294,7 +294,7 @@ TEST_F(GlassButton, BadInputPaintsClippedWithoutHangOrException)
             SCOPED_TRACE(testing::Message() << kind << " " << badge << " " << margin);
             for (const bool glass : {true, false}) {
                 TKvxTouchButton *button =
-                    glass ? Add<TKvxTouchButton>(60, 20) : Add<TKvxGlassButton>(60, 20);
+                    glass ? Add<TKvxGlassButton>(60, 20) : Add<TKvxTouchButton>(60, 20);
                 button->SetKind(kind);
                 button->SetTipBulina(badge);
                 button->SetMargin(margin);
