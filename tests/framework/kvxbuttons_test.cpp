@@ -378,6 +378,32 @@ TEST_F(NiceButton, TakesThePanelOrFormColourBehindIt)
     EXPECT_EQ(button->BoundsRect().size(), QSize(120, 30));
 }
 
+TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTranslating)
+{
+    ChooseColorGuardedHook = [](TColor) { return TColor(clTeal); };
+    static int translated = 0;
+    translated = 0;
+    TranslateObjectHook = [](TComponent *) { ++translated; };
+    auto rightClick = [](TKvxNiceButton *b) {
+        b->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(5, 5));
+        b->Perform(WM_RBUTTONUP, 0, MakeLParam(5, 5));
+    };
+    TKvxNiceButton *nice = Add();
+    auto *glass = new TKvxGlassButton(Form.get());
+    glass->SetParent(Form.get());
+    rightClick(nice);
+    rightClick(glass);
+    EXPECT_EQ(nice->Color(), clNavy);
+    EXPECT_EQ(glass->Color(), clTeal);
+
+    TranslationMode = true;
+    rightClick(nice);
+    TranslationMode = false;
+    EXPECT_EQ(translated, 1);
+    ChooseColorGuardedHook = nullptr;
+    TranslateObjectHook = nullptr;
+}
+
 TEST_F(NiceButton, ASelectedGlassButtonIsSizedByItsGripAndTellsTheForm)
 {
     class SurfaceForm : public TForm
