@@ -1051,6 +1051,8 @@ void TKvxGlassButton::PaintButton(const TDrawItemStruct &item)
         if (!(FaceStatus & bit)) {
             FaceStatus |= bit;
             if (FGlifa->Width() != 4 * W || FGlifa->Height() != H) {
+                // A fresh bitmap: resizing would copy the faces that are dropped anyway.
+                FGlifa = std::make_unique<TBitmap>();
                 FGlifa->SetSize(4 * W, H);
                 FaceStatus = bit;
             }
@@ -1124,6 +1126,7 @@ void TKvxGlassButton::TileFace(TBitmap &T, const TGraphic &F, int state)
     const int W = T.Width(), H = T.Height();
     const bool pressed = state == 2, lit = state == 1;
 
+    FBmp = std::make_unique<TBitmap>();
     TBitmap &B = *FBmp;
     B.SetSize(F.Width() / 3, F.Height());
     B.Canvas()->Brush()->SetStyle(bsSolid);
