@@ -1,6 +1,7 @@
 #include "framework/startup/KvxFrameworkModules.h"
 
 #include "framework/controls/KvxButtonKinds.h"
+#include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
@@ -39,6 +40,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxImageSource"), InitKvxImageSource, DoneKvxImageSource},
         {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
+        {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

@@ -33,6 +33,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxImageSource",
                                   "KvxDesign",
                                   "KvxButtonKinds",
+                                  "KvxButtons",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global"};

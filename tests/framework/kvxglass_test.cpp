@@ -1,0 +1,313 @@
+// Touch and glass buttons: the glass faces composed from small synthetic face pictures and
+// checked by their pixels, what drops the cached faces, the touch button's glyph modes, border
+// and hot frame, and the panel recolouring.
+
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxImageSource.h"
+#include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Forms.h"
+
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A face picture of three states side by side, each a 3 x 3 grid of cell x cell squares; every
+// square has its own colour: state s, cell (col, row) is ColorOf(s, col, row).
+QRgb ColorOf(int state, int col, int row)
+{
+    return qRgb(40 + 70 * state, 20 + 60 * col, 10 + 80 * row);
+}
+
+std::unique_ptr<TPicture> FacePicture(int cell, bool clearCentre = false)
+{
+    QImage image(9 * cell, 3 * cell, QImage::Format_ARGB32);
+    for (int s = 0; s < 3; ++s)
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row) {
+                const bool clear = clearCentre && col == 1 && row == 1;
+                for (int y = 0; y < cell; ++y)
+                    for (int x = 0; x < cell; ++x)
+                        image.setPixel((3 * s + col) * cell + x, row * cell + y,
+                                       clear ? qRgba(0, 0, 0, 0) : ColorOf(s, col, row));
+            }
+    TBitmap bitmap;
+    bitmap.AssignImage(image);
+    auto picture = std::make_unique<TPicture>();
+    picture->SetGraphic(&bitmap);
+    return picture;
+}
+
+std::unique_ptr<TPicture> SolidPicture(int width, int height, TColor color)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(width, height);
+    bitmap.Canvas()->Brush()->SetColor(color);
+    bitmap.Canvas()->FillRect(QRect(0, 0, width, height));
+    auto picture = std::make_unique<TPicture>();
+    picture->SetGraphic(&bitmap);
+    return picture;
+}
+
+class GlassButton : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterKvxColorNames();
+        InitKvxImageSource();
+    }
+    static void TearDownTestSuite()
+    {
+        DoneKvxImageSource();
+        UnregisterKvxColorNames();
+    }
+
+    void SetUp() override
+    {
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 400, 200);
+        Form->SetColor(clNavy);
+        Form->Show();
+    }
+    template<class T = TKvxGlassButton>
+    T *Add(int width, int height)
+    {
+        auto *button = new T(Form.get());
+        button->SetParent(Form.get());
+        button->SetBounds(0, 0, width, height);
+        return button;
+    }
+    static QImage Shot(TControl *button)
+    {
+        return static_cast<TWinControl *>(button)->Handle()->grab().toImage();
+    }
+
+    std::unique_ptr<TForm> Form;
+};
+
+TEST_F(GlassButton, TilesTheFaceWithLaterPiecesCoveringTheOverrun)
+{
+    TKvxGlassButton *button = Add(30, 22);
+    const auto face = FacePicture(4);
+    button->SetGlyph_BtnFace(face.get());
+    const QImage shot = Shot(button);
+    struct Case
+    {
+        QPoint At;
+        int Col, Row;
+    };
+    // Edges step by 4 from x = 4 and y = 4; the right column starts at 26, the bottom row at 18.
+    const Case cases[] = {
+        {{0, 0}, 0, 0},   {{25, 0}, 1, 0},  {{26, 0}, 2, 0},  {{0, 10}, 0, 1}, {{10, 17}, 1, 1},
+        {{25, 10}, 1, 1}, {{27, 10}, 2, 1}, {{10, 18}, 1, 2}, {{0, 21}, 0, 2}, {{29, 21}, 2, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shot.pixel(c.At), ColorOf(0, c.Col, c.Row)) << c.At.x() << "," << c.At.y();
+
+    button->SetLighted(true);
+    EXPECT_EQ(Shot(button).pixel(10, 10), ColorOf(1, 1, 1)) << "the lit face";
+    button->SetLighted(false);
+}
+
+TEST_F(GlassButton, AFaceTooSmallToTileLeavesTheBackgroundFill)
+{
+    for (const QSize size : {QSize(8, 30), QSize(27, 2)}) {
+        TKvxGlassButton *button = Add(40, 24);
+        const auto face = SolidPicture(size.width(), size.height(), clRed);
+        button->SetGlyph_BtnFace(face.get());
+        const QImage shot = Shot(button);
+        EXPECT_EQ(shot.pixelColor(20, 12), ColorToQColor(clNavy)) << size.width();
+        EXPECT_EQ(shot.pixelColor(0, 0), ColorToQColor(clNavy)) << size.width();
+        delete button;
+    }
+}
+
+TEST_F(GlassButton, MaskFillShowsThroughAndTheCornerFloodFillTakesItBack)
+{
+    TKvxGlassButton *button = Add(30, 30);
+    const auto face = FacePicture(4, true);
+    button->SetGlyph_BtnFace(face.get());
+    button->SetGlyph_MaskColor(clLime);
+    button->SetGlyph_UseColor(true);
+    EXPECT_EQ(Shot(button).pixelColor(15, 15), ColorToQColor(clLime));
+    // Without margins the fill reaches the corners, whose flood fill turns it all back.
+    button->SetGlyph_Corner(true);
+    EXPECT_EQ(Shot(button).pixelColor(15, 15), ColorToQColor(clNavy));
+}
+
+TEST_F(GlassButton, WhatDropsTheCachedFaces)
+{
+    TKvxGlassButton *button = Add(80, 30);
+    button->SetCaption("Da");
+    struct Case
+    {
+        const char *What;
+        std::function<void()> Change;
+        bool Drops;
+    };
+    const Case cases[] = {
+        {"a new badge kept for later", [&] { button->ChangeBulina(2); }, false},
+        {"a repaint", [&] { button->Invalidate(); }, false},
+        {"a resize", [&] { button->SetBounds(0, 0, 81, 30); }, true},
+        {"a kind", [&] { button->SetKind(mkSave); }, true},
+        {"a caption", [&] { button->SetCaption("Nu"); }, true},
+        {"a font", [&] { button->Font()->SetSize(12); }, true},
+        {"a face picture", [&] { button->SetGlyph_Corner(!button->Glyph_Corner()); }, true},
+        {"the panel colours",
+         [&] { ColorPanelControls(Form.get(), clNavy, clGray, clWhite, -1, -1); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        Shot(button);
+        ASSERT_NE(button->FaceStatus, 0);
+        c.Change();
+        EXPECT_EQ(button->FaceStatus == 0, c.Drops);
+    }
+}
+
+TEST_F(GlassButton, ALongerCaptionMovesTheGlyphInThePaintedFace)
+{
+    TKvxGlassButton *button = Add(200, 40);
+    TBitmap strip;
+    strip.SetSize(48, 16);
+    strip.Canvas()->Brush()->SetColor(clYellow);
+    strip.Canvas()->FillRect(QRect(0, 0, 48, 16));
+    strip.Canvas()->SetPixels(0, 0, clWhite); // the key colour
+    TPicture picture;
+    picture.SetGraphic(&strip);
+    button->SetGlyph_Pict(&picture);
+    auto glyphLeft = [&] {
+        const QImage shot = Shot(button);
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, 20) == ColorToQColor(clYellow))
+                return x;
+        return -1;
+    };
+    button->SetCaption("A");
+    const int shortLeft = glyphLeft();
+    button->SetCaption("AAAAAAAAAAAA");
+    const int longLeft = glyphLeft();
+    EXPECT_GE(shortLeft, 0);
+    EXPECT_LT(longLeft, shortLeft);
+}
+
+TEST_F(GlassButton, PaintsAsSetByName)
+{
+    TKvxGlassButton *button = Add(110, 32);
+    SetPropAsString(button, "Kind", "mkSave");
+    SetPropAsString(button, "Color", "clBtnFace");
+    SetPropAsString(button, "TipBulina", "1");
+    EXPECT_EQ(button->Kind(), mkSave);
+    EXPECT_EQ(button->TipBulina(), 1);
+    const QImage shot = Shot(button);
+    EXPECT_FALSE(shot.isNull());
+    EXPECT_NE(shot.pixelColor(55, 16), ColorToQColor(clNavy)) << "the face covers the fill";
+}
+
+TEST_F(GlassButton, TouchGlyphModesBorderAndHotFrame)
+{
+    auto *touch = Add<TKvxTouchButton>(90, 40);
+    EXPECT_EQ(touch->NumGlyphs(), 0);
+    Shot(touch);
+    EXPECT_EQ(touch->NumGlyphs(), 3);
+    auto *print = Add<TKvxTouchButton>(90, 40);
+    print->SetKind(mkPrint);
+    Shot(print);
+    EXPECT_EQ(print->NumGlyphs(), 2) << "two-glyph mode";
+
+    touch->SetColor(clGray);
+    touch->SetUsedBorderColor(clYellow);
+    touch->SetUseBorderColor(true);
+    QImage shot = Shot(touch);
+    EXPECT_EQ(shot.pixelColor(0, 20), ColorToQColor(clNavy)) << "the parent's colour outside";
+    EXPECT_EQ(shot.pixelColor(1, 20), ColorToQColor(clYellow));
+    EXPECT_EQ(shot.pixelColor(45, 1), ColorToQColor(clYellow));
+
+    touch->SetUseBorderColor(false);
+    touch->SetLighted(true);
+    shot = Shot(touch);
+    EXPECT_EQ(shot.pixelColor(45, 0), ColorToQColor(touch->LightColor)) << "hot frame";
+    EXPECT_EQ(shot.pixelColor(45, 20), ColorToQColor(touch->LightColor)) << "hot background";
+    touch->SetLighted(false);
+}
+
+TEST_F(GlassButton, DropDownMarkOfMenuButtons)
+{
+    auto *touch = Add<TKvxTouchButton>(120, 30);
+    touch->SetCaption("Meniu");
+    touch->SetTag(-9990);
+    const QImage shot = Shot(touch);
+    int red = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 120; ++x)
+            red += shot.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_GE(red, 5) << "a red triangle left of the caption";
+}
+
+TEST_F(GlassButton, PanelColoursGiveTouchBadgesOnlyWhereBothWantOne)
+{
+    auto *panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    auto *touch = new TKvxTouchButton(panel);
+    touch->SetParent(panel);
+    auto *refuses = new TKvxTouchButton(panel);
+    refuses->SetParent(panel);
+    refuses->SetTipBulina(-1);
+    touch->SetTipBulina(3);
+
+    ColorPanelControls(panel, clNavy, clGray, -1, -1, -1);
+    EXPECT_EQ(touch->TipBulina(), 3);
+    ColorPanelControls(panel, clNavy, clGray, clWhite, -1, 2);
+    EXPECT_EQ(touch->TipBulina(), 2);
+    EXPECT_EQ(refuses->TipBulina(), -1);
+    EXPECT_EQ(touch->Font()->Color(), clWhite);
+    EXPECT_EQ(touch->Color(), clGray);
+    EXPECT_EQ(panel->Color(), clNavy);
+}
+
+TEST_F(GlassButton, BadInputPaintsClippedWithoutHangOrException)
+{
+    const auto tiny = SolidPicture(1, 1, clRed);
+    const auto narrow = SolidPicture(5, 40, clRed);
+    const auto low = SolidPicture(40, 2, clRed);
+    TBitmap shortStrip;
+    shortStrip.SetSize(2, 16);
+    TPicture shortPicture;
+    shortPicture.SetGraphic(&shortStrip);
+    const QString captions[] = {"#", "&&", QString(5000, QLatin1Char('W')), "A#B#C"};
+    const int badges[] = {-5, 0, 3, 19, 20, 1000};
+    const TKvxButtonKind kinds[] = {mkCustom, mkPrint, mkX1, mkPrint1, mkSAFT};
+    const int margins[] = {-7, -1, 0, 500};
+    int round = 0;
+    for (const TKvxButtonKind kind : kinds)
+        for (const int badge : badges) {
+            const int margin = margins[round % 4];
+            const QString &caption = captions[round % 4];
+            TPicture *face = round % 3 == 0   ? tiny.get()
+                             : round % 3 == 1 ? narrow.get()
+                                              : low.get();
+            ++round;
+            SCOPED_TRACE(testing::Message() << kind << " " << badge << " " << margin);
+            for (const bool glass : {true, false}) {
+                TKvxTouchButton *button =
+                    glass ? Add<TKvxGlassButton>(60, 20) : Add<TKvxTouchButton>(60, 20);
+                button->SetKind(kind);
+                button->SetTipBulina(badge);
+                button->SetMargin(margin);
+                button->SetSpacing(margin);
+                button->SetCaption(caption);
+                button->SetGlyph_BtnFace(face);
+                button->SetGlyph_Pict(&shortPicture);
+                EXPECT_NO_THROW(Shot(button));
+                button->SetEnabled(false);
+                EXPECT_NO_THROW(Shot(button));
+                delete button;
+            }
+        }
+}
+
+} // namespace
