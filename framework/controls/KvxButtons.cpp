@@ -6,6 +6,7 @@
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
+#include "framework/controls/KvxPlainButton.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
@@ -1258,4 +1259,5 @@ void RegisterKvxButtonClasses()
         RegisterClass<TKvxTouchButton>();
         RegisterClass<TKvxGlassButton>();
     });
+    RegisterKvxPlainButtonClasses();
 }

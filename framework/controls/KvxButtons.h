@@ -317,5 +317,5 @@ private:
 void ColorPanelControls(TWinControl *panel, TColor panelColor, TColor buttonColor, TColor fontColor,
                         TColor selFontColor, int badge);
 
-// Registers the button classes for streaming and making by name.
+// Registers the button classes (with the plain TKvxButton) for streaming and making by name.
 void RegisterKvxButtonClasses();
