@@ -6,6 +6,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
@@ -39,6 +40,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxImageSource"), InitKvxImageSource, DoneKvxImageSource},
         {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
+        {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

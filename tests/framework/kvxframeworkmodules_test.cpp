@@ -6,6 +6,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
+#include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
@@ -19,23 +20,15 @@
 TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
 {
     AddKvxFrameworkModules();
-    const QStringList expected = {"Ml",
-                                  "KvxColors",
-                                  "DBControls",
-                                  "KvxDBCtrl32Global",
-                                  "Ml1",
-                                  "Ml4",
-                                  "Ml6",
-                                  "Ml3",
-                                  "Ml0",
-                                  "Ml2",
-                                  "Ml5",
-                                  "KvxImageSource",
-                                  "KvxDesign",
-                                  "KvxButtonKinds",
-                                  "KvxPersistent",
-                                  "MLCtrl32",
-                                  "KvxCtrl32Global"};
+    const QStringList expected = {"Ml",         "KvxColors",
+                                  "DBControls", "KvxDBCtrl32Global",
+                                  "Ml1",        "Ml4",
+                                  "Ml6",        "Ml3",
+                                  "Ml0",        "Ml2",
+                                  "Ml5",        "KvxImageSource",
+                                  "KvxDesign",  "KvxButtonKinds",
+                                  "KvxForms",   "KvxPersistent",
+                                  "MLCtrl32",   "KvxCtrl32Global"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
@@ -52,10 +45,12 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_NE(ParsingTokens.get(), nullptr);
+    EXPECT_NE(FormsPattern.get(), nullptr);
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
     EXPECT_EQ(MLCtrl32, nullptr);
     EXPECT_EQ(GlobalImageSource, nullptr);
     EXPECT_EQ(ParsingTokens.get(), nullptr);
+    EXPECT_EQ(FormsPattern.get(), nullptr);
 }
