@@ -10,6 +10,7 @@
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/startup/KvxFrameworkModules.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -30,6 +31,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml0",
                                   "Ml2",
                                   "Ml5",
+                                  "KvxTitleBar",
                                   "KvxImageSource",
                                   "KvxDesign",
                                   "KvxButtonKinds",
@@ -52,6 +54,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_NE(ParsingTokens.get(), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
