@@ -352,7 +352,7 @@ TMouseEvent TKvxForm::TranslationHandler()
     // The translation editor opens on a right-button release while translation editing is on.
     return [](QObject *sender, TMouseButton button, TShiftState, int, int) {
         if (button == mbRight && TranslationMode)
-            KvxHooks::TranslateObject(sender);
+            TranslateObject(qobject_cast<TComponent *>(sender));
     };
 }
 

@@ -1,16 +1,35 @@
 #pragma once
-// Framework-wide entry points into units that come later (the translation store, the
-// translation editor, the transparent panel). Each hook answers neutrally until its unit
-// installs it: no reader, nothing edited, no panel.
+// Entries into parts of the framework that come later or that a program may be built without
+// (the translation store and editor, the colour picker, the transparent panel, the button
+// toolbars). Each hook answers neutrally until its part installs it: no reader, nothing edited,
+// the colour unchanged, no panel.
+
+#include "platform/toolkit/Graphics.h"
 
 #include <QString>
 #include <functional>
 
 class IKvxReader;
-class QObject;
+class TComponent;
 class TControl;
 class TKvxButtonList;
 class TWinControl;
+
+// The translation editor opened over a control; nothing is opened without it.
+inline std::function<void(TComponent *object)> TranslateObjectHook;
+inline void TranslateObject(TComponent *object)
+{
+    if (TranslateObjectHook)
+        TranslateObjectHook(object);
+}
+
+// The colour picker, started on a colour; without it the colour comes back unchanged, which
+// callers read as "nothing chosen".
+inline std::function<TColor(TColor color)> ChooseColorHook;
+inline TColor ChooseColor(TColor color)
+{
+    return ChooseColorHook ? ChooseColorHook(color) : color;
+}
 
 namespace KvxHooks {
 
@@ -20,8 +39,6 @@ inline std::function<IKvxReader *(const QString &formName)> OpenTranslationReade
     [](const QString &) -> IKvxReader * { return nullptr; };
 // Lets go of the reader that OpenTranslationReader answered.
 inline std::function<void()> ReleaseTranslationReader = [] {};
-// The translation editor's entry on a right-button press while translation editing is on.
-inline std::function<void(QObject *sender)> TranslateObject = [](QObject *) {};
 // Makes the translucent cover panel of a form (owned by the form), or nullptr.
 inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
     [](TWinControl *) -> TWinControl * { return nullptr; };

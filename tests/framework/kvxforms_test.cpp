@@ -359,8 +359,7 @@ TEST(KvxFormsTest, PanelsOpenTheTranslationEditorOnARightReleaseOnlyInTranslatio
     auto form = MakeForm();
     form->Show();
     QObject *edited = nullptr;
-    const auto oldTranslate = KvxHooks::TranslateObject;
-    KvxHooks::TranslateObject = [&](QObject *sender) { edited = sender; };
+    TranslateObjectHook = [&](TComponent *sender) { edited = sender; };
     ASSERT_TRUE(form->Panel1->OnMouseUp) << "bound at the set-up";
     form->Panel1->OnMouseUp(form->Panel1, mbRight, {}, 0, 0);
     EXPECT_EQ(edited, nullptr) << "translation editing is off";
@@ -375,5 +374,5 @@ TEST(KvxFormsTest, PanelsOpenTheTranslationEditorOnARightReleaseOnlyInTranslatio
     TranslationMode = false;
     form->PreparaTrad();
     EXPECT_FALSE(form->Panel1->OnMouseUp);
-    KvxHooks::TranslateObject = oldTranslate;
+    TranslateObjectHook = nullptr;
 }

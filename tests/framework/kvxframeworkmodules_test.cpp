@@ -11,6 +11,7 @@
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/startup/KvxFrameworkModules.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -20,15 +21,25 @@
 TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
 {
     AddKvxFrameworkModules();
-    const QStringList expected = {"Ml",         "KvxColors",
-                                  "DBControls", "KvxDBCtrl32Global",
-                                  "Ml1",        "Ml4",
-                                  "Ml6",        "Ml3",
-                                  "Ml0",        "Ml2",
-                                  "Ml5",        "KvxImageSource",
-                                  "KvxDesign",  "KvxButtonKinds",
-                                  "KvxForms",   "KvxPersistent",
-                                  "MLCtrl32",   "KvxCtrl32Global"};
+    const QStringList expected = {"Ml",
+                                  "KvxColors",
+                                  "DBControls",
+                                  "KvxDBCtrl32Global",
+                                  "Ml1",
+                                  "Ml4",
+                                  "Ml6",
+                                  "Ml3",
+                                  "Ml0",
+                                  "Ml2",
+                                  "Ml5",
+                                  "KvxTitleBar",
+                                  "KvxImageSource",
+                                  "KvxDesign",
+                                  "KvxButtonKinds",
+                                  "KvxForms",
+                                  "KvxPersistent",
+                                  "MLCtrl32",
+                                  "KvxCtrl32Global"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
@@ -46,6 +57,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_NE(ParsingTokens.get(), nullptr);
     EXPECT_NE(FormsPattern.get(), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
