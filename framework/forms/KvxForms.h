@@ -127,9 +127,10 @@ protected:
 
     void DoCreate() override;
     void DoShow() override;
+    // The switches, lists and first-show flag as a new form has them.
+    void Reset();
 
 private:
-    void Reset();
     void OpenTranslationReader();
     void ReleaseTranslationReader();
     static TMouseEvent TranslationHandler();
