@@ -3,9 +3,11 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Application.h"
@@ -21,6 +23,9 @@ std::unique_ptr<TBitmap> FormsPattern;
 
 void KvxFormsInit()
 {
+    RegisterClass<TKvxForm>();
+    RegisterClass<TKvxPaintedForm>();
+    RegisterClass<TKvxTitleForm>();
     auto pattern = std::make_unique<TBitmap>();
     pattern->SetSize(8, 8);
     for (int y = 0; y < 8; ++y)

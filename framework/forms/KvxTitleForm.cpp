@@ -266,6 +266,12 @@ void TKvxTitleForm::WndProc(TMessage &message)
     case WM_NCPAINT:
         PaintRings();
         break;
+    case WM_SIZE:
+    case WM_NCACTIVATE:
+        // The rings follow the new size and the activation at the next frame paint.
+        if (HasRings() && HandleAllocated())
+            InvalidateFrame();
+        break;
     case WM_ENABLE:
         if (FTitleBar)
             FTitleBar->SetGrayed(!Enabled());

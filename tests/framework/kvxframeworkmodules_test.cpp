@@ -57,6 +57,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_NE(ParsingTokens.get(), nullptr);
     EXPECT_NE(FormsPattern.get(), nullptr);
+    for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
+        EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
 
     FrameworkDone();
