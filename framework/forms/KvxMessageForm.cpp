@@ -128,13 +128,19 @@ TModalResult ShowMultiLangMessage(const QString &text, const QString &caption, T
 // ---------------------------------------------------------------------------------------------
 
 TMessageForm::TMessageForm(TComponent *owner)
-    : TForm(owner)
+    : TKvxTitleForm(owner)
 {}
 
 void TMessageForm::BuildComponents()
 {
     SetName(QStringLiteral("MessageForm"));
     SetBorderStyle(bsDialog);
+    // The box draws its own title; the form's bar takes no room and, by the class's name, the
+    // frame gets no rings.
+    auto *bar = new TKvxTitleBar(this);
+    bar->SetName(QStringLiteral("KvxTitleBar1"));
+    bar->SetParent(this);
+    bar->SetBounds(0, 0, 0, 0);
     SetPosition(poMainFormCenter);
     SetKeyPreview(true);
     SetColor(KvxMessageForm::BaseColor);

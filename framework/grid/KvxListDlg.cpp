@@ -15,13 +15,18 @@ constexpr int kCaptionHeight = 38;
 // TKvxListDialogFrm
 
 TKvxListDialogFrm::TKvxListDialogFrm(TComponent *owner)
-    : TForm(owner)
+    : TKvxTitleForm(owner)
 {}
 
 void TKvxListDialogFrm::BuildComponents()
 {
     SetName(QStringLiteral("KvxListDialogFrm"));
     SetBorderStyle(bsToolWindow);
+    // The list shows no title bar of its own; its bar takes no room.
+    auto *bar = new TKvxTitleBar(this);
+    bar->SetName(QStringLiteral("KvxTitleBar1"));
+    bar->SetParent(this);
+    bar->SetBounds(0, 0, 0, 0);
     SetKeyPreview(true);
     SetColor(0xBCB892);
     Font()->SetName(QStringLiteral("Tahoma"));

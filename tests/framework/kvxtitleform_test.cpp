@@ -2,8 +2,10 @@
 // the dialog's SQL steps on show and close.
 
 #include "framework/data/KvxDialogSQL.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/grid/KvxListDlg.h"
 #include "platform/toolkit/Application.h"
 
 #include <QApplication>
@@ -246,4 +248,19 @@ TEST(KvxTitleFormTest, FrameRingsUnlessExcluded)
     form->Repaint();
     const QImage excluded = form->Handle()->grab().toImage();
     EXPECT_NE(excluded.pixelColor(0, 60), QColor(0x40, 0x40, 0x40));
+}
+
+TEST(KvxTitleFormTest, MessageBoxAndListDialogAreTitledWindows)
+{
+    std::unique_ptr<TMessageForm> box(TForm::Create<TMessageForm>(nullptr));
+    std::unique_ptr<TKvxListDialogFrm> list(TForm::Create<TKvxListDialogFrm>(nullptr));
+    for (TKvxTitleForm *form : std::initializer_list<TKvxTitleForm *>{box.get(), list.get()}) {
+        ASSERT_NE(form->TitleBar(), nullptr);
+        EXPECT_EQ(form->TitleBar()->Height(), 0) << form->Name().toStdString();
+        form->SetBounds(0, 0, 200, 120);
+        form->Show();
+    }
+    const QColor ring(0x40, 0x40, 0x40);
+    EXPECT_NE(box->Handle()->grab().toImage().pixelColor(0, 60), ring) << "no rings by its name";
+    EXPECT_EQ(list->Handle()->grab().toImage().pixelColor(0, 60), ring);
 }
