@@ -137,10 +137,7 @@ void TMessageForm::BuildComponents()
     SetBorderStyle(bsDialog);
     // The box draws its own title; the form's bar takes no room and, by the class's name, the
     // frame gets no rings.
-    auto *bar = new TKvxTitleBar(this);
-    bar->SetName(QStringLiteral("KvxTitleBar1"));
-    bar->SetParent(this);
-    bar->SetBounds(0, 0, 0, 0);
+    AddFlatTitleBar();
     SetPosition(poMainFormCenter);
     SetKeyPreview(true);
     SetColor(KvxMessageForm::BaseColor);

@@ -47,6 +47,14 @@ void TKvxTitleForm::BuildComponents()
     throw Exception(QStringLiteral("Resource %1 not found").arg(ClassName()));
 }
 
+void TKvxTitleForm::AddFlatTitleBar()
+{
+    auto *bar = new TKvxTitleBar(this);
+    bar->SetName(QStringLiteral("KvxTitleBar1"));
+    bar->SetParent(this);
+    bar->SetBounds(0, 0, 0, 0);
+}
+
 void TKvxTitleForm::DoCreate()
 {
     // What the build step set stays (TransparentMode among it).

@@ -74,6 +74,8 @@ public:
 protected:
     // Raises "Resource <class> not found": the derived class makes the components.
     void BuildComponents() override;
+    // For windows that draw their own title: the bar "KvxTitleBar1", taking no room.
+    void AddFlatTitleBar();
     void DoCreate() override;
     void DoShow() override;
     void DoHide() override;

@@ -23,10 +23,7 @@ void TKvxListDialogFrm::BuildComponents()
     SetName(QStringLiteral("KvxListDialogFrm"));
     SetBorderStyle(bsToolWindow);
     // The list shows no title bar of its own; its bar takes no room.
-    auto *bar = new TKvxTitleBar(this);
-    bar->SetName(QStringLiteral("KvxTitleBar1"));
-    bar->SetParent(this);
-    bar->SetBounds(0, 0, 0, 0);
+    AddFlatTitleBar();
     SetKeyPreview(true);
     SetColor(0xBCB892);
     Font()->SetName(QStringLiteral("Tahoma"));
