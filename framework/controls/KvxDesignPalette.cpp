@@ -1,18 +1,9 @@
-// The title bar's form colour palette: the cells in use, the one file it is kept in, and its
-// reader. The title bar writes the file when the user changes a cell.
+// The theme part's reader of the title bar's form colour palette (the palette itself and its
+// one file belong to the title bar).
 
 #include "framework/controls/KvxDesign.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
-#include "platform/rtl/ProgramFolder.h"
-
-TFormsPalette FormsPalette = kDefaultFormsPalette;
-
-QString FormsPaletteFileName()
-{
-    return ResolvePath(WritableProgramFolder(), QStringLiteral("DESIGN.INI"));
-}
 
 void ReadFormsPalette()
 {

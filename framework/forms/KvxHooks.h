@@ -1,33 +1,38 @@
 #pragma once
-// Entry points of framework units that are not part of this program yet: the script recorder's
-// line routines, the translation editor and the guarded colour picker. Each is a function
-// pointer that its unit installs; until then the wrapper gives the neutral answer, so the
-// controls that call them behave as if recording and translation were off.
+// Entries into parts of the framework that come later or that a program may be built without:
+// the script recorder's line routines, the translation store and editor, the colour picker, the
+// transparent panel and the button toolbars. Each hook answers neutrally until its part
+// installs it, so the controls that call them behave as if recording and translation were off:
+// no name, no line, no reader, nothing edited, the colour unchanged, no panel.
 
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
+#include <functional>
 
+class IKvxReader;
 class TComponent;
 class TControl;
 class TForm;
+class TKvxButtonList;
+class TWinControl;
 
 // The recorder's name of the form a control lies on; empty while no recorder memo exists.
-inline QString (*RecorderFormNameHook)(TControl *control) = nullptr;
+inline std::function<QString(TControl *control)> RecorderFormNameHook;
 inline QString RecorderFormName(TControl *control)
 {
     return RecorderFormNameHook ? RecorderFormNameHook(control) : QString();
 }
 
 // The opening of a recorder line that addresses a control's form; empty without a recorder.
-inline QString (*RecorderExecuteFormLineHook)(TControl *control) = nullptr;
+inline std::function<QString(TControl *control)> RecorderExecuteFormLineHook;
 inline QString RecorderExecuteFormLine(TControl *control)
 {
     return RecorderExecuteFormLineHook ? RecorderExecuteFormLineHook(control) : QString();
 }
 
 // Appends one line to the recorder memo; nothing without one.
-inline void (*RecorderAddLineHook)(const QString &line) = nullptr;
+inline std::function<void(const QString &line)> RecorderAddLineHook;
 inline void RecorderAddLine(const QString &line)
 {
     if (RecorderAddLineHook)
@@ -35,14 +40,14 @@ inline void RecorderAddLine(const QString &line)
 }
 
 // The form that owns a control for the recorder and for disabling while a click runs.
-inline TForm *(*FormOfControlHook)(TControl *control) = nullptr;
+inline std::function<TForm *(TControl *control)> FormOfControlHook;
 inline TForm *FormOfControl(TControl *control)
 {
     return FormOfControlHook ? FormOfControlHook(control) : nullptr;
 }
 
-// Opens the translation editor on an object; nothing without one.
-inline void (*TranslateObjectHook)(TComponent *object) = nullptr;
+// The translation editor opened over a control; nothing is opened without it.
+inline std::function<void(TComponent *object)> TranslateObjectHook;
 inline void TranslateObject(TComponent *object)
 {
     if (TranslateObjectHook)
@@ -51,8 +56,33 @@ inline void TranslateObject(TComponent *object)
 
 // Lets the user pick a colour starting from `color`; without a picker the colour comes back
 // unchanged (as it does while a right click answers message windows).
-inline TColor (*ChooseColorGuardedHook)(TColor color) = nullptr;
+inline std::function<TColor(TColor color)> ChooseColorGuardedHook;
 inline TColor ChooseColorGuarded(TColor color)
 {
     return ChooseColorGuardedHook ? ChooseColorGuardedHook(color) : color;
 }
+
+// The colour picker, started on a colour; without it the colour comes back unchanged, which
+// callers read as "nothing chosen".
+inline std::function<TColor(TColor color)> ChooseColorHook;
+inline TColor ChooseColor(TColor color)
+{
+    return ChooseColorHook ? ChooseColorHook(color) : color;
+}
+
+namespace KvxHooks {
+
+// Points the translation store at a form's translation file and answers its reader, or
+// nullptr when there is nothing to translate with.
+inline std::function<IKvxReader *(const QString &formName)> OpenTranslationReader =
+    [](const QString &) -> IKvxReader * { return nullptr; };
+// Lets go of the reader that OpenTranslationReader answered.
+inline std::function<void()> ReleaseTranslationReader = [] {};
+// Makes the translucent cover panel of a form (owned by the form), or nullptr.
+inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
+    [](TWinControl *) -> TWinControl * { return nullptr; };
+// A button toolbar hands its buttons to a form's button list.
+inline std::function<void(TControl *toolbar, TKvxButtonList &list)> ExportToolbarButtons =
+    [](TControl *, TKvxButtonList &) {};
+
+} // namespace KvxHooks

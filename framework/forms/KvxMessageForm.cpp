@@ -128,13 +128,16 @@ TModalResult ShowMultiLangMessage(const QString &text, const QString &caption, T
 // ---------------------------------------------------------------------------------------------
 
 TMessageForm::TMessageForm(TComponent *owner)
-    : TForm(owner)
+    : TKvxTitleForm(owner)
 {}
 
 void TMessageForm::BuildComponents()
 {
     SetName(QStringLiteral("MessageForm"));
     SetBorderStyle(bsDialog);
+    // The box draws its own title; the form's bar takes no room and, by the class's name, the
+    // frame gets no rings.
+    AddFlatTitleBar();
     SetPosition(poMainFormCenter);
     SetKeyPreview(true);
     SetColor(KvxMessageForm::BaseColor);

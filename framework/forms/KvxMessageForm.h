@@ -8,12 +8,13 @@
 // no button. Remembered answers, auto-close, the message console and the formatted label come
 // with the full message box.
 
+#include "framework/forms/KvxTitleForm.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/StdCtrls.h"
 
 #include <array>
 
-class TMessageForm : public TForm
+class TMessageForm : public TKvxTitleForm
 {
     Q_OBJECT
 public:

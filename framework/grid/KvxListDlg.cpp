@@ -15,13 +15,15 @@ constexpr int kCaptionHeight = 38;
 // TKvxListDialogFrm
 
 TKvxListDialogFrm::TKvxListDialogFrm(TComponent *owner)
-    : TForm(owner)
+    : TKvxTitleForm(owner)
 {}
 
 void TKvxListDialogFrm::BuildComponents()
 {
     SetName(QStringLiteral("KvxListDialogFrm"));
     SetBorderStyle(bsToolWindow);
+    // The list shows no title bar of its own; its bar takes no room.
+    AddFlatTitleBar();
     SetKeyPreview(true);
     SetColor(0xBCB892);
     Font()->SetName(QStringLiteral("Tahoma"));

@@ -5,6 +5,7 @@
 // -1 when nothing was picked; a dialog with no items picks nothing, whether it closes itself at
 // once (AutoCloseIfEmpty) or the user presses Enter on the empty list.
 
+#include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/Component.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Grids.h"
@@ -25,7 +26,7 @@ public:
 
 class TKvxListDlg;
 
-class TKvxListDialogFrm : public TForm
+class TKvxListDialogFrm : public TKvxTitleForm
 {
     Q_OBJECT
 public:

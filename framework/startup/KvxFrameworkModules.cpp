@@ -7,7 +7,9 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/forms/Ml0.h"
@@ -36,11 +38,14 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Ml0"), Ml0Init, Ml0Done},
         {QStringLiteral("Ml2"), Ml2Init, Ml2Done},
         {QStringLiteral("Ml5"), Ml5Init, Ml5Done},
+        // The built-in palette, before the image source reads the saved one over it.
+        {QStringLiteral("KvxTitleBar"), KvxTitleBarInit, KvxTitleBarDone},
         // The pictures, then the themes that name the module backgrounds among them.
         {QStringLiteral("KvxImageSource"), InitKvxImageSource, DoneKvxImageSource},
         {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
         {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
+        {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

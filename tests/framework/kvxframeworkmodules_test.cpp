@@ -6,10 +6,12 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
+#include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/startup/KvxFrameworkModules.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -30,10 +32,12 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml0",
                                   "Ml2",
                                   "Ml5",
+                                  "KvxTitleBar",
                                   "KvxImageSource",
                                   "KvxDesign",
                                   "KvxButtonKinds",
                                   "KvxButtons",
+                                  "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global"};
@@ -53,10 +57,15 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
     EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_NE(ParsingTokens.get(), nullptr);
+    EXPECT_NE(FormsPattern.get(), nullptr);
+    for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
+        EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
+    EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
     EXPECT_EQ(MLCtrl32, nullptr);
     EXPECT_EQ(GlobalImageSource, nullptr);
     EXPECT_EQ(ParsingTokens.get(), nullptr);
+    EXPECT_EQ(FormsPattern.get(), nullptr);
 }

@@ -1,0 +1,597 @@
+#include "framework/forms/KvxForms.h"
+
+#include "framework/controls/KvxColors.h"
+#include "framework/forms/KvxHooks.h"
+#include "framework/forms/KvxPersistent.h"
+#include "framework/forms/KvxTitleForm.h"
+#include "framework/grid/KvxListDlg.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Strings.h"
+#include "platform/toolkit/ActnList.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/StdLists.h"
+
+#include <QCursor>
+
+std::unique_ptr<TBitmap> FormsPattern;
+
+void KvxFormsInit()
+{
+    RegisterClass<TKvxForm>();
+    RegisterClass<TKvxPaintedForm>();
+    RegisterClass<TKvxTitleForm>();
+    auto pattern = std::make_unique<TBitmap>();
+    pattern->SetSize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            pattern->Canvas()->SetPixels(x, y, (x + y) % 2 == 0 ? TColor(0x000000) : 0xFFFFFF);
+    FormsPattern = std::move(pattern);
+}
+
+void KvxFormsDone()
+{
+    FormsPattern.reset();
+}
+
+QString DecodePickListCodes(const QString &text)
+{
+    QString s = text;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'#') {
+            out += s[i];
+            continue;
+        }
+        qsizetype j = i + 1;
+        int code = 0;
+        while (j < s.size() && j - i <= 3 && s[j].isDigit() && s[j].unicode() < 128) {
+            code = code * 10 + (s[j].unicode() - '0');
+            ++j;
+        }
+        if (j > i + 1)
+            out += QChar(code);
+        i = j - 1;
+    }
+    out.replace(u'|', QStringLiteral("\r\n"));
+    return out;
+}
+
+namespace {
+
+const QString FmtLabelName = QStringLiteral("FmtLabelInfo1");
+const QString TitleBarName = QStringLiteral("KvxTitleBar1");
+
+std::unique_ptr<TMemTable> NewDesignerTable(bool withControlIndex)
+{
+    auto table = std::make_unique<TMemTable>(nullptr);
+    TFieldDefs &defs = table->FieldDefs();
+    defs.Add(QStringLiteral("Control"), ftLargeint);
+    defs.Add(QStringLiteral("ControlName"), ftString, 100);
+    defs.Add(QStringLiteral("Custom"), ftByte);
+    defs.Add(QStringLiteral("Visible"), ftByte);
+    defs.Add(QStringLiteral("Parent"), ftLargeint);
+    defs.Add(QStringLiteral("ParentName"), ftString, 100);
+    table->CreateDataSet();
+    table->AddIndex(QStringLiteral("ControlName"), QStringLiteral("ControlName"));
+    if (withControlIndex)
+        table->AddIndex(QStringLiteral("Control"), QStringLiteral("Control"));
+    table->SetIndexName(QStringLiteral("ControlName"));
+    return table;
+}
+
+void AppendRow(TMemTable &table, QObject *control, const QString &name, int custom, bool visible,
+               QObject *parent, const QString &parentName)
+{
+    table.AppendRecord({QVariant::fromValue<qint64>(control ? ObjectToId(control) : 0), name,
+                        custom, visible ? 1 : 0,
+                        QVariant::fromValue<qint64>(parent ? ObjectToId(parent) : 0), parentName});
+}
+
+QString ReadText(IKvxReader *reader, const QString &key, int prop, const QString &value)
+{
+    return reader->ReadValue(key, prop, value);
+}
+
+// Caption (code 1) and, when asked, hint (code 2) of anything that publishes them.
+void TranslateCaption(IKvxReader *reader, QObject *object, const QString &key, bool withHint)
+{
+    object->setProperty("Caption",
+                        ReadText(reader, key, 1, object->property("Caption").toString()));
+    if (withHint)
+        object->setProperty("Hint", ReadText(reader, key, 2, object->property("Hint").toString()));
+}
+
+const QString ShowRecordMark = QStringLiteral("[SHOWRECORD]");
+
+} // namespace
+
+TKvxForm::TKvxForm(TComponent *owner)
+    : TForm(owner)
+{}
+
+TKvxForm::~TKvxForm()
+{
+    // The owned components (and the panel among them) go with the toolkit's destruction; the
+    // tables and lists before, while nothing reads them any more.
+    RunDestroyHandlers();
+    ParentsTbl.reset();
+    ControlsTbl.reset();
+    DesignTbl.reset();
+    DesignTblACT.reset();
+    DesignTblAll.reset();
+    OrigDesignTbl.reset();
+    Botoane.reset();
+    Taburi.reset();
+    Treeuri.reset();
+    Griduri.reset();
+    Ascunse.reset();
+}
+
+void TKvxForm::DoCreate()
+{
+    // The build step and Loaded have run; what follows also undoes a TransparentMode that
+    // the build step set, before OnCreate sees the form.
+    InitDesignTables();
+    Reset();
+    TForm::DoCreate();
+}
+
+void TKvxForm::Reset()
+{
+    AlphaBlendedForm = nullptr;
+    IsColorForm = false;
+    Activated = false;
+    SkipNavigate = false;
+    FTransparentMode = false;
+    FBackgroundMoveEnabled = false;
+    SkipBotoane = false;
+    Botoane = std::make_unique<TKvxButtonList>();
+    Griduri = std::make_unique<TStringList>();
+    Taburi = std::make_unique<TStringList>();
+    Treeuri = std::make_unique<TStringList>();
+    Ascunse = std::make_unique<TStringList>();
+    PrimaData = true;
+    CurrentReaderT = nullptr;
+    if (!(ComponentState() & csDesigning))
+        SetScaled(false);
+}
+
+void TKvxForm::InitDesignTables()
+{
+    auto empty = [] { return std::make_unique<TMemTable>(nullptr); };
+    DesignTbl = empty();
+    DesignTblACT = empty();
+    DesignTblAll = empty();
+    OrigDesignTbl = empty();
+    ParentsTbl = NewDesignerTable(false);
+    ControlsTbl = NewDesignerTable(true);
+}
+
+void TKvxForm::Loaded()
+{
+    TForm::Loaded();
+    if (Color() == TColor(0x8000000F) || Color() == 0x909090)
+        SetColor(0x808080);
+    FOldColor = Color();
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent *c = Components(i);
+        if (!c->InheritsFrom(QStringLiteral("TKvxTitleBar")))
+            continue;
+        c->setProperty("Grayed", false);
+        c->setProperty("TitleColor", 0xFFFFFF);
+        const bool none = c->property("IconStyle").toInt() == 0;
+        for (const char *prop : {"StartColor", "EndColor"}) {
+            const TColor colour = c->property(prop).toInt();
+            c->setProperty(prop, none ? Color() : SameColor(colour));
+        }
+        if (c->property("EndColor").toInt() == TColor(0x80000000))
+            c->setProperty("EndColor", 0x909090);
+    }
+}
+
+void TKvxForm::OpenTranslationReader()
+{
+    CurrentReaderT = nullptr;
+    if (!(ComponentState() & csDesigning) && MultiLanguageOn &&
+        CurrentLanguage.compare(QStringLiteral("RO"), Qt::CaseInsensitive) != 0)
+        CurrentReaderT = KvxHooks::OpenTranslationReader(Name());
+}
+
+void TKvxForm::ReleaseTranslationReader()
+{
+    if (CurrentReaderT)
+        KvxHooks::ReleaseTranslationReader();
+    CurrentReaderT = nullptr;
+}
+
+void TKvxForm::GetButtons()
+{
+    if (!Botoane || !PrimaData)
+        return;
+    OpenTranslationReader();
+    if (MultiLanguageOn)
+        SolveTraducere(this);
+    const qsizetype cut = Name().indexOf(u'_');
+    SelfName = cut > 0 ? Name().left(cut) : Name();
+    AppendRow(*ControlsTbl, this, SelfName, 0, true, nullptr, {});
+    AppendRow(*ParentsTbl, this, SelfName, 0, true, nullptr, {});
+
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent *comp = Components(i);
+        if (MultiLanguageOn)
+            SolveTraducere(comp);
+        auto *control = qobject_cast<TControl *>(comp);
+        if (!control)
+            continue;
+        const QString name = control->Name();
+        if (!name.isEmpty() && name != FmtLabelName && name != TitleBarName)
+            ControlToTables(control);
+        if (auto *panel = qobject_cast<TPanel *>(control)) {
+            panel->SetParentBackground(false);
+            panel->OnMouseUp = TranslationHandler();
+        } else if (control->InheritsFrom(QStringLiteral("TKvxTabCtrl32"))) {
+            Taburi->AddObject(name, control);
+        } else if (control->InheritsFrom(QStringLiteral("TKvxTreeView"))) {
+            Treeuri->AddObject(name, control);
+        } else if (control->InheritsFrom(QStringLiteral("TKvxDBGrid"))) {
+            Griduri->AddObject(name, control);
+            if (BorderStyle() == bsSizeable)
+                control->setProperty("EditForm", QVariant::fromValue<QObject *>(this));
+        } else if (auto *button = qobject_cast<TButton *>(control)) {
+            TWinControl *parent = button->Parent();
+            if (!parent || !parent->InheritsFrom(QStringLiteral("TKvxDBDefNavigatorToolbar")))
+                Botoane->Add(button, button->Enabled());
+            if (!IsColorForm && (button->InheritsFrom(QStringLiteral("TKvxButton")) ||
+                                 button->InheritsFrom(QStringLiteral("TKvxNiceButton"))))
+                button->setProperty("IsColorButton", false);
+        } else if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar"))) {
+            KvxHooks::ExportToolbarButtons(control, *Botoane);
+        }
+    }
+    ReleaseTranslationReader();
+    PrimaData = false;
+}
+
+void TKvxForm::ControlToTables(TControl *c)
+{
+    const bool visible = c->Visible();
+    TWinControl *parent = c->Parent();
+    const bool windowed = qobject_cast<TWinControl *>(c) != nullptr;
+    QObject *rowParent = windowed ? parent : nullptr;
+    const QString parentName = rowParent ? parent->Name() : QString();
+    if (!c->InheritsFrom(QStringLiteral("TKvxTabSheet")) &&
+        !c->InheritsFrom(QStringLiteral("TDBText")))
+        AppendRow(*ControlsTbl, c, c->Name(), DesignCustom(c), visible, rowParent, parentName);
+    if (c == this || c->InheritsFrom(QStringLiteral("TKvxPaintedPanel")) ||
+        c->InheritsFrom(QStringLiteral("TKvxTabCtrl32")) ||
+        c->InheritsFrom(QStringLiteral("TKvxTabSheet")))
+        AppendRow(*ParentsTbl, c, c->Name(), DesignCustom(c), visible, parent,
+                  parent ? parent->Name() : QString());
+}
+
+int TKvxForm::DesignCustom(TControl *c)
+{
+    return c->property("HelpKeyword").toString() == QStringLiteral("New") ? 1 : 0;
+}
+
+void TKvxForm::SolveTraducere(TComponent *compon)
+{
+    IKvxReader *reader = CurrentReaderT;
+    if (!reader || !compon)
+        return;
+    const QString name = compon->Name();
+    if (name == Name()) {
+        SetCaption(ReadText(reader, Name(), 1, Caption()));
+        return;
+    }
+    auto has = [compon](const char *cls) { return compon->InheritsFrom(QLatin1String(cls)); };
+    if (has("TKvxDBActiveCombo")) {
+        // Its stored item list and the refresh from data come with the class.
+        const QString items = compon->property("OrigItemsText").toString();
+        if (!items.contains(ShowRecordMark))
+            compon->setProperty("OrigItemsText",
+                                ReadText(reader, name + QStringLiteral(".PickList"), 3, items));
+    } else if (auto *combo = qobject_cast<TCustomComboBox *>(compon)) {
+        TStrings *items = combo->Items();
+        if (!items->Text().contains(ShowRecordMark)) {
+            items->SetText(ReadText(reader, name + QStringLiteral(".PickList"), 3, items->Text()));
+            combo->SetText(ReadText(reader, name, 3, combo->Text()));
+        }
+    } else if (has("TKvxCustomCheckBox") || qobject_cast<TMenuItem *>(compon)) {
+        TranslateCaption(reader, compon, name, false);
+    } else if (has("TKvxCustomRadioGroup")) {
+        if (auto *group = qobject_cast<TCustomRadioGroup *>(compon))
+            group->Items()->SetText(ReadText(reader, name, 3, group->Items()->Text()));
+    } else if (has("TKvxTitleBar")) {
+        const QString text = ReadText(reader, Name(), 1, Caption());
+        const bool formsBar = InheritsFrom(QStringLiteral("TKvxTitleForm")) &&
+                              property("TitleBar").value<QObject *>() == compon;
+        if (formsBar)
+            SetCaption(text);
+        else
+            compon->setProperty("Caption", text);
+    } else if (qobject_cast<TLabel *>(compon)) {
+        TranslateCaption(reader, compon, name, false);
+    } else if (qobject_cast<TButton *>(compon)) {
+        TranslateCaption(reader, compon, name, true);
+    } else if (has("TKvxDBDefNavigatorToolbar")) {
+        // Its buttons take the control texts; that comes with the class.
+    } else if (qobject_cast<TPanel *>(compon) || has("TKvxTabSheet") ||
+               qobject_cast<TAction *>(compon)) {
+        TranslateCaption(reader, compon, name, false);
+    }
+}
+
+void TKvxForm::Retranslate()
+{
+    OpenTranslationReader();
+    SolveTraducere(this);
+    for (int i = 0; i < ComponentCount(); ++i)
+        SolveTraducere(Components(i));
+    ReleaseTranslationReader();
+}
+
+void TKvxForm::PreparaTrad()
+{
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto *panel = qobject_cast<TPanel *>(Components(i));
+        if (!panel)
+            continue;
+        if (TranslationMode)
+            panel->OnMouseUp = TranslationHandler();
+        else
+            panel->OnMouseUp = nullptr;
+    }
+}
+
+TMouseEvent TKvxForm::TranslationHandler()
+{
+    // The translation editor opens on a right-button release while translation editing is on.
+    return [](QObject *sender, TMouseButton button, TShiftState, int, int) {
+        if (button == mbRight && TranslationMode)
+            TranslateObject(qobject_cast<TComponent *>(sender));
+    };
+}
+
+void TKvxForm::RefreshBotoane()
+{
+    Taburi->Clear();
+    Treeuri->Clear();
+    Griduri->Clear();
+    Botoane = std::make_unique<TKvxButtonList>();
+    // The lists are rebuilt; the tables already hold the form's rows.
+    const bool first = PrimaData;
+    PrimaData = true;
+    ControlsTbl->EmptyDataSet();
+    ParentsTbl->EmptyDataSet();
+    GetButtons();
+    PrimaData = first && PrimaData;
+}
+
+void TKvxForm::CreateTransparentPanel(bool withShow)
+{
+    if (!BackGroundPanel)
+        BackGroundPanel = qobject_cast<TCustomPanel *>(KvxHooks::CreateTransparentPanel(this));
+    if (!BackGroundPanel)
+        return;
+    BackGroundPanel->Hide();
+    BackGroundPanel->SetParent(this);
+    BackGroundPanel->SetBounds(0, 0, Width(), Height());
+    if (withShow)
+        BackGroundPanel->Show();
+}
+
+void TKvxForm::ShowTransparentPanel()
+{
+    if (BackGroundPanel)
+        BackGroundPanel->Show();
+}
+
+void TKvxForm::HideTransparentPanel()
+{
+    if (BackGroundPanel)
+        BackGroundPanel->Hide();
+}
+
+void TKvxForm::DoTransparent()
+{
+    IsTransparent = true;
+    // The client area sits in the middle sideways and at the bottom of what the frame leaves.
+    const int dx = (Width() - ClientWidth()) / 2;
+    const QPoint offset(dx, Height() - ClientHeight() - dx);
+    QRegion region(0, 0, Width(), Height());
+    region -= QRegion(ClientRect().translated(offset));
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *child = Controls(i);
+        if (child->Visible())
+            region += QRegion(child->BoundsRect().translated(offset));
+    }
+    SetWindowRegion(region);
+}
+
+void TKvxForm::DoOpac()
+{
+    if (IsTransparent)
+        SetWindowRegion(QRegion(0, 0, Width(), Height()));
+}
+
+void TKvxForm::AddOperand(double x)
+{
+    // The pop-up calculator of the edit forms takes the operand once it exists.
+    Q_UNUSED(x);
+}
+
+TWinControl *TKvxForm::FirstControl(bool)
+{
+    return ActiveControl();
+}
+
+void TKvxForm::EnableBotoane(bool enabled)
+{
+    if (SkipBotoane || !Botoane)
+        return;
+    for (int i = 0; i < Botoane->Count(); ++i)
+        if (TButton *button = Botoane->GetButton(i)) {
+            button->SetEnabled(enabled);
+            button->Repaint();
+        }
+}
+
+void TKvxForm::DoShow()
+{
+    GetButtons();
+    TForm::DoShow();
+    if (AutoTestMode && TransparentColorValue() != 999 &&
+        !Caption().contains(QStringLiteral("**ReadyToGo")))
+        SetCaption(Caption() + QStringLiteral("**ReadyToGo"));
+    ShowStart = QDateTime::currentDateTime();
+    IsTransparent = false;
+    if (FTransparentMode)
+        DoTransparent();
+    BringToFront();
+}
+
+void TKvxForm::EnableMessage(bool enabling)
+{
+    if (!enabling)
+        FocusButton = nullptr;
+    if (!Botoane || Botoane->Count() == 0 || SkipBotoane)
+        return;
+    for (int i = 0; i < Botoane->Count(); ++i) {
+        try {
+            TButton *button = Botoane->GetButton(i);
+            if (!button)
+                continue;
+            if (!enabling) {
+                Botoane->SetEnabled(i, button->Enabled());
+                if (button->Focused())
+                    FocusButton = button;
+                button->SetEnabled(false);
+            } else {
+                button->SetEnabled(Botoane->GetEnabled(i));
+            }
+            button->Repaint();
+        } catch (...) {
+            // One button that fails leaves the others to be done.
+        }
+    }
+    if (enabling && FocusButton && FocusButton->CanFocus())
+        FocusButton->SetFocus();
+}
+
+bool TKvxForm::AnswerRightClick()
+{
+    TCustomForm *active = Screen->ActiveForm();
+    if (!active)
+        return false;
+    try {
+        if (active->InheritsFrom(QStringLiteral("TKvxMessageForm"))) {
+            PostMessage(active, WM_KEYDOWN, VK_RETURN);
+            return true;
+        }
+        if (auto *list = qobject_cast<TKvxListDialogFrm *>(active)) {
+            if (list->Dlg && list->Dlg->SkipCloseOnRightClick)
+                return false;
+            PostMessage(active, WM_KEYDOWN, VK_ESCAPE);
+            return true;
+        }
+    } catch (...) {
+        // The answer is lost; the press is still taken.
+        return true;
+    }
+    return false;
+}
+
+void TKvxForm::SetCursorMessage(TMessage &message)
+{
+    const unsigned mouseMsg = HiWord(message.LParam);
+    if (mouseMsg == WM_RBUTTONDOWN) {
+        // The point goes as the window system gives it: the receiver works in screen
+        // coordinates whatever the main form's place.
+        try {
+            if (TCustomForm *active = Screen->ActiveForm())
+                PostMessage(active, KM_PRESSENTER, 0, PointToLParam(QCursor::pos()));
+        } catch (...) {
+        }
+    } else if (mouseMsg == WM_LBUTTONDOWN && FBackgroundMoveEnabled &&
+               Perform(WM_NCHITTEST, 0, PointToLParam(QCursor::pos())) == HTCAPTION) {
+        if (TCustomForm *active = Screen->ActiveForm()) {
+            PostMessage(active, KM_PRESSENTER, 0, PointToLParam(QCursor::pos()));
+            FForegroundHandle = active;
+            active->SetMouseCapture(true);
+        }
+    }
+}
+
+void TKvxForm::PaintFrameMark()
+{
+    TCanvas *canvas = WindowCanvas();
+    if (!canvas || BorderStyle() != bsSizeable || ClientInset().isNull())
+        return;
+    const QMargins inset = ClientInset();
+    const QRect client = ClientRect().translated(inset.left(), inset.top());
+    const int right = client.x() + client.width(); // first column right of the client
+    const int bottom = client.y() + client.height();
+    canvas->Brush()->SetColor(clBlack);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->FillRect(QRect(right - 34, bottom, 34, 1));
+    canvas->FillRect(QRect(right, bottom - 34, 1, 34));
+}
+
+void TKvxForm::WndProc(TMessage &message)
+{
+    switch (message.Msg) {
+    case WM_SETCURSOR:
+        if (HiWord(message.LParam) == WM_RBUTTONDOWN && RightClickAnswers && AnswerRightClick()) {
+            message.Result = -1;
+            return;
+        }
+        SetCursorMessage(message);
+        break;
+    case WM_ACTIVATE:
+        if (Visible() && LoWord(message.WParam) != WA_INACTIVE)
+            Activated = true;
+        break;
+    case CM_ENTER:
+        BringToFront();
+        break;
+    default:
+        break;
+    }
+    TForm::WndProc(message);
+    switch (message.Msg) {
+    case WM_ENABLE:
+        EnableMessage(message.WParam != 0);
+        break;
+    case WM_NCPAINT:
+        PaintFrameMark();
+        break;
+    default:
+        break;
+    }
+}
+
+void TKvxPaintedForm::Paint()
+{
+    if (MustPaint && FormsPattern) {
+        TBitmap dotted;
+        dotted.SetSize(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const TColor p = FormsPattern->Canvas()->Pixels(x, y);
+                dotted.Canvas()->SetPixels(x, y, p == 0 ? ColorToRGB(Color()) : p);
+            }
+        Canvas()->Brush()->SetBitmap(&dotted);
+        Canvas()->FillRect(ClientRect());
+        Canvas()->Brush()->SetBitmap(nullptr);
+    }
+    TKvxForm::Paint();
+}

@@ -1,0 +1,266 @@
+// The titled framework window: its bar and frame, dragging and maximising, customizers and
+// the dialog's SQL steps on show and close.
+
+#include "framework/data/KvxDialogSQL.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/KvxTitleForm.h"
+#include "framework/grid/KvxListDlg.h"
+#include "platform/toolkit/Application.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TPlainTitleForm : public TKvxTitleForm
+{
+public:
+    using TKvxTitleForm::TKvxTitleForm;
+
+protected:
+    void BuildComponents() override { SetBounds(50, 40, 200, 120); }
+};
+
+class TBarTitleForm : public TKvxTitleForm
+{
+public:
+    using TKvxTitleForm::TKvxTitleForm;
+    TKvxTitleBar *Bar = nullptr;
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(50, 40, 200, 120);
+        Bar = new TKvxTitleBar(this);
+        Bar->SetName(QStringLiteral("MyBar"));
+        Bar->SetParent(this);
+        Bar->SetBounds(0, 0, 186, 24);
+        SetTransparentMode(true);
+    }
+};
+
+template<class T>
+std::unique_ptr<T> Make()
+{
+    return std::unique_ptr<T>(TForm::Create<T>(nullptr));
+}
+
+// Stands in for the database connection, which is not part of the framework yet: records
+// what the form asks of it, in order.
+class FakeRecordingConnection : public KvxDialogSQL::TKvxDialogConnection
+{
+public:
+    QStringList Calls;
+    QString Current = QStringLiteral("session");
+    QString CurrentSQLParams() const override { return Current; }
+    void ExecSQLParams(const QString &script) override
+    {
+        Calls << QStringLiteral("exec ") + script;
+        if (!script.isEmpty())
+            Current = script;
+    }
+    void ClearWorkContext() override { Calls << QStringLiteral("clear"); }
+};
+
+class CountingCustomizer : public TKvxCustomizer
+{
+public:
+    int Count = 0;
+    void Customize(QObject *) override { ++Count; }
+};
+
+} // namespace
+
+TEST(KvxTitleFormTest, BarIsCreatedWhenMissingAndKeptWhenThere)
+{
+    auto plain = Make<TPlainTitleForm>();
+    ASSERT_NE(plain->TitleBar(), nullptr);
+    EXPECT_EQ(plain->TitleBar()->Name(), QStringLiteral("KvxTitleBar1"));
+    EXPECT_EQ(plain->TitleBar()->TitleColor(), TColor(0xFFFFFF));
+    EXPECT_EQ(plain->LabelInfo(), nullptr) << "the formatted label is not registered";
+
+    auto withBar = Make<TBarTitleForm>();
+    EXPECT_EQ(withBar->TitleBar(), withBar->Bar);
+    EXPECT_EQ(withBar->FindComponent(QStringLiteral("KvxTitleBar1")), nullptr);
+    EXPECT_TRUE(withBar->TransparentMode()) << "not reset after the build step";
+
+    withBar->SetCaption(QStringLiteral("Titlu"));
+    EXPECT_EQ(withBar->Bar->Caption(), QStringLiteral("Titlu"));
+    withBar->SetVisibleTitleBar(false);
+    EXPECT_FALSE(withBar->Bar->Visible());
+}
+
+TEST(KvxTitleFormTest, AClassWithoutBuildStepCannotBeMade)
+{
+    try {
+        Make<TKvxTitleForm>();
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Resource TKvxTitleForm not found"));
+    }
+}
+
+TEST(KvxTitleFormTest, HitTestOverTheBarDragsExceptInTouchMode)
+{
+    auto form = Make<TBarTitleForm>();
+    form->Show();
+    const QPoint origin = form->Bar->ClientToScreen(QPoint(0, 0));
+    const struct
+    {
+        QPoint At;
+        bool Touch;
+        qint64 Tag;
+        bool Caption;
+    } cases[] = {
+        {origin + QPoint(10, 5), false, 0, true},
+        {origin + QPoint(2, 5), false, 0, false}, // the bar's rectangle is shifted 4 right
+        {origin + QPoint(188, 5), false, 0, true},
+        {origin + QPoint(10, 5), true, 0, false},
+        {origin + QPoint(10, 5), true, 990, true},
+        {origin + QPoint(10, 40), false, 0, false},
+    };
+    for (const auto &c : cases) {
+        TouchMode = c.Touch;
+        form->SetTag(c.Tag);
+        const LRESULT hit = form->Perform(WM_NCHITTEST, 0, PointToLParam(c.At));
+        EXPECT_EQ(hit == HTCAPTION, c.Caption)
+            << c.At.x() - origin.x() << "," << c.At.y() - origin.y() << " touch " << c.Touch;
+    }
+    TouchMode = false;
+}
+
+TEST(KvxTitleFormTest, DoubleClickMaximisesToTheMainFormAndRestores)
+{
+    auto mainForm = Make<TPlainTitleForm>();
+    mainForm->SetBounds(0, 0, 640, 480);
+    Application->SetMainForm(mainForm.get());
+    mainForm->Show();
+    auto form = Make<TBarTitleForm>();
+    form->Show();
+
+    TMinMaxInfo info;
+    form->Perform(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize, QPoint(30, 10));
+    EXPECT_EQ(info.ptMaxPosition, QPoint(0, 0));
+    EXPECT_EQ(info.ptMaxSize, QPoint(640, 480));
+
+    EXPECT_EQ(form->Perform(WM_NCLBUTTONDBLCLK, HTCAPTION), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    form->Perform(WM_NCLBUTTONDBLCLK, HTCAPTION);
+    QApplication::processEvents();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    Application->SetMainForm(nullptr);
+}
+
+TEST(KvxTitleFormTest, EnablingGreysTheBarAndAppliesTheCustomizers)
+{
+    auto form = Make<TBarTitleForm>();
+    form->Show();
+    CountingCustomizer a, b, c;
+    form->AddCustomizer(&a);
+    form->AddCustomizer(&a);
+    form->AddCustomizer(nullptr);
+    form->AddCustomizer(&b);
+    form->AddCustomizer(&c);
+    EXPECT_EQ(form->CustomizerCount(), 3) << "no twice, no nil";
+
+    form->SetEnabled(false);
+    form->SetEnabled(true);
+    EXPECT_EQ(a.Count, 2);
+    EXPECT_EQ(c.Count, 2);
+
+    form->RemoveCustomizer(&a);
+    EXPECT_EQ(form->GetCustomizer(0), &c) << "the last takes the removed one's place";
+    EXPECT_EQ(form->GetCustomizer(2), nullptr);
+    form->RemoveAll(false);
+    EXPECT_EQ(form->CustomizerCount(), 0);
+}
+
+TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
+{
+    using namespace KvxDialogSQL;
+    QStringList trace;
+    QStringList lookups;
+    TraceMessage = [&](const QString &prefix, const QString &text) { trace << prefix + text; };
+    GetDialogSQLParams = [&](TKvxDialogConnection *, int kind, const QString &key) {
+        lookups << QStringLiteral("%1:%2").arg(kind).arg(key);
+        return QStringLiteral("script ") + key;
+    };
+
+    // Without a connection nothing is looked up, traced or run.
+    auto form = Make<TBarTitleForm>();
+    form->SetName(QStringLiteral("FrmDlg"));
+    form->SetTag(7);
+    form->SQLParamsKey = QStringLiteral("P.");
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(lookups.isEmpty());
+    EXPECT_TRUE(trace.isEmpty());
+
+    FakeRecordingConnection connection;
+    g_CurrentConnection = &connection;
+    form->Show();
+    EXPECT_EQ(lookups, QStringList({"1:P.FrmDlg7"}));
+    EXPECT_EQ(connection.Calls, QStringList({"exec script P.FrmDlg7"}));
+    EXPECT_EQ(form->SQLParamsExit, QStringLiteral("session"));
+    EXPECT_EQ(trace,
+              QStringList({QString(50, u'_'), QString(50, u'*'), "@ SQLParamsKey: P.FrmDlg7",
+                           QString(23, u'-'), "@ SQLParamsExit = session", QString(49, u'=')}));
+    form->Close();
+    EXPECT_EQ(connection.Calls.last(), QStringLiteral("exec session"));
+
+    form->Show();
+    EXPECT_EQ(lookups.last(), QStringLiteral("1:P.FrmDlg7")) << "the same key again";
+    form->Close();
+    EXPECT_EQ(connection.Calls.last(), QStringLiteral("exec session"))
+        << "the script current before the show";
+
+    form->SetCommonInfo();
+    EXPECT_EQ(connection.Calls.last(), QStringLiteral("clear"));
+
+    connection.Calls.clear();
+    form->SkipSQLParams = true;
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(connection.Calls.isEmpty());
+
+    g_CurrentConnection = nullptr;
+    TraceMessage = [](const QString &, const QString &) {};
+    GetDialogSQLParams = [](TKvxDialogConnection *, int, const QString &) { return QString(); };
+}
+
+TEST(KvxTitleFormTest, FrameRingsUnlessExcluded)
+{
+    auto form = Make<TBarTitleForm>();
+    form->SetColor(0x00FF00);
+    form->Show();
+    const QImage image = form->Handle()->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, 60), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(image.pixelColor(3, 60), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(199, 60), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(image.pixelColor(100, 119), QColor(0x40, 0x40, 0x40));
+
+    form->SetTag(1234);
+    form->Repaint();
+    const QImage excluded = form->Handle()->grab().toImage();
+    EXPECT_NE(excluded.pixelColor(0, 60), QColor(0x40, 0x40, 0x40));
+}
+
+TEST(KvxTitleFormTest, MessageBoxAndListDialogAreTitledWindows)
+{
+    std::unique_ptr<TMessageForm> box(TForm::Create<TMessageForm>(nullptr));
+    std::unique_ptr<TKvxListDialogFrm> list(TForm::Create<TKvxListDialogFrm>(nullptr));
+    for (TKvxTitleForm *form : std::initializer_list<TKvxTitleForm *>{box.get(), list.get()}) {
+        ASSERT_NE(form->TitleBar(), nullptr);
+        EXPECT_EQ(form->TitleBar()->Height(), 0) << form->Name().toStdString();
+        form->SetBounds(0, 0, 200, 120);
+        form->Show();
+    }
+    const QColor ring(0x40, 0x40, 0x40);
+    EXPECT_NE(box->Handle()->grab().toImage().pixelColor(0, 60), ring) << "no rings by its name";
+    EXPECT_EQ(list->Handle()->grab().toImage().pixelColor(0, 60), ring);
+}
