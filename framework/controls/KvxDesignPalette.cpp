@@ -1,9 +1,19 @@
-// The theme part's reader of the title bar's form colour palette (the palette itself and its
-// one file belong to the title bar).
+// The title bar's form colour palette: the cells in use, the one file it is kept in, and its
+// reader. Kept apart from the bar itself, so that the theme reader (and its fuzz target) need
+// no controls; the bar writes the file when the user changes a cell.
 
 #include "framework/controls/KvxDesign.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ProgramFolder.h"
+
+TFormsPalette FormsPalette = kDefaultFormsPalette;
+
+QString FormsPaletteFileName()
+{
+    return ResolvePath(WritableProgramFolder(), QStringLiteral("DESIGN.INI"));
+}
 
 void ReadFormsPalette()
 {

@@ -6,8 +6,6 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Files.h"
-#include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -15,16 +13,8 @@
 
 #include <cmath>
 
-TFormsPalette FormsPalette = kDefaultFormsPalette;
-
-QString FormsPaletteFileName()
-{
-    return ResolvePath(WritableProgramFolder(), QStringLiteral("DESIGN.INI"));
-}
-
 namespace {
 
-const QString kPaletteSection = QStringLiteral("KXQ_FORMS_PALETTE");
 // The palette corner: a 26 x 26 square with 8 x 8 cells from (1, 1).
 constexpr int kPaletteSize = 26;
 constexpr int kCellSize = 8;
@@ -371,8 +361,9 @@ void TKvxTitleBar::SaveColor(int x, int y, TColor color)
     if (cell.isNull())
         return;
     FormsPalette[cell.x() - 1][cell.y() - 1] = color;
-    WriteIniString(kPaletteSection, QStringLiteral("%1.%2").arg(cell.x()).arg(cell.y()),
-                   QString::number(color), FormsPaletteFileName());
+    WriteIniString(QStringLiteral("KXQ_FORMS_PALETTE"),
+                   QStringLiteral("%1.%2").arg(cell.x()).arg(cell.y()), QString::number(color),
+                   FormsPaletteFileName());
 }
 
 void TKvxTitleBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

@@ -123,8 +123,9 @@ private:
     bool FGrayed = false;
     int FWidth = 0;
     TKvxIconStyle FIconStyle = isNone;
-    TColor FStartColor = 0xA19767;
-    TColor FEndColor = 0x8A4507;
+    // The constructor gives both the framework's title colours.
+    TColor FStartColor = clNone;
+    TColor FEndColor = clNone;
     TColor FTitleColor = clWhite;
     std::unique_ptr<TBitmap> FTitleBitmapGray;
     std::unique_ptr<TBitmap> FTitleBitmap;

@@ -3,18 +3,25 @@
 
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
+#include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/ToolkitClasses.h"
+#include "tests/support/PublishedWalk.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -127,9 +134,30 @@ TEST(KvxTitleBar, StartsWithItsPublishedDefaults)
     EXPECT_EQ(f.bar->TitleColor(), clWhite);
     EXPECT_EQ(f.bar->Font()->Name(), QStringLiteral("Tahoma"));
     EXPECT_TRUE(f.bar->Font()->Style().testFlag(fsBold));
-    // The look and the colours are set by name, as a form description gives them.
-    EXPECT_TRUE(f.bar->setProperty("IconStyle", QStringLiteral("isVert")));
-    EXPECT_EQ(f.bar->IconStyle(), isVert);
+}
+
+TEST(KvxTitleBar, IsMadeByNameWithItsPropertiesReadAndWrittenAsText)
+{
+    RegisterToolkitClasses();
+    KvxTitleBarInit();
+    std::unique_ptr<TComponent> made(FindClass(QStringLiteral("TKvxTitleBar")).Create(nullptr));
+    ASSERT_EQ(made->ClassName(), QStringLiteral("TKvxTitleBar"));
+    QStringList failures;
+    published_walk::WalkProperties(made.get(), made.get(), {}, failures);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+
+    // The look and the colours by name, as a form description gives them.
+    auto *bar = static_cast<TKvxTitleBar *>(made.get());
+    SetPropAsString(bar, QStringLiteral("IconStyle"), QStringLiteral("isVert"));
+    SetPropAsString(bar, QStringLiteral("StartColor"), QStringLiteral("clYellow"));
+    SetPropAsString(bar, QStringLiteral("EndColor"), QStringLiteral("clNavy"));
+    SetPropAsString(bar, QStringLiteral("TitleColor"), QStringLiteral("clRed"));
+    SetPropAsString(bar, QStringLiteral("Grayed"), QStringLiteral("True"));
+    EXPECT_EQ(bar->IconStyle(), isVert);
+    EXPECT_EQ(bar->StartColor(), clYellow);
+    EXPECT_EQ(bar->EndColor(), clNavy);
+    EXPECT_EQ(bar->TitleColor(), clRed);
+    EXPECT_TRUE(bar->Grayed());
 }
 
 TEST(KvxTitleBar, HorizontalGradientStepsOneLevelPerColumnUpToTheEdge)
@@ -428,4 +456,62 @@ TEST(KvxTitleBar, RightPressInTranslationModeOpensTheTranslator)
     TranslationMode = false;
     TranslateObjectHook = nullptr;
     EXPECT_EQ(translated, f.bar);
+}
+
+TEST(KvxTitleBar, DialogAndLogoLooksDrawTheirPictures)
+{
+    InitKvxImageSource();
+    const TBitmap *picture = GlobalImageSource->DlgImg()->DlgGetImage(mtCustom);
+    const TBitmap *logo = GlobalImageSource->FacesImg()->FacesGetImage(faceSiglaKorvex);
+    ASSERT_TRUE(picture && !picture->Empty() && logo && !logo->Empty());
+    {
+        // The dialog picture on a ground of its own pixel (0, 0), that pixel's colour left out.
+        TitleBarForm f(300);
+        f.bar->SetHeight(picture->Height() + 6);
+        f.bar->SetIconStyle(isDetail);
+        EXPECT_EQ(f.bar->IconSpace, picture->Width() + 25);
+        const QImage shot = f.Shot();
+        const QImage image = picture->Image().convertToFormat(QImage::Format_RGB32);
+        const QRgb key = image.pixel(0, 0);
+        EXPECT_EQ(shot.pixel(0, 0), key);
+        EXPECT_EQ(shot.pixel(5 + image.width(), 2), key);
+        // What the picture looks like on its ground (it may carry alpha).
+        QImage onGround(image.size(), QImage::Format_RGB32);
+        onGround.fill(key);
+        QPainter(&onGround).drawImage(0, 0, picture->Image());
+        int drawn = 0, same = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) == key)
+                    continue;
+                ++drawn;
+                same += shot.pixel(5 + x, 3 + y) == onGround.pixel(x, y);
+            }
+        }
+        EXPECT_GT(drawn, 0);
+        EXPECT_GE(same * 10, drawn * 9);
+    }
+    {
+        // The logo look: dark ground with the logo, plain dark while grey, and a wider bar
+        // gets its ground rebuilt to the new width.
+        TitleBarForm f(300);
+        f.bar->SetIconStyle(isMain);
+        EXPECT_EQ(f.bar->IconSpace, logo->Width() + 25);
+        const QRgb dark = qRgb(0x1E, 0x1E, 0x1E);
+        const QRect logoArea(6, 0, std::min(logo->Width(), 290), f.bar->Height());
+        auto darkPixels = [&](const QImage &shot) {
+            int count = 0;
+            for (int y = logoArea.top(); y <= logoArea.bottom(); ++y)
+                for (int x = logoArea.left(); x <= logoArea.right(); ++x)
+                    count += shot.pixel(x, y) == dark;
+            return count;
+        };
+        const int area = logoArea.width() * logoArea.height();
+        EXPECT_LT(darkPixels(f.Shot()), area);
+        f.bar->SetGrayed(true);
+        EXPECT_EQ(darkPixels(f.Shot()), area);
+        f.form.SetClientWidth(400);
+        EXPECT_EQ(f.Shot().pixel(398, 2), dark);
+    }
+    DoneKvxImageSource();
 }
