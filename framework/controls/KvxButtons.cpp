@@ -7,6 +7,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/controls/KvxPlainButton.h"
+#include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
@@ -1260,4 +1261,5 @@ void RegisterKvxButtonClasses()
         RegisterClass<TKvxGlassButton>();
     });
     RegisterKvxPlainButtonClasses();
+    RegisterKvxToolbarClasses();
 }

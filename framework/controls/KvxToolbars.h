@@ -1,0 +1,83 @@
+#pragma once
+// Button toolbars.
+//
+// TKvxToolbar: a panel that hosts framework buttons and hears every click of a child button
+// with the button's kind; it wants the arrow keys, and its Enabled value reaches every child.
+//
+// TKvxBtnToolbar: keeps one slot per button kind, so that its users enable, show, hide or
+// cancel-mark a button by its kind rather than by component. The slots do not own the buttons
+// and are guarded: a button that is freed or leaves the toolbar's ownership empties its slot,
+// whoever owned it.
+
+#include "framework/controls/KvxButtonKindType.h"
+#include "framework/controls/KvxButtons.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+
+#include <QPointer>
+#include <array>
+#include <vector>
+
+class TKvxButtonList;
+
+// What a window answers when asked which keys it handles itself.
+constexpr unsigned WM_GETDLGCODE = 0x0087;
+constexpr LRESULT DLGC_WANTARROWS = 1;
+
+class TKvxToolbar : public TPanel, public IKvxClickMe
+{
+    Q_OBJECT
+public:
+    explicit TKvxToolbar(TComponent *owner);
+
+    // Told after a child button's click; descendants give it a meaning.
+    void ClickMe(TKvxButtonKind kind) override { Q_UNUSED(kind); }
+
+    void WndProc(TMessage &message) override;
+};
+
+class TKvxBtnToolbar : public TKvxToolbar, public IKvxKindSlots
+{
+    Q_OBJECT
+public:
+    explicit TKvxBtnToolbar(TComponent *owner);
+
+    bool ButtonEnabled(TKvxButtonKind index) const;
+    void SetButtonEnabled(TKvxButtonKind index, bool value);
+    bool ButtonVisible(TKvxButtonKind index) const;
+    void SetButtonVisible(TKvxButtonKind index, bool value);
+    bool ButtonIsCancel(TKvxButtonKind index) const;
+    void SetButtonIsCancel(TKvxButtonKind index, bool value);
+
+    // The button filed for the kind, nullptr for an empty slot.
+    TButton *ButtonAt(TKvxButtonKind index) const;
+    // Files childBtn under btnKind (nullptr empties the slot).
+    void SetChildAt(TButton *childBtn, TKvxButtonKind btnKind);
+    // Adds every filed button with its Enabled to the list, in kind order.
+    void ExportButtons(TKvxButtonList &butoane) const;
+
+    void KindSlotChanged(TKvxNiceButton *button, TKvxButtonKind oldKind,
+                         TKvxButtonKind newKind) override;
+
+protected:
+    void Notification(TComponent *component, TOperation operation) override;
+
+private:
+    // The kind each owned or refiled button was last filed under, so that its removal empties
+    // that slot even when the button is past telling its kind.
+    struct TFiled
+    {
+        QPointer<TComponent> Button;
+        TKvxButtonKind Kind;
+    };
+    void File(TButton *button, TKvxButtonKind kind);
+    // Plain buttons learn their kind only after the owner's insertion notice, so they are filed
+    // on the next use of the slots.
+    void FilePending() const;
+
+    mutable std::array<QPointer<TButton>, KvxButtonKindCount> FButtons;
+    mutable std::vector<TFiled> FFiled;
+    mutable std::vector<QPointer<TComponent>> FPending;
+};
+
+// Registers the toolbar classes and installs the form's toolbar export.
+void RegisterKvxToolbarClasses();
