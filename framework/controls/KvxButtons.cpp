@@ -3,10 +3,12 @@
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtonLayout.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxGlassFace.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/controls/KvxPlainButton.h"
+#include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
@@ -582,20 +584,6 @@ namespace {
 
 constexpr TColor NoBackColor = 1;
 
-// The caption as drawn: "#" breaks the line (unless it is the whole caption).
-QString CaptionLines(const QString &caption)
-{
-    if (caption == QLatin1String("#"))
-        return caption;
-    return QString(caption).replace(QLatin1Char('#'), QLatin1Char('\r'));
-}
-
-unsigned CaptionFormat(const QString &lines)
-{
-    const bool broken = lines.contains(QLatin1Char('\r')) || lines.contains(QLatin1Char('\n'));
-    return (broken ? DT_WORDBREAK : DT_SINGLELINE) | DT_CENTER | DT_NOPREFIX;
-}
-
 bool IsParentPanelOrForm(const TWinControl *parent)
 {
     return dynamic_cast<const TPanel *>(parent) || dynamic_cast<const TForm *>(parent);
@@ -742,11 +730,11 @@ bool TKvxTouchButton::PointOverButton(const QPoint &screen) const
 
 QSize TKvxTouchButton::CaptionExtent(TCanvas &canvas, const QString &measured) const
 {
-    const QString lines = CaptionLines(measured);
+    const QString lines = KvxCaptionLines(measured);
     if (lines.isEmpty())
         return {};
     QRect r(0, 0, qMax(1, Screen->Width() / 2), 0);
-    canvas.DrawText(lines, r, CaptionFormat(lines) | DT_CALCRECT);
+    canvas.DrawText(lines, r, KvxCaptionFormat(lines) | DT_CALCRECT);
     return r.size();
 }
 
@@ -758,8 +746,8 @@ void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QS
     const QSize extent = CaptionExtent(canvas, measured);
     const int x = qMax(at.x(), 3) + (Tag() <= -9990 ? 8 : 0);
     QRect r(QPoint(x, at.y()), extent);
-    const QString lines = CaptionLines(text);
-    const unsigned format = CaptionFormat(lines);
+    const QString lines = KvxCaptionLines(text);
+    const unsigned format = KvxCaptionFormat(lines);
     if (!Enabled()) {
         if (FDisableColor == -1)
             FDisableColor = DarkenColor(Color(), 3);
@@ -1048,27 +1036,8 @@ void TKvxGlassButton::PaintButton(const TDrawItemStruct &item)
     const TKvxLayout at = KvxButtonLayout(in);
 
     const int state = !Enabled() ? 3 : pressed ? 2 : Lighted() ? 1 : 0;
-    const int bit = 1 << state;
-    if (W > 0 && H > 0) {
-        if (!(FaceStatus & bit)) {
-            FaceStatus |= bit;
-            if (FGlifa->Width() != 4 * W || FGlifa->Height() != H) {
-                // A fresh bitmap: resizing would copy the faces that are dropped anyway.
-                FGlifa = std::make_unique<TBitmap>();
-                FGlifa->SetSize(4 * W, H);
-                FaceStatus = bit;
-            }
-            TBitmap face;
-            ComposeFace(face, state, at.Glyph);
-            FGlifa->Canvas()->Paint([&](QPainter &p) {
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.drawImage(state * W, 0, face.Image());
-            });
-        }
-        canvas.Paint([&](QPainter &p) {
-            PlainCopy(p, QPoint(0, 0), FGlifa->Image(), QRect(state * W, 0, W, H));
-        });
-    }
+    KvxPaintCachedFace(canvas, FGlifa, FaceStatus, state, W, H,
+                       [&](TBitmap &face) { ComposeFace(face, state, at.Glyph); });
     if (CaptionVisible())
         DrawCaption(canvas, Caption(), measured, at.Caption, pressed);
 }
@@ -1100,13 +1069,13 @@ void TKvxGlassButton::ComposeFace(TBitmap &T, int state, QPoint glyphAt)
     }
     if (FBulina < 1 || FBulina > 19)
         F = Glyph_BtnFace()->Graphic();
-    T.SetSize(W, H);
 
     if (!F || F->Empty()) {
         auto *back = dynamic_cast<IKvxTransparentBack *>(Parent());
         if (back && back->CapturedBackground() && !back->UniColor()) {
             // The strip of the captured background behind the button's rows.
             const TBitmap *captured = back->CapturedBackground();
+            T.SetSize(W, H);
             T.Canvas()->Paint([&](QPainter &p) {
                 PlainCopy(p, QPoint(0, 0), captured->Image(), QRect(Left(), Top(), W, H));
             });
@@ -1115,100 +1084,25 @@ void TKvxGlassButton::ComposeFace(TBitmap &T, int state, QPoint glyphAt)
         if (Color() != BackColor)
             SetColor(BackColor);
         Glyph()->SetSize(0, 0);
-        T.Canvas()->Brush()->SetColor(BackColor);
-        T.Canvas()->FillRect(QRect(0, 0, W, H));
-    } else {
-        TileFace(T, *F, state);
     }
-    DrawGlyphOnFace(T, state, glyphAt);
-}
-
-void TKvxGlassButton::TileFace(TBitmap &T, const TGraphic &F, int state)
-{
-    const int W = T.Width(), H = T.Height();
-    const bool pressed = state == 2, lit = state == 1;
-
-    FBmp = std::make_unique<TBitmap>();
-    TBitmap &B = *FBmp;
-    B.SetSize(F.Width() / 3, F.Height());
-    B.Canvas()->Brush()->SetStyle(bsSolid);
-    B.Canvas()->Brush()->SetColor(BackColor);
-    B.Canvas()->FillRect(QRect(0, 0, B.Width(), B.Height()));
-    const int cw = B.Width() / 3, ch = B.Height() / 3;
-    if (Glyph_UseColor()) {
-        B.Canvas()->Brush()->SetColor(FaceColor);
-        B.Canvas()->FillRect(QRect(QPoint(MaskLeft, MaskTop),
-                                   QPoint(B.Width() - MaskRight - 1, B.Height() - MaskBott - 1)));
-        if (Glyph_Corner()) {
-            const int P = FCornerPoints, Wb = B.Width() - 1, Hb = B.Height() - 1;
-            for (int i = 0; i < P; ++i)
-                for (int j = 0; j < P - i; ++j) {
-                    B.Canvas()->SetPixels(MaskLeft + j, MaskTop + i, BackColor);
-                    B.Canvas()->SetPixels(MaskLeft + j, Hb - MaskBott - i, BackColor);
-                    B.Canvas()->SetPixels(Wb - MaskRight - j, Hb - MaskBott - i, BackColor);
-                    B.Canvas()->SetPixels(Wb - MaskRight - j, MaskTop + i, BackColor);
-                }
-            B.Canvas()->Brush()->SetColor(BackColor);
-            for (const QPoint corner : {QPoint(0, 0), QPoint(0, Hb), QPoint(Wb, 0), QPoint(Wb, Hb)})
-                B.Canvas()->FloodFill(corner.x(), corner.y(),
-                                      B.Canvas()->Pixels(corner.x(), corner.y()), fsSurface);
-        }
-    }
-    B.Canvas()->Draw(pressed ? -2 * B.Width() : lit ? -B.Width() : 0, 0, &F);
-
-    // Nine cells repeated, not stretched; a cell of no width or height tiles nothing and the
-    // face keeps the background fill.
-    T.Canvas()->Brush()->SetStyle(bsSolid);
-    T.Canvas()->Brush()->SetColor(BackColor);
-    T.Canvas()->FillRect(QRect(0, 0, W, H));
-    if (cw >= 1 && ch >= 1) {
-        const QImage &src = B.Image();
-        T.Canvas()->Paint([&](QPainter &p) {
-            auto cell = [&](int col, int row) { return QRect(col * cw, row * ch, cw, ch); };
-            auto rowOf = [&](int y, int row) {
-                PlainCopy(p, QPoint(0, y), src, cell(0, row));
-                for (int x = cw, r = W - 2 * cw; r > 0; x += cw, r -= cw)
-                    PlainCopy(p, QPoint(x, y), src, cell(1, row));
-                PlainCopy(p, QPoint(W - cw, y), src, cell(2, row));
-            };
-            rowOf(0, 0);
-            // Left edge, centre and right edge, row by row.
-            for (int y = ch, r = H - 2 * ch; r > 0; y += ch, r -= ch) {
-                PlainCopy(p, QPoint(0, y), src, cell(0, 1));
-                for (int x = cw, rx = W - 2 * cw; rx > 0; x += cw, rx -= cw)
-                    PlainCopy(p, QPoint(x, y), src, cell(1, 1));
-            }
-            for (int y = ch, r = H - 2 * ch; r > 0; y += ch, r -= ch)
-                PlainCopy(p, QPoint(W - cw, y), src, cell(2, 1));
-            rowOf(H - ch, 2);
-        });
-    }
-}
-
-void TKvxGlassButton::DrawGlyphOnFace(TBitmap &T, int state, QPoint glyphAt)
-{
-    // The glyph, blended over copies of the face behind it.
-    TBitmap &B = *FBmp;
-    const TGraphic *picture = GlyphPicture();
-    B.SetSize(0, 0);
-    if (!picture || picture->Empty())
-        return;
-    B.SetSize(picture->Width(), picture->Height());
-    const int c = B.Width() / 3, h = B.Height();
-    if (c <= 0)
-        return;
-    for (int i = 0; i < 3; ++i)
-        B.Canvas()->Paint([&](QPainter &p) {
-            PlainCopy(p, QPoint(i * c, 0), T.Image(), QRect(glyphAt, QSize(c, h)));
-        });
-    B.Canvas()->Draw(0, 0, picture);
-    const int glyphCell = state == 3 ? 1 : state == 1 ? 2 : 0;
-    const QRect source(glyphCell * c, 0, c, h);
-    if (dynamic_cast<const TBitmap *>(picture))
-        T.Canvas()->DrawTransparent(QRect(glyphAt, source.size()), B.Image(), source,
-                                    QColorToColor(B.Image().pixelColor(0, 0)));
-    else
-        T.Canvas()->Paint([&](QPainter &p) { PlainCopy(p, glyphAt, B.Image(), source); });
+    TKvxGlassFaceRecipe recipe;
+    recipe.Width = W;
+    recipe.Height = H;
+    recipe.Face = F;
+    recipe.FaceState = state == 2 ? 2 : state == 1 ? 1 : 0;
+    recipe.BackColor = BackColor;
+    recipe.UseMask = Glyph_UseColor();
+    recipe.MaskColor = FaceColor;
+    recipe.Corner = Glyph_Corner();
+    recipe.CornerPoints = FCornerPoints;
+    recipe.MaskLeft = MaskLeft;
+    recipe.MaskTop = MaskTop;
+    recipe.MaskRight = MaskRight;
+    recipe.MaskBott = MaskBott;
+    recipe.Glyph = GlyphPicture();
+    recipe.GlyphCell = state == 3 ? 1 : state == 1 ? 2 : 0;
+    recipe.GlyphAt = glyphAt;
+    KvxComposeGlassFace(T, FBmp, recipe);
 }
 
 void ColorPanelControls(TWinControl *panel, TColor panelColor, TColor buttonColor, TColor fontColor,
@@ -1262,4 +1156,5 @@ void RegisterKvxButtonClasses()
     });
     RegisterKvxPlainButtonClasses();
     RegisterKvxToolbarClasses();
+    RegisterKvxSpeedButtonClass();
 }

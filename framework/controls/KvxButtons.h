@@ -305,10 +305,9 @@ protected:
 private:
     // The picture glyph: the navigator picture, Glyph_Pict or the kind's graphic.
     const TGraphic *GlyphPicture() const;
+    // The face picture chosen by TipBulina (or the captured background) and the recipe for
+    // the shared face composition.
     void ComposeFace(TBitmap &face, int state, QPoint glyphAt);
-    // The face picture's state tiled over the client size (with the mask fill under it).
-    void TileFace(TBitmap &face, const TGraphic &picture, int state);
-    void DrawGlyphOnFace(TBitmap &face, int state, QPoint glyphAt);
 };
 
 // Recolours a panel's buttons, labels, speed buttons, mask edits and (recursively) panels.

@@ -1,0 +1,152 @@
+#include "framework/controls/KvxGlassFace.h"
+
+#include "platform/toolkit/Canvas.h"
+
+#include <QPainter>
+
+namespace {
+
+void Fill(TBitmap &bitmap, const QRect &rect, TColor color)
+{
+    bitmap.Canvas()->Brush()->SetStyle(bsSolid);
+    bitmap.Canvas()->Brush()->SetColor(color);
+    bitmap.Canvas()->FillRect(rect);
+}
+
+// The mask fill, its cut corners and the flood fill that gives the corners back to the
+// background.
+void MaskFill(TBitmap &B, const TKvxGlassFaceRecipe &r)
+{
+    Fill(B,
+         QRect(QPoint(r.MaskLeft, r.MaskTop),
+               QPoint(B.Width() - r.MaskRight - 1, B.Height() - r.MaskBott - 1)),
+         r.MaskColor);
+    if (!r.Corner)
+        return;
+    const int P = r.CornerPoints, Wb = B.Width() - 1, Hb = B.Height() - 1;
+    TCanvas &c = *B.Canvas();
+    for (int i = 0; i < P; ++i)
+        for (int j = 0; j < P - i; ++j) {
+            c.SetPixels(r.MaskLeft + j, r.MaskTop + i, r.BackColor);
+            c.SetPixels(r.MaskLeft + j, Hb - r.MaskBott - i, r.BackColor);
+            c.SetPixels(Wb - r.MaskRight - j, Hb - r.MaskBott - i, r.BackColor);
+            c.SetPixels(Wb - r.MaskRight - j, r.MaskTop + i, r.BackColor);
+        }
+    c.Brush()->SetColor(r.BackColor);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(0, Hb), QPoint(Wb, 0), QPoint(Wb, Hb)})
+        c.FloodFill(corner.x(), corner.y(), c.Pixels(corner.x(), corner.y()), fsSurface);
+}
+
+void TileFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRecipe &r)
+{
+    const int W = T.Width(), H = T.Height();
+    work = std::make_unique<TBitmap>();
+    TBitmap &B = *work;
+    B.SetSize(r.Face->Width() / 3, r.Face->Height());
+    Fill(B, QRect(0, 0, B.Width(), B.Height()), r.BackColor);
+    const int cw = B.Width() / 3, ch = B.Height() / 3;
+    if (r.UseMask)
+        MaskFill(B, r);
+    B.Canvas()->Draw(-r.FaceState * B.Width(), 0, r.Face);
+
+    // Nine cells repeated, not stretched; a cell of no width or height tiles nothing and the
+    // face keeps the background fill.
+    Fill(T, QRect(0, 0, W, H), r.BackColor);
+    if (cw < 1 || ch < 1)
+        return;
+    const QImage &src = B.Image();
+    T.Canvas()->Paint([&](QPainter &p) {
+        auto cell = [&](int col, int row) { return QRect(col * cw, row * ch, cw, ch); };
+        auto rowOf = [&](int y, int row) {
+            p.drawImage(QPoint(0, y), src, cell(0, row));
+            for (int x = cw, rx = W - 2 * cw; rx > 0; x += cw, rx -= cw)
+                p.drawImage(QPoint(x, y), src, cell(1, row));
+            p.drawImage(QPoint(W - cw, y), src, cell(2, row));
+        };
+        rowOf(0, 0);
+        // Left edge and centre row by row, then the right edge over their overrun.
+        for (int y = ch, ry = H - 2 * ch; ry > 0; y += ch, ry -= ch) {
+            p.drawImage(QPoint(0, y), src, cell(0, 1));
+            for (int x = cw, rx = W - 2 * cw; rx > 0; x += cw, rx -= cw)
+                p.drawImage(QPoint(x, y), src, cell(1, 1));
+        }
+        for (int y = ch, ry = H - 2 * ch; ry > 0; y += ch, ry -= ch)
+            p.drawImage(QPoint(W - cw, y), src, cell(2, 1));
+        rowOf(H - ch, 2);
+    });
+}
+
+// The glyph, blended over copies of the face behind it.
+void DrawGlyph(TBitmap &T, TBitmap &B, const TKvxGlassFaceRecipe &r)
+{
+    B.SetSize(0, 0);
+    if (!r.Glyph || r.Glyph->Empty())
+        return;
+    B.SetSize(r.Glyph->Width(), r.Glyph->Height());
+    const int c = B.Width() / 3, h = B.Height();
+    if (c <= 0)
+        return;
+    B.Canvas()->Paint([&](QPainter &p) {
+        for (int i = 0; i < 3; ++i)
+            p.drawImage(QPoint(i * c, 0), T.Image(), QRect(r.GlyphAt, QSize(c, h)));
+    });
+    B.Canvas()->Draw(0, 0, r.Glyph);
+    const QRect source(r.GlyphCell * c, 0, c, h);
+    if (dynamic_cast<const TBitmap *>(r.Glyph))
+        T.Canvas()->DrawTransparent(QRect(r.GlyphAt, source.size()), B.Image(), source,
+                                    QColorToColor(B.Image().pixelColor(0, 0)));
+    else
+        T.Canvas()->Paint([&](QPainter &p) { p.drawImage(r.GlyphAt, B.Image(), source); });
+}
+
+} // namespace
+
+void KvxComposeGlassFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRecipe &r)
+{
+    T.SetSize(r.Width, r.Height);
+    if (r.Face && !r.Face->Empty())
+        TileFace(T, work, r);
+    else
+        Fill(T, QRect(0, 0, r.Width, r.Height), r.BackColor);
+    if (!work)
+        work = std::make_unique<TBitmap>();
+    DrawGlyph(T, *work, r);
+}
+
+void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &faceStatus,
+                        int state, int W, int H, const std::function<void(TBitmap &face)> &compose)
+{
+    if (W <= 0 || H <= 0)
+        return;
+    const int bit = 1 << state;
+    if (!(faceStatus & bit)) {
+        faceStatus |= bit;
+        if (!cache || cache->Width() != 4 * W || cache->Height() != H) {
+            // A fresh bitmap: resizing would copy the faces that are dropped anyway.
+            cache = std::make_unique<TBitmap>();
+            cache->SetSize(4 * W, H);
+            faceStatus = bit;
+        }
+        TBitmap face;
+        compose(face);
+        cache->Canvas()->Paint([&](QPainter &p) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawImage(state * W, 0, face.Image());
+        });
+    }
+    canvas.Paint(
+        [&](QPainter &p) { p.drawImage(QPoint(0, 0), cache->Image(), QRect(state * W, 0, W, H)); });
+}
+// The caption as drawn: "#" breaks the line (unless it is the whole caption).
+QString KvxCaptionLines(const QString &caption)
+{
+    if (caption == QLatin1String("#"))
+        return caption;
+    return QString(caption).replace(QLatin1Char('#'), QLatin1Char('\r'));
+}
+
+unsigned KvxCaptionFormat(const QString &lines)
+{
+    const bool broken = lines.contains(QLatin1Char('\r')) || lines.contains(QLatin1Char('\n'));
+    return (broken ? DT_WORDBREAK : DT_SINGLELINE) | DT_CENTER | DT_NOPREFIX;
+}
