@@ -4,6 +4,7 @@
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/forms/ToolTipFrm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -26,6 +27,7 @@ void KvxFormsInit()
     RegisterClass<TKvxForm>();
     RegisterClass<TKvxPaintedForm>();
     RegisterClass<TKvxTitleForm>();
+    RegisterClass<TToolTipFrm>();
     auto pattern = std::make_unique<TBitmap>();
     pattern->SetSize(8, 8);
     for (int y = 0; y < 8; ++y)
