@@ -296,6 +296,25 @@ TEST_F(ActiveLabel, RunsOfARowShareOneBaselineAndRowsFollowTheAlignment)
     }
 }
 
+TEST_F(ActiveLabel, SizeCodesStayWithinOneToTwoHundredPoints)
+{
+    struct Case
+    {
+        const char *Caption;
+        int Size; // 0: the label font's
+    };
+    const Case cases[] = {{"^99999999999x", 0}, {"^0x", 1}, {"^500x", 200}, {"^14x", 14}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Caption);
+        auto *label = Add(QString::fromLatin1(c.Caption));
+        const TKvx_Word *word = label->Layout()->GetRow(0)->GetWord(0);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(word->Word, QStringLiteral("x"));
+        EXPECT_EQ(word->Font()->Size(), c.Size ? c.Size : label->Font()->Size());
+        delete label;
+    }
+}
+
 TEST_F(ActiveLabel, TheLayoutFollowsCaptionAndFontAndOnlyGrowsTheLabel)
 {
     auto *label = Add(QStringLiteral("$1Wide caption"));

@@ -278,6 +278,17 @@ TEST_F(FmtLabel, DrawsSegmentsWithShadowAndAlignment)
     EXPECT_EQ(Count(Grab(), rect, clWhite), rect.width() * rect.height());
 }
 
+TEST_F(FmtLabel, OutOfRangeCodesLeaveTheTextAsItWas)
+{
+    const int plain = Add(Form.get(), QStringLiteral("x"))->CaptionSize().height();
+    EXPECT_EQ(Add(Form.get(), QStringLiteral("&99999999999x"))->CaptionSize().height(), plain);
+    EXPECT_EQ(Add(Form.get(), QStringLiteral("@37x"))->CaptionSize().height(), plain);
+    EXPECT_LT(Add(Form.get(), QStringLiteral("&0x"))->CaptionSize().height(), plain);
+    auto *huge = Add(Form.get(), QStringLiteral("&500x"));
+    EXPECT_GT(huge->CaptionSize().height(), 200);
+    EXPECT_EQ(huge->Height(), huge->CaptionSize().height());
+}
+
 TEST_F(FmtLabel, AnyCaptionIsReadAndDrawn)
 {
     QString huge;
