@@ -106,7 +106,7 @@ void TKvxTitleForm::Loaded()
                 label->Font()->SetHeight(-11);
                 label->Font()->SetStyle({});
                 label->SetParentFont(false);
-                label->setProperty("ShadowColor", QStringLiteral("clBlack"));
+                label->setProperty("ShadowColor", QVariant::fromValue<TColor>(clBlack));
                 FLabelInfo = label;
             }
         }

@@ -5,6 +5,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/controls/KvxLabels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -50,6 +51,8 @@ void AddKvxFrameworkModules()
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},
         {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
+        // Last: the titled forms made from here on find their information label's class.
+        {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);

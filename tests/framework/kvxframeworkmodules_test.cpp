@@ -40,7 +40,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
-                                  "KvxCtrl32Global"};
+                                  "KvxCtrl32Global",
+                                  "KvxLabels"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
@@ -61,6 +62,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
+    for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
+        EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);

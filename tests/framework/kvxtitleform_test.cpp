@@ -6,6 +6,7 @@
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxListDlg.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 
 #include <QApplication>
@@ -80,7 +81,10 @@ TEST(KvxTitleFormTest, BarIsCreatedWhenMissingAndKeptWhenThere)
     ASSERT_NE(plain->TitleBar(), nullptr);
     EXPECT_EQ(plain->TitleBar()->Name(), QStringLiteral("KvxTitleBar1"));
     EXPECT_EQ(plain->TitleBar()->TitleColor(), TColor(0xFFFFFF));
-    EXPECT_EQ(plain->LabelInfo(), nullptr) << "the formatted label is not registered";
+    // Another test of this program may have registered the formatted label already.
+    if (!GetClass(QStringLiteral("TKvxFmtLabel"))) {
+        EXPECT_EQ(plain->LabelInfo(), nullptr) << "the formatted label is not registered";
+    }
 
     auto withBar = Make<TBarTitleForm>();
     EXPECT_EQ(withBar->TitleBar(), withBar->Bar);

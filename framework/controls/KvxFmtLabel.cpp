@@ -1,0 +1,243 @@
+#include "framework/controls/KvxFmtLabel.h"
+
+#include "framework/controls/KvxActiveLabel.h"
+#include "framework/controls/KvxFmtMarkup.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Posted to the label when a paint finds its parent resized without the label being told.
+constexpr unsigned FmtLabelPlaceMessage = WM_APP + 0x0F31;
+
+} // namespace
+
+struct TKvxFmtLabel::TMeasuredLine
+{
+    struct TSegment
+    {
+        QString Text;
+        std::unique_ptr<TFont> Font;
+        bool Shadow = false;
+        int Width = 0;
+        int Ascent = 0;
+    };
+    std::vector<TSegment> Segments;
+    int Width = 0;
+    int Ascent = 0;
+    int Height = 0;
+};
+
+TKvxFmtLabel::TKvxFmtLabel(TComponent *owner)
+    : TLabel(owner)
+{
+    if (!ParentFont())
+        Font()->SetHeight(-11);
+}
+
+TKvxFmtLabel::~TKvxFmtLabel() = default;
+
+void TKvxFmtLabel::SetAlign(TKvxAlign value)
+{
+    if (value == FAlign)
+        return;
+    FAlign = value;
+    Place();
+    Invalidate();
+}
+
+void TKvxFmtLabel::SetShadowColor(TColor value)
+{
+    if (value == FShadowColor)
+        return;
+    FShadowColor = value;
+    Invalidate();
+}
+
+void TKvxFmtLabel::Measure()
+{
+    FLines.clear();
+    FMeasured = true;
+    const std::vector<TFmtLine> lines = KvxFmtMarkup::Read(Caption(), Font()->Style());
+    TCanvas measure;
+    int width = 0;
+    int height = 0;
+    for (const TFmtLine &line : lines) {
+        TMeasuredLine measured;
+        for (const TFmtSegment &segment : line) {
+            TMeasuredLine::TSegment s;
+            s.Text = segment.Text;
+            s.Shadow = segment.Shadow;
+            s.Font = std::make_unique<TFont>();
+            s.Font->Assign(Font());
+            s.Font->SetStyle(segment.Font.Style);
+            if (segment.Font.Size)
+                s.Font->SetSize(*segment.Font.Size);
+            if (segment.Font.Color)
+                s.Font->SetColor(*segment.Font.Color);
+            measure.Font()->Assign(s.Font.get());
+            const TTextMetric metrics = measure.GetTextMetrics();
+            s.Width = measure.TextWidth(s.Text);
+            s.Ascent = metrics.tmAscent;
+            measured.Width += s.Width;
+            measured.Ascent = std::max(measured.Ascent, metrics.tmAscent);
+            measured.Height = std::max(measured.Height, metrics.tmHeight);
+            measured.Segments.push_back(std::move(s));
+        }
+        width = std::max(width, measured.Width);
+        height += measured.Height;
+        FLines.push_back(std::move(measured));
+    }
+    FCaptionSize = QSize(width, height);
+}
+
+void TKvxFmtLabel::Relayout()
+{
+    if (ComponentState() & csLoading)
+        return;
+    FMeasured = false;
+    Invalidate();
+    if (Caption().isEmpty())
+        return;
+    Measure();
+    if (Width() < FCaptionSize.width() || Height() < FCaptionSize.height()) {
+        const bool acces = FAcces;
+        FAcces = false;
+        TLabel::SetBounds(Left(), Top(), std::max(Width(), FCaptionSize.width()),
+                          std::max(Height(), FCaptionSize.height()));
+        FAcces = acces;
+    }
+    Place();
+}
+
+bool TKvxFmtLabel::PlacedForParentSize() const
+{
+    return !Parent() || FAlign == alMNone || Parent()->ClientRect().size() == FPlacedIn;
+}
+
+void TKvxFmtLabel::Place()
+{
+    TWinControl *parent = Parent();
+    if (!parent || (ComponentState() & csLoading) || Caption().isEmpty())
+        return;
+    const QRect client = parent->ClientRect();
+    FPlacedIn = client.size();
+    int left = Left();
+    int top = Top();
+    switch (FAlign) {
+    case alMTop:
+        top = 1;
+        break;
+    case alMBottom:
+        top = client.height() - Height() - 1;
+        break;
+    case alMLeft:
+        left = 1;
+        break;
+    case alMRight:
+        left = client.width() - Width() - 2;
+        break;
+    case alMCenter:
+        // Across the parent's full width, down its client height.
+        left = (parent->Width() - Width()) / 2;
+        top = (client.height() - Height()) / 2;
+        break;
+    case alMNone:
+        return;
+    }
+    const bool acces = FAcces;
+    FAcces = false;
+    TLabel::SetBounds(left, top, Width(), Height());
+    FAcces = acces;
+}
+
+// The parent passes every resize on to its unaligned children through here.
+void TKvxFmtLabel::SetBounds(int left, int top, int width, int height)
+{
+    TLabel::SetBounds(left, top, width, height);
+    if (FAcces && !PlacedForParentSize())
+        Place();
+}
+
+void TKvxFmtLabel::SetParent(TWinControl *parent)
+{
+    TLabel::SetParent(parent);
+    Place();
+}
+
+void TKvxFmtLabel::Loaded()
+{
+    KvxActiveLabel::ApplyLoadedFontRule(Font());
+    TLabel::Loaded();
+    Relayout();
+}
+
+void TKvxFmtLabel::TextChanged()
+{
+    TLabel::TextChanged();
+    Relayout();
+}
+
+void TKvxFmtLabel::FontChanged()
+{
+    TLabel::FontChanged();
+    Relayout();
+}
+
+void TKvxFmtLabel::WndProc(TMessage &message)
+{
+    if (message.Msg == FmtLabelPlaceMessage) {
+        Place();
+        return;
+    }
+    TLabel::WndProc(message);
+}
+
+void TKvxFmtLabel::Paint()
+{
+    if (!FAcces)
+        return;
+    TCanvas &canvas = *Canvas();
+    if (!Transparent()) {
+        FAcces = false;
+        canvas.Brush()->SetStyle(bsSolid);
+        canvas.Brush()->SetColor(Color());
+        canvas.FillRect(ClientRect());
+        FAcces = true;
+    }
+    if (Caption().isEmpty())
+        return;
+    // A parent resized in a way its children do not hear of: place the label after this paint.
+    if (!PlacedForParentSize())
+        PostMessage(this, FmtLabelPlaceMessage);
+    if (!FMeasured)
+        Measure();
+    DrawLines(canvas);
+}
+
+void TKvxFmtLabel::DrawLines(TCanvas &canvas)
+{
+    canvas.Brush()->SetStyle(bsClear);
+    int y = 0;
+    for (const TMeasuredLine &line : FLines) {
+        int x = 0;
+        if (Alignment() == taRightJustify)
+            x = Width() - line.Width;
+        else if (Alignment() == taCenter)
+            x = (Width() - line.Width) / 2;
+        for (const TMeasuredLine::TSegment &segment : line.Segments) {
+            const int top = y + line.Ascent - segment.Ascent;
+            canvas.Font()->Assign(segment.Font.get());
+            if (segment.Shadow) {
+                canvas.Font()->SetColor(FShadowColor);
+                canvas.TextOut(x + 1, top + 1, segment.Text);
+                canvas.Font()->SetColor(segment.Font->Color());
+            }
+            canvas.TextOut(x, top, segment.Text);
+            x += segment.Width;
+        }
+        // Lines stand one ascent apart.
+        y += line.Ascent;
+    }
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The labels module: makes TKvxActiveLabel and TKvxFmtLabel known by class name, so that form
+// descriptions and the titled forms' information label can name them.
+
+// Registers both label classes; runs once.
+void KvxLabelsInit();
