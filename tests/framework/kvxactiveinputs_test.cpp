@@ -2,6 +2,7 @@
 #include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
+#include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/PropertyAccess.h"
@@ -20,6 +21,15 @@
 #include <memory>
 
 namespace {
+
+class TPlainTitleForm : public TKvxTitleForm
+{
+public:
+    using TKvxTitleForm::TKvxTitleForm;
+
+protected:
+    void BuildComponents() override { SetBounds(50, 40, 200, 120); }
+};
 
 class ActiveInputs : public ::testing::Test
 {
@@ -501,4 +511,53 @@ TEST_F(ActiveInputs, ComboEvents)
     DesignerActive = false;
     combo->Click();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ActiveInputs, ATitleFormRecordsOnlyOnceShownAndActivated)
+{
+    ScriptRecorderOn = true;
+    std::unique_ptr<TPlainTitleForm> form(TForm::Create<TPlainTitleForm>(nullptr));
+    auto *edit = new TKvxActiveEdit(form.get());
+    edit->SetName(QStringLiteral("E"));
+    edit->SetParent(form.get());
+    edit->DoExit();
+    EXPECT_TRUE(Lines.isEmpty()) << "a hidden form";
+    form->Show();
+    Application->ProcessMessages();
+    form->Activated = false;
+    edit->DoExit();
+    EXPECT_TRUE(Lines.isEmpty()) << "a form not activated yet";
+    form->Activated = true;
+    edit->DoExit();
+    EXPECT_EQ(Lines, QStringList{QStringLiteral("Exec('Form1', 'E', '', '');")});
+}
+
+TEST_F(ActiveInputs, ComboKeysAndTranslationPresses)
+{
+    auto *combo = Add<TKvxActiveCombo>(QStringLiteral("C"));
+    combo->Items()->Add(QStringLiteral("a"));
+    Form->Show();
+    Application->ProcessMessages();
+    WORD key = VK_ESCAPE;
+    combo->KeyDown(key, {});
+    EXPECT_FALSE(combo->WasDroppedDown()) << "Escape with the list closed";
+    combo->SetDroppedDown(true);
+    key = VK_ESCAPE;
+    combo->KeyDown(key, {});
+    EXPECT_TRUE(combo->WasDroppedDown());
+    key = VK_DOWN;
+    combo->KeyDown(key, {});
+    EXPECT_FALSE(combo->WasDroppedDown());
+    combo->SetDroppedDown(false);
+
+    static TComponent *translated = nullptr;
+    TranslateObjectHook = [](TComponent *object) { translated = object; };
+    TranslationMode = true;
+    QWidget *widget = combo->Handle();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    EXPECT_EQ(translated, combo);
+    TranslateObjectHook = nullptr;
+    translated = nullptr;
 }
