@@ -394,6 +394,15 @@ TEST_F(ActiveInputs, AMouseDragCarriesTheItemAndRunsTheTimerUntilRelease)
     AdvanceTimerClock(500);
     EXPECT_EQ(list->Ticks, ticks) << "the release stops the timer";
 
+    // Losing the mouse stops the timer as a release does.
+    TestMouse::Send(widget, QEvent::MouseButtonPress, at(1));
+    AdvanceTimerClock(TKvxActiveListBox::DragTimerInterval);
+    EXPECT_EQ(list->Ticks, ticks + 1);
+    list->Perform(WM_CANCELMODE);
+    AdvanceTimerClock(500);
+    EXPECT_EQ(list->Ticks, ticks + 1);
+    TestMouse::Send(widget, QEvent::MouseButtonRelease, at(1), Qt::NoButton);
+
     // Moving not allowed: the drag only selects.
     list->SetAllowMove(false);
     TestMouse::Drag(widget, at(0), at(2));
