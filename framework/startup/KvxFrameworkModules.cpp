@@ -1,5 +1,6 @@
 #include "framework/startup/KvxFrameworkModules.h"
 
+#include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -46,6 +47,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
         {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
+        {QStringLiteral("KvxActiveInputs"), RegisterKvxActiveInputsClasses, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

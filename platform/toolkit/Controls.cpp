@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QApplication>
@@ -1037,6 +1038,18 @@ TWinControl::TWinControl(TComponent *owner)
     , FWindowCanvas(std::make_unique<TCanvas>())
 {}
 
+namespace {
+
+// A window timer may be the one whose tick is running: it stops at once and goes once the tick
+// has returned.
+void ReleaseWindowTimer(std::unique_ptr<TTimer> timer)
+{
+    timer->SetEnabled(false);
+    timer.release()->deleteLater();
+}
+
+} // namespace
+
 TWinControl::~TWinControl()
 {
     Destroying();
@@ -1049,6 +1062,8 @@ TWinControl::~TWinControl()
         RemoveControl(child);
         delete child;
     }
+    for (auto &entry : FTimers)
+        ReleaseWindowTimer(std::move(entry.second));
     FTimers.clear();
     DestroyHandle();
 }
@@ -1613,11 +1628,13 @@ void TWinControl::SetTimer(WPARAM id, int intervalMs)
 {
     auto &timer = FTimers[id];
     if (!timer) {
-        timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout,
-                         [this, id] { ExceptionBoundary(this, [&] { Perform(WM_TIMER, id); }); });
+        timer = std::make_unique<TTimer>(nullptr);
+        timer->OnTimer = [this, id](QObject *) { Perform(WM_TIMER, id); };
     }
-    timer->start(std::max(MinTimerInterval, intervalMs));
+    // Disabled first, so that setting the same interval again starts a fresh period.
+    timer->SetEnabled(false);
+    timer->SetInterval(intervalMs);
+    timer->SetEnabled(true);
 }
 
 bool TWinControl::KillTimer(WPARAM id)
@@ -1625,9 +1642,7 @@ bool TWinControl::KillTimer(WPARAM id)
     const auto it = FTimers.find(id);
     if (it == FTimers.end())
         return false;
-    // The timer may be the one whose tick is running: let it go once its signal returns.
-    it->second->stop();
-    it->second.release()->deleteLater();
+    ReleaseWindowTimer(std::move(it->second));
     FTimers.erase(it);
     return true;
 }

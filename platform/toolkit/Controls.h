@@ -38,6 +38,7 @@
 class QWidget;
 class QEvent;
 class QTimer;
+class TTimer;
 class TWinControl;
 class TCustomForm;
 class THandleFilter;
@@ -489,7 +490,8 @@ public:
 
     // --- Window timers ---------------------------------------------------------------------
     // Starts (or restarts) timer id; every interval (at least MinTimerInterval) it performs
-    // WM_TIMER with wParam id.
+    // WM_TIMER with wParam id. Window timers are TTimers, so they follow the manual timer
+    // clock (ExtCtrls.h) as every other timer does.
     void SetTimer(WPARAM id, int intervalMs);
     bool KillTimer(WPARAM id);
 
@@ -592,7 +594,7 @@ private:
     std::unique_ptr<TCanvas> FWindowCanvas;
     bool FWindowCanvasActive = false;
     TCanvas *FPaintCanvas = nullptr;
-    std::map<WPARAM, std::unique_ptr<QTimer>> FTimers;
+    std::map<WPARAM, std::unique_ptr<TTimer>> FTimers;
     QPointer<TControl> FCaptureControl;
     QPointer<TControl> FHoverControl;
     bool FPendingChar = false;

@@ -43,6 +43,7 @@ constexpr unsigned WM_CLOSE = 0x0010;
 constexpr unsigned WM_ERASEBKGND = 0x0014;
 constexpr unsigned WM_SHOWWINDOW = 0x0018;
 constexpr unsigned WM_SETTINGCHANGE = 0x001A;
+constexpr unsigned WM_CANCELMODE = 0x001F;
 constexpr unsigned WM_SETCURSOR = 0x0020;
 constexpr unsigned WM_GETMINMAXINFO = 0x0024;
 constexpr unsigned WM_WINDOWPOSCHANGING = 0x0046;

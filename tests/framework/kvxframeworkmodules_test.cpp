@@ -37,6 +37,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDesign",
                                   "KvxButtonKinds",
                                   "KvxButtons",
+                                  "KvxActiveInputs",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",

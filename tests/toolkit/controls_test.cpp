@@ -1,6 +1,7 @@
 #include "WaitFor.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdEdits.h"
@@ -290,6 +291,54 @@ TEST(Messages, WindowTimersTickByIdUntilKilled)
     QTimer::singleShot(30, [&] { later = true; });
     ASSERT_TRUE(WaitFor([&] { return later; }));
     EXPECT_TRUE(control->Log.isEmpty());
+}
+
+TEST(Messages, WindowTimersRunOnTheManualClock)
+{
+    SetManualTimerClock(true);
+    TForm form(nullptr);
+    auto *control = new LoggingControl(&form);
+    control->SetParent(&form);
+    control->SetTimer(1, 50);
+    control->SetTimer(2, 1); // ticks every MinTimerInterval
+    const auto ticks = [&](WPARAM id) {
+        return control->Log.count(QStringLiteral("timer %1").arg(id));
+    };
+    AdvanceTimerClock(49);
+    EXPECT_EQ(ticks(1), 0);
+    EXPECT_EQ(ticks(2), 4);
+    AdvanceTimerClock(1);
+    EXPECT_EQ(ticks(1), 1);
+    // Starting a running timer again begins a fresh period.
+    AdvanceTimerClock(30);
+    control->SetTimer(1, 50);
+    AdvanceTimerClock(49);
+    EXPECT_EQ(ticks(1), 1);
+    AdvanceTimerClock(1);
+    EXPECT_EQ(ticks(1), 2);
+    EXPECT_TRUE(control->KillTimer(1));
+    AdvanceTimerClock(500);
+    EXPECT_EQ(ticks(1), 2);
+
+    // A timer killed from its own tick stops there.
+    struct SelfKilling : TCustomControl
+    {
+        using TCustomControl::TCustomControl;
+        int Ticks = 0;
+        void WndProc(TMessage &message) override
+        {
+            if (message.Msg == WM_TIMER && ++Ticks == 2)
+                KillTimer(message.WParam);
+            TCustomControl::WndProc(message);
+        }
+    };
+    auto *killer = new SelfKilling(&form);
+    killer->SetTimer(3, 10);
+    AdvanceTimerClock(100);
+    EXPECT_EQ(killer->Ticks, 2);
+    delete killer;
+    AdvanceTimerClock(100);
+    SetManualTimerClock(false);
 }
 
 TEST(Events, ExceptionInAClickHandlerReachesTheApplication)
