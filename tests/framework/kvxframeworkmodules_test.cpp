@@ -37,6 +37,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDesign",
                                   "KvxButtonKinds",
                                   "KvxButtons",
+                                  "KvxCheckBoxes",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
@@ -61,6 +62,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
+    for (const char *boxClass : {"TKvxActiveCheckBox", "TKvxRadioButton", "TKvxRadioGroup"})
+        EXPECT_NE(GetClass(QLatin1String(boxClass)), nullptr) << boxClass;
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
