@@ -265,39 +265,50 @@ TEST_F(CheckBoxes, TheRecorderWritesNothingWhileOffOrForAGroupWithoutItemsUsesIt
                                   QStringLiteral("Exec('frmTest', 'rg', 'Mod', '-1');")}));
 }
 
-TEST_F(CheckBoxes, FramesAndCaptionFollowTheAlignmentAndTheState)
+TEST_F(CheckBoxes, FramesFollowTheAlignmentAndTheState)
 {
     struct Case
     {
         const char *Name;
+        bool Radio;
         TLeftRight Alignment;
         TCheckBoxState State;
         TColor Frame;
     };
     const Case cases[] = {
-        {"box at the left, checked", taRightJustify, cbChecked, clBlue},
-        {"box at the left, unchecked", taRightJustify, cbUnchecked, clLime},
-        {"box at the right, grayed", taLeftJustify, cbGrayed, clRed},
+        {"box at the left, checked", false, taRightJustify, cbChecked, clBlue},
+        {"box at the left, unchecked", false, taRightJustify, cbUnchecked, clLime},
+        {"box at the right, grayed", false, taLeftJustify, cbGrayed, clRed},
+        {"radio at the left, checked", true, taRightJustify, cbChecked, clAqua},
+        {"radio at the right, unchecked", true, taLeftJustify, cbUnchecked, clYellow},
     };
-    Form->SetColor(clNavy);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        auto *box = Add<TKvxActiveCheckBox>(Form.get());
-        box->SetBounds(0, 0, 120, 20);
-        box->SetColor(clGray);
-        box->SetAlignment(c.Alignment);
-        box->FDoNotGenerateOnClick = true;
-        box->SetState(c.State);
-        box->SetCaption(QString());
-        const QImage image = Grab(box);
+        TButtonControl *control = nullptr;
+        if (c.Radio) {
+            auto *radio = Add<TKvxRadioButton>(Form.get());
+            radio->SetAlignment(c.Alignment);
+            radio->SetChecked(c.State == cbChecked);
+            control = radio;
+        } else {
+            auto *box = Add<TKvxActiveCheckBox>(Form.get());
+            box->SetAlignment(c.Alignment);
+            box->SetState(c.State);
+            control = box;
+        }
+        control->SetBounds(0, 0, 120, 20);
+        control->SetColor(clGray);
+        const QImage image = Grab(control);
         const int frameLeft = c.Alignment == taRightJustify ? 0 : 120 - 13;
+        // A box frame is centred on a taller caption; a radio frame stays at the top.
         TCanvas measure;
-        measure.Font()->Assign(box->Font());
-        const int frameTop = std::max(0, (measure.TextHeight(QStringLiteral("Wg")) - 13) / 2);
+        measure.Font()->Assign(control->Font());
+        const int textHeight = measure.TextHeight(QStringLiteral("Wg"));
+        const int frameTop = c.Radio ? 0 : std::max(0, (textHeight - 13) / 2);
         EXPECT_EQ(image.pixelColor(frameLeft + 6, frameTop + 6), Rgb(c.Frame));
         // The key colour stays out: the face shows around the square.
         EXPECT_EQ(image.pixelColor(frameLeft + 1, frameTop + 1), Rgb(clGray));
-        delete box;
+        delete control;
     }
 }
 
