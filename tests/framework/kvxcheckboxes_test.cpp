@@ -54,6 +54,8 @@ protected:
         auto &glyphs = GlobalImageSource->GlifeImg()->GlifeImageList;
         SavedCheck = glyphs[glCheck];
         SavedRadio = glyphs[glRadio];
+        ASSERT_TRUE(SavedCheck && SavedRadio) << "the image source draws both strips";
+        EXPECT_EQ(SavedCheck->Width(), 3 * SavedCheck->Height());
         CheckStrip = Strip({clBlue, clLime, clRed});
         RadioStrip = Strip({clYellow, clAqua});
         glyphs[glCheck] = CheckStrip.get();
