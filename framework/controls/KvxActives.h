@@ -1,11 +1,5 @@
 #pragma once
-// TKvxActiveCheckBox: the framework's check box placed on forms.
+// The framework's labels, input controls, check boxes and radio groups, for code that names
+// them as one unit.
 
-#include "platform/toolkit/StdCtrls.h"
-
-class TKvxActiveCheckBox : public TCheckBox
-{
-    Q_OBJECT
-public:
-    using TCheckBox::TCheckBox;
-};
+#include "framework/controls/KvxCheckBoxes.h"

@@ -3,6 +3,7 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
@@ -48,6 +49,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
         {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
         {QStringLiteral("KvxActiveInputs"), RegisterKvxActiveInputsClasses, {}},
+        {QStringLiteral("KvxCheckBoxes"), RegisterKvxCheckBoxClasses, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

@@ -545,13 +545,8 @@ void TRadioButton::SetChecked(bool value)
     FChecked = value;
     SetTabStop(value);
     Invalidate();
-    if (!value || !Parent())
-        return;
-    for (int i = 0; i < Parent()->ControlCount(); ++i) {
-        auto *sibling = qobject_cast<TRadioButton *>(Parent()->Controls(i));
-        if (sibling && sibling != this)
-            sibling->SetChecked(false);
-    }
+    if (value)
+        UncheckSiblingRadios(this);
 }
 
 void TRadioButton::SetAlignment(TLeftRight value)

@@ -252,6 +252,21 @@ public:
     using TCustomCheckBox::TCustomCheckBox;
 };
 
+// Unchecks every other radio button of class Radio among the parent's controls, so that one of
+// a parent's buttons of that class stays checked.
+template<class Radio>
+void UncheckSiblingRadios(Radio *checked)
+{
+    TWinControl *parent = checked->Parent();
+    if (!parent)
+        return;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        auto *sibling = qobject_cast<Radio *>(parent->Controls(i));
+        if (sibling && sibling != checked)
+            sibling->SetChecked(false);
+    }
+}
+
 class TRadioButton : public TButtonControl
 {
     Q_OBJECT

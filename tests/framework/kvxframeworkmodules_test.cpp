@@ -38,6 +38,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxButtonKinds",
                                   "KvxButtons",
                                   "KvxActiveInputs",
+                                  "KvxCheckBoxes",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
@@ -65,6 +66,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
+    for (const char *boxClass : {"TKvxActiveCheckBox", "TKvxRadioButton", "TKvxRadioGroup"})
+        EXPECT_NE(GetClass(QLatin1String(boxClass)), nullptr) << boxClass;
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
