@@ -5,6 +5,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -45,6 +46,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
         {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
+        // The panels' glyphs and faces come from the image source; forms make cover panels.
+        {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

@@ -43,6 +43,7 @@ constexpr unsigned WM_CLOSE = 0x0010;
 constexpr unsigned WM_ERASEBKGND = 0x0014;
 constexpr unsigned WM_SHOWWINDOW = 0x0018;
 constexpr unsigned WM_SETTINGCHANGE = 0x001A;
+constexpr unsigned WM_CANCELMODE = 0x001F;
 constexpr unsigned WM_SETCURSOR = 0x0020;
 constexpr unsigned WM_GETMINMAXINFO = 0x0024;
 constexpr unsigned WM_WINDOWPOSCHANGING = 0x0046;
@@ -76,6 +77,9 @@ constexpr unsigned WM_MBUTTONDOWN = 0x0207;
 constexpr unsigned WM_MBUTTONUP = 0x0208;
 constexpr unsigned WM_MBUTTONDBLCLK = 0x0209;
 constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+// Sent to a windowed control when a child joins it (WParam WM_CREATE) or leaves it
+// (WParam WM_DESTROY); LParam is the child's registry id.
+constexpr unsigned WM_PARENTNOTIFY = 0x0210;
 constexpr unsigned WM_MOUSELEAVE = 0x02A3;
 constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned WM_APP = 0x8000;

@@ -37,6 +37,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDesign",
                                   "KvxButtonKinds",
                                   "KvxButtons",
+                                  "KvxPanels",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
