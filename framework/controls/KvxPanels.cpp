@@ -40,7 +40,9 @@ std::vector<TKvxGradientBand> MainWindowGradientBands(TColor start, TColor end, 
         running = RGB(int(std::trunc(channels[0])), int(std::trunc(channels[1])),
                       int(std::trunc(channels[2])));
     }
-    bands.push_back({bandTop, bottom, band});
+    // The last band is empty when the colour changed at the last row: it paints nothing.
+    if (bandTop < bottom)
+        bands.push_back({bandTop, bottom, band});
     return bands;
 }
 

@@ -42,7 +42,8 @@ struct TKvxGradientBand
 
 // The bands in which a main window paints its vertical theme gradient from start to end over
 // its client rows [top, bottom): per-channel steps of (end - start) / (bottom - top), the colour
-// rebuilt from the truncated channels, one band per run of one colour. Nothing when bottom is
+// rebuilt from the truncated channels, one band per run of one colour (a new colour opens its
+// band one row late, as the main window paints it); no empty band. Nothing when bottom is
 // not below top.
 std::vector<TKvxGradientBand> MainWindowGradientBands(TColor start, TColor end, int top,
                                                       int bottom);
