@@ -281,6 +281,9 @@ void TKvxTransparentPanel::WndProc(TMessage &message)
         return;
     }
     case WM_MOVE:
+    // A new size needs a picture of the new size: the toolkit moves (WM_MOVE) only when the
+    // place changes.
+    case WM_SIZE:
     case WM_PARENTNOTIFY:
         TCustomPanel::WndProc(message);
         ClearBackground();

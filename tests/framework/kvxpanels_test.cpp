@@ -367,6 +367,15 @@ TEST_F(PaintedPanel, ThePressOfADoubleClickDoesNothing)
     EXPECT_EQ(Drops.size(), 1u);
 }
 
+TEST_F(PaintedPanel, CarriesTheDesignerMarks)
+{
+    Panel->SetSelectat(true);
+    EXPECT_NE(Panel->Marks().Handles()[0], nullptr);
+    EXPECT_EQ(Panel->Marks().Handles()[0]->Parent(), Form.get());
+    Panel->SetSelectat(false);
+    EXPECT_EQ(Panel->Marks().Handles()[0], nullptr);
+}
+
 TEST_F(PaintedPanel, PaintsThePanelThenOnPaint)
 {
     Form->Show();
@@ -462,6 +471,11 @@ TEST_F(TransparentPanel, ShowsWhatLiesBeneathTintedAtItsOpacity)
     child->SetParent(panel);
     ASSERT_NE(panel->Background(), nullptr);
     EXPECT_EQ(panel->Background()->Canvas()->Pixels(5, 40), clYellow);
+
+    // Grown in place: the new rows show what lies beneath them too.
+    panel->SetBlendAlpha(0);
+    panel->SetBounds(40, 10, 100, 100);
+    EXPECT_EQ(Shot(panel).pixelColor(5, 95), ColorToQColor(clYellow));
 }
 
 TEST_F(TransparentPanel, OnAMainWindowShowsItsSliceOfTheThemeGradient)
@@ -503,6 +517,17 @@ TEST_F(TransparentPanel, OnAMainWindowShowsItsSliceOfTheThemeGradient)
     glass->SetParent(panel);
     glass->Loaded();
     EXPECT_EQ(glass->BackColor, clMaroon);
+
+    // A new theme and a new size: the picture is taken anew, the new rows included.
+    design.StartBkColor = design.EndBkColor = clOlive;
+    panel->SetBounds(20, 50, 100, 70);
+    EXPECT_TRUE(panel->Visible());
+    const QImage resized = Shot(panel);
+    EXPECT_EQ(resized.pixelColor(50, 30), ColorToQColor(clOlive));
+    EXPECT_EQ(resized.pixelColor(50, 68), ColorToQColor(clOlive));
+    EXPECT_EQ(panel->AStartColor(), clOlive);
+    ASSERT_NE(panel->Background(), nullptr);
+    EXPECT_EQ(panel->Background()->Height(), 70);
     design.StartBkColor = oldStart;
     design.EndBkColor = oldEnd;
 }
