@@ -8,6 +8,7 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxLabels.h"
+#include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -50,6 +51,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
         {QStringLiteral("KvxActiveInputs"), RegisterKvxActiveInputsClasses, {}},
         {QStringLiteral("KvxCheckBoxes"), RegisterKvxCheckBoxClasses, {}},
+        // The panels' glyphs and faces come from the image source; forms make cover panels.
+        {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -579,6 +580,21 @@ void TCanvas::Draw(int x, int y, const TGraphic *graphic)
     if (!graphic || graphic->Empty())
         return;
     graphic->Draw(*this, QRect(x, y, graphic->Width(), graphic->Height()));
+}
+
+void TCanvas::Draw(int x, int y, const TGraphic *graphic, int opacity)
+{
+    opacity = std::clamp(opacity, 0, 255);
+    if (!graphic || graphic->Empty() || opacity == 0)
+        return;
+    QImage image = graphic->ToImage();
+    // A transparent bitmap leaves its key colour out, as the plain Draw does.
+    if (auto *bitmap = qobject_cast<const TBitmap *>(graphic); bitmap && bitmap->Transparent())
+        image = KeyedOut(image, image.rect(), bitmap->TransparentColor());
+    Paint([&](QPainter &p) {
+        p.setOpacity(opacity / 255.0);
+        p.drawImage(QPoint(x, y), image);
+    });
 }
 
 void TCanvas::StretchDraw(const QRect &rect, const TGraphic *graphic)

@@ -178,6 +178,9 @@ public:
     TTextMetric GetTextMetrics() const;
 
     void Draw(int x, int y, const TGraphic *graphic);
+    // Blends the graphic over what lies beneath at an opacity from 0 (nothing drawn) to 255
+    // (as the plain Draw); values outside are clamped.
+    void Draw(int x, int y, const TGraphic *graphic, int opacity);
     void StretchDraw(const QRect &rect, const TGraphic *graphic);
     void CopyRect(const QRect &dest, const TCanvas *source, const QRect &sourceRect);
     // Draws the source part of image at dest, leaving the pixels of keyColor out.

@@ -895,6 +895,10 @@ void TControl::Dispatch(TMessage &message)
     case WM_NCHITTEST:
         message.Result = HTCLIENT;
         break;
+    case WM_CANCELMODE:
+        // A press that lost the mouse ends without a click.
+        FMouseDownInside = false;
+        break;
     default:
         break;
     }
@@ -951,10 +955,15 @@ bool TControl::MouseCapture() const
 
 void TControl::SetMouseCapture(bool value)
 {
-    if (value)
+    if (value) {
+        QPointer<TControl> previous = CaptureControl;
         CaptureControl = this;
-    else if (CaptureControl == this)
+        // The control the mouse was taken from ends whatever its capture was for.
+        if (previous && previous != this)
+            previous->Perform(WM_CANCELMODE);
+    } else if (CaptureControl == this) {
         CaptureControl = nullptr;
+    }
 }
 
 void TControl::Click()
@@ -1228,6 +1237,7 @@ void TWinControl::InsertControl(TControl *control)
         Realign();
     control->Invalidate();
     ControlChanged(control);
+    Perform(WM_PARENTNOTIFY, WM_CREATE, ObjectToId(control));
 }
 
 void TWinControl::RemoveControl(TControl *control)
@@ -1249,8 +1259,12 @@ void TWinControl::RemoveControl(TControl *control)
     control->FParent = nullptr;
     if (control->Align() != alNone && !(ComponentState() & csDestroying))
         Realign();
-    if (!(ComponentState() & csDestroying))
+    if (!(ComponentState() & csDestroying)) {
         ControlChanged(control);
+        // A child on its way out is not named: it is no object to look up any more.
+        const bool dying = control->ComponentState() & csDestroying;
+        Perform(WM_PARENTNOTIFY, WM_DESTROY, dying ? 0 : ObjectToId(control));
+    }
 }
 
 void TWinControl::SetParent(TWinControl *parent)

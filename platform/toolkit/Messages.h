@@ -77,6 +77,9 @@ constexpr unsigned WM_MBUTTONDOWN = 0x0207;
 constexpr unsigned WM_MBUTTONUP = 0x0208;
 constexpr unsigned WM_MBUTTONDBLCLK = 0x0209;
 constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+// Sent to a windowed control when a child joins it (WParam WM_CREATE) or leaves it
+// (WParam WM_DESTROY); LParam is the child's registry id.
+constexpr unsigned WM_PARENTNOTIFY = 0x0210;
 constexpr unsigned WM_MOUSELEAVE = 0x02A3;
 constexpr unsigned WM_USER = 0x0400;
 constexpr unsigned WM_APP = 0x8000;

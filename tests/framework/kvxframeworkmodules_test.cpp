@@ -39,6 +39,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxButtons",
                                   "KvxActiveInputs",
                                   "KvxCheckBoxes",
+                                  "KvxPanels",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
