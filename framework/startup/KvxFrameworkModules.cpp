@@ -5,6 +5,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -45,6 +46,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDesign"), InitDesignModule, DoneDesignModule},
         {QStringLiteral("KvxButtonKinds"), ButtonKindFaceInit, ButtonKindFaceDone},
         {QStringLiteral("KvxButtons"), RegisterKvxButtonClasses, {}},
+        {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

@@ -37,6 +37,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDesign",
                                   "KvxButtonKinds",
                                   "KvxButtons",
+                                  "KvxTabCtrl32",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
