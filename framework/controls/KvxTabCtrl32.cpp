@@ -243,9 +243,10 @@ void TKvxTabCtrl32::ApplyTabWidth()
 {
     if (FCustomTabWidth > 0 && FIsMenuTab)
         return;
-    const int width = PageCount() > 0 ? Width() / PageCount() - 2 : Width();
+    // At least one pixel: 0 would make each tab as wide as its caption.
+    const int width = std::max(1, PageCount() > 0 ? Width() / PageCount() - 2 : Width());
     if (width != TabWidth())
-        SetTabWidth(std::max(0, width));
+        SetTabWidth(width);
 }
 
 QRect TKvxTabCtrl32::DisplayRect() const
@@ -425,8 +426,11 @@ void TKvxTabCtrl32::MouseUp(TMouseButton button, TShiftState shift, int x, int y
 void TKvxTabCtrl32::Dispatch(TMessage &message)
 {
     FMarks.Dispatch(message, [this](TMessage &m) {
-        if (m.Msg == WM_SIZE && Showing() && Width() != 0 && Height() != 0)
+        if (m.Msg == WM_SIZE && Showing() && Width() != 0 && Height() != 0) {
             UpdateTabMetrics();
+            if (HasFace())
+                ApplyTabWidth();
+        }
         TPageControl::Dispatch(m);
     });
 }
@@ -442,8 +446,10 @@ void TKvxTabCtrl32::WndProc(TMessage &message)
 
 void TKvxTabCtrl32::PageInserted(TTabSheet *page)
 {
-    if (PageCount() > 0 && HasFace())
+    if (PageCount() > 0 && HasFace()) {
         UpdateTabMetrics();
+        ApplyTabWidth();
+    }
     const auto state = ComponentState();
     if ((state & csDesigning) && !(state & csLoading)) {
         SetActivePage(page);
@@ -455,6 +461,8 @@ void TKvxTabCtrl32::PageInserted(TTabSheet *page)
 void TKvxTabCtrl32::PageRemoved(TTabSheet *page)
 {
     Q_UNUSED(page);
+    if (HasFace())
+        ApplyTabWidth();
     if (!(ComponentState() & csDesigning))
         return;
     UpdateTabMetrics();

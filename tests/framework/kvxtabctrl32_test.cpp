@@ -81,6 +81,9 @@ protected:
         faces->FacesImageList[faceTabCtrl] = SavedFaces[0];
         faces->FacesImageList[faceMenuTabCtrl] = SavedFaces[1];
         ScriptRecorderOn = false;
+        TranslationMode = false;
+        ChooseColorGuardedHook = nullptr;
+        TranslateObjectHook = nullptr;
         RecorderFormNameHook = nullptr;
         RecorderExecuteFormLineHook = nullptr;
         RecorderAddLineHook = nullptr;
@@ -434,6 +437,25 @@ TEST_F(TabCtrl, TheMenuTabBarWearsItsModuleTheme)
               ColorToRGB(theme->StartTabColor));
     EXPECT_EQ(bar->Face()->Canvas()->Pixels(1, TabFaceKeyRow), clRed)
         << "its face is not recoloured";
+}
+
+TEST_F(TabCtrl, TheRightButtonPicksTheOuterColourOrTranslatesThePage)
+{
+    ChooseColorGuardedHook = [](TColor) -> TColor { return 0x00C000; };
+    static TComponent *translated;
+    translated = nullptr;
+    TranslateObjectHook = [](TComponent *object) { translated = object; };
+    MakeTabs({QStringLiteral("Unu")});
+    const LPARAM at = PointToLParam({100, 100});
+    Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    Tabs->Perform(WM_RBUTTONUP, 0, at);
+    EXPECT_EQ(Tabs->MisterColor(), 0x00C000);
+    EXPECT_EQ(Tabs->MiddleColor(), LightenColor(0x00C000, 20));
+    EXPECT_EQ(translated, nullptr);
+
+    TranslationMode = true;
+    Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
+    EXPECT_EQ(translated, Sheets[0]) << "the active page is translated";
 }
 
 TEST_F(TabCtrl, ReadsAndWritesItsPublishedPropertiesByName)
