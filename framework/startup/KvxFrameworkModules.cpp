@@ -9,6 +9,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxLabels.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -53,6 +54,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxCheckBoxes"), RegisterKvxCheckBoxClasses, {}},
         // The panels' glyphs and faces come from the image source; forms make cover panels.
         {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
+        {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

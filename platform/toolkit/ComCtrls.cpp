@@ -1,5 +1,7 @@
 #include "platform/toolkit/ComCtrls.h"
 
+#include "platform/toolkit/Forms.h"
+
 #include <algorithm>
 
 // ---------------------------------------------------------------------------------------------
@@ -117,17 +119,21 @@ void TPageControl::InsertPage(TTabSheet *page)
     if (!FActivePage)
         SetActivePage(page);
     Invalidate();
+    PageInserted(page);
 }
 
 void TPageControl::RemovePage(TTabSheet *page)
 {
     std::erase(FPages, page);
+    const bool going = ComponentState() & csDestroying;
     if (FActivePage == page) {
         FActivePage = nullptr;
-        if (!FPages.empty())
+        if (!FPages.empty() && !going)
             SetActivePage(FPages.front());
     }
     Invalidate();
+    if (!going)
+        PageRemoved(page);
 }
 
 void TPageControl::MovePage(TTabSheet *page, int index)
@@ -171,7 +177,31 @@ int TPageControl::ActivePageIndex() const
 
 void TPageControl::SetActivePageIndex(int value)
 {
-    SetActivePage(value >= 0 && value < PageCount() ? FPages[value] : nullptr);
+    TTabSheet *page = value >= 0 && value < PageCount() ? FPages[value] : nullptr;
+    if (page && !(ComponentState() & csLoading) && !CanShowTab(page->TabIndex()))
+        return;
+    SetActivePage(page);
+}
+
+void TPageControl::SetTabIndex(int value)
+{
+    if (ComponentState() & csLoading) {
+        if (TTabSheet *page = PageForTab(value))
+            SetActivePage(page);
+        return;
+    }
+    SelectTab(value);
+}
+
+bool TPageControl::SelectNextPage(bool goForward)
+{
+    const int count = TabCount();
+    if (count < 2)
+        return false;
+    const int current = TabIndex();
+    const int next =
+        current < 0 ? (goForward ? 0 : count - 1) : (current + (goForward ? 1 : count - 1)) % count;
+    return SelectTab(next);
 }
 
 void TPageControl::SetActivePage(TTabSheet *page)
@@ -189,6 +219,7 @@ void TPageControl::SetActivePage(TTabSheet *page)
         page->BringToFront();
     }
     Invalidate();
+    ActivePageChanged();
 }
 
 bool TPageControl::SelectTab(int tabIndex)
@@ -291,6 +322,33 @@ void TPageControl::Resize()
 {
     PlacePages();
     TCustomControl::Resize();
+}
+
+void TPageControl::WndProc(TMessage &message)
+{
+    if (message.Msg == CM_DIALOGKEY && message.WParam == VK_TAB && Enabled() && Showing()) {
+        const auto shift = TShiftState::fromInt(static_cast<int>(message.LParam));
+        TCustomForm *form = GetParentForm(this);
+        TWinControl *active = form ? form->ActiveControl() : nullptr;
+        if ((shift & ssCtrl) && (Focused() || (active && ContainsControl(active)))) {
+            SelectNextPage(!(shift & ssShift));
+            message.Result = 1;
+            return;
+        }
+    }
+    if (message.Msg == CM_DIALOGCHAR && Enabled() && Showing()) {
+        const QChar typed(static_cast<char16_t>(message.WParam));
+        for (int i = 0; i < TabCount(); ++i) {
+            const TAccelText accel = StripAccelerator(PageForTab(i)->Caption());
+            if (accel.AccelIndex >= 0 &&
+                accel.Text.at(accel.AccelIndex).toUpper() == typed.toUpper() && CanShowTab(i)) {
+                SelectTab(i);
+                message.Result = 1;
+                return;
+            }
+        }
+    }
+    TCustomControl::WndProc(message);
 }
 
 void TPageControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y)

@@ -1,9 +1,11 @@
 #pragma once
 // TPageControl and TTabSheet: our own tab bar drawn along the top and a stack of pages, one
-// shown at a time. Changing the page asks CanChange (OnChanging) first and skips tabs whose
-// CanShowTab answer is false (a disabled sheet); OwnerDraw hands tab painting to DrawTab
-// (OnDrawTab). The tree view and the rich edit live in TreeView.h and RichEdit.h, included
-// here with the page control as the platform's common controls are.
+// shown at a time. A click, Ctrl+Tab, Ctrl+Shift+Tab or a caption's accelerator selects through
+// SelectTab, which refuses a tab whose CanShowTab answer is false (a disabled sheet) and asks
+// CanChange (OnChanging); selecting in code (TabIndex, ActivePageIndex) asks CanShowTab too,
+// except while loading. OwnerDraw hands tab painting to DrawTab (OnDrawTab). The tree view and the
+// rich edit live in TreeView.h and RichEdit.h, included here with the page control as the
+// platform's common controls are.
 
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/RichEdit.h"
@@ -66,9 +68,11 @@ public:
     int PageCount() const { return static_cast<int>(FPages.size()); }
     TTabSheet *Pages(int index) const;
     TTabSheet *ActivePage() const { return FActivePage.data(); }
-    // Shows page (nullptr hides all) without asking CanChange.
+    // Shows page (nullptr hides all) without asking CanShowTab or CanChange.
     void SetActivePage(TTabSheet *page);
     int ActivePageIndex() const;
+    // Refused when the page's tab may not be shown (CanShowTab), unless loading; -1 or an index
+    // out of range hides all pages.
     void SetActivePageIndex(int value);
 
     // Tabs are the visible pages' tabs, in page order.
@@ -76,13 +80,16 @@ public:
     int TabIndex() const;
     // Selects a tab as a click does: through CanShowTab and CanChange; false when refused.
     bool SelectTab(int tabIndex);
-    void SetTabIndex(int value) { SelectTab(value); }
+    // As SelectTab; while loading the tab is selected without asking.
+    void SetTabIndex(int value);
+    // The next (or previous) tab, wrapping round, as Ctrl+Tab (Ctrl+Shift+Tab) selects it.
+    bool SelectNextPage(bool goForward);
     TTabSheet *PageForTab(int tabIndex) const;
     QRect TabRect(int tabIndex) const;
     // The tab at a client point; -1 when none.
     int IndexOfTabAt(int x, int y) const;
     // The page area.
-    QRect DisplayRect() const;
+    virtual QRect DisplayRect() const;
 
     int TabHeight() const { return FTabHeight; }
     void SetTabHeight(int value);
@@ -108,8 +115,14 @@ public:
     virtual void Change();
     // Draws one tab; with OwnerDraw it raises OnDrawTab.
     virtual void DrawTab(int tabIndex, const QRect &rect, bool active);
+    // After a page joined the control, and after one left it (not while the control goes).
+    virtual void PageInserted(TTabSheet *page) { Q_UNUSED(page); }
+    virtual void PageRemoved(TTabSheet *page) { Q_UNUSED(page); }
+    // After another page (or none) became the active one, however that came about.
+    virtual void ActivePageChanged() {}
 
 protected:
+    void WndProc(TMessage &message) override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void Resize() override;

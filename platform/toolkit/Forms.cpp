@@ -840,7 +840,9 @@ void TCustomForm::Dispatch(TMessage &message)
 {
     switch (message.Msg) {
     case CM_DIALOGKEY:
-        if (message.WParam == VK_TAB) {
+        // Ctrl+Tab is not the form's: a page control among its children turns the page.
+        if (message.WParam == VK_TAB &&
+            !(TShiftState::fromInt(static_cast<int>(message.LParam)) & ssCtrl)) {
             const bool back = TShiftState::fromInt(static_cast<int>(message.LParam)) & ssShift;
             SelectNext(FActiveControl, !back);
             message.Result = 1;

@@ -40,6 +40,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxActiveInputs",
                                   "KvxCheckBoxes",
                                   "KvxPanels",
+                                  "KvxTabCtrl32",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",

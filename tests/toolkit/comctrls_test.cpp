@@ -1,9 +1,13 @@
 #include "platform/toolkit/ComCtrls.h"
 #include "platform/toolkit/Forms.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,4 +108,104 @@ TEST(PageControl, TabsShowTheImagesOfTheirSheets)
     const QRect tab = f.pages.TabRect(1);
     const QImage shot = f.pages.Handle()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(tab.left() + 8, tab.center().y() + 1), QColor(Qt::red));
+}
+
+namespace {
+
+// Records the page control's hooks and vetoes the tabs it is told to.
+class THookedPages : public TPageControl
+{
+public:
+    using TPageControl::LoadWith;
+    using TPageControl::TPageControl;
+    QStringList Log;
+    std::vector<int> Refused;
+    bool CanShowTab(int tabIndex) override
+    {
+        return std::find(Refused.begin(), Refused.end(), tabIndex) == Refused.end() &&
+               TPageControl::CanShowTab(tabIndex);
+    }
+
+protected:
+    void PageInserted(TTabSheet *page) override { Log << QStringLiteral("+") + page->Name(); }
+    void PageRemoved(TTabSheet *page) override { Log << QStringLiteral("-") + page->Name(); }
+    void ActivePageChanged() override
+    {
+        Log << QStringLiteral("active ") + (ActivePage() ? ActivePage()->Name() : QString());
+    }
+};
+
+} // namespace
+
+TEST(PageControl, HooksFollowInsertionRemovalAndTheActivePage)
+{
+    TForm form(nullptr);
+    auto *pages = new THookedPages(&form);
+    pages->SetParent(&form);
+    auto *a = new TTabSheet(&form);
+    a->SetName(QStringLiteral("A"));
+    auto *b = new TTabSheet(&form);
+    b->SetName(QStringLiteral("B"));
+    a->SetPageControl(pages);
+    b->SetPageControl(pages);
+    pages->SetTabIndex(1);
+    delete b;
+    EXPECT_EQ(pages->Log, QStringList({"active A", "+A", "+B", "active B", "active A", "-B"}));
+    pages->Log.clear();
+    delete pages;
+    EXPECT_EQ(a->PageControl(), nullptr);
+}
+
+TEST(PageControl, CodeSelectsOnlyTabsThatMayBeShownExceptWhileLoading)
+{
+    TForm form(nullptr);
+    auto *pages = new THookedPages(&form);
+    pages->SetParent(&form);
+    for (int i = 0; i < 3; ++i)
+        (new TTabSheet(&form))->SetPageControl(pages);
+    pages->Refused = {1};
+    int changes = 0;
+    pages->OnChange = [&](QObject *) { ++changes; };
+    pages->SetTabIndex(1);
+    EXPECT_EQ(pages->TabIndex(), 0) << "TabIndex";
+    pages->SetActivePageIndex(1);
+    EXPECT_EQ(pages->ActivePageIndex(), 0) << "ActivePageIndex";
+    pages->SetActivePageIndex(2);
+    EXPECT_EQ(pages->ActivePageIndex(), 2);
+    EXPECT_EQ(changes, 0) << "code raises no OnChange";
+    pages->LoadWith([&] { pages->SetTabIndex(1); });
+    EXPECT_EQ(pages->TabIndex(), 1) << "a stored selection is taken as it comes";
+    pages->LoadWith([&] { pages->SetActivePageIndex(0); });
+    EXPECT_EQ(pages->ActivePageIndex(), 0);
+}
+
+TEST(PageControl, CtrlTabAndAcceleratorsSelectThroughSelectTab)
+{
+    PagesFixture f;
+    f.first->SetCaption(QStringLiteral("&One"));
+    f.second->SetCaption(QStringLiteral("T&wo"));
+    f.third->SetCaption(QStringLiteral("&Three"));
+    f.form.Show();
+    f.pages.SetFocus();
+    const auto key = [&](int qtKey, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers);
+        QCoreApplication::sendEvent(f.pages.Handle(), &event);
+    };
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.pages.TabIndex(), 1) << "Ctrl+Tab";
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.pages.TabIndex(), 0);
+    key(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(f.pages.TabIndex(), 2) << "wraps round";
+    f.first->SetEnabled(false);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.pages.TabIndex(), 2) << "refused onto a disabled sheet";
+
+    EXPECT_NE(f.form.Perform(CM_DIALOGCHAR, u'W'), 0);
+    EXPECT_EQ(f.pages.TabIndex(), 1) << "the accelerator of a caption";
+    bool allow = false;
+    f.pages.OnChanging = [&](QObject *, bool &allowChange) { allowChange = allow; };
+    f.form.Perform(CM_DIALOGCHAR, u't');
+    EXPECT_EQ(f.pages.TabIndex(), 1) << "OnChanging refused";
+    EXPECT_EQ(f.form.Perform(CM_DIALOGCHAR, u'o'), 0) << "a disabled sheet's accelerator";
 }
