@@ -69,7 +69,7 @@ void OpenKeyboardOver(TWinControl *control)
 // ---------------------------------------------------------------------------------------------
 // TKvxLabelLink
 
-void TKvxLabelLink::SetLabel(TWinControl *owner, TCustomLabel *label)
+void TKvxLabelLink::SetLabel(TWinControl *owner, TKvxActiveLabel *label)
 {
     FLabel = label;
     if (label)

@@ -6,6 +6,7 @@
 // framework's font rules. The edit, memo and combo box also take the designer's marks
 // (KvxDesignMarks); the list box lets the user move its items with Shift+Up/Down or a drag.
 
+#include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxDesignMarks.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
@@ -57,9 +58,9 @@ constexpr TColor TouchEditColor = 0x80C27C;
 class TKvxLabelLink
 {
 public:
-    TCustomLabel *Label() const { return FLabel.data(); }
+    TKvxActiveLabel *Label() const { return FLabel.data(); }
     // Makes owner the label's focus control.
-    void SetLabel(TWinControl *owner, TCustomLabel *label);
+    void SetLabel(TWinControl *owner, TKvxActiveLabel *label);
     TColor Color = clWhite;
     // Saves the label's colour and style and puts on Color (and bold when asked).
     void Enter(bool bold);
@@ -69,7 +70,7 @@ public:
     QString Text(const QString &hint) const;
 
 private:
-    QPointer<TCustomLabel> FLabel;
+    QPointer<TKvxActiveLabel> FLabel;
     TColor FOldColor = clBlack;
     TFontStyles FOldStyle;
     bool FEntered = false;
@@ -94,7 +95,7 @@ void KvxRecordInputLine(TControl *control, const QString &first, const QString &
 class TKvxActiveEdit : public TMaskEdit, public TKvxDesignFields
 {
     Q_OBJECT
-    Q_PROPERTY(TCustomLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
+    Q_PROPERTY(TKvxActiveLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
     Q_PROPERTY(TColor LabelColor READ LabelColor WRITE SetLabelColor)
     Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(bool Selectat READ Selectat WRITE SetSelectat)
@@ -103,8 +104,8 @@ class TKvxActiveEdit : public TMaskEdit, public TKvxDesignFields
 public:
     explicit TKvxActiveEdit(TComponent *owner);
 
-    TCustomLabel *AssocLabel() const { return FLabel.Label(); }
-    void SetAssocLabel(TCustomLabel *value) { FLabel.SetLabel(this, value); }
+    TKvxActiveLabel *AssocLabel() const { return FLabel.Label(); }
+    void SetAssocLabel(TKvxActiveLabel *value) { FLabel.SetLabel(this, value); }
     TColor LabelColor() const { return FLabel.Color; }
     void SetLabelColor(TColor value) { FLabel.Color = value; }
     // Only stored: the editor keeps the platform's frame.
@@ -145,7 +146,7 @@ class TKvxActiveMemo : public TMemo, public TKvxDesignFields
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(TCustomLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
+    Q_PROPERTY(TKvxActiveLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
     Q_PROPERTY(TColor LabelColor READ LabelColor WRITE SetLabelColor)
     Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
     Q_PROPERTY(bool Selectat READ Selectat WRITE SetSelectat)
@@ -154,8 +155,8 @@ class TKvxActiveMemo : public TMemo, public TKvxDesignFields
 public:
     explicit TKvxActiveMemo(TComponent *owner);
 
-    TCustomLabel *AssocLabel() const { return FLabel.Label(); }
-    void SetAssocLabel(TCustomLabel *value) { FLabel.SetLabel(this, value); }
+    TKvxActiveLabel *AssocLabel() const { return FLabel.Label(); }
+    void SetAssocLabel(TKvxActiveLabel *value) { FLabel.SetLabel(this, value); }
     TColor LabelColor() const { return FLabel.Color; }
     void SetLabelColor(TColor value) { FLabel.Color = value; }
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
@@ -195,7 +196,7 @@ private:
 class TKvxActiveCombo : public TComboBox, public TKvxDesignFields
 {
     Q_OBJECT
-    Q_PROPERTY(TCustomLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
+    Q_PROPERTY(TKvxActiveLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
     Q_PROPERTY(TColor LabelColor READ LabelColor WRITE SetLabelColor)
     Q_PROPERTY(ExtCtrlsPanelsTypes::TBevelCut BevelInner READ BevelInner WRITE SetBevelInner)
     Q_PROPERTY(ExtCtrlsPanelsTypes::TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
@@ -207,8 +208,8 @@ class TKvxActiveCombo : public TComboBox, public TKvxDesignFields
 public:
     explicit TKvxActiveCombo(TComponent *owner);
 
-    TCustomLabel *AssocLabel() const { return FLabel.Label(); }
-    void SetAssocLabel(TCustomLabel *value) { FLabel.SetLabel(this, value); }
+    TKvxActiveLabel *AssocLabel() const { return FLabel.Label(); }
+    void SetAssocLabel(TKvxActiveLabel *value) { FLabel.SetLabel(this, value); }
     TColor LabelColor() const { return FLabel.Color; }
     void SetLabelColor(TColor value) { FLabel.Color = value; }
     // The bevel settings are stored for the designer and the form descriptions; the list
@@ -271,15 +272,15 @@ using TKvxItemMovedEvent = std::function<void(QObject *sender, int curIndex, int
 class TKvxActiveListBox : public TListBox
 {
     Q_OBJECT
-    Q_PROPERTY(TCustomLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
+    Q_PROPERTY(TKvxActiveLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
     Q_PROPERTY(TColor LabelColor READ LabelColor WRITE SetLabelColor)
     Q_PROPERTY(bool AllowMove READ AllowMove WRITE SetAllowMove)
     Q_PROPERTY(FormsTypes::TFormBorderStyle BorderStyle READ BorderStyle WRITE SetBorderStyle)
 public:
     explicit TKvxActiveListBox(TComponent *owner);
 
-    TCustomLabel *AssocLabel() const { return FLabel.Label(); }
-    void SetAssocLabel(TCustomLabel *value) { FLabel.SetLabel(this, value); }
+    TKvxActiveLabel *AssocLabel() const { return FLabel.Label(); }
+    void SetAssocLabel(TKvxActiveLabel *value) { FLabel.SetLabel(this, value); }
     TColor LabelColor() const { return FLabel.Color; }
     void SetLabelColor(TColor value) { FLabel.Color = value; }
     bool AllowMove() const { return FAllowMove; }

@@ -39,7 +39,7 @@ protected:
     {
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(200, 200, 400, 300);
-        Label = new TLabel(Form.get());
+        Label = new TKvxActiveLabel(Form.get());
         Label->SetParent(Form.get());
         Label->SetCaption(QStringLiteral("&Nume#"));
         Label->Font()->SetColor(clRed);
@@ -93,7 +93,7 @@ protected:
     }
 
     std::unique_ptr<TForm> Form;
-    TLabel *Label = nullptr;
+    TKvxActiveLabel *Label = nullptr;
     QStringList Lines;
     static inline QStringList *Sink = nullptr;
     static inline std::function<void()> OnLine;
