@@ -564,17 +564,21 @@ void TKvxNiceButton::Click()
         SetLighted(true);
 }
 
-void TKvxNiceButton::AddWiz()
+void RecordButtonClick(TControl *button, const QString &caption)
 {
-    if (FaraAddWiz || !ScriptRecorderOn || RecorderFormName(this).isEmpty())
+    if (!ScriptRecorderOn || RecorderFormName(button).isEmpty())
         return;
-    QString t = Hint().isEmpty() ? Caption() : Hint();
+    QString t = button->Hint().isEmpty() ? caption : button->Hint();
     t.remove(QLatin1Char('&'));
     t.remove(QLatin1Char('#'));
-    // A quote inside the quoted text would end it early; doubled, it stays part of the text.
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    RecorderAddLine(RecorderExecuteFormLine(this) + Name() + QStringLiteral("', 'Click', '") + t +
-                    QStringLiteral("');"));
+    RecorderAddLine(RecorderExecuteFormLine(button) + button->Name() +
+                    QStringLiteral("', 'Click', '") + RecorderQuoted(t) + QStringLiteral("');"));
+}
+
+void TKvxNiceButton::AddWiz()
+{
+    if (!FaraAddWiz)
+        RecordButtonClick(this, Caption());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -772,6 +776,8 @@ void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QS
 
 void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
 {
+    BeginProcTiming(QStringLiteral("DrawB"));
+    TOnExit endTiming([] { EndProcTiming(QStringLiteral("DrawB")); });
     TCanvas &canvas = *item.Canvas;
     const int W = item.ItemRect.width(), H = item.ItemRect.height();
     const bool pressed = ForcedDown() || (item.ItemState & ODS_SELECTED);

@@ -23,11 +23,12 @@ class TForm;
 class TTimer;
 class TKvxNiceButton;
 
-// A parent that files its buttons by kind: told when a child button changes its kind.
+// A parent that files its buttons by kind: told when a child button changes its kind, and by
+// an owned button as the last step of its construction (its kind is known only then).
 class IKvxKindSlots
 {
 public:
-    virtual void KindSlotChanged(TKvxNiceButton *button, TKvxButtonKind oldKind,
+    virtual void KindSlotChanged(TButton *button, TKvxButtonKind oldKind,
                                  TKvxButtonKind newKind) = 0;
 
 protected:
@@ -44,6 +45,10 @@ protected:
     ~IKvxClickMe() = default;
 };
 
+// The script recorder's line for a button's click, its hint or else its caption quoted;
+// nothing while the recorder is off or has no memo.
+void RecordButtonClick(TControl *button, const QString &caption);
+
 class TKvxNiceButton : public TButton
 {
     Q_OBJECT
@@ -58,6 +63,8 @@ class TKvxNiceButton : public TButton
     Q_PROPERTY(bool IsBold READ IsBold WRITE SetIsBold)
     Q_PROPERTY(bool Lighted READ Lighted WRITE SetLighted)
     Q_PROPERTY(bool Glyph_UseColor READ Glyph_UseColor WRITE SetGlyph_UseColor)
+    // Forms clear it by name on their first show.
+    Q_PROPERTY(bool IsColorButton MEMBER IsColorButton)
     Q_PROPERTY(TColor Glyph_MaskColor READ Glyph_MaskColor WRITE SetGlyph_MaskColor)
     Q_PROPERTY(bool Glyph_Corner READ Glyph_Corner WRITE SetGlyph_Corner)
     Q_PROPERTY(TBitmap *Glyph READ Glyph WRITE SetGlyph)
@@ -111,7 +118,8 @@ public:
 
     // Arms / disarms disabling the button's form while OnClick runs.
     void SetAutoDisableParent();
-    void SkipAutoDisableParent() { ParentForm = nullptr; }
+    // Reached by name from the form that blocks its buttons' disabling.
+    Q_INVOKABLE void SkipAutoDisableParent() { ParentForm = nullptr; }
     TForm *AutoDisabledForm() const { return ParentForm; }
 
     // Whether a screen point lies over the drawn glyph or face.
