@@ -734,12 +734,16 @@ bool TKvxTouchButton::PointOverButton(const QPoint &screen) const
 
 QSize TKvxTouchButton::CaptionExtent(TCanvas &canvas, const QString &measured) const
 {
+    const int limit = qMax(1, Screen->Width() / 2);
+    const QFont font = canvas.Font()->ToQFont();
+    if (FMeasured.Limit == limit && FMeasured.Text == measured && FMeasured.Font == font)
+        return FMeasured.Extent;
     const QString lines = KvxCaptionLines(measured);
-    if (lines.isEmpty())
-        return {};
-    QRect r(0, 0, qMax(1, Screen->Width() / 2), 0);
-    canvas.DrawText(lines, r, KvxCaptionFormat(lines) | DT_CALCRECT);
-    return r.size();
+    QRect r(0, 0, limit, 0);
+    if (!lines.isEmpty())
+        canvas.DrawText(lines, r, KvxCaptionFormat(lines) | DT_CALCRECT);
+    FMeasured = {measured, font, limit, lines.isEmpty() ? QSize() : r.size()};
+    return FMeasured.Extent;
 }
 
 void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QString &measured,

@@ -16,6 +16,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QFont>
 #include <QPointer>
 #include <memory>
 
@@ -271,8 +272,17 @@ protected:
     // the menu buttons.
     void DrawCaption(TCanvas &canvas, const QString &text, const QString &measured, QPoint at,
                      bool pressed);
-    // The caption's extent as it is drawn.
+    // The caption's extent as it is drawn; measured again only when the text, the canvas
+    // font or the width limit changed, since shaping the text costs more than the face.
     QSize CaptionExtent(TCanvas &canvas, const QString &measured) const;
+    struct TMeasuredCaption
+    {
+        QString Text;
+        QFont Font;
+        int Limit = -1;
+        QSize Extent;
+    };
+    mutable TMeasuredCaption FMeasured;
 
     int FBulina = 0;
     bool FCentered = false;
