@@ -564,17 +564,21 @@ void TKvxNiceButton::Click()
         SetLighted(true);
 }
 
-void TKvxNiceButton::AddWiz()
+void RecordButtonClick(TControl *button, const QString &caption)
 {
-    if (FaraAddWiz || !ScriptRecorderOn || RecorderFormName(this).isEmpty())
+    if (!ScriptRecorderOn || RecorderFormName(button).isEmpty())
         return;
-    QString t = Hint().isEmpty() ? Caption() : Hint();
+    QString t = button->Hint().isEmpty() ? caption : button->Hint();
     t.remove(QLatin1Char('&'));
     t.remove(QLatin1Char('#'));
-    // A quote inside the quoted text would end it early; doubled, it stays part of the text.
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    RecorderAddLine(RecorderExecuteFormLine(this) + Name() + QStringLiteral("', 'Click', '") + t +
-                    QStringLiteral("');"));
+    RecorderAddLine(RecorderExecuteFormLine(button) + button->Name() +
+                    QStringLiteral("', 'Click', '") + RecorderQuoted(t) + QStringLiteral("');"));
+}
+
+void TKvxNiceButton::AddWiz()
+{
+    if (!FaraAddWiz)
+        RecordButtonClick(this, Caption());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -730,12 +734,16 @@ bool TKvxTouchButton::PointOverButton(const QPoint &screen) const
 
 QSize TKvxTouchButton::CaptionExtent(TCanvas &canvas, const QString &measured) const
 {
+    const int limit = qMax(1, Screen->Width() / 2);
+    const QFont font = canvas.Font()->ToQFont();
+    if (FMeasured.Limit == limit && FMeasured.Text == measured && FMeasured.Font == font)
+        return FMeasured.Extent;
     const QString lines = KvxCaptionLines(measured);
-    if (lines.isEmpty())
-        return {};
-    QRect r(0, 0, qMax(1, Screen->Width() / 2), 0);
-    canvas.DrawText(lines, r, KvxCaptionFormat(lines) | DT_CALCRECT);
-    return r.size();
+    QRect r(0, 0, limit, 0);
+    if (!lines.isEmpty())
+        canvas.DrawText(lines, r, KvxCaptionFormat(lines) | DT_CALCRECT);
+    FMeasured = {measured, font, limit, lines.isEmpty() ? QSize() : r.size()};
+    return FMeasured.Extent;
 }
 
 void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QString &measured,
@@ -772,6 +780,8 @@ void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QS
 
 void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
 {
+    BeginProcTiming(QStringLiteral("DrawB"));
+    TOnExit endTiming([] { EndProcTiming(QStringLiteral("DrawB")); });
     TCanvas &canvas = *item.Canvas;
     const int W = item.ItemRect.width(), H = item.ItemRect.height();
     const bool pressed = ForcedDown() || (item.ItemState & ODS_SELECTED);

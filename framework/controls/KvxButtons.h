@@ -16,6 +16,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QFont>
 #include <QPointer>
 #include <memory>
 
@@ -23,11 +24,12 @@ class TForm;
 class TTimer;
 class TKvxNiceButton;
 
-// A parent that files its buttons by kind: told when a child button changes its kind.
+// A parent that files its buttons by kind: told when a child button changes its kind, and by
+// an owned button as the last step of its construction (its kind is known only then).
 class IKvxKindSlots
 {
 public:
-    virtual void KindSlotChanged(TKvxNiceButton *button, TKvxButtonKind oldKind,
+    virtual void KindSlotChanged(TButton *button, TKvxButtonKind oldKind,
                                  TKvxButtonKind newKind) = 0;
 
 protected:
@@ -44,6 +46,10 @@ protected:
     ~IKvxClickMe() = default;
 };
 
+// The script recorder's line for a button's click, its hint or else its caption quoted;
+// nothing while the recorder is off or has no memo.
+void RecordButtonClick(TControl *button, const QString &caption);
+
 class TKvxNiceButton : public TButton
 {
     Q_OBJECT
@@ -58,6 +64,8 @@ class TKvxNiceButton : public TButton
     Q_PROPERTY(bool IsBold READ IsBold WRITE SetIsBold)
     Q_PROPERTY(bool Lighted READ Lighted WRITE SetLighted)
     Q_PROPERTY(bool Glyph_UseColor READ Glyph_UseColor WRITE SetGlyph_UseColor)
+    // Forms clear it by name on their first show.
+    Q_PROPERTY(bool IsColorButton MEMBER IsColorButton)
     Q_PROPERTY(TColor Glyph_MaskColor READ Glyph_MaskColor WRITE SetGlyph_MaskColor)
     Q_PROPERTY(bool Glyph_Corner READ Glyph_Corner WRITE SetGlyph_Corner)
     Q_PROPERTY(TBitmap *Glyph READ Glyph WRITE SetGlyph)
@@ -111,7 +119,8 @@ public:
 
     // Arms / disarms disabling the button's form while OnClick runs.
     void SetAutoDisableParent();
-    void SkipAutoDisableParent() { ParentForm = nullptr; }
+    // Reached by name from the form that blocks its buttons' disabling.
+    Q_INVOKABLE void SkipAutoDisableParent() { ParentForm = nullptr; }
     TForm *AutoDisabledForm() const { return ParentForm; }
 
     // Whether a screen point lies over the drawn glyph or face.
@@ -263,8 +272,17 @@ protected:
     // the menu buttons.
     void DrawCaption(TCanvas &canvas, const QString &text, const QString &measured, QPoint at,
                      bool pressed);
-    // The caption's extent as it is drawn.
+    // The caption's extent as it is drawn; measured again only when the text, the canvas
+    // font or the width limit changed, since shaping the text costs more than the face.
     QSize CaptionExtent(TCanvas &canvas, const QString &measured) const;
+    struct TMeasuredCaption
+    {
+        QString Text;
+        QFont Font;
+        int Limit = -1;
+        QSize Extent;
+    };
+    mutable TMeasuredCaption FMeasured;
 
     int FBulina = 0;
     bool FCentered = false;

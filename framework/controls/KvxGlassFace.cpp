@@ -37,11 +37,11 @@ void MaskFill(TBitmap &B, const TKvxGlassFaceRecipe &r)
         c.FloodFill(corner.x(), corner.y(), c.Pixels(corner.x(), corner.y()), fsSurface);
 }
 
-void TileFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRecipe &r)
+void TileFace(TBitmap &T, const TKvxGlassFaceRecipe &r)
 {
     const int W = T.Width(), H = T.Height();
-    work = std::make_unique<TBitmap>();
-    TBitmap &B = *work;
+    // One state's face with its mask, before it is cut into cells.
+    TBitmap B;
     B.SetSize(r.Face->Width() / 3, r.Face->Height());
     Fill(B, QRect(0, 0, B.Width(), B.Height()), r.BackColor);
     const int cw = B.Width() / 3, ch = B.Height() / 3;
@@ -55,34 +55,48 @@ void TileFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRec
     if (cw < 1 || ch < 1)
         return;
     const QImage &src = B.Image();
+    // The repeats of a cell reach as far as whole steps go, past the room left for them; the
+    // pieces drawn later cover that overrun. Each run of repeats is one texture fill.
+    const int across = W > 2 * cw ? (W - 2 * cw + cw - 1) / cw * cw : 0;
+    const int down = H > 2 * ch ? (H - 2 * ch + ch - 1) / ch * ch : 0;
     T.Canvas()->Paint([&](QPainter &p) {
-        auto cell = [&](int col, int row) { return QRect(col * cw, row * ch, cw, ch); };
+        auto cell = [&](int col, int row) { return src.copy(col * cw, row * ch, cw, ch); };
+        auto repeat = [&](const QRect &area, int col, int row) {
+            if (area.isEmpty())
+                return;
+            p.setBrushOrigin(area.topLeft());
+            p.fillRect(area, QBrush(cell(col, row)));
+        };
         auto rowOf = [&](int y, int row) {
-            p.drawImage(QPoint(0, y), src, cell(0, row));
-            for (int x = cw, rx = W - 2 * cw; rx > 0; x += cw, rx -= cw)
-                p.drawImage(QPoint(x, y), src, cell(1, row));
-            p.drawImage(QPoint(W - cw, y), src, cell(2, row));
+            p.drawImage(QPoint(0, y), src, QRect(0, row * ch, cw, ch));
+            repeat(QRect(cw, y, across, ch), 1, row);
+            p.drawImage(QPoint(W - cw, y), src, QRect(2 * cw, row * ch, cw, ch));
         };
         rowOf(0, 0);
-        // Left edge and centre row by row, then the right edge over their overrun.
-        for (int y = ch, ry = H - 2 * ch; ry > 0; y += ch, ry -= ch) {
-            p.drawImage(QPoint(0, y), src, cell(0, 1));
-            for (int x = cw, rx = W - 2 * cw; rx > 0; x += cw, rx -= cw)
-                p.drawImage(QPoint(x, y), src, cell(1, 1));
-        }
-        for (int y = ch, ry = H - 2 * ch; ry > 0; y += ch, ry -= ch)
-            p.drawImage(QPoint(W - cw, y), src, cell(2, 1));
+        // Left edge and centre, then the right edge over their overrun.
+        repeat(QRect(0, ch, cw, down), 0, 1);
+        repeat(QRect(cw, ch, across, down), 1, 1);
+        repeat(QRect(W - cw, ch, cw, down), 2, 1);
         rowOf(H - ch, 2);
     });
 }
 
-// The glyph, blended over copies of the face behind it.
-void DrawGlyph(TBitmap &T, TBitmap &B, const TKvxGlassFaceRecipe &r)
+// The glyph, blended over copies of the face behind it. The work bitmap keeps its pixels
+// between faces of one glyph size, so it is only cleared, not made again.
+void DrawGlyph(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRecipe &r)
 {
-    B.SetSize(0, 0);
-    if (!r.Glyph || r.Glyph->Empty())
+    if (!r.Glyph || r.Glyph->Empty()) {
+        if (!work || !work->Empty())
+            work = std::make_unique<TBitmap>();
         return;
-    B.SetSize(r.Glyph->Width(), r.Glyph->Height());
+    }
+    if (!work || work->Width() != r.Glyph->Width() || work->Height() != r.Glyph->Height()) {
+        work = std::make_unique<TBitmap>();
+        work->SetSize(r.Glyph->Width(), r.Glyph->Height());
+    } else {
+        Fill(*work, QRect(0, 0, work->Width(), work->Height()), clWhite);
+    }
+    TBitmap &B = *work;
     const int c = B.Width() / 3, h = B.Height();
     if (c <= 0)
         return;
@@ -105,12 +119,10 @@ void KvxComposeGlassFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxG
 {
     T.SetSize(r.Width, r.Height);
     if (r.Face && !r.Face->Empty())
-        TileFace(T, work, r);
+        TileFace(T, r);
     else
         Fill(T, QRect(0, 0, r.Width, r.Height), r.BackColor);
-    if (!work)
-        work = std::make_unique<TBitmap>();
-    DrawGlyph(T, *work, r);
+    DrawGlyph(T, work, r);
 }
 
 void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &faceStatus,

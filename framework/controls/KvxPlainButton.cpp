@@ -1,6 +1,7 @@
 #include "framework/controls/KvxPlainButton.h"
 
 #include "framework/controls/KvxButtonKinds.h"
+#include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxCtrl32Global.h"
@@ -10,6 +11,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/ToolkitClasses.h"
+
+#include <QPointer>
 
 #include <mutex>
 
@@ -21,32 +24,6 @@ constexpr bool NewStyleControls = true;
 bool IsAddKind(TKvxButtonKind kind)
 {
     return kind == mkAdd || kind == mkPlusAdd || kind == mkMinusDel;
-}
-
-// The bevelled face in the button's own colour; returns the area inside the bevel. Classic: a
-// dark frame while focused and a two-pixel bevel; flat: a one-pixel bevel. Pressed sinks both.
-QRect DrawPlainFace(TCanvas &canvas, const QRect &rect, TColor face, int bevelWidth, bool flat,
-                    bool pressed, bool focused)
-{
-    QRect r = rect;
-    canvas.Brush()->SetStyle(bsSolid);
-    if (focused && !flat) {
-        canvas.Brush()->SetColor(clWindowFrame);
-        canvas.FrameRect(r);
-        r.adjust(1, 1, -1, -1);
-    }
-    canvas.Brush()->SetColor(face);
-    canvas.FillRect(r);
-    if (pressed)
-        canvas.Frame3D(r, clBtnShadow, clBtnHighlight, bevelWidth);
-    else if (flat)
-        canvas.Frame3D(r, clBtnHighlight, clBtnShadow, bevelWidth);
-    else {
-        canvas.Frame3D(r, clBtnHighlight, cl3DDkShadow, 1);
-        if (bevelWidth > 1)
-            canvas.Frame3D(r, cl3DLight, clBtnShadow, bevelWidth - 1);
-    }
-    return r;
 }
 
 TBitmap *KindStrip(TKvxButtonKind kind)
@@ -125,6 +102,10 @@ TKvxButton::TKvxButton(TComponent *owner, TKvxButtonKind kind)
     if (!ParentFont())
         Font()->SetHeight(-11);
     SetUp();
+    // The kind is known only now that the base is built, so an owning toolbar hears of the
+    // button as the last step.
+    if (auto *filer = dynamic_cast<IKvxKindSlots *>(owner))
+        filer->KindSlotChanged(this, mkCustom, FKind);
 }
 
 TKvxButton::~TKvxButton() = default;
@@ -202,7 +183,10 @@ void TKvxButton::SetKind(TKvxButtonKind value)
         SetText(row.Caption);
     if (!MRAssigned)
         TButton::SetModalResult(row.ModalResult);
+    const TKvxButtonKind old = FKind;
     FKind = value;
+    if (auto *filer = dynamic_cast<IKvxKindSlots *>(Parent()))
+        filer->KindSlotChanged(this, old, value);
     Invalidate();
 }
 
@@ -273,21 +257,20 @@ void TKvxButton::Loaded()
 
 void TKvxButton::Click()
 {
+    QPointer<TKvxButton> guard(this);
     AddWiz();
     TButton::Click();
+    // OnClick may free the button.
+    if (!guard)
+        return;
+    if (auto *toolbar = dynamic_cast<IKvxClickMe *>(Parent()))
+        toolbar->ClickMe(FKind);
 }
 
 void TKvxButton::AddWiz()
 {
-    if (FaraAddWiz || !ScriptRecorderOn || RecorderFormName(this).isEmpty())
-        return;
-    QString t = Hint().isEmpty() ? Text() : Hint();
-    t.remove(QLatin1Char('&'));
-    t.remove(QLatin1Char('#'));
-    // A quote inside the quoted text would end it early; doubled, it stays part of the text.
-    t.replace(QLatin1Char('\''), QStringLiteral("''"));
-    RecorderAddLine(RecorderExecuteFormLine(this) + Name() + QStringLiteral("', 'Click', '") + t +
-                    QStringLiteral("');"));
+    if (!FaraAddWiz)
+        RecordButtonClick(this, Text());
 }
 
 void TKvxButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -382,10 +365,11 @@ void TKvxButton::DrawItem(const TDrawItemStruct &item)
     const bool designing = ComponentState() & csDesigning;
     QRect inner = client;
     if (!FLightButton) {
-        inner =
-            DrawPlainFace(canvas, client, FColor, bevelWidth, flat, down, focusedItem || IsFocused);
+        inner = DrawButtonFace(canvas, client, bevelWidth, flat, down, focusedItem || IsFocused,
+                               FColor, TPressedBevel::Plain);
     } else if (FDrawFace || designing) {
-        inner = DrawPlainFace(canvas, client, FColor, bevelWidth, true, down, false);
+        inner = DrawButtonFace(canvas, client, bevelWidth, true, down, false, FColor,
+                               TPressedBevel::Plain);
     } else {
         canvas.Brush()->SetStyle(bsSolid);
         canvas.Brush()->SetColor(FColor);

@@ -58,6 +58,8 @@ class TKvxButton : public TButton
     Q_PROPERTY(bool Selectat READ Selectat WRITE SetSelectat)
     Q_PROPERTY(bool Invisible READ Invisible WRITE SetInvisible)
     Q_PROPERTY(bool IsBold READ IsBold WRITE SetIsBold)
+    // Forms clear it by name on their first show.
+    Q_PROPERTY(bool IsColorButton MEMBER IsColorButton)
 public:
     explicit TKvxButton(TComponent *owner);
     TKvxButton(TComponent *owner, TKvxButtonKind kind);

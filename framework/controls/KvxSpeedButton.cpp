@@ -172,6 +172,20 @@ void TKvxNiceSpeedButton::Paint()
     }
 }
 
+void TKvxNiceSpeedButton::MouseEnter()
+{
+    TSpeedButton::MouseEnter();
+    if (!Flat())
+        Invalidate();
+}
+
+void TKvxNiceSpeedButton::MouseLeave()
+{
+    TSpeedButton::MouseLeave();
+    if (!Flat())
+        Invalidate();
+}
+
 void RegisterKvxSpeedButtonClass()
 {
     static std::once_flag once;

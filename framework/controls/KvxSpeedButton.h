@@ -40,6 +40,9 @@ public:
 
 protected:
     void Paint() override;
+    // The face lights under the mouse, so entering and leaving repaint also when not flat.
+    void MouseEnter() override;
+    void MouseLeave() override;
 
 private:
     // Glyph_Pict, or the kind's graphic when that is empty.

@@ -49,20 +49,6 @@ TKvxBtnToolbar::TKvxBtnToolbar(TComponent *owner)
     : TKvxToolbar(owner)
 {}
 
-void TKvxBtnToolbar::FilePending() const
-{
-    std::erase_if(FFiled, [](const TFiled &f) { return f.Button.isNull(); });
-    if (FPending.empty())
-        return;
-    auto pending = std::move(FPending);
-    FPending.clear();
-    auto *self = const_cast<TKvxBtnToolbar *>(this);
-    for (const QPointer<TComponent> &component : pending)
-        if (auto *button = dynamic_cast<TKvxButton *>(component.data());
-            button && button->Owner() == this)
-            self->File(button, button->Kind());
-}
-
 void TKvxBtnToolbar::File(TButton *button, TKvxButtonKind kind)
 {
     if (!ValidKind(kind))
@@ -80,7 +66,6 @@ TButton *TKvxBtnToolbar::ButtonAt(TKvxButtonKind index) const
 {
     if (!ValidKind(index))
         return nullptr;
-    FilePending();
     return FButtons[index].data();
 }
 
@@ -88,7 +73,6 @@ void TKvxBtnToolbar::SetChildAt(TButton *childBtn, TKvxButtonKind btnKind)
 {
     if (!ValidKind(btnKind))
         return;
-    FilePending();
     if (childBtn)
         File(childBtn, btnKind);
     else
@@ -133,16 +117,15 @@ void TKvxBtnToolbar::SetButtonIsCancel(TKvxButtonKind index, bool value)
 
 void TKvxBtnToolbar::ExportButtons(TKvxButtonList &butoane) const
 {
-    FilePending();
     for (const QPointer<TButton> &button : FButtons)
         if (button)
             butoane.Add(button.data(), button->Enabled());
 }
 
-void TKvxBtnToolbar::KindSlotChanged(TKvxNiceButton *button, TKvxButtonKind oldKind,
+void TKvxBtnToolbar::KindSlotChanged(TButton *button, TKvxButtonKind oldKind,
                                      TKvxButtonKind newKind)
 {
-    FilePending();
+    std::erase_if(FFiled, [](const TFiled &f) { return f.Button.isNull(); });
     const bool known = std::any_of(FFiled.begin(), FFiled.end(),
                                    [button](const TFiled &f) { return f.Button.data() == button; });
     // A button just created under the toolbar's ownership has no old slot to give up.
@@ -153,8 +136,6 @@ void TKvxBtnToolbar::KindSlotChanged(TKvxNiceButton *button, TKvxButtonKind oldK
 
 void TKvxBtnToolbar::Notification(TComponent *component, TOperation operation)
 {
-    if (component && component->Owner() == this && operation == TOperation::opInsert)
-        FPending.emplace_back(component);
     if (component && operation == TOperation::opRemove) {
         auto it = std::find_if(FFiled.begin(), FFiled.end(), [component](const TFiled &f) {
             return f.Button.data() == component;

@@ -19,10 +19,6 @@
 
 class TKvxButtonList;
 
-// What a window answers when asked which keys it handles itself.
-constexpr unsigned WM_GETDLGCODE = 0x0087;
-constexpr LRESULT DLGC_WANTARROWS = 1;
-
 class TKvxToolbar : public TPanel, public IKvxClickMe
 {
     Q_OBJECT
@@ -55,8 +51,7 @@ public:
     // Adds every filed button with its Enabled to the list, in kind order.
     void ExportButtons(TKvxButtonList &butoane) const;
 
-    void KindSlotChanged(TKvxNiceButton *button, TKvxButtonKind oldKind,
-                         TKvxButtonKind newKind) override;
+    void KindSlotChanged(TButton *button, TKvxButtonKind oldKind, TKvxButtonKind newKind) override;
 
 protected:
     void Notification(TComponent *component, TOperation operation) override;
@@ -70,13 +65,9 @@ private:
         TKvxButtonKind Kind;
     };
     void File(TButton *button, TKvxButtonKind kind);
-    // Plain buttons learn their kind only after the owner's insertion notice, so they are filed
-    // on the next use of the slots.
-    void FilePending() const;
 
-    mutable std::array<QPointer<TButton>, KvxButtonKindCount> FButtons;
-    mutable std::vector<TFiled> FFiled;
-    mutable std::vector<QPointer<TComponent>> FPending;
+    std::array<QPointer<TButton>, KvxButtonKindCount> FButtons;
+    std::vector<TFiled> FFiled;
 };
 
 // Registers the toolbar classes and installs the form's toolbar export.

@@ -3,11 +3,13 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/forms/KvxPickListCodes.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/forms/ToolTipFrm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/dbcontrols/DBGrids.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ActnList.h"
@@ -39,31 +41,6 @@ void KvxFormsInit()
 void KvxFormsDone()
 {
     FormsPattern.reset();
-}
-
-QString DecodePickListCodes(const QString &text)
-{
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] != u'#') {
-            out += s[i];
-            continue;
-        }
-        qsizetype j = i + 1;
-        int code = 0;
-        while (j < s.size() && j - i <= 3 && s[j].isDigit() && s[j].unicode() < 128) {
-            code = code * 10 + (s[j].unicode() - '0');
-            ++j;
-        }
-        if (j > i + 1)
-            out += QChar(code);
-        i = j - 1;
-    }
-    out.replace(u'|', QStringLiteral("\r\n"));
-    return out;
 }
 
 namespace {
@@ -112,6 +89,26 @@ void TranslateCaption(IKvxReader *reader, QObject *object, const QString &key, b
 }
 
 const QString ShowRecordMark = QStringLiteral("[SHOWRECORD]");
+
+// Each column's title caption, then its pick list: the stored list keeps its character codes,
+// which are turned into characters once translated. A list that shows records is left alone.
+void TranslateGridColumns(IKvxReader *reader, TCustomDBGrid *grid, const QString &name)
+{
+    TDBGridColumns *columns = grid->Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TColumn *column = columns->Items(i);
+        const QString field = column->FieldName();
+        TColumnTitle *title = column->Title();
+        title->SetCaption(
+            ReadText(reader, name + QStringLiteral(".Title.") + field, 1, title->Caption()));
+        TStrings *pickList = column->PickList();
+        const QString items = pickList->Text();
+        if (items.isEmpty() || items.contains(ShowRecordMark))
+            continue;
+        pickList->SetText(DecodePickListCodes(
+            ReadText(reader, name + QStringLiteral(".PickList.") + field, 3, items)));
+    }
+}
 
 } // namespace
 
@@ -239,6 +236,9 @@ void TKvxForm::GetButtons()
         if (auto *panel = qobject_cast<TPanel *>(control)) {
             panel->SetParentBackground(false);
             panel->OnMouseUp = TranslationHandler();
+            // A button toolbar is a panel too; its buttons still join the form's list.
+            if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar")))
+                KvxHooks::ExportToolbarButtons(control, *Botoane);
         } else if (control->InheritsFrom(QStringLiteral("TKvxTabCtrl32"))) {
             Taburi->AddObject(name, control);
         } else if (control->InheritsFrom(QStringLiteral("TKvxTreeView"))) {
@@ -254,8 +254,6 @@ void TKvxForm::GetButtons()
             if (!IsColorForm && (button->InheritsFrom(QStringLiteral("TKvxButton")) ||
                                  button->InheritsFrom(QStringLiteral("TKvxNiceButton"))))
                 button->setProperty("IsColorButton", false);
-        } else if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar"))) {
-            KvxHooks::ExportToolbarButtons(control, *Botoane);
         }
     }
     ReleaseTranslationReader();
@@ -320,6 +318,9 @@ void TKvxForm::SolveTraducere(TComponent *compon)
             SetCaption(text);
         else
             compon->setProperty("Caption", text);
+    } else if (has("TKvxDBGrid")) {
+        if (auto *grid = qobject_cast<TCustomDBGrid *>(compon))
+            TranslateGridColumns(reader, grid, name);
     } else if (qobject_cast<TLabel *>(compon)) {
         TranslateCaption(reader, compon, name, false);
     } else if (qobject_cast<TButton *>(compon)) {
@@ -361,6 +362,13 @@ TMouseEvent TKvxForm::TranslationHandler()
         if (button == mbRight && TranslationMode)
             TranslateObject(qobject_cast<TComponent *>(sender));
     };
+}
+
+void TKvxForm::BlocDisabledFromButtons()
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (Components(i)->InheritsFrom(QStringLiteral("TKvxNiceButton")))
+            QMetaObject::invokeMethod(Components(i), "SkipAutoDisableParent");
 }
 
 void TKvxForm::RefreshBotoane()
@@ -459,6 +467,16 @@ void TKvxForm::DoShow()
     if (FTransparentMode)
         DoTransparent();
     BringToFront();
+    if (AutoTestMode && !KX_SkipWiz && ScriptRecorderOn) {
+        // Scripts wait for the form by the caption it had before the test marker.
+        const QString alias = RecorderAliasPath(this);
+        if (!alias.isEmpty()) {
+            const QString caption = Caption().section(QStringLiteral("**ReadyToGo"), 0, 0);
+            RecorderAddLine(QStringLiteral("  WaitFor(") + alias + QStringLiteral(",'") +
+                            RecorderQuoted(Name()) + QStringLiteral("', '") +
+                            RecorderQuoted(caption) + QStringLiteral("');"));
+        }
+    }
 }
 
 void TKvxForm::EnableMessage(bool enabling)

@@ -33,10 +33,6 @@ extern std::unique_ptr<TBitmap> FormsPattern;
 void KvxFormsInit();
 void KvxFormsDone();
 
-// A grid pick list as a translation stores it: CR LF pairs stand as "|"; "#" with one to three
-// decimal digits is the character of that code, any other "#" is dropped.
-QString DecodePickListCodes(const QString &text);
-
 class TKvxForm : public TForm
 {
     Q_OBJECT
@@ -104,6 +100,8 @@ public:
     // 1 when the run-time designer added c (its HelpKeyword is "New").
     static int DesignCustom(TControl *c);
     void PreparaTrad();
+    // Tells every nice button of the form not to disable the form while its click runs.
+    void BlocDisabledFromButtons();
     // Lets the set-up run again and collect the lists afresh.
     void RefreshBotoane();
     void CreateTransparentPanel(bool withShow);

@@ -31,6 +31,21 @@ inline QString RecorderExecuteFormLine(TControl *control)
     return RecorderExecuteFormLineHook ? RecorderExecuteFormLineHook(control) : QString();
 }
 
+// The script path of a form ("Aliases.KXQ..."); empty while no recorder memo exists.
+inline std::function<QString(TControl *control)> RecorderAliasPathHook;
+inline QString RecorderAliasPath(TControl *control)
+{
+    return RecorderAliasPathHook ? RecorderAliasPathHook(control) : QString();
+}
+
+// Text put between quotes in a recorder line: a quote inside would end it early, doubled it
+// stays part of the text.
+inline QString RecorderQuoted(QString text)
+{
+    text.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return text;
+}
+
 // Appends one line to the recorder memo; nothing without one.
 inline std::function<void(const QString &line)> RecorderAddLineHook;
 inline void RecorderAddLine(const QString &line)
@@ -68,6 +83,20 @@ inline std::function<TColor(TColor color)> ChooseColorHook;
 inline TColor ChooseColor(TColor color)
 {
     return ChooseColorHook ? ChooseColorHook(color) : color;
+}
+
+// Times a named procedure in the framework's timing holder; nothing without one.
+inline std::function<void(const QString &name)> BeginProcTimingHook;
+inline void BeginProcTiming(const QString &name)
+{
+    if (BeginProcTimingHook)
+        BeginProcTimingHook(name);
+}
+inline std::function<void(const QString &name)> EndProcTimingHook;
+inline void EndProcTiming(const QString &name)
+{
+    if (EndProcTimingHook)
+        EndProcTimingHook(name);
 }
 
 namespace KvxHooks {

@@ -3,6 +3,7 @@
 #include "framework/data/KvxDialogSQL.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -38,6 +39,8 @@ TKvxTitleForm::TKvxTitleForm(TComponent *owner)
     Reset();
     InitDesignTables();
     SetKeyPreview(true);
+    // Qt paints every window through its backing store, so the flag only records the request.
+    SetDoubleBuffered(true);
     SetSelfDrawnFrame(true);
     SetClientInset(QMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth));
 }
@@ -107,6 +110,11 @@ void TKvxTitleForm::Loaded()
                 label->Font()->SetStyle({});
                 label->SetParentFont(false);
                 label->setProperty("ShadowColor", QVariant::fromValue<TColor>(clBlack));
+                // By its colour name, as the designer writes it; a plain write of the text
+                // would not go through the colour names.
+                if (IsPublishedProp(label, QStringLiteral("ShadowColor")))
+                    SetPropAsString(label, QStringLiteral("ShadowColor"),
+                                    QStringLiteral("clBlack"));
                 FLabelInfo = label;
             }
         }

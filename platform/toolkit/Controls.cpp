@@ -1693,8 +1693,19 @@ void TWinControl::DoExit()
 
 bool TWinControl::WantsKey(WORD key) const
 {
-    Q_UNUSED(key);
-    return false;
+    // Asking is a message to the control itself, which changes nothing of its state.
+    const LRESULT code = const_cast<TWinControl *>(this)->Perform(WM_GETDLGCODE);
+    switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+        return code & DLGC_WANTARROWS;
+    case VK_TAB:
+        return code & (DLGC_WANTTAB | DLGC_WANTALLKEYS);
+    default:
+        return code & DLGC_WANTALLKEYS;
+    }
 }
 
 void TWinControl::VisibleChanged()

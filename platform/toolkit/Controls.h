@@ -538,7 +538,8 @@ protected:
     void FontChanged() override;
     void ColorChanged() override;
     // True when the control takes the key itself (arrows in a grid, Enter in a memo) instead
-    // of leaving it to the form as a dialog key.
+    // of leaving it to the form as a dialog key. By default the control is asked through
+    // WM_GETDLGCODE.
     virtual bool WantsKey(WORD key) const;
     // A widget given by the Qt side: makes it this control's handle and applies the state.
     void AdoptWidget(QWidget *widget);

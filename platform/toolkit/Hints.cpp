@@ -48,8 +48,8 @@ public:
         : QObject(parent)
     {
         FTimer.setSingleShot(true);
-        QObject::connect(&FTimer, &QTimer::timeout, this, [this] {
-            ExceptionBoundary(nullptr, [this] {
+        QObject::connect(&FTimer, &QTimer::timeout, this, [] {
+            ExceptionBoundary(nullptr, [] {
                 const QPoint pos = QCursor::pos();
                 if (TControl *control = ControlAt(pos))
                     ShowControlHint(control, pos);

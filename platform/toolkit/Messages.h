@@ -53,6 +53,7 @@ constexpr unsigned WM_NCCALCSIZE = 0x0083;
 constexpr unsigned WM_NCHITTEST = 0x0084;
 constexpr unsigned WM_NCPAINT = 0x0085;
 constexpr unsigned WM_NCACTIVATE = 0x0086;
+constexpr unsigned WM_GETDLGCODE = 0x0087;
 constexpr unsigned WM_NCMOUSEMOVE = 0x00A0;
 constexpr unsigned WM_NCLBUTTONDOWN = 0x00A1;
 constexpr unsigned WM_NCLBUTTONUP = 0x00A2;
@@ -111,6 +112,11 @@ constexpr unsigned CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
 // Sent before a control's hint shows; LParam points to a THintInfo (Hints.h).
 constexpr unsigned CM_HINTSHOW = CM_BASE + 48;
 constexpr unsigned CM_MOUSEWHEEL = CM_BASE + 67;
+
+// WM_GETDLGCODE answers: the keys a control takes itself rather than leaving to its form.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 
 // Hit-test codes (WM_NCHITTEST results).
 constexpr LRESULT HTERROR = -2;

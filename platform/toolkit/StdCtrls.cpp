@@ -5,7 +5,7 @@
 #include <QPainter>
 
 QRect DrawButtonFace(TCanvas &canvas, const QRect &rect, int bevelWidth, bool flat, bool pressed,
-                     bool focused)
+                     bool focused, TColor face, TPressedBevel pressedBevel)
 {
     QRect r = rect;
     canvas.Brush()->SetStyle(bsSolid);
@@ -14,9 +14,11 @@ QRect DrawButtonFace(TCanvas &canvas, const QRect &rect, int bevelWidth, bool fl
         canvas.FrameRect(r);
         r.adjust(1, 1, -1, -1);
     }
-    canvas.Brush()->SetColor(clBtnFace);
+    canvas.Brush()->SetColor(face);
     canvas.FillRect(r);
-    if (pressed) {
+    if (pressed && pressedBevel == TPressedBevel::Plain) {
+        canvas.Frame3D(r, clBtnShadow, clBtnHighlight, bevelWidth);
+    } else if (pressed) {
         canvas.Frame3D(r, clBtnShadow, clBtnHighlight, 1);
         if (bevelWidth > 1 && !flat)
             canvas.Frame3D(r, cl3DDkShadow, cl3DLight, bevelWidth - 1);

@@ -67,10 +67,16 @@ using enum StdCtrlsTypes::TButtonLayout;
 using StdCtrlsTypes::TButtonState;
 using enum StdCtrlsTypes::TButtonState;
 
-// The bevelled face of a push button in rect: a raised edge (sunken when pressed), an extra
-// dark frame for the default or focused button. Returns the area inside the bevel.
+// How a pressed face sinks: the toolkit's buttons show a one-pixel sunken edge with a dark
+// inner ring on a classic face; a plain bevel sinks the whole bevel width in one tone pair.
+enum class TPressedBevel { TwoTone, Plain };
+
+// The bevelled face of a push button in rect, filled with face: a raised edge (sunken when
+// pressed), an extra dark frame for the default or focused button. Returns the area inside
+// the bevel.
 QRect DrawButtonFace(TCanvas &canvas, const QRect &rect, int bevelWidth, bool flat, bool pressed,
-                     bool focused);
+                     bool focused, TColor face = clBtnFace,
+                     TPressedBevel pressedBevel = TPressedBevel::TwoTone);
 // A check box square (or radio circle) of the given state at rect.
 void DrawCheckMark(TCanvas &canvas, const QRect &rect, TCheckBoxState state, bool enabled,
                    bool radio);

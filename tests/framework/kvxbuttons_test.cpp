@@ -2,6 +2,7 @@
 // button, the click protocol and its recorder line, hit testing over the drawn parts only, and
 // its painting checked by pixels on offscreen windows.
 
+#include "ButtonFixtures.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -42,27 +43,9 @@ std::unique_ptr<TBitmap> GlyphStrip(int cell, TColor normal, TColor disabled, TC
     return strip;
 }
 
-class NiceButton : public testing::Test
+class NiceButton : public ButtonFormTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKvxColorNames();
-        InitKvxImageSource();
-    }
-    static void TearDownTestSuite()
-    {
-        DoneKvxImageSource();
-        UnregisterKvxColorNames();
-    }
-
-    void SetUp() override
-    {
-        Form = std::make_unique<TForm>(nullptr);
-        Form->SetBounds(0, 0, 400, 200);
-        Form->SetColor(clNavy);
-        Form->Show();
-    }
     void TearDown() override
     {
         ScriptRecorderOn = false;
@@ -79,8 +62,6 @@ protected:
         return button;
     }
     static QImage Shot(TKvxNiceButton *button) { return button->Handle()->grab().toImage(); }
-
-    std::unique_ptr<TForm> Form;
 };
 
 TEST_F(NiceButton, OwnCaptionAndModalResultOutlastKindChanges)
@@ -241,7 +222,7 @@ TEST_F(NiceButton, AParentHearsTheKindOfItsClickedButtonAndItsKindChanges)
     {
         using TPanel::TPanel;
         void ClickMe(TKvxButtonKind kind) override { Clicked.push_back(kind); }
-        void KindSlotChanged(TKvxNiceButton *, TKvxButtonKind from, TKvxButtonKind to) override
+        void KindSlotChanged(TButton *, TKvxButtonKind from, TKvxButtonKind to) override
         {
             Moves.emplace_back(from, to);
         }

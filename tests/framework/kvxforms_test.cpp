@@ -5,6 +5,7 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/forms/KvxPickListCodes.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

@@ -2,6 +2,7 @@
 // checked by their pixels, what drops the cached faces, the touch button's glyph modes, border
 // and hot frame, and the panel recolouring.
 
+#include "ButtonFixtures.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
@@ -52,41 +53,14 @@ std::unique_ptr<TPicture> SolidPicture(int width, int height, TColor color)
     return picture;
 }
 
-class GlassButton : public testing::Test
+class GlassButton : public ButtonFormTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKvxColorNames();
-        InitKvxImageSource();
-    }
-    static void TearDownTestSuite()
-    {
-        DoneKvxImageSource();
-        UnregisterKvxColorNames();
-    }
-
-    void SetUp() override
-    {
-        Form = std::make_unique<TForm>(nullptr);
-        Form->SetBounds(0, 0, 400, 200);
-        Form->SetColor(clNavy);
-        Form->Show();
-    }
     template<class T = TKvxGlassButton>
     T *Add(int width, int height)
     {
-        auto *button = new T(Form.get());
-        button->SetParent(Form.get());
-        button->SetBounds(0, 0, width, height);
-        return button;
+        return ButtonFormTest::Add<T>(width, height);
     }
-    static QImage Shot(TControl *button)
-    {
-        return static_cast<TWinControl *>(button)->Handle()->grab().toImage();
-    }
-
-    std::unique_ptr<TForm> Form;
 };
 
 TEST_F(GlassButton, TilesTheFaceWithLaterPiecesCoveringTheOverrun)

@@ -2,6 +2,7 @@
 // and when its cached faces are rebuilt. Faces are small synthetic pictures put in the image
 // source; pixels come from the form's grab, since the button has no window of its own.
 
+#include "ButtonFixtures.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
@@ -14,6 +15,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -49,20 +51,9 @@ void SetSolidFace(TImage *image, int width, int height, TColor color)
     SetFace(image, width, height, [color](int) { return ColorToQColor(color).rgb(); });
 }
 
-class NiceSpeedButton : public testing::Test
+class NiceSpeedButton : public ImageSourceSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKvxColorNames();
-        InitKvxImageSource();
-    }
-    static void TearDownTestSuite()
-    {
-        DoneKvxImageSource();
-        UnregisterKvxColorNames();
-    }
-
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);
@@ -151,6 +142,36 @@ TEST_F(NiceSpeedButton, EachStateShowsItsFaceAndGlyphCell)
     expect("up again", 0, clYellow);
     Button->SetEnabled(false);
     expect("disabled", 0, clGray);
+}
+
+// Counts its paints, so that a test sees whether a change asked for one.
+class PaintCountingSpeedButton : public TKvxNiceSpeedButton
+{
+public:
+    using TKvxNiceSpeedButton::TKvxNiceSpeedButton;
+    int Paints = 0;
+
+protected:
+    void Paint() override
+    {
+        ++Paints;
+        TKvxNiceSpeedButton::Paint();
+    }
+};
+
+TEST_F(NiceSpeedButton, ANonFlatButtonRepaintsWhenTheMouseEntersAndLeaves)
+{
+    auto *button = new PaintCountingSpeedButton(Form.get());
+    button->SetParent(Form.get());
+    button->SetBounds(100, 10, 80, 30);
+    ASSERT_FALSE(button->Flat());
+    for (const unsigned message : {CM_MOUSEENTER, CM_MOUSELEAVE}) {
+        QApplication::processEvents();
+        button->Paints = 0;
+        button->Perform(message, 0, 0);
+        QApplication::processEvents();
+        EXPECT_GT(button->Paints, 0) << (message == CM_MOUSEENTER ? "in" : "out");
+    }
 }
 
 TEST_F(NiceSpeedButton, ANewParentColourRebuildsTheFaces)

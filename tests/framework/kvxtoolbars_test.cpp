@@ -2,6 +2,7 @@
 // leave or are freed, the export in kind order, the cascade of Enabled, the arrow keys and the
 // click notice by kind.
 
+#include "ButtonFixtures.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
@@ -28,19 +29,9 @@ public:
     std::vector<TKvxButtonKind> Clicks;
 };
 
-class BtnToolbar : public testing::Test
+class BtnToolbar : public ImageSourceSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKvxColorNames();
-        InitKvxImageSource();
-    }
-    static void TearDownTestSuite()
-    {
-        DoneKvxImageSource();
-        UnregisterKvxColorNames();
-    }
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);
@@ -142,6 +133,29 @@ TEST_F(BtnToolbar, PlainButtonsAreFiledByTheirKind)
     EXPECT_EQ(Bar->ButtonAt(mkCustom), nullptr);
     delete plain;
     EXPECT_EQ(Bar->ButtonAt(mkDelete), nullptr);
+}
+
+TEST_F(BtnToolbar, PlainButtonIsRefiledOnKindChangeAndItsClickReachesTheToolbar)
+{
+    auto *plain = new TKvxButton(Bar, mkSave);
+    plain->SetParent(Bar);
+    TKvxNiceButton *edit = Owned(mkEdit);
+    plain->SetKind(mkEdit);
+    EXPECT_EQ(Bar->ButtonAt(mkEdit), plain);
+    EXPECT_EQ(Bar->ButtonAt(mkSave), nullptr);
+    EXPECT_EQ(edit->Parent(), Bar);
+
+    // Owned by the form, parented on the toolbar: filed by its kind change.
+    auto *foreign = new TKvxButton(Form.get(), mkOK);
+    foreign->SetParent(Bar);
+    foreign->SetKind(mkPrint);
+    EXPECT_EQ(Bar->ButtonAt(mkPrint), foreign);
+    delete foreign;
+    EXPECT_EQ(Bar->ButtonAt(mkPrint), nullptr);
+
+    plain->Click();
+    ASSERT_EQ(Bar->Clicks.size(), 1u);
+    EXPECT_EQ(Bar->Clicks[0], mkEdit);
 }
 
 TEST_F(BtnToolbar, SlotPropertiesReachTheButtonAndEmptySlotsAnswerFalse)

@@ -317,6 +317,66 @@ TEST(Forms, TabMovesTheFocusInTabOrderWithEnterAndExit)
     EXPECT_EQ(form.ActiveControl(), controls[1]);
 }
 
+// A control that answers WM_GETDLGCODE with the given code.
+class DlgCodeControl : public TCustomControl
+{
+public:
+    DlgCodeControl(TComponent *owner, LRESULT code)
+        : TCustomControl(owner)
+        , Code(code)
+    {}
+    void WndProc(TMessage &message) override
+    {
+        if (message.Msg == WM_GETDLGCODE) {
+            message.Result = Code;
+            return;
+        }
+        TCustomControl::WndProc(message);
+    }
+    LRESULT Code;
+};
+
+TEST(Forms, ControlsThatClaimAKeyThroughGetDlgCodeKeepItFromTheForm)
+{
+    struct Case
+    {
+        LRESULT Code;
+        WORD Key;
+        bool FocusMoves;
+        int DefaultClicks;
+    };
+    const Case cases[] = {
+        {0, VK_TAB, true, 0},
+        {DLGC_WANTTAB, VK_TAB, false, 0},
+        {DLGC_WANTARROWS, VK_TAB, true, 0},
+        {DLGC_WANTALLKEYS, VK_TAB, false, 0},
+        {0, VK_RETURN, false, 1},
+        {DLGC_WANTARROWS, VK_RETURN, false, 1},
+        {DLGC_WANTALLKEYS, VK_RETURN, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.Code << " key " << c.Key);
+        TForm form(nullptr);
+        auto *first = new DlgCodeControl(&form, c.Code);
+        first->SetParent(&form);
+        first->SetTabStop(true);
+        auto *second = new TCustomControl(&form);
+        second->SetParent(&form);
+        second->SetTabStop(true);
+        auto *ok = new ResultButton(&form);
+        ok->SetParent(&form);
+        ok->SetTabStop(false);
+        ok->Default = true;
+        int clicks = 0;
+        ok->OnClick = [&](QObject *) { ++clicks; };
+        form.Show();
+        form.SetActiveControl(first);
+        first->Perform(WM_KEYDOWN, c.Key);
+        EXPECT_EQ(form.ActiveControl() != first, c.FocusMoves);
+        EXPECT_EQ(clicks, c.DefaultClicks);
+    }
+}
+
 TEST(Forms, CloseHidesAndCaFreeReleasesLater)
 {
     auto *form = new TForm(nullptr);

@@ -1,0 +1,226 @@
+// A framework form's first show and show line with the framework's own buttons, toolbars and
+// grids on it: the rows that name those classes act, and the recorder's line is well quoted.
+
+#include "ButtonFixtures.h"
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxImageSource.h"
+#include "framework/controls/KvxPlainButton.h"
+#include "framework/controls/KvxToolbars.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxHooks.h"
+#include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/dbcontrols/DBGridColumns.h"
+
+#include <QMap>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ButtonsForm : public TKvxForm
+{
+public:
+    using TKvxForm::TKvxForm;
+    TKvxNiceButton *Nice = nullptr;
+    TKvxButton *Plain = nullptr;
+    TKvxBtnToolbar *Bar = nullptr;
+    TKvxNiceButton *BarSave = nullptr;
+    TKvxButton *BarDelete = nullptr;
+    TKvxDBGrid *Grid = nullptr;
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(0, 0, 500, 300);
+        Nice = new TKvxNiceButton(this, mkOK);
+        Nice->SetName(QStringLiteral("Nice"));
+        Nice->SetParent(this);
+        Nice->IsColorButton = true;
+        Plain = new TKvxButton(this, mkCancel);
+        Plain->SetName(QStringLiteral("Plain"));
+        Plain->SetParent(this);
+        Bar = new TKvxBtnToolbar(this);
+        Bar->SetName(QStringLiteral("Bar"));
+        Bar->SetParent(this);
+        BarSave = new TKvxNiceButton(Bar, mkSave);
+        BarSave->SetParent(Bar);
+        BarDelete = new TKvxButton(Bar, mkDelete);
+        BarDelete->SetParent(Bar);
+        BarDelete->SetEnabled(false);
+        Grid = new TKvxDBGrid(this);
+        Grid->SetName(QStringLiteral("Grid"));
+        Grid->SetParent(this);
+        for (const char *field : {"Stare", "Tip", "Cod"}) {
+            TColumn *column = Grid->Columns()->Add();
+            column->SetFieldName(QLatin1String(field));
+        }
+        Grid->Columns()->Items(0)->PickList()->SetText(QStringLiteral("activ\r\ninactiv"));
+        Grid->Columns()->Items(2)->PickList()->SetText(QStringLiteral("[SHOWRECORD]"));
+    }
+};
+
+std::unique_ptr<ButtonsForm> MakeForm()
+{
+    std::unique_ptr<ButtonsForm> form(TForm::Create<ButtonsForm>(nullptr));
+    form->SetName(QStringLiteral("FrmButoane"));
+    return form;
+}
+
+// Stands in for the translation store: answers the texts it is given by key and code, the
+// current text otherwise.
+class FakeTableReader : public IKvxReader
+{
+public:
+    QMap<QString, QString> Texts;
+    QString ReadValue(const QString &key, int prop, const QString &value) override
+    {
+        return Texts.value(QStringLiteral("%1/%2").arg(key).arg(prop), value);
+    }
+    void ReadProperty(const QString &, QObject *, const QString &) override {}
+    void ReadProperty(const QString &, const QString &, QString &) override {}
+};
+
+class FormButtons : public ImageSourceSuite
+{
+protected:
+    void SetUp() override { RegisterKvxButtonClasses(); }
+};
+
+TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)
+{
+    auto form = MakeForm();
+    form->Show();
+    std::vector<TButton *> listed;
+    for (int i = 0; i < form->Botoane->Count(); ++i)
+        listed.push_back(form->Botoane->GetButton(i));
+    // The form's own buttons in component order, then the toolbar's in kind order (Delete
+    // comes before Save).
+    const std::vector<TButton *> expected{form->Nice, form->Plain, form->BarDelete, form->BarSave};
+    EXPECT_EQ(listed, expected);
+    EXPECT_FALSE(form->Nice->IsColorButton);
+    EXPECT_FALSE(form->Plain->IsColorButton);
+
+    // A colour form keeps them.
+    auto colour = MakeForm();
+    colour->IsColorForm = true;
+    colour->Show();
+    EXPECT_TRUE(colour->Nice->IsColorButton);
+    EXPECT_TRUE(colour->Plain->IsColorButton);
+}
+
+TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnState)
+{
+    auto form = MakeForm();
+    form->Show();
+    form->SetEnabled(false);
+    EXPECT_FALSE(form->BarSave->Enabled());
+    form->SetEnabled(true);
+    EXPECT_TRUE(form->BarSave->Enabled());
+    EXPECT_FALSE(form->BarDelete->Enabled());
+}
+
+TEST_F(FormButtons, BlockedButtonsLeaveTheirFormEnabledWhileTheyRun)
+{
+    auto form = MakeForm();
+    FormOfControlHook = [&form](TControl *) -> TForm * { return form.get(); };
+    form->Show();
+    struct Case
+    {
+        const char *What;
+        TKvxNiceButton *Button;
+        bool Blocked, DisablesForm;
+    };
+    // Only the form's own components are told; a toolbar's button belongs to the toolbar.
+    const Case cases[] = {
+        {"armed", form->Nice, false, true},
+        {"blocked", form->Nice, true, false},
+        {"on a toolbar", form->BarSave, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Button->SetAutoDisableParent();
+        if (c.Blocked)
+            form->BlocDisabledFromButtons();
+        bool enabledDuringClick = true;
+        c.Button->OnClick = [&](QObject *) { enabledDuringClick = form->Enabled(); };
+        c.Button->Click();
+        EXPECT_EQ(enabledDuringClick, !c.DisablesForm);
+        EXPECT_TRUE(form->Enabled());
+    }
+    FormOfControlHook = nullptr;
+}
+
+TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
+{
+    QStringList lines;
+    RecorderAddLineHook = [&lines](const QString &line) { lines << line; };
+    AutoTestMode = true;
+    ScriptRecorderOn = true;
+    struct Case
+    {
+        const char *What;
+        bool Alias, Recording, SkipWiz;
+        QStringList Lines;
+    };
+    const Case cases[] = {
+        {"recording",
+         true,
+         true,
+         false,
+         {QStringLiteral("  WaitFor(Aliases.KXQ,'FrmButoane', 'Nu''i gata');")}},
+        {"no recorder memo", false, true, false, {}},
+        {"recorder off", true, false, false, {}},
+        {"skipped by the form", true, true, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        lines.clear();
+        RecorderAliasPathHook = [&c](TControl *) {
+            return c.Alias ? QStringLiteral("Aliases.KXQ") : QString();
+        };
+        ScriptRecorderOn = c.Recording;
+        auto form = MakeForm();
+        form->SetCaption(QStringLiteral("Nu'i gata"));
+        form->KX_SkipWiz = c.SkipWiz;
+        form->Show();
+        EXPECT_TRUE(form->Caption().endsWith(QStringLiteral("**ReadyToGo")));
+        EXPECT_EQ(lines, c.Lines);
+    }
+    AutoTestMode = false;
+    ScriptRecorderOn = false;
+    RecorderAliasPathHook = nullptr;
+    RecorderAddLineHook = nullptr;
+}
+
+TEST_F(FormButtons, TranslatedGridPickListsTurnCodesIntoCharacters)
+{
+    FakeTableReader reader;
+    reader.Texts[QStringLiteral("Grid.Title.Stare/1")] = QStringLiteral("State");
+    reader.Texts[QStringLiteral("Grid.PickList.Stare/3")] =
+        QStringLiteral("#97ctive|#x#105nactive#");
+    reader.Texts[QStringLiteral("Grid.PickList.Cod/3")] = QStringLiteral("#65");
+    const auto oldOpen = KvxHooks::OpenTranslationReader;
+    KvxHooks::OpenTranslationReader = [&reader](const QString &) -> IKvxReader * {
+        return &reader;
+    };
+    MultiLanguageOn = true;
+    CurrentLanguage = QStringLiteral("EN");
+
+    auto form = MakeForm();
+    form->Show();
+    TDBGridColumns *columns = form->Grid->Columns();
+    EXPECT_EQ(columns->Items(0)->Title()->Caption(), QStringLiteral("State"));
+    EXPECT_EQ(columns->Items(0)->PickList()->Text(), QStringLiteral("active\r\nxinactive\r\n"));
+    EXPECT_TRUE(columns->Items(1)->PickList()->Text().isEmpty()) << "an empty list stays empty";
+    EXPECT_EQ(columns->Items(2)->PickList()->Text(), QStringLiteral("[SHOWRECORD]\r\n"))
+        << "a list that shows records is left alone";
+
+    CurrentLanguage = QStringLiteral("RO");
+    MultiLanguageOn = false;
+    KvxHooks::OpenTranslationReader = oldOpen;
+}
+
+} // namespace
