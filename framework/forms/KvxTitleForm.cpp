@@ -109,7 +109,6 @@ void TKvxTitleForm::Loaded()
                 label->Font()->SetHeight(-11);
                 label->Font()->SetStyle({});
                 label->SetParentFont(false);
-                label->setProperty("ShadowColor", QVariant::fromValue<TColor>(clBlack));
                 // By its colour name, as the designer writes it; a plain write of the text
                 // would not go through the colour names.
                 if (IsPublishedProp(label, QStringLiteral("ShadowColor")))
