@@ -6,6 +6,7 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
@@ -50,6 +51,8 @@ void AddKvxFrameworkModules()
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},
         {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
+        // The console is a titled form with the framework's buttons: it comes after them.
+        {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);

@@ -40,7 +40,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
-                                  "KvxCtrl32Global"};
+                                  "KvxCtrl32Global",
+                                  "KvxHolder"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
