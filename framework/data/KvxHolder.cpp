@@ -3,6 +3,7 @@
 #include "framework/data/KvxHolderForm.h"
 #include "framework/data/KvxHolderText.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Application.h"
@@ -279,6 +280,7 @@ void ReloadMsgHolder()
 
 void KvxHolderInit()
 {
+    RegisterClass<TMsgHolder>();
     ConsoleActive = false;
     g_TimingStart = 0;
     g_TimingLastStep = 0;

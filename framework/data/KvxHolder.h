@@ -107,6 +107,7 @@ void TimingStep(const QString &label, const QString &text);
 // The console is ready for trace lines: it exists, is active and takes lines.
 bool HolderReady();
 
-// The module's start-up (initial values) and shut-down (frees the console and the listener).
+// The module's start-up (registers the console's class, resets the stopwatch) and shut-down (frees
+// the console and the listener).
 void KvxHolderInit();
 void KvxHolderDone();

@@ -9,12 +9,14 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/MLCtrl32.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/support/PublishedWalk.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -537,4 +539,12 @@ TEST_F(KvxHolderTest, ConstantDoubleClickAndComponents)
     EXPECT_FALSE(text.contains("[Form TMsgHolder")) << "not the console itself";
     EXPECT_TRUE(text.endsWith("last"));
     delete component;
+}
+
+TEST_F(KvxHolderTest, ConsoleClassIsRegisteredAndItsPropertiesReadBack)
+{
+    EXPECT_TRUE(GetClass(QStringLiteral("TMsgHolder")));
+    int classes = 0;
+    const QStringList failures = published_walk::WalkRegisteredClasses(classes);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
