@@ -1,8 +1,7 @@
 #pragma once
 // What the titled forms use of the database layer: the current connection, on which a dialog
 // runs its own SQL parameter script while it shows and puts the session's script back when it
-// closes, and the console's trace and timing lines. The data layer installs the real
-// connection and console; until then there is no connection and the lines go nowhere.
+// closes. The data layer installs the real connection; until then there is none.
 
 #include <QString>
 #include <functional>
@@ -29,12 +28,5 @@ inline TKvxDialogConnection *g_CurrentConnection = nullptr;
 // dialogs); empty without a connection.
 inline std::function<QString(TKvxDialogConnection *connection, int kind, const QString &dialog)>
     GetDialogSQLParams = [](TKvxDialogConnection *, int, const QString &) { return QString(); };
-
-// A line for the console's trace: prefix + text.
-inline std::function<void(const QString &prefix, const QString &text)> TraceMessage =
-    [](const QString &, const QString &) {};
-// A timing line for the console: time since the timing started and since the last step.
-inline std::function<void(const QString &label, const QString &text)> TimingStep =
-    [](const QString &, const QString &) {};
 
 } // namespace KvxDialogSQL

@@ -1,6 +1,7 @@
 #include "framework/forms/KvxTitleForm.h"
 
 #include "framework/data/KvxDialogSQL.h"
+#include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"

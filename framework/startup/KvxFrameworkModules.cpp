@@ -11,6 +11,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
@@ -62,6 +63,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
         // Last: the titled forms made from here on find their information label's class.
         {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
+        // The console is a titled form with the framework's buttons: it comes after them.
+        {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);

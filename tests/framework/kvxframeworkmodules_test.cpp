@@ -46,6 +46,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
                                   "KvxLabels"};
+                                  "KvxHolder"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();

@@ -1,6 +1,8 @@
 #include "framework/forms/KvxPersistent.h"
 
 #include "framework/data/KvxHolder.h"
+#include "framework/data/KvxHolderForm.h"
+#include "framework/forms/KvxCtrl32Global.h"
 
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Component.h"
@@ -286,10 +288,19 @@ TEST_F(KvxPersistentTest, UnreadableFilesAreDeletedAndReadAsEmpty)
 
 TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
 {
-    static QStringList lines;
-    lines.clear();
-    StartTimingHook = [](const QString &label) { lines << label; };
+    QStringList lines;
     const QString path = File();
+    Save(path, {{"k", "p", "1"}});
+
+    // A console with its Debug box checked takes the timing lines; it keeps its layout beside
+    // the test's files.
+    ConfigFolder = Dir.path() + QStringLiteral("/");
+    g_HolderDebug = true;
+    ShowMsgHolder();
+    ASSERT_NE(g_MsgHolder, nullptr);
+    g_MsgHolder->OnTraceMessage = [&](QObject *, const QString &line) {
+        lines << line.mid(line.indexOf(QStringLiteral("->")) + 2);
+    };
     Save(path, {{"k", "p", "1"}});
     EXPECT_TRUE(lines.isEmpty()) << "the writer writes no timing line";
 
@@ -306,7 +317,9 @@ TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
     TKvxPersistenceConfig::ReleaseReader();
 
     // Without a console nothing is written and the reader works as before.
-    StartTimingHook = nullptr;
+    g_MsgHolder->HideMsgHolder();
+    g_HolderDebug = false;
+    ConfigFolder.clear();
     EXPECT_EQ(Read(path, "k", "p"), "1");
     EXPECT_EQ(lines.size(), 2);
 }

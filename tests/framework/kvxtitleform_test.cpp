@@ -2,6 +2,7 @@
 // the dialog's SQL steps on show and close.
 
 #include "framework/data/KvxDialogSQL.h"
+#include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxTitleForm.h"
@@ -189,7 +190,8 @@ TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
     using namespace KvxDialogSQL;
     QStringList trace;
     QStringList lookups;
-    TraceMessage = [&](const QString &prefix, const QString &text) { trace << prefix + text; };
+    g_TraceListener = std::make_unique<TTraceListener>();
+    g_TraceListener->OnTrace = [&](QObject *, const QString &text) { trace << text; };
     GetDialogSQLParams = [&](TKvxDialogConnection *, int kind, const QString &key) {
         lookups << QStringLiteral("%1:%2").arg(kind).arg(key);
         return QStringLiteral("script ") + key;
@@ -233,7 +235,7 @@ TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
     EXPECT_TRUE(connection.Calls.isEmpty());
 
     g_CurrentConnection = nullptr;
-    TraceMessage = [](const QString &, const QString &) {};
+    g_TraceListener.reset();
     GetDialogSQLParams = [](TKvxDialogConnection *, int, const QString &) { return QString(); };
 }
 
