@@ -37,4 +37,13 @@ inline std::function<void(const QString &prefix, const QString &text)> TraceMess
 inline std::function<void(const QString &label, const QString &text)> TimingStep =
     [](const QString &, const QString &) {};
 
+// Stand-ins for the console's SQL lines and the process timing holder, which the console's
+// unit provides: whether its SQL box is checked, the text of a command, the time it took, and
+// the start and stop of a procedure's timing.
+inline std::function<bool()> SQLTraceOn = [] { return false; };
+inline std::function<void(const QString &sql)> TraceSQL = [](const QString &) {};
+inline std::function<void(const QString &text)> TraceSQLTime = [](const QString &) {};
+inline std::function<void(const QString &name)> StartProcTiming = [](const QString &) {};
+inline std::function<void(const QString &name)> StopProcTiming = [](const QString &) {};
+
 } // namespace KvxDialogSQL

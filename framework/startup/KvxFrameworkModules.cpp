@@ -6,6 +6,8 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
@@ -29,6 +31,8 @@ void AddKvxFrameworkModules()
         // Whatever streams a colour later reads and writes the framework's colour names.
         {QStringLiteral("KvxColors"), RegisterKvxColorNames, UnregisterKvxColorNames},
         {QStringLiteral("DBControls"), RegisterDBControlsClasses, {}},
+        // The connection pool and the position-text lists.
+        {QStringLiteral("KvxMent32Global"), KvxMent32Global::Initialize, KvxMent32Global::Finalize},
         {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
          KvxDBCtrl32Global::Finalize},
         {QStringLiteral("Ml1"), Ml1Init, Ml1Done},
@@ -50,6 +54,9 @@ void AddKvxFrameworkModules()
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},
         {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
+        // The data layer's marker files beside the program.
+        {QStringLiteral("KvxDBRoutines"), KvxDBRoutines::InitMarkerFiles,
+         KvxDBRoutines::DoneMarkerFiles},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);

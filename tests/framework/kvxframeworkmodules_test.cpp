@@ -4,6 +4,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxForms.h"
@@ -24,6 +25,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     const QStringList expected = {"Ml",
                                   "KvxColors",
                                   "DBControls",
+                                  "KvxMent32Global",
                                   "KvxDBCtrl32Global",
                                   "Ml1",
                                   "Ml4",
@@ -40,7 +42,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
-                                  "KvxCtrl32Global"};
+                                  "KvxCtrl32Global",
+                                  "KvxDBRoutines"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
@@ -48,6 +51,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_TRUE(RightClickAnswers);
     EXPECT_EQ(ColorToString(0xC0C0C0), QStringLiteral("clSilver"));
     EXPECT_NE(KvxCustomizers::GlobalCustomizersManager(), nullptr);
+    EXPECT_NE(KvxMent32Global::g_ConnectionList, nullptr);
     ASSERT_NE(GlobalImageSource, nullptr);
     for (const TDesignObj *design : DesignObjects)
         EXPECT_NE(design, nullptr);
@@ -61,6 +65,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
+    for (const char *connectionClass : {"TKvxSQLConnection", "TConnectionInstance"})
+        EXPECT_NE(GetClass(QLatin1String(connectionClass)), nullptr) << connectionClass;
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
@@ -68,4 +74,5 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(GlobalImageSource, nullptr);
     EXPECT_EQ(ParsingTokens.get(), nullptr);
     EXPECT_EQ(FormsPattern.get(), nullptr);
+    EXPECT_EQ(KvxMent32Global::g_ConnectionList, nullptr);
 }
