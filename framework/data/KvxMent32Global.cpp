@@ -1,5 +1,6 @@
 #include "framework/data/KvxMent32Global.h"
 
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -142,6 +143,7 @@ void Initialize()
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterClass<TConnectionInstance>();
+        RegisterClass<TNotPersistentSQLConnection>();
         KvxSQLConnection::RegisterClasses();
     });
     if (!g_ConnectionList)

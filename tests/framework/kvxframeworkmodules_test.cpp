@@ -65,7 +65,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
-    for (const char *connectionClass : {"TKvxSQLConnection", "TConnectionInstance"})
+    for (const char *connectionClass :
+         {"TKvxSQLConnection", "TConnectionInstance", "TNotPersistentSQLConnection"})
         EXPECT_NE(GetClass(QLatin1String(connectionClass)), nullptr) << connectionClass;
 
     FrameworkDone();
