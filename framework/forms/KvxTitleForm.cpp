@@ -2,6 +2,7 @@
 
 #include "framework/data/KvxDialogSQL.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
@@ -164,8 +165,24 @@ void TKvxTitleForm::RemoveAll(bool freeOnRemove)
 
 void TKvxTitleForm::SetCommonInfo()
 {
-    if (KvxDialogSQL::g_CurrentConnection)
-        KvxDialogSQL::g_CurrentConnection->ClearWorkContext();
+    TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection;
+    if (!connection)
+        return;
+    connection->SetKX_Proiect(QString());
+    connection->SetKX_Beneficiar(QString());
+    connection->SetKX_Domeniu(QString());
+    connection->SetKX_Tip(QString());
+    connection->SetKX_Executant(QString());
+    connection->SetKX_Problema(QString());
+    connection->SetKX_Termen(0);
+    connection->SetKX_CodDoc(0);
+    connection->SetKX_TipDoc(0);
+    connection->SetKX_AGENDA(0);
+    connection->SetKX_Part(0);
+    connection->SetKX_Subunit(0);
+    connection->SetKX_Gest(0);
+    connection->SetKX_Contact(0);
+    connection->SetKX_Pers(0);
 }
 
 void TKvxTitleForm::DoMouse(QObject *, TMouseButton, TShiftState, int, int) {}
@@ -182,19 +199,19 @@ void TKvxTitleForm::DoShow()
     using namespace KvxDialogSQL;
     TimingStep(Caption(), QString());
     // Without a connection there is no script to look up, run or put back.
-    TKvxDialogConnection *connection = g_CurrentConnection;
+    TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection;
     if (SkipSQLParams || !connection)
         return;
     // The key is made afresh at every show from the caller's prefix.
     FLastKey = SQLParamsKey;
     if (!InheritsFrom(QStringLiteral("TKvxDBSearchBaseForm")))
         FLastKey += Name() + QString::number(Tag());
-    SQLParams = GetDialogSQLParams(connection, 1, FLastKey);
+    KvxSQLConnection::GetDialogSQLParams(connection, 1, FLastKey, SQLParams);
     TraceMessage(QString(), QString(50, u'_'));
     TraceMessage(QString(), QString(50, u'*'));
     TraceMessage(QStringLiteral("@ SQLParamsKey: "), FLastKey);
     TraceMessage(QString(), QString(23, u'-'));
-    SQLParamsExit = connection->CurrentSQLParams();
+    SQLParamsExit = connection->CurrentSQLParams;
     connection->ExecSQLParams(SQLParams);
     TraceMessage(QStringLiteral("@ SQLParamsExit = "), SQLParamsExit);
     TraceMessage(QString(), QString(49, u'='));
@@ -205,7 +222,7 @@ void TKvxTitleForm::DoClose(TCloseAction &action)
     TKvxPaintedForm::DoClose(action);
     if (ComponentState() & csDesigning || SkipSQLParams)
         return;
-    if (KvxDialogSQL::TKvxDialogConnection *connection = KvxDialogSQL::g_CurrentConnection)
+    if (TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection)
         connection->ExecSQLParams(SQLParamsExit);
 }
 

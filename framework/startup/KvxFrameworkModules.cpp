@@ -12,6 +12,8 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
@@ -35,6 +37,8 @@ void AddKvxFrameworkModules()
         // Whatever streams a colour later reads and writes the framework's colour names.
         {QStringLiteral("KvxColors"), RegisterKvxColorNames, UnregisterKvxColorNames},
         {QStringLiteral("DBControls"), RegisterDBControlsClasses, {}},
+        // The connection pool and the position-text lists.
+        {QStringLiteral("KvxMent32Global"), KvxMent32Global::Initialize, KvxMent32Global::Finalize},
         {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
          KvxDBCtrl32Global::Finalize},
         {QStringLiteral("Ml1"), Ml1Init, Ml1Done},
@@ -65,6 +69,9 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
         // The console is a titled form with the framework's buttons: it comes after them.
         {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
+        // The data layer's marker files beside the program.
+        {QStringLiteral("KvxDBRoutines"), KvxDBRoutines::InitMarkerFiles,
+         KvxDBRoutines::DoneMarkerFiles},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);

@@ -4,6 +4,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxForms.h"
@@ -24,6 +25,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     const QStringList expected = {"Ml",
                                   "KvxColors",
                                   "DBControls",
+                                  "KvxMent32Global",
                                   "KvxDBCtrl32Global",
                                   "Ml1",
                                   "Ml4",
@@ -47,6 +49,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxCtrl32Global",
                                   "KvxLabels"};
                                   "KvxHolder"};
+                                  "KvxDBRoutines"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();
@@ -54,6 +57,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_TRUE(RightClickAnswers);
     EXPECT_EQ(ColorToString(0xC0C0C0), QStringLiteral("clSilver"));
     EXPECT_NE(KvxCustomizers::GlobalCustomizersManager(), nullptr);
+    EXPECT_NE(KvxMent32Global::g_ConnectionList, nullptr);
     ASSERT_NE(GlobalImageSource, nullptr);
     for (const TDesignObj *design : DesignObjects)
         EXPECT_NE(design, nullptr);
@@ -71,6 +75,9 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
     for (const char *boxClass : {"TKvxActiveCheckBox", "TKvxRadioButton", "TKvxRadioGroup"})
         EXPECT_NE(GetClass(QLatin1String(boxClass)), nullptr) << boxClass;
+    for (const char *connectionClass :
+         {"TKvxSQLConnection", "TConnectionInstance", "TNotPersistentSQLConnection"})
+        EXPECT_NE(GetClass(QLatin1String(connectionClass)), nullptr) << connectionClass;
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
@@ -78,4 +85,5 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(GlobalImageSource, nullptr);
     EXPECT_EQ(ParsingTokens.get(), nullptr);
     EXPECT_EQ(FormsPattern.get(), nullptr);
+    EXPECT_EQ(KvxMent32Global::g_ConnectionList, nullptr);
 }

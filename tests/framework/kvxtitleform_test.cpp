@@ -3,12 +3,14 @@
 
 #include "framework/data/KvxDialogSQL.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
+#include "testbed/FakeSqlDriver.h"
 
 #include <QApplication>
 #include <QImage>
@@ -49,23 +51,6 @@ std::unique_ptr<T> Make()
 {
     return std::unique_ptr<T>(TForm::Create<T>(nullptr));
 }
-
-// Stands in for the database connection, which is not part of the framework yet: records
-// what the form asks of it, in order.
-class FakeRecordingConnection : public KvxDialogSQL::TKvxDialogConnection
-{
-public:
-    QStringList Calls;
-    QString Current = QStringLiteral("session");
-    QString CurrentSQLParams() const override { return Current; }
-    void ExecSQLParams(const QString &script) override
-    {
-        Calls << QStringLiteral("exec ") + script;
-        if (!script.isEmpty())
-            Current = script;
-    }
-    void ClearWorkContext() override { Calls << QStringLiteral("clear"); }
-};
 
 class CountingCustomizer : public TKvxCustomizer
 {
@@ -195,6 +180,15 @@ TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
     GetDialogSQLParams = [&](TKvxDialogConnection *, int kind, const QString &key) {
         lookups << QStringLiteral("%1:%2").arg(kind).arg(key);
         return QStringLiteral("script ") + key;
+    TraceMessage = [&](const QString &prefix, const QString &text) { trace << prefix + text; };
+    auto script = std::make_shared<TFakeSqlScript>();
+    RegisterFakeSqlDriver(script);
+    const auto answerLookup = [&] {
+        TFakeSqlAnswer answer;
+        answer.Match = QStringLiteral("FROM VUREVERO.SQLDIALOG");
+        answer.Columns = {{QStringLiteral("SQLPARAMS"), ftWideString, 100}};
+        answer.Rows = {{QVariant(QStringLiteral("script"))}};
+        script->Answer(answer);
     };
 
     // Without a connection nothing is looked up, traced or run.
@@ -204,39 +198,56 @@ TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
     form->SQLParamsKey = QStringLiteral("P.");
     form->Show();
     form->Close();
-    EXPECT_TRUE(lookups.isEmpty());
+    EXPECT_TRUE(script->Calls.empty());
     EXPECT_TRUE(trace.isEmpty());
 
-    FakeRecordingConnection connection;
-    g_CurrentConnection = &connection;
+    TKvxSQLConnection connection(nullptr);
+    connection.SetDriverName(QStringLiteral("FakeOra"));
+    connection.SetName(QStringLiteral("Conn"));
+    connection.CurrentSQLParams = QStringLiteral("session");
+    KvxMent32Global::g_CurrentConnection = &connection;
+    answerLookup();
     form->Show();
-    EXPECT_EQ(lookups, QStringList({"1:P.FrmDlg7"}));
-    EXPECT_EQ(connection.Calls, QStringList({"exec script P.FrmDlg7"}));
+    const QStringList lookups = script->Texts(TFakeSqlCall::Execute);
+    ASSERT_EQ(lookups.size(), 1);
+    EXPECT_TRUE(lookups[0].endsWith(QStringLiteral("WHERE X.Dialog = 'P.FrmDlg7'")));
+    EXPECT_EQ(script->Texts(TFakeSqlCall::Direct), QStringList({"begin \rscript\r\nend;"}));
     EXPECT_EQ(form->SQLParamsExit, QStringLiteral("session"));
-    EXPECT_EQ(trace,
-              QStringList({QString(50, u'_'), QString(50, u'*'), "@ SQLParamsKey: P.FrmDlg7",
-                           QString(23, u'-'), "@ SQLParamsExit = session", QString(49, u'=')}));
+    EXPECT_EQ(trace, QStringList({QString(50, u'_'), QString(50, u'*'), "@ SQLParamsKey: P.FrmDlg7",
+                                  QString(23, u'-'), "----Conn.SQLParams: ", "script",
+                                  "-----------------------", "@ SQLParamsExit = session",
+                                  QString(49, u'=')}));
     form->Close();
-    EXPECT_EQ(connection.Calls.last(), QStringLiteral("exec session"));
+    EXPECT_EQ(script->Texts(TFakeSqlCall::Direct).last(),
+              QStringLiteral("begin \rsession\r\nend;"));
 
+    answerLookup();
     form->Show();
-    EXPECT_EQ(lookups.last(), QStringLiteral("1:P.FrmDlg7")) << "the same key again";
+    EXPECT_TRUE(script->Texts(TFakeSqlCall::Execute).last().endsWith("'P.FrmDlg7'"))
+        << "the same key again";
     form->Close();
-    EXPECT_EQ(connection.Calls.last(), QStringLiteral("exec session"))
+    EXPECT_EQ(connection.CurrentSQLParams, QStringLiteral("session"))
         << "the script current before the show";
 
+    connection.SetKX_Proiect(QStringLiteral("P"));
+    connection.SetKX_Termen(1.5);
+    connection.SetKX_Pers(9);
     form->SetCommonInfo();
-    EXPECT_EQ(connection.Calls.last(), QStringLiteral("clear"));
+    EXPECT_EQ(connection.KX_Proiect(), QString());
+    EXPECT_EQ(connection.KX_Termen(), 0);
+    EXPECT_EQ(connection.KX_Pers(), 0);
 
-    connection.Calls.clear();
+    script->Calls.clear();
     form->SkipSQLParams = true;
     form->Show();
     form->Close();
-    EXPECT_TRUE(connection.Calls.isEmpty());
+    EXPECT_TRUE(script->Calls.empty());
 
     g_CurrentConnection = nullptr;
     g_TraceListener.reset();
     GetDialogSQLParams = [](TKvxDialogConnection *, int, const QString &) { return QString(); };
+    KvxMent32Global::g_CurrentConnection = nullptr;
+    TraceMessage = [](const QString &, const QString &) {};
 }
 
 TEST(KvxTitleFormTest, FrameRingsUnlessExcluded)
