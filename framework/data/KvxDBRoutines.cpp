@@ -1,4 +1,5 @@
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/data/ProcTimeContor.h"
 
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Files.h"
@@ -116,5 +117,17 @@ void InitMarkerFiles()
 }
 
 void DoneMarkerFiles() {}
+
+void StartProcTiming(const QString &name)
+{
+    if (g_ProcTimer)
+        StartProcAnaliza(g_ProcTimer.get(), name);
+}
+
+void StopProcTiming(const QString &name)
+{
+    if (g_ProcTimer)
+        StopProcAnaliza(g_ProcTimer.get(), name);
+}
 
 } // namespace KvxDBRoutines

@@ -47,6 +47,10 @@ QString RemoveChar(QChar ch, const QString &text);
 // Closes and reopens the dataset and goes back to the record number it was on.
 void ReopenDataSet(TDataSet *dataSet);
 
+// Starts or stops the process timing holder's timing of name; nothing without a holder.
+void StartProcTiming(const QString &name);
+void StopProcTiming(const QString &name);
+
 // Reads the marker files beside the program (any letter case), in the order of the flags
 // above. The module's start-up; for the framework's start-up list.
 void InitMarkerFiles();

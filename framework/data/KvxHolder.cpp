@@ -204,6 +204,8 @@ void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
     TMsgHolder *holder = TForm::Create<TMsgHolder>(Application.Get());
     g_MsgHolder = holder;
     holder->SkipHolder = ScriptRecorderOn;
+    if (ScriptRecorderOn)
+        RecorderMemo = holder->MsgMemo;
     ConsoleActive = true;
     holder->SaveName = QStringLiteral("stiva");
     holder->OnDblClickKMemo = onDblClickKMemo;
@@ -235,6 +237,7 @@ void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
     }
 
     holder->SetFormStyle(fsStayOnTop);
+    RecorderMemo = holder->MsgMemo;
     holder->Show();
     TCustomForm *main = Application->MainForm();
     if (TraceFirmaLunaHook && main && main->InheritsFrom(QStringLiteral("TKvxMainWnd")))
@@ -292,6 +295,14 @@ void KvxHolderDone()
     ConsoleActive = false;
     delete g_MsgHolder.data();
     g_MsgHolder = nullptr;
+    // Closed consoles wait for the message loop to free them; the module frees them now, while
+    // the windowing system they stand on still exists.
+    if (TApplication *application = Application.Get()) {
+        for (int i = application->ComponentCount() - 1; i >= 0; --i) {
+            if (auto *closed = qobject_cast<TMsgHolder *>(application->Components(i)))
+                delete closed;
+        }
+    }
     g_TraceListener.reset();
     g_LastHolderSaveName.clear();
 }

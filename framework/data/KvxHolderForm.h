@@ -6,6 +6,7 @@
 // process-wide switches, its layout in the settings file "stiva", and (with AutoSalvare) saves
 // its memos under "Mesaje" beside the program.
 
+#include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxTitleForm.h"
@@ -13,9 +14,9 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/StdEdits.h"
 
-// The console's memos and check boxes: the toolkit's until the framework's active ones are in.
-using THolderMemo = TMemo;
-using THolderCheckBox = TCheckBox;
+// The console's memos and check boxes are the framework's active ones.
+using THolderMemo = TKvxActiveMemo;
+using THolderCheckBox = TKvxActiveCheckBox;
 
 class TMsgHolder : public TKvxTitleForm
 {

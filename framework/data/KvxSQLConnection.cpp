@@ -2,7 +2,7 @@
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/data/KvxDialogSQL.h"
+#include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnectionText.h"
 #include "framework/forms/KvxCtrl32Global.h"
@@ -21,6 +21,8 @@
 using KvxDBRoutines::g_IsPostgreSQL;
 using KvxDBRoutines::GetSQLAddressCall;
 using KvxDBRoutines::GetSQLVarcharCast;
+using KvxDBRoutines::StartProcTiming;
+using KvxDBRoutines::StopProcTiming;
 
 namespace {
 
@@ -445,7 +447,6 @@ void TKvxSQLConnection::SetConnectionMode(int) {}
 
 int TKvxSQLConnection::ExecuteDirect(const QString &command, bool skipTranslation)
 {
-    using namespace KvxDialogSQL;
     static const QString timingName = QStringLiteral("TKvxSQLConnection.Execute");
     StartProcTiming(timingName);
     if (KvxSQLConnection::g_InRuviDudadu && KvxMent32Global::g_CurrentConnection == this)
@@ -460,7 +461,7 @@ int TKvxSQLConnection::ExecuteDirect(const QString &command, bool skipTranslatio
             StartTransaction();
             started = true;
         }
-        const bool traceSQL = SQLTraceOn();
+        const bool traceSQL = g_HolderSQL;
         if (traceSQL)
             TraceSQL(direct.Text);
         ExecDirect(direct.Text);
@@ -485,7 +486,6 @@ int TKvxSQLConnection::ExecuteDirect(const QString &command, bool skipTranslatio
 
 void TKvxSQLConnection::ExecSQLParams(const QString &sql)
 {
-    using namespace KvxDialogSQL;
     const auto traceLines = [&] {
         TraceMessage(QStringLiteral("----") + Name() + QStringLiteral(".SQLParams: "), QString());
         TraceMessage(QString(), sql);

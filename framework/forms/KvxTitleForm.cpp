@@ -1,6 +1,5 @@
 #include "framework/forms/KvxTitleForm.h"
 
-#include "framework/data/KvxDialogSQL.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxTitleBar.h"
@@ -196,7 +195,6 @@ void TKvxTitleForm::MouseDown(TMouseButton button, TShiftState shift, int x, int
 void TKvxTitleForm::DoShow()
 {
     TKvxPaintedForm::DoShow();
-    using namespace KvxDialogSQL;
     TimingStep(Caption(), QString());
     // Without a connection there is no script to look up, run or put back.
     TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection;

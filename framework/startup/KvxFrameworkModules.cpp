@@ -11,8 +11,8 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/data/KvxHolder.h"
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -65,13 +65,13 @@ void AddKvxFrameworkModules()
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},
         {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
-        // Last: the titled forms made from here on find their information label's class.
-        {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
         // The console is a titled form with the framework's buttons: it comes after them.
         {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
         // The data layer's marker files beside the program.
         {QStringLiteral("KvxDBRoutines"), KvxDBRoutines::InitMarkerFiles,
          KvxDBRoutines::DoneMarkerFiles},
+        // Last: the titled forms made from here on find their information label's class.
+        {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);

@@ -5,9 +5,11 @@
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/data/KvxDialogSQL.h"
+#include "framework/data/KvxHolder.h"
+#include "framework/data/KvxHolderForm.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
+#include "framework/data/ProcTimeContor.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlQuery.h"
 #include "platform/rtl/Strings.h"
@@ -23,26 +25,18 @@ class KvxConnectionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        using namespace KvxDialogSQL;
-        TraceMessage = [this](const QString &prefix, const QString &text) {
-            Console << prefix + text;
-        };
-        SQLTraceOn = [this] { return SqlTrace; };
-        TraceSQL = [this](const QString &sql) { Console << QStringLiteral("SQL:") + sql; };
-        TraceSQLTime = [this](const QString &text) { Console << QStringLiteral("TIME:") + text; };
-        StartProcTiming = [this](const QString &name) { Timing << QStringLiteral("+") + name; };
-        StopProcTiming = [this](const QString &name) { Timing << QStringLiteral("-") + name; };
+        KvxHolderInit();
+        g_TraceListener = std::make_unique<TTraceListener>();
+        g_TraceListener->OnTrace = [this](QObject *, const QString &text) { Console << text; };
+        g_ProcTimer = std::make_unique<TProcTimeContor>();
     }
 
     void TearDown() override
     {
-        using namespace KvxDialogSQL;
-        TraceMessage = [](const QString &, const QString &) {};
-        SQLTraceOn = [] { return false; };
-        TraceSQL = [](const QString &) {};
-        TraceSQLTime = [](const QString &) {};
-        StartProcTiming = [](const QString &) {};
-        StopProcTiming = [](const QString &) {};
+        KvxHolderDone();
+        g_ProcTimer.reset();
+        g_HolderSQL = false;
+        g_HolderDebug = false;
         KvxDBRoutines::g_IsPostgreSQL = false;
         KvxDBCtrl32Global::g_Interactive = false;
         KvxSQLConnection::SafeMode = false;
@@ -64,8 +58,23 @@ protected:
     QStringList Directs() const { return Script->Texts(TFakeSqlCall::Direct); }
 
     QStringList Console;
-    QStringList Timing;
-    bool SqlTrace = false;
+
+    // Opens the console with only its SQL box checked, so that each command reaches it (and
+    // Console, through the listener) with the time it took.
+    void TraceSqlOnConsole()
+    {
+        g_HolderDebug = false;
+        g_HolderSQL = true;
+        ShowMsgHolder();
+        g_MsgHolder->MsgMemo->Clear();
+    }
+
+    // The calls a timing counted; -1 when it never started.
+    static int TimedCalls(const QString &name)
+    {
+        const TProcAnaliza *timing = g_ProcTimer->Find(name);
+        return timing ? timing->Apeluri : -1;
+    }
     std::shared_ptr<TFakeSqlScript> Script = std::make_shared<TFakeSqlScript>();
 };
 

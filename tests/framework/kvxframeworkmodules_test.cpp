@@ -47,9 +47,9 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
+                                  "KvxHolder",
+                                  "KvxDBRoutines",
                                   "KvxLabels"};
-                                  "KvxHolder"};
-                                  "KvxDBRoutines"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
     FrameworkInit();

@@ -322,6 +322,7 @@ TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
     ConfigFolder.clear();
     EXPECT_EQ(Read(path, "k", "p"), "1");
     EXPECT_EQ(lines.size(), 2);
+    KvxHolderDone(); // frees the closed console while the window system is still there
 }
 
 TEST_F(KvxPersistentTest, ModuleShutDownFreesWhatItHoldsAndStartsClean)

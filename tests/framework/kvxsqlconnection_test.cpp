@@ -8,29 +8,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-namespace {
-
-// The SQL lines the console got, without their prefix.
-QStringList SqlLines(const QStringList &console)
-{
-    QStringList lines;
-    for (const QString &line : console) {
-        if (line.startsWith(QStringLiteral("SQL:")))
-            lines << line.mid(4);
-    }
-    return lines;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST_F(KvxPgConnectionTest, ConnectSetsTheSessionUpInOrder)
 {
-    SqlTrace = true;
+    TraceSqlOnConsole();
     auto connection = NewConnection(QStringLiteral("FIRMA1"));
     connection->KX_Params()->Add(QStringLiteral("stale=1"));
     connection->Open();
 
-    const QStringList sql = SqlLines(Console);
+    const QStringList sql = Console;
     ASSERT_EQ(sql.size(), 6) << sql.join(u'\n').toStdString();
     EXPECT_EQ(sql[0], QStringLiteral("SET SEARCH_PATH TO PUBLIC, FIRMA1,VurEvero"));
     EXPECT_EQ(sql[1], QStringLiteral("CALL FIRMA1.CREATE_KX_TEMPS()"));
@@ -90,14 +77,14 @@ TEST_F(KvxPgConnectionTest, WhatTheSchemaAndSwitchesLeaveOut)
          {"SET SEARCH_PATH TO PUBLIC, FIRMA1,VurEvero", "CALL FIRMA1.CREATE_KX_TEMPS()"},
          ""},
     };
-    SqlTrace = true;
+    TraceSqlOnConsole();
     for (const Case &c : cases) {
         Console.clear();
         auto connection = NewConnection(c.Admin);
         connection->SkipCreateTemps = c.SkipTemps;
         connection->SkipGetDateSkema = c.SkipSkema;
         connection->Open();
-        QStringList sql = SqlLines(Console);
+        QStringList sql = Console;
         const int first = static_cast<int>(c.FirstStatements.size());
         EXPECT_EQ(sql.mid(0, first), c.FirstStatements) << c.Admin.toStdString();
         // Without a user the planner settings are left out.
@@ -285,7 +272,7 @@ TEST_F(KvxPgConnectionTest, ParameterScripts)
     connection->ExecSQLParams(script);
     EXPECT_EQ(Scalar(*Admin, "SELECT count(*) FROM firma1.kx_log WHERE txt = 'p'").toInt(), 1);
     EXPECT_EQ(Console, trace + trace);
-    EXPECT_EQ(Timing.count(QStringLiteral("+SQLPArams")), 1);
+    EXPECT_EQ(TimedCalls(QStringLiteral("SQLPArams")), 1);
     EXPECT_EQ(connection->CurrentSQLParams, script);
 
     // Comments only: nothing runs, the script is current all the same.

@@ -135,17 +135,24 @@ TEST_F(KvxConnectionTest, DirectCommandTraceTimingAndFailure)
     connection->SkipGetDateSkema = true;
     connection->Open();
     connection->SetName(QStringLiteral("Main"));
-    Timing.clear();
-    SqlTrace = true;
+    g_ProcTimer = std::make_unique<TProcTimeContor>();
+    TraceSqlOnConsole();
+    Console.clear();
     connection->ExecuteDirect(QStringLiteral("UPDATE <owner>.t SET a = 1"));
-    EXPECT_EQ(Console, QStringList({"SQL:UPDATE S.t SET a = 1", "TIME:"}));
-    EXPECT_EQ(Timing, QStringList({"+TKvxSQLConnection.Execute", "-TKvxSQLConnection.Execute"}));
+    EXPECT_EQ(Console, QStringList({"UPDATE S.t SET a = 1"}));
+    const TStrings *shown = g_MsgHolder->MsgMemo->Lines();
+    ASSERT_EQ(shown->Count(), 3) << "the command, its time and a rule";
+    EXPECT_EQ(shown->Strings(0), QStringLiteral("UPDATE S.t SET a = 1"));
+    EXPECT_TRUE(shown->Strings(1).startsWith(QStringLiteral("TIME=")))
+        << shown->Strings(1).toStdString();
+    EXPECT_EQ(TimedCalls(QStringLiteral("TKvxSQLConnection.Execute")), 1);
 
     // A refusal: the console gets the message and "ExecuteDirect ", the error goes on
     // unchanged, the autonomous transaction is rolled back, the timing is left running.
     Console.clear();
-    Timing.clear();
-    SqlTrace = false;
+    g_ProcTimer = std::make_unique<TProcTimeContor>();
+    g_HolderSQL = false;
+    g_MsgHolder->SQL->SetChecked(false);
     KvxDBRoutines::g_IsPostgreSQL = true;
     Script->Calls.clear();
     TFakeSqlAnswer refusal;
@@ -166,7 +173,7 @@ TEST_F(KvxConnectionTest, DirectCommandTraceTimingAndFailure)
                                   QString::number(TFakeSqlCall::Direct),
                                   QString::number(TFakeSqlCall::Rollback)}));
     EXPECT_EQ(Console, QStringList({"ERROR:  x failedExecuteDirect "}));
-    EXPECT_EQ(Timing, QStringList({"+TKvxSQLConnection.Execute"}));
+    EXPECT_EQ(TimedCalls(QStringLiteral("TKvxSQLConnection.Execute")), 0) << "started, not stopped";
     EXPECT_FALSE(connection->InTransaction());
 
     // A command from the service's code on the main connection is reported first.

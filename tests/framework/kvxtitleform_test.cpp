@@ -1,7 +1,6 @@
 // The titled framework window: its bar and frame, dragging and maximising, customizers and
 // the dialog's SQL steps on show and close.
 
-#include "framework/data/KvxDialogSQL.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxMessageForm.h"
@@ -172,15 +171,9 @@ TEST(KvxTitleFormTest, EnablingGreysTheBarAndAppliesTheCustomizers)
 
 TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
 {
-    using namespace KvxDialogSQL;
     QStringList trace;
-    QStringList lookups;
     g_TraceListener = std::make_unique<TTraceListener>();
     g_TraceListener->OnTrace = [&](QObject *, const QString &text) { trace << text; };
-    GetDialogSQLParams = [&](TKvxDialogConnection *, int kind, const QString &key) {
-        lookups << QStringLiteral("%1:%2").arg(kind).arg(key);
-        return QStringLiteral("script ") + key;
-    TraceMessage = [&](const QString &prefix, const QString &text) { trace << prefix + text; };
     auto script = std::make_shared<TFakeSqlScript>();
     RegisterFakeSqlDriver(script);
     const auto answerLookup = [&] {
@@ -243,11 +236,8 @@ TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
     form->Close();
     EXPECT_TRUE(script->Calls.empty());
 
-    g_CurrentConnection = nullptr;
-    g_TraceListener.reset();
-    GetDialogSQLParams = [](TKvxDialogConnection *, int, const QString &) { return QString(); };
     KvxMent32Global::g_CurrentConnection = nullptr;
-    TraceMessage = [](const QString &, const QString &) {};
+    g_TraceListener.reset();
 }
 
 TEST(KvxTitleFormTest, FrameRingsUnlessExcluded)
