@@ -13,6 +13,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/startup/KvxFrameworkModules.h"
 #include "monitor/MainServiceMonitor.h"
 #include "monitor/RestInstances.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,6 +23,7 @@
 #include "platform/system/EventLog.h"
 #include "platform/system/Services.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/FrameworkInit.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
 
@@ -973,6 +975,9 @@ TEST_F(MainFormUpgradeTest, CopiesIntoEveryInstanceAndCountsTheFailedFiles)
 
 TEST_F(MainFormTest, ScreenshotOfThreeInstances)
 {
+    // As the program starts: the framework's modules give the controls their pictures.
+    AddKvxFrameworkModules();
+    FrameworkInit();
     CreateForm();
     const QString running = MakeInstance(QStringLiteral("running"), FreePort());
     InstallAndStart(running, QStringLiteral("A"));
@@ -1004,4 +1009,7 @@ TEST_F(MainFormTest, ScreenshotOfThreeInstances)
     const QString file =
         qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/../monitor-main-window.png");
     EXPECT_TRUE(shot.save(file)) << qPrintable(file);
+    Form.reset();
+    EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
+    FrameworkDone();
 }
