@@ -71,8 +71,15 @@ class TKvxTabCtrl32 : public TPageControl
     Q_PROPERTY(bool Invisible READ Invisible WRITE SetInvisible)
     // By name, the caption is the active page's.
     Q_PROPERTY(QString Caption READ ActiveCaption WRITE SetActiveCaption)
+    Q_PROPERTY(int ActivePageIndex READ ActivePageIndex WRITE SetActivePageIndex)
 public:
     explicit TKvxTabCtrl32(TComponent *owner);
+    // Selecting no page at all is refused: the control keeps its current page.
+    void SetActivePageIndex(int value)
+    {
+        if (value >= 0)
+            TPageControl::SetActivePageIndex(value);
+    }
     ~TKvxTabCtrl32() override;
 
     int TabWSize() const { return FTabWSize; }

@@ -327,6 +327,9 @@ TEST_F(TabCtrl, ADisabledTabCannotBecomeCurrentByClickKeyOrCode)
     EXPECT_EQ(Tabs->TabIndex(), 0) << "TabIndex in code";
     Tabs->SetActivePageIndex(1);
     EXPECT_EQ(Tabs->ActivePageIndex(), 0) << "ActivePageIndex in code";
+    Tabs->SetActivePageIndex(-1);
+    SetPropAsString(Tabs, QStringLiteral("ActivePageIndex"), QStringLiteral("-1"));
+    EXPECT_EQ(Tabs->ActivePageIndex(), 0) << "no page at all";
     Form->Perform(CM_DIALOGCHAR, u'd');
     EXPECT_EQ(Tabs->TabIndex(), 0) << "its accelerator";
     CtrlTab();
