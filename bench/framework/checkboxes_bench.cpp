@@ -2,6 +2,7 @@
 // checked) repainted whole into an image, against the same form of the toolkit's check boxes in
 // the same run. The reported time is the framework boxes'; "ratio" is their time over the
 // toolkit boxes'.
+#include "FormRepaint.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxImageSource.h"
 #include "platform/toolkit/Forms.h"
@@ -32,17 +33,10 @@ struct TBoxForm
             box->SetCaption(QStringLiteral("Optiune %1").arg(i + 1));
         }
         Form->Show();
-        Frame = QImage(Form->Handle()->size(), QImage::Format_ARGB32_Premultiplied);
+        Frame = FrameFor(*Form);
         Repaint();
     }
-    double Repaint()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        Form->Handle()->render(&Frame);
-        benchmark::DoNotOptimize(Frame.constBits());
-        return timer.nsecsElapsed() / 1e9;
-    }
+    double Repaint() { return TimedRender(*Form, Frame); }
 };
 
 void BM_ActiveCheckBoxes(benchmark::State &state)

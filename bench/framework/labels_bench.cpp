@@ -1,6 +1,7 @@
 // A form of 100 formatted active labels of three runs each (10 rows of 10, 110 x 24) repainted
 // whole into an image, against the same form of the toolkit's plain labels in the same run. The
 // reported time is the framework labels'; "ratio" is their time over the plain labels'.
+#include "FormRepaint.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "platform/toolkit/Forms.h"
 
@@ -42,17 +43,10 @@ struct TLabelForm
             Labels.push_back(label);
         }
         Form->Show();
-        Frame = QImage(Form->Handle()->size(), QImage::Format_ARGB32_Premultiplied);
+        Frame = FrameFor(*Form);
         Repaint();
     }
-    double Repaint()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        Form->Handle()->render(&Frame);
-        benchmark::DoNotOptimize(Frame.constBits());
-        return timer.nsecsElapsed() / 1e9;
-    }
+    double Repaint() { return TimedRender(*Form, Frame); }
 };
 
 TLabelForm FormattedForm()

@@ -1,6 +1,7 @@
 // A tab control of eight pages (640 x 400, captions "Pagina n") repainted whole into an image,
 // against the toolkit's page control of eight pages in the same run. The reported time is the
 // framework control's; "ratio" is its time over the toolkit control's.
+#include "FormRepaint.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "platform/toolkit/Forms.h"
@@ -34,17 +35,10 @@ struct TPagesForm
         }
         control->SetTabIndex(2);
         Form->Show();
-        Frame = QImage(Form->Handle()->size(), QImage::Format_ARGB32_Premultiplied);
+        Frame = FrameFor(*Form);
         Repaint(); // the first paint builds the face in the parent's colour
     }
-    double Repaint()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        Form->Handle()->render(&Frame);
-        benchmark::DoNotOptimize(Frame.constBits());
-        return timer.nsecsElapsed() / 1e9;
-    }
+    double Repaint() { return TimedRender(*Form, Frame); }
 };
 
 void BM_TabCtrl32Repaint(benchmark::State &state)
