@@ -26,12 +26,6 @@ QString WithoutMarks(QString text)
     return text;
 }
 
-QString Quoted(QString value)
-{
-    // A quote inside the quoted value would end it early; doubled, it stays part of it.
-    return value.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
 void SetUpOwnFont(TControl *control)
 {
     if (!control->ParentFont())
@@ -114,7 +108,7 @@ void KvxRecordInputLine(TControl *control, const QString &first, const QString &
     if (!ScriptRecorderOn || RecorderFormName(control).isEmpty())
         return;
     RecorderAddLine(RecorderExecuteFormLine(control) + control->Name() + QStringLiteral("', '") +
-                    Quoted(first) + QStringLiteral("', '") + Quoted(second) +
+                    RecorderQuoted(first) + QStringLiteral("', '") + RecorderQuoted(second) +
                     QStringLiteral("');"));
 }
 

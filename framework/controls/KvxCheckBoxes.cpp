@@ -67,8 +67,7 @@ QString RecorderText(QString text)
 {
     text.remove(QLatin1Char('&'));
     text.remove(QLatin1Char('#'));
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return text;
+    return RecorderQuoted(text);
 }
 
 void WriteRecorderLine(TControl *control, const QString &first, const QString &second)

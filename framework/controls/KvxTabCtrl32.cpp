@@ -488,11 +488,9 @@ void TKvxTabCtrl32::AddWiz()
     QString caption = ActivePage() ? ActivePage()->Caption() : Hint();
     caption.remove(QLatin1Char('&'));
     caption.remove(QLatin1Char('#'));
-    // A quote inside the quoted text would end it early; doubled, it stays part of the text.
-    caption.replace(QLatin1Char('\''), QStringLiteral("''"));
     RecorderAddLine(RecorderExecuteFormLine(this) + Name() + QStringLiteral("', '") +
-                    QString::number(ActivePageIndex()) + QStringLiteral("', '") + caption +
-                    QStringLiteral("'); //ActivePageIndex"));
+                    QString::number(ActivePageIndex()) + QStringLiteral("', '") +
+                    RecorderQuoted(caption) + QStringLiteral("'); //ActivePageIndex"));
 }
 
 QString TKvxTabCtrl32::ActiveCaption() const
