@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -152,8 +153,10 @@ TEST(PageControl, HooksFollowInsertionRemovalAndTheActivePage)
     delete b;
     EXPECT_EQ(pages->Log, QStringList({"active A", "+A", "+B", "active B", "active A", "-B"}));
     pages->Log.clear();
+    // Its pages are its child windows: they go with it.
+    const QPointer<TTabSheet> page = a;
     delete pages;
-    EXPECT_EQ(a->PageControl(), nullptr);
+    EXPECT_TRUE(page.isNull());
 }
 
 TEST(PageControl, CodeSelectsOnlyTabsThatMayBeShownExceptWhileLoading)
