@@ -119,6 +119,13 @@ TEST_F(KvxProgresTest, GaugeIsRedrawnEveryFivePixelsAndTheLineCountsSteps)
     ShowProgress(QStringLiteral("Alta"), 0, 10, QStringLiteral(" "));
     EXPECT_EQ(form->TitleBar1->Caption(), QStringLiteral("Faza")) << "a blank keeps the title";
     EXPECT_EQ(form->ProgressCounter, 0);
+
+    // A gauge with no width has no pixels to wait for: every step redraws it.
+    form->gauge->SetWidth(0);
+    ShowProgress(QStringLiteral("Alta"), 0, 10, QStringLiteral(" "));
+    EXPECT_DOUBLE_EQ(form->ProgressStep, 0.0);
+    StepProgress(QStringLiteral("Pas"));
+    EXPECT_EQ(form->gauge->Progress(), 1);
 }
 
 TEST_F(KvxProgresTest, CountsShowOnlyAboveTwo)
