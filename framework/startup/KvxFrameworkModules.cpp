@@ -18,6 +18,7 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/KvxWaitClock.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/forms/Ml0.h"
@@ -45,6 +46,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Ml4"), Ml4Init, Ml4Done},
         {QStringLiteral("Ml6"), Ml6Init, Ml6Done},
         {QStringLiteral("Ml3"), Ml3Init, Ml3Done},
+        // Both wait cursors show the busy arrow from here on.
+        {QStringLiteral("KvxWaitClock"), KvxWaitClockInit, KvxWaitClockDone},
         {QStringLiteral("Ml0"), Ml0Init, Ml0Done},
         {QStringLiteral("Ml2"), Ml2Init, Ml2Done},
         {QStringLiteral("Ml5"), Ml5Init, Ml5Done},

@@ -1,5 +1,7 @@
 #include "platform/toolkit/Controls.h"
 
+#include "platform/toolkit/Screen.h"
+
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -254,7 +256,7 @@ TShiftState CurrentShift()
 
 } // namespace
 
-Qt::CursorShape CursorShapeFor(TCursor cursor)
+Qt::CursorShape DefaultCursorShape(TCursor cursor)
 {
     switch (cursor) {
     case crNone:
@@ -295,6 +297,11 @@ Qt::CursorShape CursorShapeFor(TCursor cursor)
     default:
         return Qt::ArrowCursor;
     }
+}
+
+Qt::CursorShape CursorShapeFor(TCursor cursor)
+{
+    return Screen->Cursors(cursor);
 }
 
 TShiftState ShiftStateFrom(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)

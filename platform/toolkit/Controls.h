@@ -135,7 +135,10 @@ constexpr TCursor crAppStart = -19;
 constexpr TCursor crHelp = -20;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
+// The shape a cursor number shows: the screen's cursor table (Screen->Cursors).
 Qt::CursorShape CursorShapeFor(TCursor cursor);
+// The shape a cursor number has before anything changes the screen's table.
+Qt::CursorShape DefaultCursorShape(TCursor cursor);
 
 using TMouseEvent =
     std::function<void(QObject *sender, TMouseButton button, TShiftState shift, int x, int y)>;

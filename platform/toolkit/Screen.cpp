@@ -68,6 +68,19 @@ void TScreen::SetCursor(TCursor value)
         QGuiApplication::setOverrideCursor(cursor);
 }
 
+Qt::CursorShape TScreen::Cursors(TCursor index) const
+{
+    const auto found = FCursors.find(index);
+    return found != FCursors.end() ? found->second : DefaultCursorShape(index);
+}
+
+void TScreen::SetCursors(TCursor index, Qt::CursorShape shape)
+{
+    FCursors[index] = shape;
+    if (index == FCursor && FCursor != crDefault)
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
+}
+
 TScreenMetrics TScreen::Metrics() const
 {
     if (FMetrics)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
     // crDefault lifts it.
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor value);
+    // The table from cursor number to the shape it shows; a number never written shows its
+    // default shape. Writing the shown cursor's entry changes the cursor on the screen at once.
+    Qt::CursorShape Cursors(TCursor index) const;
+    void SetCursors(TCursor index, Qt::CursorShape shape);
 
     int Width() const { return Metrics().Width; }
     int Height() const { return Metrics().Height; }
@@ -63,6 +68,7 @@ private:
     std::vector<QPointer<TCustomForm>> FForms;
     QPointer<TCustomForm> FActiveForm;
     TCursor FCursor = crDefault;
+    std::map<TCursor, Qt::CursorShape> FCursors;
     std::optional<TScreenMetrics> FMetrics;
 };
 

@@ -31,6 +31,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml4",
                                   "Ml6",
                                   "Ml3",
+                                  "KvxWaitClock",
                                   "Ml0",
                                   "Ml2",
                                   "Ml5",

@@ -539,6 +539,24 @@ TEST(Screen, CursorKeepsOneOverride)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one restore lifts it";
 }
 
+TEST(Screen, CursorTableMapsNumbersToShapes)
+{
+    EXPECT_EQ(Screen->Cursors(crHourGlass), Qt::WaitCursor) << "unwritten: the default shape";
+    Screen->SetCursor(crSQLWait);
+    Screen->SetCursors(crSQLWait, Qt::BusyCursor);
+    EXPECT_EQ(Screen->Cursors(crSQLWait), Qt::BusyCursor);
+    EXPECT_EQ(Screen->Cursors(crHourGlass), Qt::WaitCursor) << "other numbers keep theirs";
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor) << "shown at once";
+    Screen->SetCursor(crDefault);
+
+    TForm form(nullptr);
+    form.SetCursor(crSQLWait);
+    form.Show();
+    EXPECT_EQ(form.Handle()->cursor().shape(), Qt::BusyCursor) << "controls read the table";
+    Screen->SetCursors(crSQLWait, DefaultCursorShape(crSQLWait));
+}
+
 TEST(Screen, PositionCentresOnInjectedMetrics)
 {
     Screen->SetMetrics(TScreenMetrics{1000, 800, QRect(0, 0, 1000, 760), 96});
