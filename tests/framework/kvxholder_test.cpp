@@ -429,9 +429,12 @@ TEST_F(KvxHolderTest, AutoSaveOnCloseAndReload)
     int calls = 0;
     holder->OnDblClickKMemo = [&](QObject *, const QString &) { ++calls; };
     holder->SetLeft(77);
+    const QPointer<TMsgHolder> old = holder;
     ReloadMsgHolder();
     ASSERT_NE(g_MsgHolder, nullptr);
-    EXPECT_NE(g_MsgHolder.data(), holder);
+    // A new console: the old one is gone or at least no longer the console (a new one may take
+    // the freed one's address, so the addresses alone prove nothing).
+    EXPECT_TRUE(old.isNull() || old.data() != g_MsgHolder.data());
     EXPECT_EQ(g_MsgHolder->Left(), 77);
     ASSERT_TRUE(g_MsgHolder->OnDblClickKMemo);
 }
