@@ -224,8 +224,12 @@ TEST(Threads, AnonymousThreadRunsOnceAndHandsItsResultToTheMainThread)
         const QString text = QStringLiteral("incarcat");
         TThread::Queue([&result, text] { result = text; });
     });
+    // The thread is still finishing after it queues its result; the test waits for its end so
+    // that the process never exits under a running thread.
+    std::atomic<bool> terminated = false;
+    thread->OnTerminate = [&terminated](TThread *) { terminated = true; };
     thread->Start();
-    ASSERT_TRUE(WaitUntil([&result] { return !result.isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !result.isEmpty() && terminated.load(); }));
     EXPECT_EQ(result, QStringLiteral("incarcat"));
     EXPECT_EQ(runs, 1);
 }
