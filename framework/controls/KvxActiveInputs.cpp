@@ -19,13 +19,6 @@ namespace {
 constexpr int OwnFontHeight = -11;
 constexpr int EnterChar = 13;
 
-QString WithoutMarks(QString text)
-{
-    text.remove(QLatin1Char('&'));
-    text.remove(QLatin1Char('#'));
-    return text;
-}
-
 void SetUpOwnFont(TControl *control)
 {
     if (!control->ParentFont())
@@ -95,7 +88,7 @@ void TKvxLabelLink::Exit()
 
 QString TKvxLabelLink::Text(const QString &hint) const
 {
-    return WithoutMarks(FLabel ? FLabel->Caption() : hint);
+    return RecorderCaption(FLabel ? FLabel->Caption() : hint);
 }
 
 void KvxRecordInputLine(TControl *control, const QString &first, const QString &second)
@@ -378,7 +371,7 @@ void TKvxActiveListBox::AddWiz()
         text = Items()->Strings(index);
     else
         text = Text().isEmpty() ? Hint() : Text();
-    KvxRecordInputLine(this, QString::number(index), WithoutMarks(text));
+    KvxRecordInputLine(this, QString::number(index), RecorderCaption(text));
 }
 
 void TKvxActiveListBox::MoveItem(int newIndex)

@@ -61,13 +61,10 @@ bool RecorderWants(TControl *control)
     return ScriptRecorderOn && !RecorderFormName(control).isEmpty();
 }
 
-// A caption as the recorder quotes it: without "&" and "#", and with every "'" doubled so that
-// it does not end the quoted value early.
-QString RecorderText(QString text)
+// A caption as the recorder quotes it.
+QString RecorderText(const QString &text)
 {
-    text.remove(QLatin1Char('&'));
-    text.remove(QLatin1Char('#'));
-    return RecorderQuoted(text);
+    return RecorderQuoted(RecorderCaption(text));
 }
 
 void WriteRecorderLine(TControl *control, const QString &first, const QString &second)

@@ -80,54 +80,6 @@ std::array<TTabFaceKey, 7> TabFaceKeys(TColor middle)
 }
 
 // ---------------------------------------------------------------------------------------------
-// TKvxDesignClicks
-
-bool TKvxDesignClicks::Down(TWinControl *container, TMouseButton button, TShiftState shift, int x,
-                            int y)
-{
-    Q_UNUSED(container);
-    if (FDblClick) {
-        FDblClick = false;
-        return false;
-    }
-    if (button == mbLeft && (shift & ssCtrl)) {
-        FInSelect = DesignerActive && !DesignSingleSelect;
-        FAnchor = QPoint(x, y);
-        FBand = QRect(FAnchor, QSize(0, 0));
-    }
-    return true;
-}
-
-void TKvxDesignClicks::AfterDown(TWinControl *container, int x, int y)
-{
-    // A kind left pending from an earlier session drops nothing while no designer is open.
-    if (DesignerActive && DesignForm && DesignDropKind > 0)
-        DesignDropNewObject(qobject_cast<TForm *>(container->Owner()), container, x, y);
-    FDblClick = false;
-}
-
-void TKvxDesignClicks::Move(int x, int y)
-{
-    if (!FInSelect)
-        return;
-    FBand = QRect(QPoint(std::min(x, FAnchor.x()), std::min(y, FAnchor.y())),
-                  QSize(std::abs(x - FAnchor.x()), std::abs(y - FAnchor.y())));
-}
-
-void TKvxDesignClicks::Up(TWinControl *container)
-{
-    if (FInSelect && DesignForm) {
-        try {
-            DesignSelectItems(container, FBand.left(), FBand.top(), FBand.width(), FBand.height(),
-                              false);
-        } catch (...) {
-            // A failing selection leaves the band closed all the same.
-        }
-    }
-    FInSelect = false;
-}
-
-// ---------------------------------------------------------------------------------------------
 // TKvxTabCtrl32
 
 TKvxTabCtrl32::TKvxTabCtrl32(TComponent *owner)
@@ -485,9 +437,7 @@ void TKvxTabCtrl32::AddWiz()
         return;
     if (RecorderFormName(this).isEmpty())
         return;
-    QString caption = ActivePage() ? ActivePage()->Caption() : Hint();
-    caption.remove(QLatin1Char('&'));
-    caption.remove(QLatin1Char('#'));
+    const QString caption = RecorderCaption(ActivePage() ? ActivePage()->Caption() : Hint());
     RecorderAddLine(RecorderExecuteFormLine(this) + Name() + QStringLiteral("', '") +
                     QString::number(ActivePageIndex()) + QStringLiteral("', '") +
                     RecorderQuoted(caption) + QStringLiteral("'); //ActivePageIndex"));
@@ -573,6 +523,7 @@ void TKvxTabCtrl32::SetMiddleColor(TColor value)
 
 TKvxTabSheet::TKvxTabSheet(TComponent *owner)
     : TTabSheet(owner)
+    , FDrop(this)
 {}
 
 void TKvxTabSheet::SetTabEnabled(bool value)
@@ -602,22 +553,18 @@ void TKvxTabSheet::Paint()
 
 void TKvxTabSheet::DblClick()
 {
-    FClicks.DoubleClick();
+    FDrop.DblClick();
     TTabSheet::DblClick();
 }
 
 void TKvxTabSheet::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (!FClicks.Down(this, button, shift, x, y))
-        return;
-    TTabSheet::MouseDown(button, shift, x, y);
-    FClicks.AfterDown(this, x, y);
+    FDrop.MouseDown(button, shift, x, y, [&] { TTabSheet::MouseDown(button, shift, x, y); });
 }
 
 void TKvxTabSheet::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    TTabSheet::MouseUp(button, shift, x, y);
-    FClicks.Up(this);
+    FDrop.MouseUp([&] { TTabSheet::MouseUp(button, shift, x, y); });
 }
 
 void TKvxTabSheet::WndProc(TMessage &message)
@@ -625,7 +572,7 @@ void TKvxTabSheet::WndProc(TMessage &message)
     // The page raises no OnMouseMove: a move only stretches an open selection.
     if (message.Msg == WM_MOUSEMOVE) {
         const QPoint at = SmallPointToPoint(message.LParam);
-        FClicks.Move(at.x(), at.y());
+        FDrop.MouseMove(at.x(), at.y());
         return;
     }
     TTabSheet::WndProc(message);

@@ -12,6 +12,7 @@
 // TKvxMenuTabCtrl32 is the main window's module tab bar: colours and fonts from the theme of a
 // module kind (TipTab) and its own face picture.
 
+#include "framework/controls/KvxDesignDrop.h"
 #include "framework/controls/KvxDesignMarks.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ComCtrls.h"
@@ -36,26 +37,6 @@ struct TTabFaceKey
     TColor Colour;
 };
 std::array<TTabFaceKey, 7> TabFaceKeys(TColor middle);
-
-// Designer clicks on a container page (the tab sheet): a click after a double click does
-// nothing; Ctrl+left opens a selection rectangle while the designer runs in multi-select mode,
-// handed to the designer's SelectItems on release; a click with a control kind pending drops a
-// new control there, only while a designer is open over a form.
-struct TKvxDesignClicks
-{
-    // False: the press is swallowed (it follows a double click).
-    bool Down(TWinControl *container, TMouseButton button, TShiftState shift, int x, int y);
-    void AfterDown(TWinControl *container, int x, int y);
-    void Move(int x, int y);
-    void Up(TWinControl *container);
-    void DoubleClick() { FDblClick = true; }
-    bool InSelect() const { return FInSelect; }
-
-    bool FDblClick = false;
-    bool FInSelect = false;
-    QPoint FAnchor;
-    QRect FBand;
-};
 
 class TKvxTabCtrl32 : public TPageControl
 {
@@ -190,7 +171,7 @@ public:
     bool TabEnabled() const { return FTabEnabled; }
     // Repaints the page control, whose tab shows it.
     void SetTabEnabled(bool value);
-    bool InSelect() const { return FClicks.InSelect(); }
+    bool InSelect() const { return FDrop.InSelect(); }
 
 protected:
     void Paint() override;
@@ -201,7 +182,8 @@ protected:
 
 private:
     bool FTabEnabled = true;
-    TKvxDesignClicks FClicks;
+    // The designer's drop and selection band on the page, as on the painted panel.
+    TKvxDesignDrop FDrop;
 };
 
 class TKvxMenuTabCtrl32 : public TKvxTabCtrl32

@@ -46,6 +46,14 @@ inline QString RecorderQuoted(QString text)
     return text;
 }
 
+// A caption as the recorder names it: without its accelerator ("&") and line-break ("#") marks.
+inline QString RecorderCaption(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    text.remove(QLatin1Char('#'));
+    return text;
+}
+
 // Appends one line to the recorder memo; nothing without one.
 inline std::function<void(const QString &line)> RecorderAddLineHook;
 inline void RecorderAddLine(const QString &line)
