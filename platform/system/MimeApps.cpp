@@ -107,7 +107,12 @@ QString Unescape(const QString &value)
         case 'r':
             result += u'\r';
             break;
+        case '\\':
+            result += u'\\';
+            break;
         default:
+            // Not a string escape: it belongs to the Exec quoting, which reads it later.
+            result += u'\\';
             result += next;
             break;
         }

@@ -42,6 +42,9 @@ TEST(MimeApps, ProgramWordOfExec)
     EXPECT_EQ(entry.Exec, u"/opt/my app/run %f");
     EXPECT_EQ(entry.Type, u"Application");
     EXPECT_FALSE(Sys::ParseDesktopEntry("Exec=/bin/sh\n", entry));
+    // A quote inside a quoted program is written with a doubled backslash in the file.
+    ASSERT_TRUE(Sys::ParseDesktopEntry("[Desktop Entry]\nExec=\"/x/a \\\\\"b\\\\\"\" %f\n", entry));
+    EXPECT_EQ(Sys::ExecProgram(entry.Exec), u"/x/a \"b\"");
 }
 
 class MimeAppsFolders : public testing::Test
