@@ -224,6 +224,9 @@ void OpenInBrowser(const QString &Url)
 pid_t FindProcessByExeName(const QString &ExeName)
 {
     pid_t found = -1;
+    // Kernel threads have no program file: an empty name would find one of them.
+    if (ExeName.isEmpty())
+        return found;
     for (const Sys::TProcessEntry &process : Sys::ProcessSnapshot()) {
         const auto same = [&](const QString &name) {
             return name.compare(ExeName, Qt::CaseInsensitive) == 0;

@@ -579,6 +579,7 @@ TEST_F(ShellHelpersDesktop, ProgramsStartOrAreFoundRunning)
     EXPECT_EQ(FindProcessByExeName(QStringLiteral("KX_ARG_RECORDER")), last);
     EXPECT_EQ(FindProcessByExeName(Program), last);
     EXPECT_EQ(FindProcessByExeName(QStringLiteral("kx_no_such_program")), -1);
+    EXPECT_EQ(FindProcessByExeName(QString()), -1);
     // Off X11 there is no window to find or activate.
     EXPECT_EQ(FindProcessMainWindow(last), 0u);
     EXPECT_FALSE(ForceForegroundWindow(0));
