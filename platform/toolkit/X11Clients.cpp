@@ -1,0 +1,138 @@
+#include "platform/toolkit/X11Clients.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace X11 {
+
+namespace {
+
+struct TFree
+{
+    void operator()(void *p) const { std::free(p); }
+};
+template<class T>
+using TReply = std::unique_ptr<T, TFree>;
+
+xcb_connection_t *Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t Root(xcb_connection_t *c)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return screen ? screen->root : 0;
+}
+
+xcb_atom_t Atom(xcb_connection_t *c, const char *name)
+{
+    const TReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A 32-bit list property; empty when missing or of another format.
+QList<uint32_t> Property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property,
+                         xcb_atom_t type)
+{
+    const TReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return {};
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return QList<uint32_t>(values, values + count);
+}
+
+bool IsViewable(xcb_connection_t *c, xcb_window_t window)
+{
+    const TReply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+} // namespace
+
+bool Available()
+{
+    return Connection() != nullptr;
+}
+
+QList<TClientWindow> ClientWindows()
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return {};
+    const xcb_window_t root = Root(c);
+    const xcb_atom_t pidAtom = Atom(c, "_NET_WM_PID");
+    const xcb_atom_t typeAtom = Atom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t normal = Atom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    const xcb_atom_t dialog = Atom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_atom_t stateAtom = Atom(c, "_NET_WM_STATE");
+    const xcb_atom_t hidden = Atom(c, "_NET_WM_STATE_HIDDEN");
+    QList<TClientWindow> windows;
+    for (const uint32_t id : Property(c, root, Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)) {
+        TClientWindow w;
+        w.Window = id;
+        const QList<uint32_t> pid = Property(c, id, pidAtom, XCB_ATOM_CARDINAL);
+        w.Pid = pid.isEmpty() ? -1 : static_cast<pid_t>(pid.first());
+        const QList<uint32_t> owner = Property(c, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        w.Owner = owner.isEmpty() || owner.first() == root ? 0 : owner.first();
+        const QList<uint32_t> types = Property(c, id, typeAtom, XCB_ATOM_ATOM);
+        w.ToolWindow = !types.isEmpty() && types.first() != normal && types.first() != dialog;
+        w.Hidden = Property(c, id, stateAtom, XCB_ATOM_ATOM).contains(hidden);
+        w.Viewable = IsViewable(c, id);
+        windows << w;
+    }
+    return windows;
+}
+
+WId ActiveWindow()
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return 0;
+    const QList<uint32_t> active =
+        Property(c, Root(c), Atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    return active.isEmpty() ? 0 : active.first();
+}
+
+bool ActivateWindow(WId window, int timeoutMs)
+{
+    xcb_connection_t *c = Connection();
+    if (!c || window == 0)
+        return false;
+    if (ActiveWindow() == window)
+        return true;
+    // Source 2 (a pager) asks for the window on the user's behalf, which window managers
+    // honour without focus-stealing prevention; they restore a minimised window too.
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = static_cast<xcb_window_t>(window);
+    event.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    event.data.data32[2] = static_cast<uint32_t>(ActiveWindow());
+    xcb_send_event(c, 0, Root(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (ActiveWindow() != window) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace X11

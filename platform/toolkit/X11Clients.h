@@ -1,0 +1,33 @@
+#pragma once
+// Other programs' top-level windows as the window manager lists them on X11 (_NET_CLIENT_LIST):
+// their process, owner, kind and state, and activation through _NET_ACTIVE_WINDOW. Off X11
+// (offscreen, Wayland) there are no such windows: the list is empty and activation fails.
+
+#include <QList>
+#include <QWindow>
+
+#include <sys/types.h>
+
+namespace X11 {
+
+struct TClientWindow
+{
+    WId Window = 0;
+    pid_t Pid = -1;          // _NET_WM_PID; -1 when the window does not say
+    WId Owner = 0;           // WM_TRANSIENT_FOR; 0 for none or the root window
+    bool ToolWindow = false; // a window type other than normal or dialog
+    bool Hidden = false;     // minimised (_NET_WM_STATE_HIDDEN)
+    bool Viewable = false;   // mapped and shown
+};
+
+// Whether the application runs on an X11 display.
+bool Available();
+// The managed windows in the window manager's order (oldest first).
+QList<TClientWindow> ClientWindows();
+// The window the window manager has made active; 0 for none.
+WId ActiveWindow();
+// Asks the window manager to restore and activate the window and waits, at most timeoutMs,
+// until it is the active one. True when it is; a window that already is succeeds at once.
+bool ActivateWindow(WId window, int timeoutMs);
+
+} // namespace X11
