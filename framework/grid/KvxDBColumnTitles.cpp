@@ -265,11 +265,20 @@ TKvxDBColumnTitleCtrl *TKvxDBColumnTitle::Ctrl()
     if (!grid)
         return nullptr;
     FCtrl = new TKvxDBColumnTitleCtrl(grid, grid, column, FButtonProps->CtrlType());
-    FCtrl->SetCtrlProps(FButtonProps.get());
     FCtrl->SetVisible(column->Visible());
-    FCtrl->CtrlProps()->SetEnabled(column->IsSelector() || column->ButtonNotReadOnly ||
-                                   !column->ReadOnly());
+    PassProps(FCtrl.data());
     return FCtrl.data();
+}
+
+void TKvxDBColumnTitle::PassProps(TKvxDBColumnTitleCtrl *ctrl)
+{
+    // A read-only column's control stays disabled, unless it is the selector's or the column
+    // keeps it enabled; every copy of the properties keeps to that, not only the first.
+    const TKvxDBColumn *column = KvxColumn();
+    const bool writable = column->IsSelector() || column->ButtonNotReadOnly || !column->ReadOnly();
+    ctrl->CtrlProps()->Assign(FButtonProps.get());
+    ctrl->CtrlProps()->SetEnabled(FButtonProps->Enabled() && writable);
+    ctrl->UpdateTitleControl();
 }
 
 void TKvxDBColumnTitle::RebuildTitleCtrl()
@@ -284,7 +293,7 @@ void TKvxDBColumnTitle::RebuildTitleCtrl()
         return;
     }
     if (TKvxDBColumnTitleCtrl *ctrl = Ctrl())
-        ctrl->SetCtrlProps(FButtonProps.get());
+        PassProps(ctrl);
     if (designing && active) {
         grid->Invalidate();
         grid->Repaint();

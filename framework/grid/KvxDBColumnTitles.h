@@ -144,6 +144,9 @@ public:
     void RebuildTitleCtrl();
 
 private:
+    // Gives the control a copy of the properties, enabled only where the column is writable.
+    void PassProps(TKvxDBColumnTitleCtrl *ctrl);
+
     std::unique_ptr<TKvxDBColumnTitleCtrlProps> FButtonProps;
     QPointer<TKvxDBColumnTitleCtrl> FCtrl;
 };

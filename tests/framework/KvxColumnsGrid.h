@@ -58,7 +58,7 @@ public:
         column->SetFieldName(fieldName);
         return column;
     }
-    TKvxDBGridDataLink *KvxLink() const { return static_cast<TKvxDBGridDataLink *>(DataLink()); }
+    TKvxDBGridDataLink *KvxLink() const { return dynamic_cast<TKvxDBGridDataLink *>(DataLink()); }
     void SetWriting(bool on) { SetComponentStateFlag(csWriting, on); }
 
     // OnCheckColumnIsHidden: unset means no handler.

@@ -216,11 +216,16 @@ TEST_F(KvxDBColumnTitles, PatchCaption)
 TEST_F(KvxDBColumnTitles, ControlEnabledOnlyWhereTheColumnIsWritable)
 {
     Column->SetReadOnly(true);
-    EXPECT_FALSE(ActiveCtrl(Column)->CtrlProps()->Enabled());
+    TKvxDBColumnTitleCtrl *ctrl = ActiveCtrl(Column);
+    EXPECT_FALSE(ctrl->Control()->Enabled());
+    // A later change of the properties keeps it so.
+    Column->Title()->ButtonProps()->SetCaption(QStringLiteral("x"));
+    EXPECT_FALSE(ctrl->CtrlProps()->Enabled());
+    EXPECT_FALSE(ctrl->Control()->Enabled());
     TKvxDBColumn *kept = Grid->AddColumn(QStringLiteral("Name"));
     kept->SetReadOnly(true);
     kept->ButtonNotReadOnly = true;
-    EXPECT_TRUE(ActiveCtrl(kept)->CtrlProps()->Enabled());
+    EXPECT_TRUE(ActiveCtrl(kept)->Control()->Enabled());
 }
 
 } // namespace

@@ -65,19 +65,20 @@ TEST_F(KvxDBDataLinks, ButtonWithoutAnActiveDataset)
     auto *button = new TButton(Form.get());
     TKvxDBButtonStateDataLink link(button);
     link.SetDataSource(Source);
-    Enter(2);
-    ASSERT_TRUE(button->Enabled());
-    // Closing leaves the button as it was.
+    // Browsing disables it; closing leaves it as it was.
+    ASSERT_FALSE(button->Enabled());
+    button->SetEnabled(true);
     Enter(0);
     EXPECT_TRUE(button->Enabled());
 
-    // A data source without a dataset disables it.
-    auto *empty = new TDataSource(Form.get());
-    link.SetDataSource(empty);
+    // A data source that loses its dataset disables it.
+    Enter(1);
+    button->SetEnabled(true);
+    Source->SetDataSet(nullptr);
     EXPECT_FALSE(button->Enabled());
 
     // The button may go first.
-    link.SetDataSource(Source);
+    Source->SetDataSet(Table);
     delete button;
     Enter(2);
     Enter(1);
@@ -120,6 +121,7 @@ protected:
         Grid->SetParent(Form.get());
         Grid->SetDataSource(Source);
         Grid->AddColumn(QStringLiteral("ID"));
+        ASSERT_NE(Grid->KvxLink(), nullptr);
     }
     TestColumnsGrid *Grid = nullptr;
 };
