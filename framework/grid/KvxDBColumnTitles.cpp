@@ -438,9 +438,14 @@ void TKvxDBColumnTitleCtrl::UpdateTitleControl()
         FControl->SetVisible(Visible());
 }
 
-bool TKvxDBColumnTitleCtrl::UsesTitleCaption() const
+void TKvxDBColumnTitleCtrl::ApplyCaption(TControl *control) const
 {
-    return FCtrlProps->Caption().isEmpty() && FParentColumn && FCtrlProps->Align() == alClient;
+    // An alClient control without a caption of its own stands for the title itself.
+    const bool titleCaption =
+        FCtrlProps->Caption().isEmpty() && FParentColumn && FCtrlProps->Align() == alClient;
+    TColumnTitle *title = titleCaption ? FParentColumn->Title() : nullptr;
+    control->SetCaption(title ? title->Caption() : FCtrlProps->Caption());
+    control->Font()->Assign(title ? title->Font() : FCtrlProps->Font());
 }
 
 namespace {
@@ -467,13 +472,7 @@ void TKvxDBColumnTitleCtrl::UpdateTitleButton(TKvxDBColumnTitleButton *button)
     TKvxDBColumn *column = FParentColumn.data();
     ApplyCommon(button, *FCtrlProps, column, AlignRect(),
                 !(ComponentState() & (csLoading | csReading | csDesigning)));
-    if (UsesTitleCaption()) {
-        button->SetCaption(column->Title()->Caption());
-        button->Font()->Assign(column->Title()->Font());
-    } else {
-        button->SetCaption(FCtrlProps->Caption());
-        button->Font()->Assign(FCtrlProps->Font());
-    }
+    ApplyCaption(button);
     if (column && column->IsSelector()) {
         if (GlobalImageSource && GlobalImageSource->GlifeImg())
             if (TBitmap *glyph = GlobalImageSource->GlifeImg()->GlifeGetImage(glSelector))
@@ -498,13 +497,7 @@ void TKvxDBColumnTitleCtrl::UpdateTitleCheckbox(TKvxDBColumnTitleCheckbox *box)
     TKvxDBColumn *column = FParentColumn.data();
     ApplyCommon(box, *FCtrlProps, column, AlignRect(),
                 !(ComponentState() & (csLoading | csReading)));
-    if (UsesTitleCaption()) {
-        box->SetCaption(column->Title()->Caption());
-        box->Font()->Assign(column->Title()->Font());
-    } else {
-        box->SetCaption(FCtrlProps->Caption());
-        box->Font()->Assign(FCtrlProps->Font());
-    }
+    ApplyCaption(box);
     box->FDoNotGenerateOnClick = true;
     box->SetChecked(FCtrlProps->Checked());
     box->FDoNotGenerateOnClick = false;

@@ -189,9 +189,8 @@ protected:
 private:
     void UpdateTitleButton(TKvxDBColumnTitleButton *button);
     void UpdateTitleCheckbox(TKvxDBColumnTitleCheckbox *box);
-    // The caption rule shared by both controls: the column title's caption and font for an
-    // alClient control without a caption of its own.
-    bool UsesTitleCaption() const;
+    // The caption and font of either control.
+    void ApplyCaption(TControl *control) const;
     void TitleControlClick(QObject *sender);
     TCustomDBGrid *Grid() const;
 

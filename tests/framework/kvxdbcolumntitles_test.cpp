@@ -119,6 +119,21 @@ TEST_F(KvxDBColumnTitles, GeometryFollowsThePaint)
     EXPECT_FALSE(ctrl->Control()->Visible());
 }
 
+// A control whose title control no longer wants it skips its paint and hides after it.
+TEST_F(KvxDBColumnTitles, HidingWaitsForThePaintToEnd)
+{
+    Form->Show();
+    TKvxDBColumnTitleCtrl *ctrl = ActiveCtrl(Column, alRight, ctctCheckbox);
+    ctrl->Draw(QRect(QPoint(0, 0), QPoint(99, 17)));
+    Settle();
+    ASSERT_TRUE(ctrl->Control()->Visible());
+    ctrl->SetVisible(false);
+    ctrl->Control()->Repaint();
+    EXPECT_TRUE(ctrl->Control()->Visible());
+    Settle();
+    EXPECT_FALSE(ctrl->Control()->Visible());
+}
+
 TEST_F(KvxDBColumnTitles, ClickRelayAndDisabledControls)
 {
     TKvxDBColumnTitleCtrl *ctrl = ActiveCtrl(Column);
