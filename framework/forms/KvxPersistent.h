@@ -143,3 +143,18 @@ public:
 // (frees the reader and writer it still holds), for the framework's start-up list.
 void KvxPersistentInit();
 void KvxPersistentDone();
+
+// What a grid and its columns offer the settings store: WriteObj/ReadObj save and load an
+// object's own file, WriteChildObj/ReadChildObj its rows under a parent's key. Implementers are
+// owned elsewhere; the interface never frees them.
+class IKvxPersistent
+{
+public:
+    virtual void WriteObj(IKvxWriter *writer) = 0;
+    virtual void ReadObj(IKvxReader *reader) = 0;
+    virtual void WriteChildObj(const QString &parentKey, IKvxWriter *writer) = 0;
+    virtual void ReadChildObj(const QString &parentKey, IKvxReader *reader) = 0;
+
+protected:
+    ~IKvxPersistent() = default;
+};

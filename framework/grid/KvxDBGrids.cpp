@@ -2,30 +2,28 @@
 
 #include "platform/toolkit/StdCtrls.h"
 
-// ---------------------------------------------------------------------------------------------
-// TKvxDBColumn
+namespace {
 
-TKvxDBColumn::TKvxDBColumn(TCollection *collection)
-    : TColumn(collection)
-{}
-
-QString TKvxDBColumn::CellText() const
+// The text of the PickList entry "value==text" whose value equals the field's.
+QString CellText(const TKvxDBColumn *column)
 {
-    const TField *field = Field();
+    const TField *field = column->Field();
     if (!field)
         return {};
-    if (!TranslateValue)
+    if (!column->GetTranslateValue())
         return field->DisplayText();
     const QString value = field->AsString();
     const QString separator = QStringLiteral("==");
-    for (int i = 0; i < PickList()->Count(); ++i) {
-        const QString entry = PickList()->Strings(i);
+    for (int i = 0; i < column->PickList()->Count(); ++i) {
+        const QString entry = column->PickList()->Strings(i);
         const qsizetype at = entry.indexOf(separator);
         if (at >= 0 && entry.left(at) == value)
             return entry.mid(at + separator.size());
     }
     return value;
 }
+
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TKvxDBCustomGrid
@@ -68,12 +66,12 @@ void TKvxDBCustomGrid::DrawColumnCell(const QRect &rect, int dataCol, TColumn *c
                                       TGridDrawState state)
 {
     const auto *kvxColumn = qobject_cast<TKvxDBColumn *>(column);
-    if (kvxColumn && kvxColumn->TranslateValue && DefaultDrawing()) {
+    if (kvxColumn && kvxColumn->GetTranslateValue() && DefaultDrawing()) {
         // The grid drew the stored value; the cell shows the value's text instead.
         TCanvas *canvas = Canvas();
         canvas->FillRect(rect);
         QRect inner = rect.adjusted(2, 0, -2, 0);
-        canvas->DrawText(kvxColumn->CellText(), inner,
+        canvas->DrawText(CellText(kvxColumn), inner,
                          AlignmentFlags(column->Alignment()) | DT_VCENTER | DT_SINGLELINE |
                              DT_NOPREFIX | DT_END_ELLIPSIS);
     }

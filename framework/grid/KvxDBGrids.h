@@ -4,25 +4,10 @@
 // through the column's value list when the column translates them. The per-user layout (read by
 // InitConfig), the filter row and the column title buttons are not part of this grid.
 
+#include "framework/grid/KvxDBColumnTitles.h"
 #include "platform/dbcontrols/DBGrids.h"
 
 #include <QFlags>
-
-class TKvxDBColumn : public TColumn
-{
-    Q_OBJECT
-public:
-    explicit TKvxDBColumn(TCollection *collection);
-
-    // The column takes part in fitting the grid's width.
-    bool DynamicWidth = false;
-    bool Sortable = false;
-    // Cells show the text of the PickList entry "value==text" whose value equals the field's.
-    bool TranslateValue = false;
-
-    // The text the column shows for its field on the active record.
-    QString CellText() const;
-};
 
 enum TKvxAllowedOp { aoInsert = 1, aoDelete = 2 };
 Q_DECLARE_FLAGS(TKvxAllowedOps, TKvxAllowedOp)

@@ -323,6 +323,9 @@ TCustomDBGrid::TCustomDBGrid(TComponent *owner)
     SetColCount(2);
     SetRowCount(2);
     UpdateRowHeights();
+    // The layout above asked for the link before a descendant's factory could answer; that
+    // link has no data source yet, so the next use makes the descendant's own.
+    FDataLink.reset();
 }
 
 TCustomDBGrid::~TCustomDBGrid()
