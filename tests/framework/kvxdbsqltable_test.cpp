@@ -1,6 +1,7 @@
 #include "framework/data/KvxDBSQLTable.h"
 
 #include "KvxConnectionFixture.h"
+#include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
 
@@ -100,23 +101,82 @@ TEST_F(KvxConnectionTest, ProcedureRunsByPositionWithItsTrace)
     EXPECT_EQ(TimedCalls(QStringLiteral("TKvxDBStoredProc.Execproc")), 1);
 }
 
+TEST_F(KvxConnectionTest, QueryFillsTheOwnerBeforeOpenAndExecute)
+{
+    struct Case
+    {
+        bool PostgreSQL;
+        bool ConectatLaOracle;
+        QString Sql;
+        QString Sent;
+    };
+    const Case cases[] = {
+        {false, false, "SELECT a FROM <OWNER>.t", "SELECT a FROM S.t"},
+        {true, false, "SELECT a FROM <owner>.t JOIN <Owner>.u ON 1=1",
+         "SELECT a FROM t JOIN u ON 1=1"},
+        {true, true, "SELECT a FROM <owner>.t", "SELECT a FROM S.t"},
+        {false, false, "DELETE FROM <owner>.t", "DELETE FROM S.t"},
+    };
+    auto connection = FakeConnection(QStringLiteral("S"));
+    connection->SkipGetDateSkema = true;
+    connection->Open();
+    for (const Case &c : cases) {
+        KvxDBRoutines::g_IsPostgreSQL = c.PostgreSQL;
+        TKvxDBSQLTable query(nullptr);
+        query.SetConnection(connection.get());
+        query.SetConectatLaOracle(c.ConectatLaOracle);
+        query.SQL()->SetText(c.Sql);
+        TFakeSqlAnswer answer;
+        answer.Columns = {{QStringLiteral("A"), ftInteger}};
+        answer.Rows = {{1}, {2}};
+        Script->Answer(answer);
+        Script->Calls.clear();
+        if (c.Sql.startsWith(QStringLiteral("DELETE")))
+            query.ExecSQL();
+        else
+            query.Open();
+        EXPECT_EQ(Script->Texts(TFakeSqlCall::Execute), QStringList{c.Sent}) << c.Sql.toStdString();
+    }
+}
+
+TEST_F(KvxConnectionTest, QueryCloneLivesUntilTheClose)
+{
+    auto connection = FakeConnection(QStringLiteral("S"));
+    connection->SkipGetDateSkema = true;
+    connection->Open();
+    TKvxDBSQLTable query(nullptr);
+    query.SetConnection(connection.get());
+    query.SQL()->SetText(QStringLiteral("SELECT a FROM t"));
+    TFakeSqlAnswer answer;
+    answer.Columns = {{QStringLiteral("A"), ftInteger}};
+    answer.Rows = {{1}, {2}, {3}};
+    Script->Answer(answer);
+    query.Open();
+    TMemTable *const clone = query.Clone();
+    EXPECT_EQ(query.Clone(), clone);
+    clone->Last();
+    EXPECT_EQ(clone->Fields()[0]->AsInteger(), 3);
+    EXPECT_EQ(query.RecNo(), 1) << "the clone walks on its own";
+    EXPECT_EQ(GetPropAsString(&query, QStringLiteral("SQL")).trimmed(),
+              QStringLiteral("SELECT a FROM t"))
+        << "the console lists the query's text by name";
+    const QPointer<TMemTable> watched = clone;
+    query.Close();
+    EXPECT_TRUE(watched.isNull());
+}
+
 // --- On the server --------------------------------------------------------------------------
 
 namespace {
 
-// A company-schema session and the worker's two functions: one waits and answers a value, one
-// raises.
+// A company-schema session; the test database has the worker's two functions: one waits and
+// answers a value, one raises.
 class KvxDBSQLTablePgTest : public KvxPgConnectionTest
 {
 protected:
     void SetUp() override
     {
         KvxPgConnectionTest::SetUp();
-        Admin->ExecDirect(QStringLiteral(
-            "CREATE FUNCTION firma1.pkg_test_wait(ms integer, answer text) RETURNS text "
-            "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_sleep(ms / 1000.0); RETURN answer; END $$; "
-            "CREATE FUNCTION firma1.pkg_test_fail(reason text) RETURNS integer "
-            "LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'Refuzat: %', reason; END $$;"));
         Connection = NewConnection(QStringLiteral("FIRMA1"));
         Connection->Open();
     }
@@ -185,28 +245,28 @@ TEST_F(KvxDBSQLTablePgTest, TransactionalOpenCommitsAndAFailedOneRollsBack)
 
 TEST_F(KvxDBSQLTablePgTest, ProcedureOnTheServerTracesItsCall)
 {
-    auto proc = Procedure(QStringLiteral("pkg_test.wait"));
-    EXPECT_EQ(proc->ProcName(), QStringLiteral("FIRMA1.PKG_TEST_WAIT"));
+    auto proc = Procedure(QStringLiteral("kx_wait_value"));
+    EXPECT_EQ(proc->ProcName(), QStringLiteral("FIRMA1.KX_WAIT_VALUE"));
     ASSERT_EQ(proc->Params().Count(), 3);
     proc->Params()[1].SetAsInteger(0);
-    proc->Params()[2].SetAsString(QStringLiteral("gata"));
+    proc->Params()[2].SetAsInteger(42);
     proc->ExecProc();
-    EXPECT_EQ(proc->Params()[0].AsString(), QStringLiteral("gata"));
+    EXPECT_EQ(proc->Params()[0].AsInteger(), 42);
 
     TraceSqlOnConsole();
     Console.clear();
     proc->Open();
     EXPECT_EQ(Console.join(u'|').toStdString(),
-              "FIRMA1.PKG_TEST_WAIT(RESULT = gata; ms = 0; answer = gata; )");
+              "FIRMA1.KX_WAIT_VALUE(RESULT = 42; p_seconds = 0; p_value = 42; )");
     EXPECT_EQ(TimedCalls(QStringLiteral("TKvxDBStoredProc.Open")), 1);
 }
 
 TEST_F(KvxDBSQLTablePgTest, WorkerKeepsTheWindowAnswering)
 {
-    auto proc = Procedure(QStringLiteral("pkg_test.wait"));
+    auto proc = Procedure(QStringLiteral("kx_wait_value"));
     proc->SetRunOnThread(true);
-    proc->Params()[1].SetAsInteger(300);
-    proc->Params()[2].SetAsString(QStringLiteral("raspuns"));
+    proc->Params()[1].SetAsFloat(0.3);
+    proc->Params()[2].SetAsInteger(7);
 
     // A timer uses the procedure's connection while the worker holds it: the busy guard
     // refuses with its own error, which reaches the application's handler.
@@ -232,16 +292,16 @@ TEST_F(KvxDBSQLTablePgTest, WorkerKeepsTheWindowAnswering)
     EXPECT_GE(refused.size(), static_cast<size_t>(ticks - 1));
     for (const TSQLErrorCode code : refused)
         EXPECT_EQ(code, TSQLErrorCode::Busy);
-    EXPECT_EQ(proc->Params()[0].AsString(), QStringLiteral("raspuns"));
+    EXPECT_EQ(proc->Params()[0].AsInteger(), 7);
     EXPECT_EQ(Scalar(*Connection, QStringLiteral("SELECT 3")).toInt(), 3)
         << "the guard is released with the worker";
 }
 
 TEST_F(KvxDBSQLTablePgTest, WorkerFailureIsAPlainErrorWithTheServerText)
 {
-    auto proc = Procedure(QStringLiteral("pkg_test.fail"));
+    auto proc = Procedure(QStringLiteral("kx_fail"));
     proc->SetRunOnThread(true);
-    proc->Params()[1].SetAsString(QStringLiteral("motiv"));
+    proc->Params()[1].SetAsString(QStringLiteral("Refuzat: motiv"));
     try {
         proc->ExecProc();
         FAIL() << "the failure is raised";
