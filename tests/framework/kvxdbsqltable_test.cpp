@@ -165,6 +165,36 @@ TEST_F(KvxConnectionTest, QueryCloneLivesUntilTheClose)
     EXPECT_TRUE(watched.isNull());
 }
 
+TEST_F(KvxConnectionTest, BackgroundServiceOnTheMainConnectionIsReported)
+{
+    auto connection = FakeConnection(QStringLiteral("S"));
+    connection->SkipGetDateSkema = true;
+    connection->Open();
+    Script->Procedures.push_back(FakeFunction(QStringLiteral("S.P"), {}));
+    KvxMent32Global::g_CurrentConnection = connection.get();
+    KvxSQLConnection::g_InRuviDudadu = true;
+    const QString warning = QStringLiteral("Atentie, apel din RuviDudadu pe conexiunea principala");
+    for (const bool skip : {false, true}) {
+        KvxDBSQLTable::g_SkipRuviDudaduWarning = skip;
+        Console.clear();
+        TKvxDBStoredProc proc(nullptr);
+        proc.SetSqlConnection(connection.get());
+        proc.SetProcName(QStringLiteral("p"));
+        TKvxDBSQLTable query(nullptr);
+        query.SetConnection(connection.get());
+        query.SQL()->SetText(QStringLiteral("SELECT a FROM t"));
+        TFakeSqlAnswer answer;
+        answer.Columns = {{QStringLiteral("A"), ftInteger}};
+        Script->Answer(answer);
+        query.Open();
+        QStringList expected = {warning + QStringLiteral(" : SetProcName p")};
+        if (!skip)
+            expected << warning;
+        EXPECT_EQ(Console.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    }
+    KvxDBSQLTable::g_SkipRuviDudaduWarning = false;
+}
+
 // --- On the server --------------------------------------------------------------------------
 
 namespace {
