@@ -2,7 +2,32 @@
 
 #include "framework/data/KvxDBCtrl32Global.h"
 
+#include <QStringList>
+
 namespace KvxDBCtrl32Global {
+
+namespace {
+
+const QString OwnerMarker = QStringLiteral("<owner>");
+const QString AdminMarker = QStringLiteral("<admin>");
+const QString WhereMarker = QStringLiteral("<where_filter>");
+const QString AndMarker = QStringLiteral("<and_filter>");
+const QString PkMarker = QStringLiteral("<pk_code>");
+
+QString FillAdmin(QString sql)
+{
+    return sql.replace(AdminMarker, AdminSchema, Qt::CaseInsensitive);
+}
+
+// Whether text, just before pos, ends with word (any case).
+bool EndsWithAt(const QString &text, qsizetype pos, QLatin1StringView word)
+{
+    return pos >= word.size() && QStringView(text)
+                                         .mid(pos - word.size(), word.size())
+                                         .compare(word, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
 
 QString RewritePackageNames(const QString &text)
 {
@@ -27,6 +52,110 @@ QString RewritePackageNames(const QString &text)
     }
     result += QStringView(source).mid(from);
     return result;
+}
+
+QString ApplyOwnerPrefix(const QString &owner, const QString &sql)
+{
+    const QString prefix = owner.contains(u'.') ? owner : owner + u'.';
+    if (!sql.contains(u'.'))
+        return prefix + sql;
+    // The text brings its own point after "<owner>": the schema goes in without a second one.
+    QString schema = prefix;
+    if (schema.endsWith(u'.'))
+        schema.chop(1);
+    QString result = sql;
+    result.replace(OwnerMarker, schema, Qt::CaseInsensitive);
+    return FillAdmin(result);
+}
+
+QString FillFilterMarkers(const QString &sql, bool filtering, const QString &filter)
+{
+    QString result = sql;
+    const bool withFilter = filtering && !filter.isEmpty();
+    result.replace(WhereMarker, withFilter ? QStringLiteral(" WHERE ") + filter : QString(),
+                   Qt::CaseInsensitive);
+    result.replace(AndMarker, withFilter ? QStringLiteral(" AND ") + filter : QString(),
+                   Qt::CaseInsensitive);
+    result.replace(PkMarker, filtering ? filter : QString(), Qt::CaseInsensitive);
+    return result;
+}
+
+TExpandedSQL ExpandSQLText(const QString &sql, bool hasFilter, const QString &filter)
+{
+    TExpandedSQL expanded;
+    QString result = sql;
+    result.remove(OwnerMarker + u'.', Qt::CaseInsensitive);
+    result = FillAdmin(result);
+    expanded.Base = result;
+    expanded.Base.remove(WhereMarker, Qt::CaseInsensitive);
+    expanded.Base.remove(AndMarker, Qt::CaseInsensitive);
+    expanded.Result = FillFilterMarkers(result, hasFilter, filter);
+    return expanded;
+}
+
+QString DecodeExpression(const QString &displayColumns, const QString &separator)
+{
+    QString expression = displayColumns;
+    return expression.replace(u';', separator == u"#" ? QStringLiteral(" || Chr(13) || ")
+                                                      : QStringLiteral(" ||';'|| "));
+}
+
+QString VersionText(const QString &text)
+{
+    QString version = text;
+    if (version.contains(u'.')) {
+        while (version.endsWith(u'0'))
+            version.chop(1);
+        if (version.endsWith(u'.'))
+            version.chop(1);
+    }
+    return version.replace(u'.', u',');
+}
+
+QString JournalLiteral(const QString &value)
+{
+    QStringList parts;
+    QString quoted;
+    bool inQuotes = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool hidden = c == u'<' || c == u'$' ||
+                            (c == u'_' && (EndsWithAt(value, i, QLatin1StringView("pkg")) ||
+                                           EndsWithAt(value, i, QLatin1StringView("autonomous"))));
+        if (hidden) {
+            if (inQuotes)
+                parts << u'\'' + quoted + u'\'';
+            quoted.clear();
+            inQuotes = false;
+            parts << QStringLiteral("CHR(") + QString::number(c.unicode()) + u')';
+            continue;
+        }
+        quoted += c;
+        if (c == u'\'')
+            quoted += c;
+        inQuotes = true;
+    }
+    if (inQuotes || parts.isEmpty())
+        parts << u'\'' + quoted + u'\'';
+    return parts.join(QStringLiteral("||"));
+}
+
+QString JournalInsert(const QString &currentTime, const TJournalRow &row, qint64 codMaster,
+                      const QString &tableName, const QString &userName)
+{
+    // The user is a number where the host keeps one; anything else goes in as text.
+    bool number = false;
+    row.User.trimmed().toLongLong(&number);
+    const QString user = number               ? row.User.trimmed()
+                         : row.User.isEmpty() ? QStringLiteral("NULL")
+                                              : JournalLiteral(row.User);
+    return QStringLiteral("Insert into Pass_MODIF "
+                          "(datamodif,persmodif,codmaster,tablename,fieldname,oldvalue,newvalue,"
+                          "explic)\rValues (") +
+           currentTime + QStringLiteral(", ") + user + u',' + QString::number(codMaster) + u',' +
+           JournalLiteral(tableName) + u',' + JournalLiteral(row.Field) + u',' +
+           JournalLiteral(row.OldValue) + u',' + JournalLiteral(row.NewValue) + u',' +
+           JournalLiteral(u'[' + userName + u']' + row.Explanation) + QStringLiteral(");\r");
 }
 
 } // namespace KvxDBCtrl32Global

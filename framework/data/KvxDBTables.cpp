@@ -1,30 +1,42 @@
 #include "framework/data/KvxDBTables.h"
 
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBSQLTable.h"
+#include "platform/rtl/ClassRegistry.h"
+
+TMemTable *MakeCursorClone(TMemTable *source, bool cachedUpdates)
+{
+    auto clone = std::make_unique<TMemTable>(source);
+    if (cachedUpdates)
+        clone->SetCachedUpdates(true);
+    clone->CloneCursor(source, false, true);
+    return clone.release();
+}
+
+void FreeCursorClone(QPointer<TMemTable> &clone)
+{
+    if (!clone)
+        return;
+    TMemTable *const table = clone;
+    clone = nullptr;
+    if (table->Active())
+        table->Close();
+    delete table;
+}
+
 TKvxDBMemTable::TKvxDBMemTable(TComponent *owner)
     : TMemTable(owner)
 {}
 
 TKvxDBMemTable::~TKvxDBMemTable()
 {
-    if (FClone) {
-        TMemTable *const clone = FClone;
-        FClone = nullptr;
-        delete clone;
-    }
+    FreeCursorClone(FClone);
 }
 
 TMemTable *TKvxDBMemTable::Clone()
 {
-    if (!FClone) {
-        auto *const clone = new TMemTable(this);
-        try {
-            clone->CloneCursor(this, false, true);
-        } catch (...) {
-            delete clone;
-            throw;
-        }
-        FClone = clone;
-    }
+    if (!FClone)
+        FClone = MakeCursorClone(this);
     return FClone;
 }
 
@@ -41,11 +53,134 @@ void TKvxDBMemTable::DoAfterClose()
     IndexDefs().Update();
     Indexes().Clear();
     IndexDefs().Clear();
-    if (FClone) {
-        TMemTable *const clone = FClone;
-        if (clone->Active())
-            clone->Close();
-        FClone = nullptr;
-        delete clone;
-    }
+    FreeCursorClone(FClone);
 }
+
+// --- TKXDateTimeField --------------------------------------------------------------------------
+
+TKXDateTimeField::TKXDateTimeField(TComponent *owner)
+    : TDateTimeField(owner)
+{}
+
+void TKXDateTimeField::SetAsDateTime(double value)
+{
+    // The zero date is tested before anything is stored: storing it first would fail on a
+    // browsing dataset before the edit state is ever set.
+    auto *const table = qobject_cast<TMemTable *>(DataSet());
+    if (value != 0 || !table) {
+        TDateTimeField::SetAsDateTime(value);
+        return;
+    }
+    if (table->State() != dsSetKey)
+        KvxDBCtrl32Global::EnsureEditMode(table);
+    Clear();
+}
+
+// --- TFieldDefList -----------------------------------------------------------------------------
+
+TFieldDef &TFieldDefList::AddField(const QString &fieldName, TFieldType fieldType, int size,
+                                   int precision)
+{
+    TFieldDef &def = Add(fieldName, fieldType, size);
+    def.Precision = precision;
+    return def;
+}
+
+// --- Dictionary providers ----------------------------------------------------------------------
+
+namespace KvxDBTables {
+namespace {
+
+TDictionaryModeProvider DictionaryModeProvider;
+TDictionaryProvider FieldsDictionaryProvider;
+TDictionaryProvider FieldValuesDictionaryProvider;
+TDictionaryProvider LookupsDictionaryProvider;
+TActionsDictionaryProvider ActionsDictionaryProvider;
+TDictionaryProvider DocTypesDictionaryProvider;
+// The class the start-up replaced, given back at shut-down.
+TFieldClass PlatformDateTimeClass;
+
+template<typename TProvider>
+auto Ask(const TProvider &provider, bool kind) -> decltype(provider(kind))
+{
+    return provider ? provider(kind) : nullptr;
+}
+
+} // namespace
+
+void SetDictionaryModeProvider(TDictionaryModeProvider provider)
+{
+    DictionaryModeProvider = std::move(provider);
+}
+
+void SetFieldsDictionaryProvider(TDictionaryProvider provider)
+{
+    FieldsDictionaryProvider = std::move(provider);
+}
+
+void SetFieldValuesDictionaryProvider(TDictionaryProvider provider)
+{
+    FieldValuesDictionaryProvider = std::move(provider);
+}
+
+void SetLookupsDictionaryProvider(TDictionaryProvider provider)
+{
+    LookupsDictionaryProvider = std::move(provider);
+}
+
+void SetActionsDictionaryProvider(TActionsDictionaryProvider provider)
+{
+    ActionsDictionaryProvider = std::move(provider);
+}
+
+void SetDocTypesDictionaryProvider(TDictionaryProvider provider)
+{
+    DocTypesDictionaryProvider = std::move(provider);
+}
+
+int GetDictionaryMode()
+{
+    return DictionaryModeProvider ? DictionaryModeProvider() : 0;
+}
+
+TMemTable *GetFieldsDictionary(bool kind)
+{
+    return Ask(FieldsDictionaryProvider, kind);
+}
+
+TMemTable *GetFieldValuesDictionary(bool kind)
+{
+    return Ask(FieldValuesDictionaryProvider, kind);
+}
+
+TMemTable *GetLookupsDictionary(bool kind)
+{
+    return Ask(LookupsDictionaryProvider, kind);
+}
+
+TKvxDBSQLTable *GetActionsDictionary(bool kind)
+{
+    return Ask(ActionsDictionaryProvider, kind);
+}
+
+TMemTable *GetDocTypesDictionary(bool kind)
+{
+    return Ask(DocTypesDictionaryProvider, kind);
+}
+
+void Initialize()
+{
+    RegisterClass<TKXDateTimeField>();
+    RegisterClass<TKvxDBMemTable>();
+    if (!PlatformDateTimeClass)
+        PlatformDateTimeClass = DefaultFieldClass(ftDateTime);
+    SetDefaultFieldClass(ftDateTime, [](TComponent *owner) { return new TKXDateTimeField(owner); });
+}
+
+void Finalize()
+{
+    if (PlatformDateTimeClass)
+        SetDefaultFieldClass(ftDateTime, std::exchange(PlatformDateTimeClass, nullptr));
+}
+
+} // namespace KvxDBTables

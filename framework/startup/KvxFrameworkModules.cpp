@@ -12,8 +12,11 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxDBSQLTable.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxPersistent.h"
@@ -73,6 +76,10 @@ void AddKvxFrameworkModules()
         // The data layer's marker files beside the program.
         {QStringLiteral("KvxDBRoutines"), KvxDBRoutines::InitMarkerFiles,
          KvxDBRoutines::DoneMarkerFiles},
+        // Right after the marker files: date-time fields made from here on drop the zero date.
+        {QStringLiteral("KvxDBTables"), KvxDBTables::Initialize, KvxDBTables::Finalize},
+        {QStringLiteral("KvxDBSQLTable"), KvxDBSQLTable::RegisterClasses, {}},
+        {QStringLiteral("SqLiteDB"), SqLiteDB::RegisterClasses, {}},
         // Last: the titled forms made from here on find their information label's class.
         {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
     };

@@ -71,9 +71,10 @@ public:
     void SetAsBCD(const TBcd &value) { SetAsVariant(QVariant::fromValue(value)); }
     bool AsBoolean() const;
     void SetAsBoolean(bool value);
-    // Days since 30.12.1899, the time of day as the fraction.
+    // Days since 30.12.1899, the time of day as the fraction. Virtual: a date-time field class
+    // may give a value (the zero date) a meaning of its own.
     double AsDateTime() const;
-    void SetAsDateTime(double value);
+    virtual void SetAsDateTime(double value);
     QByteArray AsBytes() const;
 
     // The text to edit (OnGetText with displayText false) and the text to show.

@@ -105,3 +105,93 @@ TEST(DataRoutinesTest, EnsureEditModeAndPostIfEditingFollowTheState)
 }
 
 } // namespace
+
+// --- Field classes and dictionary providers ---------------------------------------------------
+
+namespace {
+
+// A table whose date-time field is made by the process-wide class, as every dataset's is after
+// start-up.
+class KXDateTimeFieldTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KvxDBTables::Initialize();
+        Table.FieldDefs().Add("Cod", ftInteger);
+        Table.FieldDefs().Add("Data", ftDateTime);
+        Table.CreateDataSet();
+        Table.AppendRecord({1, 45000.5});
+        Date = Table.FieldByName("Data");
+    }
+    void TearDown() override { KvxDBTables::Finalize(); }
+
+    TKvxDBMemTable Table{nullptr};
+    TField *Date = nullptr;
+};
+
+} // namespace
+
+TEST_F(KXDateTimeFieldTest, TheZeroDateLeavesTheFieldEmpty)
+{
+    ASSERT_NE(qobject_cast<TKXDateTimeField *>(Date), nullptr);
+    ASSERT_EQ(Table.State(), dsBrowse);
+    Date->SetAsDateTime(0);
+    EXPECT_EQ(Table.State(), dsEdit) << "a browsing table is put into edit state";
+    EXPECT_TRUE(Date->IsNull());
+    Table.Post();
+    EXPECT_TRUE(Date->IsNull());
+
+    Table.Append();
+    Date->SetAsDateTime(0);
+    EXPECT_EQ(Table.State(), dsInsert) << "an insert stays an insert";
+    EXPECT_TRUE(Date->IsNull());
+    Table.Cancel();
+}
+
+TEST_F(KXDateTimeFieldTest, OtherValuesBehaveAsThePlatformField)
+{
+    EXPECT_THROW(Date->SetAsDateTime(45001.25), EDatabaseError) << "not in edit state";
+    Table.Edit();
+    Date->SetAsDateTime(45001.25);
+    EXPECT_DOUBLE_EQ(Date->AsDateTime(), 45001.25);
+    Date->SetAsDateTime(-0.5);
+    EXPECT_FALSE(Date->IsNull()) << "only the zero date itself means no value";
+}
+
+TEST(KvxDBTablesDictionaries, ReadersAnswerNothingUntilAProviderIsInstalled)
+{
+    EXPECT_EQ(KvxDBTables::GetDictionaryMode(), 0);
+    EXPECT_EQ(KvxDBTables::GetFieldsDictionary(false), nullptr);
+    EXPECT_EQ(KvxDBTables::GetFieldValuesDictionary(false), nullptr);
+    EXPECT_EQ(KvxDBTables::GetLookupsDictionary(false), nullptr);
+    EXPECT_EQ(KvxDBTables::GetActionsDictionary(false), nullptr);
+    EXPECT_EQ(KvxDBTables::GetDocTypesDictionary(false), nullptr);
+
+    TMemTable dictionary(nullptr);
+    std::vector<bool> asked;
+    KvxDBTables::SetFieldsDictionaryProvider([&](bool kind) {
+        asked.push_back(kind);
+        return &dictionary;
+    });
+    KvxDBTables::SetDictionaryModeProvider([] { return 2; });
+    EXPECT_EQ(KvxDBTables::GetFieldsDictionary(true), &dictionary);
+    EXPECT_EQ(KvxDBTables::GetDictionaryMode(), 2);
+    EXPECT_EQ(asked, std::vector<bool>{true});
+    KvxDBTables::SetFieldsDictionaryProvider(nullptr);
+    KvxDBTables::SetDictionaryModeProvider(nullptr);
+    EXPECT_EQ(KvxDBTables::GetFieldsDictionary(false), nullptr);
+}
+
+TEST(KvxDBTablesFieldDefList, SizeComesBeforePrecision)
+{
+    TFieldDefList list;
+    list.AddField("Nume", ftWideString, 30, 0);
+    list.AddField("Suma", ftFMTBcd, 2, 15);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list[0].Size, 30);
+    EXPECT_EQ(list[0].Precision, 0);
+    EXPECT_EQ(list[1].DataType, ftFMTBcd);
+    EXPECT_EQ(list[1].Size, 2);
+    EXPECT_EQ(list[1].Precision, 15);
+}

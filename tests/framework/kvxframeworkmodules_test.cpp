@@ -4,6 +4,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
@@ -50,6 +51,9 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxCtrl32Global",
                                   "KvxHolder",
                                   "KvxDBRoutines",
+                                  "KvxDBTables",
+                                  "KvxDBSQLTable",
+                                  "SqLiteDB",
                                   "KvxLabels"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
 
@@ -79,6 +83,11 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     for (const char *connectionClass :
          {"TKvxSQLConnection", "TConnectionInstance", "TNotPersistentSQLConnection"})
         EXPECT_NE(GetClass(QLatin1String(connectionClass)), nullptr) << connectionClass;
+    for (const char *dataClass :
+         {"TKvxDBSQLTable", "TKvxDBStoredProc", "TKXDateTimeField", "TLocalSQLMod"})
+        EXPECT_NE(GetClass(QLatin1String(dataClass)), nullptr) << dataClass;
+    const std::unique_ptr<TField> dateTime(DefaultFieldClass(ftDateTime)(nullptr));
+    EXPECT_NE(qobject_cast<TKXDateTimeField *>(dateTime.get()), nullptr);
 
     FrameworkDone();
     EXPECT_EQ(Ml, nullptr);
@@ -87,4 +96,6 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(ParsingTokens.get(), nullptr);
     EXPECT_EQ(FormsPattern.get(), nullptr);
     EXPECT_EQ(KvxMent32Global::g_ConnectionList, nullptr);
+    const std::unique_ptr<TField> plain(DefaultFieldClass(ftDateTime)(nullptr));
+    EXPECT_EQ(qobject_cast<TKXDateTimeField *>(plain.get()), nullptr);
 }
