@@ -6,6 +6,8 @@
 #include "framework/data/KvxDBSQLProperty.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 
+#include <QMetaEnum>
+
 using namespace KvxDBCtrl32Global;
 
 TEST(KvxDBSQLPropertyTest, OwnerPrefixAndChangeHook)
@@ -208,4 +210,13 @@ TEST(KvxDBDataViewInfoTest, DescriptionsCountFromOneInOrderOfCreation)
     EXPECT_EQ(second.Index, first.Index + 1);
     EXPECT_FALSE(first.ViewFromTemp);
     EXPECT_FALSE(first.TempCreated);
+}
+
+TEST(KvxDBEditModeTest, ReadAndWrittenByName)
+{
+    const QMetaEnum flags = QMetaEnum::fromType<TKvxDBEditMode>();
+    EXPECT_EQ(flags.valueToKeys(TKvxDBEditMode(eoAdd | eoEdit)), QByteArray("eoAdd|eoEdit"));
+    bool ok = false;
+    EXPECT_EQ(flags.keysToValue("eoView|eoDelete", &ok), int(eoView | eoDelete));
+    EXPECT_TRUE(ok);
 }
