@@ -3,8 +3,8 @@
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxMent32Global.h"
-#include "platform/db/SqlStoredProc.h"
 
 #include <map>
 #include <memory>
@@ -41,15 +41,10 @@ struct TTimingScope
 QString DecodeOnServer(const QString &decodeTable, const QString &keyField,
                        const QString &expression, qint64 keyValue)
 {
-    TKvxSQLConnection *const connection = KvxMent32Global::g_CurrentConnection;
-    if (!connection)
-        return QString();
-    TSQLStoredProc proc(nullptr);
-    proc.SetConnection(connection);
-    QString name = connection->Admin().toUpper() + QStringLiteral(".PKG_DECODE.DODECODE");
-    if (KvxDBRoutines::g_IsPostgreSQL)
-        name = RewritePackageNames(name);
-    proc.SetStoredProcName(name);
+    TKvxDBStoredProc proc(nullptr);
+    proc.SetSqlConnection(KvxMent32Global::g_CurrentConnection);
+    // Qualified with the schema, and in PostgreSQL form there, by the procedure itself.
+    proc.SetProcName(QStringLiteral("PKG_DECODE.DODECODE"));
     proc.PrepareProc();
     TParams &params = proc.Params();
     params[1].SetAsString(decodeTable);

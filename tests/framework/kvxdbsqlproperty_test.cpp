@@ -6,6 +6,8 @@
 #include "framework/data/KvxDBSQLProperty.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 
+#include <QMetaEnum>
+
 using namespace KvxDBCtrl32Global;
 
 TEST(KvxDBSQLPropertyTest, OwnerPrefixAndChangeHook)
@@ -123,49 +125,68 @@ TEST(KvxDBCtrl32GlobalTextTest, DecodeExpressionAndVersionText)
         EXPECT_EQ(VersionText(QLatin1String(v.Text)), QLatin1String(v.Shown)) << v.Text;
 }
 
+namespace {
+
+// A data view read through its temporary table, on a session of the company schema.
+class KvxTemporaryViewTest : public KvxPgConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxPgConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        Connection = NewConnection(QStringLiteral("FIRMA1"));
+        KvxMent32Global::g_CurrentConnection = Connection.get();
+        Info.ViewFromTemp = true;
+    }
+    void TearDown() override
+    {
+        Connection.reset();
+        KvxPgConnectionTest::TearDown();
+    }
+
+    std::unique_ptr<TKvxSQLConnection> Connection;
+    TKvxDBDataViewInfo Info{nullptr};
+};
+
+} // namespace
+
 // The data view's temporary table on the PostgreSQL session: made once, then read with each
 // filter; its copy does not follow later changes of the tables until it is made again.
-TEST_F(KvxPgConnectionTest, TemporaryViewIsMadeOnceAndReadWithEachFilter)
+TEST_F(KvxTemporaryViewTest, MadeOnceAndReadWithEachFilter)
 {
-    auto connection = NewConnection(QStringLiteral("FIRMA1"));
-    KvxMent32Global::g_CurrentConnection = connection.get();
-    TKvxDBDataViewInfo info(nullptr);
-    info.ViewFromTemp = true;
     const QString sql =
         QStringLiteral("select CODARTICOL, DENUMIRE, UM from <owner>.ARTICOLE <where_filter>");
-    const QString table = QStringLiteral("TMP_VIEW_") + QString::number(info.Index);
+    const QString table = QStringLiteral("TMP_VIEW_") + QString::number(Info.Index);
 
-    const QString first = ExpandSQLPlaceholders(sql, true, QStringLiteral("UM = 'buc'"), &info);
+    const QString first = ExpandSQLPlaceholders(sql, true, QStringLiteral("UM = 'buc'"), &Info);
     EXPECT_EQ(first,
               QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE UM = 'buc'"));
-    EXPECT_TRUE(info.TempCreated);
-    EXPECT_EQ(Scalar(*connection,
+    EXPECT_TRUE(Info.TempCreated);
+    EXPECT_EQ(Scalar(*Connection,
                      QStringLiteral("select count(*) from (") + first + QStringLiteral(") v"))
                   .toInt(),
               2);
 
     Admin->ExecuteDirect(QStringLiteral("insert into firma1.articole values (9, 'Nou', 'kg', 1)"));
-    const QString second = ExpandSQLPlaceholders(sql, true, QStringLiteral("UM = 'kg'"), &info);
-    EXPECT_EQ(Scalar(*connection, QStringLiteral("select string_agg(DENUMIRE, ',') from (") +
+    const QString second = ExpandSQLPlaceholders(sql, true, QStringLiteral("UM = 'kg'"), &Info);
+    EXPECT_EQ(Scalar(*Connection, QStringLiteral("select string_agg(DENUMIRE, ',') from (") +
                                       second + QStringLiteral(") v"))
                   .toString(),
               QStringLiteral("Saiba")); // the copy from the first call, without the new row
 
     // A text that reads no rows is never read through the copy.
     const QString empty = QStringLiteral("select * from ARTICOLE WHERE 1=0");
-    EXPECT_EQ(ExpandSQLPlaceholders(empty, false, QString(), &info), empty);
+    EXPECT_EQ(ExpandSQLPlaceholders(empty, false, QString(), &Info), empty);
 }
 
-TEST_F(KvxPgConnectionTest, TemporaryViewErrorLeavesItToBeMadeAgain)
+TEST_F(KvxTemporaryViewTest, ErrorLeavesItToBeMadeAgain)
 {
-    auto connection = NewConnection(QStringLiteral("FIRMA1"));
-    KvxMent32Global::g_CurrentConnection = connection.get();
-    TKvxDBDataViewInfo info(nullptr);
-    info.ViewFromTemp = true;
     EXPECT_THROW(ExpandSQLPlaceholders(QStringLiteral("select * from NO_SUCH_TABLE"), false,
-                                       QString(), &info),
+                                       QString(), &Info),
                  EDatabaseError);
-    EXPECT_FALSE(info.TempCreated);
+    EXPECT_FALSE(Info.TempCreated);
 }
 
 TEST_F(KvxConnectionTest, TemporaryViewFlagDoesNothingOnOracle)
@@ -189,4 +210,13 @@ TEST(KvxDBDataViewInfoTest, DescriptionsCountFromOneInOrderOfCreation)
     EXPECT_EQ(second.Index, first.Index + 1);
     EXPECT_FALSE(first.ViewFromTemp);
     EXPECT_FALSE(first.TempCreated);
+}
+
+TEST(KvxDBEditModeTest, ReadAndWrittenByName)
+{
+    const QMetaEnum flags = QMetaEnum::fromType<TKvxDBEditMode>();
+    EXPECT_EQ(flags.valueToKeys(TKvxDBEditMode(eoAdd | eoEdit)), QByteArray("eoAdd|eoEdit"));
+    bool ok = false;
+    EXPECT_EQ(flags.keysToValue("eoView|eoDelete", &ok), int(eoView | eoDelete));
+    EXPECT_TRUE(ok);
 }
