@@ -298,7 +298,8 @@ void TMessageForm::BuildComponents()
     Margine->SetColor(0x3F3734);
 
     ColtDS = MakePanel(this, "ColtDS", this);
-    ColtDS->SetParentColor(true);
+    // The mark's clear half shows the message panel it sits on.
+    ColtDS->SetColor(PBaza->Color());
     cAtentie = MakeImage(this, "cAtentie", ColtDS);
     cErr = MakeImage(this, "cErr", ColtDS);
     cInfo = MakeImage(this, "cInfo", ColtDS);
