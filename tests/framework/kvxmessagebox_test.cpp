@@ -4,6 +4,7 @@
 #include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderForm.h"
 #include "framework/forms/KvxCtrl32Global.h"
@@ -181,6 +182,24 @@ TEST_F(KvxMessageBoxTest, AnswersWithoutAWindow)
     ScriptRecorderOn = false;
     UnattendedMode = false;
     EXPECT_EQ(Runner->Pending(), 0u);
+}
+
+TEST_F(KvxMessageBoxTest, HiddenErrorDetailsAreCutBeforeTheBoxShows)
+{
+    HideErrorDetails = true;
+    for (const bool postgres : {true, false}) {
+        KvxDBRoutines::g_IsPostgreSQL = postgres;
+        QString shown;
+        Show(QStringLiteral("Salvare [PG][libpq] ERROR: x Oracle Error: ORA-00942"), {mbOK},
+             [&](TMessageForm &box) {
+                 shown = box.CurrentMess;
+                 box.SetModalResult(mrOk);
+             });
+        EXPECT_EQ(shown, postgres ? QStringLiteral("PG Error")
+                                  : QStringLiteral("Salvare [PG][libpq] ERROR: x Oracle Error"));
+    }
+    KvxDBRoutines::g_IsPostgreSQL = false;
+    HideErrorDetails = false;
 }
 
 TEST_F(KvxMessageBoxTest, TitleButtonsDefaultAndEscape)
