@@ -6,7 +6,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
@@ -31,7 +31,7 @@
 
 #include <algorithm>
 
-using KvxMessageForm::ShowMultiLangMessage;
+using KvxMessageBox::ShowMultiLangMessage;
 
 namespace MainServiceMonitor {
 
@@ -143,7 +143,7 @@ private:
 
 void ShowBox(const QString &text, TMsgDlgType type)
 {
-    ShowMultiLangMessage(text, QString(), type, 0, {mbOK}, mbOK, 0);
+    ShowMultiLangMessage(text, QString(), type, 0, {mbOK}, mbOK, 0, false);
 }
 
 TField *FieldOf(TDataSet *dataSet, const char *name)
@@ -808,7 +808,7 @@ void TfrmServiceMonitor::RefreshAllStates()
 
 bool TfrmServiceMonitor::Ask(const QString &question, TMsgDlgType type)
 {
-    return ShowMultiLangMessage(question, QString(), type, 0, mbYesNo, mbYes, 0) == mrYes;
+    return ShowMultiLangMessage(question, QString(), type, 0, mbYesNo, mbYes, 0, false) == mrYes;
 }
 
 void TfrmServiceMonitor::BAdaugaClick(QObject *)

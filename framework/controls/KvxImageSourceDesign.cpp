@@ -4,7 +4,7 @@
 
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
@@ -45,8 +45,8 @@ void ShowControlError(const QString &text, const QString &name)
 {
     QString doubled = name;
     doubled.replace(u'\\', QStringLiteral("\\\\"));
-    KvxMessageForm::ShowMultiLangMessage(Format(text, {doubled}), QString(), mtError, 0, {mbCancel},
-                                         mbCancel, 0);
+    KvxMessageBox::ShowMultiLangMessage(Format(text, {doubled}), QString(), mtError, 0, {mbCancel},
+                                        mbCancel, 0);
 }
 
 bool SameFolder(const QString &a, const QString &b)

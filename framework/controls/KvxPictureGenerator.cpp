@@ -825,3 +825,14 @@ void TKvxPictureGenerator::FillAnimatedLists(TImageList &leftHand, TImageList &b
         buline.AddMasked(&bitmap, clDefault);
     }
 }
+
+QImage TKvxPictureGenerator::CornerMark(const QColor &color, int size)
+{
+    QImage image = NewImage(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPolygon(QPolygon({QPoint(0, 0), QPoint(size, 0), QPoint(size, size)}));
+    return image;
+}

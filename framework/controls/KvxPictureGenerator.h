@@ -32,6 +32,12 @@ public:
     // Fills picture with the newer holder's picture of that name: a PNG graphic or a bitmap
     // (EmptyBitmap and ForSigla stay empty).
     void MakeNewerPicture(const QString &name, TPicture &picture);
+    // The icon of a dialog picture ("Warning", "Error", "Information", "Confirmation") at
+    // size x size, for windows that show it larger than the holders keep it.
+    QImage DialogIcon(const QString &picture, int size) { return Icon(picture, size); }
+    // The message box's corner mark: a triangle in color filling the top-right half of a
+    // size x size square.
+    static QImage CornerMark(const QColor &color, int size);
     // Fills the two animated lists: the pointing hand (32 x 16 frames) and the dots (16 x 16).
     void FillAnimatedLists(TImageList &leftHand, TImageList &buline);
 

@@ -3,7 +3,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxHolderText.h"
 #include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Files.h"
@@ -43,8 +43,8 @@ QString MessagesFolder()
 
 void ShowInformation(const QString &text)
 {
-    KvxMessageForm::ShowMultiLangMessage(text, QString(), mtInformation, 0, TMsgDlgButtons{mbOK},
-                                         mbOK, 0, false);
+    KvxMessageBox::ShowMultiLangMessage(text, QString(), mtInformation, 0, TMsgDlgButtons{mbOK},
+                                        mbOK, 0, false);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnectionText.h"
 #include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlQuery.h"
@@ -320,7 +320,7 @@ void TKvxSQLConnection::GetDateSubunitH(qint64 aSubunit, bool holding, bool mesa
         VS.SysTaraH = QStringLiteral("RO");
     VS.SysOrasH = TownWithSector(VS.SysOrasH, Text(q, QStringLiteral("sector")));
     if (holding && mesajCF)
-        KvxMessageForm::ShowMultiLangMessage(
+        KvxMessageBox::ShowMultiLangMessage(
             QStringLiteral("Nume firma:  ") + VS.SysNumeFirmaH + u'#' +
                 QStringLiteral("_______________________________________________###") +
                 QStringLiteral("Cod fiscal:  ") + VS.SysCodFiscalH + QStringLiteral("###") +

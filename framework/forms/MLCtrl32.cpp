@@ -1,7 +1,7 @@
 #include "framework/forms/MLCtrl32.h"
 
 #include "framework/controls/KvxButtonKinds.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 
 KVX_ML_MODULE_BUILD(TMLCtrl32, MLCtrl32, KVX_MLCTRL32_TEXTS)
 
@@ -14,7 +14,7 @@ void TMLCtrl32::CopyDialogWords() const
     for (const auto &[kind, text] : words)
         ButtonKindDefaults[kind].Caption = text->Text();
 
-    auto &titles = KvxMessageForm::MessageTypeCaptions;
+    auto &titles = KvxMessageBox::MessageTypeCaptions;
     titles[mtWarning] = mlAtentie1->Text();
     titles[mtError] = mlEroare1->Text();
     titles[mtInformation] = mlInformatie1->Text();

@@ -1,6 +1,6 @@
 #include "framework/forms/WinOpenDlg.h"
 
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
@@ -99,13 +99,13 @@ bool SaveFileDlg(const QString &filter, QString &fileName)
 
 bool ConfirmMessage(const QString &text)
 {
-    return KvxMessageForm::ShowMultiLangMessage(text, QString(), mtConfirmation, 0, mbYesNo, mbYes,
-                                                0) == mrYes;
+    return KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0, mbYesNo, mbYes,
+                                               0) == mrYes;
 }
 
 void ErrorMessage(const QString &text)
 {
-    KvxMessageForm::ShowMultiLangMessage(text, QString(), mtError, 0, {mbCancel}, mbCancel, 0);
+    KvxMessageBox::ShowMultiLangMessage(text, QString(), mtError, 0, {mbCancel}, mbCancel, 0);
 }
 
 void ShowMessageAndAbort(const QString &text)

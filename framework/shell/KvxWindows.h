@@ -7,6 +7,10 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "platform/toolkit/Forms.h"
 
+// The application is closing by itself (idle auto-close or the logo's double click): message
+// boxes show nothing from then on. Nothing in this program sets it.
+inline bool g_AppClosing = false;
+
 class TKvxMainWnd : public TForm
 {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxWaitClock.h"
@@ -67,6 +68,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
         {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
+        // The remembered answers live from here to the end of the run.
+        {QStringLiteral("KvxMessageBox"), KvxMessageBoxInit, KvxMessageBoxDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

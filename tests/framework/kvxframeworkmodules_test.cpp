@@ -9,7 +9,7 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/startup/KvxFrameworkModules.h"
@@ -46,6 +46,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxForms",
+                                  "KvxMessageBox",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
@@ -70,10 +71,11 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(Application->HintColor(), kDesignHintColor);
     // The control texts came last, so the dialog words stand in the button kinds and titles.
     EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
-    EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
+    EXPECT_EQ(KvxMessageBox::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_NE(ParsingTokens.get(), nullptr);
     EXPECT_NE(FormsPattern.get(), nullptr);
-    for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm"})
+    EXPECT_NE(KvxMessageBox::RememberedAnswers.get(), nullptr);
+    for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm", "TMessageForm"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
@@ -95,6 +97,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(GlobalImageSource, nullptr);
     EXPECT_EQ(ParsingTokens.get(), nullptr);
     EXPECT_EQ(FormsPattern.get(), nullptr);
+    EXPECT_EQ(KvxMessageBox::RememberedAnswers.get(), nullptr);
+    EXPECT_TRUE(KvxMessageBox::MessageTypeCaptions[mtError].isEmpty());
     EXPECT_EQ(KvxMent32Global::g_ConnectionList, nullptr);
     const std::unique_ptr<TField> plain(DefaultFieldClass(ftDateTime)(nullptr));
     EXPECT_EQ(qobject_cast<TKXDateTimeField *>(plain.get()), nullptr);

@@ -4,7 +4,7 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Exceptions.h"

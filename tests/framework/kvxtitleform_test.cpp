@@ -3,7 +3,7 @@
 
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxListDlg.h"

@@ -2,7 +2,7 @@
 // dialog words the control-text module hands to the message box.
 
 #include "framework/controls/KvxButtonKinds.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
 #include "framework/forms/Ml0.h"
@@ -245,7 +245,7 @@ TEST_F(TextModulesTest, StartsOnceAndEmptiesItsGlobalWhenDone)
 TEST_F(TextModulesTest, DialogWordsAreCopiedWhenTheModuleStarts)
 {
     MLCtrl32Done();
-    KvxMessageForm::MessageTypeCaptions.fill(QStringLiteral("stale"));
+    KvxMessageBox::MessageTypeCaptions.fill(QStringLiteral("stale"));
     const TKvxButtonKind kinds[] = {mkYes,    mkNo,  mkOK,       mkCancel,  mkAbort, mkRetry,
                                     mkIgnore, mkAll, mkYesToAll, mkNoToAll, mkHelp};
     for (TKvxButtonKind kind : kinds)
@@ -260,15 +260,15 @@ TEST_F(TextModulesTest, DialogWordsAreCopiedWhenTheModuleStarts)
     const std::array<QString, 5> titles = {QStringLiteral("Atentie !"), QStringLiteral("Eroare !"),
                                            QStringLiteral("Informatie :"),
                                            QStringLiteral("Confirma :"), QString()};
-    EXPECT_EQ(KvxMessageForm::MessageTypeCaptions, titles);
+    EXPECT_EQ(KvxMessageBox::MessageTypeCaptions, titles);
 
     // A translated text reaches the box only with the next copy.
     MLCtrl32->mlEroare1->SetText(QStringLiteral("Error !"));
     MLCtrl32->mlDa->SetText(QStringLiteral("&Yes"));
-    EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
+    EXPECT_EQ(KvxMessageBox::MessageTypeCaptions[mtError], QStringLiteral("Eroare !"));
     EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Da"));
     MLCtrl32->CopyDialogWords();
-    EXPECT_EQ(KvxMessageForm::MessageTypeCaptions[mtError], QStringLiteral("Error !"));
+    EXPECT_EQ(KvxMessageBox::MessageTypeCaptions[mtError], QStringLiteral("Error !"));
     EXPECT_EQ(ButtonKindDefaults[mkYes].Caption, QStringLiteral("&Yes"));
     MLCtrl32->mlEroare1->SetText(QStringLiteral("Eroare !"));
     MLCtrl32->mlDa->SetText(QStringLiteral("&Da"));

@@ -1,8 +1,9 @@
 // The shared file dialogs through a scripted dialog provider, the message shortcuts through the
 // scripted modal runner, and property access by name.
 
+#include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -163,8 +164,9 @@ TEST(WinOpenDlgShortcuts, ConfirmAndErrorBoxes)
         TMsgDlgType type = mtCustom;
         runner->Answer([&](TCustomForm &form) {
             auto &box = static_cast<TMessageForm &>(form);
-            for (TButton *button : box.VisibleButtons())
-                buttons << button->Name();
+            for (TKvxNiceButton *button : {box.BtnDa, box.BtnNu, box.BtnOk, box.BtnRenunt})
+                if (button->Visible())
+                    buttons << button->Name();
             focused = box.ActiveControl() ? box.ActiveControl()->Name() : QString();
             type = box.Tip;
             box.SetModalResult(c.Answer);

@@ -10,7 +10,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/startup/KvxFrameworkModules.h"
@@ -555,17 +555,35 @@ TEST_F(MainFormTest, ServiceActionsOnTheCurrentInstance)
 
 TEST_F(MainFormTest, StartingAMissingServiceLogsAndReportsTheError)
 {
+    // As the program starts, so that the box shows its texts and pictures.
+    AddKvxFrameworkModules();
+    FrameworkInit();
     const QString folder = MakeInstance(QStringLiteral("missing"), FreePort());
     CreateForm();
     AddFolder(folder);
-    AnswerMessage();
+    QString title;
+    QImage picture;
+    Runner->Answer([&](TCustomForm &form) {
+        auto &box = static_cast<TMessageForm &>(form);
+        Messages.append({box.Tip, box.CurrentMess});
+        title = box.Titlu->Caption();
+        picture = box.Handle()->grab().toImage();
+        box.BtnOk->Click();
+    });
     Form->BStartClick(nullptr);
+    EXPECT_EQ(title, QStringLiteral("Eroare !"));
+    const QString file =
+        qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/../monitor-message-box.png");
+    EXPECT_TRUE(picture.save(file)) << qPrintable(file);
     const QString line = QStringLiteral("[KXQService] Start: OpenService: ");
     EXPECT_TRUE(Log().contains(line)) << qPrintable(Log());
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0].Type, mtError);
     EXPECT_TRUE(Messages[0].Text.startsWith(QStringLiteral("Au aparut erori:\r") + line))
         << qPrintable(Messages[0].Text);
+    Form.reset();
+    EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
+    FrameworkDone();
 }
 
 TEST_F(MainFormTest, AnInstanceWithAnUnusablePortIsNotAdded)
@@ -715,6 +733,77 @@ TEST_F(MainFormTest, MonitoringSwitchesTheButtonsAndSweeps)
     EXPECT_TRUE(Form->BStart->Enabled());
     EXPECT_FALSE(Form->Grid->ReadOnly());
     EXPECT_EQ(Setting("Enabled"), "0");
+}
+
+// The part of image that differs from its top-left pixel, and whether any of it is white.
+struct TCaptionPixels
+{
+    QRect Box;
+    bool White = false;
+};
+
+TCaptionPixels CaptionPixels(const QImage &image)
+{
+    TCaptionPixels found;
+    const QColor back = image.pixelColor(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != back) {
+                found.Box |= QRect(x, y, 1, 1);
+                found.White = found.White || image.pixelColor(x, y) == QColor(Qt::white);
+            }
+    return found;
+}
+
+TEST_F(MainFormTest, GlassButtonsDrawTheirCaptionOnThePanelColour)
+{
+    CreateForm();
+    TKvxGlassButton *button = Form->BAdauga;
+    const auto grab = [button] {
+        button->Repaint();
+        return button->Handle()->grab().toImage();
+    };
+    const QImage normal = grab();
+    EXPECT_EQ(normal.pixelColor(0, 0), ColorToQColor(Form->pnlTop->Color()));
+    const TCaptionPixels caption = CaptionPixels(normal);
+    ASSERT_TRUE(caption.White) << "the caption in its own white";
+
+    // Lit and pressed: the caption moves by one pixel.
+    button->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(5, 5));
+    button->SetLighted(true);
+    EXPECT_EQ(CaptionPixels(grab()).Box, caption.Box.translated(1, 1));
+    button->Perform(WM_LBUTTONUP, 0, MakeLParam(500, 500));
+    button->SetLighted(false);
+
+    button->SetEnabled(false);
+    const TCaptionPixels disabled = CaptionPixels(grab());
+    EXPECT_FALSE(disabled.Box.isEmpty());
+    EXPECT_FALSE(disabled.White) << "a disabled caption is darkened";
+}
+
+TEST_F(MainFormTest, AClickOrTheSpaceKeySwitchesMonitoringOnce)
+{
+    WriteSettings(QStringLiteral("Enabled=1\n"));
+    CreateForm();
+    // Loading the settings ticked the box without switching anything on its own.
+    EXPECT_TRUE(Form->ChkMonitor->Checked());
+    EXPECT_FALSE(Log().contains(QStringLiteral("Monitorizare")));
+    const auto count = [this](const char *line) { return Log().count(QLatin1String(line)); };
+
+    Form->ChkMonitor->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(2, 2));
+    Form->ChkMonitor->Perform(WM_LBUTTONUP, 0, MakeLParam(2, 2));
+    EXPECT_FALSE(Form->ChkMonitor->Checked());
+    EXPECT_EQ(count("Monitorizare OPRITA."), 1);
+    EXPECT_EQ(Setting("Enabled"), "0");
+
+    Form->ChkMonitor->Perform(WM_KEYDOWN, VK_SPACE);
+    Form->ChkMonitor->Perform(WM_CHAR, ' ');
+    Form->ChkMonitor->Perform(WM_KEYUP, VK_SPACE);
+    EXPECT_TRUE(Form->ChkMonitor->Checked());
+    EXPECT_EQ(count("Monitorizare PORNITA"), 1);
+    EXPECT_EQ(Setting("Enabled"), "1");
+    EXPECT_TRUE(Form->Timer1->Enabled());
+    ASSERT_TRUE(WaitForSweepEnd());
 }
 
 TEST_F(MainFormTest, MonitoringKillsAndRestartsAServerStuckThreeTimes)
