@@ -16,6 +16,7 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxWaitClock.h"
@@ -64,6 +65,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
         {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
+        // The panel dialogs' and the timed notice's classes.
+        {QStringLiteral("KvxMessageForm"), KvxMessageFormInit, {}},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

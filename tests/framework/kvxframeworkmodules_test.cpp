@@ -45,6 +45,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxForms",
+                                  "KvxMessageForm",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
