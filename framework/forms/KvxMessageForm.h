@@ -128,6 +128,7 @@ public:
     // Edits the colour (top panel) or the font (caption, message, bottom panel) of the type and
     // writes the type's keys back.
     void DblClick(QObject *sender);
+    using TKvxTitleForm::DblClick;
     void DoMouse(QObject *sender, TMouseButton button, TShiftState shift, int x, int y) override;
     void WndProc(TMessage &message) override;
 

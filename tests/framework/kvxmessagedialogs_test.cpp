@@ -5,6 +5,8 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxImageProviders.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageForm.h"
@@ -24,6 +26,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -469,4 +472,31 @@ TEST_F(KvxTimedMessageTest, ButtonFreedWhileTheNoticeShowsIsNotClicked)
     for (int i = 0; i < 3; ++i)
         Tick();
     EXPECT_FALSE(TimedMessageForm);
+}
+
+TEST_F(KvxTimedMessageTest, PaintsItsFaceOnARoundOfTheFacesCornerColour)
+{
+    InitKvxImageSource();
+    ShowTimedMessage(5, nullptr, QPoint(0, 0), 200, 120, faceHatch);
+    ASSERT_TRUE(TimedMessageForm);
+    const TBitmap *face = GlobalImageSource->FacesImg()->FacesGetImage(faceHatch);
+    ASSERT_TRUE(face && !face->Empty());
+    const QImage shot = TimedMessageForm->Handle()->grab().toImage();
+    const auto rgb = [](TColor c) { return ColorToRGB(c) & 0xFFFFFF; };
+    const auto at = [&shot](int x, int y) {
+        const QRgb p = shot.pixel(x, y);
+        return TColor(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+    };
+    // Outside the round: the form's black, which the colour key lets through.
+    EXPECT_EQ(at(1, 1), clBlack);
+    // Inside the round, beside the face: the face's corner colour.
+    const int left = (200 - face->Width()) / 2;
+    ASSERT_GT(left, 10);
+    EXPECT_EQ(rgb(at(left - 5, 60)), rgb(face->Canvas()->Pixels(1, 1)));
+    // The face itself, unscaled and centred.
+    const int top = (120 - face->Height()) / 2;
+    EXPECT_EQ(rgb(at(left + face->Width() / 2, top + face->Height() / 2)),
+              rgb(face->Canvas()->Pixels(face->Width() / 2, face->Height() / 2)));
+    delete TimedMessageForm.data();
+    DoneKvxImageSource();
 }
