@@ -20,6 +20,7 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxWaitClock.h"
@@ -70,6 +71,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         // The remembered answers live from here to the end of the run.
         {QStringLiteral("KvxMessageBox"), KvxMessageBoxInit, KvxMessageBoxDone},
+        // The panel dialogs' and the timed notice's classes.
+        {QStringLiteral("KvxMessageForm"), KvxMessageFormInit, {}},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

@@ -47,6 +47,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxTabCtrl32",
                                   "KvxForms",
                                   "KvxMessageBox",
+                                  "KvxMessageForm",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
