@@ -6,7 +6,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
@@ -54,7 +54,7 @@ void ReportFailure(const QString &table, const QString &message)
                                                    "\"%s\"!#");
     const QString caption =
         MLCtrl32 ? MLCtrl32->mlNotifymodifError->Text() : QStringLiteral("NotifyModif error!");
-    KvxMessageForm::ShowMultiLangMessage(Format(text, {table}), caption, mtError, 0, {mbOK}, mbOK,
+    KvxMessageBox::ShowMultiLangMessage(Format(text, {table}), caption, mtError, 0, {mbOK}, mbOK,
                                          0);
 }
 
@@ -91,7 +91,7 @@ void NotifyModif(const QString &tableName, qint64 codMaster)
         KvxDBRoutines::g_IsPostgreSQL ? QStringLiteral(" END;") : QStringLiteral("Commit; END;");
 
     if (NotifyModifDebug)
-        KvxMessageForm::ShowMultiLangMessage(block, QStringLiteral("NotifyModif POST!"),
+        KvxMessageBox::ShowMultiLangMessage(block, QStringLiteral("NotifyModif POST!"),
                                              mtInformation, 0, {mbOK}, mbOK, 0);
     try {
         connection->ExecuteDirect(block);

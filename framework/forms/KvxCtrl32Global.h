@@ -138,8 +138,9 @@ inline bool ScriptRecorderOn = false;
 inline QPointer<TKvxActiveMemo> RecorderMemo;
 // Automated-test mode (marker "Testare.dat"), set by the main window of data modules only.
 inline bool AutoTestMode = false;
-// Unattended operation: no message box waits, grid layouts are neither read nor written,
-// column title controls stay inactive and the lookup-edit button style falls back to none.
+// Unattended operation (nothing in this program sets it): the message box answers by itself
+// without showing, column title controls stay inactive and the lookup-edit button style
+// falls back to none.
 inline bool UnattendedMode = false;
 
 // Folder prefix of control settings and form design files, with its trailing separator;

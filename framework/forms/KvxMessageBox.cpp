@@ -31,7 +31,6 @@ namespace KvxMessageBox {
 
 int AutoCloseCount = 100;
 bool AutoCloseOn = false;
-bool UnattendedMode = false;
 bool HideErrorDetails = false;
 std::unique_ptr<TStringList> RememberedAnswers;
 std::array<QString, 5> MessageTypeCaptions;

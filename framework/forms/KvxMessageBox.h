@@ -103,8 +103,6 @@ namespace KvxMessageBox {
 // by itself.
 extern int AutoCloseCount;
 extern bool AutoCloseOn;
-// The box answers by itself without showing anything. Nothing in this program sets it.
-extern bool UnattendedMode;
 // Cuts database error details from the texts shown. Nothing in this program sets it.
 extern bool HideErrorDetails;
 // Key -> answer (in the line's number), sorted without regard to case; made by the module's

@@ -1,54 +1,4 @@
 #pragma once
-
-#include "framework/forms/KvxTitleForm.h"
-#include "platform/toolkit/Dialogs.h"
-#include "platform/toolkit/StdCtrls.h"
-
-#include <array>
-
-class TMessageForm : public TKvxTitleForm
-{
-    Q_OBJECT
-public:
-    explicit TMessageForm(TComponent *owner);
-
-    // The text as shown, the message type and the title.
-    QString CurrentMess;
-    TMsgDlgType Tip = mtInformation;
-
-    TLabel *Titlu = nullptr;
-    TLabel *MsgLAbel = nullptr;
-    TButton *BtnRenunt = nullptr;
-    TButton *BtnOk = nullptr;
-    TButton *BtnDa = nullptr;
-    TButton *BtnNu = nullptr;
-
-    // The buttons that show, in their order from the left.
-    QList<TButton *> VisibleButtons() const;
-    // Lays the window out around the text and the buttons that show.
-    void Arrange();
-
-protected:
-    void BuildComponents() override;
-};
-
-namespace KvxMessageForm {
-
-// The titles of the message types: warning, error, information, confirmation, custom. Empty
-// until the control-text module copies its titles in (MLCtrl32Init).
-extern std::array<QString, 5> MessageTypeCaptions;
-
-// The text as the box shows it: trimmed, CR LF pairs and "#" folded into one line break each
-// (a text holding a CR keeps its "#"), back-quotes removed, no leading or trailing breaks.
-QString PrepareMessageText(const QString &text);
-
-TModalResult ShowMultiLangMessage(const QString &text, const QString &caption, TMsgDlgType dlgType,
-                                  quint8 reserved, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
-                                  int helpCtx, bool useActiveLabel = false);
-
-} // namespace KvxMessageForm
-
-// ---------------------------------------------------------------------------------------------
 // Panel dialogs, input boxes and the timed notice.
 //
 // TKvxMessageForm is a title form made empty (no lists, nothing collected at its first show)
@@ -58,21 +8,13 @@ TModalResult ShowMultiLangMessage(const QString &text, const QString &caption, T
 // after four ticks and may then click a button for the user. Main thread only.
 
 #include "framework/controls/KvxButtonKindType.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
 #include <QPointer>
 
 class TKvxActiveEdit;
-
-namespace KvxMessageBox {
-
-// The message box's margin around measured contents (20 until the main window scales it) and
-// the button kind of each dialog button; the panel dialogs use both.
-extern int MessageMargin;
-extern const std::array<TKvxButtonKind, 12> MessageButtonKinds;
-
-} // namespace KvxMessageBox
 
 // The least width of a panel dialog's message area (250 until the main window scales it).
 extern int MessageMinWidth;

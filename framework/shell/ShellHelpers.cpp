@@ -2,7 +2,7 @@
 
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/shell/ShellHooks.h"
@@ -43,7 +43,7 @@ constexpr int ActivationWaitMs = 2000;
 
 void ShowError(const QString &text)
 {
-    KvxMessageForm::ShowMultiLangMessage(text, QString(), mtError, 0, {mbOK}, mbOK, 0);
+    KvxMessageBox::ShowMultiLangMessage(text, QString(), mtError, 0, {mbOK}, mbOK, 0);
 }
 
 void ShowNotFound(const QString &path)
