@@ -7,6 +7,7 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Base64.h"
@@ -14,8 +15,12 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Clipbrd.h"
+#include "platform/toolkit/Screen.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 // after four ticks and may then click a button for the user. Main thread only.
 
 #include "framework/controls/KvxButtonKindType.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
 #include <QPointer>
