@@ -49,6 +49,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
                                   "KvxHolder",
+                                  "KvxWindows",
                                   "KvxDBRoutines",
                                   "KvxLabels"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
