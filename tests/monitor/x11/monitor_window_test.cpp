@@ -78,7 +78,13 @@ TEST_F(MonitorWindow, DraggingTheDrawnBarMovesTheWindow)
         WaitFor([] { return false; }, 50);
     }
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([&] { return Placed() - before == QPoint(80, 40); }, 5000))
+    // The window manager takes the move over from the first motion on.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QPoint moved = Placed() - before;
+            return moved.x() >= 60 && moved.y() >= 30 && moved.x() <= 80 && moved.y() <= 40;
+        },
+        5000))
         << "moved by " << (Placed() - before).x() << "," << (Placed() - before).y();
 }
 
@@ -95,9 +101,11 @@ TEST_F(MonitorWindow, DoubleClickMaximisesASecondRestores)
     EXPECT_EQ(Form->WindowState(), wsMaximized);
 
     WaitFor([] { return false; }, 600);
-    MoveTo(InBar());
+    MoveTo(InBar() + QPoint(30, 0));
     Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-    EXPECT_TRUE(WaitFor([&] { return Form->Handle()->geometry().size() == before.size(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Form->Handle()->geometry().size() == before.size(); }, 5000))
+        << "restored to " << Form->Handle()->geometry().width() << "x"
+        << Form->Handle()->geometry().height();
     EXPECT_EQ(Form->WindowState(), wsNormal);
 }
