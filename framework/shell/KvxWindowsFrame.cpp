@@ -20,7 +20,6 @@
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QPointer>
-#include <QWidget>
 
 namespace {
 
@@ -251,17 +250,16 @@ void TKvxMainWnd::NCRepaint()
     if (!HandleAllocated())
         return;
     if (ContainsElement(npWhole)) {
-        Handle()->update(FrameRegion());
+        for (const QRect &strip : FrameRegion())
+            InvalidateRect(strip);
         return;
     }
     // Only the parts marked: a painting of exactly these draws only them.
-    QRegion region;
+    FOwnNCRepaint = true;
     for (int e = npFirma; e < npWhole; ++e)
         if (ContainsElement(static_cast<TNCPaintElement>(e)))
-            region += ElementRect(static_cast<TNCPaintElement>(e));
-    FOwnNCRepaint = true;
-    if (!region.isEmpty())
-        Handle()->update(region);
+            if (const QRect r = ElementRect(static_cast<TNCPaintElement>(e)); !r.isEmpty())
+                InvalidateRect(r);
 }
 
 void TKvxMainWnd::DrawFrame()
