@@ -183,16 +183,13 @@ void TfrmServiceMonitor::BuildComponents()
     SetPosition(poScreenCenter);
     SetScaled(false);
     SetDoubleBuffered(true);
-    Kind = mService;
-    TitleBarHeight = 46;
-    MarginWidth = 1;
-    ActiveTitleColor = clMenuTracking;
-    InactiveTitleColor = clInactiveCaption;
-    SiglaPoz = 0;
-    MinLeftChild = 0;
-    MinTopChild = 0;
-    MaxRightChild = 913;
-    MaxBottomChild = 582;
+    SetKind(mService);
+    SetTitleBarHeight(46);
+    SetMarginWidth(1);
+    SetActiveTitleColor(clMenuTracking);
+    SetInactiveTitleColor(clInactiveTitleBar);
+    FMaxRightChild = 913;
+    FMaxBottomChild = 582;
 
     DisableAlign();
     BuildTopPanel();

@@ -60,7 +60,7 @@ bool SameFolder(const QString &a, const QString &b)
 void TKvxImageSource::InitNewDesign()
 {
     if (auto *main = dynamic_cast<TKvxMainWnd *>(Application->MainForm()))
-        DesignObjects[main->Kind]->ReadDesignValues(mDate, kThemeFile);
+        DesignObjects[main->Kind()]->ReadDesignValues(mDate, kThemeFile);
     DesignObjects[mDate]->ReadDesignValues(mDate, kThemeFile);
     DesignObjects[mListe]->ReadDesignValues(mListe, kThemeFile);
     ReadFormsPalette();

@@ -177,7 +177,7 @@ void TKvxTransparentPanel::CaptureBackground()
         return;
     }
     FMainWndParent = true;
-    FKind = main->Kind;
+    FKind = main->Kind();
     const TDesignObj *design = DesignObjects[std::size_t(FKind)];
     FStartColor = design ? design->StartBkColor : main->Color();
     FEndColor = design ? design->EndBkColor : main->Color();

@@ -598,38 +598,53 @@ QImage Texture(const QString &name)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// The title bar's own buttons and arrows: close, minimize, maximize, the module switch and the
-// selector and month arrows, in their normal (1) and hot (2) looks.
+// The title bar's own buttons and arrows, in the sizes of the parts they fill: close 40x26,
+// maximize 30x26, minimize 32x26, the module switch 110x26, the selector's arrow 28x28 and the
+// month arrows 40x28. Close1, Max1 and Min1 are the hover looks, TitleLuna2/2A the active month
+// arrows (1 and 2 point back, the "A" ones forward), TitleBut0 the active selector arrow.
 QImage TitleButton(const QString &name)
 {
-    QImage image = NewImage(20, 20);
+    const auto is = [&name](const char *prefix) { return name.startsWith(QLatin1String(prefix)); };
+    const QSize size = is("Close")      ? QSize(40, 26)
+                       : is("Max")      ? QSize(30, 26)
+                       : is("Min")      ? QSize(32, 26)
+                       : is("Date")     ? QSize(110, 26)
+                       : is("TitleBut") ? QSize(28, 28)
+                                        : QSize(40, 28);
+    QImage image = NewImage(size.width(), size.height());
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool hot = name.endsWith(QLatin1String("2")) || name.endsWith(QLatin1String("A"));
+    const bool month = is("TitleLuna");
+    const bool hot = month ? name.startsWith(QLatin1String("TitleLuna2"))
+                           : name.endsWith(QLatin1String("1")) && !is("TitleBut");
     const QColor ink = hot ? QColor(0xFE, 0x86, 0x36) : QColor(0xF0, 0xF0, 0xF0);
+    const int cx = size.width() / 2;
+    const int cy = size.height() / 2;
     p.setPen(QPen(ink, 2));
     p.setBrush(Qt::NoBrush);
-    if (name.startsWith(QLatin1String("Close"))) {
-        p.drawLine(5, 5, 15, 15);
-        p.drawLine(15, 5, 5, 15);
-    } else if (name.startsWith(QLatin1String("Min"))) {
-        p.drawLine(5, 14, 15, 14);
-    } else if (name.startsWith(QLatin1String("Max"))) {
-        p.drawRect(5, 5, 10, 10);
-    } else if (name.startsWith(QLatin1String("Date"))) {
-        p.drawEllipse(4, 4, 12, 12);
-        p.drawLine(10, 6, 10, 10);
-        p.drawLine(10, 10, 13, 12);
-    } else if (name.startsWith(QLatin1String("TitleLuna1"))) {
+    if (is("Close")) {
+        p.drawLine(cx - 5, cy - 5, cx + 5, cy + 5);
+        p.drawLine(cx + 5, cy - 5, cx - 5, cy + 5);
+    } else if (is("Min")) {
+        p.drawLine(cx - 5, cy + 4, cx + 5, cy + 4);
+    } else if (is("Max")) {
+        p.drawRect(cx - 5, cy - 5, 10, 10);
+    } else if (is("Date")) {
+        // The switch's face: a frame the module names are written on.
+        p.setPen(QPen(
+            name.endsWith(QLatin1String("1")) ? QColor(Qt::white) : QColor(0x40, 0x40, 0x40), 1));
+        p.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    } else if (month) {
         p.setBrush(ink);
-        p.drawPolygon(QPolygon({QPoint(13, 4), QPoint(6, 10), QPoint(13, 16)}));
-    } else if (name.startsWith(QLatin1String("TitleLuna2"))) {
-        p.setBrush(ink);
-        p.drawPolygon(QPolygon({QPoint(7, 4), QPoint(14, 10), QPoint(7, 16)}));
+        const bool forward = name.endsWith(QLatin1String("A"));
+        const int d = forward ? 1 : -1;
+        p.drawPolygon(QPolygon(
+            {QPoint(cx - 4 * d, cy - 6), QPoint(cx + 4 * d, cy), QPoint(cx - 4 * d, cy + 6)}));
     } else { // TitleBut0 (active), 1 (inactive), 2 (hot): the selector's drop arrow
         p.setBrush(name.endsWith(QLatin1String("1")) ? QColor(0x9A, 0x9A, 0x9A) : ink);
         p.setPen(Qt::NoPen);
-        p.drawPolygon(QPolygon({QPoint(4, 7), QPoint(16, 7), QPoint(10, 14)}));
+        p.drawPolygon(
+            QPolygon({QPoint(cx - 6, cy - 3), QPoint(cx + 6, cy - 3), QPoint(cx, cy + 4)}));
     }
     p.end();
     return image;

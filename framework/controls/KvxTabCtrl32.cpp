@@ -585,7 +585,7 @@ TKvxMenuTabCtrl32::TKvxMenuTabCtrl32(TComponent *owner)
     : TKvxTabCtrl32(owner, true)
 {
     if (auto *main = qobject_cast<TKvxMainWnd *>(owner))
-        SetTipTab(main->Kind);
+        SetTipTab(main->Kind());
     SetAlign(alTop);
 }
 

@@ -1,43 +1,380 @@
 #pragma once
-// TKvxMainWnd: the main-window shell that an application's main form derives from. It keeps the
-// settings a main form's description gives it (the module kind that selects its theme, the title
-// bar and frame sizes, the title colours and the rectangle in which child forms are placed); the
-// painted title bar, the desktop and its menus are not part of this shell.
+// TKvxMainWnd: the base of every application main form. The window has no frame of the window
+// system: it draws a one-pixel frame and a 46-pixel title bar with the logo, the company and
+// month selectors with the month arrows, the module switch and its own minimise, maximise and
+// close buttons, answers hit tests on them with codes of its own (128 to 136) and turns a left
+// press and release on a part into the part's action. The module kind selects the theme and
+// which parts show. Sizes come from "Defaults.Ini" beside the program (docs/formats/
+// defaults-ini.md).
+//
+// Construction runs in a fixed order: the constructor makes everything up to the title-bar
+// parts (placed while MarginWidth is still the frame metric, 4), the build step makes the
+// descendant's components and Loaded sets MarginWidth 1 and TitleBarHeight 46, and the rest
+// (module labels, lists, logo, interface parts, size limits, marker files) runs before
+// OnCreate. The children, menu tree, idle check, action hooks and client background of the
+// later parts are reached through KvxShellHooks and answer their base values until then.
 
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/shell/KvxTitleBarParts.h"
+#include "platform/rtl/Lists.h"
+#include "platform/rtl/Strings.h"
 #include "platform/toolkit/Forms.h"
 
 // The application is closing by itself (idle auto-close or the logo's double click): message
 // boxes show nothing from then on. Nothing in this program sets it.
 inline bool g_AppClosing = false;
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TAction;
+class TBitmap;
+class TButton;
+class TGraphic;
+class TKvxActiveEdit;
+class TKvxMenuTabCtrl32;
+class TKvxNiceSpeedButton;
+class TKvxPaintedPanel;
+class TKvxTouchButton;
+class TKvxTransparentPanel;
+class TLabel;
+class TPanel;
+class TSpeedButton;
+class TSplitter;
+
+namespace KvxWindowsTypes {
+Q_NAMESPACE
+// Which drawn title-bar selector was clicked.
+enum TComboType { ctFirma, ctLuna, ctLunaPrev, ctLunaNext, ctModul };
+Q_ENUM_NS(TComboType)
+// The parts whose screen rectangle GetItemBoundRect answers.
+enum TItemBoundRect {
+    ibrTitleBar,
+    ibrMin,
+    ibrMax,
+    ibrExit,
+    ibrFirma,
+    ibrLuna,
+    ibrLunaPrev,
+    ibrLunaNext,
+    ibrModul
+};
+Q_ENUM_NS(TItemBoundRect)
+// What the next painting of the title bar draws; npWhole means everything.
+enum TNCPaintElement {
+    npFirma,
+    npLuna,
+    npModul,
+    npClose,
+    npMin,
+    npMax,
+    npLunaPrev,
+    npLunaNext,
+    npWhole
+};
+Q_ENUM_NS(TNCPaintElement)
+} // namespace KvxWindowsTypes
+
+using KvxWindowsTypes::TComboType;
+using enum KvxWindowsTypes::TComboType;
+using KvxWindowsTypes::TItemBoundRect;
+using enum KvxWindowsTypes::TItemBoundRect;
+using KvxWindowsTypes::TNCPaintElement;
+using enum KvxWindowsTypes::TNCPaintElement;
+
+using TOnClickComboEvent = std::function<void(QObject *sender, TComboType whatCombo)>;
+
+// The hit-test codes of the drawn parts.
+constexpr LRESULT HT_FIRMA = 128;
+constexpr LRESULT HT_EXIT = 129;
+constexpr LRESULT HT_MIN = 130;
+constexpr LRESULT HT_MAX = 131;
+constexpr LRESULT HT_LUNA = 132;
+constexpr LRESULT HT_LUNA_NEXT = 133;
+constexpr LRESULT HT_LUNA_PREV = 134;
+constexpr LRESULT HT_MODUL = 135;
+constexpr LRESULT HT_SIGLA = 136;
+
+// The frame metric of the window system's sizing frame, which MarginWidth holds until Loaded.
+constexpr int kSizingFrameMetric = 4;
+
+// --- Process-wide values the shell reads or sets -------------------------------------------
+
+// Test-script generation (marker "Generare.dat"), set by the main window of data modules only.
+inline bool AutoTestGenerate = false;
+// The automated-test script lists, made (sorted, duplicates ignored) when AutoTestMode is set.
+inline std::unique_ptr<TStringList> AutoTestScripts;
+inline std::unique_ptr<TStringList> AutoTestProcedures;
+// Which module of the suite the application is (1 to 8); never written here.
+inline int g_SuiteModule = 1;
+
+// The per-user options; none exists in this program.
+struct TKvxUserOptions
+{
+    struct TActionSlot
+    {
+        QString ActionName;
+        int Tag = 0;
+    };
+    bool Shadows = false;
+    int MenuTreeDate = 2;
+    int MenuTreeListe = 2;
+    TKvxModuleKind SearchFormsKind = mDate;
+    std::array<TActionSlot, 10> ActionPlan;
+};
+inline TKvxUserOptions *g_UserOptions = nullptr;
 
 class TKvxMainWnd : public TForm
 {
     Q_OBJECT
-    Q_PROPERTY(KvxCtrl32Types::TKvxModuleKind Kind MEMBER Kind)
-    Q_PROPERTY(int TitleBarHeight MEMBER TitleBarHeight)
-    Q_PROPERTY(int MarginWidth MEMBER MarginWidth)
-    Q_PROPERTY(int ActiveTitleColor MEMBER ActiveTitleColor)
-    Q_PROPERTY(int InactiveTitleColor MEMBER InactiveTitleColor)
-    Q_PROPERTY(int SiglaPoz MEMBER SiglaPoz)
-    Q_PROPERTY(int MinLeftChild MEMBER MinLeftChild)
-    Q_PROPERTY(int MinTopChild MEMBER MinTopChild)
-    Q_PROPERTY(int MaxRightChild MEMBER MaxRightChild)
-    Q_PROPERTY(int MaxBottomChild MEMBER MaxBottomChild)
+    Q_PROPERTY(int TitleBarHeight READ TitleBarHeight WRITE SetTitleBarHeight)
+    Q_PROPERTY(int MarginWidth READ MarginWidth WRITE SetMarginWidth)
+    Q_PROPERTY(int ActiveTitleColor READ ActiveTitleColor WRITE SetActiveTitleColor)
+    Q_PROPERTY(int InactiveTitleColor READ InactiveTitleColor WRITE SetInactiveTitleColor)
+    Q_PROPERTY(int SiglaPoz READ SiglaPoz WRITE SetSiglaPoz)
+    Q_PROPERTY(int MinLeftChild MEMBER FMinLeftChild)
+    Q_PROPERTY(int MinTopChild MEMBER FMinTopChild)
+    Q_PROPERTY(int MaxRightChild MEMBER FMaxRightChild)
+    Q_PROPERTY(int MaxBottomChild MEMBER FMaxBottomChild)
+    Q_PROPERTY(KvxCtrl32Types::TKvxModuleKind Kind READ Kind WRITE SetKind)
+    Q_PROPERTY(TForm *CurrentChild MEMBER FCurrentChild)
 public:
     explicit TKvxMainWnd(TComponent *owner);
+    ~TKvxMainWnd() override;
 
-    TKvxModuleKind Kind = mDate;
-    int TitleBarHeight = 46;
-    int MarginWidth = 1;
-    TColor ActiveTitleColor = clActiveCaption;
-    TColor InactiveTitleColor = clInactiveCaption;
-    int SiglaPoz = 0;
-    int MinLeftChild = 0;
-    int MinTopChild = 0;
-    int MaxRightChild = 0;
-    int MaxBottomChild = 0;
+    // --- Published ---------------------------------------------------------------------------
+    int TitleBarHeight() const { return FTitleBarHeight; }
+    // The value is ignored: every window has a 46-pixel bar.
+    void SetTitleBarHeight(int) {}
+    int MarginWidth() const { return FMarginWidth; }
+    // The value is ignored: the frame is the frame metric until Loaded, then 1.
+    void SetMarginWidth(int) {}
+    TColor ActiveTitleColor() const { return FActiveTitleColor; }
+    void SetActiveTitleColor(TColor value) { FActiveTitleColor = value; }
+    TColor InactiveTitleColor() const { return FInactiveTitleColor; }
+    void SetInactiveTitleColor(TColor value) { FInactiveTitleColor = value; }
+    int SiglaPoz() const { return FSiglaPoz; }
+    // The value is ignored: the logo always starts at 0.
+    void SetSiglaPoz(int) {}
+    int MinLeftChild() const { return FMinLeftChild; }
+    int MinTopChild() const { return FMinTopChild; }
+    int MaxRightChild() const { return FMaxRightChild; }
+    int MaxBottomChild() const { return FMaxBottomChild; }
+    TKvxModuleKind Kind() const { return FKind; }
+    void SetKind(TKvxModuleKind value);
+    TForm *CurrentChild() const { return FCurrentChild; }
+    TOnClickComboEvent OnClickCombo;
 
-    // The screen scale of the window.
+    // --- Public read-only --------------------------------------------------------------------
+    // Registered child forms; -1 without a child list.
+    int ChildCount() const { return FChilds ? FChilds->Count() : -1; }
+    QRect ChildrenRect() { return GetChildrenRect(); }
+    // The chart forms, made on first read (nullptr until their part exists).
+    TForm *PrevGraf();
+    TForm *ExpGraf();
+
+    // --- Operations --------------------------------------------------------------------------
+    void SwitchModul();
+    void SetFirma(const QString &firma);
+    void SetLuna(const QString &luna);
+    void TraceFirmaLuna();
+    void ClickFirma();
+    void ClickLuna();
+    void ClickLunaP();
+    void ClickLunaU();
+    void ClickModul();
+    void SetSiglaImage();
+    TColor InitializareSigla();
+    void ReadSize();
+    void LUsersDblClick(QObject *sender);
+    void SynchronizePos(TKvxMainWnd *martor);
+    // Asks for a painting of the frame and title bar; what it draws is FWhatToNCPaint.
+    void NCRepaint();
+    // Screen rectangles of the title bar and its parts.
+    QRect GetItemBoundRect(TItemBoundRect index);
+    QRect GetComboRect(TComboType index);
+    // The PostgreSQL check list of the actions.
+    void RezolvaActiuniPG();
+
+    // --- Virtual operations, in slot order ---------------------------------------------------
+    virtual void PaintTitleBar(TCanvas &canvas);
+    virtual void FillFrameColor(TCanvas &canvas, TColor color);
+    virtual QRect GetChildrenRect();
+    virtual void DisconnectBeforeClose() {}
+    virtual void DrawFrame();
+    virtual void InitVariables();
+    virtual QRect TreeMenuRect() { return ChildrenRect(); }
+    virtual void MakeMenuTree(QObject *) {}
+    virtual void FrmCustomExecute(QObject *) {}
+    virtual void ApplyDesign(bool) {}
+    virtual int TopActionCenter() { return 0; }
+    virtual void ExecActionCenter(int) {}
+    virtual void NothingExecute(QObject *) {}
+    virtual void CustomTransalate() {}
+    virtual TAction *GetActionByName(const QString &) { return nullptr; }
+    virtual TAction *GetActionByTag(int) { return nullptr; }
+    virtual QString GetListNameByTag(int) { return QStringLiteral("?"); }
+    virtual void DoSomething(int) {}
+    virtual void EnableButtons(bool) {}
+    virtual void AddOperand(double) {}
+    virtual int GetChildrenTop();
+    virtual int GetChildrenBott();
+    virtual int GetChildrenLeft() { return FMinLeftChild; }
+    virtual int GetChildrenRight() { return Width() - 5; }
+    virtual int GetMinimizedCount() { return 0; }
+    virtual void CheckIdle() {}
+    virtual void ExportDesignToUsers(TForm *, TForm *, TForm *, bool) {}
+
+    // --- Fields ------------------------------------------------------------------------------
+    // Title-bar parts.
+    std::unique_ptr<TKvxTitleBarCombo> FFirmaCB;
+    std::unique_ptr<TKvxTitleBarCombo> FLunaCB;
+    std::unique_ptr<TKvxTitleBarComboBtn> FLunaPrevCB;
+    std::unique_ptr<TKvxTitleBarComboBtn> FLunaNextCB;
+    std::unique_ptr<TKvxTitleBarSys> FCloseBtn;
+    std::unique_ptr<TKvxTitleBarSys> FMaximizeBtn;
+    std::unique_ptr<TKvxTitleBarSys> FMinimizeBtn;
+    std::unique_ptr<TKvxTitleBarModule> FModulCB;
+    // Frame colour per margin pixel; entry 0 is the one drawn.
+    std::vector<TColor> FMarginColor;
+    // Theme of the module's design object.
+    TColor BckColor = 0;
+    TColor SysColor = 0;
+    QString FLFontName;
+    int FLFontSize = 0;
+    TColor FLColor = 0;
+    TColor FLSelColor = 0;
+    int FLBold = 0;
+    QString ModuleFontName;
+    int ModuleFontSize = 0;
+    TColor ModuleColor = 0;
+    TColor ModuleSelColor = 0;
+    int ModuleBold = 0;
+    // Logo pictures, borrowed from the image source.
+    const TGraphic *FSiglaKvxImgL = nullptr;
+    const TGraphic *FSiglaKvxImgR = nullptr;
+    const TGraphic *FSiglaKvxImgM = nullptr;
+    // Non-client state.
+    bool FActive = false;
+    bool LBUTTONDOWN = false;
+    bool WMSetCursorInProgress = false;
+    unsigned FWhatToNCPaint = 0;
+    bool FDblClick = false;
+    bool FInSelect = false;
+    QString FirmaLabel;
+    QString LunaLabel;
+    // Declared for descendants.
+    QString StandardDataPath;
+    int FNormalFirmaLeft = 0;
+    int NecFirmaLuna = 0;
+    bool FNoButtons = false;
+    bool ABO_Visible = false;
+    bool UseActionCenter = false;
+    QRect FSelectionRect;
+    TCloseAction IdleCloseAction = caNone;
+    // Children.
+    std::unique_ptr<TList<TForm>> FChilds;
+    int K_ChildrenLeft = 0;
+    int K_ChildrenIndent = 20;
+    // Hosts.
+    QPointer<QObject> MainActionManager;
+    std::unique_ptr<TStringList> MenuOrigItems;
+    QObject *MenuTreeHolder = nullptr;
+    QObject *ABO_Obj = nullptr;
+    QPointer<TAction> NullAction;
+    std::unique_ptr<TKvxButtonList> Botoane;
+    bool SkipBotoane = false;
+    bool PrimaData = false;
+    std::unique_ptr<TBitmap> MainSlice;
     double ppi = 1.0;
+    int StatusPanelHeight = 0;
+    bool InternalLabelUsersDblClick = false;
+    // Interface parts a descendant may provide (InitVariables clears them).
+    QPointer<TKvxPaintedPanel> CustomFRMOwner;
+    QPointer<TKvxNiceSpeedButton> FBMenu;
+    QPointer<TSplitter> FSplit;
+    QPointer<TKvxMenuTabCtrl32> FMenuTabCtrl;
+    QPointer<TKvxActiveEdit> SearchAction;
+    QPointer<TKvxTouchButton> BSearchAction;
+    QPointer<TButton> BInterface;
+    QPointer<TButton> BProt;
+    QPointer<TLabel> LabelUsers;
+    QPointer<TLabel> LabelClaim;
+    QPointer<TLabel> LabelDepasire;
+    QPointer<TSpeedButton> BTouchScreen;
+    QPointer<TPanel> PStatusBar;
+    QPointer<TPanel> PInfo;
+    QPointer<TPanel> PQuickBtns;
+    QPointer<TPanel> PSpeedBtns;
+    QPointer<TPanel> PSuplimTest;
+    QPointer<TKvxTransparentPanel> PSpeedLeftBtns;
+    bool FMenuTabCtrlEnabled = false;
+    bool PQuickBtnsEnabled = false;
+    bool PSpeedBtnsEnabled = false;
+    bool SearchActionEnabled = false;
+    bool PInfoEnabled = false;
+    bool PStatusBarEnabled = false;
+
+protected:
+    // Forms built in code make their components here; the shell itself has none, and a
+    // descendant that makes none has no description.
+    void BuildComponents() override;
+    void Loaded() override;
+    // The construction steps that follow the build step, then OnCreate.
+    void DoCreate() override;
+    void WndProc(TMessage &message) override;
+    void Dispatch(TMessage &message) override;
+
+    TKvxModuleKind FKind = mDate;
+    int FTitleBarHeight = 46;
+    int FMarginWidth = kSizingFrameMetric;
+    int FSiglaPoz = 0;
+    TColor FActiveTitleColor = 0;
+    TColor FInactiveTitleColor = 0;
+    QPointer<TForm> FCurrentChild;
+    int FMinLeftChild = 0;
+    int FMinTopChild = 0;
+    int FMaxRightChild = 0;
+    int FMaxBottomChild = 0;
+    QPointer<TForm> FPrevGraf;
+    QPointer<TForm> FExpGraf;
+
+private:
+    bool Designing() const;
+    bool IsOwnClass() const;
+    void MakeTitleBarParts();
+    void ReadBigFont();
+    void ProbeMarkerFiles();
+    void UpdateClientInset();
+    // The window's frame outside its client area.
+    QRegion FrameRegion() const;
+    // The window-coordinate place of a paint element's part.
+    QRect ElementRect(TNCPaintElement element) const;
+    QRect TitleBarRectLocal() const;
+    LRESULT HitTest(const QPoint &screen, LRESULT inherited);
+    // Tests one part: sets result and makes the part active when the point is on it, and marks
+    // the part for repainting when its hover state changed.
+    template<class Part>
+    void TestPart(Part &part, const QRect &place, const QPoint &local, LRESULT code,
+                  TNCPaintElement element, LRESULT &result);
+    void MarkForPaint(TNCPaintElement element);
+    bool ContainsElement(TNCPaintElement element) const;
+    void SetCursorClick(TMessage &message);
+    void ExecuteClick(LRESULT code);
+    void DisableInterfaceParts();
+    void RestoreInterfaceParts();
+    void GetMinMaxInfo(TMinMaxInfo &info);
+    bool AnswerOpenDialog(bool rightButton);
+
+    int FKeyHookId = 0;
+    // The last press activated the window: for the click it was not the active one.
+    bool FActivatedByPress = false;
+    // The next frame painting was asked for by the shell's own hover repaint.
+    bool FOwnNCRepaint = false;
 };
+
+// Start-up module: registers the shell's classes and connects the console's company header.
+void KvxWindowsInit();
+void KvxWindowsDone();

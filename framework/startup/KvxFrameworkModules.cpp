@@ -33,6 +33,7 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
+#include "framework/shell/KvxWindows.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
 
@@ -79,6 +80,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxCtrl32Global"), KvxCtrl32GlobalInit, KvxCtrl32GlobalDone},
         // The console is a titled form with the framework's buttons: it comes after them.
         {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
+        // The main-window shell, after the console whose company header it writes.
+        {QStringLiteral("KvxWindows"), KvxWindowsInit, KvxWindowsDone},
         // The data layer's marker files beside the program.
         {QStringLiteral("KvxDBRoutines"), KvxDBRoutines::InitMarkerFiles,
          KvxDBRoutines::DoneMarkerFiles},

@@ -72,6 +72,16 @@ private:
 
 namespace {
 
+// A press on a caption arms a move of its window; the window system takes the move over only
+// when the pointer goes on with the button down, so a click or a double click never starts
+// one (a move started by a bare press leaves the next press to the window manager).
+struct TPendingMove
+{
+    QPointer<TWinControl> Target;
+    QPoint At;
+};
+TPendingMove PendingMove;
+
 // The widget made for plain windowed controls: it paints nothing itself.
 class TControlWidget : public QWidget
 {
@@ -2030,6 +2040,17 @@ bool TWinControl::HandleMouseEvent(QWidget *widget, QEvent *event)
         }
         return true;
     }
+    if (PendingMove.Target == this) {
+        if (msg == WM_MOUSEMOVE && (mouse->buttons() & Qt::LeftButton)) {
+            if ((screen - PendingMove.At).manhattanLength() >= QApplication::startDragDistance()) {
+                PendingMove = {};
+                if (QWindow *window = FHandle ? FHandle->window()->windowHandle() : nullptr)
+                    window->startSystemMove();
+            }
+            return true;
+        }
+        PendingMove = {};
+    }
     const LRESULT hit = Perform(WM_NCHITTEST, 0, PointToLParam(screen));
     Perform(WM_SETCURSOR, ObjectToId(this),
             MakeLParam(static_cast<int>(hit), static_cast<int>(msg)));
@@ -2109,7 +2130,9 @@ bool TWinControl::NonClientMouse(QWidget *widget, QEvent *event, LRESULT hit)
     Qt::Edges edges;
     switch (hit) {
     case HTCAPTION:
-        window->startSystemMove();
+        // A maximised window stays where it is, as the caption of one does not move it.
+        if (!(window->windowStates() & Qt::WindowMaximized))
+            PendingMove = {this, screen};
         return true;
     case HTLEFT:
         edges = Qt::LeftEdge;

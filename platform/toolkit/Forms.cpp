@@ -262,7 +262,7 @@ void TCustomForm::ApplyConstraints()
 
 QRect TCustomForm::DesktopArea() const
 {
-    return Parent() ? Parent()->ClientRect() : Screen->WorkAreaRect();
+    return Parent() ? Parent()->ClientRect() : Screen->WorkAreaOf(this);
 }
 
 TMinMaxInfo TCustomForm::MinMaxInfo()

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 #include <algorithm>
 #include <memory>
 
@@ -93,6 +94,15 @@ TScreenMetrics TScreen::Metrics() const
         metrics.PixelsPerInch = qRound(screen->logicalDotsPerInch());
     }
     return metrics;
+}
+
+QRect TScreen::WorkAreaOf(const TWinControl *control) const
+{
+    if (FMetrics || !control || !control->HandleAllocated())
+        return WorkAreaRect();
+    const QWidget *window = const_cast<TWinControl *>(control)->Handle()->window();
+    const QScreen *screen = window->screen();
+    return screen ? screen->availableGeometry() : WorkAreaRect();
 }
 
 void TScreen::AddForm(TCustomForm *form)

@@ -49,6 +49,9 @@ public:
     int WorkAreaWidth() const { return Metrics().WorkArea.width(); }
     int WorkAreaHeight() const { return Metrics().WorkArea.height(); }
     int PixelsPerInch() const { return Metrics().PixelsPerInch; }
+    // The work area of the screen a control's window lies on (the fixed one under fixed
+    // metrics, the primary screen's before the window exists).
+    QRect WorkAreaOf(const TWinControl *control) const;
     // Fixed metrics (tests); std::nullopt returns to the display's own.
     void SetMetrics(const std::optional<TScreenMetrics> &metrics) { FMetrics = metrics; }
     TScreenMetrics Metrics() const;

@@ -52,6 +52,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
                                   "KvxHolder",
+                                  "KvxWindows",
                                   "KvxDBRoutines",
                                   "KvxDBTables",
                                   "KvxDBSQLTable",

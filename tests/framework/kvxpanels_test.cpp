@@ -485,7 +485,7 @@ TEST_F(TransparentPanel, OnAMainWindowShowsItsSliceOfTheThemeGradient)
     design.StartBkColor = RGB(0, 0, 0);
     design.EndBkColor = RGB(0, 200, 0);
     TKvxMainWnd main(nullptr);
-    main.Kind = mService;
+    main.SetKind(mService);
     main.SetBounds(0, 0, 300, 200);
     auto *panel = new TKvxTransparentPanel(&main);
     panel->SetParent(&main);

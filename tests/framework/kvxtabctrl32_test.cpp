@@ -428,7 +428,7 @@ TEST_F(TabCtrl, TheMenuTabBarWearsItsModuleTheme)
     UseFace(face.get());
     auto *main = new TKvxMainWnd(nullptr);
     std::unique_ptr<TKvxMainWnd> owner(main);
-    main->Kind = static_cast<TKvxModuleKind>(0);
+    main->SetKind(static_cast<TKvxModuleKind>(0));
     auto *bar = new TKvxMenuTabCtrl32(main);
     EXPECT_EQ(bar->TipTab(), 0);
     EXPECT_EQ(bar->Align(), alTop);

@@ -34,6 +34,6 @@ TEST(KvxTypes, ModuleKindIsAPropertyByName)
 {
     TKvxMainWnd wnd(nullptr);
     SetEnumProp(&wnd, QStringLiteral("Kind"), QStringLiteral("mService"));
-    EXPECT_EQ(wnd.Kind, mService);
+    EXPECT_EQ(wnd.Kind(), mService);
     EXPECT_EQ(GetEnumProp(&wnd, QStringLiteral("Kind")), QStringLiteral("mService"));
 }

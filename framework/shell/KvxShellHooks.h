@@ -1,0 +1,44 @@
+#pragma once
+// Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
+// children and their closing, the menu tree's saved state, the change log, the version form,
+// the chart forms, the input dialogs' metrics and the marker-file probe. Each answers
+// neutrally until its part installs it: every key passes on, every child counts as closed,
+// nothing is written, shown or made, and no marker file exists.
+
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class TForm;
+class TKvxMainWnd;
+
+namespace KvxShellHooks {
+
+// The application key hook's body; true swallows the key.
+inline std::function<bool(TKvxMainWnd *wnd, unsigned short key, Qt::KeyboardModifiers modifiers,
+                          bool keyUp)>
+    ApplicationKey =
+        [](TKvxMainWnd *, unsigned short, Qt::KeyboardModifiers, bool) { return false; };
+// Closes the window's child forms; true when every one closed.
+inline std::function<bool(TKvxMainWnd *wnd)> CloseAllChildren = [](TKvxMainWnd *) { return true; };
+// Writes the window's pending field-change records to the change log.
+inline std::function<void(TKvxMainWnd *wnd)> WriteChangeLog = [](TKvxMainWnd *) {};
+// Saves the menu tree's state (suite module number, whether the window is a list window).
+inline std::function<void(TKvxMainWnd *wnd, int suiteModule, bool isListe)> SaveTree =
+    [](TKvxMainWnd *, int, bool) {};
+// The version and notification form: a text, its link caption and link, a notification type
+// and a tag.
+inline std::function<void(const QString &text, const QString &linkText, const QString &link,
+                          int notificationType, int tag)>
+    ShowInfoVerForm = [](const QString &, const QString &, const QString &, int, int) {};
+// The chart preview and export forms, made with the application as owner; nullptr until they
+// exist.
+inline std::function<TForm *()> CreateChartPrintPreview = []() -> TForm * { return nullptr; };
+inline std::function<TForm *()> CreateChartExport = []() -> TForm * { return nullptr; };
+// The inner margin and the minimum width of the input dialogs, set by the main window.
+inline std::function<void(int margin, int width)> SetInputDialogMetrics = [](int, int) {};
+// Whether a marker file lies beside the program (deleteIt: remove it once seen).
+inline std::function<bool(const QString &fileName, bool deleteIt)> CheckFlagFile =
+    [](const QString &, bool) { return false; };
+
+} // namespace KvxShellHooks
