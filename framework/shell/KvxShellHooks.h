@@ -35,10 +35,5 @@ inline std::function<void(const QString &text, const QString &linkText, const QS
 // exist.
 inline std::function<TForm *()> CreateChartPrintPreview = []() -> TForm * { return nullptr; };
 inline std::function<TForm *()> CreateChartExport = []() -> TForm * { return nullptr; };
-// The inner margin and the minimum width of the input dialogs, set by the main window.
-inline std::function<void(int margin, int width)> SetInputDialogMetrics = [](int, int) {};
-// Whether a marker file lies beside the program (deleteIt: remove it once seen).
-inline std::function<bool(const QString &fileName, bool deleteIt)> CheckFlagFile =
-    [](const QString &, bool) { return false; };
 
 } // namespace KvxShellHooks

@@ -10,8 +10,11 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxShellHooks.h"
+#include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -88,8 +91,8 @@ TKvxMainWnd::TKvxMainWnd(TComponent *owner)
         FKeyHookId = g_KeyHookId;
     }
     // 3.
-    KvxShellHooks::SetInputDialogMetrics(static_cast<int>(std::lround(ppi * 16)),
-                                         static_cast<int>(std::lround(ppi * 250)));
+    KvxMessageBox::MessageMargin = static_cast<int>(std::lround(ppi * 16));
+    MessageMinWidth = static_cast<int>(std::lround(ppi * 250));
     // 4.
     if (const TDesignObj *design = DesignOf(FKind))
         BckColor = SysColor = design->StartTabInactivColor;
@@ -278,8 +281,8 @@ void TKvxMainWnd::DoCreate()
 
 void TKvxMainWnd::ProbeMarkerFiles()
 {
-    AutoTestMode = KvxShellHooks::CheckFlagFile(QStringLiteral("Testare.dat"), false);
-    AutoTestGenerate = KvxShellHooks::CheckFlagFile(QStringLiteral("Generare.dat"), false);
+    AutoTestMode = CheckFlagFile(QStringLiteral("Testare.dat"), false);
+    AutoTestGenerate = CheckFlagFile(QStringLiteral("Generare.dat"), false);
     if (!AutoTestMode)
         return;
     for (auto *list : {&AutoTestScripts, &AutoTestProcedures}) {

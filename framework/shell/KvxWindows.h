@@ -20,14 +20,15 @@
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Forms.h"
 
-// The application is closing by itself (idle auto-close or the logo's double click): message
-// boxes show nothing from then on. Nothing in this program sets it.
-inline bool g_AppClosing = false;
 #include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
 #include <vector>
+
+// The application is closing by itself (idle auto-close or the logo's double click): message
+// boxes show nothing from then on. Nothing in this program sets it.
+inline bool g_AppClosing = false;
 
 class TAction;
 class TBitmap;

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -90,7 +91,6 @@ protected:
     {
         Screen->SetMetrics(std::nullopt);
         SetProgramFolder(QString());
-        KvxShellHooks::CheckFlagFile = [](const QString &, bool) { return false; };
         KvxShellHooks::CloseAllChildren = [](TKvxMainWnd *) { return true; };
         AutoTestMode = false;
         AutoTestGenerate = false;
@@ -239,18 +239,13 @@ TEST_F(KvxWindowsTest, DefaultsIniSizesAndFonts)
 
 TEST_F(KvxWindowsTest, MarkerFilesAreProbedOnlyForDataWindows)
 {
-    QStringList probed;
-    KvxShellHooks::CheckFlagFile = [&](const QString &name, bool deleteIt) {
-        probed << name + (deleteIt ? QStringLiteral(" deleted") : QString());
-        return name == QStringLiteral("Testare.dat");
-    };
+    QFile(Folder.filePath(QStringLiteral("Testare.dat"))).open(QIODevice::WriteOnly);
     Make(mService);
-    EXPECT_TRUE(probed.isEmpty());
     EXPECT_FALSE(AutoTestMode);
     Make(mDate);
-    EXPECT_EQ(probed, QStringList({QStringLiteral("Testare.dat"), QStringLiteral("Generare.dat")}));
     EXPECT_TRUE(AutoTestMode);
     EXPECT_FALSE(AutoTestGenerate);
+    EXPECT_TRUE(QFile::exists(Folder.filePath(QStringLiteral("Testare.dat")))) << "kept";
     ASSERT_NE(AutoTestScripts, nullptr);
     EXPECT_TRUE(AutoTestScripts->Sorted());
 }
