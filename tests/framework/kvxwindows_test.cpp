@@ -477,7 +477,7 @@ TEST_F(KvxWindowsTest, RightPressAnswersOpenMessageBoxAndListDialog)
     };
     KvxDBCtrl32Global::g_Interactive = true;
     script->Answer([&](TCustomForm &) { rightPress(); });
-    const int answer = KvxMessageForm::ShowMultiLangMessage(
+    const int answer = KvxMessageBox::ShowMultiLangMessage(
         QStringLiteral("Intrebare"), QString(), mtConfirmation, 0, {mbYes, mbNo}, mbYes, 0, false);
     EXPECT_EQ(answer, mrYes);
 
