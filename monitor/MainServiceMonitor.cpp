@@ -284,12 +284,12 @@ void TfrmServiceMonitor::BuildGrid()
     Grid->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize |
                      dgColLines | dgRowLines | dgTabs | dgConfirmDelete | dgTitleClick |
                      dgTitleHotTrack);
-    Grid->UseFilter = false;
-    Grid->HasRefreshButton = false;
+    Grid->SetUseFilter(false);
+    Grid->SetHasRefreshButton(false);
     // Rows come only through BAdauga (which checks the folder) and go only through BSterge
     // (which uninstalls first): the grid makes and deletes none of its own.
-    Grid->AutoAppendOnMove = false;
-    Grid->AllowedOps = {};
+    Grid->SetAutoAppendOnMove(false);
+    Grid->SetAllowedOps({});
 
     struct TColumnSpec
     {
@@ -319,7 +319,7 @@ void TfrmServiceMonitor::BuildGrid()
             column->SetWidth(spec.Width);
         column->SetAlignment(spec.Alignment);
         column->SetReadOnly(spec.ReadOnly);
-        column->DynamicWidth = spec.DynamicWidth;
+        column->SetDynamicWidth(spec.DynamicWidth);
     }
     Grid->GetColumnByFieldName(QStringLiteral("Sufix"))->Sortable = true;
     // 1 shows the Symbol font's radical sign, which reads as a tick; 0 shows nothing.
@@ -327,7 +327,7 @@ void TfrmServiceMonitor::BuildGrid()
         TKvxDBColumn *column = Grid->GetColumnByFieldName(QLatin1String(flag));
         column->Font()->SetName(QStringLiteral("Symbol"));
         column->Font()->SetStyle(fsBold);
-        column->TranslateValue = true;
+        column->SetTranslateValue(true);
         column->PickList()->Add(QStringLiteral("0=="));
         column->PickList()->Add(QStringLiteral("1==") + QChar(214));
     }

@@ -28,6 +28,7 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
+#include "framework/grid/KvxDBGrids.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
 
@@ -63,6 +64,8 @@ void AddKvxFrameworkModules()
         // The panels' glyphs and faces come from the image source; forms make cover panels.
         {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
         {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
+        // The data grid and its column titles, whose controls are the framework's buttons.
+        {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.

@@ -486,6 +486,10 @@ void TCustomDBGrid::ColumnAttributes()
     for (int i = 0; i < columns->Count(); ++i) {
         const TColumn *column = columns->Items(i);
         SetColWidths(DataToRawColumn(i), column->Showing() ? column->Width() : 0);
+        // A column switched out of the Tab order (a frozen one) is back in it for every
+        // layout; a descendant that freezes columns switches them off again.
+        if (column->Showing())
+            SetTabStops(DataToRawColumn(i), true);
     }
 }
 
@@ -618,6 +622,14 @@ int TCustomDBGrid::NextShowingColumn(int rawCol, int step) const
         if (column && column->Showing())
             return c;
     }
+    return -1;
+}
+
+int TCustomDBGrid::NextTabColumn(int rawCol, int step) const
+{
+    for (int c = NextShowingColumn(rawCol, step); c >= 0; c = NextShowingColumn(c, step))
+        if (TabStops(c))
+            return c;
     return -1;
 }
 
@@ -1168,11 +1180,12 @@ void TCustomDBGrid::KeyDown(WORD &key, TShiftState shift)
         if (!(FDBOptions & dgTabs) || (shift & ssAlt))
             return;
         const int step = (shift & ssShift) ? -1 : 1;
-        int next = NextShowingColumn(Col(), step);
+        int next = NextTabColumn(Col(), step);
         if (next < 0) {
+            next = step > 0 ? NextTabColumn(FixedCols() - 1, 1) : NextTabColumn(ColCount(), -1);
+            if (next < 0)
+                break;
             MoveByRecords(step);
-            next = step > 0 ? NextShowingColumn(FixedCols() - 1, 1)
-                            : NextShowingColumn(ColCount(), -1);
         }
         MoveCol(next);
         break;

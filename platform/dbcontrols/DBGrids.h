@@ -311,6 +311,8 @@ private:
     void CheckColEnter();
     void ResetEditorText();
     int NextShowingColumn(int rawCol, int step) const;
+    // The next showing column with a tab stop; -1 when none.
+    int NextTabColumn(int rawCol, int step) const;
     // A click's change of the multi-selection; before is the record the click left.
     void ClickSelect(TShiftState shift, const TBookmark &before);
 

@@ -44,6 +44,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxCheckBoxes",
                                   "KvxPanels",
                                   "KvxTabCtrl32",
+                                  "KvxDBGrids",
                                   "KvxForms",
                                   "KvxPersistent",
                                   "MLCtrl32",
