@@ -10,8 +10,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/toolkit/Forms.h"
 
-#include <QAbstractScrollArea>
-#include <QImage>
+#include "../support/GridPaging.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -84,16 +84,7 @@ void PageFrames(benchmark::State &state)
     grid->OnDrawColumnCell = [grid](QObject *, const QRect &rect, int, TColumn *column,
                                     TGridDrawState) { DrawState(grid, rect, column); };
     grid->SetDataSource(source);
-    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-    form.Show();
-    QImage frame(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        grid->Perform(WM_VSCROLL, SB_PAGEDOWN);
-        if (table->Eof())
-            table->First();
-        viewport->render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    PageDownFrames(state, form, grid, table);
     state.counters["rows"] = rows;
 }
 

@@ -31,28 +31,6 @@ constexpr TColor SearchMissColor = 0x0000FF;
 constexpr TColor TreeHighlightColor = 0xC0C0C0;
 constexpr TColor BarInnerLineColor = 0x808080;
 
-// Makes a record of the link the active one while a cell is drawn, and gives the dataset the
-// active record it had back, also when the drawing raises.
-class TActiveRecordScope
-{
-public:
-    TActiveRecordScope(TDataLink *link, int record)
-        : FDataSet(link->DataSet())
-        , FSaved(FDataSet->ActivePosition() == FDataSet->CurrentPosition()
-                     ? -1
-                     : FDataSet->ActivePosition())
-    {
-        link->SetActiveRecord(record);
-    }
-    ~TActiveRecordScope() { FDataSet->SetActivePosition(FSaved); }
-    TActiveRecordScope(const TActiveRecordScope &) = delete;
-    TActiveRecordScope &operator=(const TActiveRecordScope &) = delete;
-
-private:
-    TDataSet *FDataSet;
-    int FSaved;
-};
-
 // Gives the canvas its font back at the end of a cell.
 class TFontScope
 {

@@ -10,40 +10,6 @@ namespace {
 
 constexpr int IndicatorWidth = 11;
 
-// Gives the dataset back, at the end of a scope, the active record it had (the current one,
-// or one an outer drawer chose).
-class TActivePositionScope
-{
-public:
-    explicit TActivePositionScope(TDataSet *dataSet)
-        : FDataSet(dataSet)
-        , FSaved(dataSet->ActivePosition() == dataSet->CurrentPosition()
-                     ? -1
-                     : dataSet->ActivePosition())
-    {}
-    ~TActivePositionScope() { FDataSet->SetActivePosition(FSaved); }
-    TActivePositionScope(const TActivePositionScope &) = delete;
-    TActivePositionScope &operator=(const TActivePositionScope &) = delete;
-
-private:
-    TDataSet *FDataSet;
-    int FSaved;
-};
-
-// Makes a record of the link the active one while a row is drawn.
-class TActiveRecordScope
-{
-public:
-    TActiveRecordScope(TDataLink *link, int record)
-        : FRestore(link->DataSet())
-    {
-        link->SetActiveRecord(record);
-    }
-
-private:
-    TActivePositionScope FRestore;
-};
-
 // Holds a counter up for a scope.
 class TCounterScope
 {
