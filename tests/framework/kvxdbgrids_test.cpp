@@ -213,3 +213,25 @@ TEST_F(KvxDBGridTest, CellEditorFollowsTheColumn)
     Grid->SetSearchMode(true);
     EXPECT_FALSE(CanEditShow());
 }
+
+TEST_F(KvxDBGridTest, TabPassesOverColumnsWithoutATabStop)
+{
+    Open(3);
+    Grid->SetNewFixedCols(1);
+    Grid->LayoutChanged();
+    Grid->SetSelectedIndex(2);
+    WORD key = VK_TAB;
+    Grid->KeyDown(key, {});
+    EXPECT_EQ(Grid->Col(), 2) << "the frozen column is passed over";
+    EXPECT_EQ(Table->RecNo(), 2);
+
+    // The toolkit grid alone.
+    TStringGrid strings(Form.get());
+    strings.SetColCount(4);
+    strings.SetOptions(strings.Options() | goTabs);
+    strings.SetTabStops(2, false);
+    strings.SetCol(1);
+    key = VK_TAB;
+    strings.KeyDown(key, {});
+    EXPECT_EQ(strings.Col(), 3);
+}
