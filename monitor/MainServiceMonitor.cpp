@@ -281,12 +281,12 @@ void TfrmServiceMonitor::BuildGrid()
     Grid->SetOptions(dgEditing | dgAlwaysShowEditor | dgTitles | dgIndicator | dgColumnResize |
                      dgColLines | dgRowLines | dgTabs | dgConfirmDelete | dgTitleClick |
                      dgTitleHotTrack);
-    Grid->UseFilter = false;
-    Grid->HasRefreshButton = false;
+    Grid->SetUseFilter(false);
+    Grid->SetHasRefreshButton(false);
     // Rows come only through BAdauga (which checks the folder) and go only through BSterge
     // (which uninstalls first): the grid makes and deletes none of its own.
-    Grid->AutoAppendOnMove = false;
-    Grid->AllowedOps = {};
+    Grid->SetAutoAppendOnMove(false);
+    Grid->SetAllowedOps({});
 
     struct TColumnSpec
     {

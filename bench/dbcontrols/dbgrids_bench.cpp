@@ -6,8 +6,8 @@
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/toolkit/Forms.h"
 
-#include <QAbstractScrollArea>
-#include <QImage>
+#include "../support/GridPaging.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -33,16 +33,7 @@ void BM_DBGridPageFrame(benchmark::State &state)
     grid->SetParent(&form);
     grid->SetBounds(0, 0, 800, 600);
     grid->SetDataSource(source);
-    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-    form.Show();
-    QImage frame(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        grid->Perform(WM_VSCROLL, SB_PAGEDOWN);
-        if (table->Eof())
-            table->First();
-        viewport->render(&frame);
-        benchmark::DoNotOptimize(frame.constBits());
-    }
+    PageDownFrames(state, form, grid, table);
     state.counters["rows"] = rows;
 }
 

@@ -807,6 +807,42 @@ QImage TKvxPictureGenerator::Make(const QString &name, bool newer)
     return newer ? strip : Keyed(strip);
 }
 
+QImage TKvxPictureGenerator::GridIndicatorBitmap(const QString &name)
+{
+    const bool arrow = NameIn(name, {"KVXDBGARROW", "KVXDBMULTIARROW"});
+    const bool dot = NameIn(name, {"KVXDBMULTIDOT", "KVXDBMULTIARROW"});
+    const bool edit = NameIn(name, {"KVXDBEDIT"});
+    const bool insert = NameIn(name, {"KVXDBINSERT"});
+    if (!arrow && !dot && !edit && !insert)
+        return {};
+    // 8 x 12 cells fit the 11-pixel indicator column with the grid's inset.
+    QImage image(8, 12, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    if (arrow)
+        p.drawPolygon(QPolygon({QPoint(1, 2), QPoint(5, 6), QPoint(1, 10)}));
+    if (dot)
+        p.drawRect(arrow ? QRect(6, 5, 2, 2) : QRect(3, 5, 2, 2));
+    if (edit) {
+        // An I-beam.
+        p.drawRect(3, 2, 1, 9);
+        p.drawRect(1, 2, 5, 1);
+        p.drawRect(1, 10, 5, 1);
+    }
+    if (insert) {
+        p.drawRect(3, 3, 1, 7);
+        p.drawRect(0, 6, 7, 1);
+        p.drawRect(1, 4, 1, 1);
+        p.drawRect(5, 4, 1, 1);
+        p.drawRect(1, 8, 1, 1);
+        p.drawRect(5, 8, 1, 1);
+    }
+    p.end();
+    return image;
+}
+
 void TKvxPictureGenerator::FillAnimatedLists(TImageList &leftHand, TImageList &buline)
 {
     // The pointing hand moving right in four steps.

@@ -40,6 +40,10 @@ public:
     static QImage CornerMark(const QColor &color, int size);
     // Fills the two animated lists: the pointing hand (32 x 16 frames) and the dots (16 x 16).
     void FillAnimatedLists(TImageList &leftHand, TImageList &buline);
+    // The data grid's row indicators by resource name ("KVXDBGARROW", "KVXDBEDIT",
+    // "KVXDBINSERT", "KVXDBMULTIDOT", "KVXDBMULTIARROW"), black on white, white standing for
+    // transparent; a null image for any other name. Needs no icon theme.
+    static QImage GridIndicatorBitmap(const QString &name);
 
 private:
     struct TCache;

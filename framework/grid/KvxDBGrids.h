@@ -1,54 +1,465 @@
 #pragma once
-// TKvxDBGrid: the framework's data grid on the toolkit's data-aware grid, with its column class
-// TKvxDBColumn. It keeps the settings a form description gives it and shows a column's values
-// through the column's value list when the column translates them. The per-user layout (read by
-// InitConfig), the filter row and the column title buttons are not part of this grid.
+// TKvxDBCustomGrid: the framework's data grid on the toolkit's data-aware grid, and TKvxDBGrid,
+// which publishes it. Besides the column model (KvxDBColumns.h) it adds frozen data columns, a
+// row-height factor, read-only behaviour while the dataset is empty, a state data source,
+// sortable columns with a direction each, a search column the user types into, and its own
+// cell drawing (KvxDBGridPaint.cpp): indicator images, the refresh cell, title cells with
+// sort marks, zebra rows, the found column, tree icons, record numbers, row lines, a logo
+// below the rows and a floating text panel for long texts and remarks.
+//
+// The column sets and fitting, the per-user layout, the filter row, the cell editor's
+// edit-text path and the keyboard and mouse extras are declared here for the parts that
+// build them; until then they keep the toolkit grid's behaviour.
 
 #include "framework/grid/KvxDBColumnTitles.h"
+#include "framework/controls/KvxDesignMarks.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxDBColumns.h"
 #include "platform/dbcontrols/DBGrids.h"
 
 #include <QFlags>
+#include <QPointer>
+#include <functional>
+#include <memory>
 
 enum TKvxAllowedOp { aoInsert = 1, aoDelete = 2 };
 Q_DECLARE_FLAGS(TKvxAllowedOps, TKvxAllowedOp)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TKvxAllowedOps)
 
 class TKvxDBCustomGrid : public TDBGrid
+class TBitmap;
+class TCheckBox;
+class TForm;
+class TGraphic;
+class TImageList;
+class TLabel;
+class TPanel;
+class TPopupMenu;
+class TKvxDBSQLTable;
+class TKvxDBGridStateDataLink;
+class TStringList;
+
+namespace KvxDBGridTypes {
+Q_NAMESPACE
+
+// Which column set shows behind the selector column (smsNone: no selector column).
+enum TSeparatorModeStyle { smsNone, smsPrincipale, smsSecundare, smsTertiare };
+Q_ENUM_NS(TSeparatorModeStyle)
+
+enum TKvxDBAllowedOp { aoInsert = 0x1, aoDelete = 0x2, aoSearch = 0x4 };
+Q_DECLARE_FLAGS(TKvxDBAllowedOps, TKvxDBAllowedOp)
+Q_FLAG_NS(TKvxDBAllowedOps)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKvxDBAllowedOps)
+
+enum TKvxDBGridWorkingModifier {
+    gwmROOnEmptyDS = 0x1,           // read-only while the dataset is empty
+    gwmAutoResizeOnColChange = 0x2, // the grid's width follows its columns
+    gwmFocusOnTitleClick = 0x4,     // a title click also makes that column current
+};
+Q_DECLARE_FLAGS(TKvxDBGridWorkingModifiers, TKvxDBGridWorkingModifier)
+Q_FLAG_NS(TKvxDBGridWorkingModifiers)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TKvxDBGridWorkingModifiers)
+
+enum TRefreshButtonState { rbsUp, rbsDown };
+Q_ENUM_NS(TRefreshButtonState)
+
+enum TColumnEditorMsg { cemHide, cemFree };
+Q_ENUM_NS(TColumnEditorMsg)
+} // namespace KvxDBGridTypes
+
+using KvxDBGridTypes::TSeparatorModeStyle;
+using enum KvxDBGridTypes::TSeparatorModeStyle;
+using KvxDBGridTypes::TKvxDBAllowedOp;
+using KvxDBGridTypes::TKvxDBAllowedOps;
+using enum KvxDBGridTypes::TKvxDBAllowedOp;
+using KvxDBGridTypes::TKvxDBGridWorkingModifier;
+using KvxDBGridTypes::TKvxDBGridWorkingModifiers;
+using enum KvxDBGridTypes::TKvxDBGridWorkingModifier;
+using KvxDBGridTypes::TRefreshButtonState;
+using enum KvxDBGridTypes::TRefreshButtonState;
+using KvxDBGridTypes::TColumnEditorMsg;
+using enum KvxDBGridTypes::TColumnEditorMsg;
+
+class TKvxDBCustomGrid;
+
+using TDataDblClickEvent = std::function<void(QObject *sender, int x, int y)>;
+using TDblClickInPoint = std::function<void(QObject *sender, const QPoint &point)>;
+using TOnDoConfigEvent = std::function<void(QObject *sender)>;
+using TDoToateEvent = std::function<void(bool &sqlFiltering, bool mes)>;
+using TDoFiltrareEvent = std::function<void(bool &sqlFiltering)>;
+using TCreateFilteredEvent = std::function<void(const QString &whereBuf)>;
+using TGetExpertEvent = std::function<void(TKvxDBSQLTable *&jurnTable)>;
+using TCheckColumnIsHidden = std::function<void(TKvxDBColumn *column, bool &isHidden)>;
+using TModifyEvent = std::function<void(QObject *sender, bool &canModify)>;
+using TOnDeleteSelected = std::function<void()>;
+using TKvxDBDrawACellEvent =
+    std::function<void(QObject *sender, TCanvas *canvas, const QRect &rect, int dataCol,
+                       TColumn *column, TGridDrawState state, bool &painted)>;
+using TKvxDBDrawTreeIconEvent =
+    std::function<void(QObject *sender, TCanvas *canvas, TBitmap *bitmap, TColumn *drawColumn,
+                       int aCol, int aRow, bool isLeaf, int level, bool &painted)>;
+using TKvxDBCheckNodeTypeEvent = std::function<void(QObject *sender, TColumn *drawColumn, int aCol,
+                                                    int aRow, bool &isLeaf, int &level)>;
+using TKvxDBPaintInplaceEvent =
+    std::function<void(QObject *sender, TCanvas *canvas, const QRect &rect)>;
+using TKvxDBOnSelectCellEvent =
+    std::function<void(QObject *sender, int aCol, int aRow, bool &canSelectCell)>;
+using TKvxDBUpdateDataEvent = std::function<void(QObject *sender, QString &aText)>;
+using TColumnEditorCallback = std::function<void(QObject *sender, TColumnEditorMsg msg)>;
+
+// Called with a lookup-button column whose cell button was clicked; no part of this program
+// installs one.
+inline std::function<void(TKvxDBColumn *column)> ColumnButtonHook;
+
+// The grid's cell editor. Its painting and edit-text behaviour belong to the editor's part;
+// here it carries the grid's paint event.
+class TKvxDBGridInplaceEdit : public TInplaceEditList
 {
     Q_OBJECT
 public:
-    explicit TKvxDBCustomGrid(TComponent *owner);
+    explicit TKvxDBGridInplaceEdit(TComponent *owner);
+    TKvxDBPaintInplaceEvent OnPaintInplaceEdit;
+};
 
-    bool UseFilter = true;
-    bool HasRefreshButton = true;
-    bool AutoAppendOnMove = true;
-    TKvxAllowedOps AllowedOps = aoInsert | aoDelete;
-    TColor ZebraColor = clNone;
-    double HeightFactor = 1.0;
-    int NewFixedCols = 0;
-    int GridWorkingMods = 0;
-    bool Selectat = false;
+// The cell editor of the filter row.
+class TKvxSGridInplaceEdit : public TInplaceEdit
+{
+    Q_OBJECT
+public:
+    using TInplaceEdit::TInplaceEdit;
+};
 
-    TKvxDBColumn *Column(int index) const;
-    TKvxDBColumn *AddColumn(const QString &fieldName);
-    // The first column of that field name, letter case ignored; nullptr when none.
-    TKvxDBColumn *GetColumnByFieldName(const QString &fieldName) const;
-    // Starts the grid's per-user layout under the form's and the document's names; layouts are
-    // not stored yet, so the grid keeps the columns its form gave it.
-    void InitConfig(const QString &formName, const QString &docName, const QString &layoutName);
+// The string grid of the filter row.
+class TKvxStringGrid : public TStringGrid
+{
+    Q_OBJECT
+public:
+    using TCustomGrid::InplaceEditor;
+    using TStringGrid::TStringGrid;
+    // Enter pressed in the filter row.
+    TNotifyEvent OnProcessCodBare;
 
 protected:
+    TInplaceEdit *CreateEditor() override;
+};
+
+class TKvxDBCustomGrid : public TDBGrid, public IKvxPersistent, public IKvxDBColumnsGrid
+{
+    Q_OBJECT
+    Q_PROPERTY(TColor ZebraColor READ ZebraColor WRITE SetZebraColor)
+    Q_PROPERTY(bool UseFilter MEMBER FUseFilter)
+    Q_PROPERTY(int HeightFactor READ HeightFactor WRITE SetHeightFactor)
+    Q_PROPERTY(int NewFixedCols READ NewFixedCols WRITE SetNewFixedCols)
+    Q_PROPERTY(bool HasRefreshButton READ HasRefreshButton WRITE SetHasRefreshButton)
+    Q_PROPERTY(TDataSource *StateDataSource READ StateDataSource WRITE SetStateDataSource)
+    Q_PROPERTY(bool AutoAppendOnMove MEMBER FAutoAppendOnMove)
+    Q_PROPERTY(KvxDBGridTypes::TKvxDBAllowedOps AllowedOps MEMBER FAllowedOps)
+    Q_PROPERTY(KvxDBGridTypes::TKvxDBGridWorkingModifiers GridWorkingMods MEMBER FGridWorkingMods)
+    Q_PROPERTY(bool Selectat READ Selectat WRITE SetSelectat)
+    Q_PROPERTY(bool Invisible READ Invisible WRITE SetInvisible)
+    Q_PROPERTY(QString SiglaName READ SiglaName WRITE SetSiglaName)
+public:
+    explicit TKvxDBCustomGrid(TComponent *owner);
+    ~TKvxDBCustomGrid() override;
+
+    TMyDBGridColumns *Columns() const;
+    TKvxDBColumn *Column(int index) const { return Columns()->Items(index); }
+    // Appends a column on fieldName.
+    TKvxDBColumn *AddColumn(const QString &fieldName);
+
+    // --- Set-up --------------------------------------------------------------------------------
+    // The set-up after loading (also asked for by the grid translation editor).
+    virtual void InitForLoaded();
+
+    // --- Published -----------------------------------------------------------------------------
+    TColor ZebraColor() const { return FZebraColor; }
+    void SetZebraColor(TColor value);
+    bool UseFilter() const { return FUseFilter; }
+    void SetUseFilter(bool value) { FUseFilter = value; }
+    int HeightFactor() const { return FHeightFactor; }
+    virtual void SetHeightFactor(int value);
+    virtual void SetNewFixedCols(int value);
+    virtual int NewFixedCols() const { return FFixedColsCount; }
+    bool HasRefreshButton() const { return FHasRefreshButton; }
+    void SetHasRefreshButton(bool value);
+    TDataSource *StateDataSource() const;
+    void SetStateDataSource(TDataSource *value);
+    bool AutoAppendOnMove() const { return FAutoAppendOnMove; }
+    void SetAutoAppendOnMove(bool value) { FAutoAppendOnMove = value; }
+    TKvxDBAllowedOps AllowedOps() const { return FAllowedOps; }
+    void SetAllowedOps(TKvxDBAllowedOps value) { FAllowedOps = value; }
+    TKvxDBGridWorkingModifiers GridWorkingMods() const { return FGridWorkingMods; }
+    void SetGridWorkingMods(TKvxDBGridWorkingModifiers value) { FGridWorkingMods = value; }
+    bool Selectat() const { return FDesignMarks.Selectat(); }
+    void SetSelectat(bool value);
+    bool Invisible() const { return FDesignMarks.Invisible(); }
+    void SetInvisible(bool value);
+    QString SiglaName() const { return FSiglaName; }
+    // Loads the logo (program folder + name + ".png"); a missing or damaged file keeps the
+    // logo loaded before.
+    void SetSiglaName(const QString &value);
+
+    TDataDblClickEvent OnDataDblClick;
+    TOnDoConfigEvent OnStartConfig;
+    TOnDoConfigEvent OnStopConfig;
+    TKvxDBDrawTreeIconEvent OnDrawTreeIcon;
+    TKvxDBCheckNodeTypeEvent OnCheckNodeType;
+    TKvxDBDrawACellEvent OnDrawACell;
+    TNotifyEvent OnRefreshButtonClick;
+    TDblClickInPoint OnDblClickInPoint;
+    TKvxDBPaintInplaceEvent OnPaintInplaceEdit() const { return FOnPaintInplaceEdit; }
+    void SetOnPaintInplaceEdit(const TKvxDBPaintInplaceEvent &value);
+    TKvxDBOnSelectCellEvent OnSelectCell;
+    TKvxDBUpdateDataEvent OnBeforeUpdateData;
+    TKvxDBUpdateDataEvent OnAfterUpdateData;
+    TKvxDBUpdateDataEvent OnErrorUpdateData;
+    TDoToateEvent OnDoToate;
+    TDoFiltrareEvent OnDoFiltrare;
+    TCreateFilteredEvent OnCreateFiltered;
+
+    // --- Public --------------------------------------------------------------------------------
+    TColor OldCfgColor = clNone;
+    TColor OldGridColor() const { return FOldGridColor; }
+    void SetOldGridColor(TColor value) { FOldGridColor = value; }
+    TColor OldFixedColor() const { return FOldFixedColor; }
+    void SetOldFixedColor(TColor value) { FOldFixedColor = value; }
+    TOnDeleteSelected OnDeleteSelected;
+    int MultiSelectField() const { return FMultiSelectField; }
+    // -1 ends the multi-selection and frees its list.
+    void SetMultiSelectField(int value);
+    TKvxDBColumn *SortedColumn() const override { return FSortedColumn.data(); }
+    // A sortable column becomes the sort column (its direction 1), or, when it already is,
+    // steps its direction 0 -> 1 -> 2 -> 0. OnSortedOrderChanged fires in every case.
+    void SetSortedColumn(TKvxDBColumn *column);
+    bool ShowSecundary() const { return FShowSecundary; }
+    void SetShowSecundary(bool value) { FShowSecundary = value; }
+    bool ShowTertiary() const { return FShowTertiary; }
+    void SetShowTertiary(bool value) { FShowTertiary = value; }
+    TNotifyEvent OnSortedOrderChanged;
+    TNotifyEvent OnApplyLocalFilter;
+    TColumnEditorCallback ColumnEditorCallBack;
+    QString SearchText() const { return FSearchText; }
+    void SetSearchText(const QString &value) { FSearchText = value; }
+    int SearchColumn() const { return FSearchColumn; }
+    void SetSearchColumn(int value) override { FSearchColumn = value; }
+    bool SearchMode() const { return FSearchMode; }
+    void SetSearchMode(bool value);
+    // The column marked as found (-1 none).
+    int FindedColumn() const { return FFindedColumn; }
+    void SetFindedColumn(int value);
+    int SeparatorColumn() const { return FSeparatorColumn; }
+    void SetSeparatorColumn(int value);
+    // The frozen count as stored.
+    int FixedColsCount() const { return FFixedColsCount; }
+    TCheckColumnIsHidden OnCheckColumnIsHidden;
+    TModifyEvent OnCheckAutoCompleteCol;
+    TModifyEvent CanStartAutocomplete;
+    TNotifyEvent AfterLineCompleted;
+    TGetExpertEvent GetExpertTable;
+    TForm *EditForm = nullptr;
+
+    // --- Widths, rows and columns ----------------------------------------------------------------
+    void UpdateGridWidth() override;
+    void SetRowHeights();
+    void ZebraForAll(bool how);
+    // The first column (index order) of that field name, letter case ignored; nullptr when none.
+    TKvxDBColumn *GetColumnByFieldName(const QString &fieldName) const;
+    // Column sets and fitting; their bodies belong to the column-set part.
+    void InitSelector();
+    void InitSeparatorHint();
+    void ResetVisibleColls();
+    void ShowHideSecundaryColls();
+    void HideSecondaryColls();
+    void ShowHideSeparatorCol();
+    void ExpandToGridWidth();
+    void ReorderColumns();
+    // Starts the per-user layout under the form's and the document's names; layouts are not
+    // kept yet, so the grid keeps the columns its form gave it.
+    void InitConfig(const QString &formName, const QString &docName, const QString &layoutName);
+    void InitRunTimeConfig();
+
+    // --- Local filter ---------------------------------------------------------------------------
+    // Installs the grid's own record filter on its dataset; the grid removes it when it goes,
+    // and leaves a filter it did not install alone.
+    void SetLocalFilter(std::function<void(TDataSet *, bool &)> handler);
+
+    // Lays the columns out again; the current column stays where it was, right of the frozen.
+    void LayoutChanged() override;
+
+    // --- Search --------------------------------------------------------------------------------
+    // A typed character in search mode: appended when the field accepts it, Backspace takes
+    // the last one back; the dataset moves to the nearest record.
+    void SearchKey(QChar key);
+
+    // --- Text panel and drawing helpers --------------------------------------------------------
+    void ShowTextPanel(int aCol, int aRow, const QRect &rect, const QString &text);
+    void HideTextPanel(bool keepSameRow, int aRow);
+    TPanel *TextPanel() const { return WTXT.data(); }
+    TLabel *TextPanelLabel() const { return MsgLabel.data(); }
+    void PaintBottomCell(TCanvas *aCanvas, const QRect &aRect, TKvxFacesKindType aFace,
+                         const QString &aText);
+    TImageList *Indicators() const { return FIndicators.get(); }
+    const TBitmap *Logo() const { return BMPSiglaFirma.get(); }
+
+    // --- Drawing state --------------------------------------------------------------------------
+    bool BarSelect = true;
+    TColor SelColor = 0x9FD258;
+    TColor LinesColor = 0xAAAAAA;
+    bool ForceSameColor = false;
+    bool CutExpand = false;
+    bool SkipSortedWay = false;
+    int CurrentDrawingRow = 0;
+    int RowHeight = 0;
+    int TitleHeight = 0;
+    QString Prefix = QStringLiteral("KXQ_DBGrid");
+    TSeparatorModeStyle SeparatorMode = smsNone;
+    int PrincipalCount = 0;
+    int SecondaryCount = 0;
+    int TertiaryCount = 0;
+    int ColLineWidth = 0;
+    int FixDim() const { return FFixDim; }
+    using TCustomGrid::Canvas;
+    using TCustomGrid::FixedCols;
+    using TCustomGrid::InplaceEditor;
+    using TCustomGrid::LeftCol;
+    using TCustomGrid::Row;
+
+    // --- IKvxPersistent (the layout's rows are the layout part's) -------------------------------
+    void WriteObj(IKvxWriter *writer) override;
+    void ReadObj(IKvxReader *reader) override;
+    void WriteChildObj(const QString &parentKey, IKvxWriter *writer) override;
+    void ReadChildObj(const QString &parentKey, IKvxReader *reader) override;
+
+    // --- New virtual operations, in slot order --------------------------------------------------
+    virtual void TitleDblClick(TColumn *column);
+    virtual void CellDblClick(TColumn *column);
+    virtual void ReservedHook(int a, int b, int c, int d);
+    virtual void InvalidateActiveRow();
+    void ApplyEditText() override;
+    void DoAfterUpdateData() override;
+    void DoErrorUpdateData(const std::exception &error) override;
+    virtual void DoRefreshButtonClick();
+    virtual void ShowCellHint(bool isTitle, int x, int aCol, int aRow);
+    virtual int GFilterStartCol();
+    virtual void InitFilter();
+    virtual QString ComposeFilter(bool firedacSyntax);
+    virtual void AddSuplimentare(TStringList *&suplim);
+
+    std::optional<bool> CheckColumnIsHidden(TKvxDBColumn *column) override;
+
+protected:
+    void Loaded() override;
+    void Paint() override;
+    void DrawCell(int aCol, int aRow, const QRect &rect, TGridDrawState state) override;
     std::unique_ptr<TDBGridColumns> CreateColumns() override;
-    // Insert and Ctrl+Delete only as AllowedOps allows; a new record past the last one only
-    // with AutoAppendOnMove.
+    std::unique_ptr<TGridDataLink> CreateDataLink() override;
+    TInplaceEdit *CreateEditor() override;
+    bool CanEditShow() const override;
+    bool SelectCell(int aCol, int aRow) override;
+    void LinkActive(bool value) override;
+    void DataChanged() override;
+    void Scroll(int distance) override;
+    void EditingChanged() override;
+    void ColumnAttributes() override;
+    TEditStyle GetEditStyle(int aCol, int aRow) override;
+    QString GetEditText(int aCol, int aRow) override;
+    void SetEditText(int aCol, int aRow, const QString &value) override;
+    void EditButtonClick() override;
+    bool BeginColumnDrag(int &origin, int &destination, const QPoint &mousePt) override;
+    void SizeChanged(int oldColCount, int oldRowCount) override;
+    void ColWidthsChanged() override;
+    void TopLeftChanged() override;
+    void TitleClick(TColumn *column) override;
+    void CellClick(TColumn *column) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void Dispatch(TMessage &message) override;
     bool CanInsertByKey() const override
     {
-        return AllowedOps.testFlag(aoInsert) && TDBGrid::CanInsertByKey();
+        return FAllowedOps.testFlag(aoInsert) && TDBGrid::CanInsertByKey();
     }
-    bool CanAppendOnMove() const override { return AutoAppendOnMove && TDBGrid::CanAppendOnMove(); }
-    bool CanDeleteByKey() const override { return AllowedOps.testFlag(aoDelete); }
-    void DrawColumnCell(const QRect &rect, int dataCol, TColumn *column,
-                        TGridDrawState state) override;
+    bool CanAppendOnMove() const override
+    {
+        return FAutoAppendOnMove && TDBGrid::CanAppendOnMove();
+    }
+    bool CanDeleteByKey() const override { return FAllowedOps.testFlag(aoDelete); }
+
+    // The click handling of the grid (the toolkit's OnClick first, then the editor).
+    void Click() override;
+    TColor CellLineColor() const override { return LinesColor; }
+    // The current row's bar (BarSelect), drawn over the grid's lines.
+    void DrawBarLines();
+    // Read-only while the dataset is empty (gwmROOnEmptyDS).
+    void ApplyROOnEmpty();
+    // Whether the row being drawn (its record active) is in the multi-selection.
+    bool RowMultiSelected() const;
+
+private:
+    friend class TKvxDBGridPainter;
+    void ComputeDimensions();
+    void KeepCurrentColumn(int oldCol);
+    void ApplyFixedCols();
+    bool ColumnShowsEditor(const TKvxDBColumn *column) const;
+    void PrepareEditorText();
+    void DrawTitleCellOf(TKvxDBColumn *column, int dataCol, int aRow, const QRect &rect, int inset);
+    void DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCol, int dataRow, const QRect &rect,
+                        TGridDrawState state, bool sameColor, bool multiSelected);
+    void DrawRecordNumber(TKvxDBColumn *column, const QRect &rect);
+    void InvalidateTitle(const TKvxDBColumn *column);
+
+    TKvxDesignMarks FDesignMarks;
+    TColor FZebraColor = 0;
+    bool FUseFilter = false;
+    int FHeightFactor = 0;
+    int FLastRowCount = 0;
+    int FFixedColsCount = 0;
+    bool FHasRefreshButton = true;
+    TRefreshButtonState FRefreshButtonState = rbsUp;
+    std::unique_ptr<TKvxDBGridStateDataLink> FStateDataLink;
+    bool FAutoAppendOnMove = true;
+    TKvxDBAllowedOps FAllowedOps = TKvxDBAllowedOps(aoInsert) | aoDelete;
+    TKvxDBGridWorkingModifiers FGridWorkingMods;
+    TKvxDBPaintInplaceEvent FOnPaintInplaceEdit;
+    TColor FOldGridColor = clNone;
+    TColor FOldFixedColor = clNone;
+    int FMultiSelectField = -1;
+    std::unique_ptr<std::vector<qint64>> FMultiSelectColl;
+    QPointer<TKvxDBColumn> FSortedColumn;
+    bool FShowSecundary = true;
+    bool FShowTertiary = false;
+    bool FSearchMode = false;
+    QString FSearchText;
+    int FSearchColumn = -1;
+    int FFindedColumn = -1;
+    bool FChangeCase = true;
+    bool FgoEditingExcluded = false;
+    bool FOriginalROSet = false;
+    bool FOriginalRO = false;
+    bool FBlockShowEditor = false;
+    bool FAlreadyInClick = false;
+    int FSeparatorColumn = -1;
+    int FFixDim = 0;
+    int FFix0 = 0;
+    QString FSiglaName;
+    QString FEditText_;
+    // Pictures and the text panel; the panel has no owner and goes with the grid.
+    std::unique_ptr<TImageList> FIndicators;
+    const TGraphic *FSortArrowDown = nullptr;
+    const TGraphic *FSortArrowUp = nullptr;
+    const TGraphic *FSortArrowUpDown = nullptr;
+    std::unique_ptr<TBitmap> GlyphImage;
+    std::unique_ptr<TBitmap> FTmpTreeIcon;
+    std::unique_ptr<TBitmap> BMPSiglaFirma;
+    QPointer<TPanel> WTXT;
+    QPointer<TLabel> MsgLabel;
+    int WTXTRow = 0;
+    int WTXTCol = 0;
+    QPointer<TKvxDBColumn> FLastMouseDownColumn;
+    bool FLastMouseDownColumnIsObs = false;
+    QPoint FLastMouseDownPos;
+    bool FIsColMoving = false;
+    QPointer<TDataSet> FLocalFilterDataSet;
 };
 
 class TKvxDBGrid : public TKvxDBCustomGrid
@@ -57,3 +468,7 @@ class TKvxDBGrid : public TKvxDBCustomGrid
 public:
     using TKvxDBCustomGrid::TKvxDBCustomGrid;
 };
+
+// Registers the grid classes with the class registry (start-up slot "KvxDBGrids") and gives
+// the column model the grid routines' local sorting.
+void RegisterKvxDBGridClasses();

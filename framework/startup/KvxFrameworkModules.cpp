@@ -34,6 +34,7 @@
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/grid/KvxDBGrids.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
 
@@ -69,6 +70,8 @@ void AddKvxFrameworkModules()
         // The panels' glyphs and faces come from the image source; forms make cover panels.
         {QStringLiteral("KvxPanels"), KvxPanelsInit, KvxPanelsDone},
         {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
+        // The data grid and its column titles, whose controls are the framework's buttons.
+        {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         // The remembered answers live from here to the end of the run.
         {QStringLiteral("KvxMessageBox"), KvxMessageBoxInit, KvxMessageBoxDone},

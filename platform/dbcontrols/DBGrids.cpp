@@ -10,40 +10,6 @@ namespace {
 
 constexpr int IndicatorWidth = 11;
 
-// Gives the dataset back, at the end of a scope, the active record it had (the current one,
-// or one an outer drawer chose).
-class TActivePositionScope
-{
-public:
-    explicit TActivePositionScope(TDataSet *dataSet)
-        : FDataSet(dataSet)
-        , FSaved(dataSet->ActivePosition() == dataSet->CurrentPosition()
-                     ? -1
-                     : dataSet->ActivePosition())
-    {}
-    ~TActivePositionScope() { FDataSet->SetActivePosition(FSaved); }
-    TActivePositionScope(const TActivePositionScope &) = delete;
-    TActivePositionScope &operator=(const TActivePositionScope &) = delete;
-
-private:
-    TDataSet *FDataSet;
-    int FSaved;
-};
-
-// Makes a record of the link the active one while a row is drawn.
-class TActiveRecordScope
-{
-public:
-    TActiveRecordScope(TDataLink *link, int record)
-        : FRestore(link->DataSet())
-    {
-        link->SetActiveRecord(record);
-    }
-
-private:
-    TActivePositionScope FRestore;
-};
-
 // Holds a counter up for a scope.
 class TCounterScope
 {
@@ -489,6 +455,10 @@ void TCustomDBGrid::ColumnAttributes()
     for (int i = 0; i < columns->Count(); ++i) {
         const TColumn *column = columns->Items(i);
         SetColWidths(DataToRawColumn(i), column->Showing() ? column->Width() : 0);
+        // A column switched out of the Tab order (a frozen one) is back in it for every
+        // layout; a descendant that freezes columns switches them off again.
+        if (column->Showing())
+            SetTabStops(DataToRawColumn(i), true);
     }
 }
 
@@ -621,6 +591,14 @@ int TCustomDBGrid::NextShowingColumn(int rawCol, int step) const
         if (column && column->Showing())
             return c;
     }
+    return -1;
+}
+
+int TCustomDBGrid::NextTabColumn(int rawCol, int step) const
+{
+    for (int c = NextShowingColumn(rawCol, step); c >= 0; c = NextShowingColumn(c, step))
+        if (TabStops(c))
+            return c;
     return -1;
 }
 
@@ -1171,11 +1149,12 @@ void TCustomDBGrid::KeyDown(WORD &key, TShiftState shift)
         if (!(FDBOptions & dgTabs) || (shift & ssAlt))
             return;
         const int step = (shift & ssShift) ? -1 : 1;
-        int next = NextShowingColumn(Col(), step);
+        int next = NextTabColumn(Col(), step);
         if (next < 0) {
+            next = step > 0 ? NextTabColumn(FixedCols() - 1, 1) : NextTabColumn(ColCount(), -1);
+            if (next < 0)
+                break;
             MoveByRecords(step);
-            next = step > 0 ? NextShowingColumn(FixedCols() - 1, 1)
-                            : NextShowingColumn(ColCount(), -1);
         }
         MoveCol(next);
         break;

@@ -75,6 +75,40 @@ inline constexpr TDBGridOptions DefaultDBGridOptions{
 
 class TCustomDBGrid;
 
+// Gives the dataset back, at the end of a scope, the active record it had (the current one,
+// or one an outer drawer chose).
+class TActivePositionScope
+{
+public:
+    explicit TActivePositionScope(TDataSet *dataSet)
+        : FDataSet(dataSet)
+        , FSaved(dataSet->ActivePosition() == dataSet->CurrentPosition()
+                     ? -1
+                     : dataSet->ActivePosition())
+    {}
+    ~TActivePositionScope() { FDataSet->SetActivePosition(FSaved); }
+    TActivePositionScope(const TActivePositionScope &) = delete;
+    TActivePositionScope &operator=(const TActivePositionScope &) = delete;
+
+private:
+    TDataSet *FDataSet;
+    int FSaved;
+};
+
+// Makes a record of the link the active one while a row is drawn.
+class TActiveRecordScope
+{
+public:
+    TActiveRecordScope(TDataLink *link, int record)
+        : FRestore(link->DataSet())
+    {
+        link->SetActiveRecord(record);
+    }
+
+private:
+    TActivePositionScope FRestore;
+};
+
 using TDrawColumnCellEvent = std::function<void(QObject *sender, const QRect &rect, int dataCol,
                                                 TColumn *column, TGridDrawState state)>;
 using TDrawDataCellEvent =
@@ -311,6 +345,8 @@ private:
     void CheckColEnter();
     void ResetEditorText();
     int NextShowingColumn(int rawCol, int step) const;
+    // The next showing column with a tab stop; -1 when none.
+    int NextTabColumn(int rawCol, int step) const;
     // A click's change of the multi-selection; before is the record the click left.
     void ClickSelect(TShiftState shift, const TBookmark &before);
 

@@ -557,6 +557,8 @@ void TCustomGrid::ChangeSize(int newColCount, int newRowCount)
         FColWidths.resize(static_cast<size_t>(newColCount), FDefaultColWidth);
     if (!FRowHeights.empty())
         FRowHeights.resize(static_cast<size_t>(newRowCount), FDefaultRowHeight);
+    if (!FTabStops.empty())
+        FTabStops.resize(static_cast<size_t>(newColCount), 1);
     FFixedCols = std::min(FFixedCols, FColCount - 1);
     FFixedRows = std::min(FFixedRows, FRowCount - 1);
     FInplaceCell = {-1, -1};
@@ -565,6 +567,23 @@ void TCustomGrid::ChangeSize(int newColCount, int newRowCount)
     UpdateScrollRange();
     UpdateEdit();
     Invalidate();
+}
+
+bool TCustomGrid::TabStops(int index) const
+{
+    CheckIndex(index, FColCount, "column");
+    return FTabStops.empty() || FTabStops[static_cast<size_t>(index)] != 0;
+}
+
+void TCustomGrid::SetTabStops(int index, bool value)
+{
+    CheckIndex(index, FColCount, "column");
+    if (FTabStops.empty()) {
+        if (value)
+            return;
+        FTabStops.assign(static_cast<size_t>(FColCount), 1);
+    }
+    FTabStops[static_cast<size_t>(index)] = value ? 1 : 0;
 }
 
 void TCustomGrid::SetFixedCols(int value)
@@ -1225,7 +1244,7 @@ void TCustomGrid::DrawLines(const QRect &client, const std::vector<int> &shownCo
     const TAxis cols = ColAxis();
     const TAxis rows = RowAxis();
     const TColor fixedLine = FDrawingStyle == gdsClassic ? clBlack : TColor(0xA0A0A0);
-    const TColor cellLine = clSilver;
+    const TColor cellLine = CellLineColor();
     const auto lineColor = [&](bool fixed) { return fixed ? fixedLine : cellLine; };
 
     int bottom = 0;
@@ -1556,21 +1575,27 @@ void TCustomGrid::KeyDown(WORD &key, TShiftState shift)
         else
             target.X = FColCount - 1;
         break;
-    case VK_TAB:
+    case VK_TAB: {
         if (!(FOptions & goTabs))
             return;
-        if (shift & ssShift) {
-            if (--target.X < FFixedCols) {
-                target.X = FColCount - 1;
-                --target.Y;
+        // Columns without a tab stop are passed over; a full round without one stays put.
+        for (int tries = 0; tries < FColCount; ++tries) {
+            if (shift & ssShift) {
+                if (--target.X < FFixedCols) {
+                    target.X = FColCount - 1;
+                    --target.Y;
+                }
+            } else if (++target.X >= FColCount) {
+                target.X = FFixedCols;
+                ++target.Y;
             }
-        } else if (++target.X >= FColCount) {
-            target.X = FFixedCols;
-            ++target.Y;
+            if (TabStops(target.X))
+                break;
         }
-        if (target.Y < FFixedRows || target.Y >= FRowCount)
+        if (target.Y < FFixedRows || target.Y >= FRowCount || !TabStops(target.X))
             return;
         break;
+    }
     case VK_F2:
         SetEditorMode(true);
         key = 0;

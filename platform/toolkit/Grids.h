@@ -222,6 +222,9 @@ public:
     void SetRowHeights(int index, int value);
     int GridLineWidth() const { return FGridLineWidth; }
     void SetGridLineWidth(int value);
+    // Whether Tab stops on a column (true for every column until one is switched off).
+    bool TabStops(int index) const;
+    void SetTabStops(int index, bool value);
 
     // --- Current cell, selection and scrolling ----------------------------------------------
     int Col() const { return FCurrent.X; }
@@ -300,6 +303,8 @@ protected:
     // Draws one cell on Canvas() within rect; the background is filled already when
     // DefaultDrawing is on. The grid itself raises OnDrawCell.
     virtual void DrawCell(int aCol, int aRow, const QRect &rect, TGridDrawState state);
+    // The colour of the lines between scrolling cells.
+    virtual TColor CellLineColor() const { return clSilver; }
 
     // --- Reactions --------------------------------------------------------------------------
     // May the cell become current? The grid asks OnSelectCell.
@@ -415,6 +420,8 @@ private:
     // Sizes that differ from the default; empty while every size is the default one.
     std::vector<int> FColWidths;
     std::vector<int> FRowHeights;
+    // Empty while Tab stops on every column.
+    std::vector<char> FTabStops;
     TGridCoord FCurrent{1, 1};
     TGridCoord FAnchor{1, 1};
     TGridCoord FTopLeft{1, 1};

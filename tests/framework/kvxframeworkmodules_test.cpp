@@ -45,6 +45,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxCheckBoxes",
                                   "KvxPanels",
                                   "KvxTabCtrl32",
+                                  "KvxDBGrids",
                                   "KvxForms",
                                   "KvxMessageBox",
                                   "KvxMessageForm",
