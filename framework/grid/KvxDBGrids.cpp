@@ -14,28 +14,10 @@
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/StdCtrls.h"
 
-namespace {
-
-// The text of the PickList entry "value==text" whose value equals the field's.
-QString CellText(const TKvxDBColumn *column)
-{
-    const TField *field = column->Field();
-    if (!field)
-        return {};
-    if (!column->GetTranslateValue())
-        return field->DisplayText();
-    const QString value = field->AsString();
-    const QString separator = QStringLiteral("==");
-    for (int i = 0; i < column->PickList()->Count(); ++i) {
-        const QString entry = column->PickList()->Strings(i);
-        const qsizetype at = entry.indexOf(separator);
-        if (at >= 0 && entry.left(at) == value)
-            return entry.mid(at + separator.size());
-    }
-    return value;
 #include <algorithm>
 #include <mutex>
 
+namespace {
 
 // The indicator column's width; the grid keeps it whatever the toolkit computes.
 constexpr int IndicatorWidth = 11;
@@ -43,10 +25,12 @@ constexpr unsigned DragScrollTimer = 2;
 
 // The system width of a vertical scroll bar.
 int VerticalScrollBarWidth()
+{
     return 16;
 }
 
 const TGraphic *NewerPicture(TImage *image)
+{
     return image && image->Picture() ? image->Picture()->Graphic() : nullptr;
 }
 
@@ -60,13 +44,12 @@ TKvxDBGridInplaceEdit::TKvxDBGridInplaceEdit(TComponent *owner)
 {}
 
 TInplaceEdit *TKvxStringGrid::CreateEditor()
+{
     auto *editor = new TKvxSGridInplaceEdit(this);
     editor->SetName(QStringLiteral("Inplace_") + Name());
     editor->SetPopupMenu(PopupMenu());
     return editor;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
@@ -462,17 +445,6 @@ void TKvxDBCustomGrid::ColumnAttributes()
 
 void TKvxDBCustomGrid::KeepCurrentColumn(int oldCol)
 {
-    const auto *kvxColumn = qobject_cast<TKvxDBColumn *>(column);
-    if (kvxColumn && kvxColumn->GetTranslateValue() && DefaultDrawing()) {
-        // The grid drew the stored value; the cell shows the value's text instead.
-        TCanvas *canvas = Canvas();
-        canvas->FillRect(rect);
-        QRect inner = rect.adjusted(2, 0, -2, 0);
-        canvas->DrawText(CellText(kvxColumn), inner,
-                         AlignmentFlags(column->Alignment()) | DT_VCENTER | DT_SINGLELINE |
-                             DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    TDBGrid::DrawColumnCell(rect, dataCol, column, state);
     if (!DataLink()->Active() || FFixedColsCount <= 0)
         return;
     const int target = std::clamp(oldCol, FixedCols(), ColCount() - 1);
@@ -563,6 +535,7 @@ void TKvxDBCustomGrid::ApplyROOnEmpty()
         FBlockShowEditor = false;
         SetReadOnly(FOriginalRO);
         FOriginalROSet = false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -598,6 +571,7 @@ void TKvxDBCustomGrid::SetSortedColumn(TKvxDBColumn *column)
     } else if (!SkipSortedWay) {
         column->SetSortedWay((column->SortedWay() + 1) % 3);
         InvalidateTitle(column);
+    }
 }
 
 void TKvxDBCustomGrid::SetSearchMode(bool value)
@@ -612,6 +586,7 @@ void TKvxDBCustomGrid::SetSearchMode(bool value)
     } else if (!value && FgoEditingExcluded) {
         TCustomGrid::SetOptions(options | goEditing);
         FgoEditingExcluded = false;
+    }
 }
 
 void TKvxDBCustomGrid::SearchKey(QChar key)
@@ -634,6 +609,7 @@ void TKvxDBCustomGrid::SearchKey(QChar key)
             key = key.toUpper();
         FSearchText += key;
         changed = true;
+    }
     if (!changed)
         return;
     KvxDBGridRoutines::FindNearestText(DataSet(), FSearchText);
@@ -656,6 +632,7 @@ bool TKvxDBCustomGrid::SelectCell(int aCol, int aRow)
         FSearchText.clear();
         if (old >= 0 && old < Columns()->Count())
             InvalidateTitle(Column(old));
+    }
     return TDBGrid::SelectCell(aCol, aRow);
 }
 
@@ -682,6 +659,7 @@ bool TKvxDBCustomGrid::CanEditShow() const
             result = ColumnShowsEditor(Column(dataCol));
     } catch (const std::exception &) {
         // A lock check that fails keeps the answer reached so far.
+    }
     return result;
 }
 
@@ -703,6 +681,7 @@ TEditStyle TKvxDBCustomGrid::GetEditStyle(int aCol, int aRow)
         return esEllipsis;
     case cbsNone:
         break;
+    }
     return esSimple;
 }
 
@@ -721,6 +700,7 @@ QString TKvxDBCustomGrid::GetEditText(int aCol, int aRow)
             } catch (const std::exception &) {
             }
         }
+    }
     FEditText_ = text;
     return text;
 }
@@ -753,6 +733,7 @@ void TKvxDBCustomGrid::PrepareEditorText()
         QString text = editor->Text();
         text.remove(QLatin1Char('.'));
         editor->SetText(text);
+    }
     editor->SelectAll();
 }
 
@@ -770,16 +751,19 @@ void TKvxDBCustomGrid::Click()
     if (EditorMode()) {
         PrepareEditorText();
         return;
+    }
     const int dataCol = SelectedIndex();
     bool mayEdit = dataCol == 0;
     if (dataCol > 0 && dataCol < Columns()->Count()) {
         const TKvxDBColumn *column = Column(dataCol);
         mayEdit = !column->ReadOnly() && !column->Hidden() &&
                   !const_cast<TKvxDBColumn *>(column)->IsCellLocked(Col(), Row());
+    }
     const TDBGridOptions options = Options();
     if (mayEdit && (options & dgEditing) && (options & dgAlwaysShowEditor)) {
         SetEditorMode(true);
         PrepareEditorText();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -802,6 +786,7 @@ void TKvxDBCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
             FLastMouseDownColumnIsObs = !column->Observatii().isEmpty() &&
                                         x >= RectRight(rect) - 9 && y >= RectBottom(rect) - 9;
         }
+    }
     TDBGrid::MouseDown(button, shift, x, y);
 }
 
@@ -821,6 +806,7 @@ void TKvxDBCustomGrid::TitleClick(TColumn *column)
     if (!kvxColumn || kvxColumn != FLastMouseDownColumn) {
         TDBGrid::TitleClick(column);
         return;
+    }
     HideTextPanel(false, 0);
     if (FLastMouseDownColumnIsObs && !kvxColumn->Observatii().isEmpty())
         ShowCellHint(true, FLastMouseDownPos.x(), DataToRawColumn(kvxColumn->Index()), 0);
@@ -832,6 +818,7 @@ void TKvxDBCustomGrid::TitleClick(TColumn *column)
         SetSelectedIndex(kvxColumn->Index());
         if (OnColEnter)
             OnColEnter(this);
+    }
 }
 
 void TKvxDBCustomGrid::CellClick(TColumn *column)

@@ -11,10 +11,10 @@
 // edit-text path and the keyboard and mouse extras are declared here for the parts that
 // build them; until then they keep the toolkit grid's behaviour.
 
-#include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/controls/KvxDesignMarks.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "platform/dbcontrols/DBGrids.h"
 
@@ -23,11 +23,6 @@
 #include <functional>
 #include <memory>
 
-enum TKvxAllowedOp { aoInsert = 1, aoDelete = 2 };
-Q_DECLARE_FLAGS(TKvxAllowedOps, TKvxAllowedOp)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TKvxAllowedOps)
-
-class TKvxDBCustomGrid : public TDBGrid
 class TBitmap;
 class TCheckBox;
 class TForm;

@@ -33,8 +33,8 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
-#include "framework/shell/KvxWindows.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/shell/KvxWindows.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
 
