@@ -219,6 +219,12 @@ TEST_F(KvxDBGridTest, TitleControlIsPlacedAfterThePaint)
     const QRect title = Grid->CellRect(2, 0);
     EXPECT_EQ(ctrl->ParentRect(),
               Rect(title.left(), title.top() + 1, RectRight(title) - 1, RectBottom(title) - 1));
+    // The paint itself ran inside the events just processed; the move it queued runs next.
+    QCoreApplication::processEvents();
+    const QRect bounds = ctrl->Control()->BoundsRect();
+    EXPECT_EQ(bounds.width(), 10);
+    EXPECT_EQ(bounds.right(), ctrl->ParentRect().right()) << "at the right of its cell";
+    EXPECT_EQ(bounds.top(), ctrl->ParentRect().top());
     // A later paint places it again from the same cell.
     Grid->Repaint();
     QCoreApplication::processEvents();
