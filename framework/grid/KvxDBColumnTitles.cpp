@@ -525,6 +525,7 @@ void TKvxDBColumnTitleCtrl::CreateTitleControl()
         control = button;
     }
     FControl = control;
+    FControlObject = control;
     control->FreeNotification(this);
     control->SetVisible(false);
     control->SetBounds(0, 0, 0, 0);
@@ -541,7 +542,8 @@ void TKvxDBColumnTitleCtrl::TitleControlClick(QObject *sender)
 void TKvxDBColumnTitleCtrl::Notification(TComponent *component, TOperation operation)
 {
     TComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FControl.data())
+    // Compared as objects: the control being removed is no longer a TControl here.
+    if (operation == TOperation::opRemove && !FControl.isNull() && component == FControlObject)
         FControl = nullptr;
 }
 

@@ -196,6 +196,9 @@ private:
 
     TKvxDBColumnTitleCtrlType FCtrlType;
     QPointer<TControl> FControl;
+    // The same control as a component, for telling it in its removal notice, when it is no
+    // longer a TControl; compared only, never used.
+    const TComponent *FControlObject = nullptr;
     QPointer<TWinControl> FParentGrid;
     QPointer<TKvxDBColumn> FParentColumn;
     QRect FParentRect;

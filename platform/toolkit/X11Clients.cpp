@@ -110,7 +110,14 @@ bool ActivateWindow(WId window, int timeoutMs)
     xcb_connection_t *c = Connection();
     if (!c || window == 0)
         return false;
-    if (ActiveWindow() == window)
+    // A window manager may still name a window active for a moment after it was minimised:
+    // only a shown window counts as already in front.
+    const auto inFront = [c, window] {
+        return ActiveWindow() == window && !Property(c, static_cast<xcb_window_t>(window),
+                                                     Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM)
+                                                .contains(Atom(c, "_NET_WM_STATE_HIDDEN"));
+    };
+    if (inFront())
         return true;
     // Source 2 (a pager) asks for the window on the user's behalf, which window managers
     // honour without focus-stealing prevention; they restore a minimised window too.
@@ -127,7 +134,7 @@ bool ActivateWindow(WId window, int timeoutMs)
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
     const QDeadlineTimer deadline(timeoutMs);
-    while (ActiveWindow() != window) {
+    while (!inFront()) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(10);
