@@ -117,6 +117,11 @@ bool ActivateWindow(WId window, int timeoutMs)
                                                      Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM)
                                                 .contains(Atom(c, "_NET_WM_STATE_HIDDEN"));
     };
+    // Only a managed window can be brought forward; the active-window property may still name
+    // a window that is already gone.
+    if (!Property(c, Root(c), Atom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW)
+             .contains(static_cast<uint32_t>(window)))
+        return false;
     if (inFront())
         return true;
     // Source 2 (a pager) asks for the window on the user's behalf, which window managers

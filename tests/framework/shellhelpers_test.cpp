@@ -22,6 +22,7 @@
 #include "support/ScriptedFileDialogs.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -564,20 +565,25 @@ TEST_F(ShellHelpersDesktop, WithoutAssociationDefaultsThenTheUserChoose)
 
 TEST_F(ShellHelpersDesktop, ProgramsStartOrAreFoundRunning)
 {
+    // A name of this test's own, so that copies run by tests in parallel are not found.
+    const QString name =
+        QStringLiteral("kxrec") + QString::number(QCoreApplication::applicationPid());
+    const QString program = Path(name.toLatin1().constData());
+    ASSERT_TRUE(CopyFile(Program, program));
     QProcess first, second;
     for (QProcess *child : {&first, &second}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KX_ARG_RECORDER_STAY"), QStringLiteral("1"));
         env.remove(QStringLiteral("KX_ARG_RECORD"));
         child->setProcessEnvironment(env);
-        child->start(Program, {});
+        child->start(program, {});
         ASSERT_TRUE(child->waitForStarted());
     }
     // The last in the process table wins, and letter case does not count.
     const pid_t last = std::max<pid_t>(first.processId(), second.processId());
-    EXPECT_EQ(FindProcessByExeName(QStringLiteral("kx_arg_recorder")), last);
-    EXPECT_EQ(FindProcessByExeName(QStringLiteral("KX_ARG_RECORDER")), last);
-    EXPECT_EQ(FindProcessByExeName(Program), last);
+    EXPECT_EQ(FindProcessByExeName(name), last);
+    EXPECT_EQ(FindProcessByExeName(name.toUpper()), last);
+    EXPECT_EQ(FindProcessByExeName(program), last);
     EXPECT_EQ(FindProcessByExeName(QStringLiteral("kx_no_such_program")), -1);
     EXPECT_EQ(FindProcessByExeName(QString()), -1);
     // Off X11 there is no window to find or activate.

@@ -112,9 +112,13 @@ void SystemFixture::TearDown()
         const QList<pid_t> left = ProcessesBelow(FDir.path());
         return std::ranges::all_of(left, Ended);
     })) << "processes of the test are still running";
-    // Read once more, the services marked for deletion go.
-    StopAndDeleteServices(InstalledServices());
-    EXPECT_EQ(InstalledServices(), QStringList()) << "services of the test are still installed";
+    // A service marked for deletion goes once its manager has seen its process end, which may
+    // take a moment after a kill: read again until none is left.
+    EXPECT_TRUE(WaitUntil([&] {
+        StopAndDeleteServices(InstalledServices());
+        return InstalledServices().isEmpty();
+    })) << "services of the test are still installed: "
+        << InstalledServices().join(u' ').toStdString();
     if (FOldRoot.isNull())
         qunsetenv("KX_PLATFORM_ROOT");
     else
