@@ -104,7 +104,11 @@ TEST_F(KvxDBGridColumnSetsTest, FittingSharesTheRoomHalvesToEven)
         {"3 candidates, 5 spare: share 2, rest -1", {50, 50, 50}, 5, {51, 52, 52}},
         {"2.5 rounds to 2 when shrinking too", {50, 50}, -5, {47, 48}},
         {"a column narrower than 20 is widened to 20 out of the room", {10, 50}, 0, {20, 40}},
-        {"no column shrinks to 20 or less in the first pass", {100, 30, 25}, -30, {70, 30, 25}},
+        {"the first pass takes no column to 20 or less; the rest comes in turns from those wider "
+         "than 20",
+         {100, 30, 25},
+         -30,
+         {82, 23, 20}},
         {"too little room: no column below 20, the rest stays with the scroll bar",
          {30, 30},
          -100,
