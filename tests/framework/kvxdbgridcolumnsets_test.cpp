@@ -421,3 +421,49 @@ TEST_F(KvxDBGridColumnSetsTest, ShowAndHideByNameOrIndex)
     Sets->ArataColoanaIdx(2);
     EXPECT_TRUE(Col("Cod")->Visible() && Col("Cod")->CanSelect());
 }
+
+TEST_F(KvxDBGridColumnSetsTest, ClickingTheSelectorButtonShowsTheNextSet)
+{
+    // The people grid: ID in front of the selector, Name and Stare principal, Cod secondary.
+    Sets->SetVisible(false);
+    Grid->SetVisible(true);
+    TKvxDBColumn *selector = Grid->AddColumn(QString());
+    selector->SetIsSelector(true);
+    selector->SetIndex(1);
+    Grid->AddColumn(QStringLiteral("Cod"))->SetIsSecondary(true);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i)
+        Grid->Column(i)->OldVisible = true;
+    Grid->InitForLoaded();
+    Open(3);
+    Grid->ResetVisibleColls();
+    auto shown = [this] {
+        QString names;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i)
+            if (Grid->Column(i)->Visible())
+                names += Grid->Column(i)->FieldName() + QLatin1Char('|');
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringLiteral("ID||Name|Stare|"));
+    QCoreApplication::processEvents();
+
+    // The control is made again when its hint changes: it is looked up before every click.
+    auto click = [selector] {
+        QCoreApplication::processEvents();
+        TKvxDBColumnTitleCtrl *ctrl = selector->Title()->Ctrl();
+        auto *windowed = ctrl ? qobject_cast<TWinControl *>(ctrl->Control()) : nullptr;
+        if (!windowed || !windowed->Handle()->isVisible())
+            return QString();
+        QWidget *button = windowed->Handle();
+        const QString hint = windowed->Hint();
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        TestMouse::Send(button, QEvent::MouseButtonPress, centre);
+        TestMouse::Send(button, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+        return hint;
+    };
+    Grid->SetFocus();
+    EXPECT_EQ(click(), QStringLiteral("Coloane#SECUNDARE#<F3>"));
+    EXPECT_EQ(shown(), QStringLiteral("ID||Cod|"));
+    EXPECT_EQ(click(), QStringLiteral("Coloane#PRINCIPALE#<F3>"));
+    EXPECT_EQ(shown(), QStringLiteral("ID||Name|Stare|"));
+    EXPECT_TRUE(Grid->Focused()) << "the grid takes the focus after switching";
+}
