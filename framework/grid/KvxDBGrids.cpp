@@ -348,11 +348,6 @@ void TKvxDBCustomGrid::SetFindedColumn(int value)
     Invalidate();
 }
 
-void TKvxDBCustomGrid::SetSeparatorColumn(int value)
-{
-    FSeparatorColumn = value;
-}
-
 std::optional<bool> TKvxDBCustomGrid::CheckColumnIsHidden(TKvxDBColumn *column)
 {
     if (!OnCheckColumnIsHidden)
@@ -406,15 +401,6 @@ TKvxDBColumn *TKvxDBCustomGrid::GetColumnByFieldName(const QString &fieldName) c
             return columns->Items(i);
     return nullptr;
 }
-
-void TKvxDBCustomGrid::InitSelector() {}
-void TKvxDBCustomGrid::InitSeparatorHint() {}
-void TKvxDBCustomGrid::ResetVisibleColls() {}
-void TKvxDBCustomGrid::ShowHideSecundaryColls() {}
-void TKvxDBCustomGrid::HideSecondaryColls() {}
-void TKvxDBCustomGrid::ShowHideSeparatorCol() {}
-void TKvxDBCustomGrid::ExpandToGridWidth() {}
-void TKvxDBCustomGrid::ReorderColumns() {}
 
 void TKvxDBCustomGrid::InitConfig(const QString &formName, const QString &docName,
                                   const QString &layoutName)
@@ -881,6 +867,8 @@ int TKvxDBCustomGrid::GFilterStartCol()
 }
 
 void TKvxDBCustomGrid::InitFilter() {}
+void TKvxDBCustomGrid::ResizeFilterColumns() {}
+void TKvxDBCustomGrid::ClearFilterCells(int) {}
 
 QString TKvxDBCustomGrid::ComposeFilter(bool)
 {

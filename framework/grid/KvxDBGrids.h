@@ -260,15 +260,45 @@ public:
     void ZebraForAll(bool how);
     // The first column (index order) of that field name, letter case ignored; nullptr when none.
     TKvxDBColumn *GetColumnByFieldName(const QString &fieldName) const;
-    // Column sets and fitting; their bodies belong to the column-set part.
+    // --- Column sets and fitting (KvxDBGridColumnSets.cpp) ---------------------------------------
+    // Behind the selector column (IsSelector) one of three sets shows at a time: principal,
+    // secondary or tertiary; the columns in front of it always show.
+    // Makes the SeparatorColumn the narrow selector with its title button.
     void InitSelector();
+    // The selector button's hint names the set the next click shows.
     void InitSeparatorHint();
+    // Recounts the sets after a layout change and shows the first set that has columns.
     void ResetVisibleColls();
+    // Shows the next set (the selector button, F3) and shares the width among its columns.
     void ShowHideSecundaryColls();
+    // Back to the principal set.
     void HideSecondaryColls();
+    // The selector shows only while the columns up to it leave room.
     void ShowHideSeparatorCol();
+    // Shares the grid's spare (or missing) width among the DynamicWidth columns shown.
     void ExpandToGridWidth();
+    // Moves every column to its InternalIndex.
     void ReorderColumns();
+    // OnColumnMoved handler (grid cell columns): a column dragged across the selector joins
+    // the set shown, or leaves the sets.
+    void CfgColumnMoved(QObject *sender, int fromIndex, int toIndex);
+    // Show or hide by field name (nothing when no column has it) or by index (ignored when out
+    // of range); a hidden column is also not selectable.
+    void ArataColoana(const QString &nume);
+    void AscundeColoana(const QString &nume);
+    void ArataColoanaIdx(int index);
+    void AscundeColoanaIdx(int index);
+    void ShowHideColoana(const QString &nume, bool vizibila);
+    // The filter row's column widths follow the grid's, and its cells from index on are
+    // emptied; both do nothing without a filter row.
+    void ResizeFilterColumns();
+    void ClearFilterCells(int index);
+    // Layout editing is on.
+    bool ConfigState = false;
+    // Design time: what a column that stops being the selector gets back.
+    TColor OldSelectorColor = clNone;
+    int OldSelectorWidth = 0;
+    bool OldSelectorBtnActive = false;
     // Starts the per-user layout under the form's and the document's names; layouts are not
     // kept yet, so the grid keeps the columns its form gave it.
     void InitConfig(const QString &formName, const QString &docName, const QString &layoutName);
