@@ -104,7 +104,11 @@ TEST_F(KvxDBGridColumnSetsTest, FittingSharesTheRoomHalvesToEven)
         {"3 candidates, 5 spare: share 2, rest -1", {50, 50, 50}, 5, {51, 52, 52}},
         {"2.5 rounds to 2 when shrinking too", {50, 50}, -5, {47, 48}},
         {"a column narrower than 20 is widened to 20 out of the room", {10, 50}, 0, {20, 40}},
-        {"no column shrinks to 20 or less in the first pass", {100, 30, 25}, -30, {70, 30, 25}},
+        {"the first pass takes no column to 20 or less; the rest comes in turns from those wider "
+         "than 20",
+         {100, 30, 25},
+         -30,
+         {82, 23, 20}},
         {"too little room: no column below 20, the rest stays with the scroll bar",
          {30, 30},
          -100,
@@ -416,4 +420,50 @@ TEST_F(KvxDBGridColumnSetsTest, ShowAndHideByNameOrIndex)
     EXPECT_FALSE(Col("Cod")->Visible() || Col("Cod")->OldVisible || Col("Cod")->CanSelect());
     Sets->ArataColoanaIdx(2);
     EXPECT_TRUE(Col("Cod")->Visible() && Col("Cod")->CanSelect());
+}
+
+TEST_F(KvxDBGridColumnSetsTest, ClickingTheSelectorButtonShowsTheNextSet)
+{
+    // The people grid: ID in front of the selector, Name and Stare principal, Cod secondary.
+    Sets->SetVisible(false);
+    Grid->SetVisible(true);
+    TKvxDBColumn *selector = Grid->AddColumn(QString());
+    selector->SetIsSelector(true);
+    selector->SetIndex(1);
+    Grid->AddColumn(QStringLiteral("Cod"))->SetIsSecondary(true);
+    for (int i = 0; i < Grid->Columns()->Count(); ++i)
+        Grid->Column(i)->OldVisible = true;
+    Grid->InitForLoaded();
+    Open(3);
+    Grid->ResetVisibleColls();
+    auto shown = [this] {
+        QString names;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i)
+            if (Grid->Column(i)->Visible())
+                names += Grid->Column(i)->FieldName() + QLatin1Char('|');
+        return names;
+    };
+    EXPECT_EQ(shown(), QStringLiteral("ID||Name|Stare|"));
+    QCoreApplication::processEvents();
+
+    // The control is made again when its hint changes: it is looked up before every click.
+    auto click = [selector] {
+        QCoreApplication::processEvents();
+        TKvxDBColumnTitleCtrl *ctrl = selector->Title()->Ctrl();
+        auto *windowed = ctrl ? qobject_cast<TWinControl *>(ctrl->Control()) : nullptr;
+        if (!windowed || !windowed->Handle()->isVisible())
+            return QString();
+        QWidget *button = windowed->Handle();
+        const QString hint = windowed->Hint();
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        TestMouse::Send(button, QEvent::MouseButtonPress, centre);
+        TestMouse::Send(button, QEvent::MouseButtonRelease, centre, Qt::NoButton);
+        return hint;
+    };
+    Grid->SetFocus();
+    EXPECT_EQ(click(), QStringLiteral("Coloane#SECUNDARE#<F3>"));
+    EXPECT_EQ(shown(), QStringLiteral("ID||Cod|"));
+    EXPECT_EQ(click(), QStringLiteral("Coloane#PRINCIPALE#<F3>"));
+    EXPECT_EQ(shown(), QStringLiteral("ID||Name|Stare|"));
+    EXPECT_TRUE(Grid->Focused()) << "the grid takes the focus after switching";
 }
