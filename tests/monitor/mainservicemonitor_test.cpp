@@ -399,12 +399,15 @@ TEST_F(MainFormTest, TheGridMakesAndDeletesNoRowsOfItsOwn)
 // The user arranges the grid between START and STOP; the next window shows it so, sorted.
 TEST_F(MainFormTest, TheGridLayoutAndItsSortComeBackAtTheNextStart)
 {
-    // The layout lies in the writable program folder: this test's, not the build's.
-    struct TProgramFolderBack
+    // As the program starts, so that the grid sorts through the grid routines; the layout lies
+    // in the writable program folder, this test's and not the build's.
+    struct TStartedFramework
     {
-        ~TProgramFolderBack() { SetProgramFolder(QString()); }
+        ~TStartedFramework() { SetProgramFolder(QString()); }
     } back;
     SetProgramFolder(ProgramFolder());
+    AddKvxFrameworkModules();
+    FrameworkInit();
     CreateForm();
     const char *const suffixes[] = {"b", "c", "a"};
     for (const char *suffix : suffixes) {
@@ -437,7 +440,7 @@ TEST_F(MainFormTest, TheGridLayoutAndItsSortComeBackAtTheNextStart)
     Form.reset();
     CreateForm();
     EXPECT_EQ(Form->Grid->Column(1)->FieldName(), QLatin1String("Stare"));
-    EXPECT_EQ(column("Folder")->Width(), 211);
+    EXPECT_EQ(column("Folder")->InvisibleWidth, 211); // the stored width, before fitting
     EXPECT_FALSE(column("Port")->Visible());
     EXPECT_EQ(Form->Grid->SortedColumn(), column("Sufix"));
     EXPECT_EQ(column("Sufix")->SortedWay(), 2);
@@ -446,6 +449,8 @@ TEST_F(MainFormTest, TheGridLayoutAndItsSortComeBackAtTheNextStart)
         order << Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->AsString();
     EXPECT_EQ(order, QStringList({"c", "b", "a"}));
     Form.reset();
+    EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
+    FrameworkDone();
 }
 
 TEST_F(MainFormTest, TwoInstancesWithEmptySuffixesNeverShareOneService)
