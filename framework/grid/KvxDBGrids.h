@@ -7,9 +7,10 @@
 // sort marks, zebra rows, the found column, tree icons, record numbers, row lines, a logo
 // below the rows and a floating text panel for long texts and remarks.
 //
-// The column sets and fitting, the per-user layout, the filter row, the cell editor's
-// edit-text path and the keyboard and mouse extras are declared here for the parts that
-// build them; until then they keep the toolkit grid's behaviour.
+// The column sets and fitting (KvxDBGridColumnSets.cpp) and the per-user layout
+// (KvxDBGridLayout.cpp) have files of their own. The filter row, the cell editor's edit-text
+// path and the keyboard and mouse extras are declared here for the parts that build them;
+// until then they keep the toolkit grid's behaviour.
 
 #include "framework/controls/KvxDesignMarks.h"
 #include "framework/forms/KvxCtrl32Global.h"
