@@ -456,10 +456,6 @@ void TKvxDBColumn::Edit() {}
 
 void TKvxDBColumn::InitAutoComplete() {}
 
-void TKvxDBColumn::WriteChildObj(const QString & /*parentKey*/, IKvxWriter * /*writer*/) {}
-
-void TKvxDBColumn::ReadChildObj(const QString & /*parentKey*/, IKvxReader * /*reader*/) {}
-
 // ---------------------------------------------------------------------------------------------
 // TMyDBGridColumns
 // ---------------------------------------------------------------------------------------------

@@ -62,6 +62,12 @@ public:
     virtual void ApplyEditText() = 0;
     virtual void DoAfterUpdateData() = 0;
     virtual void DoErrorUpdateData(const std::exception &error) = 0;
+    // Whether the grid shows column sets behind a selector column: a layout then gives set
+    // membership, and the grid decides visibility.
+    virtual bool UsesColumnSets() const { return false; }
+    // Makes column the sort column with direction as it stands (no stepping); the previous
+    // sort column loses its direction.
+    virtual void AdoptSortedColumn(TKvxDBColumn *column, int direction);
 
 protected:
     ~IKvxDBColumnsGrid() = default;
@@ -236,9 +242,15 @@ public:
     // A column has no file of its own.
     void WriteObj(IKvxWriter *) override {}
     void ReadObj(IKvxReader *) override {}
-    // The column's rows of the grid's layout.
+    // The column's rows of the grid's layout (docs/formats/grid-layout.md) under parentKey +
+    // "@" + field name. Reading raises EConvertError for a colour or switch that is no number
+    // and a set or visibility flag that is no Boolean; a bad width, index or sort direction is
+    // skipped by itself.
     void WriteChildObj(const QString &parentKey, IKvxWriter *writer) override;
     void ReadChildObj(const QString &parentKey, IKvxReader *reader) override;
+    // Set when the designed colours were restored on purpose: the next saves write them as
+    // rows, where colours equal to the designed ones are otherwise left out.
+    bool ColorsRestored = false;
 
     // --- Fields read by the grid and the title control ---------------------------------------
     bool WithDrawFocusRect = true;

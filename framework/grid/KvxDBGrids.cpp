@@ -209,9 +209,6 @@ void TKvxDBCustomGrid::Loaded()
 
 void TKvxDBCustomGrid::InitForLoaded()
 {
-    FSeparatorColumn = -1;
-    PrincipalCount = SecondaryCount = TertiaryCount = 0;
-    SeparatorMode = smsNone;
     ForceSameColor = Font()->Color() == Color();
     if (!ForceSameColor) {
         SetGridFontSize(this, Font());
@@ -239,8 +236,24 @@ void TKvxDBCustomGrid::InitForLoaded()
             // A column whose colours or fonts cannot be read keeps them as they are.
         }
         column->OriginalFieldName = column->FieldName();
-        if (designing)
-            continue;
+    }
+    if (designing) {
+        FSeparatorColumn = -1;
+        PrincipalCount = SecondaryCount = TertiaryCount = 0;
+        SeparatorMode = smsNone;
+    } else {
+        CountColumnSets(false);
+    }
+}
+
+void TKvxDBCustomGrid::CountColumnSets(bool dynamicAfterSelector)
+{
+    FSeparatorColumn = -1;
+    PrincipalCount = SecondaryCount = TertiaryCount = 0;
+    SeparatorMode = smsNone;
+    TMyDBGridColumns *columns = Columns();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKvxDBColumn *column = columns->Items(i);
         if (column->Width() > 0)
             column->InvisibleWidth = column->Width();
         if (column->IsSecondary()) {
@@ -254,6 +267,8 @@ void TKvxDBCustomGrid::InitForLoaded()
         }
         if (column->IsAutoComplete())
             column->InitAutoComplete();
+        if (dynamicAfterSelector && FSeparatorColumn >= 0)
+            column->SetDynamicWidth(true);
         if (column->IsSelector()) {
             SeparatorMode = smsPrincipale;
             FSeparatorColumn = i;
@@ -401,21 +416,6 @@ TKvxDBColumn *TKvxDBCustomGrid::GetColumnByFieldName(const QString &fieldName) c
             return columns->Items(i);
     return nullptr;
 }
-
-void TKvxDBCustomGrid::InitConfig(const QString &formName, const QString &docName,
-                                  const QString &layoutName)
-{
-    Q_UNUSED(formName);
-    Q_UNUSED(docName);
-    Q_UNUSED(layoutName);
-}
-
-void TKvxDBCustomGrid::InitRunTimeConfig() {}
-
-void TKvxDBCustomGrid::WriteObj(IKvxWriter *) {}
-void TKvxDBCustomGrid::ReadObj(IKvxReader *) {}
-void TKvxDBCustomGrid::WriteChildObj(const QString &, IKvxWriter *) {}
-void TKvxDBCustomGrid::ReadChildObj(const QString &, IKvxReader *) {}
 
 // ---------------------------------------------------------------------------------------------
 // Layout

@@ -7,9 +7,10 @@
 // sort marks, zebra rows, the found column, tree icons, record numbers, row lines, a logo
 // below the rows and a floating text panel for long texts and remarks.
 //
-// The column sets and fitting, the per-user layout, the filter row, the cell editor's
-// edit-text path and the keyboard and mouse extras are declared here for the parts that
-// build them; until then they keep the toolkit grid's behaviour.
+// The column sets and fitting (KvxDBGridColumnSets.cpp) and the per-user layout
+// (KvxDBGridLayout.cpp) have files of their own. The filter row, the cell editor's edit-text
+// path and the keyboard and mouse extras are declared here for the parts that build them;
+// until then they keep the toolkit grid's behaviour.
 
 #include "framework/controls/KvxDesignMarks.h"
 #include "framework/forms/KvxCtrl32Global.h"
@@ -17,6 +18,7 @@
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "platform/dbcontrols/DBGrids.h"
+#include "platform/toolkit/Menus.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -28,9 +30,9 @@ class TCheckBox;
 class TForm;
 class TGraphic;
 class TImageList;
+class TKvxTouchButton;
 class TLabel;
 class TPanel;
-class TPopupMenu;
 class TKvxDBSQLTable;
 class TKvxDBGridStateDataLink;
 class TStringList;
@@ -106,6 +108,13 @@ using TColumnEditorCallback = std::function<void(QObject *sender, TColumnEditorM
 // Called with a lookup-button column whose cell button was clicked; no part of this program
 // installs one.
 inline std::function<void(TKvxDBColumn *column)> ColumnButtonHook;
+
+// The column editor over a grid (viewMode: opened from a browse form); nothing is edited
+// without it.
+inline std::function<void(TKvxDBCustomGrid *grid, bool viewMode)> ColumnEditorHook;
+// Saves the settings of the search or browse form that owns a grid after the column editor ran
+// in view mode; nothing without one.
+inline std::function<void(TComponent *owner)> SaveOwnerFormConfigHook;
 
 // The grid's cell editor. Its painting and edit-text behaviour belong to the editor's part;
 // here it carries the grid's paint event.
@@ -293,16 +302,10 @@ public:
     // emptied; both do nothing without a filter row.
     void ResizeFilterColumns();
     void ClearFilterCells(int index);
-    // Layout editing is on.
-    bool ConfigState = false;
     // Design time: what a column that stops being the selector gets back.
     TColor OldSelectorColor = clNone;
     int OldSelectorWidth = 0;
     bool OldSelectorBtnActive = false;
-    // Starts the per-user layout under the form's and the document's names; layouts are not
-    // kept yet, so the grid keeps the columns its form gave it.
-    void InitConfig(const QString &formName, const QString &docName, const QString &layoutName);
-    void InitRunTimeConfig();
 
     // --- Local filter ---------------------------------------------------------------------------
     // Installs the grid's own record filter on its dataset; the grid removes it when it goes,
@@ -350,11 +353,60 @@ public:
     using TCustomGrid::LeftCol;
     using TCustomGrid::Row;
 
-    // --- IKvxPersistent (the layout's rows are the layout part's) -------------------------------
+    // --- Per-user layout and configuration menu (KvxDBGridLayout.cpp) ---------------------------
+    // The layout lies in the settings file LayoutFolder() + SaveName, one row per column and
+    // property under "Grid@" + grid name + "@" + field name. AutoTestMode skips every file
+    // access; every read and write swallows its errors, so a missing, locked or damaged file
+    // leaves the grid as designed.
+
+    // Names the layout (masterName, or form + "_" + grid + "_" + document when it is "?"),
+    // places the configuration button on the grid's parent unless the grid has a refresh
+    // button, reads the layout and fits the columns.
+    void InitConfig(const QString &formName, const QString &docName, const QString &masterName);
+    // The same for a grid the run-time designer built: the designed colours are remembered and
+    // the column sets counted again after the read.
+    void InitRunTimeConfig(const QString &formName, const QString &docName,
+                           const QString &masterName);
+    // Writes the layout when editing is on (the form closes); the editing state stays.
+    void StopConfig();
+    // Does nothing: the layout is written when editing ends and in StopConfig.
+    void SaveConfig() {}
+    // Toggles layout editing; leaving it writes the layout and reads it back.
+    void BConfigClick(QObject *sender);
+    // The configuration menu and the commands the browse forms and the column editor call.
+    void AratacoloaneClick(QObject *sender);
+    void BoldTileClick(QObject *sender);
+    void UnboldTileClick(QObject *sender);
+    void LeftTileClick(QObject *sender);
+    void CenterTileClick(QObject *sender);
+    void ImportconfigurariClick(QObject *sender);
+    void DelconfigurariClick(QObject *sender);
+    void FixedColorClick(QObject *sender);
+    void ColorClick(QObject *sender);
+    void AllColorsClick(QObject *sender);
+    // The folder of the layout files: ConfigFolder, or the writable program folder while
+    // ConfigFolder is empty.
+    static QString LayoutFolder();
+
+    QString SaveName;
+    // Layout editing is on.
+    bool ConfigState = false;
+    bool SkipFocus = false;
+    // The configuration button lives on the grid's parent, which frees it.
+    QPointer<TKvxTouchButton> BConfig;
+    TPopupMenu *PopupConfig() const { return FPopupConfig.get(); }
+    QPointer<TComponent> OldPopup;
+
+    // --- IKvxPersistent ----------------------------------------------------------------------
+    // Errors of a read or write are swallowed.
     void WriteObj(IKvxWriter *writer) override;
     void ReadObj(IKvxReader *reader) override;
+    // Every column's rows under parentKey + "@" + grid name; a conversion error of a column
+    // row ends the read with the columns read so far kept.
     void WriteChildObj(const QString &parentKey, IKvxWriter *writer) override;
     void ReadChildObj(const QString &parentKey, IKvxReader *reader) override;
+    bool UsesColumnSets() const override { return SeparatorMode != smsNone; }
+    void AdoptSortedColumn(TKvxDBColumn *column, int direction) override;
 
     // --- New virtual operations, in slot order --------------------------------------------------
     virtual void TitleDblClick(TColumn *column);
@@ -485,6 +537,18 @@ private:
     QPoint FLastMouseDownPos;
     bool FIsColMoving = false;
     QPointer<TDataSet> FLocalFilterDataSet;
+    // Layout: the configuration menu, made on first use.
+    std::unique_ptr<TPopupMenu> FPopupConfig;
+    // Reads or writes the layout in fileName (empty: the grid's own file); errors swallowed.
+    void UseLayoutFile(const QString &fileName, bool write);
+    // After loading: widths remembered for hiding, the secondary and tertiary sets counted and
+    // hidden, the selector readied; dynamicAfterSelector makes the columns after it fit.
+    void CountColumnSets(bool dynamicAfterSelector);
+    // The layout's name, and the configuration button unless the grid has a refresh button.
+    void NameLayout(const QString &formName, const QString &docName, const QString &masterName);
+    void PlaceConfigButton();
+    void MakeConfigMenu();
+    void SetTitleSwitches(void (TKvxDBColumn::*setter)(int), int value);
 };
 
 class TKvxDBGrid : public TKvxDBCustomGrid

@@ -19,6 +19,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ProgramFolder.h"
 #include "platform/rtl/StopFlag.h"
 #include "platform/system/EventLog.h"
 #include "platform/system/Services.h"
@@ -26,6 +27,7 @@
 #include "platform/toolkit/FrameworkInit.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/support/MouseInput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -392,6 +394,63 @@ TEST_F(MainFormTest, TheGridMakesAndDeletesNoRowsOfItsOwn)
     }
     Form.reset();
     EXPECT_EQ(SavedRows(), 2);
+}
+
+// The user arranges the grid between START and STOP; the next window shows it so, sorted.
+TEST_F(MainFormTest, TheGridLayoutAndItsSortComeBackAtTheNextStart)
+{
+    // As the program starts, so that the grid sorts through the grid routines; the layout lies
+    // in the writable program folder, this test's and not the build's.
+    struct TStartedFramework
+    {
+        ~TStartedFramework() { SetProgramFolder(QString()); }
+    } back;
+    SetProgramFolder(ProgramFolder());
+    AddKvxFrameworkModules();
+    FrameworkInit();
+    CreateForm();
+    const char *const suffixes[] = {"b", "c", "a"};
+    for (const char *suffix : suffixes) {
+        AddFolder(MakeInstance(QLatin1String(suffix), FreePort()));
+        Form->mtInstances->Edit();
+        Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->SetAsString(QLatin1String(suffix));
+        Form->mtInstances->Post();
+    }
+    const auto column = [this](const char *field) {
+        return Form->Grid->GetColumnByFieldName(QLatin1String(field));
+    };
+    const auto click = [](TWinControl *control) {
+        QWidget *widget = control->Handle();
+        const QPoint global = widget->mapToGlobal(widget->rect().center());
+        TestMouse::Send(widget, QEvent::MouseButtonPress, global);
+        TestMouse::Send(widget, QEvent::MouseButtonRelease, global, Qt::NoButton);
+    };
+    ASSERT_NE(Form->Grid->BConfig, nullptr);
+    click(Form->Grid->BConfig);
+    ASSERT_TRUE(Form->Grid->ConfigState);
+    column("Stare")->SetIndex(1);
+    column("Folder")->SetWidth(211);
+    Form->Grid->AscundeColoana(QStringLiteral("Port"));
+    Form->Grid->SetSortedColumn(column("Sufix"));
+    Form->Grid->SetSortedColumn(column("Sufix"));
+    click(Form->Grid->BConfig);
+    ASSERT_FALSE(Form->Grid->ConfigState);
+    EXPECT_TRUE(QFile::exists(ProgramFolder() + QStringLiteral("frmServiceMonitor_Grid_0")));
+
+    Form.reset();
+    CreateForm();
+    EXPECT_EQ(Form->Grid->Column(1)->FieldName(), QLatin1String("Stare"));
+    EXPECT_EQ(column("Folder")->InvisibleWidth, 211); // the stored width, before fitting
+    EXPECT_FALSE(column("Port")->Visible());
+    EXPECT_EQ(Form->Grid->SortedColumn(), column("Sufix"));
+    EXPECT_EQ(column("Sufix")->SortedWay(), 2);
+    QStringList order;
+    for (Form->mtInstances->First(); !Form->mtInstances->Eof(); Form->mtInstances->Next())
+        order << Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->AsString();
+    EXPECT_EQ(order, QStringList({"c", "b", "a"}));
+    Form.reset();
+    EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
+    FrameworkDone();
 }
 
 TEST_F(MainFormTest, TwoInstancesWithEmptySuffixesNeverShareOneService)
