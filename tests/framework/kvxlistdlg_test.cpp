@@ -5,14 +5,19 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxImageProviders.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/forms/KvxHooks.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 
@@ -420,6 +425,70 @@ TEST_F(KvxListDlgTest, RowsAreDrawnInTheirColoursAndDeletedRowsAreMarked)
         EXPECT_FALSE(Dialog.GetItem(2)->Deleted);
     });
     Dialog.Execute(nullptr);
+}
+
+TEST_F(KvxListDlgTest, AGlyphStandsBeforeTheTextBehindItsLine)
+{
+    const bool ownSource = !GlobalImageSource;
+    if (ownSource)
+        InitKvxImageSource();
+    auto &glyphs = GlobalImageSource->GlifeImg()->GlifeImageList;
+    const QPointer<TBitmap> saved = glyphs[glPermis];
+    // White corners (the transparent colour) round a blue middle.
+    TBitmap glyph(8, 8);
+    glyph.Canvas()->Brush()->SetColor(clWhite);
+    glyph.Canvas()->FillRect(QRect(0, 0, 8, 8));
+    glyph.Canvas()->Brush()->SetColor(clBlue);
+    glyph.Canvas()->FillRect(QRect(2, 2, 4, 4));
+    glyphs[glPermis] = &glyph;
+    Dialog.UseColors = true;
+    Dialog.UseGlife = true;
+    constexpr TColor kBack = RGB(150, 150, 150);
+    auto item = std::make_unique<TKvxListDlgItem>(QStringLiteral("a"));
+    item->BkColor = kBack;
+    item->GlifeKind = glPermis;
+    Dialog.Add(std::move(item));
+    WhileOpen([&](TKvxListDialogFrm &form) {
+        const QImage image = GridWidget(form)->grab().toImage();
+        const QRect cell = form.Grid->CellRect(1, 0);
+        const int glyphTop = cell.top() + (cell.height() - 8) / 2;
+        const QColor row = ColorToQColor(DarkenColor(kBack, 5));
+        EXPECT_EQ(image.pixelColor(cell.left() + 4, glyphTop), row) << "corner made transparent";
+        EXPECT_EQ(image.pixelColor(cell.left() + 7, glyphTop + 3), QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(cell.left() + 15, cell.center().y()),
+                  ColorToQColor(ColorFromText(QStringLiteral("cl1"))))
+            << "the line at twice the glyph's width";
+    });
+    Dialog.Execute(nullptr);
+    glyphs[glPermis] = saved;
+    if (ownSource)
+        DoneKvxImageSource();
+}
+
+TEST_F(KvxListDlgTest, TheWindowWearsTheCurrentModulesTheme)
+{
+    const bool ownThemes = !DesignObjects[0];
+    const bool gradient = GradientTitleBars;
+    const TColor hint = Application->HintColor();
+    if (ownThemes)
+        InitDesignModule();
+    TMainWindowState state;
+    state.Kind = mListe;
+    MainWindowState = &state;
+    const TDesignObj *design = DesignObjects[size_t(mListe)];
+    AddAll({"a"});
+    WhileOpen([&](TKvxListDialogFrm &form) {
+        EXPECT_EQ(form.Color(), design->ViewColor);
+        EXPECT_EQ(form.Grid->Color(), LightenColor(design->ViewGColor, 40));
+        EXPECT_EQ(form.KvxTitleBar1->TitleColor(), design->VTitleFontColor);
+        EXPECT_TRUE(form.SkipSQLParams);
+    });
+    Dialog.Execute(nullptr);
+    MainWindowState = nullptr;
+    if (ownThemes)
+        DoneDesignModule();
+    GradientTitleBars = gradient;
+    Application->SetHintColor(hint);
 }
 
 TEST_F(KvxListDlgTest, ExecutePointShowsNoCaptionAndNoBeforeShow)
