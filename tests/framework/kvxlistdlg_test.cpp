@@ -546,6 +546,58 @@ TEST_F(KvxListDlgTest, SearchKeysAndTheTouchPadGoThroughTheirHooks)
     AlphaKeysExecuteHook = nullptr;
 }
 
+TEST_F(KvxListDlgTest, TouchModeOpensThePadAtOnce)
+{
+    AddAll({"a", "b"});
+    TouchMode = true;
+    WhileOpen([](TKvxListDialogFrm &form) {
+        EXPECT_EQ(form.ModalResult(), mrNone) << "without the pad the window stays open";
+    });
+    EXPECT_EQ(Dialog.Execute(nullptr), -1);
+
+    int pads = 0;
+    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &, QString &) {
+        ++pads;
+        return int(mrOk);
+    };
+    EXPECT_EQ(Dialog.Execute(nullptr), 0) << "the pad's OK chose the first row unasked";
+    EXPECT_EQ(pads, 1);
+    EXPECT_EQ(Runner->Pending(), 0u);
+    AlphaKeysExecuteHook = nullptr;
+    TouchMode = false;
+}
+
+TEST_F(KvxListDlgTest, APressReportsTheSelectedRangeToAClientsHandler)
+{
+    AddAll({"a", "b", "c"});
+    QObject *sender = nullptr;
+    int column = -1;
+    int row = -1;
+    Dialog.OnBeforeShowDlg = [&](QObject *) {
+        TStringGrid *grid = Dialog.DlgForm()->Grid;
+        grid->SetOptions(grid->Options() | goRangeSelect);
+        grid->OnSelectCell = [&, grid](QObject *who, int aCol, int aRow, bool &) {
+            // The grid asks too, as the current cell moves; the press's call comes last.
+            if (who == grid)
+                return;
+            sender = who;
+            column = aCol;
+            row = aRow;
+        };
+    };
+    TKvxListDialogFrm *window = nullptr;
+    WhileOpen([&](TKvxListDialogFrm &form) {
+        window = &form;
+        const QPoint at = form.Grid->CellRect(1, 2).center();
+        form.Grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(at.x(), at.y()));
+        form.Grid->Perform(WM_LBUTTONUP, 0, MakeLParam(at.x(), at.y()));
+        EXPECT_EQ(sender, window) << "the window, not the list, is the sender";
+        EXPECT_EQ(column, 2) << "the selection's bottom row";
+        EXPECT_EQ(row, 2) << "its top row";
+    });
+    Dialog.Execute(nullptr);
+}
+
 TEST_F(KvxListDlgTest, AChoiceMadeByTypingIsRecorded)
 {
     AddAll({"Alfa", "Beta"});
