@@ -1139,7 +1139,7 @@ void TfrmServiceMonitor::RunUpgrade()
 std::optional<QString> TfrmServiceMonitor::PickVersion(const QStringList &folders, int visibleRows)
 {
     const auto dialog = std::make_unique<TKvxListDlg>(nullptr);
-    dialog->Caption = QStringLiteral("Selecteaza folder versiune");
+    dialog->SetCaption(QStringLiteral("Selecteaza folder versiune"));
     dialog->UseColors = true;
     dialog->GridFont()->SetName(QStringLiteral("Segoe UI"));
     dialog->GridFont()->SetSize(10);
@@ -1152,7 +1152,7 @@ std::optional<QString> TfrmServiceMonitor::PickVersion(const QStringList &folder
         item->FntColor = clBlack;
         dialog->Add(std::move(item));
     }
-    dialog->VisibleItems = visibleRows;
+    dialog->SetVisibleItems(visibleRows);
     const int picked = dialog->Execute(BUpgrade);
     const TKvxListDlgItem *item = dialog->GetItem(picked);
     if (!item)

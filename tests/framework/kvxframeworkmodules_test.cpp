@@ -46,6 +46,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
+                                  "KvxListDlg",
                                   "KvxForms",
                                   "KvxMessageBox",
                                   "KvxMessageForm",
@@ -78,7 +79,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_NE(ParsingTokens.get(), nullptr);
     EXPECT_NE(FormsPattern.get(), nullptr);
     EXPECT_NE(KvxMessageBox::RememberedAnswers.get(), nullptr);
-    for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm", "TMessageForm"})
+    for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm", "TMessageForm",
+                                  "TKvxListDialogFrm", "TKvxListDlg"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})

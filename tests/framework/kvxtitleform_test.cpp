@@ -1,6 +1,7 @@
 // The titled framework window: its bar and frame, dragging and maximising, customizers and
 // the dialog's SQL steps on show and close.
 
+#include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -261,9 +262,11 @@ TEST(KvxTitleFormTest, MessageBoxAndListDialogAreTitledWindows)
 {
     std::unique_ptr<TMessageForm> box(TForm::Create<TMessageForm>(nullptr));
     std::unique_ptr<TKvxListDialogFrm> list(TForm::Create<TKvxListDialogFrm>(nullptr));
+    ASSERT_NE(box->TitleBar(), nullptr);
+    EXPECT_EQ(box->TitleBar()->Height(), 0);
+    ASSERT_NE(list->TitleBar(), nullptr);
+    EXPECT_EQ(list->TitleBar()->Parent(), list->PTit) << "the list's bar is its move panel's";
     for (TKvxTitleForm *form : std::initializer_list<TKvxTitleForm *>{box.get(), list.get()}) {
-        ASSERT_NE(form->TitleBar(), nullptr);
-        EXPECT_EQ(form->TitleBar()->Height(), 0) << form->Name().toStdString();
         form->SetBounds(0, 0, 200, 120);
         form->Show();
     }
