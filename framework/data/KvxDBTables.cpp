@@ -184,3 +184,38 @@ void Finalize()
 }
 
 } // namespace KvxDBTables
+
+// --- TKvxDBTable --------------------------------------------------------------------------------
+
+const std::array<TKvxDBTableSPStruc, 6> KvxDBTableSPs = {{
+    {QStringLiteral("SP_GOTORECORD"), 1},
+    {QStringLiteral("SP_CLEARTABLE"), 1},
+    {QStringLiteral("SP_LOCKRECORD"), 1},
+    {QStringLiteral("SP_DELETERECORD"), 1},
+    {QStringLiteral("SP_INSERTRECORD"), 0},
+    {QStringLiteral("SP_POSTRECORDS"), 2},
+}};
+
+TKvxDBTable::TKvxDBTable(TComponent *owner)
+    : TKvxDBSQLTable(owner)
+{
+    for (int kind = tspGOTO; kind <= tspPOST; ++kind) {
+        FSQLProcs[kind] = new TKvxDBStoredProc(nullptr);
+        FSQLProcs[kind]->SetProcName(KvxDBTableSPs[kind].SPName);
+    }
+    SetCachedUpdates(true);
+    OnReconcileError = [this](TDataSet *dataSet, const Exception &error,
+                              TMemTable::TUpdateKind kind, TMemTable::TReconcileAction &action) {
+        ApplyUpdatesError(dataSet, error, kind, action);
+    };
+}
+
+TKvxDBTable::~TKvxDBTable()
+{
+    for (TKvxDBStoredProc *&proc : FSQLProcs) {
+        delete proc;
+        proc = nullptr;
+    }
+    FreeCursorClone(FClone);
+    FreeCursorClone(FClone1);
+}
