@@ -11,10 +11,17 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
 
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBSQLTable.h"
+
+#include "framework/grid/KvxDBDataViewProps.h"
+
 #include <QPointer>
+#include <array>
 #include <functional>
 
-class TKvxDBSQLTable;
+class TForm;
+class TKvxSQLConnection;
 
 // A second cursor over source's rows, owned by source; and the freeing of one (closed first),
 // leaving the reference nil. Shared by the framework's tables.
@@ -59,6 +66,329 @@ public:
     // Size comes before precision, as in the table's own definitions.
     TFieldDef &AddField(const QString &fieldName, TFieldType fieldType, int size, int precision);
 };
+
+// --- TKvxDBTable --------------------------------------------------------------------------------
+
+namespace KvxDBTablesTypes {
+Q_NAMESPACE
+
+// The edit state of the record on the server. The order matters: a state before dsNetBrowse is
+// an editing one.
+enum TKvxDBNetState { dsNetInsert, dsNetEdit, dsNetBrowse, dsNetInactive };
+Q_ENUM_NS(TKvxDBNetState)
+
+// The six server procedures of a table's package.
+enum TKvxDBTableSPTypes { tspGOTO, tspCLEAR, tspLOCK, tspDELETE, tspINSERT, tspPOST };
+Q_ENUM_NS(TKvxDBTableSPTypes)
+} // namespace KvxDBTablesTypes
+
+using KvxDBTablesTypes::TKvxDBNetState;
+using KvxDBTablesTypes::TKvxDBTableSPTypes;
+using enum KvxDBTablesTypes::TKvxDBNetState;
+using enum KvxDBTablesTypes::TKvxDBTableSPTypes;
+
+struct TKvxDBTableSPStruc
+{
+    QString SPName;
+    int SPParamCount = 0;
+};
+
+// The procedure name and parameter count of each kind, indexed by TKvxDBTableSPTypes.
+extern const std::array<TKvxDBTableSPStruc, 6> KvxDBTableSPs;
+
+using TNetStateChangeEvent =
+    std::function<void(QObject *sender, TKvxDBNetState oldNetState, TKvxDBNetState netState)>;
+// Saves the record some other way than through the POST procedure; lastID gets the saved id.
+using TRemotePostRecord =
+    std::function<void(QObject *sender, TKvxDBStoredProc *originalStoredProc, qint64 &lastID)>;
+using TRemoteRefreshRecord = std::function<void(QObject *sender, qint64 lastID)>;
+// Items the application adds to the fields of a table as it opens (internal-calculated).
+using TKvxDBAddFieldsEvent = std::function<void(TFieldDefList &fieldList)>;
+
+// The editable table of one database table. The record being edited lives in a work table on
+// the server ("TMP_" + name), which six procedures of the table's package fill from the real
+// data, empty, lock, create, delete and write back; the query reads the work table and keeps
+// the user's changes in its change log until they are applied. Applications use the master
+// and detail tables; this class leaves the two open hooks abstract.
+class TKvxDBTable : public TKvxDBSQLTable
+{
+    Q_OBJECT
+    Q_PROPERTY(KvxDBCtrl32GlobalTypes::TKvxDBEditMode EditMode READ EditMode WRITE SetEditMode)
+    Q_PROPERTY(bool ModuleOpen READ ModuleOpen WRITE SetModuleOpen)
+    Q_PROPERTY(KvxDBTablesTypes::TKvxDBNetState NetState READ NetState WRITE SetNetState)
+    Q_PROPERTY(int Level READ Level WRITE SetLevel)
+    Q_PROPERTY(int TableID READ TableID WRITE SetTableID)
+    Q_PROPERTY(int MaxCachedChanges READ MaxCachedChanges WRITE SetMaxCachedChanges)
+    Q_PROPERTY(bool AutoNumbering READ AutoNumbering WRITE SetAutoNumbering)
+    Q_PROPERTY(
+        QString AutoNumberingFieldName READ AutoNumberingFieldName WRITE SetAutoNumberingFieldName)
+    Q_PROPERTY(QString TableName READ TableName WRITE SetTableName)
+    Q_PROPERTY(QString NumeTabla READ NumeTabla)
+public:
+    explicit TKvxDBTable(TComponent *owner);
+    ~TKvxDBTable() override;
+
+    // Published.
+    TKvxDBEditMode EditMode() const { return FEditMode; }
+    void SetEditMode(TKvxDBEditMode value) { FEditMode = value; }
+    bool ModuleOpen() const { return FModuleOpen; }
+    void SetModuleOpen(bool value) { FModuleOpen = value; }
+    TKvxDBNetState NetState() const { return FNetState; }
+    // When the value differs: stored, then OnNetStateChange.
+    virtual void SetNetState(TKvxDBNetState value);
+    // -1 stored: one more than the level of the table behind MasterSource, else -1.
+    int Level() const;
+    void SetLevel(int value) { FLevel = value; }
+    int TableID() const { return FTableID; }
+    void SetTableID(int value) { FTableID = value; }
+    // Above 0: the post that brings the change log to this many rows applies it.
+    int MaxCachedChanges() const { return FMaxCachedChanges; }
+    void SetMaxCachedChanges(int value) { FMaxCachedChanges = value; }
+    // Both accepted only while the table is closed; an empty name is ignored.
+    bool AutoNumbering() const { return FAutoNumbering; }
+    void SetAutoNumbering(bool value);
+    QString AutoNumberingFieldName() const { return FAutoNumberingFieldName; }
+    void SetAutoNumberingFieldName(const QString &value);
+    QString TableName() const { return FTableName; }
+    void SetTableName(const QString &value) { FTableName = value; }
+    // TableName after its schema and "TMP_", upper-cased; empty for a name without "TMP_".
+    QString NumeTabla();
+
+    // Public.
+    TKvxDBTable *TblExtensie() const { return FTblExtensie; }
+    void SetTblExtensie(TKvxDBTable *value);
+    TKvxDBTable *TblExtensieSec() const { return FTblExtensieSec; }
+    void SetTblExtensieSec(TKvxDBTable *value);
+    bool ObjectChanged() { return GetObjectChanged(); }
+    qint64 MasterRecord() { return GetMasterRecord(); }
+    bool Changed() { return GetChanged(); }
+    // The view's FormIdent, 1 without a view.
+    quint32 ParentFormIdent() const;
+    TKvxDBDataViewProps *CurrentView() const { return FCurrentView; }
+    // Nil only clears CurrentViewDataset; anything but view properties raises.
+    void SetCurrentView(QObject *value);
+    void ClearCurrentView();
+    TDataSet *CurrentViewDataset() const { return FCurrentViewDataset; }
+    TForm *CurrentEditForm() const;
+    QString PackageName() const { return FPackageName; }
+    void SetPackageName(const QString &value) { FPackageName = value; }
+    qint64 LastRecId() const { return FLastRecId; }
+    bool IsLocked() const { return FIsLocked; }
+
+    // The two clone cursors over the table's rows, made on first use (cached updates on).
+    // Clone's AfterInsert runs CloneAfterInsert.
+    TMemTable *Clone();
+    TMemTable *Clone1();
+    void SaveStateClone();
+    void ReleaseClone();
+    void RealocaClone();
+    void RestoreStateClone();
+
+    // The change log to the database: the batched apply when key fields are set, else the
+    // platform's apply; "NetUpdateRecord error" when rows failed.
+    virtual void ApplyCachedChanges();
+    // The platform apply's reconcile event: drops the row's change and shows the error.
+    void ApplyUpdatesError(TDataSet *dataSet, const Exception &error,
+                           TMemTable::TUpdateKind updateKind, TMemTable::TReconcileAction &action);
+    // Writes 1, 2, 3 ... into AutoNumberingFieldName in natural order.
+    void RenumberRows();
+
+    // Opens a closed table without reading a record through the server.
+    void OpenForAppend();
+    QString GetStoredProcName(TKvxDBTableSPTypes index) const;
+    void SetStoredProcName(TKvxDBTableSPTypes index, const QString &value);
+    TKvxDBStoredProc *StoredProc(TKvxDBTableSPTypes index) const { return FSQLProcs[index]; }
+
+    // The new virtual operations, in slot order.
+    virtual void BeforeTableOpen() = 0;
+    virtual void AfterTableOpen() = 0;
+    virtual void CloneAfterInsert(TDataSet *dataSet);
+    virtual void SetGotoParams();
+    virtual void SetClearParams();
+    virtual void SetLockParams();
+    virtual void SetInsertParams();
+    virtual void SetDeleteParams();
+    virtual void SetPostParams();
+    virtual bool GetChanged();
+    virtual bool GetObjectChanged();
+    virtual qint64 GetMasterRecord();
+    virtual void DoPostDetails();
+    virtual void DoDeleteDetails();
+    virtual void DoCancelDetails();
+    virtual void DoLockDetails();
+    virtual void DoUnlockDetails();
+    // When editing: the change log applied, then NetPost. Errors leave.
+    virtual void PostPendingEdit();
+    virtual void DoDetailsOpened();
+    virtual void LoadProcParams();
+    // Empties the work table; a failure is swallowed.
+    virtual void ClearTable();
+    virtual void NetEdit();
+    virtual void NetPost();
+    virtual void NetDelete();
+    virtual void NetCancel();
+    virtual void NetAppend();
+    virtual void NetNext();
+    virtual void NetPrev();
+    virtual void NetFirst();
+    virtual void NetLast();
+    virtual void NetRefresh();
+    virtual void LockRecord(bool fakeLock);
+    virtual void UnlockRecord();
+    virtual void DeleteRecord();
+    virtual void PostRecord();
+    virtual void NewRecord();
+    virtual bool IsEOF();
+    virtual bool IsBOF();
+
+    // Events.
+    TDataSetNotifyEvent OnCreateIndex;
+    TNetStateChangeEvent OnNetStateChange;
+    TDataSetNotifyEvent BeforeNetRefresh, AfterNetRefresh;
+    TDataSetNotifyEvent BeforeNetEdit, AfterNetEdit;
+    TDataSetNotifyEvent BeforeNetPost, AfterNetPost;
+    TDataSetNotifyEvent BeforeNetDelete, AfterNetDelete;
+    TDataSetNotifyEvent BeforeNetCancel, AfterNetCancel;
+    TDataSetNotifyEvent BeforeNetAppend, AfterNetAppend;
+    TKvxDBAddFieldsEvent OnAddFields;
+    TRemotePostRecord OnRemotePostRecord;
+    TRemoteRefreshRecord OnRemoteRefreshRecord;
+
+    // The saved state of the clones (SaveStateClone / RestoreStateClone).
+    QString FCloneIndexname;
+    QString FCloneFilter;
+    QString FClone1Indexname;
+    QString FClone1Filter;
+    bool FCloneFiltered = false;
+    bool FClone1Filtered = false;
+    bool FCloneAlocat = false;
+    bool FClone1Alocat = false;
+    // This table is some table's extension.
+    bool isCustomTable = false;
+    // A refresh through the server runs.
+    bool inNetRefresh = false;
+    // Locks are local only: no lock procedure or function runs.
+    bool SkipLockRecord = false;
+    // Saves and refreshes go through OnRemotePostRecord / OnRemoteRefreshRecord.
+    bool RemotePostRecord = false;
+    // The document type; keys the configured actions.
+    int TipDocTbl = 0;
+
+protected:
+    void DoBeforeOpen() override;
+    void InternalOpen() override;
+    void DoAfterOpen() override;
+    void DoAfterClose() override;
+    void DoAfterPost() override;
+
+    // The platform's check and "NetDatasetClosed" while the net state is inactive.
+    void CheckNetActive() const;
+    // The connection's company schema; empty without a framework connection.
+    QString Schema() const;
+    bool Editing() const { return FNetState < dsNetBrowse; }
+    // PostgreSQL: a transaction (a savepoint inside one) on the table's connection; Oracle:
+    // nothing. The rollback does nothing when no transaction is open.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    // One call "in a transaction": on PostgreSQL started on the table's connection (a savepoint
+    // inside an open one), committed or rolled back once; only what it started is ever rolled
+    // back, and it rolls back when it goes while still open. Nothing on Oracle.
+    class TTableTransaction
+    {
+    public:
+        explicit TTableTransaction(TKvxDBTable *table);
+        ~TTableTransaction();
+        TTableTransaction(const TTableTransaction &) = delete;
+        TTableTransaction &operator=(const TTableTransaction &) = delete;
+        void Start(TKvxDBTable *table);
+        void Commit();
+        void Rollback();
+
+    private:
+        QPointer<TSQLConnection> FConnection;
+        bool FOpen = false;
+    };
+    // Reads the work table again after the procedures refilled it; a current row that is gone
+    // from it is no error.
+    void RefreshWorkTable();
+    // The batched apply of the change log: 0 when deletes, inserts and updates all went, else 1.
+    int FastApplyUpdates(bool autonomous = false);
+
+    TKvxDBEditMode FEditMode;
+    // NetAppend runs.
+    bool inAppend = false;
+    bool FModuleOpen = false;
+    QPointer<TKvxDBDataViewProps> FCurrentView;
+    QPointer<TDataSet> FCurrentViewDataset;
+    int FTableID = 0;
+    bool FIsLocked = false;
+    TKvxDBNetState FNetState = dsNetInactive;
+    int FLevel = -1;
+    QString FPackageName;
+    bool FAutoNumbering = false;
+    QString FAutoNumberingFieldName = QStringLiteral("AutoNumbering");
+    // The server procedures are bound to the connection.
+    bool FAlreadyLoaded = false;
+    // NetPost runs the platform's Post.
+    bool FInsidePost = false;
+    // The id the last save answered.
+    qint64 FLastRecId = 0;
+    int FMaxCachedChanges = 0;
+    // Opening reads no record through the server (OpenForAppend, a master opening its details).
+    bool FOpenForAppend = false;
+    std::array<TKvxDBStoredProc *, 6> FSQLProcs{};
+    QPointer<TMemTable> FClone;
+    QPointer<TMemTable> FClone1;
+    QPointer<TKvxDBTable> FTblExtensie;
+    QPointer<TKvxDBTable> FTblExtensieSec;
+    QString FNumeTabla;
+    QString FTableName;
+
+private:
+    // One kind of change of the batched apply; false when a batch failed.
+    bool FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QString &name);
+    bool FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first, int last);
+    // The names of the fields the server has (internal-calculated ones are the client's).
+    QStringList ServerFieldNames() const;
+    // Takes the first Schema + "." off TableName.
+    void RemoveSchemaPrefix();
+    // Frees the fields the table owns and lets go of the others.
+    void ClearAllFields();
+    // PostgreSQL's lock block.
+    void ServerLock();
+    // The connection that runs direct blocks.
+    TKvxSQLConnection &DirectConnection() const;
+    // PostPendingEdit with its error handed to the application's handler: false when it failed.
+    bool PostPendingEditReported();
+    void NetMove(void (TDataSet::*move)());
+    // The internal-calculated fields the application's list asks for.
+    void AddListFields(TFieldDefList &list);
+};
+
+namespace KvxDBTables {
+
+// A save runs; the error formatter reads and clears it.
+inline bool g_SavingRecord = false;
+// Suppresses BeforeNetEdit, AfterNetEdit, BeforeNetPost and AfterNetPost.
+inline bool g_SkipNetEvents = false;
+// Each document has a connection of its own: procedures are bound again on every open.
+inline bool g_DocumentConnections = false;
+// The signed-in user's id, given to the record locks.
+inline qint64 g_CurrentUserID = 0;
+
+// The statement of one kind of the batched apply over the fields (the first is the key).
+// Oracle's UPDATE qualifies name with the schema, for the later batches too.
+QString FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, bool autonomous,
+                     const QString &schema, QString &name, const QStringList &fields);
+// The lock's name for a work table: upper-cased, the first "TMP_" removed, "NPARTTR_2" is
+// "NPARTTR".
+QString LockName(const QString &tableName);
+// What a refused lock reports: the server's text from "Inregistrarea este editata de un alt
+// utilizator" up to the first line break, or that phrase alone.
+QString LockRefusalMessage(const QString &serverMessage);
+
+} // namespace KvxDBTables
 
 // The host's dictionaries. Nothing in this program installs a provider, so every reader gets
 // nil (0 for the mode) and skips its dictionary-driven work. The Boolean goes to the provider

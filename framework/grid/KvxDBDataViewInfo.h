@@ -17,6 +17,8 @@ public:
     bool ViewFromTemp = false;
     // That table exists in the session; its owner clears this to have it made again.
     bool TempCreated = false;
+    // The server package that holds the procedures of the view's editable table.
+    QString Package;
 };
 
 namespace KvxDBDataViewInfo {
