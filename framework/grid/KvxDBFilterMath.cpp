@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace KvxDBFilterMath {
@@ -26,10 +27,38 @@ long double RoundTo(int decimals, long double value)
     return whole + static_cast<long double>(std::round(scaled)) / factor;
 }
 
+namespace {
+
+// A whole value from 2^64 on (every long double there is whole): its shortest exact digits,
+// padded with zeros. Written out in full it would take thousands of digits of long arithmetic.
+QString FormatLargeWhole(long double value)
+{
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    if (ec != std::errc())
+        return QStringLiteral("0");
+    const std::string_view text(buffer, size_t(end - buffer));
+    const size_t mark = text.find('e');
+    const int exponent = std::atoi(text.data() + mark + 1);
+    QString result;
+    result.reserve(exponent + 2);
+    for (const char c : text.substr(0, mark))
+        if (c != '.')
+            result.append(QLatin1Char(c));
+    const qsizetype digits = result.size() - (result.startsWith(u'-') ? 1 : 0);
+    if (exponent + 1 > digits)
+        result.append(QString(exponent + 1 - digits, u'0'));
+    return result;
+}
+
+} // namespace
+
 QString FormatNumber(long double value)
 {
-    // Room for the largest long double written out in full, with ten decimals.
-    char buffer[5000];
+    if (std::isfinite(value) && std::fabs(value) >= 0x1p64L)
+        return FormatLargeWhole(value);
+    char buffer[64];
     const auto [end, ec] =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 10);
     if (ec != std::errc())

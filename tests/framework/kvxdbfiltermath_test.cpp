@@ -142,29 +142,20 @@ TEST(EvaluateExpression, FollowsTheFormatSettings)
     EXPECT_NEAR(double(Evaluate(QStringLiteral("1/4+0.5")).Value), 0.75, 1e-15);
 }
 
-TEST(FilterMath, RoundToTable)
+// The Part's own cases (2.675, -2.675, 5e-11) stand with the grid routines' tests.
+TEST(FilterMath, RoundToHalvesBiasAndExtremes)
 {
-    const struct
-    {
-        int Decimals;
-        long double Value;
-        long double Rounded;
-    } cases[] = {
-        {2, 2.675L, 2.68L},
-        {2, -2.675L, -2.68L},
-        {2, 5e-11L, 0},
-        {0, -2.5L, -3},
-        {2, 1.005L, 1.01L},
-        {4, 0.00005L, 0.0001L},
-        {2, 123456.789L, 123456.79L},
-        {-1, 7.6L, 7},
-        {400, 1.25L, 1.25L},
-        {2, 1e30L, 1e30L},
+    const std::pair<int, long double> cases[] = {
+        {0, -2.5L}, {2, 1.005L},  {4, 0.00005L}, {2, 123456.789L},
+        {-1, 7.6L}, {400, 1.25L}, {2, 1e30L},
     };
-    for (const auto &c : cases)
-        EXPECT_NEAR(double(RoundTo(c.Decimals, c.Value)), double(c.Rounded),
-                    1e-9 * std::max(1.0, std::fabs(double(c.Rounded))))
-            << c.Decimals << " " << double(c.Value);
+    const long double expected[] = {-3, 1.01L, 0.0001L, 123456.79L, 7, 1.25L, 1e30L};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto [decimals, value] = cases[i];
+        EXPECT_NEAR(double(RoundTo(decimals, value)), double(expected[i]),
+                    1e-9 * std::max(1.0, std::fabs(double(expected[i]))))
+            << decimals << " " << double(value);
+    }
 }
 
 TEST(FilterMath, FormatNumberTable)
@@ -182,11 +173,18 @@ TEST(FilterMath, FormatNumberTable)
         {0.99999999999L, "1"},
         {-1e-12L, "0"},
         {1e20L, "100000000000000000000"},
+        {-3e25L, "-30000000000000000000000000"},
+        // Past 2^64 the shortest digits that read back to the same value.
+        {0x1p70L, "1180591620717411303400"},
         {-7, "-7"},
         {2.675L, "2,675"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatNumber(c.Value), QString::fromUtf8(c.Text)) << c.Text;
+
+    long double back = 0;
+    ASSERT_TRUE(TryReadNumber(FormatNumber(0x1p70L), back));
+    EXPECT_EQ(back, 0x1p70L);
 
     const TSeparators separators(u'.', u',');
     EXPECT_EQ(FormatNumber(1.5L), QStringLiteral("1.5"));
