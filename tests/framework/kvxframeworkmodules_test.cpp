@@ -47,6 +47,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
                                   "KvxListDlg",
+                                  "SmarComp",
                                   "KvxForms",
                                   "KvxMessageBox",
                                   "KvxMessageForm",
@@ -83,6 +84,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "TKvxListDialogFrm", "TKvxListDlg"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
     for (const char *boxClass : {"TKvxActiveCheckBox", "TKvxRadioButton", "TKvxRadioGroup"})
