@@ -175,11 +175,19 @@ TEST(KvxMasterDetailList, WiringAndReleaseLeaveNilEntries)
 TEST_F(KvxMasterTableTest, DetailKeysCountDownPerEditAndCopyTheMastersCode)
 {
     AddDocument(BigCode, QStringLiteral("MARE"), {1});
-    // A released second detail: every loop of the master passes over its nil entry.
+    // A second detail of a higher level opens first; released, it leaves a nil entry that
+    // every loop of the master passes over.
     auto *other = new TKvxDBDetailTable(nullptr);
+    other->SetTableName(QStringLiteral("TMP_FACTLIN"));
+    other->SetLevel(2);
     other->SetMasterTable(Master.get());
-    Master->ReleaseDetail(other);
+    EXPECT_EQ(Lines->Level(), 0);
     OpenOn(BigCode);
+    EXPECT_EQ(Master->GetDetail(0), other);
+    EXPECT_EQ(Master->GetDetail(1), Lines.get());
+    EXPECT_TRUE(other->Active());
+    Master->ReleaseDetail(other);
+    EXPECT_EQ(Master->GetDetail(0), nullptr);
     EXPECT_EQ(Lines->StoredProc(tspCLEAR)->ProcName(), QStringLiteral("FIRMA1.SP_CLEARTABLE"));
     EXPECT_EQ(Lines->NetState(), dsNetBrowse);
     EXPECT_EQ(Lines->RecordCount(), 1);
@@ -214,6 +222,14 @@ TEST_F(KvxMasterTableTest, DetailKeysCountDownPerEditAndCopyTheMastersCode)
     AppendLine(3, 1);
     EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfactlin"))->AsLargeInt(), -1);
     Master->NetCancel();
+
+    // The lines' own refresh swallows its error, and the console keeps it.
+    Conn->ExecDirect(QStringLiteral("DROP TABLE tmp_factlin"));
+    Console.clear();
+    EXPECT_NO_THROW(Lines->Refresh());
+    EXPECT_TRUE(Console.join(QLatin1Char('\n')).contains(QStringLiteral("FactLin : ")))
+        << qPrintable(Console.join(QLatin1Char('\n')));
+    EXPECT_EQ(Lines->RecordCount(), 1);
 }
 
 TEST_F(KvxMasterTableTest, WholeDocumentAppendedSavedReloadedLockedAndDeleted)
