@@ -3,153 +3,610 @@
 
 #include "framework/data/KvxDBTables.h"
 
-void TKvxDBTable::SetNetState(TKvxDBNetState) {}
-int TKvxDBTable::Level() const
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxHolder.h"
+#include "framework/data/KvxSQLConnection.h"
+#include "platform/db/DBTypes.h"
+#include "platform/db/SqlErrors.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Application.h"
+
+#include <QTime>
+
+using KvxDBRoutines::g_IsPostgreSQL;
+using namespace KvxDBTables;
+
+namespace {
+
+const QString LockPhrase = QStringLiteral("Inregistrarea este editata de un alt utilizator");
+
+QString TimeText()
 {
-    return FLevel;
+    return QTime::currentTime().toString(QStringLiteral("hh:mm:ss:zzz"));
 }
-void TKvxDBTable::SetAutoNumbering(bool) {}
-void TKvxDBTable::SetAutoNumberingFieldName(const QString &) {}
-QString TKvxDBTable::NumeTabla()
+
+// An output value as a 64-bit integer; decimals come back from the server as BCD.
+qint64 ToInt64(const QVariant &value)
 {
-    return {};
+    if (value.metaType() == QMetaType::fromType<TBcd>())
+        return value.value<TBcd>().ToInt64();
+    return value.toLongLong();
 }
-void TKvxDBTable::SetTblExtensie(TKvxDBTable *) {}
-void TKvxDBTable::SetTblExtensieSec(TKvxDBTable *) {}
-quint32 TKvxDBTable::ParentFormIdent() const
+
+} // namespace
+
+// --- Transactions -------------------------------------------------------------------------------
+
+TKvxDBTable::TTableTransaction::TTableTransaction(TKvxDBTable *table)
 {
-    return 1;
+    if (table)
+        Start(table);
 }
-void TKvxDBTable::SetCurrentView(QObject *) {}
-void TKvxDBTable::ClearCurrentView() {}
-TForm *TKvxDBTable::CurrentEditForm() const
+
+TKvxDBTable::TTableTransaction::~TTableTransaction()
 {
-    return nullptr;
+    try {
+        Rollback();
+    } catch (...) {
+        // A rollback while unwinding must not replace the error being unwound.
+    }
 }
-TMemTable *TKvxDBTable::Clone()
+
+void TKvxDBTable::TTableTransaction::Start(TKvxDBTable *table)
 {
-    return nullptr;
+    if (FOpen || !g_IsPostgreSQL || !table->Connection())
+        return;
+    FConnection = table->Connection();
+    FConnection->StartTransaction();
+    FOpen = true;
 }
-TMemTable *TKvxDBTable::Clone1()
+
+void TKvxDBTable::TTableTransaction::Commit()
 {
-    return nullptr;
+    if (!FOpen)
+        return;
+    FOpen = false;
+    if (FConnection)
+        FConnection->Commit();
 }
-void TKvxDBTable::SaveStateClone() {}
-void TKvxDBTable::ReleaseClone() {}
-void TKvxDBTable::RealocaClone() {}
-void TKvxDBTable::RestoreStateClone() {}
-void TKvxDBTable::ApplyCachedChanges() {}
-void TKvxDBTable::ApplyUpdatesError(TDataSet *, const Exception &, TMemTable::TUpdateKind,
-                                    TMemTable::TReconcileAction &)
-{}
-void TKvxDBTable::RenumberRows() {}
-void TKvxDBTable::OpenForAppend() {}
-QString TKvxDBTable::GetStoredProcName(TKvxDBTableSPTypes) const
+
+void TKvxDBTable::TTableTransaction::Rollback()
 {
-    return {};
+    if (!FOpen)
+        return;
+    FOpen = false;
+    if (FConnection && FConnection->InTransaction())
+        FConnection->Rollback();
 }
-void TKvxDBTable::SetStoredProcName(TKvxDBTableSPTypes, const QString &) {}
-void TKvxDBTable::CloneAfterInsert(TDataSet *) {}
-void TKvxDBTable::SetGotoParams() {}
-void TKvxDBTable::SetClearParams() {}
-void TKvxDBTable::SetLockParams() {}
-void TKvxDBTable::SetInsertParams() {}
-void TKvxDBTable::SetDeleteParams() {}
-void TKvxDBTable::SetPostParams() {}
-bool TKvxDBTable::GetChanged()
+
+void TKvxDBTable::StartTransaction()
 {
-    return false;
+    if (g_IsPostgreSQL && Connection())
+        Connection()->StartTransaction();
 }
-bool TKvxDBTable::GetObjectChanged()
+
+void TKvxDBTable::Commit()
 {
-    return false;
+    if (g_IsPostgreSQL && Connection() && Connection()->InTransaction())
+        Connection()->Commit();
 }
-qint64 TKvxDBTable::GetMasterRecord()
+
+void TKvxDBTable::Rollback()
 {
-    return -1;
+    if (g_IsPostgreSQL && Connection() && Connection()->InTransaction())
+        Connection()->Rollback();
 }
+
+// --- State --------------------------------------------------------------------------------------
+
+void TKvxDBTable::SetNetState(TKvxDBNetState value)
+{
+    if (value == FNetState)
+        return;
+    const TKvxDBNetState old = FNetState;
+    FNetState = value;
+    if (OnNetStateChange)
+        OnNetStateChange(this, old, value);
+}
+
+bool TKvxDBTable::IsEOF()
+{
+    return Eof();
+}
+
+bool TKvxDBTable::IsBOF()
+{
+    return Bof();
+}
+
 void TKvxDBTable::DoPostDetails() {}
 void TKvxDBTable::DoDeleteDetails() {}
 void TKvxDBTable::DoCancelDetails() {}
 void TKvxDBTable::DoLockDetails() {}
 void TKvxDBTable::DoUnlockDetails() {}
-void TKvxDBTable::PostPendingEdit() {}
 void TKvxDBTable::DoDetailsOpened() {}
-void TKvxDBTable::LoadProcParams() {}
-void TKvxDBTable::ClearTable() {}
-void TKvxDBTable::NetEdit() {}
-void TKvxDBTable::NetPost() {}
-void TKvxDBTable::NetDelete() {}
-void TKvxDBTable::NetCancel() {}
-void TKvxDBTable::NetAppend() {}
-void TKvxDBTable::NetNext() {}
-void TKvxDBTable::NetPrev() {}
-void TKvxDBTable::NetFirst() {}
-void TKvxDBTable::NetLast() {}
-void TKvxDBTable::NetRefresh() {}
-void TKvxDBTable::LockRecord(bool) {}
-void TKvxDBTable::UnlockRecord() {}
-void TKvxDBTable::DeleteRecord() {}
-void TKvxDBTable::PostRecord() {}
-void TKvxDBTable::NewRecord() {}
-bool TKvxDBTable::IsEOF()
+
+// --- The server procedures ----------------------------------------------------------------------
+
+QString TKvxDBTable::GetStoredProcName(TKvxDBTableSPTypes index) const
 {
-    return Eof();
+    return FSQLProcs[index]->ProcName();
 }
-bool TKvxDBTable::IsBOF()
+
+void TKvxDBTable::SetStoredProcName(TKvxDBTableSPTypes index, const QString &value)
 {
-    return Bof();
+    TKvxDBStoredProc *const proc = FSQLProcs[index];
+    if (proc->Active())
+        return;
+    // Named without its connection, so that naming does not prepare it: a procedure is looked
+    // up on the server only when it is called (PostgreSQL has no lock procedure).
+    const QPointer<TSQLConnection> connection = proc->Connection();
+    proc->SetConnection(nullptr);
+    proc->SetProcName(value.toUpper());
+    proc->SetConnection(connection);
 }
-void TKvxDBTable::DoBeforeOpen()
+
+void TKvxDBTable::LoadProcParams()
 {
-    TKvxDBSQLTable::DoBeforeOpen();
+    const QString schema = Schema();
+    const QString package =
+        KvxDBCtrl32Global::ApplyOwnerPrefix(schema, FPackageName) + (g_IsPostgreSQL ? u'_' : u'.');
+    for (int kind = tspGOTO; kind <= tspPOST; ++kind) {
+        const auto type = static_cast<TKvxDBTableSPTypes>(kind);
+        SetStoredProcName(type, type == tspCLEAR ? schema + u'.' + KvxDBTableSPs[kind].SPName
+                                                 : package + KvxDBTableSPs[kind].SPName);
+    }
+    if (FAlreadyLoaded && !g_DocumentConnections)
+        return;
+    FAlreadyLoaded = true;
+    for (TKvxDBStoredProc *proc : FSQLProcs) {
+        proc->Close();
+        proc->SetSqlConnection(Connection());
+        proc->Unprepare();
+    }
+    SetClearParams();
 }
-void TKvxDBTable::InternalOpen()
+
+// Re-assigning the name qualifies it for the connection and prepares the procedure.
+static TKvxDBStoredProc &ReadyProc(TKvxDBStoredProc *proc)
 {
-    TKvxDBSQLTable::InternalOpen();
+    proc->SetProcName(proc->ProcName());
+    if (!proc->Prepared())
+        proc->PrepareProc();
+    return *proc;
 }
-void TKvxDBTable::DoAfterOpen()
+
+void TKvxDBTable::SetGotoParams()
 {
-    TKvxDBSQLTable::DoAfterOpen();
+    ReadyProc(FSQLProcs[tspGOTO]).Params()[0].SetAsBcd(TBcd::FromInt(MasterRecord()));
 }
-void TKvxDBTable::DoAfterClose()
+
+void TKvxDBTable::SetClearParams()
 {
-    TKvxDBSQLTable::DoAfterClose();
+    ReadyProc(FSQLProcs[tspCLEAR]).Params()[0].SetAsString(FTableName);
 }
-void TKvxDBTable::DoAfterPost()
+
+void TKvxDBTable::SetLockParams()
 {
-    TKvxDBSQLTable::DoAfterPost();
+    ReadyProc(FSQLProcs[tspLOCK]).Params()[0].SetAsBcd(TBcd::FromInt(MasterRecord()));
 }
-void TKvxDBTable::CheckNetActive() const {}
-QString TKvxDBTable::Schema() const
+
+void TKvxDBTable::SetInsertParams() {}
+
+void TKvxDBTable::SetDeleteParams()
 {
-    return {};
+    ReadyProc(FSQLProcs[tspDELETE]).Params()[0].SetAsBcd(TBcd::FromInt(MasterRecord()));
 }
-void TKvxDBTable::StartTransaction() {}
-void TKvxDBTable::Commit() {}
-void TKvxDBTable::Rollback() {}
-int TKvxDBTable::FastApplyUpdates(bool)
+
+void TKvxDBTable::SetPostParams()
 {
-    return 0;
+    TParams &params = ReadyProc(FSQLProcs[tspPOST]).Params();
+    if (FNetState == dsNetInsert)
+        params[0].SetAsInteger(1);
+    else if (FNetState == dsNetEdit)
+        params[0].SetAsInteger(0);
+    params[1].SetAsInteger(0);
 }
-bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind, bool, QString &)
+
+void TKvxDBTable::ClearTable()
 {
-    return true;
+    TTableTransaction transaction(nullptr);
+    try {
+        SetClearParams();
+        transaction.Start(this);
+        TKvxDBStoredProc *const proc = FSQLProcs[tspCLEAR];
+        proc->Prepare();
+        proc->ExecProc();
+        proc->Unprepare();
+        transaction.Commit();
+    } catch (...) {
+        // An empty work table is what the callers want; one that could not be emptied is
+        // filled again by the procedure that runs next.
+        transaction.Rollback();
+    }
 }
-void TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind, const QString &, int, int) {}
-void TKvxDBTable::ServerLock() {}
-void TKvxDBTable::ServerUnlock() {}
-void TKvxDBTable::AddListFields(TFieldDefList &) {}
-QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind, bool, bool, const QString &, QString &,
-                                  const QStringList &)
+
+void TKvxDBTable::NewRecord()
 {
-    return {};
+    ClearTable();
+    {
+        TTableTransaction transaction(this);
+        SetInsertParams();
+        TKvxDBStoredProc *const proc = FSQLProcs[tspINSERT];
+        proc->Unprepare();
+        proc->ExecProc();
+        transaction.Commit();
+    }
+    inNetRefresh = true;
+    try {
+        RefreshWorkTable();
+    } catch (...) {
+        inNetRefresh = false;
+        throw;
+    }
+    inNetRefresh = false;
 }
-QString KvxDBTables::LockName(const QString &)
+
+void TKvxDBTable::DeleteRecord()
 {
-    return {};
+    TTableTransaction transaction(this);
+    DoDeleteDetails();
+    SetDeleteParams();
+    TKvxDBStoredProc *const proc = FSQLProcs[tspDELETE];
+    proc->Unprepare();
+    proc->ExecProc();
+    transaction.Commit();
 }
-QString KvxDBTables::LockRefusalMessage(const QString &)
+
+void TKvxDBTable::PostRecord()
 {
-    return {};
+    FLastRecId = 0;
+    TTableTransaction transaction(this);
+    g_SavingRecord = true;
+    SetPostParams();
+    TKvxDBStoredProc *const proc = FSQLProcs[tspPOST];
+    proc->Unprepare();
+    if (RemotePostRecord && OnRemotePostRecord) {
+        OnRemotePostRecord(this, proc, FLastRecId);
+    } else {
+        TraceMessage(TimeText() + QStringLiteral(" Start SP_Post"), QString());
+        const QString timing = QStringLiteral("SP_PostRec ") + proc->ProcName();
+        KvxDBRoutines::StartProcTiming(timing);
+        proc->ExecProc();
+        KvxDBRoutines::StopProcTiming(timing);
+        FLastRecId = ToInt64(proc->Params()[1].Value());
+        KvxDBCtrl32Global::NotifyModif(FTableName, FLastRecId);
+        TraceMessage(TimeText() + QStringLiteral(" end SP_Post"), QString());
+    }
+    TimingStep(QStringLiteral(" SP_POST"), Name());
+    g_SavingRecord = false;
+    transaction.Commit();
+    // On failure the transaction rolls back as it goes; g_SavingRecord stays set for the
+    // error formatter.
+}
+
+// --- Locks --------------------------------------------------------------------------------------
+
+QString KvxDBTables::LockName(const QString &tableName)
+{
+    QString name = tableName.toUpper();
+    const qsizetype tmp = name.indexOf(QStringLiteral("TMP_"));
+    if (tmp >= 0)
+        name.remove(tmp, 4);
+    if (name == QStringLiteral("NPARTTR_2"))
+        name = QStringLiteral("NPARTTR");
+    return name;
+}
+
+QString KvxDBTables::LockRefusalMessage(const QString &serverMessage)
+{
+    const qsizetype start = serverMessage.indexOf(LockPhrase);
+    if (start < 0)
+        return LockPhrase;
+    QString message = serverMessage.mid(start);
+    const qsizetype lineFeed = message.indexOf(u'\n');
+    if (lineFeed >= 0)
+        message.truncate(lineFeed);
+    const qsizetype carriageReturn = message.indexOf(u'\r');
+    if (carriageReturn >= 0)
+        message.truncate(carriageReturn);
+    return message;
+}
+
+void TKvxDBTable::LockRecord(bool fakeLock)
+{
+    if (fakeLock || SkipLockRecord) {
+        FIsLocked = true;
+        return;
+    }
+    if (g_IsPostgreSQL) {
+        ServerLock();
+        return;
+    }
+    DoLockDetails();
+    SetLockParams();
+    FSQLProcs[tspLOCK]->ExecProc();
+    FIsLocked = true;
+}
+
+TKvxSQLConnection &TKvxDBTable::DirectConnection() const
+{
+    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
+    if (!connection)
+        throw Exception(QStringLiteral("DBConnection not initialized!"));
+    return *connection;
+}
+
+void TKvxDBTable::ServerLock()
+{
+    const QString keyField = FieldCount() > 0 ? Fields()[0]->FieldName() : QString();
+    TTableTransaction transaction(this);
+    try {
+        DirectConnection().ExecuteDirect(QStringLiteral("BEGIN PERFORM LOCKDOCEDITAT( '") +
+                                         LockName(FTableName) + QStringLiteral("','") + keyField +
+                                         QStringLiteral("',") + QString::number(MasterRecord()) +
+                                         u',' + QString::number(g_CurrentUserID) +
+                                         QStringLiteral("); END;"));
+        transaction.Commit();
+    } catch (Exception &error) {
+        transaction.Rollback();
+        error.SetMessage(LockRefusalMessage(error.Message()));
+        throw;
+    }
+    FIsLocked = true;
+}
+
+void TKvxDBTable::UnlockRecord()
+{
+    if (!FIsLocked)
+        return;
+    if (g_IsPostgreSQL && !SkipLockRecord) {
+        TTableTransaction transaction(this);
+        DirectConnection().ExecuteDirect(
+            QStringLiteral("BEGIN PERFORM UNLOCKDOCEDITAT('") + LockName(FTableName) +
+            QStringLiteral("',") + QString::number(MasterRecord()) + u',' +
+            QString::number(g_CurrentUserID) + QStringLiteral("); END;"));
+        transaction.Commit();
+        FIsLocked = false;
+        return;
+    }
+    DoUnlockDetails();
+    FIsLocked = false;
+}
+
+// --- The user-level operations ------------------------------------------------------------------
+
+void TKvxDBTable::RefreshWorkTable()
+{
+    try {
+        Refresh();
+    } catch (const ESQLError &error) {
+        // The work table was emptied and filled again by the procedures: its rows are read,
+        // and a row the cursor was on before need not be among them (an emptied table, a
+        // deleted record), so the platform's complaint about that row is no failure here.
+        if (error.Code() != TSQLErrorCode::BookmarkNotFound)
+            throw;
+    }
+}
+
+void TKvxDBTable::NetRefresh()
+{
+    if (BeforeNetRefresh)
+        BeforeNetRefresh(this);
+    inNetRefresh = true;
+    try {
+        TTableTransaction transaction(this);
+        if (RemotePostRecord && OnRemoteRefreshRecord)
+            OnRemoteRefreshRecord(this, MasterRecord());
+        ClearTable();
+        SetGotoParams();
+        TKvxDBStoredProc *const proc = FSQLProcs[tspGOTO];
+        proc->Prepare();
+        const QString timing = QStringLiteral("SP_GOTORec ") + proc->ProcName();
+        KvxDBRoutines::StartProcTiming(timing);
+        proc->ExecProc();
+        KvxDBRoutines::StopProcTiming(timing);
+        transaction.Commit();
+        proc->Unprepare();
+        CheckNetActive();
+        RefreshWorkTable();
+        if (AfterNetRefresh)
+            AfterNetRefresh(this);
+    } catch (...) {
+        inNetRefresh = false;
+        throw;
+    }
+    inNetRefresh = false;
+}
+
+bool TKvxDBTable::PostPendingEditReported()
+{
+    try {
+        PostPendingEdit();
+        return true;
+    } catch (...) {
+        // The save failed: the user hears of it, and the operation that wanted the record
+        // saved first does not go on.
+        Application->HandleException(this);
+        return false;
+    }
+}
+
+void TKvxDBTable::PostPendingEdit()
+{
+    if (!Editing())
+        return;
+    ApplyCachedChanges();
+    NetPost();
+}
+
+void TKvxDBTable::NetEdit()
+{
+    if (!g_SkipNetEvents && BeforeNetEdit)
+        BeforeNetEdit(this);
+    if (Editing())
+        return;
+    if (!PostPendingEditReported())
+        return;
+    LockRecord(false);
+    Edit();
+    SetNetState(dsNetEdit);
+    if (!g_SkipNetEvents && AfterNetEdit)
+        AfterNetEdit(this);
+}
+
+void TKvxDBTable::NetAppend()
+{
+    inAppend = true;
+    try {
+        if (BeforeNetAppend)
+            BeforeNetAppend(this);
+        if (PostPendingEditReported()) {
+            OpenForAppend();
+            NewRecord();
+            LockRecord(true);
+            Edit();
+            SetNetState(dsNetInsert);
+            if (OnNewRecord)
+                OnNewRecord(this);
+            if (AfterNetAppend)
+                AfterNetAppend(this);
+        }
+    } catch (...) {
+        inAppend = false;
+        inNetRefresh = false;
+        throw;
+    }
+    inAppend = false;
+    inNetRefresh = false;
+}
+
+void TKvxDBTable::OpenForAppend()
+{
+    if (FNetState != dsNetInactive || Active())
+        return;
+    FOpenForAppend = true;
+    try {
+        Open();
+    } catch (...) {
+        FOpenForAppend = false;
+        throw;
+    }
+    FOpenForAppend = false;
+}
+
+void TKvxDBTable::NetPost()
+{
+    if (!g_SkipNetEvents && BeforeNetPost)
+        BeforeNetPost(this);
+    if (!Editing())
+        DatabaseError(QStringLiteral("Database not in edit/insert mode"), this);
+    DoPostDetails();
+    FInsidePost = true;
+    try {
+        if (State() == dsEdit || State() == dsInsert)
+            Post();
+    } catch (...) {
+        FInsidePost = false;
+        throw;
+    }
+    FInsidePost = false;
+    ApplyCachedChanges();
+    const bool wasLocked = FIsLocked;
+    if (FIsLocked)
+        UnlockRecord();
+    try {
+        PostRecord();
+    } catch (Exception &error) {
+        // The record stays in edit, so it must stay locked against other users too: a lock
+        // that cannot be taken again is told together with the save's error.
+        if (wasLocked) {
+            try {
+                LockRecord(FNetState == dsNetInsert);
+            } catch (const std::exception &lockError) {
+                error.SetMessage(error.Message() + u'\n' + QString::fromUtf8(lockError.what()));
+            }
+        }
+        Edit();
+        throw;
+    }
+    if (FCurrentView)
+        FCurrentView->RefreshCrtRecord(FLastRecId);
+    SetNetState(dsNetBrowse);
+    NetRefresh();
+    if (!g_SkipNetEvents && MasterRecord() != 0 && AfterNetPost)
+        AfterNetPost(this);
+}
+
+void TKvxDBTable::NetDelete()
+{
+    if (BeforeNetDelete)
+        BeforeNetDelete(this);
+    if (FIsLocked)
+        DatabaseError(QStringLiteral("Record Locked"), this);
+    LoadProcParams();
+    DeleteRecord();
+    if (FNetState != dsNetInactive)
+        ClearTable();
+    if (Active())
+        RefreshWorkTable();
+    if (FCurrentView) {
+        if (FCurrentViewDataset && !FCurrentViewDataset->IsEmpty())
+            FCurrentViewDataset->Delete();
+        else
+            FCurrentView->RefreshCrtRecord(FLastRecId);
+    }
+    if (AfterNetDelete)
+        AfterNetDelete(this);
+}
+
+void TKvxDBTable::NetCancel()
+{
+    if (BeforeNetCancel)
+        BeforeNetCancel(this);
+    if (!Editing())
+        return;
+    DoCancelDetails();
+    Cancel();
+    KvxDBCtrl32Global::NotifyModif(FTableName,
+                                   FieldCount() > 0 && !IsEmpty() ? Fields()[0]->AsLargeInt() : 0);
+    CancelUpdates();
+    if (FIsLocked)
+        UnlockRecord();
+    const TKvxDBNetState old = FNetState;
+    SetNetState(dsNetBrowse);
+    if (old == dsNetEdit)
+        NetRefresh();
+    if (AfterNetCancel)
+        AfterNetCancel(this);
+}
+
+void TKvxDBTable::NetMove(void (TDataSet::*move)())
+{
+    if (!PostPendingEditReported())
+        return;
+    if (FCurrentViewDataset)
+        (FCurrentViewDataset->*move)();
+    NetRefresh();
+}
+
+void TKvxDBTable::NetNext()
+{
+    NetMove(&TDataSet::Next);
+}
+
+void TKvxDBTable::NetPrev()
+{
+    NetMove(&TDataSet::Prior);
+}
+
+void TKvxDBTable::NetFirst()
+{
+    NetMove(&TDataSet::First);
+}
+
+void TKvxDBTable::NetLast()
+{
+    NetMove(&TDataSet::Last);
 }

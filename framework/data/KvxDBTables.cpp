@@ -1,8 +1,16 @@
 #include "framework/data/KvxDBTables.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
+#include "framework/data/KvxHolder.h"
+#include "framework/data/KvxSQLConnection.h"
+#include "framework/data/ProcTimeContor.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Format.h"
 
 TMemTable *MakeCursorClone(TMemTable *source, bool cachedUpdates)
 {
@@ -218,4 +226,606 @@ TKvxDBTable::~TKvxDBTable()
     }
     FreeCursorClone(FClone);
     FreeCursorClone(FClone1);
+}
+
+void TKvxDBTable::SetAutoNumbering(bool value)
+{
+    if (!Active())
+        FAutoNumbering = value;
+}
+
+void TKvxDBTable::SetAutoNumberingFieldName(const QString &value)
+{
+    if (!Active() && !value.isEmpty())
+        FAutoNumberingFieldName = value;
+}
+
+QString TKvxDBTable::NumeTabla()
+{
+    if (FNumeTabla.isEmpty()) {
+        QString name = FTableName.toUpper();
+        name = name.mid(name.indexOf(u'.') + 1);
+        if (name.startsWith(QStringLiteral("TMP_")))
+            FNumeTabla = name.mid(4);
+    }
+    return FNumeTabla;
+}
+
+int TKvxDBTable::Level() const
+{
+    if (FLevel == -1 && MasterSource()) {
+        if (const auto *master = qobject_cast<TKvxDBTable *>(MasterSource()->DataSet()))
+            return master->Level() + 1;
+    }
+    return FLevel;
+}
+
+void TKvxDBTable::SetTblExtensie(TKvxDBTable *value)
+{
+    if (FTblExtensie)
+        FTblExtensie->isCustomTable = false;
+    FTblExtensie = value;
+    if (value)
+        value->isCustomTable = true;
+}
+
+void TKvxDBTable::SetTblExtensieSec(TKvxDBTable *value)
+{
+    if (FTblExtensieSec)
+        FTblExtensieSec->isCustomTable = false;
+    FTblExtensieSec = value;
+    if (value)
+        value->isCustomTable = true;
+}
+
+quint32 TKvxDBTable::ParentFormIdent() const
+{
+    return FCurrentView ? FCurrentView->FormIdent() : 1;
+}
+
+TForm *TKvxDBTable::CurrentEditForm() const
+{
+    return FCurrentView ? FCurrentView->EditForm() : nullptr;
+}
+
+void TKvxDBTable::SetCurrentView(QObject *value)
+{
+    FCurrentViewDataset = nullptr;
+    if (!value)
+        return; // the old view stays, as the callers expect
+    auto *const view = qobject_cast<TKvxDBDataViewProps *>(value);
+    if (!view)
+        throw Exception(QStringLiteral("Dataset is not a TKvxDBDataViewProps!"));
+    FCurrentView = view;
+    FCurrentViewDataset = view->View();
+    if (view->Info())
+        FPackageName = view->Info()->Package;
+}
+
+void TKvxDBTable::ClearCurrentView()
+{
+    FCurrentView = nullptr;
+    FCurrentViewDataset = nullptr;
+}
+
+bool TKvxDBTable::GetChanged()
+{
+    if (State() == dsEdit || State() == dsInsert)
+        UpdateRecord();
+    return ChangeCount() > 0 || Modified();
+}
+
+bool TKvxDBTable::GetObjectChanged()
+{
+    return Modified();
+}
+
+qint64 TKvxDBTable::GetMasterRecord()
+{
+    return -1;
+}
+
+// --- Clones ---------------------------------------------------------------------------------
+
+TMemTable *TKvxDBTable::Clone()
+{
+    if (!FClone) {
+        FClone = MakeCursorClone(this, true);
+        FClone->AfterInsert = [this](TDataSet *dataSet) { CloneAfterInsert(dataSet); };
+    }
+    return FClone;
+}
+
+TMemTable *TKvxDBTable::Clone1()
+{
+    if (!FClone1)
+        FClone1 = MakeCursorClone(this, true);
+    return FClone1;
+}
+
+void TKvxDBTable::CloneAfterInsert(TDataSet *) {}
+
+void TKvxDBTable::SaveStateClone()
+{
+    FCloneAlocat = FClone;
+    if (FClone) {
+        FCloneIndexname = FClone->IndexName();
+        FCloneFilter = FClone->Filter();
+        FCloneFiltered = FClone->Filtered();
+    }
+    FClone1Alocat = FClone1;
+    if (FClone1) {
+        FClone1Indexname = FClone1->IndexName();
+        FClone1Filter = FClone1->Filter();
+        FClone1Filtered = FClone1->Filtered();
+    }
+}
+
+void TKvxDBTable::ReleaseClone()
+{
+    FreeCursorClone(FClone);
+    FreeCursorClone(FClone1);
+}
+
+void TKvxDBTable::RealocaClone()
+{
+    if (FCloneAlocat)
+        Clone();
+    if (FClone1Alocat)
+        Clone1();
+}
+
+void TKvxDBTable::RestoreStateClone()
+{
+    if (FClone) {
+        FClone->SetIndexName(FCloneIndexname);
+        FClone->SetFilter(FCloneFilter);
+        FClone->SetFiltered(FCloneFiltered);
+    }
+    if (FClone1) {
+        FClone1->SetIndexName(FClone1Indexname);
+        FClone1->SetFilter(FClone1Filter);
+        FClone1->SetFiltered(FClone1Filtered);
+    }
+}
+
+// --- Opening and closing ------------------------------------------------------------------------
+
+QString TKvxDBTable::Schema() const
+{
+    const auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
+    return connection ? connection->Admin() : QString();
+}
+
+void TKvxDBTable::DoBeforeOpen()
+{
+    TraceSQL(QStringLiteral("****PackageName: ") + FPackageName);
+    if (g_ProcTimer)
+        StartProcAnaliza(g_ProcTimer.get(), QStringLiteral("TKvxDBTable.Open"));
+    if (!Connection())
+        throw Exception(QStringLiteral("DBConnection not initialized!"));
+    BeforeTableOpen();
+    DisableControls();
+    try {
+        if (KvxDBRoutines::g_IsPostgreSQL) {
+            UpdateOptions().UpdateTableName = FTableName;
+        } else if (FTableName.contains(u'.')) {
+            UpdateOptions().UpdateTableName = FTableName;
+        } else {
+            FTableName = Schema() + u'.' + FTableName;
+            UpdateOptions().UpdateTableName = FTableName;
+        }
+        SQL()->SetText(QStringLiteral("SELECT * FROM ") + FTableName);
+        if (!Connection()->Connected())
+            Connection()->Open();
+        LoadProcParams();
+        TKvxDBSQLTable::DoBeforeOpen();
+        if (OnAddFields) {
+            ClearAllFields();
+            FieldDefs().Clear();
+            FieldDefs().Update();
+            TFieldDefList list;
+            OnAddFields(list);
+            if (list.Count() > 0) {
+                for (int i = 0; i < FieldDefs().Count(); ++i) {
+                    const TFieldDef &def = FieldDefs()[i];
+                    const TFieldClass fieldClass = DefaultFieldClass(def.DataType);
+                    if (!fieldClass)
+                        continue;
+                    TField *const field = fieldClass(this);
+                    field->SetFieldName(def.Name);
+                    field->SetSize(def.Size);
+                    field->SetPrecision(def.Precision);
+                    field->SetDataSet(this);
+                }
+                AddListFields(list);
+                list.Clear();
+            } else {
+                ClearAllFields();
+                FieldDefs().Clear();
+            }
+        }
+        if (OnCreateIndex)
+            OnCreateIndex(this);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+}
+
+void TKvxDBTable::ClearAllFields()
+{
+    while (Fields().Count() > 0) {
+        TField *const field = Fields()[0];
+        if (field->Owner() == this)
+            delete field;
+        else
+            field->SetDataSet(nullptr);
+    }
+}
+
+void TKvxDBTable::AddListFields(TFieldDefList &list)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        const TFieldDef &item = list[i];
+        TField *field = nullptr;
+        switch (item.DataType) {
+        case ftString:
+        case ftWideString:
+            field = new TStringField(this);
+            field->SetSize(item.Size);
+            break;
+        case ftSmallint:
+        case ftInteger:
+            field = new TIntegerField(this);
+            break;
+        case ftFloat:
+            field = new TFloatField(this);
+            break;
+        case ftDate:
+        case ftDateTime:
+        case ftTimeStamp:
+            field = DefaultFieldClass(ftDateTime)(this);
+            break;
+        case ftFMTBcd:
+            field = new TFMTBCDField(this);
+            break;
+        default:
+            continue;
+        }
+        field->SetFieldName(item.Name);
+        field->SetFieldKind(fkInternalCalc);
+        field->SetReadOnly(false);
+        field->SetDataSet(this);
+    }
+}
+
+void TKvxDBTable::InternalOpen()
+{
+    try {
+        if (FAutoNumbering)
+            FieldDefs().Update();
+        TKvxDBSQLTable::InternalOpen();
+    } catch (...) {
+        // The open stops here, before the after-open step that would enable the controls and
+        // the after-close step that would take the schema off the name again.
+        EnableControls();
+        RemoveSchemaPrefix();
+        throw;
+    }
+}
+
+void TKvxDBTable::RemoveSchemaPrefix()
+{
+    const QString schema = Schema();
+    const qsizetype prefix = schema.isEmpty() ? -1 : FTableName.indexOf(schema + u'.');
+    if (prefix >= 0)
+        FTableName.remove(prefix, schema.size() + 1);
+}
+
+void TKvxDBTable::DoAfterOpen()
+{
+    IndexDefs().Update();
+    IndexDefs().Clear();
+    try {
+        SetNetState(dsNetBrowse);
+        if (!FOpenForAppend)
+            NetRefresh();
+        AfterTableOpen();
+    } catch (...) {
+        TKvxDBSQLTable::DoAfterOpen();
+        EnableControls();
+        // A record that cannot be read leaves the table closed, not open on an empty one.
+        Close();
+        throw;
+    }
+    TKvxDBSQLTable::DoAfterOpen();
+    EnableControls();
+    AfterTableOpen();
+    if (g_ProcTimer)
+        StopProcAnaliza(g_ProcTimer.get(), QStringLiteral("TKvxDBTable.Open"));
+}
+
+void TKvxDBTable::CheckNetActive() const
+{
+    if (!Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
+    if (FNetState == dsNetInactive)
+        throw Exception(QStringLiteral("NetDatasetClosed"));
+}
+
+void TKvxDBTable::DoAfterClose()
+{
+    IndexDefs().Update();
+    IndexDefs().Clear();
+    SetTblExtensie(nullptr);
+    SetTblExtensieSec(nullptr);
+    RemoveSchemaPrefix();
+    FreeCursorClone(FClone);
+    FreeCursorClone(FClone1);
+    for (TKvxDBStoredProc *proc : FSQLProcs)
+        proc->Unprepare();
+    SetNetState(dsNetInactive);
+    TKvxDBSQLTable::DoAfterClose();
+    Unprepare();
+}
+
+void TKvxDBTable::DoAfterPost()
+{
+    TKvxDBSQLTable::DoAfterPost();
+    if (FMaxCachedChanges > 0 && ChangeCount() > 0 && ChangeCount() >= FMaxCachedChanges)
+        ApplyCachedChanges();
+}
+
+// --- Cached changes -----------------------------------------------------------------------------
+
+void TKvxDBTable::ApplyCachedChanges()
+{
+    if (ChangeCount() == 0)
+        return;
+    TTableTransaction transaction(this);
+    int errors = 0;
+    if (!UpdateOptions().KeyFields.isEmpty() && KvxDBRoutines::g_FastApplyUpdates)
+        errors = FastApplyUpdates();
+    else
+        errors = ApplyUpdates(-1);
+    if (KvxDBRoutines::g_IsPostgreSQL) {
+        if (errors > 0) {
+            transaction.Rollback();
+            throw Exception(QStringLiteral("NetUpdateRecord error"));
+        }
+        CommitUpdates();
+        transaction.Commit();
+    } else {
+        if (errors > 0)
+            throw Exception(QStringLiteral("NetUpdateRecord error"));
+        if (KvxDBRoutines::g_OldCommitUpdate)
+            CommitUpdates();
+    }
+    if (Active()) {
+        for (TMemTable *clone : {FClone.data(), FClone1.data()}) {
+            if (clone && clone->Active())
+                clone->Refresh();
+        }
+    }
+}
+
+void TKvxDBTable::ApplyUpdatesError(TDataSet *, const Exception &error, TMemTable::TUpdateKind,
+                                    TMemTable::TReconcileAction &action)
+{
+    action = TMemTable::raCancel;
+    const QString text = MLCtrl32 ? MLCtrl32->mlEroareApplyupdatesSSS->Text()
+                                  : QStringLiteral("Eroare ApplyUpdates ## %s : %s ... %s");
+    const QString fieldName = FieldCount() > 0 ? Fields()[0]->FieldName() : QString();
+    const QString value = FieldCount() > 0 ? Fields()[0]->AsString() : QString();
+    KvxMessageBox::ShowMultiLangMessage(Format(text, {fieldName, value, error.Message()}),
+                                        QString(), mtError, 0, {mbOK}, mbOK, 0);
+}
+
+int TKvxDBTable::FastApplyUpdates(bool autonomous)
+{
+    if (Filtered())
+        SetFiltered(false);
+    CancelRange();
+    DisableControls();
+    int result = 1;
+    try {
+        QString name = FTableName;
+        const QString schema = Schema();
+        if (!schema.isEmpty()) {
+            const int prefix = name.indexOf(schema + u'.', 0, Qt::CaseInsensitive);
+            if (prefix >= 0)
+                name.remove(prefix, schema.size() + 1);
+        }
+        try {
+            bool ok = FastApplyKind(TMemTable::ukDelete, autonomous, name);
+            ok = ok && FastApplyKind(TMemTable::ukInsert, autonomous, name);
+            ok = ok && FastApplyKind(TMemTable::ukModify, autonomous, name);
+            result = ok ? 0 : 1;
+        } catch (...) {
+            result = 1;
+        }
+        SetFilterChanges({rtModified, rtInserted, rtUnmodified});
+    } catch (...) {
+        result = 1;
+    }
+    EnableControls();
+    return result;
+}
+
+QStringList TKvxDBTable::ServerFieldNames() const
+{
+    QStringList names;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (Fields()[i]->FieldKind() == fkData)
+            names << Fields()[i]->FieldName();
+    }
+    return names;
+}
+
+bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QString &name)
+{
+    switch (kind) {
+    case TMemTable::ukDelete:
+        SetFilterChanges({rtDeleted});
+        break;
+    case TMemTable::ukInsert:
+        SetFilterChanges({rtInserted});
+        break;
+    case TMemTable::ukModify:
+        SetFilterChanges({rtModified});
+        break;
+    }
+    const int rows = RecordCount();
+    if (rows == 0)
+        return true;
+    const QString sql = KvxDBTables::FastApplySQL(kind, KvxDBRoutines::g_IsPostgreSQL, autonomous,
+                                                  Schema(), name, ServerFieldNames());
+    const int batch = KvxDBRoutines::g_IsPostgreSQL ? 1000 : 10000;
+    bool ok = true;
+    for (int first = 1; first <= rows; first += batch)
+        ok = FastApplyBatch(kind, sql, first, first + batch - 1) && ok;
+    return ok;
+}
+
+bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first,
+                                 int last)
+{
+    std::vector<TField *> fields;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (Fields()[i]->FieldKind() == fkData)
+            fields.push_back(Fields()[i]);
+    }
+    const auto statement = std::make_unique<TKvxDBSQLTable>(nullptr);
+    statement->SetConnection(Connection());
+    statement->SQL()->SetText(sql);
+    last = std::min(last, RecordCount());
+    const int count = last - first + 1;
+    TParams &params = statement->Params();
+    params.SetArraySize(count);
+    const int key = kind == TMemTable::ukDelete ? 0 : int(fields.size());
+    if (kind != TMemTable::ukDelete) {
+        for (size_t i = 0; i < fields.size(); ++i)
+            params[int(i)].SetDataType(fields[i]->DataType());
+    }
+    if (kind != TMemTable::ukInsert)
+        params[key].SetDataType(fields[0]->DataType());
+    TTableTransaction transaction(nullptr);
+    try {
+        // First resets the end flag, which a move onto the current row would leave as it was.
+        First();
+        if (first > 1)
+            MoveBy(first - 1);
+        int row = 0;
+        for (int recNo = first; recNo <= last && !Eof(); ++recNo, ++row) {
+            if (kind != TMemTable::ukDelete) {
+                for (size_t i = 0; i < fields.size(); ++i)
+                    params[int(i)].SetValues(row, fields[i]->AsVariant());
+            }
+            if (kind != TMemTable::ukInsert)
+                params[key].SetValues(row, fields[0]->AsVariant());
+            Next();
+        }
+        if (kind == TMemTable::ukInsert)
+            transaction.Start(this);
+        statement->Execute(count);
+        transaction.Commit();
+        return true;
+    } catch (const std::exception &error) {
+        transaction.Rollback();
+        const QString message = QString::fromUtf8(error.what());
+        const QString prefix = FieldCount() > 0
+                                   ? Fields()[0]->FieldName() + QStringLiteral(" : ") +
+                                         Fields()[0]->AsString() + QStringLiteral("...") + message
+                                   : message;
+        TraceMessage(prefix, QStringLiteral("Eroare Apply updates"));
+        return false;
+    }
+}
+
+void TKvxDBTable::RenumberRows()
+{
+    if (FAutoNumberingFieldName.compare(QStringLiteral("AutoNumbering"), Qt::CaseInsensitive) ==
+            0 ||
+        FAutoNumberingFieldName.isEmpty())
+        return;
+    TField *const field = FindField(FAutoNumberingFieldName);
+    if (!field)
+        return;
+    const QString indexName = IndexName();
+    const TBookmark bookmark = GetBookmark();
+    SetIndexName(QString());
+    DisableControls();
+    try {
+        First();
+        while (!Eof()) {
+            Edit();
+            field->SetAsInteger(RecNo());
+            Next();
+        }
+        try {
+            GotoBookmark(bookmark);
+        } catch (...) {
+        }
+    } catch (...) {
+        SetIndexName(indexName);
+        EnableControls();
+        throw;
+    }
+    SetIndexName(indexName);
+    EnableControls();
+}
+
+// --- Statements ---------------------------------------------------------------------------------
+
+QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, bool autonomous,
+                                  const QString &schema, QString &name, const QStringList &fields)
+{
+    const QString declare = QStringLiteral("DECLARE PRAGMA AUTONOMOUS_TRANSACTION;\rBEGIN\r  ");
+    QStringList markers;
+    for (int i = 0; i < fields.size(); ++i)
+        markers << QStringLiteral(":P") + QString::number(i);
+    const QString list = markers.join(u',');
+    switch (kind) {
+    case TMemTable::ukInsert:
+        if (postgreSQL)
+            return QStringLiteral("INSERT INTO ") + name + QStringLiteral(" VALUES (") + list +
+                   u')';
+        if (autonomous)
+            return declare + QStringLiteral("INSERT INTO ") + schema + u'.' + name +
+                   QStringLiteral(" VALUES (") + list + QStringLiteral("); \r  COMMIT;\rEND; ");
+        return QStringLiteral("INSERT INTO ") + schema + u'.' + name + QStringLiteral(" VALUES (") +
+               list + u')';
+    case TMemTable::ukModify: {
+        const QString columns = QStringLiteral("  (  ") + fields.join(u',') + u')';
+        const QString values = QStringLiteral(" = (SELECT ") + list +
+                               (postgreSQL ? QStringLiteral(" )") : QStringLiteral(" FROM DUAL)"));
+        const QString key = (fields.isEmpty() ? QString() : fields[0]) + QStringLiteral("=:P") +
+                            QString::number(fields.size());
+        if (postgreSQL)
+            return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + columns + values +
+                   QStringLiteral("\rWHERE \r") + key;
+        if (!name.contains(u'.'))
+            name = schema + u'.' + name;
+        if (autonomous)
+            return declare + QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + columns +
+                   values + QStringLiteral("\r  WHERE \r") + key +
+                   QStringLiteral("; \r COMMIT;\rEND; ");
+        return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + columns + values +
+               QStringLiteral("\rWHERE \r") + key;
+    }
+    case TMemTable::ukDelete: {
+        const QString keyField = fields.isEmpty() ? QString() : fields[0];
+        if (postgreSQL)
+            return QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE ") + keyField +
+                   QStringLiteral(" = :P0");
+        if (autonomous)
+            return declare + QStringLiteral("DELETE FROM ") + schema + u'.' + name +
+                   QStringLiteral(" WHERE ") + keyField +
+                   QStringLiteral(" = :P0;\r  COMMIT;\rEND; ");
+        return QStringLiteral("DELETE FROM ") + schema + u'.' + name + QStringLiteral(" WHERE ") +
+               keyField + QStringLiteral(" = :P0");
+    }
+    }
+    return {};
 }

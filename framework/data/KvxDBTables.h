@@ -21,6 +21,7 @@
 #include <functional>
 
 class TForm;
+class TKvxSQLConnection;
 
 // A second cursor over source's rows, owned by source; and the freeing of one (closed first),
 // leaving the reference nil. Shared by the framework's tables.
@@ -290,6 +291,27 @@ protected:
     void StartTransaction();
     void Commit();
     void Rollback();
+    // One call "in a transaction": on PostgreSQL started on the table's connection (a savepoint
+    // inside an open one), committed or rolled back once; only what it started is ever rolled
+    // back, and it rolls back when it goes while still open. Nothing on Oracle.
+    class TTableTransaction
+    {
+    public:
+        explicit TTableTransaction(TKvxDBTable *table);
+        ~TTableTransaction();
+        TTableTransaction(const TTableTransaction &) = delete;
+        TTableTransaction &operator=(const TTableTransaction &) = delete;
+        void Start(TKvxDBTable *table);
+        void Commit();
+        void Rollback();
+
+    private:
+        QPointer<TSQLConnection> FConnection;
+        bool FOpen = false;
+    };
+    // Reads the work table again after the procedures refilled it; a current row that is gone
+    // from it is no error.
+    void RefreshWorkTable();
     // The batched apply of the change log: 0 when deletes, inserts and updates all went, else 1.
     int FastApplyUpdates(bool autonomous = false);
 
@@ -326,10 +348,20 @@ protected:
 private:
     // One kind of change of the batched apply; false when a batch failed.
     bool FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QString &name);
-    void FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first, int last);
-    // PostgreSQL's lock and unlock blocks.
+    bool FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first, int last);
+    // The names of the fields the server has (internal-calculated ones are the client's).
+    QStringList ServerFieldNames() const;
+    // Takes the first Schema + "." off TableName.
+    void RemoveSchemaPrefix();
+    // Frees the fields the table owns and lets go of the others.
+    void ClearAllFields();
+    // PostgreSQL's lock block.
     void ServerLock();
-    void ServerUnlock();
+    // The connection that runs direct blocks.
+    TKvxSQLConnection &DirectConnection() const;
+    // PostPendingEdit with its error handed to the application's handler: false when it failed.
+    bool PostPendingEditReported();
+    void NetMove(void (TDataSet::*move)());
     // The internal-calculated fields the application's list asks for.
     void AddListFields(TFieldDefList &list);
 };
