@@ -188,23 +188,18 @@ void TKvxDBMasterTable::DoDetailsOpened()
 
 void TKvxDBMasterTable::ClearDetails()
 {
-    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
     if (!FClearTempsName.isEmpty()) {
-        const bool pg = KvxDBRoutines::g_IsPostgreSQL;
+        // Emptying the work tables is best effort: rows left behind are reported by the
+        // append's refresh of the details.
         try {
-            if (pg && connection)
-                connection->StartTransaction();
+            TTableTransaction transaction(this);
             TKvxDBStoredProc proc(nullptr);
             proc.SetSqlConnection(Connection());
             proc.SetProcName(KvxDBCtrl32Global::ApplyOwnerPrefix(Schema(), FPackageName) +
                              QLatin1Char('.') + FClearTempsName);
             proc.ExecProc();
-            if (pg && connection)
-                connection->Commit();
+            transaction.Commit();
         } catch (const std::exception &) {
-            // Emptying the work tables is best effort: a stale row is caught by the append.
-            if (pg && connection)
-                connection->Rollback();
         }
         return;
     }
@@ -213,6 +208,7 @@ void TKvxDBMasterTable::ClearDetails()
     block += QStringLiteral("Delete FROM ") + detail->TableName() + QStringLiteral(";\r");
     if (block.isEmpty())
         return;
+    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
     if (!connection)
         throw Exception(QStringLiteral("DBConnection not initialized!"));
     connection->ExecuteDirect(QStringLiteral("Begin\r") + block + QStringLiteral("End;"));

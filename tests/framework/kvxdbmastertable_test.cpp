@@ -260,9 +260,10 @@ TEST_F(KvxMasterTableTest, WholeDocumentAppendedSavedReloadedLockedAndDeleted)
                                    "codfactlin > 0")
                         .arg(code)),
               2);
-    EXPECT_EQ(Value(QStringLiteral("SELECT total FROM firma1.fact WHERE codfact = %1").arg(code))
-                  .toDouble(),
-              50.0);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT total::float8 FROM firma1.fact WHERE codfact = %1").arg(code))
+            .toDouble(),
+        50.0);
 
     // Reloaded through the view: the head, its lines with their real keys.
     MasterCodes.clear();
@@ -292,9 +293,10 @@ TEST_F(KvxMasterTableTest, WholeDocumentAppendedSavedReloadedLockedAndDeleted)
     Lines->Post();
     Master->NetPost();
     EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
-    EXPECT_EQ(Value(QStringLiteral("SELECT total FROM firma1.fact WHERE codfact = %1").arg(code))
-                  .toDouble(),
-              60.0);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT total::float8 FROM firma1.fact WHERE codfact = %1").arg(code))
+            .toDouble(),
+        60.0);
 
     // Deleted with its lines.
     Master->NetDelete();
@@ -318,7 +320,8 @@ TEST_F(KvxMasterTableTest, SixtyFourBitCodeSavesReloadsAndLocksTheRightDocument)
     EXPECT_EQ(Lines->RecordCount(), 2);
 
     Master->NetEdit();
-    EXPECT_EQ(Value(QStringLiteral("SELECT cod FROM firma1.kx_doclocks")).toLongLong(), BigCode);
+    EXPECT_EQ(Value(QStringLiteral("SELECT cod::bigint FROM firma1.kx_doclocks")).toLongLong(),
+              BigCode);
     Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("MARE-2"));
     AppendLine(9, 1);
     EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfact"))->AsLargeInt(), BigCode);
