@@ -232,6 +232,25 @@ TEST_F(KvxMasterTableTest, DetailKeysCountDownPerEditAndCopyTheMastersCode)
     EXPECT_EQ(Lines->RecordCount(), 1);
 }
 
+// The details' work tables are emptied by the package's procedure when one is named, else by a
+// block of deletes; a procedure that fails is passed over.
+TEST_F(KvxMasterTableTest, ClearDetailsThroughTheProcedureOrADeleteBlock)
+{
+    AddDocument(1, QStringLiteral("F-1"), {1, 2});
+    OpenOn(1);
+    for (const QString &procedure :
+         {QStringLiteral("SP_CLEARTEMPS"), QString(), QStringLiteral("SP_NOSUCH")}) {
+        SCOPED_TRACE(qPrintable(procedure));
+        Master->NetRefresh();
+        ASSERT_EQ(Scalar(*Conn, QStringLiteral("SELECT count(*) FROM tmp_factlin")).toInt(), 2);
+        Master->SetClearTempsName(procedure);
+        EXPECT_NO_THROW(Master->ClearDetails());
+        EXPECT_EQ(Scalar(*Conn, QStringLiteral("SELECT count(*) FROM tmp_factlin")).toInt(),
+                  procedure == QStringLiteral("SP_NOSUCH") ? 2 : 0);
+        EXPECT_FALSE(Conn->InTransaction());
+    }
+}
+
 TEST_F(KvxMasterTableTest, WholeDocumentAppendedSavedReloadedLockedAndDeleted)
 {
     TStringList edited;
