@@ -118,15 +118,16 @@ TKvxDBDetailTable *TKvxDBMasterTable::GetDetail(quint16 index) const
     return index < FDetails.size() ? FDetails[index].data() : nullptr;
 }
 
-// Each loop takes a copy of the list: an operation on one detail may change the list.
-#define KVX_FOR_EACH_DETAIL(detail)                                                                \
-    for (const QPointer<TKvxDBDetailTable> detailGuard_ : std::vector(FDetails))                   \
-        if (TKvxDBDetailTable *const detail = detailGuard_.data())
+std::vector<QPointer<TKvxDBDetailTable>> TKvxDBMasterTable::ListedDetails() const
+{
+    return FDetails;
+}
 
 void TKvxDBMasterTable::OpenDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail)
-    {
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails()) {
+        if (!detail)
+            continue;
         detail->FPackageName = FPackageName;
         detail->SetConnection(Connection());
         // Opened for append: a detail reads its rows when its master's refresh reaches it.
@@ -143,47 +144,65 @@ void TKvxDBMasterTable::OpenDetails()
 
 void TKvxDBMasterTable::CloseDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->Close();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->Close();
 }
 
 void TKvxDBMasterTable::RefreshDetailsClone()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->RefreshClone();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->RefreshClone();
 }
 
 void TKvxDBMasterTable::PostDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->NetPost();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->NetPost();
 }
 
 void TKvxDBMasterTable::DeleteDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->NetDelete();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->NetDelete();
 }
 
 void TKvxDBMasterTable::CancelDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->NetCancel();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->NetCancel();
 }
 
 void TKvxDBMasterTable::LockDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->LockRecord(false);
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->LockRecord(false);
 }
 
 void TKvxDBMasterTable::UnlockDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->UnlockRecord();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->UnlockRecord();
 }
 
 void TKvxDBMasterTable::EditDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->NetEdit();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->NetEdit();
 }
 
 void TKvxDBMasterTable::DoDetailsOpened()
 {
-    KVX_FOR_EACH_DETAIL(detail) detail->DoDetailsOpened();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->DoDetailsOpened();
 }
 
 void TKvxDBMasterTable::ClearDetails()
@@ -204,8 +223,9 @@ void TKvxDBMasterTable::ClearDetails()
         return;
     }
     QString block;
-    KVX_FOR_EACH_DETAIL(detail)
-    block += QStringLiteral("Delete FROM ") + detail->TableName() + QStringLiteral(";\r");
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            block += QStringLiteral("Delete FROM ") + detail->TableName() + QStringLiteral(";\r");
     if (block.isEmpty())
         return;
     auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
@@ -216,8 +236,9 @@ void TKvxDBMasterTable::ClearDetails()
 
 void TKvxDBMasterTable::RefreshDetails()
 {
-    KVX_FOR_EACH_DETAIL(detail)
-    {
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails()) {
+        if (!detail)
+            continue;
         try {
             DropAppliedChanges(*detail);
             detail->Refresh();
@@ -300,9 +321,9 @@ void TKvxDBMasterTable::NetRefresh()
     if (MasterRecord() == 0)
         return;
     const qint64 code = FirstFieldCode(*this);
-    KVX_FOR_EACH_DETAIL(detail)
-    if (detail->Active())
-        detail->MasterChanged(code);
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail && detail->Active())
+            detail->MasterChanged(code);
 }
 
 void TKvxDBMasterTable::WithHourGlass(void (TKvxDBTable::*move)())
@@ -376,9 +397,9 @@ bool TKvxDBMasterTable::GetObjectChanged()
 {
     if (Modified())
         return true;
-    KVX_FOR_EACH_DETAIL(detail)
-    if (detail->ObjectChanged())
-        return true;
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail && detail->ObjectChanged())
+            return true;
     return false;
 }
 
@@ -391,9 +412,9 @@ bool TKvxDBMasterTable::GlobalChanged()
 {
     if (Changed())
         return true;
-    KVX_FOR_EACH_DETAIL(detail)
-    if (detail->Changed())
-        return true;
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail && detail->Changed())
+            return true;
     return false;
 }
 
@@ -454,8 +475,9 @@ TLocalSQLMod *TKvxDBMasterTable::LocalSQLMod()
         return FLocalSQLMod.get();
     auto module = std::make_unique<TLocalSQLMod>(nullptr);
     module->CloneCursor(this, NumeTabla());
-    KVX_FOR_EACH_DETAIL(detail)
-    {
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails()) {
+        if (!detail)
+            continue;
         const TDataSetState state = detail->State();
         detail->DisableControls();
         try {

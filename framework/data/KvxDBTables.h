@@ -475,6 +475,9 @@ protected:
     void CompareNetPostJournal() {}
 
 private:
+    // A copy of the list for a loop: an operation on one detail may change the list or free
+    // another detail (a freed one reads as nil).
+    std::vector<QPointer<TKvxDBDetailTable>> ListedDetails() const;
     // Puts the details in order of falling Level (those of level 0 or less stay put).
     void OrderDetailsByLevel();
     // Runs a move with the hourglass shown, restoring the screen cursor also on failure.
