@@ -12,6 +12,7 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSource.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -168,6 +169,12 @@ TEST(KvxMasterDetailList, WiringAndReleaseLeaveNilEntries)
     first.RefreshDetailsClone();
     first.RemoveDetail(quint16(0));
     EXPECT_EQ(first.DetailCount(), 0);
+
+    // Both classes are known by name from the module's start-up on.
+    KvxDBTables::Initialize();
+    for (const char *tableClass : {"TKvxDBMasterTable", "TKvxDBDetailTable"})
+        EXPECT_NE(GetClass(QLatin1String(tableClass)), nullptr) << tableClass;
+    KvxDBTables::Finalize();
 }
 
 // --- On the server ----------------------------------------------------------------------------
