@@ -20,11 +20,13 @@ public:
     {}
     void BeforeTableOpen() override { ++BeforeOpens; }
     void AfterTableOpen() override { ++AfterOpens; }
+    void CloneAfterInsert(TDataSet *) override { ++CloneInserts; }
     qint64 GetMasterRecord() override { return CurrentView() ? CurrentView()->CrtRecCod() : Code; }
 
     qint64 Code = -1;
     int BeforeOpens = 0;
     int AfterOpens = 0;
+    int CloneInserts = 0;
 };
 
 // Counts what the table's events report.

@@ -380,6 +380,66 @@ TEST_F(KvxDBTableFakeTest, OracleKeepsTheChangeLogUnlessOldCommitUpdate)
     }
 }
 
+TEST_F(KvxDBTablePgTest, ARowThePlatformsApplyCannotWriteIsDroppedAndTheApplyFails)
+{
+    AddDocument(11, QStringLiteral("F11"));
+    TTestDocTable *const head = DocTable(QStringLiteral("TMP_FACT"), 11); // no key fields
+    head->Open();
+    Connection->ExecuteDirect(QStringLiteral("ALTER TABLE tmp_fact ADD CHECK (nrdoc <> 'REFUZ')"));
+    head->Edit();
+    head->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("REFUZ"));
+    head->Post();
+    EXPECT_TRUE(head->Changed());
+    try {
+        head->ApplyCachedChanges();
+        ADD_FAILURE() << "a refused row reported as applied";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("NetUpdateRecord error"));
+    }
+    EXPECT_EQ(head->ChangeCount(), 0) << "the reconcile event cancels the row's change";
+    EXPECT_EQ(head->FieldByName(QStringLiteral("NRDOC"))->AsString(), QStringLiteral("F11"));
+    EXPECT_FALSE(Connection->InTransaction());
+    EXPECT_EQ(SessionValue(QStringLiteral("SELECT nrdoc FROM tmp_fact")).toString(),
+              QStringLiteral("F11"));
+}
+
+TEST_F(KvxDBTablePgTest, ClonesShareTheRowsAndKeepTheirStateAcrossARealloc)
+{
+    AddDocument(12, QStringLiteral("F12"), 3);
+    TTestDocTable *const lines = DocTable(QStringLiteral("TMP_FACTLIN"), 12);
+    lines->Open();
+    EXPECT_FALSE(lines->Changed());
+    TMemTable *const clone = lines->Clone();
+    EXPECT_EQ(lines->Clone(), clone) << "made once";
+    EXPECT_EQ(clone->RecordCount(), 3);
+    EXPECT_TRUE(clone->CachedUpdates());
+    clone->Append();
+    clone->FieldByName(QStringLiteral("CODFACTLIN"))->SetAsLargeInt(-1);
+    clone->Post();
+    EXPECT_EQ(lines->CloneInserts, 1) << "the clone's inserts reach the table's handler";
+    EXPECT_EQ(lines->RecordCount(), 4);
+    EXPECT_TRUE(lines->Changed());
+    lines->Clone1()->Append();
+    lines->Clone1()->Cancel();
+    EXPECT_EQ(lines->CloneInserts, 1) << "the second clone has no handler";
+
+    clone->SetFilter(QStringLiteral("NRCRT > 1"));
+    clone->SetFiltered(true);
+    lines->SaveStateClone();
+    EXPECT_TRUE(lines->FCloneAlocat);
+    EXPECT_TRUE(lines->FClone1Alocat);
+    lines->ReleaseClone();
+    lines->RealocaClone();
+    lines->RestoreStateClone();
+    EXPECT_EQ(lines->Clone()->Filter(), QStringLiteral("NRCRT > 1"));
+    EXPECT_TRUE(lines->Clone()->Filtered());
+    EXPECT_EQ(lines->Clone()->RecordCount(), 2);
+
+    const QPointer<TMemTable> closing = lines->Clone();
+    lines->Close();
+    EXPECT_TRUE(closing.isNull()) << "close frees the clones";
+}
+
 TEST_F(KvxDBTablePgTest, RenumberRowsWritesTheNaturalOrder)
 {
     AddDocument(6, QStringLiteral("F6"), 3);
