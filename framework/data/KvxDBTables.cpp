@@ -180,6 +180,8 @@ void Initialize()
 {
     RegisterClass<TKXDateTimeField>();
     RegisterClass<TKvxDBMemTable>();
+    RegisterClass<TKvxDBMasterTable>();
+    RegisterClass<TKvxDBDetailTable>();
     if (!PlatformDateTimeClass)
         PlatformDateTimeClass = DefaultFieldClass(ftDateTime);
     SetDefaultFieldClass(ftDateTime, [](TComponent *owner) { return new TKXDateTimeField(owner); });

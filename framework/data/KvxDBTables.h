@@ -366,6 +366,214 @@ private:
     void AddListFields(TFieldDefList &list);
 };
 
+// --- Master and detail tables ----------------------------------------------------------------
+// A document is one master record (TKvxDBMasterTable) with the rows of its detail tables. The
+// master carries every network operation over to its details; a detail never calls the
+// package procedures itself (only the clearing of its work table): its rows stay in its change
+// log with temporary negative keys until the master's save applies them.
+
+class TKvxDBDetailTable;
+class TLocalSQLMod;
+class TField;
+class TFieldDataLink;
+class TWinControl;
+
+// Sender, var CanPost.
+using TKvxDBValidatePostEvent = std::function<void(QObject *sender, bool &canPost)>;
+// Sender, the master's code (64-bit: document codes outgrow 32 bits).
+using TKvxDBMasterChanged = std::function<void(QObject *sender, qint64 cod)>;
+
+class TKvxDBMasterTable : public TKvxDBTable
+{
+    Q_OBJECT
+    Q_PROPERTY(QString ClearTempsName READ ClearTempsName WRITE SetClearTempsName)
+public:
+    Q_INVOKABLE explicit TKvxDBMasterTable(TComponent *owner);
+    ~TKvxDBMasterTable() override;
+
+    // The detail list: not owned, in list order; a released or freed detail leaves nil.
+    void AddDetail(TKvxDBDetailTable *detail);
+    void RemoveDetail(TKvxDBDetailTable *detail);
+    void RemoveDetail(quint16 index);
+    void ReleaseDetail(TKvxDBDetailTable *detail);
+    void ReleaseDetail(quint16 index);
+    TKvxDBDetailTable *GetDetail(quint16 index) const;
+    int DetailCount() const { return static_cast<int>(FDetails.size()); }
+
+    void OpenDetails();
+    void CloseDetails();
+    void RefreshDetailsClone();
+    void PostDetails();
+    void DeleteDetails();
+    void CancelDetails();
+    void LockDetails();
+    void UnlockDetails();
+    void EditDetails();
+    void ClearDetails();
+    void RefreshDetails();
+
+    // At the end and at the beginning at once (the view's flags when a view is set).
+    bool IsEmpty();
+    bool GlobalChanged();
+
+    void ResetReplaceFldList();
+    // A local SQL module over a copy of the current record and of every detail's rows, made
+    // on first use; ResetLocalSQLMod drops it so the next read copies afresh.
+    TLocalSQLMod *LocalSQLMod();
+    void ResetLocalSQLMod();
+
+    // The save's required-field and configured-rule check; filled by the validation module.
+    void ValidateExtensii() {}
+
+    QString ClearTempsName() const { return FClearTempsName; }
+    void SetClearTempsName(const QString &value) { FClearTempsName = value; }
+    TKvxDBValidatePostEvent OnValidatePost;
+
+    // The save runs the whole NetPost; inside NetPost it is the dataset's own post. Hides the
+    // dataset's Post, which is not virtual.
+    void Post();
+
+    void ClearTable() override;
+    void NetEdit() override;
+    void NetPost() override;
+    void NetRefresh() override;
+    void NetFirst() override;
+    void NetLast() override;
+    void NetNext() override;
+    void NetPrev() override;
+    bool IsEOF() override;
+    bool IsBOF() override;
+
+    // The detail that holds the document lines (read by the validation).
+    QPointer<TKvxDBDetailTable> MainDetail;
+    // After a save: the view's current code is not the one saved.
+    bool CurrCodeIsLost = false;
+    // The next cancel of unsaved changes asks nothing; reset after use.
+    bool SkipCancelMess = false;
+    QString markStart;
+    QString markStop;
+
+protected:
+    void BeforeTableOpen() override {}
+    void AfterTableOpen() override {}
+    void SetNetState(TKvxDBNetState value) override;
+    bool GetChanged() override;
+    bool GetObjectChanged() override;
+    qint64 GetMasterRecord() override;
+    void DoPostDetails() override { PostDetails(); }
+    void DoDeleteDetails() override { DeleteDetails(); }
+    void DoCancelDetails() override { CancelDetails(); }
+    void DoLockDetails() override { LockDetails(); }
+    void DoUnlockDetails() override { UnlockDetails(); }
+    void DoDetailsOpened() override;
+    void DoAfterOpen() override;
+    void DoBeforeClose() override;
+    void InternalRefresh() override;
+
+    // The post journal's write before and comparison after a save; filled by the journal.
+    void WriteNetPostJournal() {}
+    void CompareNetPostJournal() {}
+
+private:
+    // A copy of the list for a loop: an operation on one detail may change the list or free
+    // another detail (a freed one reads as nil).
+    std::vector<QPointer<TKvxDBDetailTable>> ListedDetails() const;
+    // Puts the details in order of falling Level (those of level 0 or less stay put).
+    void OrderDetailsByLevel();
+    // Runs a move with the hourglass shown, restoring the screen cursor also on failure.
+    void WithHourGlass(void (TKvxDBTable::*move)());
+
+    std::vector<QPointer<TKvxDBDetailTable>> FDetails;
+    int FTmpCursor = 0;
+    std::unique_ptr<TStringList> FReplaceFldList;
+    std::unique_ptr<TLocalSQLMod> FLocalSQLMod;
+    QString FClearTempsName;
+};
+
+class TKvxDBDetailTable : public TKvxDBTable
+{
+    Q_OBJECT
+    Q_PROPERTY(TKvxDBMasterTable *MasterTable READ MasterTable WRITE SetMasterTable)
+public:
+    Q_INVOKABLE explicit TKvxDBDetailTable(TComponent *owner);
+    ~TKvxDBDetailTable() override;
+
+    TKvxDBMasterTable *MasterTable() const { return FMasterTable; }
+    // Leaves the old master's list and joins the new one's.
+    virtual void SetMasterTable(TKvxDBMasterTable *value);
+    TKvxDBMasterChanged OnMasterChange;
+    // Fires OnMasterChange with the master's code.
+    void MasterChanged(qint64 cod);
+    // Filters off, then every existing clone re-reads the rows.
+    void RefreshClone();
+    // The next temporary key: -1, -2, ... since the last NetEdit or close.
+    qint64 NextPKValue();
+
+    void LoadProcParams() override;
+    void NetEdit() override;
+    void NetPost() override;
+    void NetCancel() override;
+    void NetRefresh() override;
+    void NetAppend() override {}
+    void NetDelete() override {}
+    void NetFirst() override {}
+    void NetLast() override {}
+    void NetNext() override {}
+    void NetPrev() override {}
+    void LockRecord(bool fakeLock) override { Q_UNUSED(fakeLock); }
+    void UnlockRecord() override {}
+    void DeleteRecord() override {}
+    void NewRecord() override {}
+    void PostRecord() override { DoPostDetails(); }
+
+    int FAutoNumberingLastValue = 0;
+    int FAutoNumberingDeletedValue = 0;
+    QPointer<TKvxDBTable> RecMasterTable;
+
+protected:
+    void BeforeTableOpen() override {}
+    void AfterTableOpen() override {}
+    void CloneAfterInsert(TDataSet *dataSet) override;
+    qint64 GetMasterRecord() override;
+    bool GetObjectChanged() override;
+    void DoBeforeEdit() override;
+    void DoBeforeInsert() override;
+    void DoAfterInsert() override;
+    void DoAfterOpen() override;
+    void DoAfterClose() override;
+    void DoBeforeRefresh() override;
+    void DoAfterRefresh() override;
+    void InternalRefresh() override;
+
+private:
+    friend class TKvxDBMasterTable;
+    // The key of a new row and its link to the master, on the fields of dataSet.
+    void FillNewRowKeys(TDataSet &dataSet);
+    // A master set and not editing refuses any change of the rows.
+    bool CheckMasterEditing(TKvxDBNetState state);
+
+    QPointer<TKvxDBMasterTable> FMasterTable;
+    qint64 FPKValue = 0;
+};
+
+namespace KvxDBTables {
+
+// The tables being edited, by upper-cased TableName; nothing is listed while it is nil, and
+// nothing in this program assigns one.
+inline QPointer<TStringList> g_EditedTables;
+
+// Asks whether to save the unsaved changes of a master table: Yes saves, No cancels (both
+// true), Cancel leaves everything (false). Without changes true at once.
+bool AskSaveChanges(TKvxDBTable *table);
+// Asks whether to drop a master's unsaved changes; true when they were dropped or none.
+bool AskCancelChanges(TKvxDBMasterTable *table);
+// A data-aware control asks its dataset into edit state; a refusal shows a timed notice by
+// the form's edit button.
+bool EditFromDataLink(TFieldDataLink *link);
+bool EditFromField(TField *field, TWinControl *control);
+
+} // namespace KvxDBTables
+
 namespace KvxDBTables {
 
 // A save runs; the error formatter reads and clears it.

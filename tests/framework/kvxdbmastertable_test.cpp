@@ -1,0 +1,571 @@
+// Master and detail tables on the server's invoice document (FACT with its lines FACTLIN): the
+// detail list, temporary keys and the key copied from the master, whole documents appended,
+// given lines, saved, reloaded, locked (seen from a second session) and deleted, 64-bit codes,
+// and the edit-form routines answered through the scripted modal runner.
+
+#include "KvxConnectionFixture.h"
+#include "framework/controls/KvxToolbars.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/shell/KvxWindows.h"
+#include "platform/db/DataSource.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Strings.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/StdEdits.h"
+
+#include <gtest/gtest.h>
+
+using namespace KvxDBTables;
+
+namespace {
+
+constexpr qint64 BigCode = (qint64(1) << 33) + 5;
+
+class KvxMasterTableTest : public KvxPgConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxPgConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        Conn = NewConnection(QStringLiteral("FIRMA1"));
+        View = std::make_unique<TKvxDBSQLTable>(nullptr);
+        View->SetConnection(Conn.get());
+        View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
+        Props = new TKvxDBDataViewProps(View.get());
+
+        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
+        Master->SetName(QStringLiteral("Fact"));
+        Master->SetConnection(Conn.get());
+        Master->SetTableName(QStringLiteral("TMP_FACT"));
+        MasterSource = std::make_unique<TDataSource>(nullptr);
+        MasterSource->SetDataSet(Master.get());
+
+        Lines = std::make_unique<TKvxDBDetailTable>(nullptr);
+        Lines->SetName(QStringLiteral("FactLin"));
+        Lines->SetTableName(QStringLiteral("TMP_FACTLIN"));
+        Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
+        Lines->SetMasterSource(MasterSource.get());
+        Lines->SetMasterFields(QStringLiteral("CODFACT"));
+        Lines->SetIndexFieldNames(QStringLiteral("CODFACT"));
+        Lines->SetMasterTable(Master.get());
+        Lines->OnMasterChange = [this](QObject *, qint64 cod) { MasterCodes << cod; };
+    }
+
+    void TearDown() override
+    {
+        g_EditedTables = nullptr;
+        g_AppClosing = false;
+        Lines.reset();
+        Master.reset();
+        MasterSource.reset();
+        View.reset();
+        Conn.reset();
+        KvxPgConnectionTest::TearDown();
+    }
+
+    // Opens the view and the document on the view's record with this code (0: none).
+    void OpenOn(qint64 code)
+    {
+        View->Close();
+        View->Open();
+        if (code) {
+            ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
+        }
+        if (!Master->CurrentView()) {
+            Master->SetCurrentView(Props);
+            Props->SetTable(Master.get());
+        }
+        Master->SetPackageName(QStringLiteral("PKG_FACT"));
+        if (Master->Active())
+            Master->NetRefresh();
+        else
+            Master->Open();
+    }
+
+    // A document written behind the tables' back, with one line per quantity.
+    void AddDocument(qint64 code, const QString &nrdoc, const QList<int> &quantities)
+    {
+        Exec(QStringLiteral("INSERT INTO firma1.fact VALUES (%1, 7, '%2', current_date, 0)")
+                 .arg(code)
+                 .arg(nrdoc));
+        int nr = 0;
+        for (const int quantity : quantities)
+            Exec(QStringLiteral("INSERT INTO firma1.factlin VALUES (nextval('firma1.factlin_seq'), "
+                                "%1, %2, 100, %3, 2.5)")
+                     .arg(code)
+                     .arg(++nr)
+                     .arg(quantity));
+    }
+
+    void AppendLine(int article, double quantity)
+    {
+        Lines->Append();
+        Lines->FieldByName(QStringLiteral("codarticol"))->SetAsLargeInt(article);
+        Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(quantity);
+        Lines->FieldByName(QStringLiteral("pret"))->SetAsFloat(10);
+        Lines->Post();
+    }
+
+    void Exec(const QString &sql) const
+    {
+        TSQLQuery query(nullptr);
+        query.SetConnection(Admin.get());
+        query.SQL()->SetText(sql);
+        query.ExecSQL();
+    }
+    QVariant Value(const QString &sql) const { return Scalar(*Admin, sql); }
+    qint64 Count(const QString &sql) const { return Value(sql).toLongLong(); }
+
+    std::unique_ptr<TKvxSQLConnection> Conn;
+    std::unique_ptr<TKvxDBSQLTable> View;
+    TKvxDBDataViewProps *Props = nullptr;
+    std::unique_ptr<TKvxDBMasterTable> Master;
+    std::unique_ptr<TDataSource> MasterSource;
+    std::unique_ptr<TKvxDBDetailTable> Lines;
+    QList<qint64> MasterCodes;
+};
+
+// --- The detail list --------------------------------------------------------------------------
+
+TEST(KvxMasterDetailList, WiringAndReleaseLeaveNilEntries)
+{
+    TKvxDBMasterTable first(nullptr);
+    TKvxDBMasterTable second(nullptr);
+    auto *a = new TKvxDBDetailTable(nullptr);
+    TKvxDBDetailTable b(nullptr);
+    a->SetMasterTable(&first);
+    b.SetMasterTable(&first);
+    first.AddDetail(&b);
+    first.AddDetail(nullptr);
+    ASSERT_EQ(first.DetailCount(), 2);
+    EXPECT_EQ(first.GetDetail(0), a);
+    EXPECT_EQ(first.GetDetail(2), nullptr);
+
+    // Moving to another master leaves the old list.
+    b.SetMasterTable(&second);
+    EXPECT_EQ(first.DetailCount(), 1);
+    EXPECT_EQ(second.GetDetail(0), &b);
+    first.RemoveDetail(quint16(5));
+    EXPECT_EQ(first.DetailCount(), 1);
+
+    // Released: freed, its place stays as nil, and the loops pass over it.
+    const QPointer<TKvxDBDetailTable> released = a;
+    first.ReleaseDetail(quint16(0));
+    EXPECT_FALSE(released);
+    ASSERT_EQ(first.DetailCount(), 1);
+    EXPECT_EQ(first.GetDetail(0), nullptr);
+    EXPECT_FALSE(first.GlobalChanged());
+    EXPECT_FALSE(first.ObjectChanged());
+    first.CloseDetails();
+    first.RefreshDetailsClone();
+    first.RemoveDetail(quint16(0));
+    EXPECT_EQ(first.DetailCount(), 0);
+
+    // Both classes are known by name from the module's start-up on.
+    KvxDBTables::Initialize();
+    for (const char *tableClass : {"TKvxDBMasterTable", "TKvxDBDetailTable"})
+        EXPECT_NE(GetClass(QLatin1String(tableClass)), nullptr) << tableClass;
+    KvxDBTables::Finalize();
+}
+
+// --- On the server ----------------------------------------------------------------------------
+
+TEST_F(KvxMasterTableTest, DetailKeysCountDownPerEditAndCopyTheMastersCode)
+{
+    AddDocument(BigCode, QStringLiteral("MARE"), {1});
+    // A second detail of a higher level opens first; released, it leaves a nil entry that
+    // every loop of the master passes over.
+    auto *other = new TKvxDBDetailTable(nullptr);
+    other->SetTableName(QStringLiteral("TMP_FACTLIN"));
+    other->SetLevel(2);
+    other->SetMasterTable(Master.get());
+    EXPECT_EQ(Lines->Level(), 0);
+    OpenOn(BigCode);
+    EXPECT_EQ(Master->GetDetail(0), other);
+    EXPECT_EQ(Master->GetDetail(1), Lines.get());
+    EXPECT_TRUE(other->Active());
+    Master->ReleaseDetail(other);
+    EXPECT_EQ(Master->GetDetail(0), nullptr);
+    EXPECT_EQ(Lines->StoredProc(tspCLEAR)->ProcName(), QStringLiteral("FIRMA1.SP_CLEARTABLE"));
+    EXPECT_EQ(Lines->NetState(), dsNetBrowse);
+    EXPECT_EQ(Lines->RecordCount(), 1);
+
+    // Lines of a browsing document are refused, before anything changes.
+    for (const bool insert : {true, false}) {
+        try {
+            insert ? Lines->Append() : Lines->Edit();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError &error) {
+            EXPECT_TRUE(
+                error.Message().contains(QStringLiteral("Master table not in edit/insert mode!")))
+                << qPrintable(error.Message());
+        }
+        EXPECT_EQ(Lines->State(), dsBrowse);
+    }
+
+    Master->NetEdit();
+    EXPECT_EQ(Lines->NetState(), dsNetEdit);
+    AppendLine(1, 1);
+    EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfactlin"))->AsLargeInt(), -1);
+    EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfact"))->AsLargeInt(), BigCode);
+    EXPECT_EQ(Lines->NetState(), dsNetInsert);
+    AppendLine(2, 1);
+    EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfactlin"))->AsLargeInt(), -2);
+    EXPECT_TRUE(Master->GlobalChanged());
+    Master->NetCancel();
+    EXPECT_EQ(Lines->RecordCount(), 1);
+    EXPECT_FALSE(Master->GlobalChanged());
+
+    Master->NetEdit();
+    AppendLine(3, 1);
+    EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfactlin"))->AsLargeInt(), -1);
+    Master->NetCancel();
+
+    // The lines' own refresh swallows its error, and the console keeps it.
+    Conn->ExecDirect(QStringLiteral("DROP TABLE tmp_factlin"));
+    Console.clear();
+    EXPECT_NO_THROW(Lines->Refresh());
+    EXPECT_TRUE(Console.join(QLatin1Char('\n')).contains(QStringLiteral("FactLin : ")))
+        << qPrintable(Console.join(QLatin1Char('\n')));
+    EXPECT_EQ(Lines->RecordCount(), 1);
+}
+
+// The details' work tables are emptied by the package's procedure when one is named, else by a
+// block of deletes; a procedure that fails is passed over.
+TEST_F(KvxMasterTableTest, ClearDetailsThroughTheProcedureOrADeleteBlock)
+{
+    AddDocument(1, QStringLiteral("F-1"), {1, 2});
+    OpenOn(1);
+    for (const QString &procedure :
+         {QStringLiteral("SP_CLEARTEMPS"), QString(), QStringLiteral("SP_NOSUCH")}) {
+        SCOPED_TRACE(qPrintable(procedure));
+        Master->NetRefresh();
+        ASSERT_EQ(Scalar(*Conn, QStringLiteral("SELECT count(*) FROM tmp_factlin")).toInt(), 2);
+        Master->SetClearTempsName(procedure);
+        EXPECT_NO_THROW(Master->ClearDetails());
+        EXPECT_EQ(Scalar(*Conn, QStringLiteral("SELECT count(*) FROM tmp_factlin")).toInt(),
+                  procedure == QStringLiteral("SP_NOSUCH") ? 2 : 0);
+        EXPECT_FALSE(Conn->InTransaction());
+    }
+}
+
+TEST_F(KvxMasterTableTest, WholeDocumentAppendedSavedReloadedLockedAndDeleted)
+{
+    TStringList edited;
+    g_EditedTables = &edited;
+    OpenOn(0);
+    Master->SetClearTempsName(QStringLiteral("SP_CLEARTEMPS"));
+
+    Master->NetAppend();
+    ASSERT_EQ(Master->NetState(), dsNetInsert);
+    EXPECT_EQ(edited.Count(), 1);
+    EXPECT_EQ(edited.IndexOf(QStringLiteral("TMP_FACT")), 0);
+    const qint64 code = Master->FieldByName(QStringLiteral("codfact"))->AsLargeInt();
+    EXPECT_GT(code, 0);
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("F-100"));
+    AppendLine(11, 2);
+    AppendLine(12, 3);
+    EXPECT_TRUE(Master->GlobalChanged());
+    Master->NetPost();
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_EQ(edited.Count(), 0);
+    EXPECT_TRUE(Props->MustResetCache);
+
+    EXPECT_EQ(Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = %1").arg(code)),
+              QStringLiteral("F-100"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.factlin WHERE codfact = %1 AND "
+                                   "codfactlin > 0")
+                        .arg(code)),
+              2);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT total::float8 FROM firma1.fact WHERE codfact = %1").arg(code))
+            .toDouble(),
+        50.0);
+
+    // Reloaded through the view: the head, its lines with their real keys.
+    MasterCodes.clear();
+    OpenOn(code);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("F-100"));
+    EXPECT_EQ(MasterCodes, QList<qint64>{code});
+    ASSERT_EQ(Lines->RecordCount(), 2);
+    Lines->First();
+    EXPECT_GT(Lines->FieldByName(QStringLiteral("codfactlin"))->AsLargeInt(), 0);
+
+    // Edited: locked for the session, and a second session is refused with the holder's name.
+    Master->NetEdit();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks WHERE lockname = "
+                                   "'FACT' AND cod = %1")
+                        .arg(code)),
+              1);
+    try {
+        Value(QStringLiteral("SELECT firma1.lockdoceditat('FACT', 'CODFACT', %1, 0)").arg(code));
+        ADD_FAILURE() << "the second session took the lock";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().contains(
+            QStringLiteral("Inregistrarea este editata de un alt utilizator")));
+    }
+    Lines->Last();
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(4);
+    Lines->Post();
+    Master->NetPost();
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+    EXPECT_EQ(
+        Value(QStringLiteral("SELECT total::float8 FROM firma1.fact WHERE codfact = %1").arg(code))
+            .toDouble(),
+        60.0);
+
+    // Deleted with its lines.
+    Master->NetDelete();
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT count(*) FROM firma1.fact WHERE codfact = %1").arg(code)), 0);
+    EXPECT_EQ(
+        Count(QStringLiteral("SELECT count(*) FROM firma1.factlin WHERE codfact = %1").arg(code)),
+        0);
+}
+
+// Codes above 32 bits travel whole: read, locked, given to the lines and saved, never as the
+// document whose code is their low word.
+TEST_F(KvxMasterTableTest, SixtyFourBitCodeSavesReloadsAndLocksTheRightDocument)
+{
+    AddDocument(5, QStringLiteral("MIC"), {1});
+    AddDocument(BigCode, QStringLiteral("MARE"), {1, 2});
+    OpenOn(BigCode);
+    EXPECT_EQ(Master->MasterRecord(), BigCode);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("MARE"));
+    EXPECT_EQ(MasterCodes, QList<qint64>{BigCode});
+    EXPECT_EQ(Lines->RecordCount(), 2);
+
+    Master->NetEdit();
+    EXPECT_EQ(Value(QStringLiteral("SELECT cod::bigint FROM firma1.kx_doclocks")).toLongLong(),
+              BigCode);
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("MARE-2"));
+    AppendLine(9, 1);
+    EXPECT_EQ(Lines->FieldByName(QStringLiteral("codfact"))->AsLargeInt(), BigCode);
+    Master->NetPost();
+
+    EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(codfact || ':' || nrdoc, ',' ORDER BY "
+                                   "codfact) FROM firma1.fact")),
+              QStringLiteral("5:MIC,%1:MARE-2").arg(BigCode));
+    EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(codfact || ':' || count, ',' ORDER BY "
+                                   "codfact) FROM (SELECT codfact, count(*) FROM firma1.factlin "
+                                   "GROUP BY codfact) c")),
+              QStringLiteral("5:1,%1:3").arg(BigCode));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("codfact"))->AsLargeInt(), BigCode);
+}
+
+TEST_F(KvxMasterTableTest, SaveRunsThroughPostValidationAndTheCloneKeepsItsFilter)
+{
+    AddDocument(1, QStringLiteral("F-1"), {1, 2, 3});
+    OpenOn(1);
+    TMemTable *clone = Lines->Clone();
+    clone->SetFilter(QStringLiteral("nrcrt = 2"));
+    clone->SetFiltered(true);
+    Lines->Refresh();
+    clone = Lines->Clone();
+    EXPECT_TRUE(clone->Filtered());
+    EXPECT_EQ(clone->Filter(), QStringLiteral("nrcrt = 2"));
+    EXPECT_EQ(clone->RecordCount(), 1);
+
+    // A refused validation stops the save silently and the document stays in edit.
+    bool allow = false;
+    Master->OnValidatePost = [&allow](QObject *, bool &canPost) { canPost = allow; };
+    Master->NetEdit();
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("F-1b"));
+    EXPECT_THROW(Master->NetPost(), EAbort);
+    EXPECT_EQ(Master->NetState(), dsNetEdit);
+
+    // The dataset's own Post outside NetPost is the whole save.
+    allow = true;
+    Master->Post();
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_EQ(Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = 1")),
+              QStringLiteral("F-1b"));
+    EXPECT_FALSE(Master->CurrCodeIsLost);
+}
+
+// --- The edit-form routines -------------------------------------------------------------------
+
+class KvxAskChangesTest : public KvxMasterTableTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxMasterTableTest::SetUp();
+        if (IsSkipped())
+            return;
+        KvxDBCtrl32Global::g_Interactive = true;
+        KvxMessageBoxInit();
+        MLCtrl32Init();
+        auto runner = std::make_unique<TScriptedModalRunner>();
+        Runner = runner.get();
+        SetModalRunner(std::move(runner));
+    }
+    void TearDown() override
+    {
+        if (Runner) {
+            EXPECT_TRUE(Runner->Unanswered().isEmpty())
+                << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
+            EXPECT_EQ(Runner->Pending(), 0u);
+            SetModalRunner(nullptr);
+            MLCtrl32Done();
+            KvxMessageBoxDone();
+        }
+        KvxMasterTableTest::TearDown();
+    }
+
+    // Answers the next box with result, keeping its text.
+    void Answer(TModalResult result)
+    {
+        Runner->Answer([this, result](TCustomForm &form) {
+            Asked << static_cast<TMessageForm &>(form).CurrentMess;
+            form.SetModalResult(result);
+        });
+    }
+
+    QString NrDoc() const
+    {
+        return Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = 1")).toString();
+    }
+    void EditNrDoc(const QString &value)
+    {
+        Master->NetEdit();
+        Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(value);
+    }
+
+    TScriptedModalRunner *Runner = nullptr;
+    QStringList Asked;
+};
+
+TEST_F(KvxAskChangesTest, SaveQuestionAnswersYesNoAndCancel)
+{
+    AddDocument(1, QStringLiteral("F-1"), {1});
+    OpenOn(1);
+    // Not a master, or nothing changed: no question.
+    EXPECT_FALSE(AskSaveChanges(nullptr));
+    EXPECT_FALSE(AskSaveChanges(Lines.get()));
+    EXPECT_TRUE(AskSaveChanges(Master.get()));
+
+    EditNrDoc(QStringLiteral("ANULAT"));
+    Answer(mrCancel);
+    EXPECT_FALSE(AskSaveChanges(Master.get()));
+    EXPECT_EQ(Master->NetState(), dsNetEdit);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("ANULAT"));
+
+    Answer(mrNo);
+    EXPECT_TRUE(AskSaveChanges(Master.get()));
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_EQ(NrDoc(), QStringLiteral("F-1"));
+
+    EditNrDoc(QStringLiteral("F-2"));
+    Answer(mrYes);
+    EXPECT_TRUE(AskSaveChanges(Master.get()));
+    EXPECT_EQ(NrDoc(), QStringLiteral("F-2"));
+    ASSERT_EQ(Asked.size(), 3);
+    EXPECT_TRUE(Asked[0].contains(QStringLiteral("Scriem modificarile in baza de date")));
+}
+
+TEST_F(KvxAskChangesTest, CancelQuestionIsSkippedOnceOrWhileTheApplicationCloses)
+{
+    AddDocument(1, QStringLiteral("F-1"), {1});
+    OpenOn(1);
+    EXPECT_FALSE(AskCancelChanges(nullptr));
+
+    EditNrDoc(QStringLiteral("X"));
+    Answer(mrNo);
+    EXPECT_FALSE(AskCancelChanges(Master.get()));
+    EXPECT_EQ(Master->NetState(), dsNetEdit);
+    Answer(mrYes);
+    EXPECT_TRUE(AskCancelChanges(Master.get()));
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("F-1"));
+
+    EditNrDoc(QStringLiteral("Y"));
+    Master->SkipCancelMess = true;
+    EXPECT_TRUE(AskCancelChanges(Master.get()));
+    EXPECT_FALSE(Master->SkipCancelMess);
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+
+    EditNrDoc(QStringLiteral("Z"));
+    g_AppClosing = true;
+    EXPECT_TRUE(AskCancelChanges(Master.get()));
+    EXPECT_EQ(NrDoc(), QStringLiteral("F-1"));
+    ASSERT_EQ(Asked.size(), 2);
+    EXPECT_TRUE(Asked[0].contains(QStringLiteral("Renunti la modificarile facute")));
+}
+
+// A work table that the append finds not emptied is reported with the table's name.
+TEST_F(KvxAskChangesTest, AppendReportsALineTableThatWasNotCleared)
+{
+    OpenOn(0);
+    Master->SetClearTempsName(QStringLiteral("SP_CLEARTEMPS"));
+    Master->BeforeRefresh = [this](TDataSet *) {
+        if (Master->inNetRefresh)
+            Conn->ExecSQL(
+                QStringLiteral("INSERT INTO tmp_factlin (codfactlin, codfact) VALUES (-9, 0)"));
+    };
+    Answer(mrOk);
+    Master->NetAppend();
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_TRUE(
+        Asked[0].contains(QStringLiteral("Tabela temporara TMP_FACTLIN nu a fost curatata")))
+        << qPrintable(Asked[0]);
+    Master->BeforeRefresh = nullptr;
+    Master->NetCancel();
+}
+
+TEST_F(KvxAskChangesTest, EditFromDataLinkShowsTheNoticeByTheFormsEditButton)
+{
+    AddDocument(1, QStringLiteral("F-1"), {1});
+    OpenOn(1);
+    SetManualTimerClock(true);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto *bar = new TKvxBtnToolbar(&form);
+    bar->SetParent(&form);
+    auto *editBtn = new TButton(bar);
+    editBtn->SetName(QStringLiteral("BEdit"));
+    editBtn->SetParent(bar);
+    auto *edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(150, 20, 120, 24);
+    auto *source = new TDataSource(&form);
+    source->SetDataSet(Lines.get());
+    form.Show();
+
+    TFieldDataLink link;
+    link.Control = edit;
+    link.SetDataSource(source);
+    link.SetFieldName(QStringLiteral("cantitate"));
+
+    EXPECT_FALSE(EditFromDataLink(nullptr));
+    // The lines of a browsing document cannot change: the notice stands over the control.
+    EXPECT_FALSE(EditFromDataLink(&link));
+    ASSERT_TRUE(TimedMessageForm);
+    EXPECT_EQ(TimedMessageForm->BoundsRect().topLeft(), edit->ClientOrigin());
+    EXPECT_GE(TimedMessageForm->Width(), 140);
+    delete TimedMessageForm.data();
+    EXPECT_FALSE(EditFromField(Lines->FieldByName(QStringLiteral("cantitate")), edit));
+    EXPECT_FALSE(TimedMessageForm); // the lines have no owner, so no edit button
+    Application->ProcessMessages();
+
+    Master->NetEdit();
+    EXPECT_TRUE(EditFromDataLink(&link));
+    EXPECT_EQ(Lines->State(), dsEdit);
+    EXPECT_FALSE(TimedMessageForm);
+    link.SetDataSource(nullptr);
+    Master->NetCancel();
+    SetManualTimerClock(false);
+}
+
+} // namespace
