@@ -2,8 +2,14 @@
 // The procedure module of the grid's filter language and of the arithmetic typed into numeric
 // cells. It keeps no state between calls.
 
+#include <QChar>
 #include <QString>
 #include <QStringView>
+
+#include <vector>
+
+class TField;
+class TStrings;
 
 namespace KvxDBFilterMath {
 
@@ -29,5 +35,119 @@ bool TryReadNumber(QStringView text, long double &value);
 // cannot be evaluated sets error and gives 0; an empty text gives 0. hasMulDiv tells whether a
 // "*" or "/" was met. Both flags start false. Never throws.
 long double EvaluateExpression(const QString &text, bool &error, bool &hasMulDiv);
+
+// ---------------------------------------------------------------------------------------------
+// Filter language
+
+// The range separator and the null mark of filter texts.
+inline constexpr QChar RangeMark = u'/';
+inline constexpr QChar NullMark = u'?';
+
+// How an item is joined to the next one.
+enum class TFilterJoin { None, Or, And };
+
+// One item of a filter text: "!" and "=" already taken off, split at its first "/".
+struct TFilterItem
+{
+    QString From;
+    QString To;
+    bool Not = false;
+    bool Exact = false;
+    bool Slash = false;
+    TFilterJoin Join = TFilterJoin::None;
+};
+
+// A filter text read once; the SQL writer and the local filter both walk it. Items stop before
+// the first one whose From and To are both empty.
+struct TFilterParse
+{
+    // A text holding "@": the rest after it is the condition, taken as written (SQL only).
+    bool HasRaw = false;
+    QString Raw;
+    bool NullAllowed = false;
+    bool NotNull = false;
+    std::vector<TFilterItem> Items;
+};
+
+// Reads a filter text (upper-cased, without the leading ";" that joins a cell to the one
+// before). In local mode a trailing ";" or "&" is kept, To is cut at 255 characters instead of
+// 500, and "?", "!?" and "@" are ordinary text.
+TFilterParse ParseFilterText(const QString &text, bool local);
+
+// The SQL condition and readable caption of one filter cell. pickList: the column's pick list
+// when the column translates values, else nullptr. localFilterForms: the forms the platform's
+// local filter expressions accept (trunc, NVL, BETWEEN) whatever the dialect. Shows its
+// messages as warnings captioned fieldName; never raises.
+void FilterToSQL(const QString &title, const QString &fieldName, const QString &filterText,
+                 int dataType, QString &caption, const TStrings *pickList, bool localFilterForms,
+                 QString &sql);
+
+// Judges a character typed into a filter cell of the given kind: sets key to 0 when it is not
+// accepted (a number cell's "." becomes the decimal separator).
+void FilterCellKey(int dataType, QChar &key);
+
+// One filter cell made ready for judging records of the grid's own dataset: texts, numbers and
+// dates are read once here, so that Accepts only reads the field and compares (texts reuse one
+// buffer for the upper-cased value).
+class TLocalFilter
+{
+public:
+    // How one item judges a value.
+    enum class TTest {
+        Fixed,         // the verdict is Value whatever the record
+        TextBegins,    // the value begins with Text
+        TextEquals,    // the value is Text
+        TextContains,  // the value contains Text
+        NumberNe,      // f <> X
+        NumberGt,      // f > X
+        NumberGe,      // f >= X
+        NumberLt,      // f < X
+        NumberLe,      // f <= X
+        NumberEq,      // f = X
+        NumberBetween, // X <= f <= Y
+        NumberText,    // the value's text contains Text
+        DayBetween,    // the value's day lies from X to Y (day numbers)
+        DayNe,         // the value's day is not X
+    };
+    struct TItem
+    {
+        TTest Test = TTest::Fixed;
+        // Fixed: the verdict; it is not inverted when Negatable is off.
+        bool Value = true;
+        bool Not = false;
+        bool Negatable = true;
+        TFilterJoin Join = TFilterJoin::None;
+        QString Text;
+        double X = 0;
+        double Y = 0;
+    };
+
+    TLocalFilter() = default;
+    // text: the upper-cased cell text; pickList: the column's pick list when the column
+    // translates values, else nullptr.
+    TLocalFilter(const QString &text, int dataType, const TStrings *pickList);
+    TLocalFilter(const TFilterParse &parse, int dataType, const TStrings *pickList);
+
+    // The cell's verdict on the field's value in the current record; never raises. A cell
+    // without items accepts every record.
+    bool Accepts(const TField &field) const;
+
+    // Verdicts on a value already read: the upper-cased text of a text column, the number
+    // (and, for NumberText items, the upper-cased text) of a number column, the date-time of a
+    // date column.
+    bool AcceptsText(QStringView upperText) const;
+    bool AcceptsNumber(double value, QStringView upperText) const;
+    bool AcceptsDate(double dateTime) const;
+
+    const std::vector<TItem> &Items() const { return FItems; }
+    // True when some item needs the field's text (text columns and NumberText items).
+    bool NeedsText() const { return FNeedsText; }
+
+private:
+    enum class TRead { None, Text, Number, Date };
+    TRead FRead = TRead::None;
+    bool FNeedsText = false;
+    std::vector<TItem> FItems;
+};
 
 } // namespace KvxDBFilterMath
