@@ -138,13 +138,15 @@ TGridSide &Grid()
 void Local(benchmark::State &state, const TCase &c)
 {
     TGridSide &side = Grid();
-    side.FilterRow->SetCells(0, 0, QString());
-    for (int col = 1; col <= 3; ++col)
-        side.FilterRow->SetCells(col, 0,
-                                 col == c.Column + 1 ? QString::fromLatin1(c.CellText) : QString());
     TField *const number = side.Table->Fields()[1];
     qint64 rows = 0;
     for (auto _ : state) {
+        // Each DoFiltrate starts from the unfiltered table, as a first filtering does.
+        state.PauseTiming();
+        side.Grid->CalcelAllFilters();
+        side.Table->SetFiltered(false);
+        side.FilterRow->SetCells(c.Column + 1, 0, QString::fromLatin1(c.CellText));
+        state.ResumeTiming();
         side.Grid->DoFiltrate();
         side.Table->DisableControls();
         double sum = 0;
