@@ -435,8 +435,7 @@ void TKvxForm::DoOpac()
 
 void TKvxForm::AddOperand(double x)
 {
-    // The pop-up calculator of the edit forms takes the operand once it exists.
-    Q_UNUSED(x);
+    KvxHooks::CalculatorAddOperand(this, x);
 }
 
 TWinControl *TKvxForm::FirstControl(bool)

@@ -121,5 +121,8 @@ inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
 // A button toolbar hands its buttons to a form's button list.
 inline std::function<void(TControl *toolbar, TKvxButtonList &list)> ExportToolbarButtons =
     [](TControl *, TKvxButtonList &) {};
+// Hands a number to the pop-up calculator bar of a form; nothing while no bar module is started.
+inline std::function<void(TComponent *form, double x)> CalculatorAddOperand = [](TComponent *,
+                                                                                 double) {};
 
 } // namespace KvxHooks

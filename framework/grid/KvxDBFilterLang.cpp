@@ -427,42 +427,37 @@ struct TSqlWriter
 TFilterParse ParseFilterText(const QString &text, bool local)
 {
     TFilterParse parse;
-    QString rest = text;
+    QStringView rest(text);
     if (!local) {
         const qsizetype at = rest.indexOf(u'@');
         if (at >= 0) {
             parse.HasRaw = true;
-            parse.Raw = rest.mid(at + 1, RawLength);
+            parse.Raw = rest.mid(at + 1).left(RawLength).toString();
             return parse;
         }
         // A null mark goes together with the separator after it.
         if (rest.startsWith(NullMark)) {
             parse.NullAllowed = true;
-            rest.remove(0, 2);
-        } else if (rest.startsWith(u'!') && rest.size() > 1 && rest[1] == NullMark) {
+            rest = rest.mid(qMin<qsizetype>(2, rest.size()));
+        } else if (rest.startsWith(u"!?")) {
             parse.NotNull = true;
-            rest.remove(0, 3);
+            rest = rest.mid(qMin<qsizetype>(3, rest.size()));
         }
     }
     const qsizetype toLength = local ? LocalToLength : SqlToLength;
     while (!rest.isEmpty()) {
         TFilterItem item;
-        qsizetype end = rest.size();
         qsizetype semicolon = rest.indexOf(u';');
         if (!local && semicolon == rest.size() - 1) {
             rest.chop(1);
             semicolon = -1;
-            end = rest.size();
         }
         qsizetype amp = rest.indexOf(u'&');
+        qsizetype end = rest.size();
         if (semicolon >= 0) {
-            if (amp >= 0 && amp < semicolon) {
-                end = amp;
-                item.Join = TFilterJoin::And;
-            } else {
-                end = semicolon;
-                item.Join = TFilterJoin::Or;
-            }
+            // The earlier of the two separators ends the item.
+            item.Join = amp >= 0 && amp < semicolon ? TFilterJoin::And : TFilterJoin::Or;
+            end = item.Join == TFilterJoin::And ? amp : semicolon;
         } else {
             if (!local && amp >= 0 && amp == rest.size() - 1) {
                 rest.chop(1);
@@ -474,23 +469,24 @@ TFilterParse ParseFilterText(const QString &text, bool local)
                 item.Join = TFilterJoin::And;
             }
         }
-        QString body = rest.left(end);
-        rest.remove(0, end + 1);
+        QStringView body = rest.left(end);
+        rest = rest.mid(qMin(end + 1, rest.size()));
         if (body.startsWith(u'!')) {
             item.Not = true;
-            body.remove(0, 1);
+            body = body.mid(1);
         }
-        if (body.contains(u'=')) {
+        QString plain = body.toString();
+        if (plain.contains(u'=')) {
             item.Exact = true;
-            body.remove(u'=');
+            plain.remove(u'=');
         }
-        const qsizetype slash = body.indexOf(RangeMark);
+        const qsizetype slash = plain.indexOf(RangeMark);
         if (slash >= 0) {
             item.Slash = true;
-            item.From = body.left(slash);
-            item.To = body.mid(slash + 1, toLength);
+            item.From = plain.left(slash);
+            item.To = plain.mid(slash + 1, toLength);
         } else {
-            item.From = body;
+            item.From = std::move(plain);
         }
         if (item.From.isEmpty() && item.To.isEmpty())
             break;

@@ -34,6 +34,7 @@
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/SmarComp.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -72,6 +73,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
+        // The calculator bar, which framework forms hand the numbers double-clicked in grids.
+        {QStringLiteral("SmarComp"), SmarCompInit, SmarCompDone},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
         // The remembered answers live from here to the end of the run.
         {QStringLiteral("KvxMessageBox"), KvxMessageBoxInit, KvxMessageBoxDone},

@@ -46,6 +46,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
+                                  "SmarComp",
                                   "KvxForms",
                                   "KvxMessageBox",
                                   "KvxMessageForm",
@@ -81,6 +82,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm", "TMessageForm"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
     for (const char *boxClass : {"TKvxActiveCheckBox", "TKvxRadioButton", "TKvxRadioGroup"})
