@@ -12,6 +12,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/ImgList.h"
+#include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ TKvxDBCustomGrid::TKvxDBCustomGrid(TComponent *owner)
         }
     }
     FOldGridColor = Color();
+    FFilterPopup = new TPopupMenu(this);
 
     WTXT = new TPanel(nullptr);
     WTXT->SetParentBackground(false);
@@ -129,8 +131,8 @@ TKvxDBCustomGrid::~TKvxDBCustomGrid()
     SetMultiSelectField(-1);
     FTmpTreeIcon.reset();
     // Only the grid's own local filter goes: a filter the dataset's owner set stays.
-    if (FLocalFilterDataSet && DataSource() && FLocalFilterDataSet == DataSet())
-        FLocalFilterDataSet->SetOnFilterRecord({});
+    if (DataSource() && OwnsRecordFilter(DataSet()))
+        DataSet()->SetOnFilterRecord({});
     FStateDataLink.reset();
     if (ColumnEditorCallBack) {
         try {
@@ -187,15 +189,6 @@ TInplaceEdit *TKvxDBCustomGrid::CreateEditor()
     editor->SetPopupMenu(PopupMenu());
     editor->OnPaintInplaceEdit = FOnPaintInplaceEdit;
     return editor;
-}
-
-void TKvxDBCustomGrid::SetLocalFilter(std::function<void(TDataSet *, bool &)> handler)
-{
-    TDataSet *dataSet = DataSet();
-    if (!dataSet)
-        return;
-    dataSet->SetOnFilterRecord(std::move(handler));
-    FLocalFilterDataSet = dataSet;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -464,6 +457,7 @@ void TKvxDBCustomGrid::TopLeftChanged()
     if (LeftCol() < FixedCols() && FixedCols() < ColCount())
         SetLeftCol(FixedCols());
     TDBGrid::TopLeftChanged();
+    SyncFilterLeftCol();
 }
 
 bool TKvxDBCustomGrid::BeginColumnDrag(int &origin, int &destination, const QPoint &mousePt)

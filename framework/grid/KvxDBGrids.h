@@ -19,6 +19,7 @@
 #include "framework/grid/KvxDBColumns.h"
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/StdCtrls.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -132,6 +133,13 @@ class TKvxSGridInplaceEdit : public TInplaceEdit
     Q_OBJECT
 public:
     using TInplaceEdit::TInplaceEdit;
+    // The index of the character at the caret: where a typed character lands. With a
+    // selection the caret stands at its end; 0 while the editor has no window.
+    int CaretCharIndex() const;
+
+protected:
+    void KeyPress(QChar &key) override;
+    void KeyDown(WORD &key, TShiftState shift) override;
 };
 
 // The string grid of the filter row.
@@ -141,6 +149,7 @@ class TKvxStringGrid : public TStringGrid
 public:
     using TCustomGrid::InplaceEditor;
     using TStringGrid::TStringGrid;
+    ~TKvxStringGrid() override;
     // Enter pressed in the filter row.
     TNotifyEvent OnProcessCodBare;
 
@@ -153,6 +162,9 @@ class TKvxDBCustomGrid : public TDBGrid, public IKvxPersistent, public IKvxDBCol
     Q_OBJECT
     Q_PROPERTY(TColor ZebraColor READ ZebraColor WRITE SetZebraColor)
     Q_PROPERTY(bool UseFilter MEMBER FUseFilter)
+    Q_PROPERTY(TKvxStringGrid *FilterGrid READ FilterGrid WRITE SetFilterGrid)
+    Q_PROPERTY(TCheckBox *BShowAll READ BShowAll WRITE SetBShowAll)
+    Q_PROPERTY(TCheckBox *BShowFiltered READ BShowFiltered WRITE SetBShowFiltered)
     Q_PROPERTY(int HeightFactor READ HeightFactor WRITE SetHeightFactor)
     Q_PROPERTY(int NewFixedCols READ NewFixedCols WRITE SetNewFixedCols)
     Q_PROPERTY(bool HasRefreshButton READ HasRefreshButton WRITE SetHasRefreshButton)
@@ -241,7 +253,6 @@ public:
     bool ShowTertiary() const { return FShowTertiary; }
     void SetShowTertiary(bool value) { FShowTertiary = value; }
     TNotifyEvent OnSortedOrderChanged;
-    TNotifyEvent OnApplyLocalFilter;
     TColumnEditorCallback ColumnEditorCallBack;
     QString SearchText() const { return FSearchText; }
     void SetSearchText(const QString &value) { FSearchText = value; }
@@ -307,10 +318,62 @@ public:
     int OldSelectorWidth = 0;
     bool OldSelectorBtnActive = false;
 
-    // --- Local filter ---------------------------------------------------------------------------
+    // --- Filter row and local filter -------------------------------------------------------------
+    // The filter row above the grid: one cell per visible column, in the grid's filter language.
+    // Attaching one binds its keys, mouse, painting, scrolling and pop-up menu to the grid.
+    TKvxStringGrid *FilterGrid() const { return FFilterGrid.data(); }
+    void SetFilterGrid(TKvxStringGrid *value);
+    // Kept for forms that still name them; they stay empty.
+    TCheckBox *BShowAll() const { return nullptr; }
+    void SetBShowAll(TCheckBox *) {}
+    TCheckBox *BShowFiltered() const { return nullptr; }
+    void SetBShowFiltered(TCheckBox *) {}
+    // The filter row's pop-up menu (made with the grid).
+    TPopupMenu *FilterPopup() const { return FFilterPopup.data(); }
+    // While a local filter is installed: one entry per filled cell, its text upper-cased, its
+    // column as the entry's object. nullptr otherwise.
+    TStringList *FilterList() const { return FFilterList.get(); }
+    // The readable caption of the last ComposeFilter.
+    QString FilterCaption;
+    // Keys typed into the filter row since its last recorder line.
+    QString fKeysBuffer;
+    // The grid and its filter row do not take the focus by themselves.
+    bool SkipFocus = false;
+    TNotifyEvent OnApplyLocalFilter;
+    // Opens the column filter editor over the filter row's current cell; the editor installs
+    // it, and until then nothing opens.
+    static inline std::function<void(TKvxStringGrid *filterGrid, const QString &title,
+                                     int dataType)>
+        ShowMiniFilterHook;
+
+    // Filters the dataset from the filter row: locally, unless OnDoFiltrare takes it over.
+    void DoFiltrate();
+    // Empties every filter cell and filters again: all records show.
+    void CalcelAllFilters();
+    void ClearFilterCells(int index);
+    void ClearFilterList();
+    bool IsFieldInFilterList(const QString &fieldName) const;
+    // Writes a filter text into the cells of a field's visible columns; does not filter.
+    void SetColFilterValue(const QString &fldName, const QString &filterValue);
+    // Puts a filter text into the cell of a field's column (filtered, not the selector) and,
+    // without noAction, filters by it alone.
+    void SetFilterByFieldName(const QString &fieldName, const QString &fltrValue, bool noAction);
+    void ShowFilterColumns();
+    void ResizeFilterColumns();
+    void CreateFiltered(const QString &whereBuf);
+    // Opens the column filter editor for the current filter cell.
+    void FilterPopupPopup(QObject *sender);
+    // The index of the column whose filter cell is current (1 when none is).
+    int GetColumnFromFilter();
+    void MakeFirstColumnFromFilter();
+    void MakeSortColumnFromFilter();
+    // Empties the multi-selection.
+    void ClearSelection();
     // Installs the grid's own record filter on its dataset; the grid removes it when it goes,
     // and leaves a filter it did not install alone.
     void SetLocalFilter(std::function<void(TDataSet *, bool &)> handler);
+    // Whether the dataset's record filter is one this grid installed.
+    bool OwnsRecordFilter(const TDataSet *dataSet) const;
 
     // Lays the columns out again; the current column stays where it was, right of the frozen.
     void LayoutChanged() override;
@@ -549,6 +612,27 @@ private:
     void PlaceConfigButton();
     void MakeConfigMenu();
     void SetTitleSwitches(void (TKvxDBColumn::*setter)(int), int value);
+
+    // Filter row.
+    void ReadyFilterRow();
+    void FilterKeyPress(QChar &key);
+    void FilterKeyDown(WORD &key, TShiftState shift);
+    void FilterMouseDown(TMouseButton button, int x, int y);
+    void FilterDrawCell(int aCol, int aRow, const QRect &rect);
+    void FilterTopLeftChanged();
+    // The filter row follows the grid's first scrolling column.
+    void SyncFilterLeftCol();
+    // The filter row's recorder side: its typed keys and its line on exit.
+    void AddFilterKey(WORD key, QChar ch);
+    void AddWizFilter();
+    // The data column of a filter cell; nullptr for the start column and beyond the columns.
+    TKvxDBColumn *ColumnOfFilterCell(int filterCol) const;
+    bool IsSelectorColumn(const TKvxDBColumn *column) const;
+    QPointer<TKvxStringGrid> FFilterGrid;
+    QPointer<TPopupMenu> FFilterPopup;
+    std::unique_ptr<TStringList> FFilterList;
+    bool SkipLeftChangeG = false;
+    bool SkipLeftChangeF = false;
 };
 
 class TKvxDBGrid : public TKvxDBCustomGrid

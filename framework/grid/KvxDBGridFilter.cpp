@@ -1,0 +1,702 @@
+// TKvxDBCustomGrid: the filter row above the grid and the local filter made from its cells.
+// The cells are written in the filter language of KvxDBFilterMath; ComposeFilter turns them
+// into one SQL condition, DoFiltrate filters the grid's own dataset from the same cells unless
+// the owner takes the filtering over.
+
+#include "framework/data/KvxHolder.h"
+#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTimeText.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Strings.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Messages.h"
+#include "platform/toolkit/Screen.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using KvxDBFilterMath::TLocalFilter;
+
+// One filled filter cell made ready for the record filter: its field and its parsed text.
+struct TLocalFilterCell
+{
+    QPointer<TField> Field;
+    TLocalFilter Filter;
+};
+
+// The record filter a grid installs on its dataset. It holds the cells read once by
+// DoFiltrate, so judging a record only reads fields and compares. The grid it names tells the
+// grid's own filter apart from an owner's or another grid's.
+struct TKvxGridRecordFilter
+{
+    const TKvxDBCustomGrid *Grid = nullptr;
+    std::shared_ptr<const std::vector<TLocalFilterCell>> Cells;
+    std::function<void(TDataSet *, bool &)> Handler;
+
+    void operator()(TDataSet *dataSet, bool &accept) const
+    {
+        if (Handler) {
+            Handler(dataSet, accept);
+            return;
+        }
+        // The filled cells are always joined by AND; the first that rejects ends the walk.
+        for (const TLocalFilterCell &cell : *Cells) {
+            accept = !cell.Field || cell.Filter.Accepts(*cell.Field);
+            if (!accept)
+                return;
+        }
+    }
+};
+
+// Calls visit(column, filterCol) for each visible column and the filter column of its cell, in
+// index order, until visit answers false.
+template<class TVisit>
+void ForEachFilterCell(TMyDBGridColumns *columns, int startCol, TVisit visit)
+{
+    int filterCol = startCol;
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKvxDBColumn *column = columns->Items(i);
+        if (column->Visible() && !visit(column, ++filterCol))
+            return;
+    }
+}
+
+// The pick list the filter language reads a column's values by: only a translating column's.
+const TStrings *PickListOf(const TKvxDBColumn *column)
+{
+    return column->GetTranslateValue() ? column->PickList() : nullptr;
+}
+
+bool Designing(const TComponent *component)
+{
+    return component->ComponentState() & csDesigning;
+}
+
+bool Loading(const TComponent *component)
+{
+    return component->ComponentState() & csLoading;
+}
+
+// Puts a dataset's Filtered flag back unless the filtering went through.
+class TFilteredRestore
+{
+public:
+    TFilteredRestore(TDataSet *dataSet, bool filtered)
+        : FDataSet(dataSet)
+        , FFiltered(filtered)
+    {}
+    ~TFilteredRestore()
+    {
+        if (FDataSet && !FDone) {
+            try {
+                FDataSet->SetFiltered(FFiltered);
+            } catch (const std::exception &) {
+                // The failure that got us here is the one the caller hears of.
+            }
+        }
+    }
+    void Done() { FDone = true; }
+
+private:
+    QPointer<TDataSet> FDataSet;
+    bool FFiltered;
+    bool FDone = false;
+};
+
+// The dataset's controls are enabled again however the filtering ends.
+class TControlsDisabled
+{
+public:
+    explicit TControlsDisabled(TDataSet *dataSet)
+        : FDataSet(dataSet)
+    {
+        FDataSet->DisableControls();
+    }
+    ~TControlsDisabled()
+    {
+        if (FDataSet)
+            FDataSet->EnableControls();
+    }
+
+private:
+    QPointer<TDataSet> FDataSet;
+};
+
+QString TraceTime(TDateTime value)
+{
+    return FormatDateTime(QStringLiteral("hh nn:ss:zzz"), value);
+}
+
+QString TraceElapsed(TDateTime start)
+{
+    return QStringLiteral("crono=") + FormatDateTime(QStringLiteral("nn:ss:zzz"), Now() - start) +
+           QStringLiteral(" End filtrare ");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The filter row and its cell editor
+
+TKvxStringGrid::~TKvxStringGrid()
+{
+    // The cell editor goes while the row is whole: an editor holding the focus hands its text
+    // back to the row as it loses it, which a row half torn down cannot take.
+    delete InplaceEditor();
+}
+
+int TKvxSGridInplaceEdit::CaretCharIndex() const
+{
+    if (!HandleAllocated())
+        return 0;
+    return SelStart() + SelLength();
+}
+
+void TKvxSGridInplaceEdit::KeyPress(QChar &key)
+{
+    // The filter row judges every typed character before the editor takes it.
+    if (TCustomGrid *grid = Grid(); grid && grid->OnKeyPress) {
+        grid->OnKeyPress(grid, key);
+        if (key.isNull())
+            return;
+    }
+    TInplaceEdit::KeyPress(key);
+}
+
+void TKvxSGridInplaceEdit::KeyDown(WORD &key, TShiftState shift)
+{
+    // The filter row's own keys reach it while a cell is being typed into.
+    if (key == VK_F3 || (key == VK_F1 && (shift & ssAlt))) {
+        SendToGrid(key, shift);
+        return;
+    }
+    const bool escape = key == VK_ESCAPE;
+    TInplaceEdit::KeyDown(key, shift);
+    // The editor takes Escape back as a key; the filter row still hears it as a character.
+    if (escape && key == 0) {
+        QChar ch(27);
+        KeyPress(ch);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attaching and readying the filter row
+
+void TKvxDBCustomGrid::SetFilterGrid(TKvxStringGrid *value)
+{
+    if (value == FFilterGrid || !value)
+        return;
+    FFilterGrid = value;
+    value->OnKeyPress = [this](QObject *, QChar &key) { FilterKeyPress(key); };
+    value->OnKeyDown = [this](QObject *, WORD &key, TShiftState shift) {
+        FilterKeyDown(key, shift);
+    };
+    value->OnTopLeftChanged = [this](QObject *) { FilterTopLeftChanged(); };
+    value->OnMouseDown = [this](QObject *, TMouseButton button, TShiftState, int x, int y) {
+        FilterMouseDown(button, x, y);
+    };
+    value->OnExit = [this](QObject *) { AddWizFilter(); };
+    value->OnEnter = [](QObject *) {};
+    value->SetDefaultDrawing(false);
+    value->OnDrawCell = [this](QObject *, int aCol, int aRow, const QRect &rect, TGridDrawState) {
+        FilterDrawCell(aCol, aRow, rect);
+    };
+    ShowFilterColumns();
+    ReadyFilterRow();
+    value->SetPopupMenu(FFilterPopup);
+    FFilterPopup->OnPopup = [this](QObject *sender) { FilterPopupPopup(sender); };
+    if (TInplaceEdit *editor = value->InplaceEditor())
+        editor->SetPopupMenu(FFilterPopup);
+}
+
+void TKvxDBCustomGrid::InitFilter()
+{
+    if (Designing(this) || !FFilterGrid)
+        return;
+    FFilterGrid->SetEnabled(FUseFilter);
+    ShowFilterColumns();
+}
+
+void TKvxDBCustomGrid::ShowFilterColumns()
+{
+    if (Designing(this) || !FFilterGrid)
+        return;
+    ResizeFilterColumns();
+    ReadyFilterRow();
+}
+
+void TKvxDBCustomGrid::ResizeFilterColumns()
+{
+    if (Designing(this) || Loading(this) || !FFilterGrid)
+        return;
+    TKvxStringGrid *filter = FFilterGrid.data();
+    TMyDBGridColumns *columns = Columns();
+    int count = columns->Count() + filter->FixedCols();
+    filter->SetColCount(count);
+    int filterCol = GFilterStartCol();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKvxDBColumn *column = columns->Items(i);
+        if (column->Visible()) {
+            ++filterCol;
+            if (filterCol < filter->ColCount())
+                filter->SetColWidths(filterCol, column->Width() + GFilterStartCol());
+        } else {
+            filter->SetColCount(--count);
+        }
+    }
+}
+
+void TKvxDBCustomGrid::ReadyFilterRow()
+{
+    if (Designing(this) || !FFilterGrid)
+        return;
+    TKvxStringGrid *filter = FFilterGrid.data();
+    FSearchText.clear();
+    if (FSearchColumn >= 0 && FSearchColumn < Columns()->Count())
+        InvalidateTitle(Column(FSearchColumn));
+    SetSearchMode(false);
+    filter->Invalidate();
+    if (filter->FixedCols() < filter->ColCount())
+        filter->SetCol(filter->FixedCols());
+    if (filter->Enabled()) {
+        filter->SetEditorMode(true);
+        filter->Invalidate();
+        if (!Loading(filter) && filter->Showing() && filter->CanFocus() && !SkipFocus) {
+            try {
+                filter->SetFocus();
+            } catch (const std::exception &) {
+                // A filter row that cannot take the focus now is typed into later.
+            }
+        }
+    } else {
+        filter->SetEditorMode(false);
+        if (CanFocus() && !Designing(this) && !SkipFocus) {
+            try {
+                SetFocus();
+            } catch (const std::exception &) {
+            }
+        }
+    }
+}
+
+int TKvxDBCustomGrid::GFilterStartCol()
+{
+    return FFilterGrid ? FFilterGrid->FixedCols() - 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Filter cells from code
+
+void TKvxDBCustomGrid::ClearFilterCells(int index)
+{
+    if (!FFilterGrid)
+        return;
+    for (int col = std::max(index, 0); col < FFilterGrid->ColCount(); ++col)
+        FFilterGrid->SetCells(col, 0, QString());
+}
+
+void TKvxDBCustomGrid::ClearFilterList()
+{
+    FFilterList.reset();
+}
+
+bool TKvxDBCustomGrid::IsFieldInFilterList(const QString &fieldName) const
+{
+    if (!FFilterList)
+        return false;
+    const QString wanted = fieldName.toUpper();
+    for (int i = 0; i < FFilterList->Count(); ++i) {
+        const auto *column = qobject_cast<const TKvxDBColumn *>(FFilterList->Objects(i));
+        if (column && column->FieldName().toUpper() == wanted)
+            return true;
+    }
+    return false;
+}
+
+void TKvxDBCustomGrid::SetColFilterValue(const QString &fldName, const QString &filterValue)
+{
+    if (Designing(this) || Loading(this) || !FFilterGrid)
+        return;
+    TMyDBGridColumns *columns = Columns();
+    FFilterGrid->SetColCount(columns->Count() + FFilterGrid->FixedCols());
+    const QString wanted = fldName.toUpper();
+    ForEachFilterCell(columns, GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
+        if (column->FieldName().toUpper() == wanted && filterCol < FFilterGrid->ColCount())
+            FFilterGrid->SetCells(filterCol, 0, filterValue);
+        return true;
+    });
+}
+
+void TKvxDBCustomGrid::SetFilterByFieldName(const QString &fieldName, const QString &fltrValue,
+                                            bool noAction)
+{
+    if (Designing(this))
+        return;
+    const QString wanted = fieldName.toUpper();
+    TKvxDBColumn *found = nullptr;
+    int foundCol = 0;
+    ForEachFilterCell(Columns(), GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
+        if (column->FieldName().toUpper() != wanted)
+            return true;
+        found = column;
+        foundCol = filterCol;
+        return false;
+    });
+    // A column that does not qualify leaves the filter row as it was: emptying the cells first
+    // would show no filter while the records stay filtered.
+    if (!found || !found->IsFiltered || IsSelectorColumn(found) || !FFilterGrid ||
+        foundCol >= FFilterGrid->ColCount())
+        return;
+    if (!noAction)
+        ClearFilterCells(0);
+    FFilterGrid->SetCol(foundCol);
+    FFilterGrid->SetCells(foundCol, 0, fltrValue);
+    if (!noAction)
+        DoFiltrate();
+}
+
+void TKvxDBCustomGrid::CalcelAllFilters()
+{
+    ClearFilterCells(0);
+    ClearFilterList();
+    DoFiltrate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Columns of the filter row
+
+TKvxDBColumn *TKvxDBCustomGrid::ColumnOfFilterCell(int filterCol) const
+{
+    if (!FFilterGrid)
+        return nullptr;
+    const int start = FFilterGrid->FixedCols() - 1;
+    TMyDBGridColumns *columns = Columns();
+    if (filterCol <= start || filterCol > columns->Count())
+        return nullptr;
+    TKvxDBColumn *found = nullptr;
+    ForEachFilterCell(columns, start, [&](TKvxDBColumn *column, int col) {
+        if (col == filterCol)
+            found = column;
+        return !found;
+    });
+    return found;
+}
+
+bool TKvxDBCustomGrid::IsSelectorColumn(const TKvxDBColumn *column) const
+{
+    return SeparatorMode != smsNone && column && column->Index() == FSeparatorColumn;
+}
+
+int TKvxDBCustomGrid::GetColumnFromFilter()
+{
+    if (!FFilterGrid)
+        return 1;
+    const TKvxDBColumn *column = ColumnOfFilterCell(FFilterGrid->Col());
+    return column ? DataToRawColumn(column->Index()) : 1;
+}
+
+void TKvxDBCustomGrid::MakeFirstColumnFromFilter()
+{
+    const int from = GetColumnFromFilter();
+    if (from != 1 && from < ColCount())
+        MoveColumn(from, 1);
+}
+
+void TKvxDBCustomGrid::MakeSortColumnFromFilter()
+{
+    const int dataCol = RawToDataColumn(GetColumnFromFilter());
+    if (dataCol >= 0 && dataCol < Columns()->Count())
+        SetSortedColumn(Column(dataCol));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handlers of the filter row
+
+void TKvxDBCustomGrid::FilterKeyPress(QChar &key)
+{
+    if (Designing(this) || key == QChar(3) || key == QChar(22) || !FFilterGrid)
+        return;
+    AddFilterKey(0, key);
+    TKvxDBColumn *column = ColumnOfFilterCell(FFilterGrid->Col());
+    if (!column)
+        return;
+    if (!column->IsFiltered || IsSelectorColumn(column)) {
+        key = QChar();
+    } else {
+        KvxDBFilterMath::FilterCellKey(column->DataType, key);
+        if (column->DataType == 1 && key == QLatin1Char('=')) {
+            // "=" stands first, or second after a negation or a comparison.
+            const auto *editor = qobject_cast<TKvxSGridInplaceEdit *>(FFilterGrid->InplaceEditor());
+            const int index = editor ? editor->CaretCharIndex() : 0;
+            const QString text = FFilterGrid->Cells(FFilterGrid->Col(), 0);
+            const bool afterMark = !text.isEmpty() && (text.at(0) == QLatin1Char('!') ||
+                                                       text.at(0) == QLatin1Char('<') ||
+                                                       text.at(0) == QLatin1Char('>'));
+            if (index > 1 || (index == 1 && !afterMark))
+                key = QChar();
+        }
+    }
+    if (key == QLatin1Char('\r')) {
+        if (FFilterGrid->OnProcessCodBare)
+            FFilterGrid->OnProcessCodBare(FFilterGrid);
+        if (OnApplyLocalFilter)
+            OnApplyLocalFilter(this);
+        else
+            DoFiltrate();
+    } else if (key == QChar(27)) {
+        if (TCustomForm *form = Screen->ActiveForm())
+            PostMessage(form, WM_KEYDOWN, VK_ESCAPE);
+    }
+}
+
+void TKvxDBCustomGrid::FilterKeyDown(WORD &key, TShiftState shift)
+{
+    TKvxStringGrid *filter = FFilterGrid.data();
+    if (!filter || Loading(filter) || !filter->Showing() || !filter->CanFocus() || Designing(this))
+        return;
+    if (TDataSet *dataSet = DataSet(); dataSet && dataSet->ControlsDisabled())
+        return;
+    AddFilterKey(key, QChar());
+    if (key == VK_DOWN) {
+        if (CanFocus())
+            SetFocus();
+        key = 0;
+    } else if (key == VK_F1 && (shift & ssAlt)) {
+        FilterPopupPopup(filter);
+    } else if (key == VK_F3) {
+        // A search form with its info panel showing keeps F3 to itself.
+        TCustomForm *form = Screen->ActiveForm();
+        const auto *info =
+            form ? qobject_cast<const TControl *>(form->FindComponent(QStringLiteral("PInfo")))
+                 : nullptr;
+        const bool searchInfo =
+            form && form->ClassName() == QLatin1String("TKvxSForm") && info && info->Visible();
+        if (form && !searchInfo)
+            PostMessage(form, WM_KEYDOWN, VK_F3);
+        PostMessage(filter, WM_SETFOCUS);
+    }
+}
+
+void TKvxDBCustomGrid::FilterMouseDown(TMouseButton button, int x, int y)
+{
+    if (!FFilterGrid)
+        return;
+    if (TDataSet *dataSet = DataSet(); dataSet && dataSet->ControlsDisabled())
+        return;
+    const TGridCoord cell = FFilterGrid->MouseCoord(x, y);
+    if (cell.X == 0 && FFilterGrid->ColCount() > 1)
+        FFilterGrid->SetCol(1);
+    if (button == mbRight)
+        FilterPopupPopup(FFilterGrid);
+}
+
+void TKvxDBCustomGrid::FilterDrawCell(int aCol, int aRow, const QRect &rect)
+{
+    if (!FFilterGrid)
+        return;
+    try {
+        TCanvas *canvas = FFilterGrid->Canvas();
+        canvas->Brush()->SetColor(FFilterGrid->Color());
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->FillRect(rect);
+        canvas->TextRect(rect, rect.left() + 2, rect.top() + 2, FFilterGrid->Cells(aCol, aRow));
+    } catch (const std::exception &) {
+        // A cell that fails to draw keeps what it drew.
+    }
+}
+
+void TKvxDBCustomGrid::FilterTopLeftChanged()
+{
+    if (SkipLeftChangeF || !FFilterGrid)
+        return;
+    SkipLeftChangeF = true;
+    try {
+        // The grid follows when it has more visible columns than the filter row's left one.
+        const int wanted = FFilterGrid->LeftCol();
+        int counter = -1;
+        TMyDBGridColumns *columns = Columns();
+        for (int i = 0; i < columns->Count() && counter < wanted; ++i)
+            if (columns->Items(i)->Visible())
+                ++counter;
+        if (counter >= wanted && wanted < ColCount())
+            SetLeftCol(wanted);
+    } catch (const std::exception &) {
+    }
+    SkipLeftChangeF = false;
+}
+
+void TKvxDBCustomGrid::SyncFilterLeftCol()
+{
+    if (SkipLeftChangeG || !FFilterGrid)
+        return;
+    SkipLeftChangeG = true;
+    try {
+        if (LeftCol() < FFilterGrid->ColCount() && LeftCol() >= FFilterGrid->FixedCols())
+            FFilterGrid->SetLeftCol(LeftCol());
+    } catch (const std::exception &) {
+    }
+    SkipLeftChangeG = false;
+}
+
+void TKvxDBCustomGrid::FilterPopupPopup(QObject *)
+{
+    if (!FFilterGrid)
+        return;
+    TKvxDBColumn *column = ColumnOfFilterCell(FFilterGrid->Col());
+    if (!column || IsSelectorColumn(column))
+        return;
+    if (ShowMiniFilterHook)
+        ShowMiniFilterHook(FFilterGrid, column->Title()->Caption(), column->DataType);
+}
+
+// The recorder keeps the typed keys and writes the filter row's line; until it is built the
+// filter row records nothing.
+void TKvxDBCustomGrid::AddFilterKey(WORD, QChar) {}
+void TKvxDBCustomGrid::AddWizFilter() {}
+
+// ---------------------------------------------------------------------------------------------
+// Composing and filtering
+
+QString TKvxDBCustomGrid::ComposeFilter(bool firedacSyntax)
+{
+    FilterCaption.clear();
+    QString result;
+    if (Designing(this) || !FFilterGrid)
+        return result;
+    ForEachFilterCell(Columns(), GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
+        if (filterCol >= FFilterGrid->ColCount())
+            return false;
+        if (!column->IsFiltered)
+            FFilterGrid->SetCells(filterCol, 0, QString());
+        QString text = FFilterGrid->Cells(filterCol, 0);
+        if (text.isEmpty())
+            return true;
+        text = text.toUpper();
+        const bool joinedByOr = text.startsWith(QLatin1Char(';'));
+        if (joinedByOr)
+            text.remove(0, 1);
+        QString caption;
+        QString condition;
+        KvxDBFilterMath::FilterToSQL(column->Title()->Caption(), column->FieldName(), text,
+                                     column->DataType, caption, PickListOf(column), firedacSyntax,
+                                     condition);
+        if (condition.isEmpty())
+            return true;
+        if (!result.isEmpty()) {
+            result += joinedByOr ? QStringLiteral("or") : QStringLiteral("and");
+            FilterCaption += joinedByOr ? QStringLiteral(" sau ") : QStringLiteral(" si ");
+        }
+        result += QLatin1Char('(') + condition + QLatin1Char(')');
+        FilterCaption += caption;
+        return true;
+    });
+    if (!FilterCaption.isEmpty())
+        FilterCaption.remove(0, 1);
+    return result;
+}
+
+bool TKvxDBCustomGrid::OwnsRecordFilter(const TDataSet *dataSet) const
+{
+    if (!dataSet)
+        return false;
+    const auto *filter = dataSet->OnFilterRecord().target<TKvxGridRecordFilter>();
+    return filter && filter->Grid == this;
+}
+
+void TKvxDBCustomGrid::SetLocalFilter(std::function<void(TDataSet *, bool &)> handler)
+{
+    TDataSet *dataSet = DataSet();
+    if (!dataSet)
+        return;
+    dataSet->SetOnFilterRecord(TKvxGridRecordFilter{this, nullptr, std::move(handler)});
+}
+
+void TKvxDBCustomGrid::ClearSelection()
+{
+    if (FMultiSelectColl)
+        FMultiSelectColl->clear();
+}
+
+void TKvxDBCustomGrid::CreateFiltered(const QString &whereBuf)
+{
+    if (OnCreateFiltered)
+        OnCreateFiltered(whereBuf);
+}
+
+void TKvxDBCustomGrid::DoFiltrate()
+{
+    ClearSelection();
+    bool sqlFiltering = false;
+    if (OnDoFiltrare) {
+        const TDateTime start = Now();
+        TraceMessage(TraceTime(start) + QStringLiteral(" Start filtrare "), QString());
+        OnDoFiltrare(sqlFiltering);
+        TraceMessage(TraceElapsed(start), QString());
+    }
+    TDataSet *dataSet = DataSet();
+    QString condition;
+    if (dataSet && dataSet->Active() && !sqlFiltering) {
+        const TControlsDisabled disabled(dataSet);
+        const bool wasFiltered = dataSet->Filtered();
+        {
+            TFilteredRestore restore(dataSet, wasFiltered);
+            dataSet->SetFiltered(false);
+            ClearFilterList();
+            // Only the grid's own record filter goes: an owner's, or another grid's on the same
+            // dataset, stays.
+            if (OwnsRecordFilter(dataSet))
+                dataSet->SetOnFilterRecord({});
+            dataSet->SetFiltered(wasFiltered);
+            restore.Done();
+        }
+        if (dataSet->Active() && !dataSet->IsEmpty()) {
+            condition = ComposeFilter(false);
+            if (!condition.isEmpty()) {
+                auto list = std::make_unique<TStringList>();
+                auto cells = std::make_shared<std::vector<TLocalFilterCell>>();
+                ForEachFilterCell(
+                    Columns(), GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
+                        TField *field = column->Field();
+                        if (!field || !FFilterGrid || filterCol >= FFilterGrid->ColCount())
+                            return true;
+                        const QString text = FFilterGrid->Cells(filterCol, 0).toUpper();
+                        if (text.isEmpty())
+                            return true;
+                        list->AddObject(text, column);
+                        cells->push_back(
+                            {field, TLocalFilter(text, column->DataType, PickListOf(column))});
+                        return true;
+                    });
+                FFilterList = std::move(list);
+                dataSet->SetOnFilterRecord(TKvxGridRecordFilter{this, std::move(cells), {}});
+                const TDateTime start = Now();
+                TraceMessage(TraceTime(start) + QStringLiteral(" Start filtrare "), condition);
+                try {
+                    dataSet->SetFiltered(true);
+                    dataSet->First();
+                } catch (...) {
+                    // A filter that could not be switched on is not left behind.
+                    ClearFilterList();
+                    if (OwnsRecordFilter(dataSet))
+                        dataSet->SetOnFilterRecord({});
+                    TFilteredRestore restore(dataSet, wasFiltered);
+                    throw;
+                }
+                TraceMessage(TraceElapsed(start), condition);
+            } else {
+                Invalidate();
+            }
+        }
+    }
+    if (dataSet && dataSet->Active()) {
+        CreateFiltered(condition);
+        if (CanFocus() && !dataSet->IsEmpty() && !Designing(this) && !SkipFocus)
+            SetFocus();
+    }
+}

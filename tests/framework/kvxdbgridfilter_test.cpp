@@ -1,0 +1,474 @@
+// The grid's filter row: DoFiltrate on a memory table offscreen (the dataset's own filter, the
+// owner taking over, record filters of others, failures), setting cells from code, and the
+// filter row's keys typed through its cell editor.
+
+#include "KvxDBGridFixture.h"
+
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBFilterMath.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Strings.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Messages.h"
+#include "platform/toolkit/Screen.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+class KvxDBGridFilterTest : public KvxDBGridTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxDBGridTest::SetUp();
+        Grid->Column(0)->DataType = 1; // ID: numbers
+        FilterRow = new TKvxStringGrid(Form.get());
+        FilterRow->SetName(QStringLiteral("FilterRow"));
+        FilterRow->SetParent(Form.get());
+        FilterRow->SetBounds(0, 310, 600, 28);
+        FilterRow->SetFixedRows(0);
+        FilterRow->SetRowCount(1);
+        FilterRow->SetOptions(FilterRow->Options() | goEditing | goAlwaysShowEditor);
+        Grid->OnCreateFiltered = [this](const QString &where) { Created << where; };
+    }
+    // Opens the table with count people and attaches the filter row.
+    void OpenFiltered(int count)
+    {
+        Open(count);
+        Grid->SetUseFilter(true);
+        Grid->SetFilterGrid(FilterRow);
+    }
+    QStringList Names()
+    {
+        QStringList names;
+        Table->DisableControls();
+        for (Table->First(); !Table->Eof(); Table->Next())
+            names << Table->FieldByName(QStringLiteral("Name"))->AsString();
+        Table->EnableControls();
+        return names;
+    }
+
+    TKvxStringGrid *FilterRow = nullptr;
+    QStringList Created;
+};
+
+TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenKeepsTheDatasetsOwnFilteredFlag)
+{
+    Table->SetFilter(QStringLiteral("ID > 2"));
+    Table->SetFiltered(true);
+    OpenFiltered(6);
+    ASSERT_EQ(Table->RecordCount(), 4);
+
+    // An empty filter row installs nothing; CalcelAllFilters neither.
+    Grid->DoFiltrate();
+    EXPECT_TRUE(Table->Filtered());
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_FALSE(static_cast<bool>(Table->OnFilterRecord()));
+    EXPECT_EQ(Grid->FilterList(), nullptr);
+    Grid->CalcelAllFilters();
+    EXPECT_TRUE(Table->Filtered());
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_EQ(Created, QStringList({QString(), QString()}));
+    EXPECT_FALSE(Table->ControlsDisabled());
+}
+
+TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenFiltersLocallyUntilCalcelAllFilters)
+{
+    OpenFiltered(8);
+    FilterRow->SetCells(2, 0, QStringLiteral("ana"));
+    Grid->DoFiltrate();
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("Ana"), QStringLiteral("Ana")}));
+    ASSERT_NE(Grid->FilterList(), nullptr);
+    EXPECT_EQ(Grid->FilterList()->Count(), 1);
+    EXPECT_EQ(Grid->FilterList()->Strings(0), QStringLiteral("ANA"));
+    EXPECT_EQ(Grid->FilterList()->Objects(0), Grid->Column(1));
+    EXPECT_TRUE(Grid->IsFieldInFilterList(QStringLiteral("name")));
+    EXPECT_FALSE(Grid->IsFieldInFilterList(QStringLiteral("ID")));
+    EXPECT_TRUE(Grid->OwnsRecordFilter(Table));
+    ASSERT_EQ(Created.size(), 1);
+    EXPECT_TRUE(Created[0].startsWith(QLatin1Char('('))) << qPrintable(Created[0]);
+    EXPECT_TRUE(Created[0].contains(QStringLiteral("Name"))) << qPrintable(Created[0]);
+    EXPECT_FALSE(Grid->FilterCaption.isEmpty());
+
+    // A second cell joined by ";" is "or" in the condition, but locally the cells are always
+    // joined by AND, and a cell beginning with ";" accepts every record.
+    FilterRow->SetCells(1, 0, QStringLiteral("<5"));
+    FilterRow->SetCells(2, 0, QStringLiteral(";dan"));
+    Grid->DoFiltrate();
+    EXPECT_TRUE(Created.last().contains(QStringLiteral(")or("))) << qPrintable(Created.last());
+    EXPECT_EQ(Table->RecordCount(), 4);
+
+    // The flag stays as DoFiltrate found it; only the grid's record filter goes.
+    Grid->CalcelAllFilters();
+    EXPECT_EQ(Table->RecordCount(), 8);
+    EXPECT_FALSE(static_cast<bool>(Table->OnFilterRecord()));
+    EXPECT_EQ(Grid->FilterList(), nullptr);
+    EXPECT_TRUE(FilterRow->Cells(1, 0).isEmpty() && FilterRow->Cells(2, 0).isEmpty());
+    EXPECT_TRUE(Created.last().isEmpty());
+}
+
+TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenLeavesTheFilteringToTheOwner)
+{
+    OpenFiltered(8);
+    bool asked = false;
+    Grid->OnDoFiltrare = [&](bool &sqlFiltering) {
+        asked = true;
+        EXPECT_FALSE(sqlFiltering);
+        sqlFiltering = true;
+    };
+    FilterRow->SetCells(2, 0, QStringLiteral("ANA"));
+    Grid->DoFiltrate();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(Created, QStringList({QString()}));
+    EXPECT_EQ(Table->RecordCount(), 8);
+    EXPECT_FALSE(static_cast<bool>(Table->OnFilterRecord()));
+    EXPECT_EQ(Grid->FilterList(), nullptr);
+}
+
+TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenLeavesOtherRecordFiltersAlone)
+{
+    // An owner's handler on the dataset survives an empty filter row ...
+    int asked = 0;
+    Table->SetOnFilterRecord([&asked](TDataSet *dataSet, bool &accept) {
+        ++asked;
+        accept = dataSet->FieldByName(QStringLiteral("ID"))->AsInteger() % 2 == 0;
+    });
+    Table->SetFiltered(true);
+    OpenFiltered(8);
+    ASSERT_EQ(Table->RecordCount(), 4);
+    Grid->DoFiltrate();
+    ASSERT_TRUE(static_cast<bool>(Table->OnFilterRecord()));
+    EXPECT_EQ(Table->RecordCount(), 4);
+    EXPECT_FALSE(Grid->OwnsRecordFilter(Table));
+
+    // ... and so does a second grid's local filter on the same dataset.
+    Table->SetFiltered(false);
+    Table->SetOnFilterRecord({});
+    auto *second = new TKvxDBGrid(Form.get());
+    second->SetParent(Form.get());
+    second->SetBounds(0, 340, 600, 60);
+    second->AddColumn(QStringLiteral("Name"));
+    second->SetDataSource(Source);
+    second->SkipFocus = true;
+    auto *secondRow = new TKvxStringGrid(Form.get());
+    secondRow->SetParent(Form.get());
+    secondRow->SetFixedRows(0);
+    secondRow->SetRowCount(1);
+    second->SetFilterGrid(secondRow);
+    secondRow->SetCells(1, 0, QStringLiteral("CRIS"));
+    second->DoFiltrate();
+    ASSERT_EQ(Names(), QStringList({QStringLiteral("Cris"), QStringLiteral("Cris")}));
+    Grid->DoFiltrate();
+    EXPECT_TRUE(second->OwnsRecordFilter(Table));
+    EXPECT_EQ(Table->RecordCount(), 2);
+    // The first grid's destruction does not take it either.
+    delete Grid;
+    Grid = nullptr;
+    EXPECT_TRUE(second->OwnsRecordFilter(Table));
+}
+
+TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenPutsTheFlagBackWhenSwitchingFails)
+{
+    Table->SetFilter(QStringLiteral("ID > 1"));
+    Table->SetFiltered(true);
+    OpenFiltered(4);
+    Table->Edit();
+    Table->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Eva"));
+    Table->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("refused")); };
+    EXPECT_THROW(Grid->DoFiltrate(), Exception);
+    EXPECT_TRUE(Table->Filtered());
+    EXPECT_FALSE(Table->ControlsDisabled());
+    Table->BeforePost = {};
+    Table->Cancel();
+    EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenShowsTheLanguagesMessages)
+{
+    KvxDBCtrl32Global::g_Interactive = true;
+    KvxMessageBoxInit();
+    MLCtrl32Init();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *scripted = runner.get();
+    SetModalRunner(std::move(runner));
+    QStringList boxes;
+    scripted->Answer([&boxes](TCustomForm &form) {
+        auto &box = static_cast<TMessageForm &>(form);
+        boxes << box.Titlu->Caption() + QLatin1Char('|') + box.CurrentMess;
+        box.SetModalResult(mrOk);
+    });
+    OpenFiltered(8);
+    // A number range whose upper bound is below its lower one: the message, and locally every
+    // record stays.
+    FilterRow->SetCells(1, 0, QStringLiteral("5/3"));
+    Grid->DoFiltrate();
+    EXPECT_EQ(boxes, QStringList({QStringLiteral("ID|Eroare in conditie!")}));
+    EXPECT_EQ(scripted->Pending(), 0u);
+    EXPECT_EQ(Table->RecordCount(), 8);
+    SetModalRunner(nullptr);
+    MLCtrl32Done();
+    KvxMessageBoxDone();
+    KvxDBCtrl32Global::g_Interactive = false;
+}
+
+TEST_F(KvxDBGridFilterTest, SetFilterByFieldNameOnlyOnAFilteredShownColumn)
+{
+    // ID is the selector column of a grid showing column sets, Name is not filtered, Stare is
+    // hidden: none of them takes the text.
+    Grid->Column(1)->IsFiltered = false;
+    Grid->Column(2)->SetVisible(false);
+    OpenFiltered(8);
+    Grid->SeparatorMode = smsPrincipale;
+    Grid->SetSeparatorColumn(0);
+    FilterRow->SetCells(1, 0, QStringLiteral("X"));
+    for (const char *field : {"ID", "NAME", "Stare"}) {
+        Grid->SetFilterByFieldName(QString::fromLatin1(field), QStringLiteral("ANA"), false);
+        EXPECT_EQ(FilterRow->Cells(1, 0), QStringLiteral("X")) << field;
+        EXPECT_EQ(FilterRow->Cells(2, 0), QString()) << field;
+        EXPECT_TRUE(Created.isEmpty()) << field;
+        EXPECT_EQ(Table->RecordCount(), 8) << field;
+    }
+
+    // A filtered column takes it, becomes current and filters alone.
+    Grid->SeparatorMode = smsNone;
+    Grid->Column(1)->IsFiltered = true;
+    Grid->SetFilterByFieldName(QStringLiteral("name"), QStringLiteral("ANA"), false);
+    EXPECT_EQ(FilterRow->Cells(1, 0), QString());
+    EXPECT_EQ(FilterRow->Cells(2, 0), QStringLiteral("ANA"));
+    EXPECT_EQ(FilterRow->Col(), 2);
+    EXPECT_EQ(Table->RecordCount(), 2);
+    // With noAction the other cells stay and nothing is filtered.
+    FilterRow->SetCells(1, 0, QStringLiteral(">1"));
+    Grid->SetFilterByFieldName(QStringLiteral("Name"), QStringLiteral("DAN"), true);
+    EXPECT_EQ(FilterRow->Cells(1, 0), QStringLiteral(">1"));
+    EXPECT_EQ(FilterRow->Cells(2, 0), QStringLiteral("DAN"));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("Ana"), QStringLiteral("Ana")}));
+}
+
+TEST_F(KvxDBGridFilterTest, FilterRowFollowsTheVisibleColumns)
+{
+    Grid->Column(1)->SetVisible(false);
+    Grid->Column(2)->SetWidth(90);
+    OpenFiltered(2);
+    EXPECT_EQ(FilterRow->ColCount(), 3) << "the fixed column and two visible columns";
+    EXPECT_EQ(FilterRow->ColWidths(1), 120);
+    EXPECT_EQ(FilterRow->ColWidths(2), 90);
+    EXPECT_EQ(FilterRow->Col(), 1);
+    EXPECT_EQ(FilterRow->PopupMenu(), Grid->FilterPopup());
+    EXPECT_FALSE(FilterRow->DefaultDrawing());
+
+    Grid->SetColFilterValue(QStringLiteral("STARE"), QStringLiteral("PORNIT"));
+    EXPECT_EQ(FilterRow->Cells(2, 0), QStringLiteral("PORNIT"));
+
+    // The cells are filled with the filter row's colour and show their text.
+    FilterRow->SetColor(0x00FFFF);
+    FilterRow->Repaint();
+    const QImage image =
+        FilterRow->Handle()->findChild<QWidget *>("qt_scrollarea_viewport")->grab().toImage();
+    const QRect cell = FilterRow->CellRect(2, 0);
+    EXPECT_EQ(image.pixelColor(cell.right() - 2, cell.center().y()), QColor(Qt::yellow));
+    int dark = 0;
+    for (int x = cell.left() + 2; x < cell.left() + 40; ++x)
+        for (int y = cell.top() + 2; y < cell.bottom(); ++y)
+            dark += image.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+    EXPECT_GT(dark, 5) << "the text shows";
+    FilterRow->SetCol(2);
+    EXPECT_EQ(Grid->GetColumnFromFilter(), Grid->IndicatorOffset() + 2);
+    Grid->Column(2)->Sortable = true;
+    Grid->MakeSortColumnFromFilter();
+    EXPECT_EQ(Grid->SortedColumn(), Grid->Column(2));
+}
+
+// --- keys ------------------------------------------------------------------------------------
+
+class KvxDBGridFilterKeysTest : public KvxDBGridFilterTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxDBGridFilterTest::SetUp();
+        Grid->Column(2)->DataType = 2; // Stare: dates
+        OpenFiltered(8);
+        Application->ProcessMessages();
+    }
+    QLineEdit *Line()
+    {
+        if (!FilterRow->EditorMode() || !FilterRow->InplaceEditor() ||
+            !FilterRow->InplaceEditor()->Visible())
+            FilterRow->SetEditorMode(true);
+        TInplaceEdit *editor = FilterRow->InplaceEditor();
+        return editor ? qobject_cast<QLineEdit *>(editor->Handle()) : nullptr;
+    }
+    void Key(int key, const QString &text = {}, Qt::KeyboardModifiers modifiers = {})
+    {
+        QLineEdit *line = Line();
+        ASSERT_NE(line, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(line, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(line, &release);
+    }
+    void Type(const QString &text)
+    {
+        for (QChar ch : text)
+            Key(0, QString(ch));
+    }
+    // Types text into the empty cell of filter column col.
+    QString Typed(int col, const QString &text)
+    {
+        FilterRow->SetCells(col, 0, QString());
+        FilterRow->SetCol(col);
+        Type(text);
+        return FilterRow->Cells(col, 0);
+    }
+};
+
+TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysFollowTheColumnKind)
+{
+    const QString decimal = FormatSettings.DecimalSeparator;
+    struct TCase
+    {
+        int Col;
+        const char *Typed;
+        QString Kept;
+    };
+    const TCase cases[] = {
+        {2, "ab%c~1;", QStringLiteral("abc1;")},
+        {1, "<1x2.5", QStringLiteral("<12") + decimal + QStringLiteral("5")},
+        {1, "1/9;a", QStringLiteral("1/9;")},
+        {3, "5.3x.2024", QStringLiteral("5.3.2024")},
+        {3, "ab!", QStringLiteral("!")},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(Typed(c.Col, QString::fromLatin1(c.Typed)), c.Kept) << c.Typed;
+
+    // A column that is not filtered, or of no filter kind, takes nothing.
+    Grid->Column(1)->IsFiltered = false;
+    EXPECT_EQ(Typed(2, QStringLiteral("ab1")), QString());
+    Grid->Column(1)->IsFiltered = true;
+    Grid->Column(1)->DataType = 7;
+    EXPECT_EQ(Typed(2, QStringLiteral("ab1")), QString());
+}
+
+TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysTakeEqualsOnlyFirstOrAfterAMark)
+{
+    struct TCase
+    {
+        const char *Before; // the cell's text, the caret at its end
+        bool Taken;
+    };
+    const TCase cases[] = {{"", true},   {"<", true},   {"!", true},  {">", true},
+                           {"5", false}, {"<5", false}, {"!<", false}};
+    for (const TCase &c : cases) {
+        FilterRow->SetCol(1);
+        FilterRow->SetCells(1, 0, QString::fromLatin1(c.Before));
+        FilterRow->SetEditorMode(false);
+        QLineEdit *line = Line();
+        ASSERT_NE(line, nullptr);
+        line->setCursorPosition(static_cast<int>(line->text().size()));
+        Type(QStringLiteral("="));
+        EXPECT_EQ(FilterRow->Cells(1, 0),
+                  QString::fromLatin1(c.Before) + (c.Taken ? QStringLiteral("=") : QString()))
+            << c.Before;
+    }
+    // At index 0 it is taken whatever follows.
+    FilterRow->SetCells(1, 0, QStringLiteral("5"));
+    FilterRow->SetEditorMode(false);
+    Line()->setCursorPosition(0);
+    Type(QStringLiteral("="));
+    EXPECT_EQ(FilterRow->Cells(1, 0), QStringLiteral("=5"));
+}
+
+TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEnterDownAltF1)
+{
+    // Enter filters: first the bar-code handler, then the owner's local filter when it has one.
+    QStringList calls;
+    FilterRow->SetCol(2);
+    Type(QStringLiteral("cris"));
+    Key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(Table->RecordCount(), 2);
+    FilterRow->OnProcessCodBare = [&calls](QObject *) { calls << QStringLiteral("cod"); };
+    Grid->OnApplyLocalFilter = [&calls](QObject *) { calls << QStringLiteral("apply"); };
+    FilterRow->SetCells(2, 0, QString());
+    Key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("cod"), QStringLiteral("apply")}));
+    EXPECT_EQ(Table->RecordCount(), 2) << "the owner's local filter replaced DoFiltrate";
+
+    // Alt+F1 opens the column filter editor with the column's title and kind.
+    QString title;
+    int kind = -1;
+    TKvxDBCustomGrid::ShowMiniFilterHook = [&](TKvxStringGrid *row, const QString &caption,
+                                               int dataType) {
+        EXPECT_EQ(row, FilterRow);
+        title = caption;
+        kind = dataType;
+    };
+    FilterRow->SetCol(3);
+    Key(Qt::Key_F1, {}, Qt::AltModifier);
+    TKvxDBCustomGrid::ShowMiniFilterHook = {};
+    EXPECT_EQ(title, Grid->Column(2)->Title()->Caption());
+    EXPECT_EQ(kind, 2);
+
+    // Down gives the focus to the data grid.
+    FilterRow->SetFocus();
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(Grid->Focused());
+}
+
+// The search form as the filter row knows it: by its class name and its info panel.
+class TKvxSForm : public TForm
+{
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};
+
+TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEscapeAndF3GoToTheActiveForm)
+{
+    Form->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), Form.get());
+    const auto posted = [](TControl *control, WORD key) {
+        TMessage message;
+        const bool found = PeekMessage(message, control, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+        return found && message.WParam == key;
+    };
+    FilterRow->SetCol(2);
+    Key(Qt::Key_Escape, QString(QChar(27)));
+    EXPECT_TRUE(posted(Form.get(), VK_ESCAPE));
+    Key(Qt::Key_F3);
+    EXPECT_TRUE(posted(Form.get(), VK_F3));
+    TMessage focus;
+    EXPECT_TRUE(PeekMessage(focus, FilterRow, WM_SETFOCUS, WM_SETFOCUS, PM_REMOVE));
+
+    // A search form with its info panel showing keeps F3 to itself; hidden, it gets it.
+    auto search = std::make_unique<TKvxSForm>(nullptr);
+    search->SetBounds(0, 0, 640, 420);
+    auto *info = new TPanel(search.get());
+    info->SetName(QStringLiteral("PInfo"));
+    info->SetParent(search.get());
+    FilterRow->SetParent(search.get());
+    search->Show();
+    search->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), search.get());
+    FilterRow->SetFocus();
+    Key(Qt::Key_F3);
+    EXPECT_FALSE(posted(search.get(), VK_F3));
+    info->SetVisible(false);
+    Key(Qt::Key_F3);
+    EXPECT_TRUE(posted(search.get(), VK_F3));
+    FilterRow->SetParent(Form.get());
+}
+
+} // namespace
+
+#include "kvxdbgridfilter_test.moc"
