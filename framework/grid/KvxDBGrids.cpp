@@ -855,20 +855,6 @@ void TKvxDBCustomGrid::DoRefreshButtonClick()
         OnRefreshButtonClick(this);
 }
 
-int TKvxDBCustomGrid::GFilterStartCol()
-{
-    return 0;
-}
-
-void TKvxDBCustomGrid::InitFilter() {}
-void TKvxDBCustomGrid::ResizeFilterColumns() {}
-void TKvxDBCustomGrid::ClearFilterCells(int) {}
-
-QString TKvxDBCustomGrid::ComposeFilter(bool)
-{
-    return {};
-}
-
 void TKvxDBCustomGrid::AddSuplimentare(TStringList *&suplim)
 {
     if (suplim)

@@ -309,10 +309,6 @@ public:
     void ArataColoanaIdx(int index);
     void AscundeColoanaIdx(int index);
     void ShowHideColoana(const QString &nume, bool vizibila);
-    // The filter row's column widths follow the grid's, and its cells from index on are
-    // emptied; both do nothing without a filter row.
-    void ResizeFilterColumns();
-    void ClearFilterCells(int index);
     // Design time: what a column that stops being the selector gets back.
     TColor OldSelectorColor = clNone;
     int OldSelectorWidth = 0;
@@ -337,8 +333,6 @@ public:
     QString FilterCaption;
     // Keys typed into the filter row since its last recorder line.
     QString fKeysBuffer;
-    // The grid and its filter row do not take the focus by themselves.
-    bool SkipFocus = false;
     TNotifyEvent OnApplyLocalFilter;
     // Opens the column filter editor over the filter row's current cell; the editor installs
     // it, and until then nothing opens.
@@ -454,6 +448,7 @@ public:
     QString SaveName;
     // Layout editing is on.
     bool ConfigState = false;
+    // The grid and its filter row do not take the focus by themselves.
     bool SkipFocus = false;
     // The configuration button lives on the grid's parent, which frees it.
     QPointer<TKvxTouchButton> BConfig;
@@ -599,7 +594,6 @@ private:
     bool FLastMouseDownColumnIsObs = false;
     QPoint FLastMouseDownPos;
     bool FIsColMoving = false;
-    QPointer<TDataSet> FLocalFilterDataSet;
     // Layout: the configuration menu, made on first use.
     std::unique_ptr<TPopupMenu> FPopupConfig;
     // Reads or writes the layout in fileName (empty: the grid's own file); errors swallowed.
