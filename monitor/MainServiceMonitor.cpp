@@ -565,6 +565,8 @@ void TfrmServiceMonitor::KvxMainWndDestroy(QObject *)
         FMonThread->Terminate();
         FMonThread = nullptr;
     }
+    // A grid still being arranged keeps what the user did, as if STOP had been pressed.
+    Grid->StopConfig();
     SaveSettings();
     SaveInstancesSafe();
     dsInstances->SetDataSet(nullptr);

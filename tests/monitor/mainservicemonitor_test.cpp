@@ -448,6 +448,14 @@ TEST_F(MainFormTest, TheGridLayoutAndItsSortComeBackAtTheNextStart)
     for (Form->mtInstances->First(); !Form->mtInstances->Eof(); Form->mtInstances->Next())
         order << Form->mtInstances->FieldByName(QStringLiteral("Sufix"))->AsString();
     EXPECT_EQ(order, QStringList({"c", "b", "a"}));
+
+    // A window closed while its grid is being arranged keeps the arrangement.
+    click(Form->Grid->BConfig);
+    ASSERT_TRUE(Form->Grid->ConfigState);
+    column("Folder")->SetIndex(1);
+    Form.reset();
+    CreateForm();
+    EXPECT_EQ(Form->Grid->Column(1)->FieldName(), QLatin1String("Folder"));
     Form.reset();
     EXPECT_TRUE(MainServiceMonitor::WaitForWorkers(60000));
     FrameworkDone();
