@@ -19,8 +19,10 @@ void CheckWrittenForm(long double value)
     bool error = false;
     bool hasMulDiv = false;
     const long double back = EvaluateExpression(FormatNumber(value), error, hasMulDiv);
-    // Ten decimals are kept; the digits before them are exact.
-    if (error || hasMulDiv || std::fabs(back - value) > 5.1e-11L + std::fabs(value) * 1e-18L)
+    // Ten decimals are kept; the digits before them are exact below 2^64, and from there on
+    // they are the shortest that read back to the same double.
+    const long double digits = std::fabs(value) < 0x1p64L ? 1e-18L : 2.3e-16L;
+    if (error || hasMulDiv || std::fabs(back - value) > 5.1e-11L + std::fabs(value) * digits)
         std::abort();
 }
 

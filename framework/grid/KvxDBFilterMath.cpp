@@ -40,7 +40,10 @@ QString FormatLargeWhole(long double value)
         return QStringLiteral("0");
     const std::string_view text(buffer, size_t(end - buffer));
     const size_t mark = text.find('e');
-    const int exponent = std::atoi(text.data() + mark + 1);
+    // The exponent is read within the written characters: the buffer is not terminated.
+    int exponent = 0;
+    const char *const expFirst = text.data() + mark + (text[mark + 1] == '+' ? 2 : 1);
+    std::from_chars(expFirst, text.data() + text.size(), exponent);
     QString result;
     result.reserve(exponent + 2);
     for (const char c : text.substr(0, mark))

@@ -178,6 +178,7 @@ TEST(FilterMath, FormatNumberTable)
         {0x1p70L, "1180591620717411303400"},
         {-7, "-7"},
         {2.675L, "2,675"},
+        {-5e76L, "-5000000000000000000000000000000000000000000000000000000000000000000000000000"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatNumber(c.Value), QString::fromUtf8(c.Text)) << c.Text;
