@@ -210,6 +210,9 @@ struct TMemStore
     std::vector<TMemRowPtr> Rows;
     quint64 NextId = 1;
     quint64 NextSeq = SeqGap;
+    // Whether Rows (kept by Id) is in Seq order too: true until a row is inserted between two
+    // others, so that visiting the rows in order need not look at every row's Seq first.
+    bool SeqFollowsId = true;
     std::vector<TMemTable *> Cursors;
     std::vector<char> Scratch; // a row being packed
     quint32 NextLogSeq = 1;
@@ -292,6 +295,7 @@ struct TMemStore
     // A number between the row before (0 when none) and `next`; renumbers when no gap is left.
     quint64 SeqBefore(quint64 previous, TMemRow *next)
     {
+        SeqFollowsId = false;
         if (next->Seq - previous < 2) {
             std::vector<TMemRow *> ordered = InOrder();
             quint64 seq = 0;
@@ -318,12 +322,13 @@ struct TMemStore
         return ordered;
     }
     // Visits the rows in order without copying the row list when it is in order already, as
-    // it nearly always is: a view rebuild over many rows should not pay for a copy of them.
+    // it nearly always is: a view rebuild over many rows should not pay for a copy of them, nor
+    // for a pass over them only to learn that.
     template<typename TVisit>
     void ForEachInOrder(TVisit visit) const
     {
         const auto bySeq = [](const TMemRowPtr &a, const TMemRowPtr &b) { return a->Seq < b->Seq; };
-        if (!std::is_sorted(Rows.begin(), Rows.end(), bySeq)) {
+        if (!SeqFollowsId && !std::is_sorted(Rows.begin(), Rows.end(), bySeq)) {
             for (TMemRow *row : InOrder())
                 visit(row);
             return;

@@ -116,6 +116,11 @@ TEST_F(DataSetTest, InsertPutsTheRowBeforeTheCurrentOneAndDeleteMovesToTheNext)
     Table.Post();
     EXPECT_EQ(Port(), 1);
     EXPECT_EQ(Column(Table, "Port"), QStringList({"8001", "8002", "1", "8003", "8004", "8005"}));
+    // A view made anew (here by a filter) keeps the inserted row where it went.
+    Table.SetFilter("Port <> 8004");
+    Table.SetFiltered(true);
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"8001", "8002", "1", "8003", "8005"}));
+    Table.SetFiltered(false);
     Table.SetRecNo(3);
     Table.Delete();
     EXPECT_EQ(Port(), 8003);
