@@ -197,6 +197,8 @@ const TRowValues *TDataSet::EditValues() const
 
 TDataSet::TActiveRow TDataSet::ActiveRow() const
 {
+    if (FFilterCandidate && FState == dsFilter)
+        return {nullptr, -1, FFilterCandidate};
     if (FTempRow && (FState == dsCalcFields || FState == dsFilter))
         return {FTempRow, -1};
     if (FState == dsSetKey)
@@ -234,6 +236,8 @@ QVariant TDataSet::FieldValue(const TField *field) const
         return slot < static_cast<int>(calc.size()) ? calc[static_cast<size_t>(slot)] : QVariant();
     }
     const int index = field->FieldNo() - 1;
+    if (row.Candidate)
+        return index >= 0 ? row.Candidate->Value(index) : QVariant();
     if (row.Values)
         return index >= 0 && index < static_cast<int>(row.Values->size())
                    ? (*row.Values)[static_cast<size_t>(index)]
@@ -248,6 +252,8 @@ bool TDataSet::FieldIsNull(const TField *field) const
     const int index = field->FieldNo() - 1;
     if (field->CalcSlot() < 0 && index >= 0 && index < FFieldDefs.Count()) {
         const TActiveRow row = ActiveRow();
+        if (row.Candidate)
+            return row.Candidate->IsNull(index);
         if (!row.Values)
             return !row.Exists() || RowValueIsNull(row.Position, index);
     }
@@ -259,7 +265,7 @@ QString TDataSet::FieldText(const TField *field) const
     const int index = field->FieldNo() - 1;
     if (field->CalcSlot() < 0 && index >= 0 && index < FFieldDefs.Count()) {
         const TActiveRow row = ActiveRow();
-        if (!row.Values)
+        if (!row.Values && !row.Candidate)
             return row.Exists() ? RowText(row.Position, index) : QString();
     }
     return FieldValue(field).toString();
@@ -276,9 +282,9 @@ const TRowValues &TDataSet::CalcValuesFor(const TActiveRow &row) const
         }
         return FEditCalc;
     }
-    if (row.Values) {
+    if (row.Values || row.Candidate) {
         // A row a filter looks at: calculated for this look only.
-        CalculateFields(*row.Values, FCalcCache);
+        CalculateFields(row.Values ? *row.Values : row.Candidate->Values(), FCalcCache);
         FCalcCachePosition = -1;
         return FCalcCache;
     }
@@ -959,16 +965,16 @@ bool TDataSet::FilterActive() const
     return FFiltered && (FFilterExpression || FOnFilterRecord);
 }
 
-bool TDataSet::RowPassesFilter(const TRowValues &values) const
+bool TDataSet::RowPassesFilter(const TFilterRow &row) const
 {
     if (!FilterActive())
         return true;
-    if (FFilterExpression && !FFilterExpression->Evaluate(values))
+    if (FFilterExpression && !FFilterExpression->Evaluate(row.Values()))
         return false;
     if (!FOnFilterRecord)
         return true;
     TRestore<TDataSetState> state(FState, dsFilter);
-    TRestore<const TRowValues *> row(FTempRow, &values);
+    TRestore<const TFilterRow *> candidate(FFilterCandidate, &row);
     bool accept = true;
     FOnFilterRecord(const_cast<TDataSet *>(this), accept);
     return accept;

@@ -21,6 +21,19 @@ class TDataSource;
 class TDataLink;
 class TFilterExpression;
 
+// A candidate row a record filter looks at. A handler usually reads one or two fields, so the
+// row is read field by field and only what is read is decoded; the whole row is decoded only
+// for what needs it (a Filter expression, calculated fields).
+class TFilterRow
+{
+public:
+    virtual ~TFilterRow() = default;
+    // The value of field `index` (0-based); null when the row has no such field.
+    virtual QVariant Value(int index) const = 0;
+    virtual bool IsNull(int index) const = 0;
+    virtual const TRowValues &Values() const = 0;
+};
+
 class TDataSet : public TComponent
 {
     Q_OBJECT
@@ -184,7 +197,7 @@ protected:
     void RowsChangedExternally(int newCurrent);
 
     // Whether the row passes Filter and OnFilterRecord.
-    bool RowPassesFilter(const TRowValues &values) const;
+    bool RowPassesFilter(const TFilterRow &row) const;
     bool FilterActive() const;
     int CurrentRow() const { return FCurrent; }
     // Where a row being inserted goes (RowCount() when appended); -1 when not inserting.
@@ -236,7 +249,8 @@ private:
     {
         const TRowValues *Values = nullptr;
         int Position = -1;
-        bool Exists() const { return Values || Position >= 0; }
+        const TFilterRow *Candidate = nullptr;
+        bool Exists() const { return Values || Position >= 0 || Candidate; }
     };
     TActiveRow ActiveRow() const;
     const TRowValues &CalcValuesFor(const TActiveRow &row) const;
@@ -275,6 +289,7 @@ private:
     // The row a filter or a calculation looks at, and where a calculation writes.
     mutable const TRowValues *FTempRow = nullptr;
     mutable TRowValues *FTempCalc = nullptr;
+    mutable const TFilterRow *FFilterCandidate = nullptr;
 
     int FActivePos = -1;
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
 #include <span>
 #include <sys/mman.h>
 #include <unordered_map>
@@ -209,6 +210,9 @@ struct TMemStore
     std::vector<TMemRowPtr> Rows;
     quint64 NextId = 1;
     quint64 NextSeq = SeqGap;
+    // Whether Rows (kept by Id) is in Seq order too: true until a row is inserted between two
+    // others, so that visiting the rows in order need not look at every row's Seq first.
+    bool SeqFollowsId = true;
     std::vector<TMemTable *> Cursors;
     std::vector<char> Scratch; // a row being packed
     quint32 NextLogSeq = 1;
@@ -291,6 +295,7 @@ struct TMemStore
     // A number between the row before (0 when none) and `next`; renumbers when no gap is left.
     quint64 SeqBefore(quint64 previous, TMemRow *next)
     {
+        SeqFollowsId = false;
         if (next->Seq - previous < 2) {
             std::vector<TMemRow *> ordered = InOrder();
             quint64 seq = 0;
@@ -316,10 +321,55 @@ struct TMemStore
             std::sort(ordered.begin(), ordered.end(), BySeq);
         return ordered;
     }
+    // Visits the rows in order without copying the row list when it is in order already, as
+    // it nearly always is: a view rebuild over many rows should not pay for a copy of them, nor
+    // for a pass over them only to learn that.
+    template<typename TVisit>
+    void ForEachInOrder(TVisit visit) const
+    {
+        const auto bySeq = [](const TMemRowPtr &a, const TMemRowPtr &b) { return a->Seq < b->Seq; };
+        if (!SeqFollowsId && !std::is_sorted(Rows.begin(), Rows.end(), bySeq)) {
+            for (TMemRow *row : InOrder())
+                visit(row);
+            return;
+        }
+        for (const auto &row : Rows)
+            visit(row.get());
+    }
     static bool BySeq(const TMemRow *a, const TMemRow *b) { return a->Seq < b->Seq; }
 };
 
 namespace {
+
+// A stored row as a record filter sees it: decoded field by field from the packed bytes, so
+// that filtering many rows by one field does not decode every field of every row.
+class TPackedFilterRow final : public TFilterRow
+{
+public:
+    TPackedFilterRow(const TRowLayout &layout, const char *row)
+        : FLayout(layout)
+        , FRow(row)
+    {}
+    QVariant Value(int index) const override
+    {
+        return index < FLayout.FieldCount() ? FLayout.Value(FRow, index) : QVariant();
+    }
+    bool IsNull(int index) const override
+    {
+        return index >= FLayout.FieldCount() || TRowLayout::IsNull(FRow, index);
+    }
+    const TRowValues &Values() const override
+    {
+        if (!FValues)
+            FValues = FLayout.Values(FRow);
+        return *FValues;
+    }
+
+private:
+    const TRowLayout &FLayout;
+    const char *FRow;
+    mutable std::optional<TRowValues> FValues;
+};
 
 TUpdateRecordType RecordTypeOf(TUpdateStatus status)
 {
@@ -528,8 +578,7 @@ bool TMemTable::RowVisible(const TMemRow *row) const
     }
     if (FIgnoreFilter || !FilterActive())
         return true;
-    FFilterRow = FStore->Layout.Values(row->Values());
-    return RowPassesFilter(FFilterRow);
+    return RowPassesFilter(TPackedFilterRow(FStore->Layout, row->Values()));
 }
 
 int TMemTable::PositionOf(const TMemRow *row) const
@@ -635,10 +684,10 @@ void TMemTable::BuildView()
         return;
     std::vector<TMemRow *> rows;
     rows.reserve(FStore->Rows.size());
-    for (TMemRow *row : FStore->InOrder()) {
+    FStore->ForEachInOrder([&](TMemRow *row) {
         if (RowVisible(row))
             rows.push_back(row);
-    }
+    });
     if (!FOrder.Fields.empty())
         std::sort(rows.begin(), rows.end(),
                   [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });

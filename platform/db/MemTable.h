@@ -244,8 +244,7 @@ private:
     std::vector<char> FRangeStartKey;
     std::vector<char> FRangeEndKey;
     bool FRangeActive = false;
-    mutable TRowValues FFilterRow; // a row the filter looks at
-    quint64 FSavedRowId = 0;       // a cursor's current row while the shared rows change
+    quint64 FSavedRowId = 0; // a cursor's current row while the shared rows change
     int FSavedPosition = -1;
 };
 

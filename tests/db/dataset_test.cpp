@@ -116,6 +116,11 @@ TEST_F(DataSetTest, InsertPutsTheRowBeforeTheCurrentOneAndDeleteMovesToTheNext)
     Table.Post();
     EXPECT_EQ(Port(), 1);
     EXPECT_EQ(Column(Table, "Port"), QStringList({"8001", "8002", "1", "8003", "8004", "8005"}));
+    // A view made anew (here by a filter) keeps the inserted row where it went.
+    Table.SetFilter("Port <> 8004");
+    Table.SetFiltered(true);
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"8001", "8002", "1", "8003", "8005"}));
+    Table.SetFiltered(false);
     Table.SetRecNo(3);
     Table.Delete();
     EXPECT_EQ(Port(), 8003);
@@ -345,6 +350,22 @@ TEST_F(DataSetTest, CalculatedAndLookupFields)
     Table.First();
     EXPECT_TRUE(name->IsNull());
     EXPECT_THROW(doubled->SetAsInteger(1), EDatabaseError);
+
+    // A record filter, next to a Filter expression, reads stored, null, calculated and lookup
+    // values of the row it looks at.
+    QStringList seen;
+    Table.SetFilter("Port >= 8001");
+    Table.SetOnFilterRecord([&seen](TDataSet *ds, bool &accept) {
+        seen << QStringLiteral("%1 %2 %3 %4")
+                    .arg(ds->FieldByName("Folder")->AsString(),
+                         ds->FieldByName("PortName")->AsString())
+                    .arg(ds->FieldByName("Doubled")->AsInteger())
+                    .arg(ds->FieldByName("Sufix")->IsNull() ? "null" : "set");
+        accept = !ds->FieldByName("PortName")->IsNull();
+    });
+    Table.SetFiltered(true);
+    EXPECT_EQ(Column(Table, "Folder"), QStringList({"a"}));
+    EXPECT_EQ(seen.mid(0, 2), QStringList({"x  16002 null", "a two 16004 null"}));
 }
 
 TEST_F(DataSetTest, LinksHearDistinctNotificationsAndControlsCanBeSilenced)
