@@ -147,8 +147,13 @@ QString TraceElapsed(TDateTime start)
 TKvxStringGrid::~TKvxStringGrid()
 {
     // The cell editor goes while the row is whole: an editor holding the focus hands its text
-    // back to the row as it loses it, which a row half torn down cannot take.
-    delete InplaceEditor();
+    // back to the row as it loses it, which a row half torn down cannot take. It is taken off
+    // the row first, so that the focus moves on while the editor is still whole too: whoever
+    // takes the focus may ask the row about its editor.
+    if (TInplaceEdit *editor = InplaceEditor()) {
+        editor->SetParent(nullptr);
+        delete editor;
+    }
 }
 
 int TKvxSGridInplaceEdit::CaretCharIndex() const
