@@ -471,8 +471,8 @@ protected:
     void InternalRefresh() override;
 
     // The post journal's write before and comparison after a save; filled by the journal.
-    void WriteNetPostJournal() {}
-    void CompareNetPostJournal() {}
+    void WriteNetPostJournal();
+    void CompareNetPostJournal();
 
 private:
     // A copy of the list for a loop: an operation on one detail may change the list or free

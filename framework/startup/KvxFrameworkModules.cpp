@@ -14,6 +14,7 @@
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxErrors.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/SqLiteDB.h"
@@ -90,6 +91,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
         // The main-window shell, after the console whose company header it writes.
         {QStringLiteral("KvxWindows"), KvxWindowsInit, KvxWindowsDone},
+        // The one exception handler, from here to the end of the run.
+        {QStringLiteral("KvxErrors"), KvxErrors::Initialize, KvxErrors::Finalize},
         // The data layer's marker files beside the program.
         {QStringLiteral("KvxDBRoutines"), KvxDBRoutines::InitMarkerFiles,
          KvxDBRoutines::DoneMarkerFiles},

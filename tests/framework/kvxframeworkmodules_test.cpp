@@ -56,6 +56,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxCtrl32Global",
                                   "KvxHolder",
                                   "KvxWindows",
+                                  "KvxErrors",
                                   "KvxDBRoutines",
                                   "KvxDBTables",
                                   "KvxDBSQLTable",
@@ -69,6 +70,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(ColorToString(0xC0C0C0), QStringLiteral("clSilver"));
     EXPECT_NE(KvxCustomizers::GlobalCustomizersManager(), nullptr);
     EXPECT_NE(KvxMent32Global::g_ConnectionList, nullptr);
+    EXPECT_TRUE(Application->OnException);
     ASSERT_NE(GlobalImageSource, nullptr);
     for (const TDesignObj *design : DesignObjects)
         EXPECT_NE(design, nullptr);
@@ -107,6 +109,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_EQ(KvxMessageBox::RememberedAnswers.get(), nullptr);
     EXPECT_TRUE(KvxMessageBox::MessageTypeCaptions[mtError].isEmpty());
     EXPECT_EQ(KvxMent32Global::g_ConnectionList, nullptr);
+    EXPECT_FALSE(Application->OnException);
     const std::unique_ptr<TField> plain(DefaultFieldClass(ftDateTime)(nullptr));
     EXPECT_EQ(qobject_cast<TKXDateTimeField *>(plain.get()), nullptr);
 }

@@ -1,0 +1,66 @@
+#include "framework/data/KvxErrors.h"
+
+#include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxErrorsText.h"
+#include "framework/data/KvxHolder.h"
+#include "framework/data/KvxHolderText.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/MLCtrl32.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/toolkit/Application.h"
+
+#include <utility>
+
+std::unique_ptr<TKvxGlobalException> KvxErrors::GlobalException;
+
+void TKvxGlobalException::OnException(QObject *sender, const Exception &e)
+{
+    Q_UNUSED(sender);
+    if (dynamic_cast<const EAbort *>(&e))
+        return;
+    try {
+        FExcept = &e;
+        FMessage.clear();
+        FMessage = FormatServerError();
+        FMessage.replace(u'\n', u'\r');
+        const QString text = TranslateDBError(FMessage);
+        const QString caption = MLCtrl32 ? MLCtrl32->mlEroare->Text() : QStringLiteral("Eroare");
+        KvxMessageBox::ShowMultiLangMessage(text, caption, mtError, 0, {mbOK}, mbOK, 0);
+    } catch (const std::exception &failure) {
+        // The report itself failed (a window that could not be made): the log keeps both.
+        qWarning("%s (%s)", qUtf8Printable(e.Message()), failure.what());
+    } catch (...) {
+        qWarning("%s", qUtf8Printable(e.Message()));
+    }
+    FExcept = nullptr;
+}
+
+QString TKvxGlobalException::FormatServerError()
+{
+    const QString message = FExcept->Message();
+    TraceMessage(HolderClockText(Now()) + QStringLiteral(" Eroare SERVER  "), message);
+    const bool savingRecord = std::exchange(KvxDBTables::g_SavingRecord, false);
+    return KvxErrorsText::FormatServerError(message, savingRecord).Text;
+}
+
+QString TKvxGlobalException::TranslateDBError(const QString &msg) const
+{
+    return KvxErrorsText::TranslateDBError(msg, KvxDBRoutines::g_IsPostgreSQL);
+}
+
+void KvxErrors::Initialize()
+{
+    GlobalException = std::make_unique<TKvxGlobalException>();
+    Application->OnException = [](QObject *sender, const Exception &e) {
+        if (GlobalException)
+            GlobalException->OnException(sender, e);
+    };
+}
+
+void KvxErrors::Finalize()
+{
+    Application->OnException = nullptr;
+    GlobalException.reset();
+}

@@ -1,0 +1,123 @@
+#include "framework/data/KvxErrorsText.h"
+
+namespace KvxErrorsText {
+
+namespace {
+
+const QString ReferencesSentence =
+    QStringLiteral("Exista referinte in baza de date la aceasta inregistrare !");
+
+void RemoveFirst(QString &text, const QString &part)
+{
+    if (const qsizetype at = text.indexOf(part); at >= 0)
+        text.remove(at, part.size());
+}
+
+// The server's application errors carry their text between bars: "|" + one filler character
+// + the message + "|" + whatever follows.
+QString ApplicationErrorText(const QString &stripped, const QString &numbered)
+{
+    const qsizetype firstBar = stripped.indexOf(u'|');
+    if (firstBar < 0)
+        return numbered;
+    QString text = stripped.mid(firstBar + 2);
+    if (const qsizetype nextBar = text.indexOf(u'|'); nextBar >= 0)
+        text.truncate(nextBar);
+    return text;
+}
+
+// The constraint's name in a PostgreSQL refusal: from after the double quote that opens
+// "fk_" up to the double quote followed by the words on table.
+QString PgConstraintName(const QString &msg)
+{
+    const qsizetype open = msg.indexOf(QStringLiteral("\"fk_"));
+    if (open < 0)
+        return {};
+    const qsizetype close = msg.indexOf(QStringLiteral("\" on table"), open + 1);
+    if (close < 0)
+        return {};
+    return msg.mid(open + 1, close - open - 1);
+}
+
+} // namespace
+
+TServerError FormatServerError(const QString &message, bool savingRecord)
+{
+    TServerError error;
+    error.Stripped = message;
+    RemoveFirst(error.Stripped, QStringLiteral("[FireDAC]"));
+    RemoveFirst(error.Stripped, QStringLiteral("[Phys]"));
+    RemoveFirst(error.Stripped, QStringLiteral("[Ora] "));
+    error.Text = error.Stripped;
+    if (!error.Stripped.startsWith(QLatin1String("ORA-"), Qt::CaseInsensitive))
+        return error;
+
+    const QString rest = error.Stripped.mid(4);
+    const qsizetype colon = rest.indexOf(u':');
+    int code = -1;
+    QString text = rest;
+    if (colon >= 0) {
+        bool ok = false;
+        code = rest.left(colon).toInt(&ok);
+        if (!ok)
+            code = -1;
+        text = rest.mid(colon + 1);
+    }
+    error.Text =
+        QStringLiteral("Oracle Error: ") + QString::number(code) + QStringLiteral(" - ") + text;
+    if (code == 54)
+        error.Text =
+            savingRecord
+                ? QStringLiteral("Aceasta salvare incearca sa actualizeze unele "
+                                 "documente care acum sunt blocate pentru editare")
+                : QStringLiteral("Aceasta inregistrare este blocata si nu poate fi editata ");
+    else if (code == 20999)
+        error.Text = ApplicationErrorText(error.Stripped, error.Text);
+    return error;
+}
+
+int OracleErrorCode(const QString &msg)
+{
+    const QString rest = msg.mid(13);
+    const qsizetype dash = rest.indexOf(u'-');
+    if (dash < 0)
+        return 0;
+    bool ok = false;
+    const int code = rest.left(dash).trimmed().toInt(&ok);
+    return ok ? code : 0;
+}
+
+QString TranslateDBError(const QString &msg, bool postgreSQL)
+{
+    if (postgreSQL) {
+        if (!msg.toUpper().contains(QLatin1String("ERROR")) ||
+            !msg.toLower().contains(QLatin1String("update or delete")))
+            return msg;
+        QString result = ReferencesSentence;
+        if (const QString name = PgConstraintName(msg); !name.isEmpty())
+            result += QStringLiteral("\r(") + name.toUpper() + u')';
+        return result;
+    }
+
+    if (!msg.toUpper().startsWith(QLatin1String("ORACLE ERROR:")))
+        return msg;
+    switch (OracleErrorCode(msg)) {
+    case 2292: {
+        QString result = ReferencesSentence;
+        const qsizetype open = msg.indexOf(u'(');
+        const qsizetype close = open < 0 ? -1 : msg.indexOf(u')', open + 1);
+        if (close >= 0)
+            result += u'\r' + msg.mid(open, close - open + 1);
+        return result;
+    }
+    case 60:
+        return QStringLiteral("A aparut un conflict cu o alta tranzactie la salvarea "
+                              "documentului.\rIncearca din nou");
+    case 20200:
+        return QStringLiteral("Exista voucher generat! Nu se poate sterge documentul.");
+    default:
+        return msg;
+    }
+}
+
+} // namespace KvxErrorsText

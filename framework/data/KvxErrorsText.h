@@ -1,0 +1,38 @@
+#pragma once
+// The text side of the application's error handler: the database layer's prefixes stripped,
+// Oracle's "ORA-nnnnn: text" numbered, and the known Oracle and PostgreSQL errors turned into
+// sentences for the user. Pure functions of the message and the switches they are given, so
+// that a fuzz target reaches them without a window or a database.
+
+#include <QString>
+
+namespace KvxErrorsText {
+
+// What the formatting of a server error made of an exception's message.
+struct TServerError
+{
+    // The exception's message with the layer's prefixes removed.
+    QString Stripped;
+    // The text to show: the numbered Oracle form, a sentence, or the stripped message.
+    QString Text;
+};
+
+// Removes the first "[FireDAC]", then the first "[Phys]", then the first "[Ora] " (case as
+// written). A message that then starts with "ORA-" (any case) becomes "Oracle Error: " + code
+// + " - " + the text after the code's ":" (its leading blank kept); a code that is not a
+// number, or a message without ":", reads as -1. Code 54 becomes the sentence for a locked
+// record, the one for a save when savingRecord is set; code 20999 keeps what stands between
+// the character after the first "|" and the next "|".
+TServerError FormatServerError(const QString &message, bool savingRecord);
+
+// The user's sentence for a known error, else msg. PostgreSQL: a foreign-key refusal of an
+// update or delete, with the "fk_" constraint's name upper-cased in parentheses on a line of
+// its own. Oracle (the "Oracle Error: " form only): 2292 with the constraint in its
+// parentheses, 60 and 20200.
+QString TranslateDBError(const QString &msg, bool postgreSQL);
+
+// The code of an "Oracle Error: code - text" message: the text from its 14th character up to
+// the first "-", trimmed; 0 when that is not a number or there is no "-".
+int OracleErrorCode(const QString &msg);
+
+} // namespace KvxErrorsText
