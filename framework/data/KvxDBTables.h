@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class TForm;
 class TKvxSQLConnection;
@@ -416,7 +417,24 @@ public:
     bool IsEmpty();
     bool GlobalChanged();
 
+    // --- Configured rules and design SQL ---
+    // One entry per table whose fields the document type's server rules name: the table's
+    // address in decimal, with the sorted list of those field names as its object (owned by
+    // the list). Built on first read from the configured actions; ResetReplaceFldList frees it
+    // (the next read builds it again).
+    TStringList *ReplaceFldList();
+    // Adds the field markers of one SQL text that name this master or a listed detail (by
+    // NumeTabla) to ReplaceFldList; sets markStart / markStop to the delimiters it uses.
+    void FilterFieldsToReplaceFldList(const QString &SQL);
     void ResetReplaceFldList();
+    // Test-runs the action on the current row of a configured-actions table as its kind asks
+    // and shows " SQL OK!" when it ran; refusals show their box. Failures are raised.
+    void TestSQLValidare(TKvxDBSQLTable *CFGActions);
+    // Runs this document type's actions with that id and returns their result rows in a new
+    // memory table (empty and closed when none ran); Mesaj gets the last matching action's
+    // message, "?" when none matches. Failures are raised.
+    std::unique_ptr<TMemTable> CursorFromDesignSQL(int aActionID, QString &Mesaj);
+
     // A local SQL module over a copy of the current record and of every detail's rows, made
     // on first use; ResetLocalSQLMod drops it so the next read copies afresh.
     TLocalSQLMod *LocalSQLMod();
@@ -469,6 +487,45 @@ protected:
     void DoAfterOpen() override;
     void DoBeforeClose() override;
     void InternalRefresh() override;
+
+    // The text steps of the rules, each taking and returning an SQL text.
+    // "<USER_ID>" and "<USER_GROUP>" filled (any letter case), the text trimmed.
+    QString ReplaceUserMarkers(const QString &S) const;
+    // The field markers of ReplaceFldList filled from their tables' current rows, then the
+    // bracket queries; a table whose values cannot be read is passed over.
+    QString ReplaceFieldMarkers(const QString &S);
+    // Each "[query]" replaced by the first value the query answers on the local SQL module.
+    QString ReplaceBracketQueries(const QString &S);
+
+    // The configured actions of this document type on a cursor of its own over the actions
+    // query's rows, indexed on document type, kind and type and ranged to the document type
+    // and, when given (above 0), kind and type. Each range has its own cursor, so a loop over
+    // one survives the ranges that the steps inside it take. Cursor() is nil without
+    // configured actions.
+    class TActionsRange
+    {
+    public:
+        TActionsRange(int tipDoc, int kind = 0, int type = 0);
+        ~TActionsRange();
+        TActionsRange(const TActionsRange &) = delete;
+        TActionsRange &operator=(const TActionsRange &) = delete;
+        TMemTable *Cursor() const { return FCursor.get(); }
+
+    private:
+        std::unique_ptr<TMemTable> FCursor;
+    };
+    // The table of a ReplaceFldList entry: this master or a listed detail whose address the
+    // entry names; nil when none is (a freed detail).
+    TKvxDBTable *ReplaceFldTable(int index) const;
+    // Runs sql on the local SQL module (copied from the document on first use) and answers
+    // the module's open query.
+    TDataSet *RunLocalSQL(const QString &sql);
+    // sql opened as a query on the current connection.
+    static std::unique_ptr<TKvxDBSQLTable> OpenServerSQL(const QString &sql);
+    // Design SQL: whether a server text names the document lines (then it runs once per line),
+    // and the run(s) of one text appended to result.
+    bool DesignSQLNamesLines(const QString &s) const;
+    void RunDesignOnServer(const QString &s, TMemTable &result);
 
     // The post journal's write before and comparison after a save; filled by the journal.
     void WriteNetPostJournal();
@@ -584,6 +641,8 @@ inline bool g_SkipNetEvents = false;
 inline bool g_DocumentConnections = false;
 // The signed-in user's id, given to the record locks.
 inline qint64 g_CurrentUserID = 0;
+// The signed-in user's group, given to the configured rules as "<USER_GROUP>".
+inline int g_CurrentUserGroup = 0;
 
 // The statement of one kind of the batched apply over the fields (the first is the key).
 // Oracle's UPDATE qualifies name with the schema, for the later batches too.
