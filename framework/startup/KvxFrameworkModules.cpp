@@ -17,6 +17,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/data/Permissions.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -50,6 +51,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("DBControls"), RegisterDBControlsClasses, {}},
         // The connection pool and the position-text lists.
         {QStringLiteral("KvxMent32Global"), KvxMent32Global::Initialize, KvxMent32Global::Finalize},
+        // The rights table starts empty; its shut-down frees whatever was loaded.
+        {QStringLiteral("Permissions"), Permissions::Initialize, Permissions::Finalize},
         {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
          KvxDBCtrl32Global::Finalize},
         {QStringLiteral("Ml1"), Ml1Init, Ml1Done},

@@ -27,6 +27,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxColors",
                                   "DBControls",
                                   "KvxMent32Global",
+                                  "Permissions",
                                   "KvxDBCtrl32Global",
                                   "Ml1",
                                   "Ml4",
