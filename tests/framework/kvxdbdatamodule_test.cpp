@@ -465,6 +465,9 @@ protected:
             button->SetParent(sub);
             button->SetBounds(2, 2, 20, 20);
             button->SetCaption(QStringLiteral("..."));
+            // A speed button stays down only in a group; each slot is a group of its own.
+            button->SetGroupIndex(slot + 1);
+            button->SetAllowAllUp(true);
         }
     }
 };
