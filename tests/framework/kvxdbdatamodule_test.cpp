@@ -374,6 +374,16 @@ TEST_F(KvxDBModuleTest, ResetTblExtensionsEmptiesTheMastersAndItsDetails)
     EXPECT_EQ(plain->TblExtensie(), extension);
 }
 
+TEST_F(KvxDBModuleTest, AnItemOutlivingItsSetForgetsIt)
+{
+    auto set = std::make_unique<TMultiFormsObj>(nullptr, nullptr);
+    TMultiFormsItem item(set.get());
+    set->NewItem(&item);
+    EXPECT_EQ(item.Index, 0);
+    set.reset();
+    EXPECT_EQ(item.Owner, nullptr);
+}
+
 class KvxDBModulePgTest : public KvxDBTablePgTest
 {
 };
