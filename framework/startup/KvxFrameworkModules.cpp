@@ -11,6 +11,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
@@ -102,6 +103,7 @@ void AddKvxFrameworkModules()
         // Right after the marker files: date-time fields made from here on drop the zero date.
         {QStringLiteral("KvxDBTables"), KvxDBTables::Initialize, KvxDBTables::Finalize},
         {QStringLiteral("KvxDBSQLTable"), KvxDBSQLTable::RegisterClasses, {}},
+        {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
         {QStringLiteral("SqLiteDB"), SqLiteDB::RegisterClasses, {}},
         // Last: the titled forms made from here on find their information label's class.
         {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
