@@ -25,9 +25,11 @@ QString LockFileName(const QString &fileName)
     return fileName + QStringLiteral("$$$");
 }
 
+// Before the control texts exist there is no text, and so no box: questions answer as if
+// cancelled.
 QString ControlText(TmlText *TMLCtrl32::*text)
 {
-    return (MLCtrl32->*text)->Text();
+    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
 }
 
 // The question about another user's mark: a warning with Yes, No and Cancel, Cancel first.
