@@ -4,7 +4,9 @@
 // (published enumerations, read and written by name); the list of a form's buttons with their
 // remembered enabled states; the token list of text templates; the hit test that lets a
 // control be resized with the mouse in the run-time designer; ini-file and text routines; the
-// pixel-size table; and the framework-wide switches.
+// pixel-size table; and the framework-wide switches. Beside them: the automation-script
+// recorder's lines (KvxCtrl32GlobalRecorder.cpp), lock files and the PostgreSQL check list
+// (KvxCtrl32GlobalPG.cpp).
 //
 // The module's start-up (KvxCtrl32GlobalInit) fills PixelSizes and makes ParsingTokens; its
 // shut-down (KvxCtrl32GlobalDone) frees the tokens. The switches and texts keep their values
@@ -15,6 +17,7 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Messages.h"
 
 #include <memory>
@@ -109,13 +112,16 @@ using enum KvxCtrl32Types::TKvxFacesKindType;
 using enum KvxCtrl32Types::TKvxAnimatedKindType;
 
 class QObject;
+class TAction;
 class TButton;
+class TComponent;
 class TCanvas;
 class TFont;
 class TKvxActiveMemo;
 class TMemIniFile;
 class TMenuItem;
 class TStringList;
+class TForm;
 class TWinControl;
 
 // --- Framework-wide switches --------------------------------------------------------------
@@ -296,6 +302,61 @@ void CompleteDateText(QString &text, int year, int month);
 
 // Does nothing. Swallowed exceptions and failed look-ups call it: one place to set a watch.
 void FailureHook();
+
+// --- Automation-script recorder lines ------------------------------------------------------
+
+// The form a control belongs to: its owner when that is a form, else its topmost parent when
+// that is a form, else nullptr.
+TForm *FormOfControl(TControl *control);
+// The Name of the control's form; empty while no RecorderMemo exists or without a form.
+QString RecorderFormName(TControl *control);
+// The script path of a form: "Aliases.KXQ" followed by "." + Name of each form it lies in,
+// "Aliases.KvxService" for the service monitor's main form.
+QString RecorderAliasPath(TControl *control);
+// The script path of a control: its owner's path and Name, then the Names of the control's
+// parents below the form and its own.
+QString RecorderObjectPath(TControl *control);
+// The opening of a control's script line, "  ExecuteForm(" + the path of its form + ",'"; a
+// grid column's title button speaks for the grid's form, three owners up.
+QString RecorderExecuteFormLine(TControl *control);
+// The declaration line of a named component (its path with its class name as a comment), as
+// a log message with logForm; it goes to list when given, else to the end of RecorderMemo.
+// Nothing without a RecorderMemo or a Name.
+void RecorderObjectLine(TComponent *component, TStringList *list, bool logForm);
+// Appends a line to RecorderMemo; nothing without one.
+void RecorderAddLine(const QString &line);
+// Text between quotes in a recorder line: a quote inside is doubled, so it stays part of the
+// text instead of ending it.
+QString RecorderQuoted(QString text);
+// A caption as the recorder names it: without its accelerator ("&") and line-break ("#") marks.
+QString RecorderCaption(QString text);
+// While ScriptRecorderOn, append the script text of a key ("[Enter]", "[F5]"; other keys have
+// an empty text) or of a typed character, after "~" for Alt, "!" for Shift and "^" for Ctrl.
+void KeyToRecorderText(WORD key, TShiftState shift, QString &text);
+void CharToRecorderText(QChar ch, TShiftState shift, QString &text);
+
+// --- Lock files ---------------------------------------------------------------------------
+
+// Reserves fileName for CurrentUserName with the lock file fileName + "$$$", made exclusively
+// and holding the user's name as its first line. A lock already held by this user is taken
+// over; one held by another is reported with the holder's name, and the user may break it
+// (Yes), ask again (No) or give up (Cancel: false). A lock that appears while this call makes
+// its own is held by someone else: false.
+bool AcquireFileLock(const QString &fileName);
+// Deletes fileName's lock file when it exists.
+void ReleaseFileLock(const QString &fileName);
+
+// --- PostgreSQL check list ----------------------------------------------------------------
+
+// The check list's file: PGActionsFolder + "PGActions" ("PGActionsLST" for the list module
+// kind) + ".txt", as a path of this system.
+QString PGActionsFileName(TKvxModuleKind kind);
+// Moves an action one step forward (programmer: taken, then ready; tester: under test, then
+// finished) or back, after the user's confirmation of the new line. Both run only under the
+// list's lock, which they always release; the list is saved atomically. Load and save errors
+// reach the caller.
+void MarkPGAction(TKvxModuleKind kind, TAction *action, bool asTester);
+void UnmarkPGAction(TKvxModuleKind kind, TAction *action, bool asTester);
 
 // The module's start-up and shut-down, for the framework's start-up list.
 void KvxCtrl32GlobalInit();

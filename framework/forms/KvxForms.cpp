@@ -1,6 +1,7 @@
 #include "framework/forms/KvxForms.h"
 
 #include "framework/controls/KvxColors.h"
+#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxPickListCodes.h"
@@ -468,15 +469,12 @@ void TKvxForm::DoShow()
     if (FTransparentMode)
         DoTransparent();
     BringToFront();
-    if (AutoTestMode && !KX_SkipWiz && ScriptRecorderOn) {
+    if (AutoTestMode && !KX_SkipWiz && ScriptRecorderOn && !RecorderMemo.isNull()) {
         // Scripts wait for the form by the caption it had before the test marker.
-        const QString alias = RecorderAliasPath(this);
-        if (!alias.isEmpty()) {
-            const QString caption = Caption().section(QStringLiteral("**ReadyToGo"), 0, 0);
-            RecorderAddLine(QStringLiteral("  WaitFor(") + alias + QStringLiteral(",'") +
-                            RecorderQuoted(Name()) + QStringLiteral("', '") +
-                            RecorderQuoted(caption) + QStringLiteral("');"));
-        }
+        const QString caption = Caption().section(QStringLiteral("**ReadyToGo"), 0, 0);
+        RecorderAddLine(QStringLiteral("  WaitFor(") + RecorderAliasPath(this) +
+                        QStringLiteral(",'") + RecorderQuoted(Name()) + QStringLiteral("', '") +
+                        RecorderQuoted(caption) + QStringLiteral("');"));
     }
 }
 

@@ -4,6 +4,10 @@
 // transparent panel and the button toolbars. Each hook answers neutrally until its
 // part installs it, so the controls that call them behave as if recording and translation were off:
 // no name, no line, no reader, nothing edited, the colour unchanged, no panel.
+// the translation store and editor, the colour picker, the user rights, the transparent panel
+// and the button toolbars. Each hook answers neutrally until its part installs it, so the
+// controls that call them behave as if translation were off: no reader, nothing edited, the
+// colour unchanged, no panel.
 
 #include "platform/toolkit/Graphics.h"
 
@@ -16,58 +20,6 @@ class TControl;
 class TForm;
 class TKvxButtonList;
 class TWinControl;
-
-// The recorder's name of the form a control lies on; empty while no recorder memo exists.
-inline std::function<QString(TControl *control)> RecorderFormNameHook;
-inline QString RecorderFormName(TControl *control)
-{
-    return RecorderFormNameHook ? RecorderFormNameHook(control) : QString();
-}
-
-// The opening of a recorder line that addresses a control's form; empty without a recorder.
-inline std::function<QString(TControl *control)> RecorderExecuteFormLineHook;
-inline QString RecorderExecuteFormLine(TControl *control)
-{
-    return RecorderExecuteFormLineHook ? RecorderExecuteFormLineHook(control) : QString();
-}
-
-// The script path of a form ("Aliases.KXQ..."); empty while no recorder memo exists.
-inline std::function<QString(TControl *control)> RecorderAliasPathHook;
-inline QString RecorderAliasPath(TControl *control)
-{
-    return RecorderAliasPathHook ? RecorderAliasPathHook(control) : QString();
-}
-
-// Text put between quotes in a recorder line: a quote inside would end it early, doubled it
-// stays part of the text.
-inline QString RecorderQuoted(QString text)
-{
-    text.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return text;
-}
-
-// A caption as the recorder names it: without its accelerator ("&") and line-break ("#") marks.
-inline QString RecorderCaption(QString text)
-{
-    text.remove(QLatin1Char('&'));
-    text.remove(QLatin1Char('#'));
-    return text;
-}
-
-// Appends one line to the recorder memo; nothing without one.
-inline std::function<void(const QString &line)> RecorderAddLineHook;
-inline void RecorderAddLine(const QString &line)
-{
-    if (RecorderAddLineHook)
-        RecorderAddLineHook(line);
-}
-
-// The form that owns a control for the recorder and for disabling while a click runs.
-inline std::function<TForm *(TControl *control)> FormOfControlHook;
-inline TForm *FormOfControl(TControl *control)
-{
-    return FormOfControlHook ? FormOfControlHook(control) : nullptr;
-}
 
 // The translation editor opened over a control; nothing is opened without it.
 inline std::function<void(TComponent *object)> TranslateObjectHook;

@@ -9,7 +9,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/forms/KvxHooks.h"
+#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/shell/KvxWindows.h"
@@ -280,9 +280,9 @@ void TKvxListDialogFrm::MarkClick(bool mark)
     TAction *action = mainWnd->Kind() == mListe ? mainWnd->GetActionByTag(item->Hint.toInt())
                                                 : mainWnd->GetActionByName(item->Hint);
     if (mark)
-        KvxListDlgHooks::MarkPGAction(mainWnd->Kind(), action, PGTester);
+        MarkPGAction(mainWnd->Kind(), action, PGTester);
     else
-        KvxListDlgHooks::UnmarkPGAction(mainWnd->Kind(), action, PGTester);
+        UnmarkPGAction(mainWnd->Kind(), action, PGTester);
     mainWnd->RezolvaActiuniPG();
 }
 
@@ -291,7 +291,7 @@ void TKvxListDialogFrm::MarkClick(bool mark)
 
 void TKvxListDialogFrm::KeyDown(WORD &key, TShiftState shift)
 {
-    KvxListDlgHooks::KeyToRecorderText(key, shift, FKeysBuffer);
+    KeyToRecorderText(key, shift, FKeysBuffer);
     // The window sees the list's keys first: Enter and Escape end it from wherever they come.
     if (key == VK_RETURN) {
         key = 0;
@@ -335,7 +335,7 @@ void TKvxListDialogFrm::GridKeyPress(QChar &key)
 {
     if (!Dlg || !Dlg->Sorted)
         return;
-    KvxListDlgHooks::CharToRecorderText(key, FKeysBuffer);
+    CharToRecorderText(key, {}, FKeysBuffer);
     const char16_t code = key.unicode();
     if (code == VK_BACK) {
         FSearchText.chop(1);

@@ -186,15 +186,6 @@ namespace KvxListDlgHooks {
 // The find-text dialog over the list (F4), or its next match (F5); nothing until it exists.
 inline std::function<void(TKvxListDialogFrm &form, bool next)> FindText = [](TKvxListDialogFrm &,
                                                                              bool) {};
-// The recorder's text of a key or a typed character, appended to the buffer while recording.
-inline std::function<void(WORD key, TShiftState shift, QString &buffer)> KeyToRecorderText =
-    [](WORD, TShiftState, QString &) {};
-inline std::function<void(QChar ch, QString &buffer)> CharToRecorderText = [](QChar, QString &) {};
-// Marks or unmarks an action in the check list of actions verified on PostgreSQL.
-inline std::function<void(TKvxModuleKind kind, TAction *action, bool tester)> MarkPGAction =
-    [](TKvxModuleKind, TAction *, bool) {};
-inline std::function<void(TKvxModuleKind kind, TAction *action, bool tester)> UnmarkPGAction =
-    [](TKvxModuleKind, TAction *, bool) {};
 
 } // namespace KvxListDlgHooks
 

@@ -17,6 +17,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/support/RecorderLines.h"
+
+#include <optional>
+
 #include <functional>
 #include <memory>
 
@@ -43,14 +47,8 @@ protected:
         Label->SetParent(Form.get());
         Label->SetCaption(QStringLiteral("&Nume#"));
         Label->Font()->SetColor(clRed);
-        Sink = &Lines;
-        RecorderFormNameHook = [](TControl *) { return QStringLiteral("Form1"); };
-        RecorderExecuteFormLineHook = [](TControl *) { return QStringLiteral("Exec('Form1', '"); };
-        RecorderAddLineHook = [](const QString &line) {
-            Sink->append(line);
-            if (OnLine)
-                OnLine();
-        };
+        Form->SetName(QStringLiteral("Form1"));
+        Recorder.emplace(false);
     }
     void TearDown() override
     {
@@ -60,12 +58,8 @@ protected:
         DesignerActive = false;
         LargeFonts = false;
         ControlFontSize = 9;
-        RecorderFormNameHook = nullptr;
-        RecorderExecuteFormLineHook = nullptr;
-        RecorderAddLineHook = nullptr;
+        Recorder.reset();
         AlphaKeysExecuteHook = nullptr;
-        OnLine = nullptr;
-        Sink = nullptr;
     }
     template<class T>
     T *Add(const QString &name)
@@ -94,9 +88,8 @@ protected:
 
     std::unique_ptr<TForm> Form;
     TKvxActiveLabel *Label = nullptr;
-    QStringList Lines;
-    static inline QStringList *Sink = nullptr;
-    static inline std::function<void()> OnLine;
+    std::optional<RecorderLines> Recorder;
+    QStringList Lines() const { return Recorder->Lines(); }
 };
 
 } // namespace
@@ -173,31 +166,32 @@ TEST_F(ActiveInputs, RecorderLinesQuoteTheirValues)
         QString Line;
     };
     const Case cases[] = {
-        {date, QStringLiteral("Exec('Form1', 'EData', '01022024', 'Nume');")},
-        {name, QStringLiteral("Exec('Form1', 'ENume', 'O''Brien', 'Nume ''scurt''');")},
-        {memo, QStringLiteral("Exec('Form1', 'MObs', 'It''s', 'Nume');")},
-        {editable, QStringLiteral("Exec('Form1', 'CEdit', '0', '');")},
-        {fixed, QStringLiteral("Exec('Form1', 'CFix', '1', 'D''Artagnan');")},
-        {list, QStringLiteral("Exec('Form1', 'Lista', '0', 'Ab''s');")},
-        {empty, QStringLiteral("Exec('Form1', 'LGol', '-1', 'Gol''');")},
+        {date, QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'EData', '01022024', 'Nume');")},
+        {name,
+         QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'ENume', 'O''Brien', 'Nume ''scurt''');")},
+        {memo, QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'MObs', 'It''s', 'Nume');")},
+        {editable, QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'CEdit', '0', '');")},
+        {fixed, QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'CFix', '1', 'D''Artagnan');")},
+        {list, QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'Lista', '0', 'Ab''s');")},
+        {empty, QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'LGol', '-1', 'Gol''');")},
     };
     for (const Case &c : cases)
         c.Control->DoExit();
-    EXPECT_TRUE(Lines.isEmpty()) << "nothing while the recorder is off";
+    EXPECT_TRUE(Lines().isEmpty()) << "nothing while the recorder is off";
 
     ScriptRecorderOn = true;
     for (const Case &c : cases) {
-        Lines.clear();
+        Recorder->Clear();
         c.Control->DoExit();
-        EXPECT_EQ(Lines, QStringList{c.Line}) << c.Control->Name().toStdString();
+        EXPECT_EQ(Lines(), QStringList{c.Line}) << c.Control->Name().toStdString();
     }
 
-    Lines.clear();
+    Recorder->Clear();
     memo->FaraAddWiz = true;
     memo->DoExit();
-    RecorderFormNameHook = nullptr;
+    Form->SetName(QString());
     name->DoExit();
-    EXPECT_TRUE(Lines.isEmpty()) << "a memo without lines, a form without a recorder name";
+    EXPECT_TRUE(Lines().isEmpty()) << "a memo without lines, a form without a recorder name";
 }
 
 TEST_F(ActiveInputs, TheEditRecordsBeforeItsLabelIsRestoredTheOthersAfter)
@@ -206,7 +200,7 @@ TEST_F(ActiveInputs, TheEditRecordsBeforeItsLabelIsRestoredTheOthersAfter)
     auto *edit = Add<TKvxActiveEdit>(QStringLiteral("E"));
     auto *memo = Add<TKvxActiveMemo>(QStringLiteral("M"));
     QList<TColor> seen;
-    OnLine = [&] { seen << Label->Font()->Color(); };
+    Recorder->Memo()->OnChange = [&](QObject *) { seen << Label->Font()->Color(); };
     for (TWinControl *control :
          {static_cast<TWinControl *>(edit), static_cast<TWinControl *>(memo)}) {
         control->setProperty("AssocLabel", QVariant::fromValue(Label));
@@ -526,19 +520,21 @@ TEST_F(ActiveInputs, ATitleFormRecordsOnlyOnceShownAndActivated)
 {
     ScriptRecorderOn = true;
     std::unique_ptr<TPlainTitleForm> form(TForm::Create<TPlainTitleForm>(nullptr));
+    form->SetName(QStringLiteral("Form2"));
     auto *edit = new TKvxActiveEdit(form.get());
     edit->SetName(QStringLiteral("E"));
     edit->SetParent(form.get());
     edit->DoExit();
-    EXPECT_TRUE(Lines.isEmpty()) << "a hidden form";
+    EXPECT_TRUE(Lines().isEmpty()) << "a hidden form";
     form->Show();
     Application->ProcessMessages();
     form->Activated = false;
     edit->DoExit();
-    EXPECT_TRUE(Lines.isEmpty()) << "a form not activated yet";
+    EXPECT_TRUE(Lines().isEmpty()) << "a form not activated yet";
     form->Activated = true;
     edit->DoExit();
-    EXPECT_EQ(Lines, QStringList{QStringLiteral("Exec('Form1', 'E', '', '');")});
+    EXPECT_EQ(Lines(),
+              QStringList{QStringLiteral("  ExecuteForm(Aliases.KXQ.Form2,'E', '', '');")});
 }
 
 TEST_F(ActiveInputs, ComboKeysAndTranslationPresses)

@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include "tests/support/RecorderLines.h"
 #include <stdexcept>
 
 namespace {
@@ -49,10 +51,6 @@ protected:
     void TearDown() override
     {
         ScriptRecorderOn = false;
-        RecorderFormNameHook = nullptr;
-        RecorderExecuteFormLineHook = nullptr;
-        RecorderAddLineHook = nullptr;
-        FormOfControlHook = nullptr;
         SetManualTimerClock(false);
     }
     TKvxNiceButton *Add(TKvxButtonKind kind = mkCustom)
@@ -166,9 +164,6 @@ TEST_F(NiceButton, AClickDuringItsOwnClickIsIgnored)
 TEST_F(NiceButton, TheDisabledFormComesBackAlsoWhenOnClickRaises)
 {
     TForm *form = Form.get();
-    FormOfControlHook = [](TControl *control) {
-        return dynamic_cast<TForm *>(GetParentForm(control));
-    };
     TKvxNiceButton *button = Add();
     button->SetAutoDisableParent();
     ASSERT_EQ(button->AutoDisabledForm(), form);
@@ -244,23 +239,21 @@ TEST_F(NiceButton, AParentHearsTheKindOfItsClickedButtonAndItsKindChanges)
 
 TEST_F(NiceButton, RecordsItsClickOnlyWhileRecording)
 {
-    static QStringList lines;
-    lines.clear();
-    RecorderFormNameHook = [](TControl *) { return QStringLiteral("frmTest"); };
-    RecorderExecuteFormLineHook = [](TControl *) { return QStringLiteral("Exec('frmTest', '"); };
-    RecorderAddLineHook = [](const QString &line) { lines << line; };
+    Form->SetName(QStringLiteral("frmTest"));
+    const RecorderLines recorder(false);
     TKvxNiceButton *button = Add();
     button->SetName("BNu");
     button->SetCaption("&Nu'i #1");
 
     button->Click();
-    EXPECT_TRUE(lines.isEmpty()) << "recording is off";
+    EXPECT_TRUE(recorder.Lines().isEmpty()) << "recording is off";
 
     ScriptRecorderOn = true;
     button->Click();
     button->FaraAddWiz = true;
     button->Click();
-    EXPECT_EQ(lines, QStringList{"Exec('frmTest', 'BNu', 'Click', 'Nu''i 1');"});
+    EXPECT_EQ(recorder.Lines(),
+              QStringList{"  ExecuteForm(Aliases.KXQ.frmTest,'BNu', 'Click', 'Nu''i 1');"});
 }
 
 TEST_F(NiceButton, AnswersHitTestsOnlyOverItsGlyphAndFace)

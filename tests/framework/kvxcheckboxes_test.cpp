@@ -7,6 +7,7 @@
 #include "framework/forms/KvxHooks.h"
 #include "platform/toolkit/Forms.h"
 #include "tests/support/PublishedWalk.h"
+#include "tests/support/RecorderLines.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -61,6 +63,7 @@ protected:
         glyphs[glCheck] = CheckStrip.get();
         glyphs[glRadio] = RadioStrip.get();
         Form = std::make_unique<TForm>(nullptr);
+        Form->SetName(QStringLiteral("frmTest"));
         Form->SetBounds(10, 10, 400, 300);
     }
     void TearDown() override
@@ -72,9 +75,7 @@ protected:
         ScriptRecorderOn = false;
         TranslationMode = false;
         LargeFonts = false;
-        RecorderFormNameHook = nullptr;
-        RecorderExecuteFormLineHook = nullptr;
-        RecorderAddLineHook = nullptr;
+        Recorder.reset();
         TranslateObjectHook = nullptr;
     }
     template<class T>
@@ -85,15 +86,7 @@ protected:
         return control;
     }
     // The recorder on, its lines collected.
-    void Record()
-    {
-        ScriptRecorderOn = true;
-        RecorderFormNameHook = [](TControl *) { return QStringLiteral("frmTest"); };
-        RecorderExecuteFormLineHook = [](TControl *) {
-            return QStringLiteral("Exec('frmTest', '");
-        };
-        RecorderAddLineHook = [this](const QString &line) { Lines << line; };
-    }
+    void Record() { Recorder.emplace(); }
     static void ClickAt(TControl *control, int x = 2, int y = 2)
     {
         control->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(x, y));
@@ -112,7 +105,8 @@ protected:
     std::unique_ptr<TBitmap> RadioStrip;
     QPointer<TBitmap> SavedCheck;
     QPointer<TBitmap> SavedRadio;
-    QStringList Lines;
+    std::optional<RecorderLines> Recorder;
+    QStringList Lines() const { return Recorder ? Recorder->Lines() : QStringList(); }
 };
 
 } // namespace
@@ -207,7 +201,8 @@ TEST_F(CheckBoxes, ARefusedToggleKeepsTheStateButStillRecordsAndRaisesAfterChang
     EXPECT_EQ(asked[1], cbChecked);
     EXPECT_EQ(afterChange, 1);
     EXPECT_EQ(clicks, 1) << "the toolkit's click still comes";
-    EXPECT_EQ(Lines, QStringList{QStringLiteral("Exec('frmTest', 'chkTest', 'False', 'Auto');")});
+    EXPECT_EQ(Lines(), QStringList{QStringLiteral(
+                           "  ExecuteForm(Aliases.KXQ.frmTest,'chkTest', 'False', 'Auto');")});
 }
 
 TEST_F(CheckBoxes, RecorderLinesQuoteCaptionsAndTextsSafely)
@@ -222,13 +217,12 @@ TEST_F(CheckBoxes, RecorderLinesQuoteCaptionsAndTextsSafely)
     };
     const Case cases[] = {
         {"check box caption", false, QStringLiteral("It's &#on"), -1,
-         QStringLiteral("Exec('frmTest', 'Ctl', 'True', 'It''s on');")},
+         QStringLiteral("  ExecuteForm(Aliases.KXQ.frmTest,'Ctl', 'True', 'It''s on');")},
         {"group item", true, QStringLiteral("O'Brien"), 1,
-         QStringLiteral("Exec('frmTest', 'Ctl', 'O''Brien', '1');")},
+         QStringLiteral("  ExecuteForm(Aliases.KXQ.frmTest,'Ctl', 'O''Brien', '1');")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        Lines.clear();
         Record();
         if (c.Group) {
             auto *group = Add<TKvxRadioGroup>(Form.get());
@@ -244,17 +238,16 @@ TEST_F(CheckBoxes, RecorderLinesQuoteCaptionsAndTextsSafely)
             ClickAt(box);
             delete box;
         }
-        EXPECT_EQ(Lines, QStringList{c.Line});
+        EXPECT_EQ(Lines(), QStringList{c.Line});
     }
 }
 
 TEST_F(CheckBoxes, TheRecorderWritesNothingWhileOffOrForAGroupWithoutItemsUsesItsCaptionOrHint)
 {
     auto *box = Add<TKvxActiveCheckBox>(Form.get());
-    RecorderAddLineHook = [this](const QString &line) { Lines << line; };
-    RecorderFormNameHook = [](TControl *) { return QStringLiteral("frmTest"); };
+    Recorder.emplace(false);
     ClickAt(box);
-    EXPECT_TRUE(Lines.isEmpty());
+    EXPECT_TRUE(Lines().isEmpty());
 
     Record();
     auto *group = Add<TKvxRadioGroup>(Form.get());
@@ -263,8 +256,10 @@ TEST_F(CheckBoxes, TheRecorderWritesNothingWhileOffOrForAGroupWithoutItemsUsesIt
     group->AddWiz();
     group->SetCaption(QStringLiteral("&Mod"));
     group->AddWiz();
-    EXPECT_EQ(Lines, (QStringList{QStringLiteral("Exec('frmTest', 'rg', 'Tip', '-1');"),
-                                  QStringLiteral("Exec('frmTest', 'rg', 'Mod', '-1');")}));
+    EXPECT_EQ(
+        Lines(),
+        (QStringList{QStringLiteral("  ExecuteForm(Aliases.KXQ.frmTest,'rg', 'Tip', '-1');"),
+                     QStringLiteral("  ExecuteForm(Aliases.KXQ.frmTest,'rg', 'Mod', '-1');")}));
 }
 
 TEST_F(CheckBoxes, FramesFollowTheAlignmentAndTheState)

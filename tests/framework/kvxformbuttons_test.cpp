@@ -18,6 +18,10 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "tests/support/RecorderLines.h"
+
+#include <optional>
+
 namespace {
 
 class ButtonsForm : public TKvxForm
@@ -125,7 +129,6 @@ TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnStat
 TEST_F(FormButtons, BlockedButtonsLeaveTheirFormEnabledWhileTheyRun)
 {
     auto form = MakeForm();
-    FormOfControlHook = [&form](TControl *) -> TForm * { return form.get(); };
     form->Show();
     struct Case
     {
@@ -150,19 +153,15 @@ TEST_F(FormButtons, BlockedButtonsLeaveTheirFormEnabledWhileTheyRun)
         EXPECT_EQ(enabledDuringClick, !c.DisablesForm);
         EXPECT_TRUE(form->Enabled());
     }
-    FormOfControlHook = nullptr;
 }
 
 TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
 {
-    QStringList lines;
-    RecorderAddLineHook = [&lines](const QString &line) { lines << line; };
     AutoTestMode = true;
-    ScriptRecorderOn = true;
     struct Case
     {
         const char *What;
-        bool Alias, Recording, SkipWiz;
+        bool Memo, Recording, SkipWiz;
         QStringList Lines;
     };
     const Case cases[] = {
@@ -177,22 +176,20 @@ TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.What);
-        lines.clear();
-        RecorderAliasPathHook = [&c](TControl *) {
-            return c.Alias ? QStringLiteral("Aliases.KXQ") : QString();
-        };
-        ScriptRecorderOn = c.Recording;
+        std::optional<RecorderLines> recorder;
+        if (c.Memo)
+            recorder.emplace(c.Recording);
+        else
+            ScriptRecorderOn = c.Recording;
         auto form = MakeForm();
         form->SetCaption(QStringLiteral("Nu'i gata"));
         form->KX_SkipWiz = c.SkipWiz;
         form->Show();
         EXPECT_TRUE(form->Caption().endsWith(QStringLiteral("**ReadyToGo")));
-        EXPECT_EQ(lines, c.Lines);
+        EXPECT_EQ(recorder ? recorder->Lines() : QStringList(), c.Lines);
     }
     AutoTestMode = false;
     ScriptRecorderOn = false;
-    RecorderAliasPathHook = nullptr;
-    RecorderAddLineHook = nullptr;
 }
 
 TEST_F(FormButtons, TranslatedGridPickListsTurnCodesIntoCharacters)

@@ -8,23 +8,29 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/forms/KvxHooks.h"
+#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Files.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/support/RecorderLines.h"
+#include "tests/support/qt_printers.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -601,26 +607,16 @@ TEST_F(KvxListDlgTest, APressReportsTheSelectedRangeToAClientsHandler)
 TEST_F(KvxListDlgTest, AChoiceMadeByTypingIsRecorded)
 {
     AddAll({"Alfa", "Beta"});
-    QStringList lines;
-    const bool oldOn = ScriptRecorderOn;
-    ScriptRecorderOn = true;
-    RecorderFormNameHook = [](TControl *) { return QStringLiteral("FrmList"); };
-    RecorderExecuteFormLineHook = [](TControl *) { return QStringLiteral("  ExecuteForm(F,'"); };
-    RecorderAddLineHook = [&](const QString &line) { lines << line; };
-    const auto oldChar = KvxListDlgHooks::CharToRecorderText;
-    KvxListDlgHooks::CharToRecorderText = [](QChar ch, QString &buffer) { buffer += ch; };
+    const RecorderLines recorder;
     WhileOpen([](TKvxListDialogFrm &form) {
         Type(form, QStringLiteral("b"));
         Key(form, Qt::Key_Return);
     });
     EXPECT_EQ(Dialog.Execute(nullptr), 1);
-    EXPECT_EQ(lines, QStringList({"  ExecuteForm(F,'Grid', 'b', 'Beta');"}));
-
-    KvxListDlgHooks::CharToRecorderText = oldChar;
-    RecorderFormNameHook = nullptr;
-    RecorderExecuteFormLineHook = nullptr;
-    RecorderAddLineHook = nullptr;
-    ScriptRecorderOn = oldOn;
+    // The keys come with the Enter that chose the row.
+    EXPECT_EQ(
+        recorder.Lines(),
+        QStringList({"  ExecuteForm(Aliases.KXQ.KvxListDialogFrm,'Grid', 'b[Enter]', 'Beta');"}));
 }
 
 namespace {
@@ -646,22 +642,16 @@ protected:
 
 } // namespace
 
+// The tester's buttons mark the row's action in the real check list: as QA first (ready becomes
+// under test), then, with QA toggled off, as programmer (under test goes back to taken).
 TEST_F(KvxListDlgTest, TesterButtonsMarkTheActionOfTheRow)
 {
-    struct Mark
-    {
-        bool mark;
-        TKvxModuleKind kind;
-        TAction *action;
-        bool tester;
-    };
-    std::vector<Mark> marks;
-    KvxListDlgHooks::MarkPGAction = [&](TKvxModuleKind kind, TAction *action, bool tester) {
-        marks.push_back({true, kind, action, tester});
-    };
-    KvxListDlgHooks::UnmarkPGAction = [&](TKvxModuleKind kind, TAction *action, bool tester) {
-        marks.push_back({false, kind, action, tester});
-    };
+    QTemporaryDir folder;
+    const QString savedFolder = PGActionsFolder;
+    PGActionsFolder = folder.path() + QLatin1Char('/');
+    CurrentUserName = QStringLiteral("ana");
+    MLCtrl32Init();
+    KvxDBCtrl32Global::g_Interactive = true;
     const bool oldPg = KvxDBRoutines::g_IsPostgreSQL;
     KvxDBRoutines::g_IsPostgreSQL = true;
     PGCheckListOn = true;
@@ -671,32 +661,33 @@ TEST_F(KvxListDlgTest, TesterButtonsMarkTheActionOfTheRow)
         SCOPED_TRACE(int(kind));
         TTesterMainWnd::NextKind = kind;
         const std::unique_ptr<TTesterMainWnd> main(TForm::Create<TTesterMainWnd>(nullptr));
+        main->Named.SetName(QStringLiteral("actSalveaza"));
+        main->Tagged.SetTag(42);
+        const QString key = kind == mListe ? QStringLiteral("42") : QStringLiteral("actSalveaza");
+        const QString list = PGActionsFileName(kind);
+        WriteTextFile(list, QStringLiteral("[%1]\n").arg(key));
         TKvxListDlg dialog(main.get());
         auto item = std::make_unique<TKvxListDlgItem>(QStringLiteral("Salveaza"));
-        item->Hint = kind == mListe ? QStringLiteral("42") : QStringLiteral("actSalveaza");
+        item->Hint = key;
         dialog.Add(std::move(item));
-        marks.clear();
         WhileOpen([](TKvxListDialogFrm &form) {
             EXPECT_TRUE(form.PTester->Visible());
             EXPECT_TRUE(form.PGTester) << "starts from the QA switch";
             form.BMark->Click();
             EXPECT_EQ(form.ModalResult(), mrYes) << "the button's kind ends the window";
         });
+        Runner->AnswerWith(mrYes);
         EXPECT_EQ(dialog.Execute(nullptr), -1) << "a mark is not a choice";
+        EXPECT_EQ(ReadTextFile(list), QStringLiteral("[%1]...ana\r\n").arg(key));
         WhileOpen([](TKvxListDialogFrm &form) {
             QTest::mouseClick(form.BQA->Handle(), Qt::LeftButton, {}, QPoint(4, 8));
             EXPECT_FALSE(form.PGTester) << "QA toggles the tester flag";
             form.BUnmark->Click();
         });
+        Runner->AnswerWith(mrYes);
         dialog.Execute(nullptr);
-        TAction *expected = kind == mListe ? &main->Tagged : &main->Named;
-        ASSERT_EQ(marks.size(), 2u);
-        EXPECT_TRUE(marks[0].mark);
-        EXPECT_EQ(marks[0].kind, kind);
-        EXPECT_EQ(marks[0].action, expected);
-        EXPECT_TRUE(marks[0].tester);
-        EXPECT_FALSE(marks[1].mark);
-        EXPECT_FALSE(marks[1].tester);
+        EXPECT_EQ(ReadTextFile(list), QStringLiteral("ana.[%1]\r\n").arg(key));
+        EXPECT_EQ(Runner->Pending(), 0u);
     }
 
     PGCheckListOn = false;
@@ -707,8 +698,10 @@ TEST_F(KvxListDlgTest, TesterButtonsMarkTheActionOfTheRow)
 
     PGCheckAsQA = false;
     KvxDBRoutines::g_IsPostgreSQL = oldPg;
-    KvxListDlgHooks::MarkPGAction = [](TKvxModuleKind, TAction *, bool) {};
-    KvxListDlgHooks::UnmarkPGAction = [](TKvxModuleKind, TAction *, bool) {};
+    KvxDBCtrl32Global::g_Interactive = false;
+    MLCtrl32Done();
+    CurrentUserName = QStringLiteral("?");
+    PGActionsFolder = savedFolder;
 }
 
 #include "kvxlistdlg_test.moc"

@@ -19,6 +19,10 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/support/RecorderLines.h"
+
+#include <optional>
+
 #include <memory>
 
 // --- Layout ------------------------------------------------------------------------------------
@@ -83,9 +87,6 @@ protected:
     {
         DesignerActive = false;
         ScriptRecorderOn = false;
-        RecorderFormNameHook = nullptr;
-        RecorderExecuteFormLineHook = nullptr;
-        RecorderAddLineHook = nullptr;
     }
     TKvxButton *Add(TWinControl *parent, TKvxButtonKind kind = mkCustom)
     {
@@ -276,18 +277,13 @@ TEST_F(PlainButton, TheAddKindsDrawNoBevelAndWearThePanelsColour)
 
 TEST_F(PlainButton, ARecordedClickQuotesItsCaption)
 {
-    QStringList lines;
-    RecorderFormNameHook = [](TControl *) { return QStringLiteral("Form1"); };
-    RecorderExecuteFormLineHook = [](TControl *) { return QStringLiteral("Exec('Form1', '"); };
-    static QStringList *sink = nullptr;
-    sink = &lines;
-    RecorderAddLineHook = [](const QString &line) { *sink << line; };
-
+    Form->SetName(QStringLiteral("Form1"));
+    auto recorder = std::make_optional<RecorderLines>(false);
     auto *button = Add(Form.get());
     button->SetName(QStringLiteral("BNu"));
     button->SetCaption(QStringLiteral("&Nu'i#"));
     button->Click();
-    EXPECT_TRUE(lines.isEmpty()) << "nothing while the recorder is off";
+    EXPECT_TRUE(recorder->Lines().isEmpty()) << "nothing while the recorder is off";
 
     ScriptRecorderOn = true;
     button->Click();
@@ -295,15 +291,17 @@ TEST_F(PlainButton, ARecordedClickQuotesItsCaption)
     button->Click();
     button->FaraAddWiz = true;
     button->Click();
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Exec('Form1', 'BNu', 'Click', 'Nu''i');"),
-                                  QStringLiteral("Exec('Form1', 'BNu', 'Click', 'Ajutor');")}));
+    EXPECT_EQ(recorder->Lines(),
+              (QStringList{
+                  QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'BNu', 'Click', 'Nu''i');"),
+                  QStringLiteral("  ExecuteForm(Aliases.KXQ.Form1,'BNu', 'Click', 'Ajutor');")}));
 
     // No recorder memo: no name, no line.
-    RecorderFormNameHook = nullptr;
+    recorder.reset();
+    ScriptRecorderOn = true;
     button->FaraAddWiz = false;
     button->Click();
-    EXPECT_EQ(lines.size(), 2);
-    sink = nullptr;
+    EXPECT_EQ(RecorderMemo, nullptr);
 }
 
 TEST_F(PlainButton, ASelectedButtonIsSizedByItsGripAndTellsTheForm)

@@ -25,6 +25,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/support/RecorderLines.h"
+
 #include <memory>
 
 namespace {
@@ -84,9 +86,6 @@ protected:
         TranslationMode = false;
         ChooseColorGuardedHook = nullptr;
         TranslateObjectHook = nullptr;
-        RecorderFormNameHook = nullptr;
-        RecorderExecuteFormLineHook = nullptr;
-        RecorderAddLineHook = nullptr;
         DesignerActive = false;
         DesignSingleSelect = true;
         DesignDropKind = 0;
@@ -353,23 +352,22 @@ TEST_F(TabCtrl, ADisabledTabCannotBecomeCurrentByClickKeyOrCode)
 
 TEST_F(TabCtrl, RecordsTheSelectedTabWithItsCaptionQuoted)
 {
-    static QStringList lines;
-    lines.clear();
-    RecorderFormNameHook = [](TControl *) { return QStringLiteral("frmTest"); };
-    RecorderExecuteFormLineHook = [](TControl *) { return QStringLiteral("Exec('frmTest', '"); };
-    RecorderAddLineHook = [](const QString &line) { lines << line; };
+    Form->SetName(QStringLiteral("frmTest"));
+    const RecorderLines recorder(false);
     MakeTabs({QStringLiteral("Unu"), QStringLiteral("&Pagina 'a #2'"), QStringLiteral("Trei")});
 
     Tabs->SetTabIndex(1);
-    EXPECT_TRUE(lines.isEmpty()) << "recording is off";
+    EXPECT_TRUE(recorder.Lines().isEmpty()) << "recording is off";
     ScriptRecorderOn = true;
     Tabs->SetTabIndex(0);
     ClickTab(1);
     Tabs->FaraAddWiz = true;
     Tabs->SetTabIndex(2);
-    EXPECT_EQ(lines, QStringList({"Exec('frmTest', 'Tabs', '0', 'Unu'); //ActivePageIndex",
-                                  "Exec('frmTest', 'Tabs', '1', 'Pagina ''a 2'''); "
-                                  "//ActivePageIndex"}));
+    EXPECT_EQ(
+        recorder.Lines(),
+        QStringList({"  ExecuteForm(Aliases.KXQ.frmTest,'Tabs', '0', 'Unu'); //ActivePageIndex",
+                     "  ExecuteForm(Aliases.KXQ.frmTest,'Tabs', '1', 'Pagina ''a 2'''); "
+                     "//ActivePageIndex"}));
 }
 
 TEST_F(TabCtrl, ASheetDropsOnlyWhileADesignerIsOpenOverAForm)
