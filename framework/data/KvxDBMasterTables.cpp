@@ -473,7 +473,8 @@ TLocalSQLMod *TKvxDBMasterTable::LocalSQLMod()
 {
     if (FLocalSQLMod)
         return FLocalSQLMod.get();
-    auto module = std::make_unique<TLocalSQLMod>(nullptr);
+    // Made as a data module, so that its connection and query are built.
+    std::unique_ptr<TLocalSQLMod> module(TDataModule::Create<TLocalSQLMod>(nullptr));
     module->CloneCursor(this, NumeTabla());
     for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails()) {
         if (!detail)
