@@ -13,6 +13,7 @@
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -83,6 +84,39 @@ void AppendRowsByPosition(TMemTable &target, TDataSet &source)
 
 } // namespace
 
+// --- A field's value as SQL text ---------------------------------------------------------------
+
+QString KvxDBMasterRules::SQLValueText(const TField &field)
+{
+    switch (field.DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftByte:
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd: {
+        if (field.IsNull())
+            return QStringLiteral("0");
+        QString text = field.AsString();
+        const qsizetype comma = text.indexOf(u',');
+        if (comma >= 0)
+            text[comma] = u'.';
+        return text;
+    }
+    case ftDate:
+    case ftDateTime:
+    case ftTimeStamp:
+        if (field.IsNull())
+            return QStringLiteral(" to_date ('01.01.1900','dd.mm.yyyy') ");
+        return u' ' + KvxDBRoutines::GetSQLToTimestamp() + QStringLiteral("('") +
+               FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), field.AsDateTime()) +
+               QStringLiteral("', 'DD.MM.YYYY hh24:mi') ");
+    default:
+        return SQLTextLiteral(field.AsString());
+    }
+}
+
 // --- The configured actions ----------------------------------------------------------------
 
 TKvxDBMasterTable::TActionsRange::TActionsRange(int tipDoc, int kind, int type)
@@ -94,7 +128,8 @@ TKvxDBMasterTable::TActionsRange::TActionsRange(int tipDoc, int kind, int type)
         actions->Open();
     if (actions->FieldCount() <= ActionMessage)
         return;
-    TMemTable *const cursor = actions->Clone();
+    auto cursor = std::make_unique<TMemTable>(nullptr);
+    cursor->CloneCursor(actions, false, true);
     cursor->SetIndexFieldNames(actions->Fields()[1]->FieldName() + u';' +
                                actions->Fields()[ActionKind]->FieldName() + u';' +
                                actions->Fields()[ActionType]->FieldName());
@@ -105,18 +140,10 @@ TKvxDBMasterTable::TActionsRange::TActionsRange(int tipDoc, int kind, int type)
             key << type;
     }
     cursor->SetRange(key, key);
-    FCursor = cursor;
+    FCursor = std::move(cursor);
 }
 
-TKvxDBMasterTable::TActionsRange::~TActionsRange()
-{
-    try {
-        if (FCursor && FCursor->Active())
-            FCursor->CancelRange();
-    } catch (...) {
-        // A cursor that cannot leave its range is rebuilt by the next range.
-    }
-}
+TKvxDBMasterTable::TActionsRange::~TActionsRange() = default;
 
 // --- The replace-field list ------------------------------------------------------------------
 
@@ -183,8 +210,8 @@ TKvxDBTable *TKvxDBMasterTable::ReplaceFldTable(int index) const
 
 QString TKvxDBMasterTable::ReplaceUserMarkers(const QString &S) const
 {
-    return KvxDBMasterRules::FillUserMarkers(S, KvxDBTables::g_CurrentUserID,
-                                             KvxDBTables::g_CurrentUserGroup);
+    return KvxDBMasterRules::FillUserMarkers(
+        KvxDBRoutines::TrimText(S), KvxDBTables::g_CurrentUserID, KvxDBTables::g_CurrentUserGroup);
 }
 
 QString TKvxDBMasterTable::ReplaceFieldMarkers(const QString &S)

@@ -13,8 +13,8 @@ class TField;
 
 namespace KvxDBMasterRules {
 
-// s trimmed, then every "<USER_ID>" and "<USER_GROUP>" (any letter case) replaced by the
-// numbers in decimal.
+// s with every "<USER_ID>" and "<USER_GROUP>" (any letter case) replaced by the numbers in
+// decimal.
 QString FillUserMarkers(const QString &s, qint64 userId, int userGroup);
 
 struct TFieldMarker
@@ -33,7 +33,8 @@ std::vector<TFieldMarker> ScanFieldMarkers(const QString &sql, QString &markStar
 // value as an SQL string literal, its quotes doubled.
 QString SQLTextLiteral(const QString &value);
 // The SQL text that stands for a field's current value: numbers ("0" when null), dates as
-// a conversion from text, anything else as a string literal.
+// a conversion from text, anything else as a string literal. (With the table side, in
+// KvxDBMasterRules.cpp: it reads fields.)
 QString SQLValueText(const TField &field);
 // s with its field markers filled in one pass: values maps an upper-cased marker
 // ("<TABLE.FIELD>") to its SQL text, found in either form ("<" + marker + ">" or the marker

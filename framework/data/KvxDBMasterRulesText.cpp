@@ -1,16 +1,13 @@
 // The text side of the configured rules: user markers, field markers and bracket queries.
+// Plain Qt text work only, so that the fuzz target compiles it on its own.
 
 #include "framework/data/KvxDBMasterRules.h"
-
-#include "framework/data/KvxDBRoutines.h"
-#include "platform/db/Field.h"
-#include "platform/rtl/DateTimeText.h"
 
 namespace KvxDBMasterRules {
 
 QString FillUserMarkers(const QString &s, qint64 userId, int userGroup)
 {
-    QString result = KvxDBRoutines::TrimText(s);
+    QString result = s;
     result.replace(QStringLiteral("<USER_ID>"), QString::number(userId), Qt::CaseInsensitive);
     result.replace(QStringLiteral("<USER_GROUP>"), QString::number(userGroup), Qt::CaseInsensitive);
     return result;
@@ -78,37 +75,6 @@ QString SQLTextLiteral(const QString &value)
     return u'\'' + quoted + u'\'';
 }
 
-QString SQLValueText(const TField &field)
-{
-    switch (field.DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint:
-    case ftByte:
-    case ftFloat:
-    case ftBCD:
-    case ftFMTBcd: {
-        if (field.IsNull())
-            return QStringLiteral("0");
-        QString text = field.AsString();
-        const qsizetype comma = text.indexOf(u',');
-        if (comma >= 0)
-            text[comma] = u'.';
-        return text;
-    }
-    case ftDate:
-    case ftDateTime:
-    case ftTimeStamp:
-        if (field.IsNull())
-            return QStringLiteral(" to_date ('01.01.1900','dd.mm.yyyy') ");
-        return u' ' + KvxDBRoutines::GetSQLToTimestamp() + QStringLiteral("('") +
-               FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn"), field.AsDateTime()) +
-               QStringLiteral("', 'DD.MM.YYYY hh24:mi') ");
-    default:
-        return SQLTextLiteral(field.AsString());
-    }
-}
-
 QString FillFieldMarkers(const QString &s, const QHash<QString, QString> &values)
 {
     if (values.isEmpty())
@@ -136,11 +102,13 @@ QString FillFieldMarkers(const QString &s, const QHash<QString, QString> &values
                 continue;
             }
         }
+        // Only the last "<" before the ">" can open a marker (or the sign ahead of it, for the
+        // double form): the text before that is copied as it is.
         const qsizetype start = s.lastIndexOf(u'<', close);
-        if (start > i) {
-            // Text before the last "<" that opens this part is no marker.
-            result += s.mid(i, start - i);
-            i = start;
+        const qsizetype from = start > i && s[start - 1] == u'<' ? start - 1 : start;
+        if (from > i) {
+            result += s.mid(i, from - i);
+            i = from;
             continue;
         }
         const auto it = values.constFind(s.mid(i, close - i + 1).toUpper());

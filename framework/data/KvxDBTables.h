@@ -501,9 +501,11 @@ protected:
     // Each "[query]" replaced by the first value the query answers on the local SQL module.
     QString ReplaceBracketQueries(const QString &S);
 
-    // The configured actions of this document type on the clone cursor of the actions'
-    // query, ranged to the document type and, when given (above 0), kind and type; the range
-    // is cancelled when the object goes. Cursor() is nil without configured actions.
+    // The configured actions of this document type on a cursor of its own over the actions
+    // query's rows, indexed on document type, kind and type and ranged to the document type
+    // and, when given (above 0), kind and type. Each range has its own cursor, so a loop over
+    // one survives the ranges that the steps inside it take. Cursor() is nil without
+    // configured actions.
     class TActionsRange
     {
     public:
@@ -511,10 +513,10 @@ protected:
         ~TActionsRange();
         TActionsRange(const TActionsRange &) = delete;
         TActionsRange &operator=(const TActionsRange &) = delete;
-        TMemTable *Cursor() const { return FCursor; }
+        TMemTable *Cursor() const { return FCursor.get(); }
 
     private:
-        QPointer<TMemTable> FCursor;
+        std::unique_ptr<TMemTable> FCursor;
     };
     // The table of a ReplaceFldList entry: this master or a listed detail whose address the
     // entry names; nil when none is (a freed detail).
