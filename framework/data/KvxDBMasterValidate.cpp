@@ -180,7 +180,6 @@ void TKvxDBMasterTable::ValidateExtensii()
 bool TKvxDBMasterTable::RulePass(int kind, int type)
 {
     const bool local = kind == 1;
-    // Read before the range below: building the list ranges the same cursor.
     TStringList *const tables = local ? nullptr : ReplaceFldList();
     TStringList messages;
     {

@@ -4,6 +4,7 @@
 // and the edit-form routines answered through the scripted modal runner.
 
 #include "KvxInvoiceFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -364,23 +365,15 @@ protected:
         KvxMasterTableTest::SetUp();
         if (IsSkipped())
             return;
-        KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
+        Boxes = std::make_unique<TKvxScriptedBoxes>();
+        Runner = Boxes->Runner;
     }
     void TearDown() override
     {
         if (Runner) {
-            EXPECT_TRUE(Runner->Unanswered().isEmpty())
-                << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
             EXPECT_EQ(Runner->Pending(), 0u);
-            SetModalRunner(nullptr);
-            MLCtrl32Done();
-            KvxMessageBoxDone();
         }
+        Boxes.reset();
         KvxMasterTableTest::TearDown();
     }
 
@@ -403,6 +396,7 @@ protected:
         Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(value);
     }
 
+    std::unique_ptr<TKvxScriptedBoxes> Boxes;
     TScriptedModalRunner *Runner = nullptr;
     QStringList Asked;
 };

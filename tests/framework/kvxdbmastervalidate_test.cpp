@@ -5,6 +5,7 @@
 
 #include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxHooks.h"
@@ -25,30 +26,9 @@ namespace {
 
 // An interactive session whose message boxes the test answers, keeping of each box its title,
 // type, text and whether it offered "do not show again".
-class TAnsweredBoxes
+class TAnsweredBoxes : public TKvxScriptedBoxes
 {
 public:
-    TAnsweredBoxes()
-    {
-        KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
-    }
-    ~TAnsweredBoxes()
-    {
-        EXPECT_TRUE(Runner->Unanswered().isEmpty());
-        EXPECT_EQ(Runner->Pending(), 0u);
-        SetModalRunner(nullptr);
-        MLCtrl32Done();
-        KvxMessageBoxDone();
-        KvxDBCtrl32Global::g_Interactive = false;
-    }
-    TAnsweredBoxes(const TAnsweredBoxes &) = delete;
-    TAnsweredBoxes &operator=(const TAnsweredBoxes &) = delete;
-
     void Answer(TModalResult result)
     {
         Runner->Answer([this, result](TCustomForm &form) {
@@ -59,7 +39,6 @@ public:
         });
     }
 
-    TScriptedModalRunner *Runner = nullptr;
     QStringList Seen;
 };
 
