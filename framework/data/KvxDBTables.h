@@ -440,8 +440,12 @@ public:
     TLocalSQLMod *LocalSQLMod();
     void ResetLocalSQLMod();
 
-    // The save's required-field and configured-rule check; filled by the validation module.
-    void ValidateExtensii() {}
+    // The save's check, run when the master has an OnValidatePost handler: the required fields
+    // of the field dictionary, then the document type's configured rules (local warnings,
+    // local errors, server warnings, server errors; the first pass that refuses ends it). Each
+    // refusal is shown in the version form; a refused save ends with the silent abort. Failures
+    // of the required-field check are shown and the save goes on; those of the rules are raised.
+    void ValidateExtensii();
 
     QString ClearTempsName() const { return FClearTempsName; }
     void SetClearTempsName(const QString &value) { FClearTempsName = value; }
@@ -539,6 +543,12 @@ private:
     void OrderDetailsByLevel();
     // Runs a move with the hourglass shown, restoring the screen cursor also on failure.
     void WithHourGlass(void (TKvxDBTable::*move)());
+    // One rule pass of ValidateExtensii over the actions of (TipDocTbl, kind, type); true when
+    // it refuses the save.
+    bool RulePass(int kind, int type);
+    // The server actions of a pass, filled from the tables' current rows, run once; each row
+    // they answer adds its filled message.
+    void RunServerActions(TMemTable &actions, TStringList &messages);
 
     std::vector<QPointer<TKvxDBDetailTable>> FDetails;
     int FTmpCursor = 0;

@@ -8,6 +8,10 @@
 // and the button toolbars. Each hook answers neutrally until its part installs it, so the
 // controls that call them behave as if translation were off: no reader, nothing edited, the
 // colour unchanged, no panel.
+// user rights, the transparent panel, the button toolbars and the version form. Each hook answers
+// neutrally until its part installs it, so the controls that call them behave as if recording and
+// translation were off: no name, no line, no reader, nothing edited, the colour unchanged, no
+// panel; the version form's stand-in is a message box.
 
 #include "platform/toolkit/Graphics.h"
 
@@ -76,5 +80,19 @@ inline std::function<void(TControl *toolbar, TKvxButtonList &list)> ExportToolba
 // Hands a number to the pop-up calculator bar of a form; nothing while no bar module is started.
 inline std::function<void(TComponent *form, double x)> CalculatorAddOperand = [](TComponent *,
                                                                                  double) {};
+
+// The version and notification form: a message, its link caption, a link, the kind (0 an
+// error, 2 a warning the user may ignore, 1 and 3 notifications) and the form's tag. Answers 1
+// when the user chose "Ignora atentionarea", else 2. The data layer's validation and the main
+// window both show through it.
+using TShowInfoVerForm = std::function<int(const QString &message, const QString &linkCaption,
+                                           const QString &url, int kind, int tagValue)>;
+// Until the form exists: the message box captioned with the link caption; a warning asks (Yes
+// answers 1, No 2), anything else is an error box answering 2.
+int ShowInfoVerFormBox(const QString &message, const QString &linkCaption, int kind);
+inline TShowInfoVerForm ShowInfoVerForm = [](const QString &message, const QString &linkCaption,
+                                             const QString &, int kind, int) {
+    return ShowInfoVerFormBox(message, linkCaption, kind);
+};
 
 } // namespace KvxHooks

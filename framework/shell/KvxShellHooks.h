@@ -1,9 +1,10 @@
 #pragma once
 // Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
-// children and their closing, the menu tree's saved state, the change log, the version form,
-// the chart forms, the input dialogs' metrics and the marker-file probe. Each answers
-// neutrally until its part installs it: every key passes on, every child counts as closed,
-// nothing is written, shown or made, and no marker file exists.
+// children and their closing, the menu tree's saved state, the change log, the chart forms,
+// the input dialogs' metrics and the marker-file probe. Each answers neutrally until its part
+// installs it: every key passes on, every child counts as closed, nothing is written, shown or
+// made, and no marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
+// data layer shows through too.
 
 #include <QString>
 #include <Qt>
@@ -26,11 +27,6 @@ inline std::function<void(TKvxMainWnd *wnd)> WriteChangeLog = [](TKvxMainWnd *) 
 // Saves the menu tree's state (suite module number, whether the window is a list window).
 inline std::function<void(TKvxMainWnd *wnd, int suiteModule, bool isListe)> SaveTree =
     [](TKvxMainWnd *, int, bool) {};
-// The version and notification form: a text, its link caption and link, a notification type
-// and a tag.
-inline std::function<void(const QString &text, const QString &linkText, const QString &link,
-                          int notificationType, int tag)>
-    ShowInfoVerForm = [](const QString &, const QString &, const QString &, int, int) {};
 // The chart preview and export forms, made with the application as owner; nullptr until they
 // exist.
 inline std::function<TForm *()> CreateChartPrintPreview = []() -> TForm * { return nullptr; };

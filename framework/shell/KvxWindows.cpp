@@ -10,6 +10,7 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
@@ -540,8 +541,8 @@ void TKvxMainWnd::LUsersDblClick(QObject *sender)
 {
     Q_UNUSED(sender);
     if (LabelUsers)
-        KvxShellHooks::ShowInfoVerForm(LabelUsers->Caption(), QStringLiteral("Utilizatori activi"),
-                                       QString(), 0, 99);
+        KvxHooks::ShowInfoVerForm(LabelUsers->Caption(), QStringLiteral("Utilizatori activi"),
+                                  QString(), 0, 99);
 }
 
 void TKvxMainWnd::SynchronizePos(TKvxMainWnd *martor)

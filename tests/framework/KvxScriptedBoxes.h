@@ -2,6 +2,9 @@
 // The framework's message box answered through the scripted modal runner: the framework is
 // interactive, the control texts give the captions, and a box that no answer was scripted for
 // fails the test that showed it.
+// An interactive session whose modal windows a test answers through the scripted modal runner,
+// with the message box's module and the control texts (its titles and button captions)
+// started. No window may be left unanswered; whether every answer was used is the test's to say.
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -22,6 +25,8 @@ public:
     };
 
     TScriptedBoxes()
+class TKvxScriptedBoxes
+    TKvxScriptedBoxes()
     {
         KvxDBCtrl32Global::g_Interactive = true;
         KvxMessageBoxInit();
@@ -62,4 +67,9 @@ public:
 
     TScriptedModalRunner *Runner = nullptr;
     std::vector<TShown> Shown;
+    ~TKvxScriptedBoxes()
+            << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
+    TKvxScriptedBoxes(const TKvxScriptedBoxes &) = delete;
+    TKvxScriptedBoxes &operator=(const TKvxScriptedBoxes &) = delete;
+
 };

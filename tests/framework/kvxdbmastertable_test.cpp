@@ -3,7 +3,8 @@
 // given lines, saved, reloaded, locked (seen from a second session) and deleted, 64-bit codes,
 // and the edit-form routines answered through the scripted modal runner.
 
-#include "KvxConnectionFixture.h"
+#include "KvxInvoiceFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -28,35 +29,14 @@ namespace {
 
 constexpr qint64 BigCode = (qint64(1) << 33) + 5;
 
-class KvxMasterTableTest : public KvxPgConnectionTest
+class KvxMasterTableTest : public KvxInvoiceTest
 {
 protected:
     void SetUp() override
     {
-        KvxPgConnectionTest::SetUp();
+        KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        Conn = NewConnection(QStringLiteral("FIRMA1"));
-        View = std::make_unique<TKvxDBSQLTable>(nullptr);
-        View->SetConnection(Conn.get());
-        View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
-        Props = new TKvxDBDataViewProps(View.get());
-
-        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
-        Master->SetName(QStringLiteral("Fact"));
-        Master->SetConnection(Conn.get());
-        Master->SetTableName(QStringLiteral("TMP_FACT"));
-        MasterSource = std::make_unique<TDataSource>(nullptr);
-        MasterSource->SetDataSet(Master.get());
-
-        Lines = std::make_unique<TKvxDBDetailTable>(nullptr);
-        Lines->SetName(QStringLiteral("FactLin"));
-        Lines->SetTableName(QStringLiteral("TMP_FACTLIN"));
-        Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
-        Lines->SetMasterSource(MasterSource.get());
-        Lines->SetMasterFields(QStringLiteral("CODFACT"));
-        Lines->SetIndexFieldNames(QStringLiteral("CODFACT"));
-        Lines->SetMasterTable(Master.get());
         Lines->OnMasterChange = [this](QObject *, qint64 cod) { MasterCodes << cod; };
     }
 
@@ -64,12 +44,7 @@ protected:
     {
         g_EditedTables = nullptr;
         g_AppClosing = false;
-        Lines.reset();
-        Master.reset();
-        MasterSource.reset();
-        View.reset();
-        Conn.reset();
-        KvxPgConnectionTest::TearDown();
+        KvxInvoiceTest::TearDown();
     }
 
     // Opens the view and the document on the view's record with this code (0: none).
@@ -115,22 +90,8 @@ protected:
         Lines->Post();
     }
 
-    void Exec(const QString &sql) const
-    {
-        TSQLQuery query(nullptr);
-        query.SetConnection(Admin.get());
-        query.SQL()->SetText(sql);
-        query.ExecSQL();
-    }
-    QVariant Value(const QString &sql) const { return Scalar(*Admin, sql); }
     qint64 Count(const QString &sql) const { return Value(sql).toLongLong(); }
 
-    std::unique_ptr<TKvxSQLConnection> Conn;
-    std::unique_ptr<TKvxDBSQLTable> View;
-    TKvxDBDataViewProps *Props = nullptr;
-    std::unique_ptr<TKvxDBMasterTable> Master;
-    std::unique_ptr<TDataSource> MasterSource;
-    std::unique_ptr<TKvxDBDetailTable> Lines;
     QList<qint64> MasterCodes;
 };
 
@@ -404,23 +365,15 @@ protected:
         KvxMasterTableTest::SetUp();
         if (IsSkipped())
             return;
-        KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
+        Boxes = std::make_unique<TKvxScriptedBoxes>();
+        Runner = Boxes->Runner;
     }
     void TearDown() override
     {
         if (Runner) {
-            EXPECT_TRUE(Runner->Unanswered().isEmpty())
-                << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
             EXPECT_EQ(Runner->Pending(), 0u);
-            SetModalRunner(nullptr);
-            MLCtrl32Done();
-            KvxMessageBoxDone();
         }
+        Boxes.reset();
         KvxMasterTableTest::TearDown();
     }
 
@@ -443,6 +396,7 @@ protected:
         Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(value);
     }
 
+    std::unique_ptr<TKvxScriptedBoxes> Boxes;
     TScriptedModalRunner *Runner = nullptr;
     QStringList Asked;
 };

@@ -1,6 +1,7 @@
 // The message box: its text rules, its early answers, and the window answered through the
 // scripted modal runner, with window timers on the manual timer clock.
 
+#include "KvxScriptedBoxes.h"
 #include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBCtrl32Global.h"
@@ -38,23 +39,14 @@ class KvxMessageBoxTest : public testing::Test
 protected:
     void SetUp() override
     {
-        KvxDBCtrl32Global::g_Interactive = true;
         // The titles of the message types and the button captions come from the control texts.
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
+        Boxes = std::make_unique<TKvxScriptedBoxes>();
+        Runner = Boxes->Runner;
     }
     void TearDown() override
     {
-        EXPECT_TRUE(Runner->Unanswered().isEmpty())
-            << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
-        SetModalRunner(nullptr);
+        Boxes.reset();
         SetManualTimerClock(false);
-        KvxDBCtrl32Global::g_Interactive = false;
-        MLCtrl32Done();
-        KvxMessageBoxDone();
     }
 
     // Shows text with the buttons and answers the box with answer.
@@ -66,6 +58,7 @@ protected:
         return ShowMultiLangMessage(text, {}, type, 0, buttons, defaultButton, helpCtx, false);
     }
 
+    std::unique_ptr<TKvxScriptedBoxes> Boxes;
     TScriptedModalRunner *Runner = nullptr;
 };
 

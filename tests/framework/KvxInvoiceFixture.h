@@ -1,0 +1,67 @@
+#pragma once
+// The invoice document of the test database's company schema (fixture 040), wired as an edit
+// form wires it: the view over FACT whose current row names the document, the master FACT and
+// its lines FACTLIN, on a connection to FIRMA1. Admin runs the checks behind their back.
+
+#include "KvxConnectionFixture.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/grid/KvxDBDataViewProps.h"
+#include "platform/db/DataSource.h"
+
+class KvxInvoiceTest : public KvxPgConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxPgConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        Conn = NewConnection(QStringLiteral("FIRMA1"));
+        View = std::make_unique<TKvxDBSQLTable>(nullptr);
+        View->SetConnection(Conn.get());
+        View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
+        Props = new TKvxDBDataViewProps(View.get());
+
+        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
+        Master->SetName(QStringLiteral("Fact"));
+        Master->SetConnection(Conn.get());
+        Master->SetTableName(QStringLiteral("TMP_FACT"));
+        MasterSource = std::make_unique<TDataSource>(nullptr);
+        MasterSource->SetDataSet(Master.get());
+
+        Lines = std::make_unique<TKvxDBDetailTable>(nullptr);
+        Lines->SetName(QStringLiteral("FactLin"));
+        Lines->SetTableName(QStringLiteral("TMP_FACTLIN"));
+        Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
+        Lines->SetMasterSource(MasterSource.get());
+        Lines->SetMasterFields(QStringLiteral("CODFACT"));
+        Lines->SetIndexFieldNames(QStringLiteral("CODFACT"));
+        Lines->SetMasterTable(Master.get());
+    }
+
+    void TearDown() override
+    {
+        Lines.reset();
+        Master.reset();
+        MasterSource.reset();
+        View.reset();
+        Conn.reset();
+        KvxPgConnectionTest::TearDown();
+    }
+
+    void Exec(const QString &sql) const
+    {
+        TSQLQuery query(nullptr);
+        query.SetConnection(Admin.get());
+        query.SQL()->SetText(sql);
+        query.ExecSQL();
+    }
+    QVariant Value(const QString &sql) const { return Scalar(*Admin, sql); }
+
+    std::unique_ptr<TKvxSQLConnection> Conn;
+    std::unique_ptr<TKvxDBSQLTable> View;
+    TKvxDBDataViewProps *Props = nullptr;
+    std::unique_ptr<TKvxDBMasterTable> Master;
+    std::unique_ptr<TDataSource> MasterSource;
+    std::unique_ptr<TKvxDBDetailTable> Lines;
+};
