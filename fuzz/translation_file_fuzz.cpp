@@ -43,31 +43,46 @@ class TSampleForm : public TKvxForm
 public:
     using TKvxForm::TKvxForm;
 
+    // Puts the designed texts back, so that every input translates the same form.
+    void ResetTexts()
+    {
+        SetCaption(QStringLiteral("Mostra"));
+        Button->SetCaption(QStringLiteral("Accepta"));
+        Button->SetHint(QStringLiteral("Accepta datele"));
+        Combo->Items()->SetText(QStringLiteral("unu\r\ndoi"));
+        Group->Items()->SetText(QStringLiteral("da\r\nnu"));
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+            TColumn *column = Grid->Columns()->Items(i);
+            column->Title()->SetCaption(column->FieldName());
+            column->PickList()->SetText(QStringLiteral("activ\r\ninactiv"));
+        }
+    }
+
 protected:
     void BuildComponents() override
     {
         SetName(QStringLiteral("FrmF"));
-        SetCaption(QStringLiteral("Mostra"));
-        auto *button = new TButton(this);
-        button->SetName(QStringLiteral("Btn"));
-        button->SetParent(this);
-        auto *combo = new TComboBox(this);
-        combo->SetName(QStringLiteral("Combo"));
-        combo->SetParent(this);
-        combo->Items()->SetText(QStringLiteral("unu\r\ndoi"));
-        auto *group = new TKvxRadioGroup(this);
-        group->SetName(QStringLiteral("Grup"));
-        group->SetParent(this);
-        group->Items()->SetText(QStringLiteral("da\r\nnu"));
-        auto *grid = new TKvxDBGrid(this);
-        grid->SetName(QStringLiteral("Grid"));
-        grid->SetParent(this);
-        for (const char *field : {"A", "B"}) {
-            TColumn *column = grid->Columns()->Add();
-            column->SetFieldName(QLatin1String(field));
-            column->PickList()->SetText(QStringLiteral("activ\r\ninactiv"));
-        }
+        Button = new TButton(this);
+        Button->SetName(QStringLiteral("Btn"));
+        Button->SetParent(this);
+        Combo = new TComboBox(this);
+        Combo->SetName(QStringLiteral("Combo"));
+        Combo->SetParent(this);
+        Group = new TKvxRadioGroup(this);
+        Group->SetName(QStringLiteral("Grup"));
+        Group->SetParent(this);
+        Grid = new TKvxDBGrid(this);
+        Grid->SetName(QStringLiteral("Grid"));
+        Grid->SetParent(this);
+        for (const char *field : {"A", "B"})
+            Grid->Columns()->Add()->SetFieldName(QLatin1String(field));
     }
+
+private:
+    TButton *Button = nullptr;
+    TComboBox *Combo = nullptr;
+    TKvxRadioGroup *Group = nullptr;
+    TKvxDBGrid *Grid = nullptr;
 };
 
 struct TWorld
@@ -86,9 +101,11 @@ struct TWorld
         CurrentLanguage = QStringLiteral("EN");
         // A refused file is reported through the application; nothing to show here.
         Application->OnException = [](QObject *, const Exception &) {};
+        Form = TForm::Create<TSampleForm>(nullptr);
     }
     QApplication *App;
     QTemporaryDir Dir;
+    TSampleForm *Form;
 };
 
 TWorld &World()
@@ -188,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CheckReadBack(WriteRows(rest));
     }
 
-    std::unique_ptr<TSampleForm> form(TForm::Create<TSampleForm>(nullptr));
+    TSampleForm *form = World().Form;
+    form->ResetTexts();
     form->Retranslate();
     return 0;
 }
