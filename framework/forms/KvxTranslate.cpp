@@ -196,6 +196,8 @@ void TKvxXMLControlWriterT::Flush()
     if (!FOutput || FFileName.isEmpty())
         return;
     std::unique_ptr<TMemTable> sized = Resized(*FOutput, tdKeyLen, tdValLen);
+    // A language nobody wrote before has no folder yet; the save reports one it cannot make.
+    ForceDirectories(ExtractFilePath(FFileName));
     sized->SaveToFile(FFileName);
     FOutput = std::move(sized);
 }

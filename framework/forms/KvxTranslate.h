@@ -44,7 +44,8 @@ public:
     // Named properties belong to the settings store: ignored here.
     void WriteProperty(const QString &key, QObject *obj, const QString &prop) override;
     void WriteProperty(const QString &key, const QString &prop, const QString &value) override;
-    // Replaces the file atomically; errors are raised. Without a file nothing is written.
+    // Replaces the file atomically, making its folder when missing; errors are raised. Without
+    // a file nothing is written.
     void Flush() override;
 
 private:

@@ -170,7 +170,7 @@ TEST_F(KvxTranslateTest, FieldSizesFollowTheLongestKeyAndText)
 TEST_F(KvxTranslateTest, FileNames)
 {
     QDir().mkpath(Folder.Path(QStringLiteral("multilang/en")));
-    const QString base = Folder.Path(QString());
+    const QString base = Folder.Dir.path() + QLatin1Char('/');
     struct Case
     {
         const char *Language;
