@@ -7,18 +7,17 @@
 //          a property byte (one of the fifteen layout properties) and the value text.
 // A refused file or row is fine; a crash, a hang or a sanitizer report is a bug.
 
+#include "FuzzTableFile.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
-#include "platform/db/MemTableStorage.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <cstdint>
 #include <cstdlib>
 
@@ -100,16 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray rest(reinterpret_cast<const char *>(data + 1),
                           static_cast<qsizetype>(size - 1));
     if (data[0] & 1) {
-        QByteArray bytes = rest;
-        if (data[0] & 2) {
-            const quint32 crc =
-                qToLittleEndian(MemTableStorage::Checksum(bytes.constData(), bytes.size()));
-            bytes.append(reinterpret_cast<const char *>(&crc), sizeof crc);
-        }
-        QFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(bytes);
+        WriteFuzzTableFile(fileName, rest, data[0] & 2);
     } else {
         TKvxPersistenceConfig::SetPersistencePath(fileName);
         IKvxWriter *writer = TKvxPersistenceConfig::GetWriter();

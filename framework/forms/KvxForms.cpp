@@ -1,5 +1,6 @@
 #include "framework/forms/KvxForms.h"
 
+#include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
@@ -7,6 +8,7 @@
 #include "framework/forms/KvxPickListCodes.h"
 #include "framework/forms/KvxStatusControls.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/forms/ToolTipFrm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
@@ -202,15 +204,22 @@ void TKvxForm::Loaded()
 void TKvxForm::OpenTranslationReader()
 {
     CurrentReaderT = nullptr;
-    if (!(ComponentState() & csDesigning) && MultiLanguageOn &&
-        CurrentLanguage.compare(QStringLiteral("RO"), Qt::CaseInsensitive) != 0)
-        CurrentReaderT = KvxHooks::OpenTranslationReader(Name());
+    if ((ComponentState() & csDesigning) || !MultiLanguageOn ||
+        CurrentLanguage.compare(QStringLiteral("RO"), Qt::CaseInsensitive) == 0)
+        return;
+    TKvxPersistenceTrad::SetPersistencePath(Name());
+    try {
+        CurrentReaderT = TKvxPersistenceTrad::GetReader();
+    } catch (...) {
+        // A damaged translation file is reported; the form still sets itself up, untranslated.
+        Application->HandleException(this);
+    }
 }
 
 void TKvxForm::ReleaseTranslationReader()
 {
     if (CurrentReaderT)
-        KvxHooks::ReleaseTranslationReader();
+        TKvxPersistenceTrad::ReleaseReader();
     CurrentReaderT = nullptr;
 }
 
@@ -310,9 +319,8 @@ void TKvxForm::SolveTraducere(TComponent *compon)
         }
     } else if (has("TKvxCustomCheckBox") || qobject_cast<TMenuItem *>(compon)) {
         TranslateCaption(reader, compon, name, false);
-    } else if (has("TKvxCustomRadioGroup")) {
-        if (auto *group = qobject_cast<TCustomRadioGroup *>(compon))
-            group->Items()->SetText(ReadText(reader, name, 3, group->Items()->Text()));
+    } else if (auto *group = qobject_cast<TKvxCustomRadioGroup *>(compon)) {
+        group->Items()->SetText(ReadText(reader, name, 3, group->Items()->Text()));
     } else if (has("TKvxTitleBar")) {
         const QString text = ReadText(reader, Name(), 1, Caption());
         const bool formsBar = InheritsFrom(QStringLiteral("TKvxTitleForm")) &&

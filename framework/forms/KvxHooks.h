@@ -12,13 +12,15 @@
 // neutrally until its part installs it, so the controls that call them behave as if recording and
 // translation were off: no name, no line, no reader, nothing edited, the colour unchanged, no
 // panel; the version form's stand-in is a message box.
+// the script recorder's line routines, the translation editor and lexicon, the colour picker, the
+// user rights, the transparent panel and the button toolbars. Each hook answers neutrally until its
+// no name, no line, nothing updated, nothing edited, the colour unchanged, no panel.
 
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
 #include <functional>
 
-class IKvxReader;
 class TComponent;
 class TControl;
 class TForm;
@@ -65,12 +67,9 @@ inline void EndProcTiming(const QString &name)
 
 namespace KvxHooks {
 
-// Points the translation store at a form's translation file and answers its reader, or
-// nullptr when there is nothing to translate with.
-inline std::function<IKvxReader *(const QString &formName)> OpenTranslationReader =
-    [](const QString &) -> IKvxReader * { return nullptr; };
-// Lets go of the reader that OpenTranslationReader answered.
-inline std::function<void()> ReleaseTranslationReader = [] {};
+// Brings the translation files of the current language up to date from the translation
+// lexicon; answers whether it did. Without the lexicon nothing is updated.
+inline std::function<bool()> UpdateFormsFromLexicon = [] { return false; };
 // Makes the translucent cover panel of a form (owned by the form), or nullptr.
 inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
     [](TWinControl *) -> TWinControl * { return nullptr; };

@@ -172,49 +172,75 @@ void TKvxXMLControlReader::ReadProperty(const QString &key, const QString &prop,
 
 namespace {
 
-struct TPersistenceState
-{
-    QString Path;
-    std::unique_ptr<IKvxReader> Reader;
-    std::unique_ptr<IKvxWriter> Writer;
-    TKvxReaderClass ReaderClass = &KvxReaderClassOf<TKvxXMLControlReader>;
-    TKvxWriterClass WriterClass = &KvxWriterClassOf<TKvxXMLControlWriter>;
-};
-
-TPersistenceState &State()
-{
-    static TPersistenceState state;
-    return state;
-}
-
 // Creates one of `make`'s class, checks it is a file store and gives it the path.
 template<class TFile, class TBase, class TMake>
-std::unique_ptr<TBase> NewFileStore(TMake make)
+std::unique_ptr<TBase> NewFileStore(TMake make, const QString &path)
 {
     std::unique_ptr<TBase> store = make();
     auto *file = dynamic_cast<TFile *>(store.get());
     if (!file)
         throw Exception(QStringLiteral("Unknown persistence class!"));
-    file->SetFileName(State().Path);
+    file->SetFileName(path);
     return store;
+}
+
+TKvxPersistenceSlots NewSettingsSlots()
+{
+    return TKvxPersistenceSlots(&KvxReaderClassOf<TKvxXMLControlReader>,
+                                &KvxWriterClassOf<TKvxXMLControlWriter>);
+}
+
+TKvxPersistenceSlots &State()
+{
+    static TKvxPersistenceSlots state = NewSettingsSlots();
+    return state;
 }
 
 } // namespace
 
+TKvxPersistenceSlots::TKvxPersistenceSlots(TKvxReaderClass readerClass, TKvxWriterClass writerClass)
+    : ReaderClass(readerClass)
+    , WriterClass(writerClass)
+{}
+
+IKvxWriter *TKvxPersistenceSlots::GetWriter()
+{
+    if (!Writer)
+        Writer = NewFileStore<TKvxFileWriter, IKvxWriter>(WriterClass, Path);
+    return Writer.get();
+}
+
+IKvxReader *TKvxPersistenceSlots::GetReader()
+{
+    if (!Reader)
+        Reader = NewFileStore<TKvxFileReader, IKvxReader>(ReaderClass, Path);
+    return Reader.get();
+}
+
+void TKvxPersistenceSlots::SetWriterClass(TKvxWriterClass writerClass)
+{
+    if (writerClass == WriterClass)
+        return;
+    Writer.reset();
+    WriterClass = writerClass;
+}
+
+void TKvxPersistenceSlots::SetReaderClass(TKvxReaderClass readerClass)
+{
+    if (readerClass == ReaderClass)
+        return;
+    Reader.reset();
+    ReaderClass = readerClass;
+}
+
 IKvxWriter *TKvxPersistenceConfig::GetWriter()
 {
-    TPersistenceState &state = State();
-    if (!state.Writer)
-        state.Writer = NewFileStore<TKvxFileWriter, IKvxWriter>(state.WriterClass);
-    return state.Writer.get();
+    return State().GetWriter();
 }
 
 IKvxReader *TKvxPersistenceConfig::GetReader()
 {
-    TPersistenceState &state = State();
-    if (!state.Reader)
-        state.Reader = NewFileStore<TKvxFileReader, IKvxReader>(state.ReaderClass);
-    return state.Reader.get();
+    return State().GetReader();
 }
 
 void TKvxPersistenceConfig::SetPersistencePath(const QString &path)
@@ -233,18 +259,12 @@ QString TKvxPersistenceConfig::GetPersistencePath()
 
 void TKvxPersistenceConfig::SetWriterClass(TKvxWriterClass writerClass)
 {
-    if (writerClass == State().WriterClass)
-        return;
-    ReleaseWriter();
-    State().WriterClass = writerClass;
+    State().SetWriterClass(writerClass);
 }
 
 void TKvxPersistenceConfig::SetReaderClass(TKvxReaderClass readerClass)
 {
-    if (readerClass == State().ReaderClass)
-        return;
-    ReleaseReader();
-    State().ReaderClass = readerClass;
+    State().SetReaderClass(readerClass);
 }
 
 void TKvxPersistenceConfig::ReleaseWriter()
@@ -259,7 +279,7 @@ void TKvxPersistenceConfig::ReleaseReader()
 
 void TKvxPersistenceConfig::Finalize()
 {
-    State() = TPersistenceState();
+    State() = NewSettingsSlots();
 }
 
 void KvxPersistentInit()

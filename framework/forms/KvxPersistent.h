@@ -115,6 +115,29 @@ std::unique_ptr<IKvxReader> KvxReaderClassOf()
     return std::make_unique<T>();
 }
 
+// What a persistence manager holds: its path and at most one shared writer and reader, made on
+// first use from replaceable class factories and given the path. The settings and the
+// translation managers each keep one.
+struct TKvxPersistenceSlots
+{
+    TKvxPersistenceSlots(TKvxReaderClass readerClass, TKvxWriterClass writerClass);
+
+    // The shared writer (reader), made when there is none. A class that is no file writer
+    // (reader) raises Exception "Unknown persistence class!"; a file that cannot be opened
+    // raises too, and then no store is kept.
+    IKvxWriter *GetWriter();
+    IKvxReader *GetReader();
+    // Another class frees the shared writer (reader).
+    void SetWriterClass(TKvxWriterClass writerClass);
+    void SetReaderClass(TKvxReaderClass readerClass);
+
+    QString Path;
+    std::unique_ptr<IKvxReader> Reader;
+    std::unique_ptr<IKvxWriter> Writer;
+    TKvxReaderClass ReaderClass;
+    TKvxWriterClass WriterClass;
+};
+
 class TKvxPersistenceConfig
 {
 public:

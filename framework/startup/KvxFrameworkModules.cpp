@@ -26,6 +26,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/forms/KvxWaitClock.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
@@ -65,6 +66,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Ml0"), Ml0Init, Ml0Done},
         {QStringLiteral("Ml2"), Ml2Init, Ml2Done},
         {QStringLiteral("Ml5"), Ml5Init, Ml5Done},
+        // The translation store: empty path, no reader or writer.
+        {QStringLiteral("KvxTranslate"), KvxTranslateInit, KvxTranslateDone},
         // The built-in palette, before the image source reads the saved one over it.
         {QStringLiteral("KvxTitleBar"), KvxTitleBarInit, KvxTitleBarDone},
         // The pictures, then the themes that name the module backgrounds among them.

@@ -2,6 +2,7 @@
 // grids on it: the rows that name those classes act, and the recorder's line is well quoted.
 
 #include "ButtonFixtures.h"
+#include "TranslationFixtures.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
@@ -10,11 +11,9 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
-#include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/dbcontrols/DBGridColumns.h"
 
-#include <QMap>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -72,20 +71,6 @@ std::unique_ptr<ButtonsForm> MakeForm()
     form->SetName(QStringLiteral("FrmButoane"));
     return form;
 }
-
-// Stands in for the translation store: answers the texts it is given by key and code, the
-// current text otherwise.
-class FakeTableReader : public IKvxReader
-{
-public:
-    QMap<QString, QString> Texts;
-    QString ReadValue(const QString &key, int prop, const QString &value) override
-    {
-        return Texts.value(QStringLiteral("%1/%2").arg(key).arg(prop), value);
-    }
-    void ReadProperty(const QString &, QObject *, const QString &) override {}
-    void ReadProperty(const QString &, const QString &, QString &) override {}
-};
 
 class FormButtons : public ImageSourceSuite
 {
@@ -194,15 +179,11 @@ TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
 
 TEST_F(FormButtons, TranslatedGridPickListsTurnCodesIntoCharacters)
 {
-    FakeTableReader reader;
-    reader.Texts[QStringLiteral("Grid.Title.Stare/1")] = QStringLiteral("State");
-    reader.Texts[QStringLiteral("Grid.PickList.Stare/3")] =
-        QStringLiteral("#97ctive|#x#105nactive#");
-    reader.Texts[QStringLiteral("Grid.PickList.Cod/3")] = QStringLiteral("#65");
-    const auto oldOpen = KvxHooks::OpenTranslationReader;
-    KvxHooks::OpenTranslationReader = [&reader](const QString &) -> IKvxReader * {
-        return &reader;
-    };
+    TTranslationFolder folder;
+    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("FrmButoane"),
+                              {{"Grid.Title.Stare", 1, "State"},
+                               {"Grid.PickList.Stare", 3, "#97ctive\r\n#x#105nactive#"},
+                               {"Grid.PickList.Cod", 3, "#65"}});
     MultiLanguageOn = true;
     CurrentLanguage = QStringLiteral("EN");
 
@@ -214,10 +195,6 @@ TEST_F(FormButtons, TranslatedGridPickListsTurnCodesIntoCharacters)
     EXPECT_TRUE(columns->Items(1)->PickList()->Text().isEmpty()) << "an empty list stays empty";
     EXPECT_EQ(columns->Items(2)->PickList()->Text(), QStringLiteral("[SHOWRECORD]\r\n"))
         << "a list that shows records is left alone";
-
-    CurrentLanguage = QStringLiteral("RO");
-    MultiLanguageOn = false;
-    KvxHooks::OpenTranslationReader = oldOpen;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The framework's base form: the first-show set-up, buttons with the form, translation through
-// the reader, the right press on blocked forms, the pattern and the frame mark.
+// the form's translation file, the right press on blocked forms, the pattern and the frame mark.
 
+#include "TranslationFixtures.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
@@ -67,22 +68,6 @@ std::unique_ptr<TTestKvxForm> MakeForm(const QString &name = QStringLiteral("Frm
     form->SetCaption(QStringLiteral("Titlu"));
     return form;
 }
-
-// Stands in for the translation store, which is not part of the framework yet: records every
-// lookup and answers "<key>/<code>", or the current text for keys it is told to miss.
-class FakeRecordingReader : public IKvxReader
-{
-public:
-    QStringList Lookups;
-    QStringList Missing;
-    QString ReadValue(const QString &key, int prop, const QString &value) override
-    {
-        Lookups << QStringLiteral("%1/%2").arg(key).arg(prop);
-        return Missing.contains(key) ? value : QStringLiteral("%1/%2").arg(key).arg(prop);
-    }
-    void ReadProperty(const QString &, QObject *, const QString &) override {}
-    void ReadProperty(const QString &, const QString &, QString &) override {}
-};
 
 QStringList ColumnValues(TMemTable &table, const char *field)
 {
@@ -191,49 +176,42 @@ TEST(KvxFormsTest, DisablingTheFormDisablesItsButtonsAndEnablingRestoresThem)
     EXPECT_TRUE(form->B1->Enabled());
 }
 
-TEST(KvxFormsTest, TranslationGoesThroughTheReaderOnlyOutsideTheBaseLanguage)
+TEST(KvxFormsTest, TranslationReadsTheFormsFileOnlyOutsideTheBaseLanguage)
 {
-    FakeRecordingReader reader;
-    reader.Missing << QStringLiteral("Panel1");
-    int released = 0;
-    const auto oldOpen = KvxHooks::OpenTranslationReader;
-    const auto oldRelease = KvxHooks::ReleaseTranslationReader;
-    QString opened;
-    KvxHooks::OpenTranslationReader = [&](const QString &name) -> IKvxReader * {
-        opened = name;
-        return &reader;
-    };
-    KvxHooks::ReleaseTranslationReader = [&] { ++released; };
+    TTranslationFolder folder;
+    for (const char *language : {"RO", "EN"}) {
+        TTranslationFolder::Write(QString::fromLatin1(language), QStringLiteral("FrmTest"),
+                                  {{"FrmTest", 1, "Test form"},
+                                   {"Label1", 1, "label"},
+                                   {"B2", 1, "Second"},
+                                   {"B2", 2, "hint"}});
+    }
     MultiLanguageOn = true;
 
     {
         auto form = MakeForm();
         form->Show();
-        EXPECT_TRUE(reader.Lookups.isEmpty()) << "the base language reads nothing";
+        EXPECT_EQ(form->Caption(), QStringLiteral("Titlu")) << "the base language reads nothing";
         EXPECT_EQ(form->ControlsTbl->RecordCount(), 6);
     }
 
     CurrentLanguage = QStringLiteral("EN");
     auto form = MakeForm();
     form->Show();
-    EXPECT_EQ(opened, QStringLiteral("FrmTest"));
-    EXPECT_EQ(released, 1);
     EXPECT_EQ(form->CurrentReaderT, nullptr) << "only while the set-up runs";
-    EXPECT_EQ(form->Caption(), QStringLiteral("FrmTest/1"));
-    EXPECT_EQ(form->Label1->Caption(), QStringLiteral("Label1/1"));
-    EXPECT_EQ(form->B2->Caption(), QStringLiteral("B2/1"));
-    EXPECT_EQ(form->B2->Hint(), QStringLiteral("B2/2"));
+    EXPECT_EQ(form->Caption(), QStringLiteral("Test form"));
+    EXPECT_EQ(form->Label1->Caption(), QStringLiteral("label"));
+    EXPECT_EQ(form->B2->Caption(), QStringLiteral("Second"));
+    EXPECT_EQ(form->B2->Hint(), QStringLiteral("hint"));
     EXPECT_EQ(form->Panel1->Caption(), QStringLiteral("panou")) << "a missing text stays";
+    EXPECT_EQ(form->ControlsTbl->RecordCount(), 6);
 
-    reader.Lookups.clear();
+    // The set-up let its reader go: Retranslate reads the file as it is now.
+    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("FrmTest"),
+                              {{"Panel1", 1, "panel"}});
     form->Retranslate();
-    EXPECT_TRUE(reader.Lookups.contains(QStringLiteral("FrmTest/1")));
-    EXPECT_EQ(released, 2);
-
-    CurrentLanguage = QStringLiteral("RO");
-    MultiLanguageOn = false;
-    KvxHooks::OpenTranslationReader = oldOpen;
-    KvxHooks::ReleaseTranslationReader = oldRelease;
+    EXPECT_EQ(form->Panel1->Caption(), QStringLiteral("panel"));
+    EXPECT_EQ(form->CurrentReaderT, nullptr);
 }
 
 TEST(KvxFormsTest, RightPressAnswersAnOpenListDialogWithEscape)

@@ -37,6 +37,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml0",
                                   "Ml2",
                                   "Ml5",
+                                  "KvxTranslate",
                                   "KvxTitleBar",
                                   "KvxImageSource",
                                   "KvxDesign",
