@@ -1,6 +1,7 @@
 #include "framework/data/KvxDBSQLTable.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
@@ -98,6 +99,10 @@ qint64 TKvxDBSQLTable::Execute(int count)
 
 void TKvxDBSQLTable::DoBeforeOpen()
 {
+    // A query of a data module opens on the module's connection unless it was given its own.
+    if (!Connection())
+        if (const auto *module = qobject_cast<const TKvxDBModule *>(Owner()))
+            SetConnection(module->SQLConnection());
     if (KvxSQLConnection::g_InRuviDudadu && !KvxDBSQLTable::g_SkipRuviDudaduWarning &&
         OnCurrentConnection(Connection()))
         TraceMessage(RuviDudaduWarning, QString());

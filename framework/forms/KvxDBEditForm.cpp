@@ -4,6 +4,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
@@ -11,6 +12,7 @@
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -95,7 +97,7 @@ TKvxDBEditForm::TKvxDBEditForm(TComponent *owner)
     FEventProxy = proxy;
     source->SetName(QStringLiteral("BaseDS"));
     source->SetAutoEdit(false);
-    FMainSource = source;
+    MainSource = source;
 }
 
 TKvxDBEditForm::~TKvxDBEditForm()
@@ -113,8 +115,9 @@ TKvxDBEditForm::~TKvxDBEditForm()
     delete BRecord.data();
     delete BWizzard.data();
     delete RecPanel.data();
-    TellSearchFormEditFormGone();
-    delete FMainSource.data();
+    if (SearchForm && KvxDBEditFormHooks::SearchFormEditFormGone)
+        KvxDBEditFormHooks::SearchFormEditFormGone(SearchForm, this);
+    delete MainSource.data();
     delete FEventProxy.data();
     FAccelObj.reset();
 }
@@ -126,7 +129,7 @@ void TKvxDBEditForm::Loaded()
     Font()->SetHeight(-11);
     SaveName.clear();
     // Handlers the build step gave the form drive the main data source.
-    if (auto *source = qobject_cast<TKvxDBDataSource *>(FMainSource.data())) {
+    if (auto *source = qobject_cast<TKvxDBDataSource *>(MainSource.data())) {
         source->SetOnRecordChanged(FOnRecordChanged);
         source->SetOnStateChange(FOnStateChange);
         source->SetOnDataChange(FOnDataChange);
@@ -186,26 +189,20 @@ void TKvxDBEditForm::Loaded()
 
 // --- Links ---------------------------------------------------------------------------------
 
-namespace {
-
-TKvxDBNetState SearchFormNetState(TForm *)
+void TKvxDBEditForm::TellSearchFormClosed()
 {
-    return dsNetInactive;
+    TMultiFormsObj *set = MultiFormItem ? MultiFormItem->Owner : nullptr;
+    if (set && set->SearchForm)
+        PostMessage(set->SearchForm.data(), KM_EDITFORMCLOSED, ObjectToId(this), 0);
 }
-
-void SearchFormReloadModule(TForm *) {}
-
-} // namespace
-
-void TKvxDBEditForm::ActivateMultiFormItem() {}
-
-void TKvxDBEditForm::TellSearchFormClosed() {}
-
-void TKvxDBEditForm::TellSearchFormEditFormGone() {}
 
 TKvxDBNetState TKvxDBEditForm::NetState() const
 {
-    return SearchFormNetState(FSearchForm.data());
+    if (!SearchForm)
+        return dsNetInactive;
+    if (!KvxDBEditFormHooks::SearchFormNetState)
+        return dsNetInactive;
+    return static_cast<TKvxDBNetState>(KvxDBEditFormHooks::SearchFormNetState(SearchForm));
 }
 
 bool TKvxDBEditForm::HasBtnAdd()
@@ -584,14 +581,16 @@ void TKvxDBEditForm::WMActivate(const TMessage &message)
 {
     if (ComponentState() & csDesigning)
         return;
-    if (Modal() && FOriginalCurrentView && FSearchForm &&
-        FSearchForm->InheritsFrom(QStringLiteral("TKvxDBSearchBaseForm"))) {
-        SearchFormReloadModule(FSearchForm.data());
+    if (Modal() && FOriginalCurrentView && SearchForm &&
+        SearchForm->InheritsFrom(QStringLiteral("TKvxDBSearchBaseForm"))) {
+        if (KvxDBEditFormHooks::SearchFormReloadModule)
+            KvxDBEditFormHooks::SearchFormReloadModule(SearchForm);
         return;
     }
     // Only a plain activation selects the document; a click on the form does not.
-    if (!SkipActivate && !Modal() && message.WParam == WA_ACTIVE && MultiFormItem)
-        ActivateMultiFormItem();
+    if (!SkipActivate && !Modal() && message.WParam == WA_ACTIVE && MultiFormItem &&
+        MultiFormItem->Owner)
+        MultiFormItem->Owner->SelectItem(MultiFormItem, false);
 }
 
 void TKvxDBEditForm::CMActivate()

@@ -26,6 +26,7 @@ class TAccellObj;
 class TFrmSmartComp;
 class TKvxTouchButton;
 class TMenuItem;
+class TMultiFormsItem;
 class TPanel;
 class TPopupMenu;
 
@@ -97,10 +98,11 @@ public:
     static constexpr int MaxFormAction = 10000;
 
     // --- Links and events ---------------------------------------------------------------
-    TForm *SearchForm() const { return FSearchForm.data(); }
-    void SetSearchForm(TForm *value) { FSearchForm = value; }
-    TDataSource *MainSource() const { return FMainSource.data(); }
-    void SetMainSource(TDataSource *value) { FMainSource = value; }
+    // The search form that opened this form.
+    QPointer<TForm> SearchForm;
+    // The main data source, "BaseDS" unless a descendant puts another in its place; its
+    // dataset's first field is the record's code.
+    QPointer<TDataSource> MainSource;
     TKvxDBEventProxy *EventProxy() const { return FEventProxy.data(); }
     // The published events; their setters store in the form only (the main data source reads
     // them from here).
@@ -190,8 +192,9 @@ public:
     std::unique_ptr<TList<TDataSource>> DSDesignList;
     bool SkipDesign = false;
     bool SkipDesignSaveOnClose = false;
-    // The multi-document item (TMultiFormsItem) when the form is one document of a set.
-    QPointer<QObject> MultiFormItem;
+    // The form's document in a multi-document set; nil outside one. The set's browse form
+    // frees it.
+    TMultiFormsItem *MultiFormItem = nullptr;
     bool HasBeenShown = false;
     bool SkipActivate = false;
     QPointer<TComponent> Module;
@@ -224,15 +227,11 @@ private:
     void PickRecordedControl(const QPoint &screenPoint);
     // Loads and plays the current macro, leaving play mode however the play ends.
     void PlayMacro();
-    void ActivateMultiFormItem();
     void TellSearchFormClosed();
-    void TellSearchFormEditFormGone();
     // The reader or writer of the form's settings file, released again in every case.
     void ReadSettings();
     void WriteSettings();
 
-    QPointer<TForm> FSearchForm;
-    QPointer<TDataSource> FMainSource;
     TNotifyEvent FOnRecordChanged;
     TNotifyEvent FOnStateChange;
     TDataChangeEvent FOnDataChange;

@@ -3,7 +3,8 @@
 // macro player's step panel, the SQL tools' grid of a form action, the form actions' cursor,
 // the recorder's declaration lines, the record navigator and the bound lookups. Each entry
 // answers neutrally until its part installs it: nothing replayed, no panel, no grid, an empty
-// cursor, no line, the Add button enabled, no lookup (the import writes the field itself).
+// cursor, no line, the Add button enabled, no lookup (the import writes the field itself), a
+// search form that is inactive, reloads nothing and keeps no link.
 
 #include <QString>
 #include <functional>
@@ -15,6 +16,7 @@ class TKvxDBMasterTable;
 class TKvxTitleForm;
 class TMemTable;
 class TComponent;
+class TForm;
 class TStringList;
 
 // Shows on a grid form, modally, the rows that form action actionId gives for the master
@@ -68,5 +70,12 @@ inline std::function<void(TKvxDBEditForm *form)> EnableNavigatorExit;
 inline std::function<std::unique_ptr<IKvxImportLookup>(TKvxDBEditForm *form,
                                                        const QString &fieldName)>
     FindImportLookup;
+
+// The search form that opened an edit form: its record state (dsNetInactive without the
+// search forms), the reload of its module when a modal edit form is activated, and the
+// clearing of its edit-form link when the edit form goes.
+inline std::function<int(TForm *searchForm)> SearchFormNetState;
+inline std::function<void(TForm *searchForm)> SearchFormReloadModule;
+inline std::function<void(TForm *searchForm, TKvxDBEditForm *form)> SearchFormEditFormGone;
 
 } // namespace KvxDBEditFormHooks

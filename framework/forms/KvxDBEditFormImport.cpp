@@ -35,7 +35,7 @@ void TKvxDBEditForm::Design_LookupComeback(QObject *sender)
     const int action = sender->property("ImageIndex").toInt();
     if (action <= 0)
         return;
-    TKvxDBMasterTable *master = MasterOf(FMainSource.data());
+    TKvxDBMasterTable *master = MasterOf(MainSource.data());
     if (!master || !KvxDBEditFormHooks::CursorFromDesignSQL)
         return;
     QString message = QStringLiteral("?");
@@ -51,7 +51,7 @@ void TKvxDBEditForm::Design_LookupComeback(QObject *sender)
 
 void TKvxDBEditForm::ExecuteImport(TDataSet *info)
 {
-    TKvxDBMasterTable *master = MasterOf(FMainSource.data());
+    TKvxDBMasterTable *master = MasterOf(MainSource.data());
     if (!info || !info->Active() || info->IsEmpty() || !master || !master->MainDetail)
         return;
     TKvxDBDetailTable *detail = master->MainDetail.data();

@@ -222,7 +222,7 @@ void TKvxDBEditForm::Design_GlassButtonClick(QObject *sender)
     if (!sender)
         return;
     const int action = sender->property("ImageIndex").toInt();
-    TDataSet *dataSet = FMainSource ? FMainSource->DataSet() : nullptr;
+    TDataSet *dataSet = MainSource ? MainSource->DataSet() : nullptr;
     if (action <= MaxFormAction) {
         ShowSQLOnGrid(dataSet, action);
         return;

@@ -4,6 +4,7 @@
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxPickListCodes.h"
+#include "framework/forms/KvxStatusControls.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/forms/ToolTipFrm.h"
 #include "framework/grid/KvxListDlg.h"
@@ -121,6 +122,7 @@ TKvxForm::~TKvxForm()
     // The owned components (and the panel among them) go with the toolkit's destruction; the
     // tables and lists before, while nothing reads them any more.
     RunDestroyHandlers();
+    KvxStatusControls::ResetStatusControls();
     ParentsTbl.reset();
     ControlsTbl.reset();
     DesignTbl.reset();

@@ -1,7 +1,7 @@
 #pragma once
 // Entries into parts of the framework that come later or that a program may be built without:
 // the script recorder's line routines, the translation store and editor, the colour picker, the
-// user rights, the transparent panel and the button toolbars. Each hook answers neutrally until its
+// transparent panel and the button toolbars. Each hook answers neutrally until its
 // part installs it, so the controls that call them behave as if recording and translation were off:
 // no name, no line, no reader, nothing edited, the colour unchanged, no panel.
 
@@ -91,15 +91,6 @@ inline std::function<TColor(TColor color)> ChooseColorHook;
 inline TColor ChooseColor(TColor color)
 {
     return ChooseColorHook ? ChooseColorHook(color) : color;
-}
-
-// Whether the signed-in user holds a right: a function, a module ("@" for any) and an access
-// bit. Without the rights part nobody holds one.
-inline std::function<bool(const QString &function, const QString &module, int access)>
-    CheckRightHook;
-inline bool CheckRight(const QString &function, const QString &module, int access)
-{
-    return CheckRightHook ? CheckRightHook(function, module, access) : false;
 }
 
 // Times a named procedure in the framework's timing holder; nothing without one.

@@ -3,6 +3,7 @@
 // their own, KvxDBColumnLayout.cpp).
 
 #include "framework/controls/KvxButtons.h"
+#include "framework/data/Permissions.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/MLCtrl32.h"

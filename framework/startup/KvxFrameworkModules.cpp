@@ -11,11 +11,13 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/data/Permissions.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -50,6 +52,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("DBControls"), RegisterDBControlsClasses, {}},
         // The connection pool and the position-text lists.
         {QStringLiteral("KvxMent32Global"), KvxMent32Global::Initialize, KvxMent32Global::Finalize},
+        // The rights table starts empty; its shut-down frees whatever was loaded.
+        {QStringLiteral("Permissions"), Permissions::Initialize, Permissions::Finalize},
         {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
          KvxDBCtrl32Global::Finalize},
         {QStringLiteral("Ml1"), Ml1Init, Ml1Done},
@@ -99,6 +103,7 @@ void AddKvxFrameworkModules()
         // Right after the marker files: date-time fields made from here on drop the zero date.
         {QStringLiteral("KvxDBTables"), KvxDBTables::Initialize, KvxDBTables::Finalize},
         {QStringLiteral("KvxDBSQLTable"), KvxDBSQLTable::RegisterClasses, {}},
+        {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
         {QStringLiteral("SqLiteDB"), SqLiteDB::RegisterClasses, {}},
         // Last: the titled forms made from here on find their information label's class.
         {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},

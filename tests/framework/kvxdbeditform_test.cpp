@@ -282,7 +282,7 @@ TEST_F(KvxDBEditFormTest, BaseDSEventsAreTheForms)
         form.SetOnStateChange([&](QObject *) { calls << "state"; });
     };
     auto form = MakeForm(QStringLiteral("FrmEv"));
-    auto *source = qobject_cast<TKvxDBLocalNotPersistentDataSource *>(form->MainSource());
+    auto *source = qobject_cast<TKvxDBLocalNotPersistentDataSource *>(form->MainSource.data());
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->Name(), QStringLiteral("BaseDS"));
     EXPECT_FALSE(source->AutoEdit());

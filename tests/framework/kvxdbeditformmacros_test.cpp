@@ -325,7 +325,7 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     table.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
     table.CreateDataSet();
     table.AppendRecord({1});
-    form->MainSource()->SetDataSet(&table);
+    form->MainSource->SetDataSet(&table);
     QStringList ran;
     ShowSQLOnGridHook = [&](TDataSet *master, int action) {
         ran << QStringLiteral("grid %1 %2").arg(master == &table).arg(action);
@@ -366,7 +366,7 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     table.Cancel();
     EXPECT_EQ(ran,
               (QStringList{"grid 1 10000", "grid 1 3", "item 1 1", "item 2 1", "grid 1 10000"}));
-    form->MainSource()->SetDataSet(nullptr);
+    form->MainSource->SetDataSet(nullptr);
 }
 
 TEST_F(KvxDBEditFormMacrosTest, PanelMouseDownTranslatesOnlyInTranslationMode)

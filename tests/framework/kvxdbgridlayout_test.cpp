@@ -5,6 +5,7 @@
 #include "KvxDBGridFixture.h"
 
 #include "framework/controls/KvxButtons.h"
+#include "framework/data/Permissions.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
@@ -53,10 +54,12 @@ protected:
         Grid->Column(1)->Sortable = true;
         Grid->InitForLoaded(); // as loading a form does: the designed colours remembered
         Open(4);
+        SignInWithRights({});
     }
     void TearDown() override
     {
-        CheckRightHook = nullptr;
+        ClearRightsTable();
+        KvxDBTables::g_CurrentUserID = 0;
         ChooseColorGuardedHook = nullptr;
         ColumnEditorHook = nullptr;
         AutoTestMode = false;
@@ -64,6 +67,23 @@ protected:
         KvxDBGridTest::TearDown();
         TKvxPersistenceConfig::Finalize();
         ConfigFolder.clear();
+    }
+
+    // A signed-in user whose loaded rights are these (code, level) rows.
+    static void SignInWithRights(const std::vector<std::pair<QString, int>> &rights)
+    {
+        KvxDBTables::g_CurrentUserID = 5;
+        auto table = std::make_unique<TKvxDBMemTable>(nullptr);
+        table->FieldDefs().Add(QStringLiteral("CodExternFunctie"), ftWideString, 30);
+        table->FieldDefs().Add(QStringLiteral("Acces"), ftInteger);
+        table->FieldDefs().Add(QStringLiteral("Prot"), ftWideString, 60);
+        table->FieldDefs().Add(QStringLiteral("DenFunctie"), ftWideString, 80);
+        table->CreateDataSet();
+        table->AddIndex(QStringLiteral("CodExternFunctie"), QStringLiteral("CodExternFunctie"));
+        table->SetIndexName(QStringLiteral("CodExternFunctie"));
+        for (const auto &[code, level] : rights)
+            table->AppendRecord({code, level, code, code});
+        Permissions::g_RightsTable = std::move(table);
     }
 
     QString LayoutFile(const QString &name = QStringLiteral("frm_DBGrid1_0")) const
@@ -462,10 +482,7 @@ TEST_F(KvxDBGridLayoutTest, TheConfigurationButtonTogglesEditingByClicks)
     EXPECT_EQ(Grid->Column(1)->InvisibleWidth, 66);
 
     // With the right the menu is the configuration menu, and the one before comes back.
-    CheckRightHook = [](const QString &function, const QString &module, int access) {
-        return function == QLatin1String("CONFIGGRILE") && module == QLatin1String("@") &&
-               access == 1;
-    };
+    SignInWithRights({{QStringLiteral("CONFIGGRILE"), 1}});
     TPopupMenu own(nullptr);
     Grid->SetPopupMenu(&own);
     Click(button);

@@ -27,6 +27,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxColors",
                                   "DBControls",
                                   "KvxMent32Global",
+                                  "Permissions",
                                   "KvxDBCtrl32Global",
                                   "Ml1",
                                   "Ml4",
@@ -60,6 +61,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBRoutines",
                                   "KvxDBTables",
                                   "KvxDBSQLTable",
+                                  "KvxDBDataModule",
                                   "SqLiteDB",
                                   "KvxLabels"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
@@ -94,7 +96,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
          {"TKvxSQLConnection", "TConnectionInstance", "TNotPersistentSQLConnection"})
         EXPECT_NE(GetClass(QLatin1String(connectionClass)), nullptr) << connectionClass;
     for (const char *dataClass :
-         {"TKvxDBSQLTable", "TKvxDBStoredProc", "TKXDateTimeField", "TLocalSQLMod"})
+         {"TKvxDBSQLTable", "TKvxDBStoredProc", "TKXDateTimeField", "TLocalSQLMod", "TKvxDBModule"})
         EXPECT_NE(GetClass(QLatin1String(dataClass)), nullptr) << dataClass;
     const std::unique_ptr<TField> dateTime(DefaultFieldClass(ftDateTime)(nullptr));
     EXPECT_NE(qobject_cast<TKXDateTimeField *>(dateTime.get()), nullptr);
