@@ -4,10 +4,13 @@
 // offered by a designed lookup's come-back.
 
 #include "KvxDBTableFixture.h"
+#include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
@@ -26,6 +29,15 @@ public:
 
 protected:
     void BuildComponents() override { SetBounds(10, 10, 400, 300); }
+};
+
+// An extension table over a work table of the test's session: its rows are what its query
+// reads, no package refreshes them.
+class TExtensionTable : public TTestDocTable
+{
+public:
+    using TTestDocTable::TTestDocTable;
+    void NetRefresh() override {}
 };
 
 // A fake lookup bound to a head field: records what the import asks of it and answers its
@@ -130,7 +142,7 @@ protected:
 
     std::unique_ptr<TKvxDBTable> OpenExtension(const QString &name)
     {
-        auto table = std::make_unique<TTestDocTable>(nullptr);
+        auto table = std::make_unique<TExtensionTable>(nullptr);
         table->SetConnection(Conn.get());
         table->SetTableName(name);
         table->Open();
@@ -220,8 +232,8 @@ TEST_F(KvxDBEditFormImportTest, RowsMatchingNoLineFieldAddNoLine)
 {
     TFakeLookup::TLog partner;
     partner.Result = mrOk;
-    KvxDBEditFormHooks::FindImportLookup = [&](TKvxDBEditForm *, const QString &field)
-        -> std::unique_ptr<IKvxImportLookup> {
+    KvxDBEditFormHooks::FindImportLookup =
+        [&](TKvxDBEditForm *, const QString &field) -> std::unique_ptr<IKvxImportLookup> {
         return field == QStringLiteral("CODPART") ? std::make_unique<TFakeLookup>(partner)
                                                   : nullptr;
     };
@@ -252,14 +264,19 @@ TEST_F(KvxDBEditFormImportTest, LookupComebackAsksThenImportsTheActionsRows)
         message = QStringLiteral("Articole comandate");
         return Info({{"codarticol", ftLargeint}, {"cantitate", ftFloat}}, {{21, 1.0}});
     };
+    KvxDBCtrl32Global::g_Interactive = true;
+    KvxMessageBoxInit();
+    MLCtrl32Init();
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *script = runner.get();
     SetModalRunner(std::move(runner));
-    QString asked;
+    QStringList asked;
     for (const TModalResult answer : {mrNo, mrYes})
-        script->Answer([&asked, answer](TCustomForm &box) {
-            asked = box.Caption();
-            box.SetModalResult(answer);
+        script->Answer([&asked, answer](TCustomForm &form) {
+            auto &box = static_cast<TMessageForm &>(form);
+            asked = QStringList{box.Titlu->Caption(), box.CurrentMess};
+            EXPECT_EQ(box.Tip, mtWarning);
+            form.SetModalResult(answer);
         });
     TComponent lookup(nullptr);
     lookup.setProperty("Text", QStringLiteral("Comenzi"));
@@ -271,9 +288,17 @@ TEST_F(KvxDBEditFormImportTest, LookupComebackAsksThenImportsTheActionsRows)
     EXPECT_EQ(Form->LinesImported, 0) << "answered No";
     Form->Design_LookupComeback(&lookup);
     EXPECT_EQ(actions, (std::vector<int>{42, 42}));
-    EXPECT_EQ(asked, QStringLiteral("Articole comandate"));
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], QStringLiteral("Articole comandate"));
+    // The box turns "#" into a line break.
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Import linii Comenzi pe acest document.")))
+        << qPrintable(asked[1]);
+    EXPECT_TRUE(asked[1].endsWith(QStringLiteral("Continui?"))) << qPrintable(asked[1]);
     EXPECT_EQ(Form->LinesImported, 1);
     EXPECT_EQ(script->Pending(), 0u);
+    MLCtrl32Done();
+    KvxMessageBoxDone();
+    KvxDBCtrl32Global::g_Interactive = false;
 }
 
 #include "kvxdbeditformimport_test.moc"
