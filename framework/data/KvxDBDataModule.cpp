@@ -5,6 +5,7 @@
 #include "framework/data/KvxDebug.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
+#include "framework/data/Permissions.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
@@ -17,12 +18,6 @@
 #include "platform/rtl/Threads.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Dialogs.h"
-
-#if __has_include("framework/data/Permissions.h")
-#include "framework/data/Permissions.h"
-#else
-void SetRecIdDocListare(TSQLConnection *, qint64) {}
-#endif
 
 namespace {
 

@@ -228,7 +228,8 @@ public:
     qint32 Cate = MaxForms;
     std::array<TMultiFormsItem *, MaxForms> Items{};
     qint32 ItemIndex = -1;
-    // One sub-panel per slot (its Tag the slot number), each with its button first.
+    // One sub-panel per slot (its Tag the slot number), each with its button first; the
+    // buttons stay down only with a group index and all-up allowed.
     QPointer<TWinControl> PBtn;
     TMultiFormsItem *CurrentItem = nullptr;
     // Set by the browse forms; not used here.

@@ -374,6 +374,16 @@ TEST_F(KvxDBModuleTest, ResetTblExtensionsEmptiesTheMastersAndItsDetails)
     EXPECT_EQ(plain->TblExtensie(), extension);
 }
 
+TEST_F(KvxDBModuleTest, AnItemOutlivingItsSetForgetsIt)
+{
+    auto set = std::make_unique<TMultiFormsObj>(nullptr, nullptr);
+    TMultiFormsItem item(set.get());
+    set->NewItem(&item);
+    EXPECT_EQ(item.Index, 0);
+    set.reset();
+    EXPECT_EQ(item.Owner, nullptr);
+}
+
 class KvxDBModulePgTest : public KvxDBTablePgTest
 {
 };
@@ -465,6 +475,9 @@ protected:
             button->SetParent(sub);
             button->SetBounds(2, 2, 20, 20);
             button->SetCaption(QStringLiteral("..."));
+            // A speed button stays down only in a group; each slot is a group of its own.
+            button->SetGroupIndex(slot + 1);
+            button->SetAllowAllUp(true);
         }
     }
 };

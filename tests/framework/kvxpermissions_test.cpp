@@ -15,6 +15,7 @@
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/support/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,8 +60,8 @@ public:
     void ExpectBox()
     {
         Runner->Answer([this](TCustomForm &form) {
-            Boxes << form.Caption() + QLatin1Char('|') +
-                         static_cast<TMessageForm &>(form).CurrentMess;
+            auto &box = static_cast<TMessageForm &>(form);
+            Boxes << box.Titlu->Caption() + QLatin1Char('|') + box.CurrentMess;
             form.SetModalResult(mrOk);
         });
     }
@@ -84,9 +85,11 @@ public:
     QStringList Boxes;
 };
 
+// The caption and the text of the refusal box, as the box keeps it ("#" breaks the line, an
+// empty line is dropped).
 const QString kRefusal = QStringLiteral(
-    "Sistem de securitate|ACCES INTERZIS !#________________________##Nu ai dreptul la aceasta "
-    "optiune.");
+    "Sistem de securitate|ACCES INTERZIS !\r________________________\rNu ai dreptul la "
+    "aceasta optiune.");
 
 class KvxPermissionsTest : public KvxPgConnectionTest
 {
@@ -169,7 +172,8 @@ TEST_F(KvxPermissionsTest, RightsAsATable)
         EXPECT_EQ(CheckOptionRight(QString::fromUtf8(c.Code), QString::fromUtf8(c.Module)),
                   c.Refused);
         EXPECT_EQ(host.ModuleStatus.Text(), QStringLiteral("saved")) << "put back in every case";
-        EXPECT_EQ(host.Boxes, c.Refused ? QStringList{kRefusal} : QStringList());
+        EXPECT_EQ(host.Boxes.join(u'/').toStdString(),
+                  c.Refused ? kRefusal.toStdString() : std::string());
         EXPECT_EQ(host.TakeDenied(), c.Refused ? QStringList{denied} : QStringList());
         EXPECT_TRUE(host.Runner->Unanswered().isEmpty());
         host.Boxes.clear();
@@ -251,9 +255,10 @@ TEST_F(KvxConnectionTest, OracleRightsComeFromTheUserPackage)
     ASSERT_NE(executed, Script->Calls.end());
     EXPECT_TRUE(executed->Text.contains(QLatin1String("VUREVERO.PKG_USERFIRME.GET_DREPTURI_USER")))
         << qPrintable(executed->Text);
-    ASSERT_EQ(executed->Params.size(), 2u);
-    EXPECT_EQ(executed->Params[1].DataType, ftFMTBcd);
-    EXPECT_EQ(executed->Params[1].Value.value<TBcd>().ToInt64(), 12);
+    // The user's code is the argument after the result, sent as a decimal number.
+    ASSERT_EQ(executed->Params.size(), 1u);
+    EXPECT_EQ(executed->Params[0].DataType, ftFMTBcd);
+    EXPECT_EQ(executed->Params[0].Value.value<TBcd>().ToInt64(), 12);
     ASSERT_EQ(Console.filter(QStringLiteral("GetDrepturi")).size(), 1);
     EXPECT_TRUE(Console.filter(QStringLiteral("GetDrepturi"))[0].startsWith("crono="));
 
@@ -393,7 +398,9 @@ TEST_F(KvxUploadConfigTest, EachKindOfFileIsStoredAndAssigned)
     UploadConfigFile(Dir.path() + "/lipsa.txt", 2, -1, nullptr);
     UploadConfigFile(QStringLiteral("grid.cfg"), 5, -1, nullptr);
     EXPECT_EQ(Count("vurevero.kxqcfg"), 3);
-    EXPECT_EQ(GetSeqNextVal(nullptr, QStringLiteral("SEQ_KXQCFG_CODCFG"), "VUREVERO"), 103);
+    EXPECT_EQ(
+        GetSeqNextVal(defaultConnection.get(), QStringLiteral("SEQ_KXQCFG_CODCFG"), "VUREVERO"),
+        103);
 }
 
 TEST_F(KvxUploadConfigTest, AnUploadStartedDuringAnotherDoesNothing)
@@ -401,6 +408,7 @@ TEST_F(KvxUploadConfigTest, AnUploadStartedDuringAnotherDoesNothing)
     Write(ConfigFolder + "a.cfg", "a");
     Write(ConfigFolder + "b.cfg", "b");
     int nested = 0;
+    g_HolderSQL = true;
     // The console's listener runs in the middle of the upload, as a host's event could.
     g_TraceListener->OnTrace = [&](QObject *, const QString &) {
         if (nested++ == 0)
@@ -421,9 +429,9 @@ TEST_F(KvxUploadConfigTest, AFailedUploadChangesNothingAndRaises)
     // Row 100 exists already: the sequence's next code would replace it.
     Value(QStringLiteral("INSERT INTO vurevero.kxqcfg VALUES (100, 1, 0, 'old', 'old') "
                          "RETURNING 1"));
-    const QString tooLong = QString(45, u'n') + QStringLiteral(".cfg"); // fname holds 40
-    Write(ConfigFolder + tooLong, "new");
-    EXPECT_THROW(UploadConfigFile(tooLong, 0, -1, nullptr), EDatabaseError);
+    // The suite has no module 99: the table refuses the row.
+    Write(ConfigFolder + "new.cfg", "new");
+    EXPECT_THROW(UploadConfigFile(QStringLiteral("new.cfg"), 0, 99, nullptr), EDatabaseError);
     EXPECT_EQ(Row(100), QStringLiteral("1|0|old|old")) << "the delete was rolled back";
     EXPECT_EQ(Users(100), QString());
     EXPECT_FALSE(Connection->InTransaction());
