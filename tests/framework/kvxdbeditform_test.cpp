@@ -1,14 +1,20 @@
 // The data-bound edit form: its naming, settings written by a real close and read by another
 // form, placement, the pseudo-maximise, the main data source's events and activation.
 
+#include "KvxDBTableFixture.h"
+#include "framework/controls/KvxSpeedButton.h"
+#include "framework/data/KvxDBDataModule.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Screen.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,6 +58,29 @@ public:
 
 protected:
     void BuildComponents() override { SetBounds(100, 80, 1000, 600); }
+};
+
+// The set's search form, recording the edit forms that told it they closed (a plain recording
+// form until the search forms are built).
+class TRecordingSearchForm : public TKvxDBSearchBaseForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBSearchBaseForm::TKvxDBSearchBaseForm;
+    QList<QObject *> Closed;
+    void WndProc(TMessage &message) override
+    {
+        if (message.Msg == KM_EDITFORMCLOSED)
+            Closed << ObjectFromId(message.WParam);
+        TKvxDBSearchBaseForm::WndProc(message);
+    }
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(0, 0, 300, 200);
+        SkipSQLParams = true;
+    }
 };
 
 std::unique_ptr<TTestEditForm> MakeForm(const QString &name, qint64 tag = 0,
@@ -315,6 +344,54 @@ TEST_F(KvxDBEditFormTest, BaseDSEventsAreTheForms)
     TKvxDBLocalNotPersistentDataSource loose(nullptr);
     loose.SetOnStateChange([](QObject *) {});
     EXPECT_TRUE(loose.GetOnStateChange());
+}
+
+// The multi-document set selects documents on their own sessions of the test database.
+class KvxDBEditFormSetTest : public KvxDBTablePgTest
+{
+protected:
+    void TearDown() override
+    {
+        KvxMent32Global::g_CurrentConnection = nullptr;
+        KvxDBTablePgTest::TearDown();
+    }
+};
+
+TEST_F(KvxDBEditFormSetTest, OnlyAPlainActivationSelectsTheDocumentAndACloseTellsTheSearchForm)
+{
+    std::unique_ptr<TRecordingSearchForm> search(TForm::Create<TRecordingSearchForm>(nullptr));
+    auto set = std::make_unique<TMultiFormsObj>(nullptr, search.get());
+    auto item = std::make_unique<TMultiFormsItem>(set.get());
+    item->Button = new TKvxNiceSpeedButton(search.get());
+    item->Connection = Session();
+    auto form = MakeForm(QStringLiteral("FrmDoc"));
+    item->EditForm = form.get();
+    form->MultiFormItem = item.get();
+
+    form->Perform(WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_EQ(set->CurrentItem, nullptr) << "a click activation selects nothing";
+    form->SkipActivate = true;
+    form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(set->CurrentItem, nullptr);
+    form->SkipActivate = false;
+    form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(set->CurrentItem, item.get());
+
+    // Closing, the form tells the set's search form (by its registry id).
+    form->Show();
+    form->Close();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(search->Closed, QList<QObject *>{form.get()});
+
+    // Outside a set nothing is told.
+    form->MultiFormItem = nullptr;
+    form->Show();
+    form->Close();
+    QApplication::processEvents();
+    EXPECT_EQ(search->Closed.size(), 1);
+    item.reset();
+    set.reset();
 }
 
 #include "kvxdbeditform_test.moc"
