@@ -549,12 +549,8 @@ void TKvxDBEditForm::WndProc(TMessage &message)
         if (Visible() && !Activated) {
             Activated = true;
             // A form opened by a playing macro goes on playing its own steps.
-            if (KX_PlayMODE && GetAccelObj()->Load()) {
-                TKvxTitleForm::WndProc(message);
+            if (KX_PlayMODE && GetAccelObj()->Load())
                 PlayMacro();
-                WMActivate(message);
-                return;
-            }
         }
         TKvxTitleForm::WndProc(message);
         WMActivate(message);

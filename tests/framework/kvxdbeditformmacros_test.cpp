@@ -39,6 +39,7 @@ public:
     static inline TScript Next;
     static inline QStringList Calls;
     static inline QPointer<TComponent> Recorded;
+    static inline bool WholeAtSave = false;
 
     using TAccellObj::TAccellObj;
     bool MakeStruct() override
@@ -50,6 +51,8 @@ public:
     int Save() override
     {
         Calls << "Save";
+        auto *form = qobject_cast<TKvxDBEditForm *>(Owner());
+        WholeAtSave = form && form->RecPanel && form->MainSource && form->BRecord;
         return Next.Save;
     }
     bool Load() override
@@ -367,6 +370,39 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     EXPECT_EQ(ran,
               (QStringList{"grid 1 10000", "grid 1 3", "item 1 1", "item 2 1", "grid 1 10000"}));
     form->MainSource->SetDataSet(nullptr);
+}
+
+TEST_F(KvxDBEditFormMacrosTest, DestroyingARecordingFormSavesWhileTheFormIsWhole)
+{
+    {
+        auto form = Make();
+        form->GetAccelObj();
+        form->KX_RecordMODE = true;
+        TFakeAccellObj::Calls.clear();
+        TFakeAccellObj::WholeAtSave = false;
+    }
+    EXPECT_EQ(TFakeAccellObj::Calls, QStringList{"Save"});
+    // The save may show the macro list: the form's parts are still there then.
+    EXPECT_TRUE(TFakeAccellObj::WholeAtSave);
+    TFakeAccellObj::Calls.clear();
+    {
+        auto form = Make();
+        form->GetAccelObj();
+    }
+    EXPECT_TRUE(TFakeAccellObj::Calls.isEmpty()) << "nothing recorded, nothing saved";
+}
+
+TEST_F(KvxDBEditFormMacrosTest, HasBtnAddAnswersTrueWithoutNavigatorOrWhenTheTestFails)
+{
+    auto form = Make();
+    EXPECT_TRUE(form->HasBtnAdd());
+    KvxDBEditFormHooks::NavigatorAddEnabled = [](TKvxDBEditForm *) { return false; };
+    EXPECT_FALSE(form->HasBtnAdd());
+    KvxDBEditFormHooks::NavigatorAddEnabled = [](TKvxDBEditForm *) -> bool {
+        throw Exception(QStringLiteral("navigator gone"));
+    };
+    EXPECT_TRUE(form->HasBtnAdd());
+    KvxDBEditFormHooks::NavigatorAddEnabled = nullptr;
 }
 
 TEST_F(KvxDBEditFormMacrosTest, PanelMouseDownTranslatesOnlyInTranslationMode)
