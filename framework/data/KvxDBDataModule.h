@@ -64,8 +64,9 @@ public:
     Q_INVOKABLE explicit TKvxDBModule(TComponent *owner);
     ~TKvxDBModule() override;
 
-    // The run-time constructor: the module's connection is useSQLConnection (its tables keep
-    // the connection they were built with until they open without one), then the tables open.
+    // The run-time constructor: the module holds useSQLConnection from the start of its build
+    // (without the setter's pass, so its tables keep the connection they are built with), then
+    // its tables open.
     template<class T>
     static T *Create2(TComponent *owner, TSQLConnection *useSQLConnection)
     {
