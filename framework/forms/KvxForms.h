@@ -122,6 +122,7 @@ protected:
     bool BackgroundMoveEnabled() const { return FBackgroundMoveEnabled; }
     void SetBackgroundMoveEnabled(bool value) { FBackgroundMoveEnabled = value; }
     TColor OldFrmColor() const { return FOldColor; }
+    void SetOldFrmColor(TColor value) { FOldColor = value; }
 
     void DoCreate() override;
     void DoShow() override;

@@ -21,6 +21,7 @@
 #include "framework/data/Permissions.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
@@ -63,6 +64,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Ml3"), Ml3Init, Ml3Done},
         // Both wait cursors show the busy arrow from here on.
         {QStringLiteral("KvxWaitClock"), KvxWaitClockInit, KvxWaitClockDone},
+        // The edit form's classes and data sources; no screen form is open yet.
+        {QStringLiteral("KvxDBEditForm"), KvxDBEditForm::Initialize, KvxDBEditForm::Finalize},
         {QStringLiteral("Ml0"), Ml0Init, Ml0Done},
         {QStringLiteral("Ml2"), Ml2Init, Ml2Done},
         {QStringLiteral("Ml5"), Ml5Init, Ml5Done},

@@ -34,6 +34,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml6",
                                   "Ml3",
                                   "KvxWaitClock",
+                                  "KvxDBEditForm",
                                   "Ml0",
                                   "Ml2",
                                   "Ml5",

@@ -1,0 +1,81 @@
+#pragma once
+// What the data-bound edit form reaches in parts built later: the stored-design replay, the
+// macro player's step panel, the SQL tools' grid of a form action, the form actions' cursor,
+// the recorder's declaration lines, the record navigator and the bound lookups. Each entry
+// answers neutrally until its part installs it: nothing replayed, no panel, no grid, an empty
+// cursor, no line, the Add button enabled, no lookup (the import writes the field itself), a
+// search form that is inactive, reloads nothing and keeps no link.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TDataSet;
+class TKvxDBEditForm;
+class TKvxDBMasterTable;
+class TKvxTitleForm;
+class TMemTable;
+class TComponent;
+class TForm;
+class TStringList;
+
+// Shows on a grid form, modally, the rows that form action actionId gives for the master
+// table; nothing is shown without the SQL tools.
+inline std::function<void(TDataSet *masterTable, int actionId)> ShowSQLOnGridHook;
+inline void ShowSQLOnGrid(TDataSet *masterTable, int actionId)
+{
+    if (ShowSQLOnGridHook)
+        ShowSQLOnGridHook(masterTable, actionId);
+}
+
+// A lookup button bound to a field of the form's main data source, as the line import drives
+// it: the handler the user attached, the key before the last change, the key, its own click
+// (which opens the lookup search) and that search's modal result.
+class IKvxImportLookup
+{
+public:
+    virtual ~IKvxImportLookup() = default;
+    virtual bool HasOnClick() const = 0;
+    virtual void CallOnClick() = 0;
+    virtual bool HasLookupSource() const = 0;
+    virtual qint64 OldCode() const = 0;
+    virtual void SetKeyValue(qint64 value) = 0;
+    // The lookup's own click, with its OnClick handler detached meanwhile (put back also when
+    // the click raises).
+    virtual void ClickWithoutHandler() = 0;
+    virtual int ViewResult() const = 0;
+};
+
+namespace KvxDBEditFormHooks {
+
+// Loads and replays the form's stored design at its first show (the design files are named).
+inline std::function<void(TKvxDBEditForm *form)> DesignReplay;
+// Makes the macro player's step panel, owned by the form; nullptr while there is none.
+inline std::function<TKvxTitleForm *(TKvxDBEditForm *form)> MakeAccelPanel;
+// The rows of form action actionId of the master's document type, in a table the caller owns;
+// message gets the action's text ("?" when none). Neutral: an empty, closed table.
+inline std::function<std::unique_ptr<TMemTable>(TKvxDBMasterTable *master, int actionId,
+                                                QString &message)>
+    CursorFromDesignSQL;
+// Adds the recorder's declaration line of a component to list (the memo's lines when list is
+// nullptr); nothing without the recorder.
+inline std::function<void(TComponent *component, TStringList *list, bool logForm)>
+    RecorderObjectLine;
+// The enabled state of the first record navigator's Add button; true without navigators.
+inline std::function<bool(TKvxDBEditForm *form)> NavigatorAddEnabled;
+// Enables the first record navigator's Exit button; nothing without navigators.
+inline std::function<void(TKvxDBEditForm *form)> EnableNavigatorExit;
+// The form's lookup bound to its main data source and to the field (upper-cased name);
+// nullptr when there is none.
+inline std::function<std::unique_ptr<IKvxImportLookup>(TKvxDBEditForm *form,
+                                                       const QString &fieldName)>
+    FindImportLookup;
+
+// The search form that opened an edit form: its record state (dsNetInactive without the
+// search forms), the reload of its module when a modal edit form is activated, and the
+// clearing of its edit-form link when the edit form goes.
+inline std::function<int(TForm *searchForm)> SearchFormNetState;
+inline std::function<void(TForm *searchForm)> SearchFormReloadModule;
+inline std::function<void(TForm *searchForm, TKvxDBEditForm *form)> SearchFormEditFormGone;
+
+} // namespace KvxDBEditFormHooks
