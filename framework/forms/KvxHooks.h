@@ -1,20 +1,9 @@
 #pragma once
 // Entries into parts of the framework that come later or that a program may be built without:
-// the script recorder's line routines, the translation store and editor, the colour picker, the
-// transparent panel and the button toolbars. Each hook answers neutrally until its
-// part installs it, so the controls that call them behave as if recording and translation were off:
-// no name, no line, no reader, nothing edited, the colour unchanged, no panel.
-// the translation store and editor, the colour picker, the user rights, the transparent panel
-// and the button toolbars. Each hook answers neutrally until its part installs it, so the
-// controls that call them behave as if translation were off: no reader, nothing edited, the
-// colour unchanged, no panel.
-// user rights, the transparent panel, the button toolbars and the version form. Each hook answers
-// neutrally until its part installs it, so the controls that call them behave as if recording and
-// translation were off: no name, no line, no reader, nothing edited, the colour unchanged, no
+// the translation editor and lexicon, the colour picker, the procedure timing, the transparent
+// panel, the button toolbars, the calculator bar and the version form. Each hook answers
+// neutrally until its part installs it: nothing edited or updated, the colour unchanged, no
 // panel; the version form's stand-in is a message box.
-// the script recorder's line routines, the translation editor and lexicon, the colour picker, the
-// user rights, the transparent panel and the button toolbars. Each hook answers neutrally until its
-// no name, no line, nothing updated, nothing edited, the colour unchanged, no panel.
 
 #include "platform/toolkit/Graphics.h"
 

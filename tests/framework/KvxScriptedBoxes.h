@@ -1,10 +1,8 @@
 #pragma once
-// The framework's message box answered through the scripted modal runner: the framework is
-// interactive, the control texts give the captions, and a box that no answer was scripted for
-// fails the test that showed it.
 // An interactive session whose modal windows a test answers through the scripted modal runner,
 // with the message box's module and the control texts (its titles and button captions)
-// started. No window may be left unanswered; whether every answer was used is the test's to say.
+// started. No window may be left unanswered. Whether every answer was used is the test's to
+// say, unless it asks the session to check that when it ends.
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -13,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-class TScriptedBoxes
+class TKvxScriptedBoxes
 {
 public:
-    // What a box showed.
+    // What a box answered through Answer showed.
     struct TShown
     {
         QString Text;
@@ -24,9 +22,8 @@ public:
         TMsgDlgType Type = mtInformation;
     };
 
-    TScriptedBoxes()
-class TKvxScriptedBoxes
-    TKvxScriptedBoxes()
+    explicit TKvxScriptedBoxes(bool requireAllUsed = false)
+        : RequireAllUsed(requireAllUsed)
     {
         KvxDBCtrl32Global::g_Interactive = true;
         KvxMessageBoxInit();
@@ -35,20 +32,21 @@ class TKvxScriptedBoxes
         Runner = runner.get();
         SetModalRunner(std::move(runner));
     }
-    ~TScriptedBoxes()
+    ~TKvxScriptedBoxes()
     {
         EXPECT_TRUE(Runner->Unanswered().isEmpty())
             << qPrintable(Runner->Unanswered().join(QLatin1Char('|')));
-        EXPECT_EQ(Runner->Pending(), 0u) << "a scripted box was never shown";
+        if (RequireAllUsed)
+            EXPECT_EQ(Runner->Pending(), 0u) << "a scripted box was never shown";
         SetModalRunner(nullptr);
+        KvxDBCtrl32Global::g_Interactive = false;
         MLCtrl32Done();
         KvxMessageBoxDone();
-        KvxDBCtrl32Global::g_Interactive = false;
     }
-    TScriptedBoxes(const TScriptedBoxes &) = delete;
-    TScriptedBoxes &operator=(const TScriptedBoxes &) = delete;
+    TKvxScriptedBoxes(const TKvxScriptedBoxes &) = delete;
+    TKvxScriptedBoxes &operator=(const TKvxScriptedBoxes &) = delete;
 
-    // Answers the next box with result and keeps what it showed in Shown.
+    // Answers the next message box with result and keeps what it showed in Shown.
     void Answer(TModalResult result)
     {
         Runner->Answer([this, result](TCustomForm &form) {
@@ -67,9 +65,7 @@ class TKvxScriptedBoxes
 
     TScriptedModalRunner *Runner = nullptr;
     std::vector<TShown> Shown;
-    ~TKvxScriptedBoxes()
-            << qPrintable(Runner->Unanswered().join(QLatin1Char(',')));
-    TKvxScriptedBoxes(const TKvxScriptedBoxes &) = delete;
-    TKvxScriptedBoxes &operator=(const TKvxScriptedBoxes &) = delete;
 
+private:
+    bool RequireAllUsed;
 };

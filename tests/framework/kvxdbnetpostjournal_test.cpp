@@ -39,7 +39,7 @@ protected:
         SetProgramFolder(Folder.path() + u'/');
         KvxDBRoutines::g_TestNetPost = true;
 
-        Boxes.emplace();
+        Boxes.emplace(true);
         ShowMsgHolder();
         g_MsgHolder->OnTraceMessage = [this](QObject *, const QString &line) {
             if (line.startsWith(QLatin1String("ErrValue: ")))
@@ -162,7 +162,7 @@ protected:
     std::unique_ptr<TDataSource> MasterSource;
     std::vector<std::unique_ptr<TKvxDBDetailTable>> Details;
     TKvxDBDetailTable *Lines = nullptr;
-    std::optional<TScriptedBoxes> Boxes;
+    std::optional<TKvxScriptedBoxes> Boxes;
     QStringList ErrValues;
 };
 

@@ -31,10 +31,14 @@ const QString PgForeignKey = QStringLiteral(
     "table \"fact\".");
 
 // The handler installed, with its boxes answered.
-class THandlerHarness : public TScriptedBoxes
+class THandlerHarness : public TKvxScriptedBoxes
 {
 public:
-    THandlerHarness() { KvxErrors::Initialize(); }
+    THandlerHarness()
+        : TKvxScriptedBoxes(true)
+    {
+        KvxErrors::Initialize();
+    }
     ~THandlerHarness()
     {
         KvxErrors::Finalize();
@@ -131,7 +135,7 @@ TEST_F(KvxErrorsTest, MessagesByDialectAndSave)
         KvxDBRoutines::g_IsPostgreSQL = c.PostgreSQL;
         KvxDBTables::g_SavingRecord = c.Saving;
         Console.clear();
-        const TScriptedBoxes::TShown shown =
+        const TKvxScriptedBoxes::TShown shown =
             Harness.Report([&] { throw EDatabaseError(c.Message); });
         // The box trims the text it shows, so the trailing blank of a sentence is seen here
         // only through the translation itself.
@@ -152,7 +156,7 @@ TEST_F(KvxErrorsTest, MessagesByDialectAndSave)
 
 TEST_F(KvxErrorsTest, PlainExceptionsAndTheSilentAbort)
 {
-    const TScriptedBoxes::TShown plain =
+    const TKvxScriptedBoxes::TShown plain =
         Harness.Report([] { throw std::runtime_error("disk full"); });
     EXPECT_EQ(plain.Text, QStringLiteral("disk full"));
     EXPECT_EQ(plain.Caption, QStringLiteral("Eroare"));
@@ -216,7 +220,7 @@ protected:
 TEST_F(KvxErrorsPgTest, ForeignKeyRefusalNamesTheConstraint)
 {
     AddDocument(71, QStringLiteral("F71"));
-    const TScriptedBoxes::TShown shown = Harness->Report([&] {
+    const TKvxScriptedBoxes::TShown shown = Harness->Report([&] {
         TSQLQuery query(nullptr);
         query.SetConnection(Connection);
         query.SQL()->SetText(QStringLiteral("DELETE FROM firma1.parteneri WHERE codpart = 7"));
@@ -233,12 +237,12 @@ TEST_F(KvxErrorsPgTest, AFailedSaveDoesNotMakeALaterLockErrorASaves)
     table->Open();
     table->NetEdit();
     table->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("EROARE"));
-    const TScriptedBoxes::TShown failed = Harness->Report([&] { table->NetPost(); });
+    const TKvxScriptedBoxes::TShown failed = Harness->Report([&] { table->NetPost(); });
     EXPECT_TRUE(failed.Text.contains(QStringLiteral("Documentul EROARE nu poate fi salvat")))
         << qPrintable(failed.Text);
 
     KvxDBRoutines::g_IsPostgreSQL = false;
-    const TScriptedBoxes::TShown locked = Harness->Report(
+    const TKvxScriptedBoxes::TShown locked = Harness->Report(
         [] { throw EDBEngineError(QStringLiteral("ORA-00054: resource busy"), 54, QString()); });
     EXPECT_EQ(locked.Text, RecordLocked.trimmed());
 }
