@@ -36,8 +36,9 @@ public:
     {
         EXPECT_TRUE(Runner->Unanswered().isEmpty())
             << qPrintable(Runner->Unanswered().join(QLatin1Char('|')));
-        if (RequireAllUsed)
+        if (RequireAllUsed) {
             EXPECT_EQ(Runner->Pending(), 0u) << "a scripted box was never shown";
+        }
         SetModalRunner(nullptr);
         KvxDBCtrl32Global::g_Interactive = false;
         MLCtrl32Done();
