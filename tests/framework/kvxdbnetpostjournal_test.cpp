@@ -3,7 +3,7 @@
 // answered through the scripted modal runner, the ignore file, the console lines, the details
 // never compared, and damaged files that leave the save standing.
 
-#include "KvxConnectionFixture.h"
+#include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -27,12 +27,12 @@
 
 namespace {
 
-class KvxNetPostJournalTest : public KvxPgConnectionTest
+class KvxNetPostJournalTest : public KvxInvoiceTest
 {
 protected:
     void SetUp() override
     {
-        KvxPgConnectionTest::SetUp();
+        KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
         ASSERT_TRUE(Folder.isValid());
@@ -46,33 +46,17 @@ protected:
                 ErrValues << line;
         };
 
-        Conn = NewConnection(QStringLiteral("FIRMA1"));
         Conn->Open();
-        View = std::make_unique<TKvxDBSQLTable>(nullptr);
-        View->SetConnection(Conn.get());
-        View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
-        Props = new TKvxDBDataViewProps(View.get());
-        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
-        Master->SetName(QStringLiteral("Fact"));
-        Master->SetConnection(Conn.get());
-        Master->SetTableName(QStringLiteral("TMP_FACT"));
         Master->SetPackageName(QStringLiteral("PKG_FACT"));
-        MasterSource = std::make_unique<TDataSource>(nullptr);
-        MasterSource->SetDataSet(Master.get());
-        Lines = Detail(QStringLiteral("FactLin"), QStringLiteral("TMP_FACTLIN"));
     }
 
     void TearDown() override
     {
         Boxes.reset();
         Details.clear();
-        Master.reset();
-        MasterSource.reset();
-        View.reset();
-        Conn.reset();
         KvxDBRoutines::g_TestNetPost = false;
         SetProgramFolder(QString());
-        KvxPgConnectionTest::TearDown();
+        KvxInvoiceTest::TearDown();
     }
 
     TKvxDBDetailTable *Detail(const QString &name, const QString &tableName)
@@ -145,23 +129,11 @@ protected:
         journal.SaveToFile(NetPostFile(name));
     }
 
-    void Exec(const QString &sql) const
-    {
-        TSQLQuery query(nullptr);
-        query.SetConnection(Admin.get());
-        query.SQL()->SetText(sql);
-        query.ExecSQL();
-    }
     QString Total() const { return Master->FieldByName(QStringLiteral("total"))->AsString(); }
 
     QTemporaryDir Folder;
-    std::unique_ptr<TKvxSQLConnection> Conn;
-    std::unique_ptr<TKvxDBSQLTable> View;
-    TKvxDBDataViewProps *Props = nullptr;
-    std::unique_ptr<TKvxDBMasterTable> Master;
-    std::unique_ptr<TDataSource> MasterSource;
+    // Details beyond the invoice's lines.
     std::vector<std::unique_ptr<TKvxDBDetailTable>> Details;
-    TKvxDBDetailTable *Lines = nullptr;
     std::optional<TKvxScriptedBoxes> Boxes;
     QStringList ErrValues;
 };
