@@ -22,7 +22,7 @@ protected:
         View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
         Props = new TKvxDBDataViewProps(View.get());
 
-        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
+        Master = MakeMaster();
         Master->SetName(QStringLiteral("Fact"));
         Master->SetConnection(Conn.get());
         Master->SetTableName(QStringLiteral("TMP_FACT"));
@@ -47,6 +47,12 @@ protected:
         View.reset();
         Conn.reset();
         KvxPgConnectionTest::TearDown();
+    }
+
+    // The master's class; a test that reaches its protected members gives a descendant.
+    virtual std::unique_ptr<TKvxDBMasterTable> MakeMaster()
+    {
+        return std::make_unique<TKvxDBMasterTable>(nullptr);
     }
 
     void Exec(const QString &sql) const
