@@ -55,6 +55,26 @@ protected:
         return std::make_unique<TKvxDBMasterTable>(nullptr);
     }
 
+    // Opens the view and the document (as PKG_FACT) on the view's record with this code (0:
+    // none).
+    void OpenOn(qint64 code)
+    {
+        View->Close();
+        View->Open();
+        if (code) {
+            ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
+        }
+        if (!Master->CurrentView()) {
+            Master->SetCurrentView(Props);
+            Props->SetTable(Master.get());
+        }
+        Master->SetPackageName(QStringLiteral("PKG_FACT"));
+        if (Master->Active())
+            Master->NetRefresh();
+        else
+            Master->Open();
+    }
+
     void Exec(const QString &sql) const
     {
         TSQLQuery query(nullptr);

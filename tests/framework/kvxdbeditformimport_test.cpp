@@ -87,12 +87,7 @@ protected:
         KvxMent32Global::g_CurrentConnection = Conn.get();
 
         Exec(QStringLiteral("INSERT INTO firma1.fact VALUES (901, 7, 'F901', current_date, 0)"));
-        View->Open();
-        ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), 901));
-        Master->SetCurrentView(Props);
-        Props->SetTable(Master.get());
-        Master->SetPackageName(QStringLiteral("PKG_FACT"));
-        Master->Open();
+        OpenOn(901);
 
         // The extension tables: one row each in the session's own work tables.
         Conn->ExecDirect(QStringLiteral("CREATE TEMP TABLE tmp_factlinx (lot varchar(20))"));

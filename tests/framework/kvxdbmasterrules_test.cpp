@@ -229,22 +229,6 @@ protected:
     }
     TRulesMaster &Rules() const { return static_cast<TRulesMaster &>(*Master); }
 
-    // Opens the document with this code, read through the view.
-    void OpenOn(qint64 code)
-    {
-        View->Close();
-        View->Open();
-        ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
-        if (!Master->CurrentView()) {
-            Master->SetCurrentView(Props);
-            Props->SetTable(Master.get());
-        }
-        if (Master->Active())
-            Master->NetRefresh();
-        else
-            Master->Open();
-    }
-
     // A document with its number given as an SQL literal, no total, and one line per quantity.
     void AddDocument(qint64 code, const QString &nrdocLiteral, const QList<int> &quantities)
     {
