@@ -8,14 +8,11 @@
 #include "KvxScriptedBoxes.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
