@@ -1,9 +1,8 @@
 #pragma once
 // What the data-bound edit form reaches in parts built later: the stored-design replay, the
-// macro player's step panel, the SQL tools' grid of a form action, the form actions' cursor,
-// the recorder's declaration lines, the record navigator and the bound lookups. Each entry
-// answers neutrally until its part installs it: nothing replayed, no panel, no grid, an empty
-// cursor, no line, the Add button enabled, no lookup (the import writes the field itself), a
+// macro player's step panel, the SQL tools' grid of a form action, the record navigator and the
+// bound lookups. Each entry answers neutrally until its part installs it: nothing replayed, no
+// panel, no grid, the Add button enabled, no lookup (the import writes the field itself), a
 // search form that is inactive, reloads nothing and keeps no link.
 
 #include <QString>
@@ -12,12 +11,8 @@
 
 class TDataSet;
 class TKvxDBEditForm;
-class TKvxDBMasterTable;
 class TKvxTitleForm;
-class TMemTable;
-class TComponent;
 class TForm;
-class TStringList;
 
 // Shows on a grid form, modally, the rows that form action actionId gives for the master
 // table; nothing is shown without the SQL tools.
@@ -52,15 +47,6 @@ namespace KvxDBEditFormHooks {
 inline std::function<void(TKvxDBEditForm *form)> DesignReplay;
 // Makes the macro player's step panel, owned by the form; nullptr while there is none.
 inline std::function<TKvxTitleForm *(TKvxDBEditForm *form)> MakeAccelPanel;
-// The rows of form action actionId of the master's document type, in a table the caller owns;
-// message gets the action's text ("?" when none). Neutral: an empty, closed table.
-inline std::function<std::unique_ptr<TMemTable>(TKvxDBMasterTable *master, int actionId,
-                                                QString &message)>
-    CursorFromDesignSQL;
-// Adds the recorder's declaration line of a component to list (the memo's lines when list is
-// nullptr); nothing without the recorder.
-inline std::function<void(TComponent *component, TStringList *list, bool logForm)>
-    RecorderObjectLine;
 // The enabled state of the first record navigator's Add button; true without navigators.
 inline std::function<bool(TKvxDBEditForm *form)> NavigatorAddEnabled;
 // Enables the first record navigator's Exit button; nothing without navigators.

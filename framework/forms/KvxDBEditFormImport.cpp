@@ -36,11 +36,10 @@ void TKvxDBEditForm::Design_LookupComeback(QObject *sender)
     if (action <= 0)
         return;
     TKvxDBMasterTable *master = MasterOf(MainSource.data());
-    if (!master || !KvxDBEditFormHooks::CursorFromDesignSQL)
+    if (!master)
         return;
-    QString message = QStringLiteral("?");
-    const std::unique_ptr<TMemTable> table =
-        KvxDBEditFormHooks::CursorFromDesignSQL(master, action, message);
+    QString message;
+    const std::unique_ptr<TMemTable> table = master->CursorFromDesignSQL(action, message);
     if (!table || !table->Active() || table->IsEmpty())
         return;
     if (KvxMessageBox::ShowMultiLangMessage(QStringLiteral("Import linii ") + LookupText(sender) +

@@ -4,6 +4,7 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/designer/DesignerGlobals.h"
+#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxHooks.h"
@@ -283,8 +284,7 @@ void TKvxDBEditForm::VomitaControale()
         TComponent *component = Components(i);
         for (const char *className : scripted)
             if (component->InheritsFrom(QLatin1String(className))) {
-                if (KvxDBEditFormHooks::RecorderObjectLine)
-                    KvxDBEditFormHooks::RecorderObjectLine(component, &local, false);
+                RecorderObjectLine(component, &local, false);
                 break;
             }
         if (!navigator && component->InheritsFrom(QStringLiteral("TKvxDBDefNavigatorToolbar")))

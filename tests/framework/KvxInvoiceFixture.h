@@ -22,7 +22,7 @@ protected:
         View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
         Props = new TKvxDBDataViewProps(View.get());
 
-        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
+        Master = MakeMaster();
         Master->SetName(QStringLiteral("Fact"));
         Master->SetConnection(Conn.get());
         Master->SetTableName(QStringLiteral("TMP_FACT"));
@@ -47,6 +47,32 @@ protected:
         View.reset();
         Conn.reset();
         KvxPgConnectionTest::TearDown();
+    }
+
+    // The master's class; a test that reaches its protected members gives a descendant.
+    virtual std::unique_ptr<TKvxDBMasterTable> MakeMaster()
+    {
+        return std::make_unique<TKvxDBMasterTable>(nullptr);
+    }
+
+    // Opens the view and the document (as PKG_FACT) on the view's record with this code (0:
+    // none).
+    void OpenOn(qint64 code)
+    {
+        View->Close();
+        View->Open();
+        if (code) {
+            ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
+        }
+        if (!Master->CurrentView()) {
+            Master->SetCurrentView(Props);
+            Props->SetTable(Master.get());
+        }
+        Master->SetPackageName(QStringLiteral("PKG_FACT"));
+        if (Master->Active())
+            Master->NetRefresh();
+        else
+            Master->Open();
     }
 
     void Exec(const QString &sql) const

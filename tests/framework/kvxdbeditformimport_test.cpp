@@ -4,17 +4,20 @@
 // offered by a designed lookup's come-back.
 
 #include "KvxDBTableFixture.h"
+#include "KvxInvoiceFixture.h"
+#include "KvxRulesFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,42 +74,20 @@ private:
     TLog &FLog;
 };
 
-class KvxDBEditFormImportTest : public KvxPgConnectionTest
+class KvxDBEditFormImportTest : public KvxInvoiceTest
 {
 protected:
     void SetUp() override
     {
-        KvxPgConnectionTest::SetUp();
+        KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        Conn = NewConnection(QStringLiteral("FIRMA1"));
-        View = std::make_unique<TKvxDBSQLTable>(nullptr);
-        View->SetConnection(Conn.get());
-        View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
-        Props = new TKvxDBDataViewProps(View.get());
-        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
-        Master->SetName(QStringLiteral("Fact"));
-        Master->SetConnection(Conn.get());
-        Master->SetTableName(QStringLiteral("TMP_FACT"));
-        MasterSource = std::make_unique<TDataSource>(nullptr);
-        MasterSource->SetDataSet(Master.get());
-        Lines = std::make_unique<TKvxDBDetailTable>(nullptr);
-        Lines->SetName(QStringLiteral("FactLin"));
-        Lines->SetTableName(QStringLiteral("TMP_FACTLIN"));
-        Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
-        Lines->SetMasterSource(MasterSource.get());
-        Lines->SetMasterFields(QStringLiteral("CODFACT"));
-        Lines->SetIndexFieldNames(QStringLiteral("CODFACT"));
-        Lines->SetMasterTable(Master.get());
         Master->MainDetail = Lines.get();
+        Master->TipDocTbl = 1500;
+        KvxMent32Global::g_CurrentConnection = Conn.get();
 
         Exec(QStringLiteral("INSERT INTO firma1.fact VALUES (901, 7, 'F901', current_date, 0)"));
-        View->Open();
-        ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), 901));
-        Master->SetCurrentView(Props);
-        Props->SetTable(Master.get());
-        Master->SetPackageName(QStringLiteral("PKG_FACT"));
-        Master->Open();
+        OpenOn(901);
 
         // The extension tables: one row each in the session's own work tables.
         Conn->ExecDirect(QStringLiteral("CREATE TEMP TABLE tmp_factlinx (lot varchar(20))"));
@@ -127,17 +108,13 @@ protected:
     void TearDown() override
     {
         KvxDBEditFormHooks::FindImportLookup = nullptr;
-        KvxDBEditFormHooks::CursorFromDesignSQL = nullptr;
-        SetModalRunner(nullptr);
+        KvxMent32Global::g_CurrentConnection = nullptr;
         Form.reset();
+        // The lines go before the extension table they point at.
         Lines.reset();
         LineExt.reset();
         HeadExt.reset();
-        Master.reset();
-        MasterSource.reset();
-        View.reset();
-        Conn.reset();
-        KvxPgConnectionTest::TearDown();
+        KvxInvoiceTest::TearDown();
     }
 
     std::unique_ptr<TKvxDBTable> OpenExtension(const QString &name)
@@ -173,22 +150,8 @@ protected:
         return values;
     }
 
-    void Exec(const QString &sql) const
-    {
-        TSQLQuery query(nullptr);
-        query.SetConnection(Admin.get());
-        query.SQL()->SetText(sql);
-        query.ExecSQL();
-    }
-
     QString Head(const char *field) const { return Master->FieldByName(field)->AsString(); }
 
-    std::unique_ptr<TKvxSQLConnection> Conn;
-    std::unique_ptr<TKvxDBSQLTable> View;
-    TKvxDBDataViewProps *Props = nullptr;
-    std::unique_ptr<TKvxDBMasterTable> Master;
-    std::unique_ptr<TDataSource> MasterSource;
-    std::unique_ptr<TKvxDBDetailTable> Lines;
     std::unique_ptr<TKvxDBTable> LineExt;
     std::unique_ptr<TKvxDBTable> HeadExt;
     std::unique_ptr<TImportForm> Form;
@@ -256,49 +219,45 @@ TEST_F(KvxDBEditFormImportTest, RowsMatchingNoLineFieldAddNoLine)
 
 TEST_F(KvxDBEditFormImportTest, LookupComebackAsksThenImportsTheActionsRows)
 {
-    std::vector<int> actions;
-    KvxDBEditFormHooks::CursorFromDesignSQL = [&](TKvxDBMasterTable *master, int action,
-                                                  QString &message) {
-        EXPECT_EQ(master, Master.get());
-        actions.push_back(action);
-        message = QStringLiteral("Articole comandate");
-        return Info({{"codarticol", ftLargeint}, {"cantitate", ftFloat}}, {{21, 1.0}});
-    };
-    KvxDBCtrl32Global::g_Interactive = true;
-    KvxMessageBoxInit();
-    MLCtrl32Init();
-    auto runner = std::make_unique<TScriptedModalRunner>();
-    TScriptedModalRunner *script = runner.get();
-    SetModalRunner(std::move(runner));
-    QStringList asked;
-    for (const TModalResult answer : {mrNo, mrYes})
-        script->Answer([&asked, answer](TCustomForm &form) {
-            auto &box = static_cast<TMessageForm &>(form);
-            asked = QStringList{box.Titlu->Caption(), box.CurrentMess};
-            EXPECT_EQ(box.Tip, mtWarning);
-            form.SetModalResult(answer);
-        });
+    // A line-import action of the invoice, run on the server; the row goes however the test
+    // ends.
+    Exec(QStringLiteral("INSERT INTO vurevero.cfgactions VALUES (40, 1500, 2, 4, 42, "
+                        "'SELECT 21 AS codarticol, 1.5 AS cantitate', 'Articole comandate')"));
+    const auto removeAction = qScopeGuard([this] {
+        Exec(QStringLiteral("DELETE FROM vurevero.cfgactions WHERE codcfgactions = 40"));
+    });
+    TKvxRulesDictionaries dictionaries(Admin.get());
+    dictionaries.Install();
+    const qsizetype before = LineValues().size();
+
+    TKvxScriptedBoxes boxes(true);
+    boxes.Answer(mrNo);
+    boxes.Answer(mrYes);
     TComponent lookup(nullptr);
     lookup.setProperty("Text", QStringLiteral("Comenzi"));
-    lookup.setProperty("ImageIndex", 0);
-    Form->Design_LookupComeback(&lookup);
-    EXPECT_TRUE(actions.empty()) << "action 0 runs nothing";
+    // Action 0 and an action the document type does not have ask nothing.
+    for (const int action : {0, 43}) {
+        lookup.setProperty("ImageIndex", action);
+        Form->Design_LookupComeback(&lookup);
+    }
+    EXPECT_TRUE(boxes.Shown.empty());
     lookup.setProperty("ImageIndex", 42);
     Form->Design_LookupComeback(&lookup);
     EXPECT_EQ(Form->LinesImported, 0) << "answered No";
     Form->Design_LookupComeback(&lookup);
-    EXPECT_EQ(actions, (std::vector<int>{42, 42}));
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0], QStringLiteral("Articole comandate"));
-    // The box turns "#" into a line break.
-    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("Import linii Comenzi pe acest document.")))
-        << qPrintable(asked[1]);
-    EXPECT_TRUE(asked[1].endsWith(QStringLiteral("Continui?"))) << qPrintable(asked[1]);
     EXPECT_EQ(Form->LinesImported, 1);
-    EXPECT_EQ(script->Pending(), 0u);
-    MLCtrl32Done();
-    KvxMessageBoxDone();
-    KvxDBCtrl32Global::g_Interactive = false;
+    const QList<QVariantList> lines = LineValues();
+    EXPECT_EQ(lines.size(), before + 1);
+    EXPECT_TRUE(lines.contains(QVariantList{21, 1.5}));
+
+    ASSERT_EQ(boxes.Shown.size(), 2u);
+    EXPECT_EQ(boxes.Shown[1].Caption, QStringLiteral("Articole comandate"));
+    EXPECT_EQ(boxes.Shown[1].Type, mtWarning);
+    // The box turns "#" into a line break.
+    const QString &text = boxes.Shown[1].Text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Import linii Comenzi pe acest document.")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Continui?"))) << qPrintable(text);
 }
 
 #include "kvxdbeditformimport_test.moc"

@@ -7,6 +7,7 @@
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxHooks.h"
+#include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
@@ -14,6 +15,7 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/support/RecorderLines.h"
 
 #include <QApplication>
 #include <QImage>
@@ -417,6 +419,32 @@ TEST_F(KvxDBEditFormMacrosTest, PanelMouseDownTranslatesOnlyInTranslationMode)
     form->PanelMouseDown(form->Outer, mbRight, {}, 1, 1);
     TranslateObjectHook = previous;
     EXPECT_EQ(opened, QList<TComponent *>{form->Outer});
+}
+
+TEST_F(KvxDBEditFormMacrosTest, TestScriptProcedureDeclaresTheScriptedControls)
+{
+    auto form = Make();
+    const RecorderLines recorder;
+    AutoTestMode = true;
+    AutoTestGenerate = true;
+    form->VomitaControale();
+    AutoTestMode = false;
+    AutoTestGenerate = false;
+    // The recorder's own declaration lines, sorted: the edit inside the nested panels and the
+    // radio group; panels and the lone radio button are not scripted.
+    EXPECT_EQ(recorder.Lines(),
+              (QStringList{
+                  " ",
+                  "Procedure FrmMacro(ObjName, Valoare, Obs : String);",
+                  "Var Obj: OBjects;",
+                  "begin ",
+                  "  Case ObjName of ",
+                  "      'EDIT1' :\t Obj := Aliases.KXQ.FrmMacro.Outer.Inner.Edit1;   // TEdit",
+                  "      'GROUP' :\t Obj := Aliases.KXQ.FrmMacro.Group;   // TKvxRadioGroup",
+                  "  end;",
+                  "  SolveObj(Obj, Obj.ClassName, Valoare, Obs);",
+                  "end; ",
+              }));
 }
 
 #include "kvxdbeditformmacros_test.moc"

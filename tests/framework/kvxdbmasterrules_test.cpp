@@ -3,20 +3,20 @@
 // a document put into SQL texts on the server, design SQL run locally and on the server, and
 // the test run of a configured action with its boxes answered through the scripted runner.
 
-#include "KvxConnectionFixture.h"
+#include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Forms.h"
-#include "platform/toolkit/StdCtrls.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace KvxDBMasterRules;
 
@@ -197,39 +197,18 @@ public:
 
 // The invoice FACT (document type 1500) with its lines FACTLIN as the main detail, on the
 // company session that is the current connection, with the rule dictionaries of the fixture.
-class KvxMasterRulesTest : public KvxPgConnectionTest
+class KvxMasterRulesTest : public KvxInvoiceTest
 {
 protected:
     void SetUp() override
     {
-        KvxPgConnectionTest::SetUp();
+        KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        Conn = NewConnection(QStringLiteral("FIRMA1"));
         Conn->Open();
         KvxMent32Global::g_CurrentConnection = Conn.get();
-        View = std::make_unique<TKvxDBSQLTable>(nullptr);
-        View->SetConnection(Conn.get());
-        View->SQL()->SetText(QStringLiteral("SELECT codfact FROM firma1.fact ORDER BY codfact"));
-        Props = new TKvxDBDataViewProps(View.get());
-
-        Master = std::make_unique<TRulesMaster>();
-        Master->SetName(QStringLiteral("Fact"));
-        Master->SetConnection(Conn.get());
-        Master->SetTableName(QStringLiteral("TMP_FACT"));
         Master->SetPackageName(QStringLiteral("PKG_FACT"));
         Master->TipDocTbl = 1500;
-        MasterSource = std::make_unique<TDataSource>(nullptr);
-        MasterSource->SetDataSet(Master.get());
-
-        Lines = std::make_unique<TKvxDBDetailTable>(nullptr);
-        Lines->SetName(QStringLiteral("FactLin"));
-        Lines->SetTableName(QStringLiteral("TMP_FACTLIN"));
-        Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
-        Lines->SetMasterSource(MasterSource.get());
-        Lines->SetMasterFields(QStringLiteral("CODFACT"));
-        Lines->SetIndexFieldNames(QStringLiteral("CODFACT"));
-        Lines->SetMasterTable(Master.get());
         Master->MainDetail = Lines.get();
         Dictionaries = std::make_unique<TKvxRulesDictionaries>(Admin.get());
     }
@@ -238,29 +217,14 @@ protected:
     {
         Dictionaries.reset();
         KvxDBTables::g_CurrentUserGroup = 0;
-        Lines.reset();
-        Master.reset();
-        MasterSource.reset();
-        View.reset();
-        Conn.reset();
-        KvxPgConnectionTest::TearDown();
+        KvxInvoiceTest::TearDown();
     }
 
-    // Opens the document with this code, read through the view.
-    void OpenOn(qint64 code)
+    std::unique_ptr<TKvxDBMasterTable> MakeMaster() override
     {
-        View->Close();
-        View->Open();
-        ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
-        if (!Master->CurrentView()) {
-            Master->SetCurrentView(Props);
-            Props->SetTable(Master.get());
-        }
-        if (Master->Active())
-            Master->NetRefresh();
-        else
-            Master->Open();
+        return std::make_unique<TRulesMaster>();
     }
+    TRulesMaster &Rules() const { return static_cast<TRulesMaster &>(*Master); }
 
     // A document with its number given as an SQL literal, no total, and one line per quantity.
     void AddDocument(qint64 code, const QString &nrdocLiteral, const QList<int> &quantities)
@@ -292,14 +256,6 @@ protected:
                  .arg(KvxDBMasterRules::SQLTextLiteral(message)));
     }
 
-    void Exec(const QString &sql) const
-    {
-        TSQLQuery query(nullptr);
-        query.SetConnection(Admin.get());
-        query.SQL()->SetText(sql);
-        query.ExecSQL();
-    }
-
     // The field names of the replace-field list's entry for a table, joined with blanks.
     QString ListedFields(const TKvxDBTable *table)
     {
@@ -328,12 +284,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<TKvxSQLConnection> Conn;
-    std::unique_ptr<TKvxDBSQLTable> View;
-    TKvxDBDataViewProps *Props = nullptr;
-    std::unique_ptr<TRulesMaster> Master;
-    std::unique_ptr<TDataSource> MasterSource;
-    std::unique_ptr<TKvxDBDetailTable> Lines;
     std::unique_ptr<TKvxRulesDictionaries> Dictionaries;
 };
 
@@ -381,12 +331,12 @@ TEST_F(KvxMasterRulesTest, DocumentValuesReachTheServerAsData)
                              "<FACT.DATADOC> AS d, '<USER_GROUP>' AS g"));
     Dictionaries->Install();
     KvxDBTables::g_CurrentUserGroup = 4;
-    EXPECT_EQ(Master->ReplaceUserMarkers(QStringLiteral(" \t select <user_id>, <User_Group>\r\n")),
+    EXPECT_EQ(Rules().ReplaceUserMarkers(QStringLiteral(" \t select <user_id>, <User_Group>\r\n")),
               QStringLiteral("select 0, 4"));
     for (const auto &[code, nrdoc] :
          {std::pair(1, "O'Brien"), std::pair(2, "a'; drop table t; --")}) {
         OpenOn(code);
-        EXPECT_EQ(Master->ReplaceFieldMarkers(QStringLiteral("x = <Fact.Total>")),
+        EXPECT_EQ(Rules().ReplaceFieldMarkers(QStringLiteral("x = <Fact.Total>")),
                   QStringLiteral("x = 0"));
         QString message;
         const std::unique_ptr<TMemTable> result = Master->CursorFromDesignSQL(20, message);
@@ -474,24 +424,14 @@ protected:
         KvxMasterRulesTest::SetUp();
         if (IsSkipped())
             return;
-        KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
+        Boxes.emplace(true);
         CfgActions = std::make_unique<TKvxDBSQLTable>(nullptr);
         CfgActions->SetConnection(Admin.get());
         CfgActions->SetCachedUpdates(true);
     }
     void TearDown() override
     {
-        if (Runner) {
-            EXPECT_EQ(Runner->Pending(), 0u);
-            SetModalRunner(nullptr);
-            MLCtrl32Done();
-            KvxMessageBoxDone();
-        }
+        Boxes.reset();
         CfgActions.reset();
         KvxMasterRulesTest::TearDown();
     }
@@ -499,22 +439,21 @@ protected:
     // The boxes shown by a test run of the row, as "title: text".
     QStringList TestRun(int row, int boxes)
     {
-        QStringList shown;
+        const size_t before = Boxes->Shown.size();
         for (int i = 0; i < boxes; ++i)
-            Runner->Answer([&shown](TCustomForm &form) {
-                auto &box = static_cast<TMessageForm &>(form);
-                shown << box.Titlu->Caption() + QStringLiteral(": ") + box.CurrentMess;
-                form.SetModalResult(mrOk);
-            });
+            Boxes->Answer(mrOk);
         CfgActions->Close();
         CfgActions->SQL()->SetText(
             QStringLiteral("SELECT * FROM vurevero.cfgactions WHERE codcfgactions = %1").arg(row));
         CfgActions->Open();
         Master->TestSQLValidare(CfgActions.get());
+        QStringList shown;
+        for (size_t i = before; i < Boxes->Shown.size(); ++i)
+            shown << Boxes->Shown[i].Caption + QStringLiteral(": ") + Boxes->Shown[i].Text;
         return shown;
     }
 
-    TScriptedModalRunner *Runner = nullptr;
+    std::optional<TKvxScriptedBoxes> Boxes;
     std::unique_ptr<TKvxDBSQLTable> CfgActions;
 };
 

@@ -47,25 +47,6 @@ protected:
         KvxInvoiceTest::TearDown();
     }
 
-    // Opens the view and the document on the view's record with this code (0: none).
-    void OpenOn(qint64 code)
-    {
-        View->Close();
-        View->Open();
-        if (code) {
-            ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
-        }
-        if (!Master->CurrentView()) {
-            Master->SetCurrentView(Props);
-            Props->SetTable(Master.get());
-        }
-        Master->SetPackageName(QStringLiteral("PKG_FACT"));
-        if (Master->Active())
-            Master->NetRefresh();
-        else
-            Master->Open();
-    }
-
     // A document written behind the tables' back, with one line per quantity.
     void AddDocument(qint64 code, const QString &nrdoc, const QList<int> &quantities)
     {
