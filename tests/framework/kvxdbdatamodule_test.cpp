@@ -3,6 +3,7 @@
 // documents, returning to the browse form's own connection).
 
 #include "KvxDBTableFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxSpeedButton.h"
@@ -140,30 +141,17 @@ struct TShownBox
 
 // Answers the framework's message boxes with OK, keeping what they showed, and the platform's
 // plain messages through the scripted dialogs.
-class MessageBoxes
+class MessageBoxes : public TKvxScriptedBoxes
 {
 public:
     MessageBoxes()
+        : TKvxScriptedBoxes(true)
     {
-        KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
         auto dialogs = std::make_unique<ScriptedFileDialogs>();
         Dialogs = dialogs.get();
         SetDialogProvider(std::move(dialogs));
     }
-    ~MessageBoxes()
-    {
-        EXPECT_EQ(Runner->Pending(), 0u);
-        SetModalRunner(nullptr);
-        SetDialogProvider(nullptr);
-        MLCtrl32Done();
-        KvxMessageBoxDone();
-        KvxDBCtrl32Global::g_Interactive = false;
-    }
+    ~MessageBoxes() { SetDialogProvider(nullptr); }
     void Expect(int count)
     {
         for (int i = 0; i < count; ++i)
@@ -174,7 +162,6 @@ public:
             });
     }
 
-    TScriptedModalRunner *Runner = nullptr;
     ScriptedFileDialogs *Dialogs = nullptr;
     std::vector<TShownBox> Shown;
 };

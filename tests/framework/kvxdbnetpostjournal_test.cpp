@@ -86,15 +86,6 @@ protected:
                      .arg(quantities[nr - 1]));
     }
 
-    void OpenOn(qint64 code)
-    {
-        View->Open();
-        ASSERT_TRUE(View->Locate(QStringLiteral("codfact"), code));
-        Master->SetCurrentView(Props);
-        Props->SetTable(Master.get());
-        Master->Open();
-    }
-
     void SaveWithNumber(const QString &nrdoc)
     {
         Master->NetEdit();

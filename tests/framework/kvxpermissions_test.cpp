@@ -5,6 +5,7 @@
 #include "framework/data/Permissions.h"
 
 #include "KvxConnectionFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
@@ -31,30 +32,17 @@ using Permissions::g_RightsTable;
 
 // The host's pieces the rights touch: the status texts, the console's refused-access memo and
 // the message box, answered by a scripted runner that keeps each box's text and caption.
-class RightsHost
+class RightsHost : public TKvxScriptedBoxes
 {
 public:
     RightsHost()
     {
         g_ModuleStatusControl = &ModuleStatus;
         g_OptionStatusControl = &OptionStatus;
-        KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
-        MLCtrl32Init();
-        auto runner = std::make_unique<TScriptedModalRunner>();
-        Runner = runner.get();
-        SetModalRunner(std::move(runner));
         g_HolderDebug = true;
         ShowMsgHolder();
     }
-    ~RightsHost()
-    {
-        SetModalRunner(nullptr);
-        MLCtrl32Done();
-        KvxMessageBoxDone();
-        KvxDBCtrl32Global::g_Interactive = false;
-        g_SavedModuleStatus.clear();
-    }
+    ~RightsHost() { g_SavedModuleStatus.clear(); }
 
     // Answers the next box with OK, keeping what it showed.
     void ExpectBox()
@@ -81,7 +69,6 @@ public:
 
     TLabel ModuleStatus{nullptr};
     TLabel OptionStatus{nullptr};
-    TScriptedModalRunner *Runner = nullptr;
     QStringList Boxes;
 };
 
