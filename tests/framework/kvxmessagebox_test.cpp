@@ -367,8 +367,9 @@ TEST_F(KvxMessageBoxTest, AutoCloseAtTheSecondTickRestoresTheSwitches)
     EXPECT_FALSE(AutoCloseOn);
     EXPECT_EQ(AutoCloseForm.data(), nullptr);
     AutoCloseCount = 100;
+    // The session's runner is gone with the failing one: it gets a fresh one to end with.
     auto runner = std::make_unique<TScriptedModalRunner>();
-    Runner = runner.get();
+    Boxes->Runner = Runner = runner.get();
     SetModalRunner(std::move(runner));
 }
 
