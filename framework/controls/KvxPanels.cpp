@@ -206,6 +206,15 @@ void TKvxTransparentPanel::CaptureBackground()
     }
 }
 
+void TKvxTransparentPanel::AssignBackground(const QImage &picture)
+{
+    auto background = std::make_unique<TBitmap>();
+    background->AssignImage(picture);
+    FUniColor = false;
+    FMainWndParent = false;
+    FBackground = std::move(background);
+}
+
 QImage TKvxTransparentPanel::Tinted() const
 {
     TBitmap copy;

@@ -106,6 +106,9 @@ public:
     // a main window the panel's slice of the theme gradient (a solid fill when the theme's two
     // colours are equal). Nothing without a parent.
     void CaptureBackground();
+    // A picture taken elsewhere becomes the background: the screen behind a window that is about
+    // to cover it.
+    void AssignBackground(const QImage &picture);
     void ClearBackground();
     // The captured picture, nullptr before a capture.
     TBitmap *Background() const { return FBackground.get(); }

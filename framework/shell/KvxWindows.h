@@ -27,8 +27,11 @@
 #include <vector>
 
 // The application is closing by itself (idle auto-close or the logo's double click): message
-// boxes show nothing from then on. Nothing in this program sets it.
+// boxes show nothing from then on. The idle auto-close screen sets it.
 inline bool g_AppClosing = false;
+// Set with g_AppClosing when the application is stopped rather than closed by the user: forms
+// then close without asking and without saving their settings.
+inline bool g_ForcedClose = false;
 
 class TAction;
 class TBitmap;
@@ -199,6 +202,11 @@ public:
     // The PostgreSQL check list of the actions.
     void RezolvaActiuniPG();
 
+    // --- Idle check (AutoClose) -------------------------------------------------------------
+    // The expired-connection look: the interface parts hidden, the service theme, the children's
+    // controls blocked and a red notice under the title bar.
+    void KillInterface();
+
     // --- Virtual operations, in slot order ---------------------------------------------------
     virtual void PaintTitleBar(TCanvas &canvas);
     virtual void FillFrameColor(TCanvas &canvas, TColor color);
@@ -225,7 +233,8 @@ public:
     virtual int GetChildrenLeft() { return FMinLeftChild; }
     virtual int GetChildrenRight() { return Width() - 5; }
     virtual int GetMinimizedCount() { return 0; }
-    virtual void CheckIdle() {}
+    // Runs the idle check unless the application is closing (AutoClose).
+    virtual void CheckIdle();
     virtual void ExportDesignToUsers(TForm *, TForm *, TForm *, bool) {}
 
     // --- Fields ------------------------------------------------------------------------------

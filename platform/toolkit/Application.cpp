@@ -1,15 +1,19 @@
 #include "platform/toolkit/Application.h"
 
+#include "platform/toolkit/ActnList.h"
+
 #include "platform/rtl/Threads.h"
 
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Hints.h"
 #include "platform/toolkit/Screen.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -66,6 +70,9 @@ TApplication::TApplication()
 {
     if (qApp)
         qApp->installEventFilter(this);
+    // The dispatcher says when a loop has nothing left and is about to wait: the idle moment.
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Idle(); });
     // Exceptions of queued main-thread calls and thread termination events end here too.
     ApplicationHandleException = [this](std::exception_ptr error) {
         try {
@@ -124,6 +131,54 @@ void TApplication::Run()
 void TApplication::ProcessMessages()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Idle()
+{
+    if (FInIdle || FTerminated)
+        return;
+    FInIdle = true;
+    bool done = true;
+    ExceptionBoundary(this, [&] {
+        if (OnIdle)
+            OnIdle(this, done);
+        UpdateFormActions();
+    });
+    FInIdle = false;
+    if (!done && !FIdleAgainPosted) {
+        // A zero timer wakes the loop, which comes back here once it is empty again.
+        FIdleAgainPosted = true;
+        QTimer::singleShot(0, this, [this] { FIdleAgainPosted = false; });
+    }
+}
+
+namespace {
+
+void CollectActions(const TComponent *owner, std::vector<QPointer<TBasicAction>> &actions)
+{
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        TComponent *component = owner->Components(i);
+        if (auto *action = qobject_cast<TBasicAction *>(component))
+            actions.emplace_back(action);
+        CollectActions(component, actions);
+    }
+}
+
+} // namespace
+
+void TApplication::UpdateFormActions()
+{
+    // Collected first: an update may make or free components.
+    std::vector<QPointer<TBasicAction>> actions;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm *form = Screen->Forms(i);
+        if (form->Visible())
+            CollectActions(form, actions);
+    }
+    for (const QPointer<TBasicAction> &action : actions) {
+        if (action)
+            action->Update();
+    }
 }
 
 void TApplication::Terminate()

@@ -23,6 +23,7 @@ class TForm;
 class QEventLoop;
 
 using TExceptionEvent = std::function<void(QObject *sender, const Exception &e)>;
+using TIdleEvent = std::function<void(QObject *sender, bool &done)>;
 // An application-wide key filter: sees every key press and release before the focused control;
 // returning true swallows the key.
 using TKeyHook =
@@ -52,6 +53,10 @@ public:
     void Run();
     // Handles the pending events and returns; safe to call from inside handlers.
     void ProcessMessages();
+    // The idle step, run whenever the event loop (the main one or a modal one) has handled what
+    // was queued and is about to wait: OnIdle, then the update of every action owned by a form,
+    // so that their clients follow OnUpdate. It does not nest.
+    void Idle();
     void Terminate();
     bool Terminated() const { return FTerminated; }
 
@@ -71,6 +76,9 @@ public:
     void HandleException(QObject *sender);
     void ShowException(const Exception &e);
     TExceptionEvent OnException;
+    // Raised by Idle; leaving done false asks for another idle step straight away instead of
+    // waiting for the next event.
+    TIdleEvent OnIdle;
 
     // Installs a key filter; the returned id removes it.
     int AddKeyHook(TKeyHook hook);
@@ -90,6 +98,7 @@ private:
     bool BlockedByModality(QObject *watched, QEvent *event);
     // A press on a form that is not active activates it (WA_CLICKACTIVE).
     void ActivateOnPress(QObject *watched);
+    void UpdateFormActions();
 
     QString FTitle;
     QPointer<QObject> FMainForm;
@@ -102,6 +111,8 @@ private:
     std::vector<std::pair<int, TMessageHook>> FMessageHooks;
     int FLastHookId = 0;
     QPointer<QEventLoop> FMainLoop;
+    bool FInIdle = false;
+    bool FIdleAgainPosted = false;
 };
 
 // The application object, made on first use. Application-> reads as it does in the forms.
