@@ -1,10 +1,10 @@
 #include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Forms.h"
+#include "support/MouseInput.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QSet>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -12,17 +12,6 @@
 #include <memory>
 
 namespace {
-
-void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &global,
-               Qt::MouseButton button = Qt::LeftButton)
-{
-    const QPointF local = widget->mapFromGlobal(QPointF(global));
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::MouseButtons();
-    QMouseEvent event(type, local, QPointF(global),
-                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
 
 void SendKey(QWidget *widget, int key)
 {
@@ -108,12 +97,12 @@ struct MenuWindow
     void Press(TControl *control, Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget *widget = control->Parent()->Handle();
-        SendMouse(widget, QEvent::MouseButtonPress, Centre(control), button);
-        SendMouse(widget, QEvent::MouseButtonRelease, Centre(control), button);
+        TestMouse::Click(widget, Centre(control), button);
     }
     void Hover(TControl *control)
     {
-        SendMouse(control->Parent()->Handle(), QEvent::MouseMove, Centre(control));
+        TestMouse::Send(control->Parent()->Handle(), QEvent::MouseMove, Centre(control),
+                        Qt::NoButton);
     }
     TCustomActionPopupMenu *Popup() const { return bar->ChildPopup(); }
     TCustomActionControl *PopupItem(int i) const { return Popup()->ActionControls(i); }
@@ -204,9 +193,7 @@ TEST(ActionMenuBar, TheMouseDropsMenusOpensSubMenusAndRunsTheChosenItem)
     EXPECT_FALSE(w.Button(0)->Down());
 
     // A press outside the menu closes it; a press on its own button closes it too.
-    SendMouse(w.form->Handle(), QEvent::MouseButtonPress, w.form->ClientToScreen(QPoint(200, 200)));
-    SendMouse(w.form->Handle(), QEvent::MouseButtonRelease,
-              w.form->ClientToScreen(QPoint(200, 200)));
+    TestMouse::Click(w.form->Handle(), w.form->ClientToScreen(QPoint(200, 200)));
     EXPECT_EQ(w.Popup(), nullptr);
     w.Press(w.Button(0));
     w.Press(w.Button(0));
