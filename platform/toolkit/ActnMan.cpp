@@ -340,8 +340,7 @@ void TCustomActionBarColorMap::Set(TColor &field, TColor value)
 TColor GetHighLightColor(TColor color, int luminance)
 {
     // Hue, luminance and saturation on the 0..240 scale the menus were designed with.
-    QColor c(ColorToRGB(color) & 0xFF, (ColorToRGB(color) >> 8) & 0xFF,
-             (ColorToRGB(color) >> 16) & 0xFF);
+    QColor c = ColorToQColor(color);
     int h = 0;
     int s = 0;
     int l = 0;
@@ -610,9 +609,9 @@ void TCustomMenuButton::DrawFrame(const QRect &rect, bool down)
     Q_UNUSED(down);
     if (!ItemEnabled() || !(FDown || MouseInControl() || !FFlat))
         return;
-    TCanvas *canvas = Canvas();
-    canvas->Frame3D(*const_cast<QRect *>(&rect), FDown ? clBtnShadow : clBtnHighlight,
-                    FDown ? clBtnHighlight : clBtnShadow, 1);
+    QRect edge = rect;
+    Canvas()->Frame3D(edge, FDown ? clBtnShadow : clBtnHighlight,
+                      FDown ? clBtnHighlight : clBtnShadow, 1);
 }
 
 QRect TCustomMenuButton::TextBounds() const
@@ -662,16 +661,6 @@ TColor TCustomMenuItem::TextColor() const
     if (bar && ItemEnabled() && Selected())
         return bar->ColorMap()->SelectedFontColor();
     return TCustomActionControl::TextColor();
-}
-
-void TCustomMenuItem::DrawText(QRect &rect, unsigned flags)
-{
-    TCustomActionControl::DrawText(rect, flags);
-}
-
-void TCustomMenuItem::DrawSeparator(const QRect &rect)
-{
-    TCustomActionControl::DrawSeparator(rect);
 }
 
 QRect TCustomMenuItem::TextBounds() const

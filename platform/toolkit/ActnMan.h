@@ -347,8 +347,6 @@ public:
 
 protected:
     void DrawBackground(QRect &paintRect) override;
-    void DrawText(QRect &rect, unsigned flags) override;
-    void DrawSeparator(const QRect &rect) override;
     TColor TextColor() const override;
     QRect TextBounds() const override;
     QPoint GlyphLocation() const override;
