@@ -42,6 +42,7 @@
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/AutoClose.h"
+#include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -104,6 +105,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxWindows"), KvxWindowsInit, KvxWindowsDone},
         // The idle screen is a titled form of the shell.
         {QStringLiteral("AutoClose"), AutoCloseInit, {}},
+        // The themed menu bar and its parts, which main windows put on their menu pages.
+        {QStringLiteral("KvxActionMainMenu"), KvxActionMainMenuInit, {}},
         // The one exception handler, from here to the end of the run.
         {QStringLiteral("KvxErrors"), KvxErrors::Initialize, KvxErrors::Finalize},
         // The data layer's marker files beside the program.

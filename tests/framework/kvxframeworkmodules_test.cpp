@@ -60,6 +60,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxHolder",
                                   "KvxWindows",
                                   "AutoClose",
+                                  "KvxActionMainMenu",
                                   "KvxErrors",
                                   "KvxDBRoutines",
                                   "KvxDBTables",
