@@ -32,6 +32,24 @@ TKvxDBDataViewProps *PropsOf(const TComponent *dataSet)
     return nullptr;
 }
 
+QString OwnerName(const TComponent *component)
+{
+    return component->Owner() ? component->Owner()->Name() : QString();
+}
+
+bool ModifyNestedLoopOf(const TKvxDBDataViewInfo *)
+{
+    return false;
+}
+
+TDataSet::TDataSetNotifyEvent AfterFilterAppliedOf(const TKvxDBDataViewInfo *)
+{
+    return {};
+}
+
+// The view goes to its search form's initial code, when it has a form that asks for one.
+void PositionOnSearchInitCode(TDataSet *) {}
+
 } // namespace
 
 // --- TKvxDBDataViewCfg ---------------------------------------------------------------------------
@@ -261,13 +279,40 @@ QString TKvxDBFilteredDirectSearchTable::SimpleSQLFilter() const
 void TKvxDBFilteredDirectSearchTable::SetSimpleSQLFilter(const QString &value)
 {
     FSQLProps->SetSimpleFilter(value);
-    if (FSQLFilteringEnabled && Active()) {
-        DisableControls();
-        const auto enable = qScopeGuard([this] { EnableControls(); });
-        Close();
+    TKvxDBDataViewInfo *const info = ViewInfo();
+    DisableControls();
+    const auto enable = qScopeGuard([this] { EnableControls(); });
+    if (FSQLFilteringEnabled && Active())
+        OpenWithFilter(info);
+    if (info && AfterFilterAppliedOf(info))
+        AfterFilterAppliedOf(info)(this);
+    PositionOnSearchInitCode(this);
+}
+
+void TKvxDBFilteredDirectSearchTable::OpenWithFilter(TKvxDBDataViewInfo *info)
+{
+    Close();
+    const QString timing =
+        info ? QStringLiteral("Open View ") + OwnerName(info) + u'.' + info->Name()
+             : QStringLiteral("Open View ");
+    if (g_ProcTimer)
+        StartProcAnaliza(g_ProcTimer.get(), timing);
+    // Some views' plans are only usable without nested loops; the session gets them back
+    // whatever the open does.
+    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
+    const bool loopsOff = info && connection && ModifyNestedLoopOf(info);
+    if (loopsOff)
+        connection->SetNestedLoop(false);
+    {
+        const auto loopsBack = qScopeGuard([&] {
+            if (loopsOff)
+                connection->SetNestedLoop(true);
+        });
         Open();
         FetchAll();
     }
+    if (g_ProcTimer)
+        StopProcAnaliza(g_ProcTimer.get(), timing);
 }
 
 void TKvxDBFilteredDirectSearchTable::SetSQLFilteringEnabled(bool value)

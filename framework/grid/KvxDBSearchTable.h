@@ -217,6 +217,9 @@ protected:
 private:
     // Closes and opens again; controls enabled again also on failure.
     void Reopen();
+    // Closes and opens with the current filter, timed, nested loops off while the description
+    // asks so (back on also when the open fails).
+    void OpenWithFilter(TKvxDBDataViewInfo *info);
 
     bool FSQLFilteringEnabled = false;
     std::unique_ptr<TKvxDBSQLTable> FPKDataset;
