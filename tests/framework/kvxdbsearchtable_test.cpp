@@ -2,6 +2,9 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/data/KvxDBDataModule.h"
+#include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/PropertyAccess.h"
@@ -257,6 +260,69 @@ TEST_F(KvxDBSearchTablePgTest, RefreshAtPKWarnsWhenTheMergedRecordIsHidden)
     ASSERT_EQ(boxes.Shown.size(), 1u);
     EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("Inregistrarea curenta nu se mai afla in view"));
     EXPECT_EQ(Codes(table), (QList<qint64>{3}));
+}
+
+// A description's filtered view: the text is rebuilt from the description at every open, the
+// filter reopens it with nested loops off (the session gets them back also when the open
+// fails), and the description hears of each new filter.
+TEST_F(KvxDBSearchTablePgTest, FilteredViewReopensFromItsDescription)
+{
+    Connection->VS.g_sUser = QStringLiteral("TEST");
+    TKvxDBModule module(nullptr);
+    module.SetName(QStringLiteral("DMVederi"));
+    auto *info = new TKvxDBDataViewInfo(&module);
+    info->SetName(QStringLiteral("Coduri"));
+    info->SetViewMode(vmQuery);
+    info->SetSQLFiltered(true);
+    info->SetGetViewClosed(true);
+    info->SetSQLConnection(Connection.get());
+    info->SetSQLText(ViewSQL);
+    info->ModifyNestedLoop = true;
+    int applied = 0;
+    info->AfterFilterApplied = [&](TDataSet *) { ++applied; };
+    int customized = 0;
+    info->OnCustomizeSqlText = [&](QObject *sender) {
+        EXPECT_EQ(sender, info);
+        ++customized;
+    };
+    std::unique_ptr<TDataSet> owned(info->GetView(1));
+    auto *view = qobject_cast<TKvxDBFilteredDirectSearchTable *>(owned.get());
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->Active());
+
+    view->Open();
+    EXPECT_EQ(view->RecordCount(), 0) << "the first open has the filter 1=0";
+    EXPECT_EQ(info->SaveName, QStringLiteral("DMVederi_Coduri"));
+    EXPECT_EQ(customized, 1);
+    EXPECT_FALSE(KvxDBSearchTable::SearchOpenPending);
+
+    TraceSqlOnConsole();
+    view->SetSimpleSQLFilter(QStringLiteral("cod > 5"));
+    EXPECT_EQ(Codes(*view), (QList<qint64>{7, 12, Code31, Code32}));
+    EXPECT_EQ(applied, 1);
+    const QStringList loops = Console.filter(QStringLiteral("ENABLE_NESTLOOP"));
+    EXPECT_EQ(loops.size(), 2) << qPrintable(Console.join(u'|'));
+    EXPECT_TRUE(loops.value(0).contains(QStringLiteral("FALSE")));
+    EXPECT_TRUE(loops.value(1).contains(QStringLiteral("TRUE")));
+    EXPECT_EQ(TimedCalls(QStringLiteral("Open View DMVederi.Coduri")), 1);
+
+    // A description changed meanwhile is read at the next reopen.
+    info->SetSQLText(QString(ViewSQL).replace(QStringLiteral("ORDER BY cod"),
+                                              QStringLiteral("ORDER BY cod DESC")));
+    view->SetSimpleSQLFilter(QStringLiteral("cod < 10"));
+    EXPECT_EQ(Codes(*view), (QList<qint64>{7, 3}));
+
+    EXPECT_ANY_THROW(view->SetSimpleSQLFilter(QStringLiteral("no_such_column = 1")));
+    EXPECT_TRUE(Connection->GetNestedLoop()) << "nested loops back on after the failure";
+    EXPECT_FALSE(view->ControlsDisabled());
+    EXPECT_TRUE(KvxDBSearchTable::SearchOpenPending);
+    EXPECT_EQ(applied, 2) << "a failed open does not report a filter applied";
+
+    // A filter set while the view is closed waits for the next open.
+    view->SetSimpleSQLFilter(QStringLiteral("cod = 12"));
+    EXPECT_FALSE(view->Active());
+    view->Open();
+    EXPECT_EQ(Codes(*view), (QList<qint64>{12}));
 }
 
 TEST_F(KvxConnectionTest, RefreshAtPKOnOracleQualifiesTheByKeyText)
