@@ -270,12 +270,12 @@ TEST_F(KvxDBSearchTablePgTest, FilteredViewReopensFromItsDescription)
     Connection->VS.g_sUser = QStringLiteral("TEST");
     TKvxDBModule module(nullptr);
     module.SetName(QStringLiteral("DMVederi"));
+    module.SetSQLConnection(Connection.get());
     auto *info = new TKvxDBDataViewInfo(&module);
     info->SetName(QStringLiteral("Coduri"));
     info->SetViewMode(vmQuery);
     info->SetSQLFiltered(true);
     info->SetGetViewClosed(true);
-    info->SetSQLConnection(Connection.get());
     info->SetSQLText(ViewSQL);
     info->ModifyNestedLoop = true;
     int applied = 0;
