@@ -1,5 +1,7 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 
+#include "framework/grid/KvxDBSearchTable.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -294,8 +296,10 @@ void SortDataSetByField(TDataSet *dataSet, const QString &fieldName, bool descen
 {
     if (!dataSet)
         return;
-    if (SearchTableSortHook && SearchTableSortHook(dataSet, fieldName, descending))
+    if (auto *search = qobject_cast<TKvxDBSearchTable *>(dataSet)) {
+        search->SwitchToFieldIndex(fieldName);
         return;
+    }
     auto *table = qobject_cast<TMemTable *>(dataSet);
     if (!table || !table->FindField(fieldName) ||
         !EnsureSortIndex(table, fieldName, true, descending))
@@ -311,8 +315,10 @@ void FindNearestText(TDataSet *dataSet, const QString &text)
     if (!dataSet)
         return;
     try {
-        if (SearchTableFindNearestHook && SearchTableFindNearestHook(dataSet, text))
+        if (auto *search = qobject_cast<TKvxDBSearchTable *>(dataSet)) {
+            search->FindNearest({QVariant(text)});
             return;
+        }
         if (auto *table = qobject_cast<TMemTable *>(dataSet))
             table->FindNearest({QVariant(text)});
     } catch (const std::exception &) {

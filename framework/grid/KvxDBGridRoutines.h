@@ -9,7 +9,6 @@
 #include <QRect>
 #include <QString>
 #include <QVariant>
-#include <functional>
 
 class TCanvas;
 class TControl;
@@ -59,16 +58,9 @@ QString SortIndexName(const QString &fieldName, bool descending);
 bool EnsureSortIndex(TMemTable *dataSet, const QString &fieldName, bool createIt, bool descending);
 // Sorts a local dataset by one field (a search table by its own index).
 void SortDataSetByField(TDataSet *dataSet, const QString &fieldName, bool descending);
-// Positions the dataset on the record nearest to text by its current index; errors are
-// swallowed.
+// Positions the dataset on the record nearest to text by its current index (a search table by
+// its own nearest search); errors are swallowed.
 void FindNearestText(TDataSet *dataSet, const QString &text);
-
-// The search tables' own sort and nearest search; each answers true when it handled the
-// dataset (it is one of its tables). Installed by the search tables; until then no dataset is
-// one.
-inline std::function<bool(TDataSet *, const QString &fieldName, bool descending)>
-    SearchTableSortHook;
-inline std::function<bool(TDataSet *, const QString &text)> SearchTableFindNearestHook;
 
 // Posts the dataset when it is editing, inserting or setting a key; nothing otherwise.
 void PostIfEditing(TDataSet *dataSet);

@@ -33,3 +33,12 @@ void TKvxDBSearchBaseForm::ReloadMulti()
     if (module && MultiFormsObj->OrigModul)
         module->SetCurrentModuleVar(MultiFormsObj->OrigModul);
 }
+
+void TKvxDBSearchBaseForm::SetDrawEvents(const TKvxDBDrawTreeIconEvent &drawTreeIcon,
+                                         const TKvxDBCheckNodeTypeEvent &checkNodeType,
+                                         const TKvxDBDrawACellEvent &drawACell)
+{
+    OnDrawTreeIcon = drawTreeIcon;
+    OnCheckNodeType = checkNodeType;
+    OnDrawACell = drawACell;
+}
