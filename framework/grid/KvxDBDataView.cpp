@@ -32,7 +32,8 @@ bool LocateOrFirst(TView *view, qint64 code)
 {
     if (view->LocateByPK(code))
         return true;
-    view->First();
+    if (view->Active())
+        view->First();
     return false;
 }
 

@@ -10,6 +10,7 @@
 // data module it owns the view, and releasing it frees the view and releases the module.
 // The four designer hooks are for a host's run-time designer; nothing here installs them.
 
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchTable.h"
 #include "platform/db/DataSource.h"
@@ -18,7 +19,6 @@
 #include <functional>
 
 class TKvxDBCustomGrid;
-class TKvxDBModule;
 
 class TKvxDBDataView : public TKvxDBSearchTable, public IKvxDBGenericDataView
 {

@@ -38,6 +38,7 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
+#include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
@@ -116,6 +117,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBTables"), KvxDBTables::Initialize, KvxDBTables::Finalize},
         {QStringLiteral("KvxDBSQLTable"), KvxDBSQLTable::RegisterClasses, {}},
         {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
+        // The view datasets and the data connection, which designers make by class name.
+        {QStringLiteral("KvxDBDataView"), KvxDBDataView::RegisterClasses, {}},
         {QStringLiteral("SqLiteDB"), SqLiteDB::RegisterClasses, {}},
         // Last: the titled forms made from here on find their information label's class.
         {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},

@@ -66,6 +66,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBTables",
                                   "KvxDBSQLTable",
                                   "KvxDBDataModule",
+                                  "KvxDBDataView",
                                   "SqLiteDB",
                                   "KvxLabels"};
     EXPECT_EQ(FrameworkModuleNames(), expected);
