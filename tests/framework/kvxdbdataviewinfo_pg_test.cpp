@@ -1,5 +1,5 @@
 // The data view description on the PostgreSQL test server: the rights check against the rights
-// rows of fixture 061 (user 9), and one record of NVIEW64 (fixture 060, codes beyond 32 bits)
+// rows of fixture 061 (user 8), and one record of NVIEW64 (fixture 060, codes beyond 32 bits)
 // opened, added and deleted through a test edit form answered by the scripted modal runner.
 
 #include "framework/grid/KvxDBDataViewInfo.h"
@@ -57,8 +57,8 @@ protected:
         ASSERT_TRUE(Settings.isValid());
         SavedConfigFolder = ConfigFolder;
         ConfigFolder = Settings.path() + u'/';
-        g_CurrentUserID = 9;
-        GetDrepturi(9);
+        g_CurrentUserID = 8;
+        GetDrepturi(8);
         Boxes = std::make_unique<TKvxScriptedBoxes>();
 
         Master = std::make_unique<TKvxDBMasterTable>(nullptr);

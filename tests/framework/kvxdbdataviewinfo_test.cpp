@@ -15,6 +15,7 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchTable.h"
 #include "platform/db/Params.h"
+#include "platform/db/SqlConnection.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "tests/support/qt_printers.h"
 
@@ -259,6 +260,7 @@ TEST(KvxDBDataViewInfoTest, DirectViewsNormaliseTheirTextAndForwardParameterBind
 
 TEST(KvxDBDataViewInfoTest, DetailedViewsAreKeptOnePerIdentifier)
 {
+    TSQLConnection connection(nullptr);
     TKvxDBDataViewInfo info(nullptr);
     info.SetDetailed(true);
     info.SetGetViewClosed(true);
@@ -267,6 +269,12 @@ TEST(KvxDBDataViewInfoTest, DetailedViewsAreKeptOnePerIdentifier)
     TDataSet *two = info.GetView(2);
     EXPECT_NE(two, one);
     EXPECT_EQ(info.FindView(2), two);
+
+    // A new connection reaches every dataset of the list.
+    info.SetSQLConnection(&connection);
+    EXPECT_EQ(info.SQLConnection(), &connection);
+    for (TDataSet *view : {one, two})
+        EXPECT_EQ(static_cast<TKvxDBSQLTable *>(view)->Connection(), &connection);
 
     // Taken out: no longer found, not freed (the caller has it now).
     QPointer<TDataSet> guardOne = one;
