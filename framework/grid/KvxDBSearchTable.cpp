@@ -1,6 +1,7 @@
 #include "framework/grid/KvxDBSearchTable.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/ProcTimeContor.h"
@@ -8,6 +9,7 @@
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
 #include "platform/db/Field.h"
 
 #include <QScopeGuard>
@@ -23,13 +25,20 @@ QString SchemaOf(const TSQLConnection *connection)
     return kvx ? kvx->Admin() : QString();
 }
 
-// The view properties a dataset carries (they are owned by it); nil when it carries none.
-TKvxDBDataViewProps *PropsOf(const TComponent *dataSet)
+QString OwnerName(const TComponent *component)
 {
-    for (int i = 0; i < dataSet->ComponentCount(); ++i)
-        if (auto *props = qobject_cast<TKvxDBDataViewProps *>(dataSet->Components(i)))
-            return props;
-    return nullptr;
+    return component->Owner() ? component->Owner()->Name() : QString();
+}
+
+// A view goes to its search form's initial code when it has a form that asks for one.
+void PositionOnSearchInitCode(TDataSet *view)
+{
+    TKvxDBDataViewProps *const props = GetDataViewProps(view);
+    if (!props)
+        return;
+    const auto *form = dynamic_cast<const IKvxDBSearchForm *>(props->SearchForm());
+    if (form && form->SearchInitCode() >= 0)
+        props->SetToPos(form->SearchStart(), form->SearchInitCode());
 }
 
 } // namespace
@@ -163,7 +172,7 @@ std::unique_ptr<TKvxDBSQLProperty> TKvxDBDirectSearchTable::CreateSQLProps()
 
 TKvxDBDataViewInfo *TKvxDBDirectSearchTable::ViewInfo() const
 {
-    TKvxDBDataViewProps *const props = PropsOf(this);
+    TKvxDBDataViewProps *const props = GetDataViewProps(this);
     return props ? props->Info() : nullptr;
 }
 
@@ -222,14 +231,53 @@ void TKvxDBDirectSearchTable::DoBeforeOpen()
 {
     SearchOpenPending = true;
     TKvxDBDataViewInfo *const info = ViewInfo();
-    SQL()->SetText(KvxDBCtrl32Global::ExpandSQLPlaceholders(SQL()->Text().trimmed(), HasSQLFilter(),
-                                                            SQLFilterText(), info));
+    if (info) {
+        const TKvxDBModule *const module = info->Module();
+        info->SaveName = (module ? module->Name() : QString()) + u'_' + info->Name();
+        if (info->IsCustomForm())
+            info->SaveName += u'_' + KvxSQLConnection::GetDenFirmaPresc(nullptr);
+        if (info->OnCustomizeSqlText) {
+            info->LoadSQLConfig();
+            info->OnCustomizeSqlText(info);
+        }
+    }
+    SetSQLText(RebuiltSQLText(info));
     TKvxDBSQLTable::DoBeforeOpen();
 }
 
 void TKvxDBDirectSearchTable::DoBeforeRefresh()
 {
+    TKvxDBDataViewInfo *const info = ViewInfo();
+    if (info && info->OnCustomizeSqlText) {
+        info->OnCustomizeSqlText(info);
+        FSQLProps->Assign(info->SQL());
+        SetSQLText(RebuiltSQLText(info));
+    }
     TKvxDBSQLTable::DoBeforeRefresh();
+}
+
+QString TKvxDBDirectSearchTable::RebuiltSQLText(TKvxDBDataViewInfo *info) const
+{
+    const QString text = info ? info->SQL()->Text() : SQL()->Text();
+    return KvxDBCtrl32Global::ExpandSQLPlaceholders(text.trimmed(), HasSQLFilter(), SQLFilterText(),
+                                                    info);
+}
+
+void TKvxDBDirectSearchTable::SetSQLText(const QString &text)
+{
+    if (text == SQL()->Text())
+        return;
+    if (!Active()) {
+        SQL()->SetText(text);
+        return;
+    }
+    // A new text closes the query, which a refresh must not do: the text is swapped under
+    // the open rows and the command made again from it.
+    TStringList *const sql = SQL();
+    const auto onChange = std::exchange(sql->OnChange, nullptr);
+    const auto restore = qScopeGuard([&] { sql->OnChange = onChange; });
+    sql->SetText(text);
+    DropCommand();
 }
 
 void TKvxDBDirectSearchTable::DoAfterOpen()
@@ -261,13 +309,40 @@ QString TKvxDBFilteredDirectSearchTable::SimpleSQLFilter() const
 void TKvxDBFilteredDirectSearchTable::SetSimpleSQLFilter(const QString &value)
 {
     FSQLProps->SetSimpleFilter(value);
-    if (FSQLFilteringEnabled && Active()) {
-        DisableControls();
-        const auto enable = qScopeGuard([this] { EnableControls(); });
-        Close();
+    TKvxDBDataViewInfo *const info = ViewInfo();
+    DisableControls();
+    const auto enable = qScopeGuard([this] { EnableControls(); });
+    if (FSQLFilteringEnabled && Active())
+        OpenWithFilter(info);
+    if (info && info->AfterFilterApplied)
+        info->AfterFilterApplied(this);
+    PositionOnSearchInitCode(this);
+}
+
+void TKvxDBFilteredDirectSearchTable::OpenWithFilter(TKvxDBDataViewInfo *info)
+{
+    Close();
+    const QString timing =
+        info ? QStringLiteral("Open View ") + OwnerName(info) + u'.' + info->Name()
+             : QStringLiteral("Open View ");
+    if (g_ProcTimer)
+        StartProcAnaliza(g_ProcTimer.get(), timing);
+    // Some views' plans are only usable without nested loops; the session gets them back
+    // whatever the open does.
+    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
+    const bool loopsOff = info && connection && info->ModifyNestedLoop;
+    if (loopsOff)
+        connection->SetNestedLoop(false);
+    {
+        const auto loopsBack = qScopeGuard([&] {
+            if (loopsOff)
+                connection->SetNestedLoop(true);
+        });
         Open();
         FetchAll();
     }
+    if (g_ProcTimer)
+        StopProcAnaliza(g_ProcTimer.get(), timing);
 }
 
 void TKvxDBFilteredDirectSearchTable::SetSQLFilteringEnabled(bool value)

@@ -176,6 +176,11 @@ protected:
     std::unique_ptr<TKvxDBSQLProperty> FSQLProps;
 
 private:
+    // The description's SQL (else the query's own text) with the placeholders filled for this
+    // table's filter.
+    QString RebuiltSQLText(TKvxDBDataViewInfo *info) const;
+    // Puts text into the query; an open query keeps its rows (a refresh runs the new text).
+    void SetSQLText(const QString &text);
     // Runs change (which applies a filter) and goes back to the current record when it is
     // still there.
     template<typename Change>
@@ -217,6 +222,9 @@ protected:
 private:
     // Closes and opens again; controls enabled again also on failure.
     void Reopen();
+    // Closes and opens with the current filter, timed, nested loops off while the description
+    // asks so (back on also when the open fails).
+    void OpenWithFilter(TKvxDBDataViewInfo *info);
 
     bool FSQLFilteringEnabled = false;
     std::unique_ptr<TKvxDBSQLTable> FPKDataset;
