@@ -70,20 +70,23 @@ TDataSet *TKvxDBDataViewInfo::CreateView(int ident)
     }
     case vmTable:
     case vmQuery: {
+        std::unique_ptr<TKvxDBDirectSearchTable> direct;
         if (FSQLFiltered)
-            view = std::make_unique<TKvxDBFilteredDirectDataView>(nullptr);
+            direct = std::make_unique<TKvxDBFilteredDirectDataView>(nullptr);
         else
-            view = std::make_unique<TKvxDBDirectDataView>(nullptr);
+            direct = std::make_unique<TKvxDBDirectDataView>(nullptr);
         // The description is looked up when the view binds its parameters, so a handler set
         // later still takes them.
-        view->OnBindParams = [self = QPointer<TKvxDBDataViewInfo>(this)](QObject *sender,
-                                                                         TParams &params) {
+        direct->OnBindParams = [self = QPointer<TKvxDBDataViewInfo>(this)](QObject *sender,
+                                                                           TParams &params) {
             if (self && self->OnBindParams)
                 self->OnBindParams(sender, params);
         };
         FSQL->SetText(FSQL->Text());
         if (FViewMode == vmTable && !FSQL->Text().toUpper().contains(QLatin1String("SELECT")))
             FSQL->SetText(QStringLiteral("SELECT * FROM ") + FSQL->Text());
+        direct->SetSQLProps(FSQL.get());
+        view = std::move(direct);
         break;
     }
     case vmUnknown:
