@@ -15,8 +15,8 @@ bool FillFieldCode(QString &script, const QString &codeText)
     bool ok = false;
     qint64 code = text.toLongLong(&ok);
     if (!ok) {
-        // A decimal value with nothing after its point ("3.00") is a whole number too.
-        const double value = text.toDouble(&ok);
+        // A decimal value with nothing after its point ("3.00", "3,00") is a whole number too.
+        const double value = NumberLiteral(text, false).toDouble(&ok);
         if (!ok || value != std::trunc(value) || std::abs(value) >= 9.0e18)
             return false;
         code = static_cast<qint64>(value);

@@ -280,10 +280,15 @@ TEST(KvxDBDataSource, PlaceholdersAreFilledAsSQLValues)
         const char *Code;
         bool Runs;
         const char *Script;
-    } codes[] = {{"12", true, "c = 12 or 12"}, {"-7", true, "c = -7 or -7"},
-                 {"3.00", true, "c = 3 or 3"}, {"4294967303", true, "c = 4294967303 or 4294967303"},
-                 {"12.5", false, nullptr},     {"", false, nullptr},
-                 {"1; drop", false, nullptr},  {"nan", false, nullptr}};
+    } codes[] = {{"12", true, "c = 12 or 12"},
+                 {"-7", true, "c = -7 or -7"},
+                 {"3.00", true, "c = 3 or 3"},
+                 {"3,00", true, "c = 3 or 3"},
+                 {"4294967303", true, "c = 4294967303 or 4294967303"},
+                 {"12.5", false, nullptr},
+                 {"", false, nullptr},
+                 {"1; drop", false, nullptr},
+                 {"nan", false, nullptr}};
     for (const auto &c : codes) {
         QString script = QStringLiteral("c = <FIELD> or <field>");
         EXPECT_EQ(FillFieldCode(script, QString::fromLatin1(c.Code)), c.Runs) << c.Code;
