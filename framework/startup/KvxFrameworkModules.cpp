@@ -39,6 +39,7 @@
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
 #include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
@@ -67,6 +68,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Ml3"), Ml3Init, Ml3Done},
         // Both wait cursors show the busy arrow from here on.
         {QStringLiteral("KvxWaitClock"), KvxWaitClockInit, KvxWaitClockDone},
+        // The data sources, the record data link's owner and the field-change proxy.
+        {QStringLiteral("KvxDBDataSource"), KvxDBDataSource::RegisterClasses, {}},
         // The edit form's classes and data sources; no screen form is open yet.
         {QStringLiteral("KvxDBEditForm"), KvxDBEditForm::Initialize, KvxDBEditForm::Finalize},
         {QStringLiteral("Ml0"), Ml0Init, Ml0Done},

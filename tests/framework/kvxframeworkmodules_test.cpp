@@ -34,6 +34,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml6",
                                   "Ml3",
                                   "KvxWaitClock",
+                                  "KvxDBDataSource",
                                   "KvxDBEditForm",
                                   "Ml0",
                                   "Ml2",
