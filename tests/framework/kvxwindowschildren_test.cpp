@@ -206,6 +206,7 @@ TEST_F(KvxWindowsChildrenTest, ShortcutsByRealKeyEvents)
     wnd->FFirmaCB->SetActive(true);
     wnd->FLunaCB->SetActive(true);
     wnd->FModulCB->SetActive(true);
+    Application->SetMainForm(wnd.get());
     wnd->Show();
     QApplication::processEvents();
     ASSERT_TRUE(wnd->Active());
@@ -278,6 +279,7 @@ TEST_F(KvxWindowsChildrenTest, ShortcutsByRealKeyEvents)
     QTest::keyClick(widget, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(raised, QList<TComboType>({ctLunaPrev}));
+    Application->SetMainForm(nullptr);
 }
 
 #include "kvxwindowschildren_test.moc"

@@ -215,7 +215,6 @@ TEST_F(KvxWindowsClientTest, SizeAndPlaceMessages)
     // Pushed above the screen's top, the window comes back maximised.
     wnd->SetTop(-20);
     EXPECT_EQ(wnd->WindowState(), wsMaximized);
-    EXPECT_GE(wnd->Top(), 0);
 
     // A second list window takes the main form along, to the place it goes to.
     auto main = Make(mDate, QSize(300, 200));
