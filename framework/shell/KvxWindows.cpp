@@ -80,14 +80,14 @@ TKvxMainWnd::TKvxMainWnd(TComponent *owner)
     WMSetCursorInProgress = false;
     ppi = 1.0;
     PpiScale = ppi;
-    // 2. The shortcut keys of the title bar; the hook's body decides.
+    // 2. The shortcut keys of the title bar; every key still reaches its window.
     if (!Designing()) {
         if (g_KeyHookId)
             Application->RemoveKeyHook(g_KeyHookId);
-        QPointer<TKvxMainWnd> self(this);
         g_KeyHookId = Application->AddKeyHook(
-            [self](unsigned short key, Qt::KeyboardModifiers modifiers, bool keyUp) {
-                return self && KvxShellHooks::ApplicationKey(self, key, modifiers, keyUp);
+            [](unsigned short key, Qt::KeyboardModifiers modifiers, bool keyUp) {
+                ShortcutKey(key, modifiers, keyUp);
+                return false;
             });
         FKeyHookId = g_KeyHookId;
     }
@@ -565,22 +565,6 @@ TForm *TKvxMainWnd::ExpGraf()
     if (!FExpGraf)
         FExpGraf = KvxShellHooks::CreateChartExport();
     return FExpGraf;
-}
-
-QRect TKvxMainWnd::GetChildrenRect()
-{
-    return QRect(QPoint(GetChildrenLeft(), GetChildrenTop()),
-                 QPoint(GetChildrenRight(), GetChildrenBott()));
-}
-
-int TKvxMainWnd::GetChildrenTop()
-{
-    return PSpeedBtns ? PSpeedBtns->Top() + PSpeedBtns->Height() : 0;
-}
-
-int TKvxMainWnd::GetChildrenBott()
-{
-    return PStatusBar ? PStatusBar->Top() : 0;
 }
 
 // --- Title-bar metrics ---------------------------------------------------------------------

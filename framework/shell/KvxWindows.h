@@ -11,8 +11,8 @@
 // parts (placed while MarginWidth is still the frame metric, 4), the build step makes the
 // descendant's components and Loaded sets MarginWidth 1 and TitleBarHeight 46, and the rest
 // (module labels, lists, logo, interface parts, size limits, marker files) runs before
-// OnCreate. The children, menu tree, idle check, action hooks and client background of the
-// later parts are reached through KvxShellHooks and answer their base values until then.
+// OnCreate. The child forms and shortcut keys live in KvxWindowsChildren.cpp, the client area
+// in KvxWindowsClient.cpp; parts not built yet are reached through KvxShellHooks.
 
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/shell/KvxTitleBarParts.h"
@@ -230,7 +230,7 @@ public:
     virtual void AddOperand(double) {}
     virtual int GetChildrenTop();
     virtual int GetChildrenBott();
-    virtual int GetChildrenLeft() { return FMinLeftChild; }
+    virtual int GetChildrenLeft();
     virtual int GetChildrenRight() { return Width() - 5; }
     virtual int GetMinimizedCount() { return 0; }
     // Runs the idle check unless the application is closing (AutoClose).
@@ -383,6 +383,48 @@ private:
     bool FActivatedByPress = false;
     // The next frame painting was asked for by the shell's own hover repaint.
     bool FOwnNCRepaint = false;
+
+    // --- Child windows, shortcut keys and client area ------------------------------------------
+public:
+    // Registers a child form and places it in the cascade of the children rectangle; a form
+    // already registered keeps its place. A title form's BufTop and BufLeft take the place.
+    void AddChild(TForm *aForm);
+    // Unregisters a child; while others remain, the form below it in the screen's activation
+    // order takes the focus.
+    void RemoveChild(TForm *aForm);
+    // nullptr for an index outside the list.
+    TForm *GetChild(int index) const;
+    // Closes every child; those that closed leave the list, those that refused stay. True when
+    // every one closed.
+    bool CloseAllChildren();
+    void InvalidateAllChildren();
+    // The extended browse forms among the children take the theme again.
+    void ApplyViewsDesign();
+    // The title-bar shortcuts (Ctrl+F, L, M, P, U) while no child is open; it acts on key
+    // presses only and lets every key through to its window.
+    static void ShortcutKey(unsigned short key, Qt::KeyboardModifiers modifiers, bool keyUp);
+    // The window's own mouse handling, for callers outside the window.
+    void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+
+    // The face picture was tiled at the last painting.
+    bool TileBmp = false;
+    // The board's selection rectangle while one is drawn.
+    QPointer<TControl> FResizeCursor;
+
+protected:
+    void DblClick() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    // The client area's messages (background, painting, size and place, mouse moves); true
+    // when the message was handled here.
+    bool ClientMessage(TMessage &message);
+    void PaintBackground(TCanvas &canvas);
+    bool PaintFace(TCanvas &canvas, const QRect &client);
+    void PaintGradient(TCanvas &canvas, const QRect &client);
+    void WindowPosChanging(const TWindowPos &pos);
 };
 
 // Start-up module: registers the shell's classes and connects the console's company header.

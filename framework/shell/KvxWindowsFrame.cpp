@@ -12,7 +12,6 @@
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxListDlg.h"
-#include "framework/shell/KvxShellHooks.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -111,6 +110,8 @@ void TKvxMainWnd::WndProc(TMessage &message)
 
 void TKvxMainWnd::Dispatch(TMessage &message)
 {
+    if (ClientMessage(message))
+        return;
     switch (message.Msg) {
     case WM_NCHITTEST:
         TForm::Dispatch(message);
@@ -579,7 +580,7 @@ void TKvxMainWnd::ExecuteClick(LRESULT code)
         combo(ctModul);
         break;
     case HT_EXIT:
-        if (ClassName() != QLatin1String("TKXListeDoc") && !KvxShellHooks::CloseAllChildren(this))
+        if (ClassName() != QLatin1String("TKXListeDoc") && !CloseAllChildren())
             break;
         if (self)
             Perform(WM_SYSCOMMAND, SC_CLOSE);

@@ -1509,7 +1509,11 @@ void TWinControl::SetFocus()
         form->SetActiveControl(this);
         return;
     }
-    Handle()->setFocus(Qt::OtherFocusReason);
+    QWidget *handle = Handle();
+    // A window of its own becomes the active window as the focus moves into it.
+    if (handle->isWindow() && handle->isVisible() && !handle->isActiveWindow())
+        handle->activateWindow();
+    handle->setFocus(Qt::OtherFocusReason);
 }
 
 int TWinControl::TabOrder() const

@@ -1,6 +1,7 @@
 // The main-window shell: its construction and settings, the title bar's parts and their
 // placement, the hit test, the click machine driven by real mouse events, and the bar's pixels.
 
+#include "KvxMainWndFixture.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
@@ -9,7 +10,6 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
-#include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -66,32 +66,19 @@ TScreenMetrics MetricsOfWidth(int width, QRect workArea = {})
     return m;
 }
 
-class KvxWindowsTest : public testing::Test
+class KvxWindowsTest : public KvxMainWndFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!MLCtrl32)
-            MLCtrl32Init();
-        if (!GlobalImageSource)
-            InitKvxImageSource();
-        if (!DesignObjects[0])
-            InitDesignModule();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        SetProgramFolder(Folder.path());
-        Screen->SetMetrics(MetricsOfWidth(1920));
+        KvxMainWndFixture::SetUp();
         TTestMainWnd::NextKind = mService;
         RightClickAnswers = true;
         ControlFontSize = 9;
     }
     void TearDown() override
     {
-        Screen->SetMetrics(std::nullopt);
-        SetProgramFolder(QString());
-        KvxShellHooks::CloseAllChildren = [](TKvxMainWnd *) { return true; };
+        KvxMainWndFixture::TearDown();
         AutoTestMode = false;
         AutoTestGenerate = false;
     }
@@ -105,7 +92,6 @@ protected:
         AtomicWriteFile(QDir(Folder.path()).filePath(QStringLiteral("Defaults.Ini")),
                         text.toUtf8());
     }
-    QTemporaryDir Folder;
 };
 
 // Shows the window and makes it the active one.
@@ -432,9 +418,17 @@ TEST_F(KvxWindowsTest, ClickMachineWithRealMouseEvents)
     closed = false;
     wnd->Show();
     QApplication::processEvents();
-    KvxShellHooks::CloseAllChildren = [](TKvxMainWnd *) { return false; };
+    auto refusing = std::make_unique<TForm>(nullptr);
+    refusing->OnCloseQuery = [](QObject *, bool &canClose) { canClose = false; };
+    refusing->ShowNoActivate();
+    wnd->AddChild(refusing.get());
+    wnd->Show();
+    QApplication::processEvents();
     Click(*wnd, close, close);
     EXPECT_FALSE(closed);
+    EXPECT_TRUE(refusing->Visible());
+    wnd->RemoveChild(refusing.get());
+    refusing.reset();
 
     // A release while a selector's dialog is up is ignored, and an error in the action
     // still gives the interface parts their states back.
