@@ -44,6 +44,7 @@ class TLabel;
 class TPanel;
 class TSpeedButton;
 class TSplitter;
+class TTreeHolder;
 
 namespace KvxWindowsTypes {
 Q_NAMESPACE
@@ -207,7 +208,7 @@ public:
     virtual void DrawFrame();
     virtual void InitVariables();
     virtual QRect TreeMenuRect() { return ChildrenRect(); }
-    virtual void MakeMenuTree(QObject *) {}
+    virtual void MakeMenuTree(QObject *sender);
     virtual void FrmCustomExecute(QObject *) {}
     virtual void ApplyDesign(bool) {}
     virtual int TopActionCenter() { return 0; }
@@ -282,7 +283,7 @@ public:
     // Hosts.
     QPointer<QObject> MainActionManager;
     std::unique_ptr<TStringList> MenuOrigItems;
-    QObject *MenuTreeHolder = nullptr;
+    QPointer<TTreeHolder> MenuTreeHolder;
     QObject *ABO_Obj = nullptr;
     QPointer<TAction> NullAction;
     std::unique_ptr<TKvxButtonList> Botoane;
@@ -317,6 +318,14 @@ public:
     bool SearchActionEnabled = false;
     bool PInfoEnabled = false;
     bool PStatusBarEnabled = false;
+
+    // --- Menu tree (KvxWindowsMenuTree.cpp) --------------------------------------------------
+    // Styles the holder in the theme of Kind; nothing while designing or without a holder.
+    void InitMenuTree();
+    // The menu button: down lends the tree to the window, up saves its state and takes it back.
+    void BMenuClick(QObject *sender);
+    // Saves the tree's state, takes the holder's parts back and frees it; nothing without one.
+    void FreeMenuTreeHolder();
 
 protected:
     // Forms built in code make their components here; the shell itself has none, and a
