@@ -4,6 +4,7 @@
 #include "platform/rtl/IdentRegistry.h"
 #include "platform/rtl/RtlClasses.h"
 #include "platform/toolkit/ActnList.h"
+#include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/CheckLst.h"
 #include "platform/toolkit/ColorNames.h"
@@ -91,6 +92,11 @@ void RegisterComponents()
     RegisterClass<TMenuItem>();
     RegisterClass<TActionList>();
     RegisterClass<TAction>();
+    RegisterClass<TActionManager>();
+    RegisterClass<TActionMainMenuBar>();
+    RegisterClass<TActionPopupMenu>();
+    RegisterClass<TCustomMenuButton>();
+    RegisterClass<TCustomMenuItem>();
     RegisterClass<TOpenDialog>();
     RegisterClass<TSaveDialog>();
     RegisterClass<TColorDialog>();

@@ -18,6 +18,18 @@ inline void Send(QWidget *widget, QEvent::Type type, const QPoint &global,
     QCoreApplication::sendEvent(widget, &event);
 }
 
+// A press and a release of button at a screen point, given to widget.
+inline void Click(QWidget *widget, const QPoint &global, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF local = widget->mapFromGlobal(QPointF(global));
+    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), button, button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 // Presses at from, moves in two steps to to and releases there, all on widget (the one Qt
 // gives the mouse to for the whole drag).
 inline void Drag(QWidget *widget, const QPoint &from, const QPoint &to)
