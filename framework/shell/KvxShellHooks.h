@@ -1,6 +1,6 @@
 #pragma once
 // Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
-// children and their closing, the menu tree's saved state, the change log, the chart forms,
+// children and their closing, the menu tree's saved state, the chart forms,
 // the input dialogs' metrics and the marker-file probe. Each answers neutrally until its part
 // installs it: every key passes on, every child counts as closed, nothing is written, shown or
 // made, and no marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
@@ -22,8 +22,6 @@ inline std::function<bool(TKvxMainWnd *wnd, unsigned short key, Qt::KeyboardModi
         [](TKvxMainWnd *, unsigned short, Qt::KeyboardModifiers, bool) { return false; };
 // Closes the window's child forms; true when every one closed.
 inline std::function<bool(TKvxMainWnd *wnd)> CloseAllChildren = [](TKvxMainWnd *) { return true; };
-// Writes the window's pending field-change records to the change log.
-inline std::function<void(TKvxMainWnd *wnd)> WriteChangeLog = [](TKvxMainWnd *) {};
 // Saves the menu tree's state (suite module number, whether the window is a list window).
 inline std::function<void(TKvxMainWnd *wnd, int suiteModule, bool isListe)> SaveTree =
     [](TKvxMainWnd *, int, bool) {};
