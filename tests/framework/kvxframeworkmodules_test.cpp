@@ -59,6 +59,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxCtrl32Global",
                                   "KvxHolder",
                                   "KvxWindows",
+                                  "KvxActionMainMenu",
                                   "KvxErrors",
                                   "KvxDBRoutines",
                                   "KvxDBTables",
