@@ -1,9 +1,9 @@
 #pragma once
 // Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
-// children and their closing, the change log, the chart forms, the input dialogs' metrics, the
-// marker-file probe and the menu tree's lexicon. Each answers neutrally until its part installs
-// it: every key passes on, every child counts as closed, nothing is written, shown, made or
-// translated, and no marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
+// children and their closing, the chart forms, the input dialogs' metrics, the marker-file
+// probe and the menu tree's lexicon. Each answers neutrally until its part installs it: every
+// key passes on, every child counts as closed, nothing is shown, made or translated, and no
+// marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
 // data layer shows through too.
 
 #include <QString>
@@ -26,8 +26,6 @@ inline std::function<bool(TKvxMainWnd *wnd, unsigned short key, Qt::KeyboardModi
         [](TKvxMainWnd *, unsigned short, Qt::KeyboardModifiers, bool) { return false; };
 // Closes the window's child forms; true when every one closed.
 inline std::function<bool(TKvxMainWnd *wnd)> CloseAllChildren = [](TKvxMainWnd *) { return true; };
-// Writes the window's pending field-change records to the change log.
-inline std::function<void(TKvxMainWnd *wnd)> WriteChangeLog = [](TKvxMainWnd *) {};
 // The base-language lexicon's translations of menu texts (each without "&"; the lexicon
 // normalises its keys itself), one entry per text, empty where the lexicon has none.
 inline std::function<std::vector<std::optional<QString>>(const QStringList &texts)>

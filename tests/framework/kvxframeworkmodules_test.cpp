@@ -60,6 +60,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxHolder",
                                   "KvxWindows",
                                   "KvxTreeHolder",
+                                  "KvxActionMainMenu",
                                   "KvxErrors",
                                   "KvxDBRoutines",
                                   "KvxDBTables",
