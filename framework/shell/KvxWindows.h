@@ -16,6 +16,7 @@
 
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/shell/KvxTitleBarParts.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Forms.h"
@@ -48,7 +49,6 @@ class TPanel;
 class TPopupMenu;
 class TSpeedButton;
 class TSplitter;
-class TTreeHolder;
 class TTreeView;
 
 namespace KvxWindowsTypes {
