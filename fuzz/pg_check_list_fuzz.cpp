@@ -2,9 +2,13 @@
 // action's key (or, after a NUL, a user name), the rest the list's lines. The line found must be
 // the first non-empty one holding the bracketed key; every line gets exactly one state; the
 // line forms of the four states are read back as what they were written for; a lock file's
-// holder is its first line. A crash, a read past the end or a broken rule is a bug.
+// holder is its first line. The main window's reading of the list splits every line back into
+// prefix, key and suffix, and its pending captions carry the mark once; the change-log
+// statement of the head's fields (split at NUL) reads back to those fields. A crash, a read past
+// the end or a broken rule is a bug.
 
 #include "framework/forms/KvxCtrl32GlobalPGText.h"
+#include "framework/shell/KvxWindowsActionsText.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,6 +66,69 @@ void CheckForms(const QString &key, const QString &rawUser, const QString &doneM
     Require(RecognisePGActionLine(DoneLine(key, doneMark), doneMark).State == TPGActionState::Done);
 }
 
+void CheckMainWindowLine(const QString &line)
+{
+    using namespace KvxWindowsActionsText;
+    const TCheckListLine split = SplitCheckListLine(line);
+    if (!split.NamesAction) {
+        const qsizetype open = line.indexOf(u'[');
+        Require(open < 0 || line.indexOf(u']', open) < 0);
+        return;
+    }
+    Require(split.Prefix + u'[' + split.Key + u']' + split.Suffix == line);
+    Require(!split.Prefix.contains(u'[') && !split.Key.contains(u']'));
+    int tag = 0;
+    if (CheckListTag(split.Key, tag))
+        Require(QString::number(tag) == split.Key || split.Key.startsWith(u'-') ||
+                split.Key.startsWith(u'0'));
+    const QString mark = QStringLiteral("???.");
+    const QString pending = PendingCaption(line, mark);
+    Require(pending.startsWith(mark));
+    // A second run keeps the caption, unless what follows the mark starts with a point that
+    // the mark's own point makes into "...".
+    if (!pending.mid(mark.size()).startsWith(u'.'))
+        Require(PendingCaption(pending, mark) == pending);
+}
+
+// The statement's quoted values, read as SQL reads them.
+QStringList QuotedValues(const QString &statement)
+{
+    QStringList values;
+    qsizetype i = statement.indexOf(QStringLiteral(",-1,"));
+    Require(i > 0);
+    i += 4;
+    while (i < statement.size() && statement[i] == u'\'') {
+        QString value;
+        ++i;
+        for (;; ++i) {
+            Require(i < statement.size());
+            if (statement[i] != u'\'')
+                value += statement[i];
+            else if (i + 1 < statement.size() && statement[i + 1] == u'\'')
+                value += statement[++i];
+            else
+                break;
+        }
+        values << value;
+        ++i;
+        if (i < statement.size() && statement[i] == u',')
+            ++i;
+    }
+    return values;
+}
+
+void CheckChangeLog(const QString &head)
+{
+    using namespace KvxWindowsActionsText;
+    QStringList fields = head.split(QChar(0));
+    while (fields.size() < 6)
+        fields << QString();
+    const TChangeLogRow row{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    const QString statement = ChangeLogInsert(row);
+    Require(QuotedValues(statement) == fields.mid(1, 5));
+    Require(statement.endsWith(QStringLiteral(");\r")));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -86,6 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         CheckForms(key, user, doneMark);
     }
+    for (const QString &line : lines)
+        CheckMainWindowLine(line);
+    CheckMainWindowLine(head);
+    CheckChangeLog(head);
     const QString name = PGActionDisplayName(head);
     Require(name.size() <= head.size());
     Require(!name.contains(u']'));

@@ -15,6 +15,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxShellHooks.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -129,10 +130,7 @@ TKvxMainWnd::TKvxMainWnd(TComponent *owner)
         ReadBigFont();
     // 13.
     MakeTitleBarParts();
-    FFirmaCB->InactiveLabel =
-        narrow ? QStringLiteral("F:") : CtrlText(&TMLCtrl32::mlFirma, "Firma: ");
-    FLunaCB->InactiveLabel =
-        narrow ? QStringLiteral("LL:") : CtrlText(&TMLCtrl32::mlLunaLucru, "Luna lucru: ");
+    SetSelectorLabels(narrow);
     FFirmaCB->ActiveLabel = QStringLiteral("?");
     FLunaCB->ActiveLabel = QStringLiteral("?");
     // 14.
@@ -143,15 +141,15 @@ TKvxMainWnd::TKvxMainWnd(TComponent *owner)
 
 TKvxMainWnd::~TKvxMainWnd()
 {
+    // The tree holder is one of the components that go with OnDestroy: its state is saved and
+    // its parts taken back before.
+    if (MenuTreeHolder && !Designing())
+        FreeMenuTreeHolder();
     // OnDestroy first, while the components exist.
     RunDestroyHandlers();
     if (InternalLabelUsersDblClick && LabelUsers)
         LabelUsers->OnDblClick = nullptr;
-    try {
-        KvxShellHooks::WriteChangeLog(this);
-    } catch (...) {
-        // The change log is a record of edits; its failure must not keep the window alive.
-    }
+    WriteChangeLog();
     MenuOrigItems.reset();
     try {
         delete FPrevGraf.data();
@@ -173,13 +171,6 @@ TKvxMainWnd::~TKvxMainWnd()
         // The rest of the destruction runs whatever failed here.
     }
     Botoane.reset();
-    if (MenuTreeHolder && !Designing()) {
-        try {
-            KvxShellHooks::SaveTree(this, g_SuiteModule, FKind == mListe);
-        } catch (...) {
-            // The tree's state is a convenience.
-        }
-    }
     delete NullAction.data();
 }
 
@@ -217,21 +208,7 @@ void TKvxMainWnd::Loaded()
 void TKvxMainWnd::DoCreate()
 {
     // 16.
-    if (FModulCB) {
-        switch (FKind) {
-        case mDate:
-        case mRetail:
-            FModulCB->FLabel = CtrlText(&TMLCtrl32::mlDate, "Date");
-            FModulCB->FLabelSpre = CtrlText(&TMLCtrl32::mlSpreListe, "Spre LISTE");
-            break;
-        case mListe:
-            FModulCB->FLabel = CtrlText(&TMLCtrl32::mlListe, "Liste");
-            FModulCB->FLabelSpre = CtrlText(&TMLCtrl32::mlSpreDate, "Spre DATE");
-            break;
-        default:
-            break;
-        }
-    }
+    SetModuleSwitchLabels();
     // 17.
     Botoane = std::make_unique<TKvxButtonList>();
     PrimaData = true;
@@ -278,6 +255,33 @@ void TKvxMainWnd::DoCreate()
     // 23.
     MenuOrigItems = std::make_unique<TStringList>();
     TForm::DoCreate();
+}
+
+void TKvxMainWnd::SetSelectorLabels(bool compact)
+{
+    FFirmaCB->InactiveLabel =
+        compact ? QStringLiteral("F:") : CtrlText(&TMLCtrl32::mlFirma, "Firma: ");
+    FLunaCB->InactiveLabel =
+        compact ? QStringLiteral("LL:") : CtrlText(&TMLCtrl32::mlLunaLucru, "Luna lucru: ");
+}
+
+void TKvxMainWnd::SetModuleSwitchLabels()
+{
+    if (!FModulCB)
+        return;
+    switch (FKind) {
+    case mDate:
+    case mRetail:
+        FModulCB->FLabel = CtrlText(&TMLCtrl32::mlDate, "Date");
+        FModulCB->FLabelSpre = CtrlText(&TMLCtrl32::mlSpreListe, "Spre LISTE");
+        break;
+    case mListe:
+        FModulCB->FLabel = CtrlText(&TMLCtrl32::mlListe, "Liste");
+        FModulCB->FLabelSpre = CtrlText(&TMLCtrl32::mlSpreDate, "Spre DATE");
+        break;
+    default:
+        break;
+    }
 }
 
 void TKvxMainWnd::ProbeMarkerFiles()
@@ -550,8 +554,6 @@ void TKvxMainWnd::SynchronizePos(TKvxMainWnd *martor)
     if (martor)
         SetBounds(martor->Left(), martor->Top(), martor->Width(), martor->Height());
 }
-
-void TKvxMainWnd::RezolvaActiuniPG() {}
 
 TForm *TKvxMainWnd::PrevGraf()
 {

@@ -16,6 +16,7 @@
 
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/shell/KvxTitleBarParts.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Forms.h"
@@ -33,7 +34,9 @@ inline bool g_AppClosing = false;
 // then close without asking and without saving their settings.
 inline bool g_ForcedClose = false;
 
+class IKvxReader;
 class TAction;
+class TActionManager;
 class TBitmap;
 class TButton;
 class TGraphic;
@@ -44,9 +47,12 @@ class TKvxPaintedPanel;
 class TKvxTouchButton;
 class TKvxTransparentPanel;
 class TLabel;
+class TKvxActionMainMenuBar;
 class TPanel;
+class TPopupMenu;
 class TSpeedButton;
 class TSplitter;
+class TTreeView;
 
 namespace KvxWindowsTypes {
 Q_NAMESPACE
@@ -215,9 +221,9 @@ public:
     virtual void DrawFrame();
     virtual void InitVariables();
     virtual QRect TreeMenuRect() { return ChildrenRect(); }
-    virtual void MakeMenuTree(QObject *) {}
+    virtual void MakeMenuTree(QObject *sender);
     virtual void FrmCustomExecute(QObject *) {}
-    virtual void ApplyDesign(bool) {}
+    virtual void ApplyDesign(bool recreateFace);
     virtual int TopActionCenter() { return 0; }
     virtual void ExecActionCenter(int) {}
     virtual void NothingExecute(QObject *) {}
@@ -291,7 +297,7 @@ public:
     // Hosts.
     QPointer<QObject> MainActionManager;
     std::unique_ptr<TStringList> MenuOrigItems;
-    QObject *MenuTreeHolder = nullptr;
+    QPointer<TTreeHolder> MenuTreeHolder;
     QObject *ABO_Obj = nullptr;
     QPointer<TAction> NullAction;
     std::unique_ptr<TKvxButtonList> Botoane;
@@ -327,6 +333,48 @@ public:
     bool PInfoEnabled = false;
     bool PStatusBarEnabled = false;
 
+    // --- Menu tree (KvxWindowsMenuTree.cpp) --------------------------------------------------
+    // Styles the holder in the theme of Kind; nothing while designing or without a holder.
+    void InitMenuTree();
+    // The menu button: down lends the tree to the window, up saves its state and takes it back.
+    void BMenuClick(QObject *sender);
+    // Saves the tree's state, takes the holder's parts back and frees it; nothing without one.
+    void FreeMenuTreeHolder();
+
+    // --- Shell actions: translation, buttons, theme, check list (KvxWindowsActions.cpp) -------
+    // Records the designed menu captions and the buttons (buttonsTo), and translates the
+    // window's components, or only aCompon, while MultiLanguageOn is on.
+    void SolveComponents(bool buttonsTo, TComponent *aCompon);
+    // Fills Botoane once.
+    void GetButtons();
+    // The selectors' and the module switch's labels again, after a change of language.
+    void ResetLang();
+    QString GetCaptionFromAction(QObject *sender, const QString &defCaption);
+    // The translation tree of the menu: a root per action bar, the items and sub-items below.
+    void MakeMenuTreeLexicon(TTreeView *sender);
+    void MakeNice(TKvxActionMainMenuBar *actionBar, TFontStyles fStyle);
+    void EnableSpeedBtns(TPanel *panel, bool valid, int tip);
+    void ArataBtnInactive(TPopupMenu *popupAction);
+    void AscundeBtnInactive(TPopupMenu *popupAction);
+    // The form translation reader while SolveComponents runs.
+    IKvxReader *CurrentReaderT = nullptr;
+
+private:
+    // The selectors' inactive labels (compact: the narrow screen's short ones) and the module
+    // switch's labels by Kind; KvxWindows.cpp, shared with construction.
+    void SetSelectorLabels(bool compact);
+    void SetModuleSwitchLabels();
+    void TranslateComponent(TComponent *component);
+    void RecordMenuItems(TActionManager *manager);
+    // ApplyDesign's last step: the menu button's picture and handler, and its state.
+    void ApplyMenuButtonDesign();
+    // WM_ENABLE: the listed buttons follow the window, keeping what each was before.
+    bool EnableListedButtons(bool enabling);
+    // Appends the pending field-change rows to "Mesaje/NotifyModifTable.txt"; the rows leave
+    // the table only once the file is written.
+    void WriteChangeLog();
+
+public:
 protected:
     // Forms built in code make their components here; the shell itself has none, and a
     // descendant that makes none has no description.

@@ -131,6 +131,11 @@ void TKvxMainWnd::Dispatch(TMessage &message)
             GetMinMaxInfo(*reinterpret_cast<TMinMaxInfo *>(message.LParam));
         message.Result = 0;
         return;
+    case WM_ENABLE:
+        // Without listed buttons the message is left alone.
+        if (!EnableListedButtons(message.WParam != 0))
+            return;
+        break;
     case WM_NCLBUTTONDBLCLK:
         if (message.WParam != HTCAPTION)
             break;

@@ -44,6 +44,7 @@
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/AutoClose.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
@@ -109,6 +110,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxWindows"), KvxWindowsInit, KvxWindowsDone},
         // The idle screen is a titled form of the shell.
         {QStringLiteral("AutoClose"), AutoCloseInit, {}},
+        // The menu tree's holder, and the move panels' snap to the main window's child area.
+        {QStringLiteral("KvxTreeHolder"), KvxTreeHolderInit, KvxTreeHolderDone},
         // The themed menu bar and its parts, which main windows put on their menu pages.
         {QStringLiteral("KvxActionMainMenu"), KvxActionMainMenuInit, {}},
         // The one exception handler, from here to the end of the run.

@@ -61,6 +61,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxHolder",
                                   "KvxWindows",
                                   "AutoClose",
+                                  "KvxTreeHolder",
                                   "KvxActionMainMenu",
                                   "KvxErrors",
                                   "KvxDBRoutines",
