@@ -1,15 +1,19 @@
 #pragma once
 // Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
-// children and their closing, the menu tree's saved state, the chart forms,
-// the input dialogs' metrics and the marker-file probe. Each answers neutrally until its part
-// installs it: every key passes on, every child counts as closed, nothing is written, shown or
-// made, and no marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
+// children and their closing, the chart forms, the input dialogs' metrics, the marker-file
+// probe and the menu tree's lexicon. Each answers neutrally until its part installs it: every
+// key passes on, every child counts as closed, nothing is written, shown, made or translated,
+// and no marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
 // data layer shows through too.
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <functional>
+#include <optional>
+#include <vector>
 
+class QObject;
 class TForm;
 class TKvxMainWnd;
 
@@ -22,9 +26,13 @@ inline std::function<bool(TKvxMainWnd *wnd, unsigned short key, Qt::KeyboardModi
         [](TKvxMainWnd *, unsigned short, Qt::KeyboardModifiers, bool) { return false; };
 // Closes the window's child forms; true when every one closed.
 inline std::function<bool(TKvxMainWnd *wnd)> CloseAllChildren = [](TKvxMainWnd *) { return true; };
-// Saves the menu tree's state (suite module number, whether the window is a list window).
-inline std::function<void(TKvxMainWnd *wnd, int suiteModule, bool isListe)> SaveTree =
-    [](TKvxMainWnd *, int, bool) {};
+// The base-language lexicon's translations of menu texts (each without "&"; the lexicon
+// normalises its keys itself), one entry per text, empty where the lexicon has none.
+inline std::function<std::vector<std::optional<QString>>(const QStringList &texts)>
+    TranslateByBaseLexicon =
+        [](const QStringList &texts) { return std::vector<std::optional<QString>>(texts.size()); };
+// Rebuilds the lexicon.
+inline std::function<void(QObject *sender)> GenerateLexicon = [](QObject *) {};
 // The chart preview and export forms, made with the application as owner; nullptr until they
 // exist.
 inline std::function<TForm *()> CreateChartPrintPreview = []() -> TForm * { return nullptr; };

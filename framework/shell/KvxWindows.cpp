@@ -15,6 +15,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxShellHooks.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -166,13 +167,8 @@ TKvxMainWnd::~TKvxMainWnd()
         // The rest of the destruction runs whatever failed here.
     }
     Botoane.reset();
-    if (MenuTreeHolder && !Designing()) {
-        try {
-            KvxShellHooks::SaveTree(this, g_SuiteModule, FKind == mListe);
-        } catch (...) {
-            // The tree's state is a convenience.
-        }
-    }
+    if (MenuTreeHolder && !Designing())
+        FreeMenuTreeHolder();
     delete NullAction.data();
 }
 

@@ -49,6 +49,7 @@ class TPopupMenu;
 class TSpeedButton;
 class TSplitter;
 class TTreeView;
+class TTreeHolder;
 
 namespace KvxWindowsTypes {
 Q_NAMESPACE
@@ -212,7 +213,7 @@ public:
     virtual void DrawFrame();
     virtual void InitVariables();
     virtual QRect TreeMenuRect() { return ChildrenRect(); }
-    virtual void MakeMenuTree(QObject *) {}
+    virtual void MakeMenuTree(QObject *sender);
     virtual void FrmCustomExecute(QObject *) {}
     virtual void ApplyDesign(bool recreateFace);
     virtual int TopActionCenter() { return 0; }
@@ -287,7 +288,7 @@ public:
     // Hosts.
     QPointer<QObject> MainActionManager;
     std::unique_ptr<TStringList> MenuOrigItems;
-    QObject *MenuTreeHolder = nullptr;
+    QPointer<TTreeHolder> MenuTreeHolder;
     QObject *ABO_Obj = nullptr;
     QPointer<TAction> NullAction;
     std::unique_ptr<TKvxButtonList> Botoane;
@@ -322,6 +323,14 @@ public:
     bool SearchActionEnabled = false;
     bool PInfoEnabled = false;
     bool PStatusBarEnabled = false;
+
+    // --- Menu tree (KvxWindowsMenuTree.cpp) --------------------------------------------------
+    // Styles the holder in the theme of Kind; nothing while designing or without a holder.
+    void InitMenuTree();
+    // The menu button: down lends the tree to the window, up saves its state and takes it back.
+    void BMenuClick(QObject *sender);
+    // Saves the tree's state, takes the holder's parts back and frees it; nothing without one.
+    void FreeMenuTreeHolder();
 
     // --- Shell actions: translation, buttons, theme, check list (KvxWindowsActions.cpp) -------
     // Records the designed menu captions and the buttons (buttonsTo), and translates the

@@ -1,9 +1,14 @@
 #include "platform/toolkit/TreeView.h"
 
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/ScrollBox.h"
+#include "platform/toolkit/StdEdits.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QStyle>
 #include <algorithm>
 
 namespace {
@@ -11,8 +16,58 @@ namespace {
 constexpr int ButtonHalf = 4;
 constexpr int TextGap = 2;
 constexpr int LineStep = 8;
+// The window timer of a click that will edit the selected node's label.
+constexpr WPARAM EditClickTimer = 1;
+// Room the label editor keeps beyond the text for typing.
+constexpr int EditSlack = 24;
 
 } // namespace
+
+// The in-place editor of a node's label: Enter keeps the text, Escape drops it, and leaving
+// the editor keeps it.
+class TTreeLabelEdit : public TCustomEdit
+{
+public:
+    explicit TTreeLabelEdit(TCustomTreeView *tree)
+        : TCustomEdit(nullptr)
+        , FTree(tree)
+    {}
+
+    void KeyDown(WORD &key, TShiftState shift) override
+    {
+        TCustomEdit::KeyDown(key, shift);
+        if (key != VK_RETURN && key != VK_ESCAPE)
+            return;
+        const bool cancel = key == VK_ESCAPE;
+        key = 0;
+        if (FTree)
+            FTree->EndEdit(cancel);
+    }
+    void KeyPress(QChar &key) override
+    {
+        // Enter and Escape end the edit on key-down; their characters type nothing.
+        if (key == QChar(VK_RETURN) || key == QChar(VK_ESCAPE)) {
+            key = QChar();
+            return;
+        }
+        TCustomEdit::KeyPress(key);
+    }
+
+protected:
+    bool WantsKey(WORD key) const override
+    {
+        return key == VK_RETURN || key == VK_ESCAPE || TCustomEdit::WantsKey(key);
+    }
+    void DoExit() override
+    {
+        TCustomEdit::DoExit();
+        if (FTree)
+            FTree->EndEdit(false);
+    }
+
+private:
+    QPointer<TCustomTreeView> FTree;
+};
 
 // ---------------------------------------------------------------------------------------------
 // TTreeNode
@@ -261,6 +316,49 @@ void TTreeNode::DeleteChildren()
         FOwner->Delete(FChildren.back().get());
 }
 
+bool TTreeNode::EditText()
+{
+    TCustomTreeView *tree = TreeView();
+    return tree && tree->BeginEdit(this);
+}
+
+void TTreeNode::EndEdit(bool cancel)
+{
+    TCustomTreeView *tree = TreeView();
+    if (tree && tree->FEditNode == this)
+        tree->EndEdit(cancel);
+}
+
+bool TTreeNode::AlphaSort(bool recurse)
+{
+    return CustomSort(nullptr, 0, recurse);
+}
+
+bool TTreeNode::CustomSort(const TTVCompare &compare, qint64 data, bool recurse)
+{
+    SortChildren(compare, data, recurse);
+    FOwner->StructureChanged();
+    return true;
+}
+
+void TTreeNode::SortChildren(const TTVCompare &compare, qint64 data, bool recurse)
+{
+    TCustomTreeView *tree = TreeView();
+    const auto order = [&](const std::unique_ptr<TTreeNode> &a,
+                           const std::unique_ptr<TTreeNode> &b) {
+        if (compare)
+            return compare(a.get(), b.get(), data) < 0;
+        if (tree)
+            return tree->CompareNodes(a.get(), b.get(), data) < 0;
+        return AnsiCompareText(a->FText, b->FText) < 0;
+    };
+    std::stable_sort(FChildren.begin(), FChildren.end(), order);
+    if (!recurse)
+        return;
+    for (const auto &child : FChildren)
+        child->SortChildren(compare, data, true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TTreeNodes
 
@@ -401,9 +499,80 @@ TCustomTreeView::TCustomTreeView(TComponent *owner)
 
 TCustomTreeView::~TCustomTreeView()
 {
-    // Node deletions no longer concern a tree that is going away.
+    // Node deletions no longer concern a tree that is going away, nor does an open edit.
+    FEditNode = nullptr;
+    FPendingEdit = nullptr;
+    FEditor.reset();
     FSelected = nullptr;
     FItems->FOwner = nullptr;
+}
+
+TCustomEdit *TCustomTreeView::EditControl() const
+{
+    return FEditNode ? FEditor.get() : nullptr;
+}
+
+bool TCustomTreeView::CanEdit(TTreeNode *node)
+{
+    bool allow = true;
+    if (OnEditing)
+        OnEditing(this, node, allow);
+    return allow;
+}
+
+void TCustomTreeView::Edit(TTreeNode *node, QString &s)
+{
+    if (OnEdited)
+        OnEdited(this, node, s);
+}
+
+bool TCustomTreeView::BeginEdit(TTreeNode *node)
+{
+    FPendingEdit = nullptr;
+    KillTimer(EditClickTimer);
+    if (FReadOnly || !node || node->TreeView() != this)
+        return false;
+    if (FEditNode == node)
+        return true;
+    EndEdit(false);
+    if (!SetSelected(node) || !CanEdit(node))
+        return false;
+    node->MakeVisible();
+    if (!FEditor)
+        FEditor = std::make_unique<TTreeLabelEdit>(this);
+    FEditNode = node;
+    const QRect text = node->DisplayRect(true);
+    const QRect area = RowArea();
+    const int width = std::max(text.width() + EditSlack, 40);
+    FEditor->SetParent(this);
+    FEditor->SetBounds(text.left(), text.top(), std::min(width, RectRight(area) - text.left()),
+                       text.height());
+    FEditor->SetText(node->Text());
+    FEditor->SetVisible(true);
+    FEditor->SelectAll();
+    if (FEditor->CanFocus())
+        FEditor->SetFocus();
+    return true;
+}
+
+void TCustomTreeView::EndEdit(bool cancel)
+{
+    TTreeNode *node = FEditNode;
+    if (!node)
+        return;
+    // Cleared first: hiding the editor moves the focus, and its leaving would end the edit
+    // once more.
+    FEditNode = nullptr;
+    QString s = FEditor->Text();
+    const TCustomForm *form = GetParentForm(this);
+    const bool hadFocus = FEditor->Focused() || (form && form->ActiveControl() == FEditor.get());
+    FEditor->SetVisible(false);
+    if (hadFocus && CanFocus())
+        SetFocus();
+    if (cancel)
+        return;
+    Edit(node, s);
+    node->SetText(s);
 }
 
 void TCustomTreeView::NodesChanged()
@@ -418,6 +587,16 @@ void TCustomTreeView::NodesChanged()
 
 void TCustomTreeView::NodeDeleting(TTreeNode *node)
 {
+    for (const TTreeNode *n = FEditNode; n; n = n->Parent()) {
+        if (n == node) {
+            EndEdit(true);
+            break;
+        }
+    }
+    for (const TTreeNode *n = FPendingEdit; n; n = n->Parent()) {
+        if (n == node)
+            FPendingEdit = nullptr;
+    }
     bool selectedInside = false;
     for (const TTreeNode *n = FSelected; n; n = n->Parent()) {
         if (n == node)
@@ -571,6 +750,26 @@ void TCustomTreeView::Collapse(TTreeNode *node)
         OnCollapsed(this, node);
 }
 
+int TCustomTreeView::CompareNodes(TTreeNode *node1, TTreeNode *node2, qint64 data)
+{
+    if (OnCompare) {
+        int compare = 0;
+        OnCompare(this, node1, node2, data, compare);
+        return compare;
+    }
+    return AnsiCompareText(node1->Text(), node2->Text());
+}
+
+bool TCustomTreeView::AlphaSort(bool recurse)
+{
+    return CustomSort(nullptr, 0, recurse);
+}
+
+bool TCustomTreeView::CustomSort(const TTVCompare &compare, qint64 data, bool recurse)
+{
+    return FItems->FRoot->CustomSort(compare, data, recurse);
+}
+
 void TCustomTreeView::FullExpand()
 {
     FItems->BeginUpdate();
@@ -650,6 +849,11 @@ int TCustomTreeView::ScrollPos(int bar) const
     return bar == SB_HORZ ? FScrollH : FTopRow;
 }
 
+int TCustomTreeView::VertScrollBarWidth()
+{
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
 int TCustomTreeView::MaxScrollH() const
 {
     TCanvas measure;
@@ -686,13 +890,55 @@ void TCustomTreeView::Scroll(int bar, unsigned code, int pos)
 
 void TCustomTreeView::WndProc(TMessage &message)
 {
+    if (message.Msg == WM_TIMER && message.WParam == EditClickTimer) {
+        KillTimer(EditClickTimer);
+        TTreeNode *node = FPendingEdit;
+        FPendingEdit = nullptr;
+        if (node && node == FSelected)
+            BeginEdit(node);
+        return;
+    }
+    if (message.Msg == WM_RBUTTONUP) {
+        RightButtonUp(message);
+        return;
+    }
     if (message.Msg == WM_HSCROLL || message.Msg == WM_VSCROLL) {
+        // The editor sits over one row; it does not travel with the rows.
+        EndEdit(false);
         const auto pos = static_cast<std::int16_t>(HiWord(message.WParam));
         Scroll(message.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LoWord(message.WParam), pos);
         message.Result = 0;
         return;
     }
     TCustomControl::WndProc(message);
+}
+
+void TCustomTreeView::RightButtonUp(TMessage &message)
+{
+    // The release runs as usual but without the control's own pop-up, which comes after
+    // OnContextPopup and only when the event leaves the click to it.
+    QPointer<TCustomTreeView> guard(this);
+    QPointer<TComponent> menu = PopupMenu();
+    SetPopupMenu(nullptr);
+    TCustomControl::WndProc(message);
+    if (!guard)
+        return;
+    SetPopupMenu(menu);
+    const QPoint pos = SmallPointToPoint(message.LParam);
+    bool handled = false;
+    DoContextPopup(pos, handled);
+    if (handled || !guard || !menu)
+        return;
+    if (auto *popup = dynamic_cast<IPopupMenu *>(menu.data()); popup && popup->AutoPopup()) {
+        const QPoint screen = ClientToScreen(pos);
+        popup->Popup(screen.x(), screen.y());
+    }
+}
+
+void TCustomTreeView::DoContextPopup(const QPoint &mousePos, bool &handled)
+{
+    if (OnContextPopup)
+        OnContextPopup(this, mousePos, handled);
 }
 
 void TCustomTreeView::CreateWnd()
@@ -896,14 +1142,22 @@ void TCustomTreeView::MouseDown(TMouseButton button, TShiftState shift, int x, i
     if (CanFocus() && !Focused())
         SetFocus();
     TTreeNode *node = GetNodeAt(x, y);
+    FPendingEdit = nullptr;
+    KillTimer(EditClickTimer);
     if (node && button == mbLeft) {
         const int midX = NodeIndent(node) - FScrollH + FIndent / 2;
         const bool onButton = FShowButtons && node->HasChildren() &&
                               std::abs(x - midX) <= ButtonHalf + 1 && (node->Parent() || FShowRoot);
-        if (onButton)
+        const bool onSelectedText = !FReadOnly && node == FSelected && !(shift & ssDouble) &&
+                                    node->DisplayRect(true).contains(x, y);
+        if (onButton) {
             node->SetExpanded(!node->Expanded());
-        else
+        } else if (onSelectedText) {
+            FPendingEdit = node;
+            SetTimer(EditClickTimer, QApplication::doubleClickInterval());
+        } else {
             SetSelected(node);
+        }
     }
     TCustomControl::MouseDown(button, shift, x, y);
 }
@@ -954,6 +1208,10 @@ void TCustomTreeView::KeyDown(WORD &key, TShiftState shift)
     const int last = static_cast<int>(rows.size()) - 1;
     const auto select = [&](int target) { SetSelected(rows[std::clamp(target, 0, last)]); };
     switch (key) {
+    case VK_F2:
+        if (node)
+            BeginEdit(node);
+        break;
     case VK_UP:
         select(row - 1);
         break;

@@ -5,18 +5,32 @@
 // node row passes the custom-draw events first, so framework trees can draw rows themselves.
 // Scrolling arrives as WM_VSCROLL (rows) and WM_HSCROLL (pixels) through WndProc, from the
 // scroll bars as from code.
+//
+// Unless ReadOnly, a node's label is edited in place: F2, a second click on the selected node's
+// text (after the double-click time, so a double click does not edit) or EditText open an
+// editor over the text once CanEdit (OnEditing) allows it; Enter or leaving the editor ends
+// the edit through Edit (OnEdited, which may change the text), Escape cancels it. AlphaSort
+// and CustomSort order siblings (stably); a right-button release raises OnContextPopup before
+// the control's pop-up menu, which shows only when the event leaves it unhandled.
 
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class TTreeNode;
 class TTreeNodes;
 class TCustomTreeView;
+class TTreeLabelEdit;
+class TCustomEdit;
 class QScrollBar;
+
+// Orders two nodes for CustomSort: negative, 0 or positive; data is CustomSort's argument.
+using TTVCompare = std::function<int(TTreeNode *node1, TTreeNode *node2, qint64 data)>;
 
 class TTreeNode
 {
@@ -83,6 +97,15 @@ public:
     void Delete();
     void DeleteChildren();
 
+    // Opens the label editor on the node; false when the tree refuses (read-only, OnEditing).
+    bool EditText();
+    // Ends an edit of this node, keeping the typed text unless cancel.
+    void EndEdit(bool cancel);
+    // Orders the children (and with recurse their children) by the tree's comparison.
+    bool AlphaSort(bool recurse = false);
+    // Orders the children by compare (the tree's comparison when empty).
+    bool CustomSort(const TTVCompare &compare, qint64 data, bool recurse = false);
+
     TTreeNodes *Owner() const { return FOwner; }
     TCustomTreeView *TreeView() const;
 
@@ -90,6 +113,7 @@ private:
     friend class TTreeNodes;
     TTreeNode(TTreeNodes *owner, TTreeNode *parent);
     void Changed();
+    void SortChildren(const TTVCompare &compare, qint64 data, bool recurse);
 
     TTreeNodes *FOwner;
     TTreeNode *FParent;
@@ -195,6 +219,13 @@ using TTVAdvancedCustomDrawEvent = std::function<void(TCustomTreeView *sender, c
 using TTVAdvancedCustomDrawItemEvent =
     std::function<void(TCustomTreeView *sender, TTreeNode *node, TCustomDrawState state,
                        TCustomDrawStage stage, bool &paintImages, bool &defaultDraw)>;
+using TTVEditingEvent = std::function<void(QObject *sender, TTreeNode *node, bool &allowEdit)>;
+using TTVEditedEvent = std::function<void(QObject *sender, TTreeNode *node, QString &s)>;
+using TTVCompareEvent = std::function<void(QObject *sender, TTreeNode *node1, TTreeNode *node2,
+                                           qint64 data, int &compare)>;
+// mousePos in client coordinates; handled keeps the pop-up menu from showing.
+using TContextPopupEvent =
+    std::function<void(QObject *sender, const QPoint &mousePos, bool &handled)>;
 
 class TCustomTreeView : public TCustomControl
 {
@@ -245,8 +276,19 @@ public:
 
     // The scroll position of a bar (SB_HORZ in pixels, SB_VERT in rows).
     int ScrollPos(int bar) const;
+    // The width of a vertical scroll bar in the platform's style.
+    static int VertScrollBarWidth();
     void FullExpand();
     void FullCollapse();
+
+    // Label editing: the node being edited and its editor, nullptr while none is.
+    bool IsEditing() const { return FEditNode != nullptr; }
+    TTreeNode *EditingNode() const { return FEditNode; }
+    TCustomEdit *EditControl() const;
+    // Orders the top-level nodes (with recurse every level) by OnCompare, else by text
+    // without regard to case.
+    bool AlphaSort(bool recurse = true);
+    bool CustomSort(const TTVCompare &compare, qint64 data, bool recurse = true);
 
     TTVChangingEvent OnChanging;
     TTVChangedEvent OnChange;
@@ -260,6 +302,10 @@ public:
     TTVCustomDrawItemEvent OnCustomDrawItem;
     TTVAdvancedCustomDrawEvent OnAdvancedCustomDraw;
     TTVAdvancedCustomDrawItemEvent OnAdvancedCustomDrawItem;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
+    TTVCompareEvent OnCompare;
+    TContextPopupEvent OnContextPopup;
 
     // --- Hooks -----------------------------------------------------------------------------
     virtual bool CanChange(TTreeNode *node);
@@ -268,6 +314,11 @@ public:
     virtual void Expand(TTreeNode *node);
     virtual bool CanCollapse(TTreeNode *node);
     virtual void Collapse(TTreeNode *node);
+    virtual bool CanEdit(TTreeNode *node);
+    // The edit of node ended with text s, which the node then takes.
+    virtual void Edit(TTreeNode *node, QString &s);
+    // The comparison of AlphaSort and of CustomSort without a function.
+    virtual int CompareNodes(TTreeNode *node1, TTreeNode *node2, qint64 data);
 
     void KeyDown(WORD &key, TShiftState shift) override;
 
@@ -282,6 +333,7 @@ protected:
     bool WantsKey(WORD key) const override;
     void DoEnter() override;
     void DoExit() override;
+    virtual void DoContextPopup(const QPoint &mousePos, bool &handled);
     // The default drawing of a node row: lines, button, picture and text.
     virtual void DrawNode(TTreeNode *node, const QRect &row, TCustomDrawState state,
                           bool paintImages);
@@ -291,6 +343,10 @@ protected:
 private:
     friend class TTreeNode;
     friend class TTreeNodes;
+    friend class TTreeLabelEdit;
+    bool BeginEdit(TTreeNode *node);
+    void EndEdit(bool cancel);
+    void RightButtonUp(TMessage &message);
     // Visible nodes in row order.
     std::vector<TTreeNode *> Rows() const;
     int RowOf(const TTreeNode *node) const;
@@ -324,6 +380,10 @@ private:
     QPointer<QScrollBar> FVertBar;
     QPointer<QScrollBar> FHorzBar;
     bool FSyncingBars = false;
+    TTreeNode *FEditNode = nullptr;
+    std::unique_ptr<TTreeLabelEdit> FEditor;
+    // A click on the selected node waits for the double-click time before it edits.
+    TTreeNode *FPendingEdit = nullptr;
 };
 
 class TTreeView : public TCustomTreeView

@@ -60,6 +60,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxHolder",
                                   "KvxWindows",
                                   "KvxActionMainMenu",
+                                  "KvxTreeHolder",
                                   "KvxErrors",
                                   "KvxDBRoutines",
                                   "KvxDBTables",

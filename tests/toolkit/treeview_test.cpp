@@ -1,9 +1,16 @@
+#include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/StdEdits.h"
 #include "platform/toolkit/TreeView.h"
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -227,4 +234,223 @@ TEST(TreeView, CustomDrawnRowsAndDefaultRowsByPixels)
     EXPECT_EQ(shot.pixelColor(button + QPoint(0, -2)), ColorToQColor(clWindow));
     f.a->Collapse(false);
     EXPECT_EQ(f.Shot().pixelColor(button + QPoint(0, -2)), ColorToQColor(clWindowText));
+}
+
+namespace {
+
+void SendKey(QWidget *widget, int qtKey, const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
+void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button)
+{
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void Click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
+{
+    SendMouse(widget, QEvent::MouseButtonPress, at, button);
+    SendMouse(widget, QEvent::MouseButtonRelease, at, button);
+}
+
+} // namespace
+
+TEST(TreeView, LabelEditsAskFirstAndEndByEnterEscapeOrLeaving)
+{
+    TreeFixture f;
+    f.form.Show();
+    f.tree.SetFocus();
+    QStringList log;
+    bool allow = true;
+    f.tree.OnEditing = [&](QObject *, TTreeNode *node, bool &allowEdit) {
+        log << "editing " + node->Text();
+        allowEdit = allow;
+    };
+    f.tree.OnEdited = [&](QObject *, TTreeNode *node, QString &s) {
+        log << "edited " + node->Text() + " -> " + s;
+        s = s.trimmed();
+    };
+
+    // F2 on the selected node; Enter keeps the typed text as OnEdited leaves it.
+    ASSERT_EQ(f.form.ActiveControl(), &f.tree);
+    f.tree.SetSelected(f.b);
+    SendKey(f.tree.Handle(), Qt::Key_F2);
+    ASSERT_TRUE(f.tree.IsEditing());
+    EXPECT_EQ(f.tree.EditingNode(), f.b);
+    TCustomEdit *editor = f.tree.EditControl();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Text(), QStringLiteral("B"));
+    EXPECT_EQ(editor->Top(), f.b->DisplayRect(true).top()) << "the editor lies over the row";
+    EXPECT_EQ(f.form.ActiveControl(), editor);
+    editor->SetText(QStringLiteral(" Beta "));
+    SendKey(editor->Handle(), Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(f.tree.IsEditing());
+    EXPECT_EQ(f.b->Text(), QStringLiteral("Beta"));
+    EXPECT_EQ(f.form.ActiveControl(), &f.tree) << "the focus goes back to the tree";
+
+    // Escape drops the text; OnEdited is not asked.
+    ASSERT_TRUE(f.a->EditText());
+    f.tree.EditControl()->SetText(QStringLiteral("lost"));
+    SendKey(f.tree.EditControl()->Handle(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    EXPECT_FALSE(f.tree.IsEditing());
+    EXPECT_EQ(f.a->Text(), QStringLiteral("A"));
+
+    // Starting another edit ends the open one, keeping its text.
+    ASSERT_TRUE(f.a->EditText());
+    f.tree.EditControl()->SetText(QStringLiteral("Alfa"));
+    ASSERT_TRUE(f.b->EditText());
+    EXPECT_EQ(f.a->Text(), QStringLiteral("Alfa"));
+    f.b->EndEdit(true);
+
+    // Deleting the edited node cancels its edit.
+    f.a->Expand(false);
+    ASSERT_TRUE(f.a2->EditText());
+    f.a2->Delete();
+    EXPECT_FALSE(f.tree.IsEditing());
+
+    EXPECT_EQ(log, (QStringList{"editing B", "edited B ->  Beta ", "editing A", "editing A",
+                                "edited A -> Alfa", "editing Beta", "editing A2"}));
+
+    log.clear();
+    allow = false;
+    EXPECT_FALSE(f.a->EditText()) << "OnEditing refused";
+    allow = true;
+    f.tree.SetReadOnly(true);
+    EXPECT_FALSE(f.a->EditText()) << "a read-only tree is never asked";
+    f.tree.SetSelected(f.a);
+    SendKey(f.tree.Handle(), Qt::Key_F2);
+    EXPECT_FALSE(f.tree.IsEditing());
+    EXPECT_EQ(log, QStringList{"editing Alfa"});
+}
+
+TEST(TreeView, ASecondClickOnTheSelectedTextEditsOnceTheDoubleClickTimeIsOver)
+{
+    SetManualTimerClock(true);
+    {
+        TreeFixture f;
+        f.form.Show();
+        f.tree.SetSelected(f.b);
+        const QRect text = f.b->DisplayRect(true);
+        const QPoint on(text.left() + 3, text.center().y());
+        QWidget *widget = f.tree.Handle();
+
+        Click(widget, on);
+        EXPECT_FALSE(f.tree.IsEditing()) << "not before the double-click time";
+        SendMouse(widget, QEvent::MouseButtonDblClick, on, Qt::LeftButton);
+        SendMouse(widget, QEvent::MouseButtonRelease, on, Qt::LeftButton);
+        AdvanceTimerClock(QApplication::doubleClickInterval() + 20);
+        EXPECT_FALSE(f.tree.IsEditing()) << "a double click edits nothing";
+
+        Click(widget, on);
+        AdvanceTimerClock(QApplication::doubleClickInterval() + 20);
+        EXPECT_TRUE(f.tree.IsEditing());
+        EXPECT_EQ(f.tree.EditingNode(), f.b);
+        f.tree.EditControl()->SetText(QStringLiteral("Bee"));
+        f.tree.Perform(WM_VSCROLL, SB_LINEDOWN);
+        EXPECT_FALSE(f.tree.IsEditing()) << "scrolling ends the edit";
+        EXPECT_EQ(f.b->Text(), QStringLiteral("Bee"));
+
+        // A click on a row that was not selected only selects it.
+        const QRect aText = f.a->DisplayRect(true);
+        Click(widget, QPoint(aText.left() + 3, aText.center().y()));
+        AdvanceTimerClock(QApplication::doubleClickInterval() + 20);
+        EXPECT_EQ(f.tree.Selected(), f.a);
+        EXPECT_FALSE(f.tree.IsEditing());
+    }
+    SetManualTimerClock(false);
+}
+
+TEST(TreeView, AlphaSortAndCustomSortOrderSiblingsStably)
+{
+    TForm form(nullptr);
+    TTreeView tree(&form);
+    tree.SetParent(&form);
+    TTreeNodes &items = *tree.Items();
+    TTreeNode *zeta = items.Add(nullptr, QStringLiteral("zeta"));
+    TTreeNode *alfa = items.Add(nullptr, QStringLiteral("Alfa"));
+    TTreeNode *beta1 = items.Add(nullptr, QStringLiteral("beta"));
+    TTreeNode *beta2 = items.Add(nullptr, QStringLiteral("Beta"));
+    items.AddChild(zeta, QStringLiteral("z2"));
+    items.AddChild(zeta, QStringLiteral("z1"));
+    tree.SetSelected(beta2);
+
+    zeta->AlphaSort();
+    EXPECT_EQ(Texts(items), (std::vector<QString>{"zeta", "z1", "z2", "Alfa", "beta", "Beta"}))
+        << "a node sorts its own children only";
+    items.AddChild(zeta, QStringLiteral("z0"));
+    tree.AlphaSort(false);
+    EXPECT_EQ(Texts(items),
+              (std::vector<QString>{"Alfa", "beta", "Beta", "zeta", "z1", "z2", "z0"}))
+        << "case is ignored and equal texts keep their order; without recurse z0 stays last";
+    tree.AlphaSort();
+    EXPECT_EQ(zeta->Item(0)->Text(), QStringLiteral("z0"));
+    EXPECT_EQ(tree.Selected(), beta2) << "the selection follows its node";
+    EXPECT_EQ(beta1->Index(), 1);
+
+    tree.OnCompare = [](QObject *, TTreeNode *n1, TTreeNode *n2, qint64, int &compare) {
+        compare = QString::compare(n2->Text(), n1->Text());
+    };
+    tree.AlphaSort(false);
+    EXPECT_EQ(Texts(items),
+              (std::vector<QString>{"zeta", "z0", "z1", "z2", "beta", "Beta", "Alfa"}))
+        << "OnCompare: descending, letter case counting";
+
+    tree.CustomSort(
+        [](TTreeNode *n1, TTreeNode *n2, qint64 data) {
+            return int(data) * QString::compare(n1->Text(), n2->Text());
+        },
+        -1);
+    EXPECT_EQ(Texts(items),
+              (std::vector<QString>{"zeta", "z2", "z1", "z0", "beta", "Beta", "Alfa"}))
+        << "the function, not OnCompare, with CustomSort's data";
+    EXPECT_EQ(items.GetFirstNode(), zeta);
+    EXPECT_EQ(alfa->getNextSibling(), nullptr);
+}
+
+TEST(TreeView, ContextPopupComesBeforeThePopupMenuAndCanTakeTheClick)
+{
+    TreeFixture f;
+    auto *menu = new TPopupMenu(&f.form);
+    int popups = 0;
+    menu->OnPopup = [&](QObject *) {
+        ++popups;
+        QTimer::singleShot(0, qApp, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+    };
+    f.tree.SetPopupMenu(menu);
+    f.form.Show();
+    QStringList log;
+    bool take = true;
+    f.tree.OnContextPopup = [&](QObject *sender, const QPoint &pos, bool &handled) {
+        log << QStringLiteral("popup %1,%2 over %3")
+                   .arg(pos.x())
+                   .arg(pos.y())
+                   .arg(
+                       static_cast<TCustomTreeView *>(sender)->GetNodeAt(pos.x(), pos.y())->Text());
+        handled = take;
+    };
+    f.tree.OnMouseUp = [&](QObject *, TMouseButton button, TShiftState, int, int) {
+        log << QStringLiteral("up %1").arg(int(button));
+    };
+    const int row = f.tree.ItemHeight();
+    Click(f.tree.Handle(), QPoint(30, row + row / 2), Qt::RightButton);
+    EXPECT_EQ(log, (QStringList{"up 1", QStringLiteral("popup 30,%1 over B").arg(row + row / 2)}));
+    EXPECT_EQ(popups, 0) << "handled: no pop-up menu";
+    EXPECT_EQ(f.tree.PopupMenu(), menu) << "the control keeps its menu";
+
+    take = false;
+    Click(f.tree.Handle(), QPoint(30, row / 2), Qt::RightButton);
+    EXPECT_EQ(popups, 1) << "left unhandled, the menu shows";
+    Click(f.tree.Handle(), QPoint(30, row / 2), Qt::LeftButton);
+    EXPECT_EQ(log.filter(QStringLiteral("popup")).size(), 2)
+        << "a left click raises no context pop-up";
 }
