@@ -2,8 +2,8 @@
 // Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
 // children and their closing, the chart forms, the input dialogs' metrics, the marker-file
 // probe and the menu tree's lexicon. Each answers neutrally until its part installs it: every
-// key passes on, every child counts as closed, nothing is written, shown, made or translated,
-// and no marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
+// key passes on, every child counts as closed, nothing is shown, made or translated, and no
+// marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
 // data layer shows through too.
 
 #include <QString>

@@ -325,6 +325,7 @@ void TTreeHolder::BOkClick(QObject *)
                               WithoutAmpersands(node->Text()));
     }
     writer->Flush();
+    main->SolveComponents(false, nullptr);
 }
 
 // --- The tree ------------------------------------------------------------------------------

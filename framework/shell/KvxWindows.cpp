@@ -141,6 +141,10 @@ TKvxMainWnd::TKvxMainWnd(TComponent *owner)
 
 TKvxMainWnd::~TKvxMainWnd()
 {
+    // The tree holder is one of the components that go with OnDestroy: its state is saved and
+    // its parts taken back before.
+    if (MenuTreeHolder && !Designing())
+        FreeMenuTreeHolder();
     // OnDestroy first, while the components exist.
     RunDestroyHandlers();
     if (InternalLabelUsersDblClick && LabelUsers)
@@ -167,8 +171,6 @@ TKvxMainWnd::~TKvxMainWnd()
         // The rest of the destruction runs whatever failed here.
     }
     Botoane.reset();
-    if (MenuTreeHolder && !Designing())
-        FreeMenuTreeHolder();
     delete NullAction.data();
 }
 

@@ -48,8 +48,8 @@ class TPanel;
 class TPopupMenu;
 class TSpeedButton;
 class TSplitter;
-class TTreeView;
 class TTreeHolder;
+class TTreeView;
 
 namespace KvxWindowsTypes {
 Q_NAMESPACE

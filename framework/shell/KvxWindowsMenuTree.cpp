@@ -10,8 +10,12 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/ComCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/TreeView.h"
 
 namespace {
 
@@ -21,9 +25,64 @@ TDesignObj *DesignOf(TKvxModuleKind kind)
     return index < DesignObjects.size() ? DesignObjects[index] : nullptr;
 }
 
+// The caption without its first "&": a second one stays, as it stood for a literal "&".
+QString WithoutFirstAmpersand(const QString &caption)
+{
+    QString text = caption;
+    const qsizetype at = text.indexOf(QLatin1Char('&'));
+    if (at >= 0)
+        text.remove(at, 1);
+    return text;
+}
+
+// The visible sub-items of item below parent, with their actions, and theirs in turn; an item
+// that fails is left out with its sub-items.
+void AddMenuSubItems(TTreeNodes &nodes, TTreeNode *parent, const TActionClientItem &item)
+{
+    const TActionClients &subItems = *item.Items();
+    for (int i = 0; i < subItems.Count(); ++i) {
+        try {
+            const TActionClientItem &sub = *subItems[i];
+            if (!sub.Visible() || sub.Caption() == QLatin1String("-"))
+                continue;
+            TTreeNode *node =
+                nodes.AddChildObject(parent, WithoutFirstAmpersand(sub.Caption()), sub.Action());
+            AddMenuSubItems(nodes, node, sub);
+        } catch (const Exception &) {
+            // One broken item does not cost the rest of the menu.
+        }
+    }
+}
+
 } // namespace
 
-void TKvxMainWnd::MakeMenuTree(QObject *) {}
+void TKvxMainWnd::MakeMenuTree(QObject *sender)
+{
+    auto *manager = qobject_cast<TActionManager *>(MainActionManager.data());
+    auto *tree = qobject_cast<TCustomTreeView *>(sender);
+    if (!manager || !tree)
+        return;
+    TTreeNodes &nodes = *tree->Items();
+    nodes.BeginUpdate();
+    for (int i = 0; i < manager->ActionBarCount(); ++i) {
+        // A bar without its page is named as the translation tree names it.
+        const QString page = FMenuTabCtrl && i < FMenuTabCtrl->PageCount()
+                                 ? FMenuTabCtrl->Pages(i)->Caption()
+                                 : QStringLiteral("Page %1").arg(i);
+        TTreeNode *top = nodes.AddChild(nullptr, page.toUpper());
+        const TActionClients &items = *manager->ActionBars(i)->Items();
+        for (int j = 0; j < items.Count(); ++j) {
+            TTreeNode *node = nodes.AddChild(top, WithoutFirstAmpersand(items[j]->Caption()));
+            AddMenuSubItems(nodes, node, *items[j]);
+        }
+    }
+    nodes.EndUpdate();
+    if (TTreeNode *first = nodes.GetFirstNode()) {
+        tree->SetTopItem(first);
+        tree->SetSelected(first);
+    }
+    TraceMessage(QStringLiteral("MakeMenuTree Out:"), QString::number(nodes.Count()));
+}
 
 void TKvxMainWnd::InitMenuTree()
 {

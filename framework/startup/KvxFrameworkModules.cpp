@@ -41,8 +41,8 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
-#include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxTreeHolder.h"
+#include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
@@ -103,10 +103,10 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxHolder"), KvxHolderInit, KvxHolderDone},
         // The main-window shell, after the console whose company header it writes.
         {QStringLiteral("KvxWindows"), KvxWindowsInit, KvxWindowsDone},
-        // The themed menu bar and its parts, which main windows put on their menu pages.
-        {QStringLiteral("KvxActionMainMenu"), KvxActionMainMenuInit, {}},
         // The menu tree's holder, and the move panels' snap to the main window's child area.
         {QStringLiteral("KvxTreeHolder"), KvxTreeHolderInit, KvxTreeHolderDone},
+        // The themed menu bar and its parts, which main windows put on their menu pages.
+        {QStringLiteral("KvxActionMainMenu"), KvxActionMainMenuInit, {}},
         // The one exception handler, from here to the end of the run.
         {QStringLiteral("KvxErrors"), KvxErrors::Initialize, KvxErrors::Finalize},
         // The data layer's marker files beside the program.

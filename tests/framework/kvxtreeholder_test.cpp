@@ -10,6 +10,7 @@
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/MLCtrl32.h"
+#include "framework/forms/ToolTipFrm.h"
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
@@ -18,9 +19,12 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/ActnList.h"
+#include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Screen.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +100,8 @@ public:
         ++MadeTrees;
         if (Menu)
             Menu->Fill(*static_cast<TTreeView *>(sender));
+        else
+            TKvxMainWnd::MakeMenuTree(sender);
     }
 
 protected:
@@ -126,6 +132,7 @@ protected:
         Splitter = new TSplitter(this);
         Splitter->SetName(QStringLiteral("FSplit"));
         Splitter->SetParent(this);
+        Splitter->SetAlign(alNone);
         Splitter->SetBounds(60, 120, 4, 400);
     }
     void InitVariables() override
@@ -139,34 +146,14 @@ protected:
     }
 };
 
-void SendKey(QWidget *widget, int qtKey, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
 void RightClick(TTreeView &tree, const QPoint &at)
 {
-    SendMouse(tree.Handle(), QEvent::MouseButtonPress, at, Qt::RightButton);
-    SendMouse(tree.Handle(), QEvent::MouseButtonRelease, at, Qt::RightButton);
+    TestMouse::Click(tree.Handle(), tree.Handle()->mapToGlobal(at), Qt::RightButton);
 }
 
 void DoubleClick(TTreeView &tree, const QPoint &at)
 {
-    SendMouse(tree.Handle(), QEvent::MouseButtonPress, at, Qt::LeftButton);
-    SendMouse(tree.Handle(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
-    SendMouse(tree.Handle(), QEvent::MouseButtonDblClick, at, Qt::LeftButton);
-    SendMouse(tree.Handle(), QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    TestMouse::DoubleClick(tree.Handle(), tree.Handle()->mapToGlobal(at));
 }
 
 QPoint RowPoint(TTreeNode *node)
@@ -300,8 +287,7 @@ TEST_F(KvxTreeHolderTest, SavedStateRoundTripsThroughTheIniFile)
     std::unique_ptr<TMemIniFile> ini = OpenProgramIni(QStringLiteral("KXQMenuDate_1"));
     EXPECT_EQ(ini->ReadString("MenuTree", "Selected", ""), QStringLiteral("Avize iesire"));
     EXPECT_EQ(ini->ReadString("MenuTree", "Width", ""), QStringLiteral("240"));
-    QStringList expanded;
-    ini->ReadSection(QStringLiteral("VisibleNodes"), expanded);
+    const QStringList expanded = ini->ReadSection(QStringLiteral("VisibleNodes"));
     EXPECT_EQ(expanded, (QStringList{"DOCUMENTE", "Avize"})) << "a collapsed group is unwritten";
     EXPECT_FALSE(QFile::exists(FilePath("KXQMenuListe_1.ini")));
 
@@ -364,21 +350,21 @@ TEST_F(KvxTreeHolderTest, EnterDoubleClickAndRightClickRunActionsOrToggleGroups)
 
     // Enter on a group opens it with its descendants, then closes it.
     tree.SetSelected(docs);
-    SendKey(tree.Handle(), Qt::Key_Return);
+    TestKeys::Press(tree.Handle(), Qt::Key_Return);
     EXPECT_TRUE(docs->Expanded());
     EXPECT_TRUE(avize->Expanded()) << "with descendants";
     EXPECT_EQ(tree.TopItem(), docs);
-    SendKey(tree.Handle(), Qt::Key_Return);
+    TestKeys::Press(tree.Handle(), Qt::Key_Return);
     EXPECT_FALSE(docs->Expanded());
     EXPECT_FALSE(avize->Expanded());
 
     // Enter on a leaf runs its action; a leaf whose action is gone does nothing.
     tree.SetSelected(NodeOf(tree, "Avize intrare"));
-    SendKey(tree.Handle(), Qt::Key_Return);
+    TestKeys::Press(tree.Handle(), Qt::Key_Return);
     EXPECT_EQ(Menu.Ran, QStringList{"act 1"});
     Menu.Actions[2].reset();
     tree.SetSelected(NodeOf(tree, "Avize iesire"));
-    SendKey(tree.Handle(), Qt::Key_Return);
+    TestKeys::Press(tree.Handle(), Qt::Key_Return);
     EXPECT_EQ(Menu.Ran.size(), 1);
 
     // A double click runs the selected leaf's action, not in translation mode.
@@ -464,7 +450,7 @@ TEST_F(KvxTreeHolderTest, MenuButtonLendsTheTreeToTheWindowAndTakesItBack)
         EXPECT_EQ(part->Parent(), wnd.get()) << qPrintable(part->Name());
     EXPECT_FALSE(wnd->Tabs->Visible());
     EXPECT_EQ(holder->PMenuTree->Width(), 260);
-    EXPECT_EQ(holder->PMenuTree->Left(), 40) << "right of PSpeedLeftBtns";
+    EXPECT_EQ(holder->PMenuTree->Align(), alLeft);
     EXPECT_EQ(wnd->LeftBtns->Left(), -1);
     EXPECT_EQ(wnd->Splitter->Left(), 10 + 40 + 2);
     EXPECT_EQ(holder->MenuTree->Selected(), NodeOf(*holder->MenuTree, "Parteneri"));
@@ -498,7 +484,8 @@ TEST_F(KvxTreeHolderTest, MenuButtonLendsTheTreeToTheWindowAndTakesItBack)
     EXPECT_EQ(ini->ReadString("VisibleNodes", "LISTE", ""), QStringLiteral("1"));
     EXPECT_EQ(ini->ReadString("MenuTree", "Selected", ""), QStringLiteral("Parteneri"));
 
-    // The window's destruction saves a tree that is still lent.
+    // The window's destruction saves a tree that is still lent, before the holder goes with
+    // the window's components.
     wnd->BMenu->SetDown(true);
     wnd->BMenuClick(wnd->BMenu);
     NodeOf(*wnd->MenuTreeHolder->MenuTree, "DOCUMENTE")->Collapse(false);
@@ -593,6 +580,80 @@ TEST_F(KvxTreeHolderTest, TranslationModeShowsTheLexiconTreeModallyAndStoresTheC
     KvxShellHooks::TranslateByBaseLexicon = [](const QStringList &texts) {
         return std::vector<std::optional<QString>>(texts.size());
     };
+}
+
+TEST_F(KvxTreeHolderTest, MenuTreeIsMadeFromTheActionBarsOnTheMenuTabControl)
+{
+    TMenuMainWnd::Menu = nullptr;
+    auto wnd = MakeMain();
+    // The base's tree, from a real action manager whose bars lie on the menu tab pages.
+    auto *manager = new TActionManager(wnd.get());
+    wnd->MainActionManager = manager;
+    const auto addBar = [&](const QString &pageCaption) {
+        auto *page = new TKvxTabSheet(wnd.get());
+        page->SetPageControl(wnd->Tabs);
+        page->SetCaption(pageCaption);
+        auto *bar = new TActionMainMenuBar(wnd.get());
+        bar->SetParent(page);
+        return manager->AddActionBar(bar);
+    };
+    const auto addItem = [](TActionClients *items, const QString &caption,
+                            TAction *action = nullptr, bool visible = true) {
+        TActionClientItem *item = items->Add();
+        item->SetAction(action);
+        item->SetCaption(caption);
+        item->SetVisible(visible);
+        return item;
+    };
+    TAction *a0 = Menu.Actions[0].get();
+    TAction *a1 = Menu.Actions[1].get();
+    TAction *a2 = Menu.Actions[2].get();
+    TAction *a3 = Menu.Actions[3].get();
+    TActionBarItem *docs = addBar(QStringLiteral("&Documente"));
+    TActionClientItem *fisiere = addItem(docs->Items(), QStringLiteral("&Fisiere"), nullptr, false);
+    addItem(fisiere->Items(), QStringLiteral("&Salvare && iesire"), a0);
+    addItem(fisiere->Items(), QStringLiteral("-"));
+    TActionClientItem *hidden = addItem(fisiere->Items(), QStringLiteral("Ascuns"), a1, false);
+    addItem(hidden->Items(), QStringLiteral("Sub ascuns"), a2);
+    TActionClientItem *avize = addItem(fisiere->Items(), QStringLiteral("A&vize"));
+    addItem(avize->Items(), QStringLiteral("&Intrare"), a1);
+    addItem(avize->Items(), QStringLiteral("-"));
+    addItem(docs->Items(), QStringLiteral("-"));
+    TActionBarItem *liste = addBar(QStringLiteral("Liste"));
+    addItem(liste->Items(), QStringLiteral("&Parteneri"), a3);
+
+    TTreeView tree(wnd.get());
+    wnd->TKvxMainWnd::MakeMenuTree(&tree);
+    QStringList shown;
+    for (int i = 0; i < tree.Items()->Count(); ++i) {
+        TTreeNode *node = tree.Items()->Item(i);
+        shown << QString(node->Level(), QLatin1Char('.')) + node->Text();
+    }
+    EXPECT_EQ(shown, (QStringList{"&DOCUMENTE", ".Fisiere", "..Salvare && iesire", "..Avize",
+                                  "...Intrare", ".-", "LISTE", ".Parteneri"}))
+        << "only the first \"&\" goes; \"-\" and invisible items are left out below the "
+           "second level, where everything shows";
+    EXPECT_EQ(NodeOf(tree, "Salvare && iesire")->Data(), a0);
+    EXPECT_EQ(NodeOf(tree, "Intrare")->Data(), a1);
+    EXPECT_EQ(NodeOf(tree, "Avize")->Data(), nullptr);
+    EXPECT_EQ(NodeOf(tree, "Parteneri")->Data(), nullptr) << "second-level items carry no action";
+    EXPECT_EQ(tree.Selected(), tree.Items()->GetFirstNode());
+    EXPECT_EQ(tree.TopItem(), tree.Items()->GetFirstNode());
+
+    // Through the menu button, and run from the tree.
+    wnd->BMenu->SetDown(true);
+    wnd->BMenuClick(wnd->BMenu);
+    TTreeView &lent = *wnd->MenuTreeHolder->MenuTree;
+    EXPECT_EQ(lent.Items()->Count(), 8);
+    lent.SetSelected(NodeOf(lent, "Intrare"));
+    QChar enter(VK_RETURN);
+    lent.OnKeyPress(&lent, enter);
+    EXPECT_EQ(Menu.Ran, QStringList{"act 1"});
+    EXPECT_TRUE(enter.isNull()) << "the key is consumed";
+    wnd->MainActionManager = nullptr;
+    TTreeView empty(wnd.get());
+    wnd->TKvxMainWnd::MakeMenuTree(&empty);
+    EXPECT_EQ(empty.Items()->Count(), 0) << "nothing without an action manager";
 }
 
 #include "kvxtreeholder_test.moc"

@@ -40,4 +40,12 @@ inline void Drag(QWidget *widget, const QPoint &from, const QPoint &to)
     Send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+// A left click followed by the double click's press and release, at a screen point of widget.
+inline void DoubleClick(QWidget *widget, const QPoint &global)
+{
+    Click(widget, global);
+    Send(widget, QEvent::MouseButtonDblClick, global);
+    Send(widget, QEvent::MouseButtonRelease, global, Qt::NoButton);
+}
+
 } // namespace TestMouse

@@ -5,6 +5,8 @@
 #include "platform/toolkit/TreeView.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "support/KeyInput.h"
+#include "support/MouseInput.h"
 
 #include <QApplication>
 #include <QImage>
@@ -238,26 +240,15 @@ TEST(TreeView, CustomDrawnRowsAndDefaultRowsByPixels)
 
 namespace {
 
-void SendKey(QWidget *widget, int qtKey, const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(widget, &release);
-}
-
-void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &event);
-}
-
+// Clicks and double clicks at a point of widget.
 void Click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
 {
-    SendMouse(widget, QEvent::MouseButtonPress, at, button);
-    SendMouse(widget, QEvent::MouseButtonRelease, at, button);
+    TestMouse::Click(widget, widget->mapToGlobal(at), button);
+}
+
+void DoubleClick(QWidget *widget, const QPoint &at)
+{
+    TestMouse::DoubleClick(widget, widget->mapToGlobal(at));
 }
 
 } // namespace
@@ -281,7 +272,7 @@ TEST(TreeView, LabelEditsAskFirstAndEndByEnterEscapeOrLeaving)
     // F2 on the selected node; Enter keeps the typed text as OnEdited leaves it.
     ASSERT_EQ(f.form.ActiveControl(), &f.tree);
     f.tree.SetSelected(f.b);
-    SendKey(f.tree.Handle(), Qt::Key_F2);
+    TestKeys::Press(f.tree.Handle(), Qt::Key_F2);
     ASSERT_TRUE(f.tree.IsEditing());
     EXPECT_EQ(f.tree.EditingNode(), f.b);
     TCustomEdit *editor = f.tree.EditControl();
@@ -290,7 +281,7 @@ TEST(TreeView, LabelEditsAskFirstAndEndByEnterEscapeOrLeaving)
     EXPECT_EQ(editor->Top(), f.b->DisplayRect(true).top()) << "the editor lies over the row";
     EXPECT_EQ(f.form.ActiveControl(), editor);
     editor->SetText(QStringLiteral(" Beta "));
-    SendKey(editor->Handle(), Qt::Key_Return, QStringLiteral("\r"));
+    TestKeys::Press(editor->Handle(), Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_FALSE(f.tree.IsEditing());
     EXPECT_EQ(f.b->Text(), QStringLiteral("Beta"));
     EXPECT_EQ(f.form.ActiveControl(), &f.tree) << "the focus goes back to the tree";
@@ -298,7 +289,7 @@ TEST(TreeView, LabelEditsAskFirstAndEndByEnterEscapeOrLeaving)
     // Escape drops the text; OnEdited is not asked.
     ASSERT_TRUE(f.a->EditText());
     f.tree.EditControl()->SetText(QStringLiteral("lost"));
-    SendKey(f.tree.EditControl()->Handle(), Qt::Key_Escape, QStringLiteral("\x1b"));
+    TestKeys::Press(f.tree.EditControl()->Handle(), Qt::Key_Escape, QStringLiteral("\x1b"));
     EXPECT_FALSE(f.tree.IsEditing());
     EXPECT_EQ(f.a->Text(), QStringLiteral("A"));
 
@@ -325,7 +316,7 @@ TEST(TreeView, LabelEditsAskFirstAndEndByEnterEscapeOrLeaving)
     f.tree.SetReadOnly(true);
     EXPECT_FALSE(f.a->EditText()) << "a read-only tree is never asked";
     f.tree.SetSelected(f.a);
-    SendKey(f.tree.Handle(), Qt::Key_F2);
+    TestKeys::Press(f.tree.Handle(), Qt::Key_F2);
     EXPECT_FALSE(f.tree.IsEditing());
     EXPECT_EQ(log, QStringList{"editing Alfa"});
 }
@@ -343,8 +334,7 @@ TEST(TreeView, ASecondClickOnTheSelectedTextEditsOnceTheDoubleClickTimeIsOver)
 
         Click(widget, on);
         EXPECT_FALSE(f.tree.IsEditing()) << "not before the double-click time";
-        SendMouse(widget, QEvent::MouseButtonDblClick, on, Qt::LeftButton);
-        SendMouse(widget, QEvent::MouseButtonRelease, on, Qt::LeftButton);
+        DoubleClick(widget, on);
         AdvanceTimerClock(QApplication::doubleClickInterval() + 20);
         EXPECT_FALSE(f.tree.IsEditing()) << "a double click edits nothing";
 
