@@ -19,6 +19,8 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/shell/KvxActionMainMenu.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -29,6 +31,7 @@
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/TreeView.h"
@@ -58,9 +61,10 @@ QString ActionCaption(const TBasicAction *action)
     return captioned ? captioned->Caption() : QString();
 }
 
-QString ItemIdentity(const TActionClientItem *item)
+// An item's key in MenuOrigItems: the toolkit's object id, which the tree holder reads too.
+QString ItemIdentity(TActionClientItem *item)
 {
-    return QString::number(reinterpret_cast<quintptr>(item));
+    return QString::number(ObjectToId(item));
 }
 
 // A sub-item that shows its action's caption needs no text of its own.
@@ -336,7 +340,9 @@ void TKvxMainWnd::ApplyDesign(bool recreateFace)
             TTabSheet *page = FMenuTabCtrl->Pages(p);
             if (!page->TabVisible())
                 continue;
-            Q_UNUSED(barStyle);
+            for (int c = 0; c < page->ControlCount(); ++c)
+                if (auto *bar = qobject_cast<TKvxActionMainMenuBar *>(page->Controls(c)))
+                    MakeNice(bar, barStyle);
         }
     }
     // 6.
@@ -398,7 +404,7 @@ void TKvxMainWnd::ApplyMenuButtonDesign()
     QPointer<TKvxMainWnd> self(this);
     FBMenu->OnClick = [self](QObject *sender) {
         if (self)
-            Q_UNUSED(sender);
+            self->BMenuClick(sender);
     };
     // A tall screen keeps the menu on its bars.
     if (Screen->Width() > 0 && double(Screen->Height()) / Screen->Width() > 0.7)
@@ -408,9 +414,32 @@ void TKvxMainWnd::ApplyMenuButtonDesign()
                       : FKind == mListe ? g_UserOptions->MenuTreeListe
                                         : g_UserOptions->MenuTreeDate;
     FBMenu->SetDown(state == 2);
+    BMenuClick(FBMenu);
 }
 
-void TKvxMainWnd::MakeNice(TKvxActionMainMenuBar *, TFontStyles) {}
+void TKvxMainWnd::MakeNice(TKvxActionMainMenuBar *actionBar, TFontStyles fStyle)
+{
+    if (!actionBar)
+        return;
+    const TDesignObj *d = DesignOf(actionBar->Kind());
+    if (!d)
+        return;
+    actionBar->SetVerticalMargin(-1);
+    TFont *font = actionBar->Font();
+    font->SetName(d->MainMenuFontName);
+    font->SetSize(d->MainMenuFontSIZE);
+    font->SetStyle(fStyle);
+    TCustomActionBarColorMap *map = actionBar->ColorMap();
+    map->SetColor(d->EndTabColor);
+    map->SetBtnSelectedFontColor(d->MainMenuSelFontColor);
+    map->SetFontColor(d->MainMenuFontColor);
+    map->SetMenuColor(d->EndTabColor);
+    map->SetDisabledShadowColor(d->SubMenuColor);
+    map->SetSelectedFontColor(d->SubMenuSelFontColor);
+    map->SetSelectedColor(d->SubMenuSelColor);
+    actionBar->SetColor(d->EndTabColor);
+    actionBar->SetOldColor(d->EndTabColor);
+}
 
 // --- Touch-button panels ------------------------------------------------------------------------
 

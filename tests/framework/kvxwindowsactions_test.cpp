@@ -10,9 +10,12 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/controls/KvxSpeedButton.h"
+#include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/KvxWindowsActionsText.h"
 #include "platform/db/MemTable.h"
@@ -24,6 +27,7 @@
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 
@@ -178,9 +182,7 @@ TEST_F(KvxWindowsActionsTest, GetButtonsRecordsButtonsAndDesignedCaptionsOnce)
     }
     EXPECT_EQ(wnd->MainActionManager, wnd->Manager);
     // The bar's item and the sub-item without an action, by identity, without "&".
-    const auto identity = [](const TActionClientItem *item) {
-        return QString::number(reinterpret_cast<quintptr>(item));
-    };
+    const auto identity = [](TActionClientItem *item) { return QString::number(ObjectToId(item)); };
     EXPECT_EQ(wnd->MenuOrigItems->Count(), 2);
     EXPECT_EQ(wnd->MenuOrigItems->Values(identity(wnd->FileItem)), QStringLiteral("Fisier"));
     EXPECT_EQ(wnd->MenuOrigItems->Values(identity(wnd->GroupItem)), QStringLiteral("Rapoarte"));
@@ -391,6 +393,16 @@ TEST_F(KvxWindowsActionsTest, ApplyDesignThemesTheProvidedParts)
     search->SetBounds(5, 7, 100, 21);
     auto *searchButton = new TKvxTouchButton(wnd.get());
     searchButton->SetParent(wnd.get());
+    auto *tabs = new TKvxMenuTabCtrl32(wnd.get());
+    tabs->SetParent(wnd.get());
+    auto *page = new TKvxTabSheet(wnd.get());
+    page->SetPageControl(tabs);
+    auto *bar = new TKvxActionMainMenuBar(wnd.get());
+    bar->SetParent(page);
+    auto *menuButton = new TKvxNiceSpeedButton(wnd.get());
+    menuButton->SetParent(quick);
+    wnd->FMenuTabCtrl = tabs;
+    wnd->FBMenu = menuButton;
     wnd->PQuickBtns = quick;
     wnd->PSpeedBtns = speed;
     wnd->PStatusBar = status;
@@ -421,6 +433,27 @@ TEST_F(KvxWindowsActionsTest, ApplyDesignThemesTheProvidedParts)
     EXPECT_EQ(info->Font()->Color(), d->UserFColor);
     EXPECT_EQ(status->Color(), DarkenColor(d->EndBkColor, 10));
     EXPECT_EQ(Application->HintColor(), TColor(0xD0CDB3));
+    // The menu tab control and the themed bar on its page.
+    EXPECT_EQ(tabs->Height(), 80);
+    EXPECT_EQ(tabs->TitleFont()->Color(), d->TabFontColor);
+    EXPECT_EQ(tabs->Font()->Color(), d->MainMenuFontColor);
+    EXPECT_EQ(bar->VerticalMargin(), -1);
+    EXPECT_EQ(bar->Font()->Name(), d->MainMenuFontName);
+    EXPECT_EQ(bar->Font()->Style().testFlag(fsBold), d->MainMenuFontBold != 0);
+    EXPECT_EQ(bar->Color(), d->EndTabColor);
+    EXPECT_EQ(bar->OldColor(), d->EndTabColor);
+    EXPECT_EQ(bar->ColorMap()->Color(), d->EndTabColor);
+    EXPECT_EQ(bar->ColorMap()->MenuColor(), d->EndTabColor);
+    EXPECT_EQ(bar->ColorMap()->FontColor(), d->MainMenuFontColor);
+    EXPECT_EQ(bar->ColorMap()->BtnSelectedFontColor(), d->MainMenuSelFontColor);
+    EXPECT_EQ(bar->ColorMap()->SelectedColor(), d->SubMenuSelColor);
+    EXPECT_EQ(bar->ColorMap()->SelectedFontColor(), d->SubMenuSelFontColor);
+    EXPECT_EQ(bar->ColorMap()->DisabledShadowColor(), d->SubMenuColor);
+    // Without an options record the menu button is up, with its picture and handler.
+    EXPECT_FALSE(menuButton->Down());
+    EXPECT_GT(menuButton->Glyph_Pict()->Width(), 0);
+    EXPECT_TRUE(static_cast<bool>(menuButton->OnClick));
+    EXPECT_TRUE(wnd->MenuTreeHolder.isNull());
 
     // A status bar met once keeps its first height.
     status->SetHeight(40);
