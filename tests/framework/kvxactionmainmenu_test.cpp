@@ -231,7 +231,7 @@ TEST_F(KvxActionMainMenuTest, ColoursPerItemStateByPixel)
     EXPECT_EQ(PixelOf(open, QPoint(w / 2, 0)), Rgb(0x808080));
     EXPECT_EQ(PixelOf(open, QPoint(w / 2, h - 1)), Rgb(0x808080));
     EXPECT_EQ(PixelOf(open, QPoint(w - 10, h / 2)), Rgb(d.SubMenuSelColor));
-    EXPECT_NE(PixelOf(open, QPoint(w - 1, h / 2)), Rgb(d.SubMenuSelColor));
+    EXPECT_NE(PixelOf(open, QPoint(w - 1, 0)), Rgb(0x808080)) << "one pixel narrower";
     EXPECT_TRUE(ColoursOf(open).contains(Rgb(d.SubMenuSelFontColor)));
 
     // Unselected and enabled: the menu's colour and font colour.
