@@ -3,7 +3,7 @@
 // the state it leaves, written and read again into a fresh tree, must come back the same.
 // Anything else, a crash or a sanitizer report is a bug.
 
-#include "framework/shell/KvxTreeHolder.h"
+#include "framework/shell/KvxTreeHolderIni.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/toolkit/Forms.h"
 

@@ -10,30 +10,16 @@
 // they go through KvxShellHooks and change nothing.
 
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/shell/KvxTreeHolderIni.h"
 #include "platform/toolkit/TreeView.h"
 
 #include <QPointer>
 
-class TCustomIniFile;
-class TMemIniFile;
 class TKvxGlassButton;
 class TPanel;
 class TSplitter;
 class TToolTipFrm;
 class TLabel;
-
-// A group is a node with children; leaves carry the action (or the item) as Data.
-inline bool IsMenuGroup(const TTreeNode *node)
-{
-    return node->HasChildren();
-}
-
-// The tree's state in the menu tree ini (KvxTreeHolderIni.cpp). Loading expands the groups
-// stored as expanded, selects the stored node (the last one of equal text) and answers the
-// panel width, 300 unless the file holds a positive number. Saving replaces the ini's whole
-// contents.
-int LoadMenuTreeState(TCustomIniFile &ini, TCustomTreeView &tree);
-void SaveMenuTreeState(TMemIniFile &ini, TCustomTreeView &tree, int width);
 
 class TTreeHolder : public TKvxDBEditForm
 {
@@ -45,7 +31,7 @@ public:
     // The settings file's name beside the program, without ".ini".
     static QString SettingsName(int moduleID, bool liste);
     // The panel width of a file without one (or with one that is no positive number).
-    static constexpr int DefaultWidth = 300;
+    static constexpr int DefaultWidth = kMenuTreeDefaultWidth;
 
     TKvxTitleBar *TitleBar1 = nullptr;
     TPanel *PMenuTree = nullptr;

@@ -1,7 +1,4 @@
-// The menu tree's state in its ini file (docs/formats/menu-tree-ini.md), apart from the holder's
-// form so that the fuzz target reads files through the same code.
-
-#include "framework/shell/KvxTreeHolder.h"
+#include "framework/shell/KvxTreeHolderIni.h"
 #include "platform/rtl/IniFiles.h"
 
 namespace {
@@ -16,7 +13,7 @@ const QString kWidth = QStringLiteral("Width");
 int LoadMenuTreeState(TCustomIniFile &ini, TCustomTreeView &tree)
 {
     const QString selected = ini.ReadString(kMenuTreeSection, kSelected, QString());
-    const int width = ini.ReadInteger(kMenuTreeSection, kWidth, TTreeHolder::DefaultWidth);
+    const int width = ini.ReadInteger(kMenuTreeSection, kWidth, kMenuTreeDefaultWidth);
     TTreeNodes &items = *tree.Items();
     for (int i = 0; i < items.Count(); ++i) {
         TTreeNode *node = items[i];
@@ -33,7 +30,7 @@ int LoadMenuTreeState(TCustomIniFile &ini, TCustomTreeView &tree)
         }
     }
     // A width that is no positive number is a damaged file's: the default serves instead.
-    return width > 0 ? width : TTreeHolder::DefaultWidth;
+    return width > 0 ? width : kMenuTreeDefaultWidth;
 }
 
 void SaveMenuTreeState(TMemIniFile &ini, TCustomTreeView &tree, int width)
