@@ -18,6 +18,14 @@ const TDesignObj &Design(TKvxModuleKind kind)
     return fallback;
 }
 
+// A one-pixel line of color covering span exactly (both ends included).
+void Line(TCanvas *canvas, TColor color, const QRect &span)
+{
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(color);
+    canvas->FillRect(span);
+}
+
 template<class Owner>
 TKvxModuleKind KindOfOwner(TComponent *owner)
 {
@@ -89,10 +97,8 @@ void TKvxCustomMenuButton::DrawFrame(const QRect &rect, bool down)
     }
     if (!ItemEnabled() || !(Down() || !Flat() || MouseInControl() || Checked()))
         return;
-    TCanvas *canvas = Canvas();
-    canvas->Pen()->SetColor(Design(FKind).MainMenuFontColor);
-    canvas->MoveTo(rect.left() + 1, rect.top());
-    canvas->LineTo(rect.left() + 1, rect.bottom() + 1);
+    Line(Canvas(), Design(FKind).MainMenuFontColor,
+         QRect(rect.left() + 1, rect.top(), 1, rect.height()));
 }
 
 // --- TKvxCustomActionPopupMenu -----------------------------------------------------------------
@@ -168,12 +174,11 @@ void TKvxMenuItem::DrawBackground(QRect &paintRect)
     // Items never carry a background picture of their parent item: the face is always filled.
     canvas->FillRect(paintRect);
     canvas->Brush()->SetStyle(bsSolid);
+    const TColor face = canvas->Brush()->Color();
     if (Selected()) {
-        canvas->Pen()->SetColor(0x808080);
-        canvas->MoveTo(paintRect.left(), paintRect.top());
-        canvas->LineTo(paintRect.right() + 1, paintRect.top());
-        canvas->MoveTo(paintRect.left(), paintRect.bottom());
-        canvas->LineTo(paintRect.right() + 1, paintRect.bottom());
+        Line(canvas, 0x808080, QRect(paintRect.left(), paintRect.top(), paintRect.width(), 1));
+        Line(canvas, 0x808080, QRect(paintRect.left(), paintRect.bottom(), paintRect.width(), 1));
+        canvas->Brush()->SetColor(face);
     }
     if (Checked()) {
         const int middle = paintRect.top() + paintRect.height() / 2;
@@ -234,16 +239,12 @@ void TKvxMenuItem::DrawSeparator(const QRect &rect)
         canvas->Brush()->SetStyle(bsSolid);
         canvas->FillRect(ClientRect());
     }
-    canvas->Pen()->SetColor(fSepColor);
-    if (bar && bar->Orientation() == boLeftToRight) {
-        const int middle = rect.left() + rect.width() / 2;
-        canvas->MoveTo(middle, rect.top() + 1);
-        canvas->LineTo(middle, rect.bottom() + 1);
-    } else {
-        const int middle = rect.top() + rect.height() / 2;
-        canvas->MoveTo(rect.left() + 1, middle);
-        canvas->LineTo(rect.right() + 1, middle);
-    }
+    if (bar && bar->Orientation() == boLeftToRight)
+        Line(canvas, fSepColor,
+             QRect(rect.left() + rect.width() / 2, rect.top() + 1, 1, rect.height() - 1));
+    else
+        Line(canvas, fSepColor,
+             QRect(rect.left() + 1, rect.top() + rect.height() / 2, rect.width() - 1, 1));
 }
 
 void TKvxMenuItem::DrawEdge(const QRect &) {}

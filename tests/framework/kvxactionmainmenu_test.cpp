@@ -65,15 +65,32 @@ QRgb PixelOf(TControl *control, const QPoint &p)
 class KvxActionMainMenuTest : public testing::Test
 {
 protected:
+    // The suite starts what the themes need and stops only what it started, so that later
+    // suites find the modules as they were.
     static void SetUpTestSuite()
     {
-        if (!MLCtrl32)
+        startedTexts = !MLCtrl32;
+        if (startedTexts)
             MLCtrl32Init();
-        if (!GlobalImageSource)
+        startedImages = !GlobalImageSource;
+        if (startedImages)
             InitKvxImageSource();
-        if (!DesignObjects[0])
+        startedDesign = !DesignObjects[0];
+        if (startedDesign)
             InitDesignModule();
     }
+    static void TearDownTestSuite()
+    {
+        if (startedDesign)
+            DoneDesignModule();
+        if (startedImages)
+            DoneKvxImageSource();
+        if (startedTexts)
+            MLCtrl32Done();
+    }
+    static inline bool startedTexts = false;
+    static inline bool startedImages = false;
+    static inline bool startedDesign = false;
     void SetUp() override
     {
         // Colours that tell every part apart.
@@ -231,7 +248,7 @@ TEST_F(KvxActionMainMenuTest, ColoursPerItemStateByPixel)
     EXPECT_EQ(PixelOf(open, QPoint(w / 2, 0)), Rgb(0x808080));
     EXPECT_EQ(PixelOf(open, QPoint(w / 2, h - 1)), Rgb(0x808080));
     EXPECT_EQ(PixelOf(open, QPoint(w - 10, h / 2)), Rgb(d.SubMenuSelColor));
-    EXPECT_NE(PixelOf(open, QPoint(w - 1, h / 2)), Rgb(d.SubMenuSelColor));
+    EXPECT_NE(PixelOf(open, QPoint(w - 1, 0)), Rgb(0x808080)) << "one pixel narrower";
     EXPECT_TRUE(ColoursOf(open).contains(Rgb(d.SubMenuSelFontColor)));
 
     // Unselected and enabled: the menu's colour and font colour.
