@@ -386,6 +386,8 @@ TEST_F(KvxWindowsActionsTest, ApplyDesignThemesTheProvidedParts)
     status->SetHeight(23);
     auto *info = new TPanel(wnd.get());
     info->SetParent(wnd.get());
+    auto *infoLabel = new TLabel(wnd.get());
+    infoLabel->SetParent(info);
     auto *users = new TLabel(wnd.get());
     users->SetParent(wnd.get());
     auto *search = new TKvxActiveEdit(wnd.get());
@@ -430,7 +432,7 @@ TEST_F(KvxWindowsActionsTest, ApplyDesignThemesTheProvidedParts)
     EXPECT_EQ(searchButton->Height(), 21);
     EXPECT_EQ(searchButton->Color(), search->Color());
     EXPECT_EQ(info->Color(), d->StartBkColor);
-    EXPECT_EQ(info->Font()->Color(), d->UserFColor);
+    EXPECT_EQ(infoLabel->Font()->Color(), d->UserFColor);
     EXPECT_EQ(status->Color(), DarkenColor(d->EndBkColor, 10));
     EXPECT_EQ(Application->HintColor(), TColor(0xD0CDB3));
     // The menu tab control and the themed bar on its page.
