@@ -1,19 +1,11 @@
 #pragma once
 // Entries from the main-window shell into parts that come later: the action board's selection,
-// the menu tree's saved state, the change log, the chart forms, the input dialogs' metrics and
-// the marker-file probe. Each answers neutrally until its part installs it: no selection
-// starts, nothing is written, shown or made, and no marker file exists. The version form is
+// the menu tree's lexicon and the chart forms. Each answers neutrally until its part installs
+// it: no selection starts, nothing is translated, shown or made. The version form is
 // KvxHooks::ShowInfoVerForm, which the data layer shows through too.
-// Entries from the main-window shell into parts that come later: the keyboard shortcuts, the
-// children and their closing, the chart forms, the input dialogs' metrics, the marker-file
-// probe and the menu tree's lexicon. Each answers neutrally until its part installs it: every
-// key passes on, every child counts as closed, nothing is shown, made or translated, and no
-// marker file exists. The version form is KvxHooks::ShowInfoVerForm, which the
-// data layer shows through too.
 
 #include <QString>
 #include <QStringList>
-#include <Qt>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -32,18 +24,6 @@ inline std::function<TControl *(TKvxMainWnd *wnd, int x, int y)> StartBoardSelec
 // The board selects the tiles inside the rectangle drawn.
 inline std::function<void(TKvxMainWnd *wnd, int left, int top, int width, int height)>
     SelectBoardItems = [](TKvxMainWnd *, int, int, int, int) {};
-// Writes the window's pending field-change records to the change log.
-inline std::function<void(TKvxMainWnd *wnd)> WriteChangeLog = [](TKvxMainWnd *) {};
-// Saves the menu tree's state (suite module number, whether the window is a list window).
-inline std::function<void(TKvxMainWnd *wnd, int suiteModule, bool isListe)> SaveTree =
-    [](TKvxMainWnd *, int, bool) {};
-// The application key hook's body; true swallows the key.
-inline std::function<bool(TKvxMainWnd *wnd, unsigned short key, Qt::KeyboardModifiers modifiers,
-                          bool keyUp)>
-    ApplicationKey =
-        [](TKvxMainWnd *, unsigned short, Qt::KeyboardModifiers, bool) { return false; };
-// Closes the window's child forms; true when every one closed.
-inline std::function<bool(TKvxMainWnd *wnd)> CloseAllChildren = [](TKvxMainWnd *) { return true; };
 // The base-language lexicon's translations of menu texts (each without "&"; the lexicon
 // normalises its keys itself), one entry per text, empty where the lexicon has none.
 inline std::function<std::vector<std::optional<QString>>(const QStringList &texts)>
