@@ -1,6 +1,7 @@
 // The menu tree's holder: its form, the tree's keys and mouse, the settings file, and the main
 // window's menu button that lends the tree to the window.
 
+#include "KvxMainWndFixture.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
@@ -162,24 +163,13 @@ QPoint RowPoint(TTreeNode *node)
     return {row.left() + 3, row.center().y()};
 }
 
-class KvxTreeHolderTest : public testing::Test
+class KvxTreeHolderTest : public KvxMainWndFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!MLCtrl32)
-            MLCtrl32Init();
-        if (!GlobalImageSource)
-            InitKvxImageSource();
-        if (!DesignObjects[0])
-            InitDesignModule();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        SetProgramFolder(Folder.path());
+        KvxMainWndFixture::SetUp();
         ConfigFolder = Folder.path() + QLatin1Char('/');
-        Screen->SetMetrics(TScreenMetrics{});
         TMenuMainWnd::Menu = &Menu;
         TMenuMainWnd::NextKind = mDate;
         PreviousMain = Application->MainForm();
@@ -190,8 +180,7 @@ protected:
         TMenuMainWnd::Menu = nullptr;
         g_UserOptions = nullptr;
         TranslationMode = false;
-        Screen->SetMetrics(std::nullopt);
-        SetProgramFolder(QString());
+        KvxMainWndFixture::TearDown();
         ConfigFolder.clear();
         TKvxPersistenceConfig::Finalize();
         SetModalRunner(nullptr);
@@ -219,7 +208,6 @@ protected:
         AtomicWriteFile(FilePath(name), bytes);
     }
 
-    QTemporaryDir Folder;
     TMenuFixture Menu;
     TCustomForm *PreviousMain = nullptr;
 };

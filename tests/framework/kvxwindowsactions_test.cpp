@@ -3,6 +3,7 @@
 // interface parts, the touch-button panels, the PostgreSQL check list and the change log written
 // when the window goes.
 
+#include "KvxMainWndFixture.h"
 #include "TranslationFixtures.h"
 
 #include "framework/controls/KvxActiveInputs.h"
@@ -125,23 +126,12 @@ TScreenMetrics MetricsOf(int width, int height)
     return m;
 }
 
-class KvxWindowsActionsTest : public testing::Test
+class KvxWindowsActionsTest : public KvxMainWndFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!MLCtrl32)
-            MLCtrl32Init();
-        if (!GlobalImageSource)
-            InitKvxImageSource();
-        if (!DesignObjects[0])
-            InitDesignModule();
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(Folder.isValid());
-        SetProgramFolder(Folder.path() + u'/');
-        Screen->SetMetrics(MetricsOf(1920, 1080));
+        KvxMainWndFixture::SetUp();
         TActionsMainWnd::NextKind = mDate;
     }
     void TearDown() override
@@ -152,8 +142,7 @@ protected:
         MultiLanguageOn = false;
         CurrentLanguage = QStringLiteral("RO");
         g_UserOptions = nullptr;
-        Screen->SetMetrics(std::nullopt);
-        SetProgramFolder(QString());
+        KvxMainWndFixture::TearDown();
     }
     std::unique_ptr<TActionsMainWnd> Make(TKvxModuleKind kind = mDate)
     {
@@ -164,8 +153,6 @@ protected:
     {
         return QDir(Folder.path()).filePath(relative);
     }
-
-    QTemporaryDir Folder;
 };
 
 // --- Recording and translation ----------------------------------------------------------------
