@@ -1169,8 +1169,8 @@ TCustomActionPopupMenu::TCustomActionPopupMenu(TComponent *owner)
 
 TCustomActionPopupMenu::~TCustomActionPopupMenu()
 {
-    if (FParentMenu && FParentMenu->ChildPopup() == this)
-        FParentMenu->FChildPopup = nullptr;
+    if (TCustomActionMenuBar *parent = ParentMenu(); parent && parent->ChildPopup() == this)
+        parent->FChildPopup = nullptr;
 }
 
 QWidget *TCustomActionPopupMenu::CreateWidget(QWidget *parentWidget)

@@ -506,7 +506,11 @@ public:
     ~TCustomActionPopupMenu() override;
 
     // The bar (menu bar or parent pop-up) this pop-up opened from.
-    TCustomActionMenuBar *ParentMenu() const { return FParentMenu.data(); }
+    // Null also while the parent menu is being destroyed (it owns its pop-ups).
+    TCustomActionMenuBar *ParentMenu() const
+    {
+        return qobject_cast<TCustomActionMenuBar *>(FParentMenu.data());
+    }
     void SetParentMenu(TCustomActionMenuBar *menu) { FParentMenu = menu; }
     // Shows the pop-up at a screen point.
     void Popup(const QPoint &screenPos);
@@ -528,7 +532,9 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
-    QPointer<TCustomActionMenuBar> FParentMenu;
+    // Held as a plain object: a typed guard would be read as a menu bar while that bar is half
+    // destroyed.
+    QPointer<QObject> FParentMenu;
 };
 
 class TActionPopupMenu : public TCustomActionPopupMenu

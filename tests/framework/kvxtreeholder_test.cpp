@@ -307,7 +307,7 @@ TEST_F(KvxTreeHolderTest, AMissingOrDamagedIniGivesTheDefaults)
 {
     const QByteArray cases[] = {
         QByteArray(),
-        QByteArray("\x00\xff\xfe garbage [[[ =\r\n\x01=\x02", 26),
+        QByteArrayLiteral("\x00\xff\xfe garbage [[[ =\r\n\x01=\x02"),
         "[MenuTree]\r\nWidth=abc\r\nSelected=\r\n[VisibleNodes]\r\nDOCUMENTE=yes\r\n",
         "[MenuTree]\r\nWidth=-40\r\n[VisibleNodes]\r\nLISTE=01\r\n",
         "[MenuTree\r\nWidth=500\r\nVisibleNodes]\r\nDOCUMENTE=1\r\n",
