@@ -522,6 +522,17 @@ void TKvxNetscapeToolbar::Expand()
 
 // ---------------------------------------------------------------------------------------------
 
+TPanel *NewBarePanel(TComponent *owner, TWinControl *parent, const QString &name, TAlign align)
+{
+    auto *panel = new TPanel(owner);
+    panel->SetName(name);
+    panel->SetParent(parent);
+    panel->SetAlign(align);
+    panel->SetCaption(QString());
+    panel->SetBevelOuter(bvNone);
+    return panel;
+}
+
 void KvxPanelsInit()
 {
     RegisterClass<TKvxMovePanel>();

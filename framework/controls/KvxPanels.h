@@ -243,5 +243,8 @@ private:
 constexpr unsigned NetscapeShowHideMessage = WM_USER + 4099;
 
 // Registers the panel classes and installs the forms' transparent cover panel.
+// A captionless panel without a bevel, the frame that code-built forms lay their parts on.
+TPanel *NewBarePanel(TComponent *owner, TWinControl *parent, const QString &name, TAlign align);
+
 void KvxPanelsInit();
 void KvxPanelsDone();

@@ -1,6 +1,7 @@
 #include "framework/data/KvxHolderForm.h"
 
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxHolderText.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -61,13 +62,7 @@ void TMsgHolder::BuildComponents()
     SetBounds(g_HolderLeft, g_HolderTop, g_HolderWidth, g_HolderHeight);
 
     const auto makePanel = [this](TWinControl *parent, const char *name, TAlign align) {
-        auto *panel = new TPanel(this);
-        panel->SetName(QLatin1String(name));
-        panel->SetParent(parent);
-        panel->SetAlign(align);
-        panel->SetCaption(QString());
-        panel->SetBevelOuter(bvNone);
-        return panel;
+        return NewBarePanel(this, parent, QLatin1String(name), align);
     };
     const auto makeBox = [this](TWinControl *parent, const char *name, const QString &caption,
                                 int left, int width) {

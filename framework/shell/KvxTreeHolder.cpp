@@ -74,13 +74,7 @@ void TTreeHolder::BuildComponents()
     TitleBar1->SetEndColor(clOther);
 
     const auto makePanel = [this](TWinControl *parent, const char *name, TAlign align) {
-        auto *panel = new TPanel(this);
-        panel->SetName(QLatin1String(name));
-        panel->SetParent(parent);
-        panel->SetAlign(align);
-        panel->SetCaption(QString());
-        panel->SetBevelOuter(bvNone);
-        return panel;
+        return NewBarePanel(this, parent, QLatin1String(name), align);
     };
     const auto makeButton = [this](TWinControl *parent, const char *name, TKvxButtonKind kind,
                                    TAlign align) {
