@@ -38,11 +38,7 @@ const TGraphic *NewerPicture(TImage *image)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Cell editors
-
-TKvxDBGridInplaceEdit::TKvxDBGridInplaceEdit(TComponent *owner)
-    : TInplaceEditList(owner)
-{}
+// Cell editor of the filter row
 
 TInplaceEdit *TKvxStringGrid::CreateEditor()
 {
@@ -180,15 +176,6 @@ std::unique_ptr<TDBGridColumns> TKvxDBCustomGrid::CreateColumns()
 std::unique_ptr<TGridDataLink> TKvxDBCustomGrid::CreateDataLink()
 {
     return std::make_unique<TKvxDBGridDataLink>(this);
-}
-
-TInplaceEdit *TKvxDBCustomGrid::CreateEditor()
-{
-    auto *editor = new TKvxDBGridInplaceEdit(this);
-    editor->SetName(QStringLiteral("Inplace_") + Name());
-    editor->SetPopupMenu(PopupMenu());
-    editor->OnPaintInplaceEdit = FOnPaintInplaceEdit;
-    return editor;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -829,24 +816,6 @@ void TKvxDBCustomGrid::InvalidateActiveRow()
     const int row = DataLink()->ActiveRecord() + TitleOffset();
     if (row < RowCount())
         InvalidateCell(0, row);
-}
-
-void TKvxDBCustomGrid::ApplyEditText()
-{
-    if (OnBeforeUpdateData)
-        OnBeforeUpdateData(this, FEditText_);
-}
-
-void TKvxDBCustomGrid::DoAfterUpdateData()
-{
-    if (OnAfterUpdateData)
-        OnAfterUpdateData(this, FEditText_);
-}
-
-void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &)
-{
-    if (OnErrorUpdateData)
-        OnErrorUpdateData(this, FEditText_);
 }
 
 void TKvxDBCustomGrid::DoRefreshButtonClick()

@@ -17,6 +17,7 @@
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBColumns.h"
+#include "framework/grid/KvxDBGridInplaceEdit.h"
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -99,8 +100,6 @@ using TKvxDBDrawTreeIconEvent =
                        int aCol, int aRow, bool isLeaf, int level, bool &painted)>;
 using TKvxDBCheckNodeTypeEvent = std::function<void(QObject *sender, TColumn *drawColumn, int aCol,
                                                     int aRow, bool &isLeaf, int &level)>;
-using TKvxDBPaintInplaceEvent =
-    std::function<void(QObject *sender, TCanvas *canvas, const QRect &rect)>;
 using TKvxDBOnSelectCellEvent =
     std::function<void(QObject *sender, int aCol, int aRow, bool &canSelectCell)>;
 using TKvxDBUpdateDataEvent = std::function<void(QObject *sender, QString &aText)>;
@@ -116,16 +115,6 @@ inline std::function<void(TKvxDBCustomGrid *grid, bool viewMode)> ColumnEditorHo
 // Saves the settings of the search or browse form that owns a grid after the column editor ran
 // in view mode; nothing without one.
 inline std::function<void(TComponent *owner)> SaveOwnerFormConfigHook;
-
-// The grid's cell editor. Its painting and edit-text behaviour belong to the editor's part;
-// here it carries the grid's paint event.
-class TKvxDBGridInplaceEdit : public TInplaceEditList
-{
-    Q_OBJECT
-public:
-    explicit TKvxDBGridInplaceEdit(TComponent *owner);
-    TKvxDBPaintInplaceEvent OnPaintInplaceEdit;
-};
 
 // The cell editor of the filter row.
 class TKvxSGridInplaceEdit : public TInplaceEdit
@@ -482,6 +471,24 @@ public:
     virtual void AddSuplimentare(TStringList *&suplim);
 
     std::optional<bool> CheckColumnIsHidden(TKvxDBColumn *column) override;
+
+    // --- Cell editor and edit-text path (KvxDBGridEditText.cpp) ---------------------------------
+    // The on-screen keyboard on the current cell's field (touch-screen mode): the record goes
+    // into edit state and the field takes the text when the keyboard answers OK.
+    void DoLikeTouchScreen();
+    // The keyboard for a date (with its time part when cereOra) on originalDataField, started
+    // from dataField's text; dataField then takes originalDataField's text.
+    void GetTouchScreen_DateTime(const QString &dataField, const QString &originalDataField,
+                                 bool cereOra);
+    // The last edit text given to the toolkit grid (the text ApplyEditText writes).
+    QString EditText_() const { return FEditText_; }
+    bool ForceEditState = false;
+
+protected:
+    // The editor hands its own changes of the text on as typed text.
+    friend class TKvxDBGridInplaceEdit;
+    // The pick list shows the display part of the column's "value==text" entries.
+    void FillPickList(TStrings &list) override;
 
 protected:
     void Loaded() override;

@@ -4,11 +4,14 @@
 #include "platform/toolkit/Application.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScopeGuard>
 
 namespace {
 
@@ -96,14 +99,61 @@ QWidget *TInplaceEditList::CreateWidget(QWidget *parentWidget)
     QObject::connect(FButton.data(), &QAction::triggered, edit,
                      [this] { ExceptionBoundary(this, [this] { EditButtonClick(); }); });
     UpdateButton();
+    QObject::connect(edit, &QLineEdit::selectionChanged, edit, [this, edit] {
+        if (edit->hasSelectedText() && !AllowsSelection())
+            edit->deselect();
+    });
     return widget;
+}
+
+void TInplaceEditList::PaintCell(QPainter &, const QRect &) {}
+
+bool TInplaceEditList::QtEvent(QWidget *widget, QEvent *event)
+{
+    if (event->type() != QEvent::Paint || widget != Handle() || FPaintingText ||
+        (!DrawsOwnButton() && !PaintsWholeCell()))
+        return TInplaceEdit::QtEvent(widget, event);
+    if (!PaintsWholeCell()) {
+        // The line editor paints first (this filter lets the nested event through), then the
+        // descendant paints over it.
+        FPaintingText = true;
+        const auto reset = qScopeGuard([this] { FPaintingText = false; });
+        QCoreApplication::sendEvent(widget, event);
+    }
+    const QRect clip = static_cast<QPaintEvent *>(event)->rect();
+    QPainter painter(widget);
+    painter.setClipRect(clip);
+    PaintCell(painter, clip);
+    return true;
+}
+
+void TInplaceEditList::SetTextMargins(const QMargins &margins)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(HandleAllocated() ? Handle() : nullptr))
+        edit->setTextMargins(margins);
+}
+
+void TInplaceEditList::SetTextBackground(TColor color)
+{
+    auto *edit = qobject_cast<QLineEdit *>(HandleAllocated() ? Handle() : nullptr);
+    if (!edit)
+        return;
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(color));
+    edit->setPalette(palette);
+}
+
+void TInplaceEditList::SetCaretPos(int pos)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(HandleAllocated() ? Handle() : nullptr))
+        edit->setCursorPosition(pos);
 }
 
 void TInplaceEditList::UpdateButton()
 {
     if (!FButton)
         return;
-    FButton->setVisible(FEditStyle != esSimple);
+    FButton->setVisible(FEditStyle != esSimple && !DrawsOwnButton());
     if (FEditStyle != esSimple)
         FButton->setIcon(ButtonIcon(FEditStyle));
 }
@@ -165,12 +215,29 @@ void TInplaceEditList::CloseUp(bool accept)
         ListChosen(true);
 }
 
+int TInplaceEditList::ListItemIndex() const
+{
+    const QListWidgetItem *item = FList ? FList->currentItem() : nullptr;
+    return item ? FList->row(item) : -1;
+}
+
+QString TInplaceEditList::ListItemText() const
+{
+    const QListWidgetItem *item = FList ? FList->currentItem() : nullptr;
+    return item ? item->text() : QString();
+}
+
+void TInplaceEditList::HideList()
+{
+    if (FList && FList->isVisible())
+        FList->hide();
+}
+
 void TInplaceEditList::ListChosen(bool accept)
 {
     const QListWidgetItem *item = FList ? FList->currentItem() : nullptr;
     const int index = item ? FList->row(item) : -1;
-    if (FList && FList->isVisible())
-        FList->hide();
+    HideList();
     if (!accept || !item || item->text() == Text())
         return;
     if (!EditCanModify())

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class QAction;
+class QPainter;
 class QListWidget;
 class TCustomDBGrid;
 
@@ -45,14 +46,40 @@ protected:
     virtual bool EditCanModify();
     // Shows the button the edit style asks for.
     void UpdateButton();
+    // True when a descendant draws and tracks the cell's button itself: the editor's own
+    // button then stays hidden.
+    virtual bool DrawsOwnButton() const { return false; }
+    // The pick list closed; with accept its current item (index, text) was chosen. The base
+    // shows the text and hands the choice to the grid.
+    virtual void ListChosen(bool accept);
+    // The pick list's current item: its index (-1 none) and text.
+    int ListItemIndex() const;
+    QString ListItemText() const;
+    // Hides the pick list without a choice.
+    void HideList();
+
+    // Painting by a descendant: PaintCell gets a painter over the editor's window, after the
+    // line editor painted its text, caret and selection, or instead of it while
+    // PaintsWholeCell.
+    virtual bool PaintsWholeCell() const { return false; }
+    virtual void PaintCell(QPainter &painter, const QRect &clip);
+    bool QtEvent(QWidget *widget, QEvent *event) override;
+    // While false, a selection made in the editor (by the mouse or by SelectAll) is dropped.
+    virtual bool AllowsSelection() const { return true; }
+    // The space between the editor's edges and its text.
+    void SetTextMargins(const QMargins &margins);
+    // The background behind the line editor's text.
+    void SetTextBackground(TColor color);
+    // Puts the caret at pos, without a selection.
+    void SetCaretPos(int pos);
 
 private:
     TCustomDBGrid *DBGrid() const;
-    void ListChosen(bool accept);
 
     TEditStyle FEditStyle = esSimple;
     std::unique_ptr<TStringList> FPickList;
     int FDropDownRows = 7;
     QPointer<QAction> FButton;
     std::unique_ptr<QListWidget> FList;
+    bool FPaintingText = false;
 };

@@ -1,0 +1,179 @@
+// The framework grid's edit-text path and its cell editor factory: what happens to a typed
+// text before it is written to its field, after it, and when the field refuses it; and the
+// on-screen keyboard of touch-screen mode.
+
+#include "framework/controls/KvxActiveInputs.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/grid/KvxDBGridRoutines.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+QString CtrlText(TmlText *TMLCtrl32::*text, const char *fallback)
+{
+    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString::fromUtf8(fallback);
+}
+
+void ShowErrorBox(const QString &text)
+{
+    KvxMessageBox::ShowMultiLangMessage(text, QString(), mtError, 0, {mbOK}, mbOK, 0);
+}
+
+// The record goes into edit state unless it is already being changed.
+void EnsureEditing(TDataSet *dataSet)
+{
+    const TDataSetState state = dataSet->State();
+    if (state != dsEdit && state != dsInsert && state != dsSetKey)
+        dataSet->Edit();
+}
+
+// The grid's recorder line for the keys typed so far.
+void GridRecorderLine(TKvxDBCustomGrid *) {}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The cell editor
+
+TInplaceEdit *TKvxDBCustomGrid::CreateEditor()
+{
+    auto *editor = new TKvxDBGridInplaceEdit(this);
+    editor->SetName(QStringLiteral("Inplace_") + Name());
+    editor->SetPopupMenu(PopupMenu());
+    editor->OnPaintInplaceEdit = FOnPaintInplaceEdit;
+    return editor;
+}
+
+void TKvxDBCustomGrid::FillPickList(TStrings &list)
+{
+    TDBGrid::FillPickList(list);
+    const TColumn *column = SelectedColumn();
+    // A lookup field's list holds its lookup dataset's results, not value list entries.
+    if (!column || (column->Field() && column->Field()->FieldKind() == fkLookup))
+        return;
+    for (int i = 0; i < list.Count(); ++i)
+        list.SetStrings(i, KvxDBGridRoutines::ItemText(list.Strings(i)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edit-text path
+
+void TKvxDBCustomGrid::ApplyEditText()
+{
+    TField *field = SelectedField();
+    if (!field || Row() < TitleOffset())
+        return;
+    GridRecorderLine(this);
+    const TFieldType type = field->DataType();
+    const int dataCol = SelectedIndex();
+    const TKvxDBColumn *column =
+        dataCol >= 0 && dataCol < Columns()->Count() ? Column(dataCol) : nullptr;
+    if (KvxDBGridEdit::IsDateType(type) && column && column->DefaultMonthYear)
+        CompleteDateText(FEditText_, DefaultYear, DefaultMonth);
+    if (KvxDBGridEdit::IsFloatOrFMTBcd(type) && KvxDBGridEdit::HoldsOperator(FEditText_)) {
+        // A sum that does not evaluate goes on as typed, for the field to judge.
+        if (const std::optional<QString> computed = KvxDBGridEdit::ComputeText(FEditText_))
+            FEditText_ = *computed;
+    }
+    if (OnBeforeUpdateData)
+        OnBeforeUpdateData(this, FEditText_);
+    KvxDBGridRoutines::CheckEditText(field, FEditText_);
+    TDBGrid::SetEditText(Col(), Row(), FEditText_);
+}
+
+void TKvxDBCustomGrid::DoAfterUpdateData()
+{
+    if (OnAfterUpdateData)
+        OnAfterUpdateData(this, FEditText_);
+}
+
+void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
+{
+    if (OnErrorUpdateData)
+        OnErrorUpdateData(this, FEditText_);
+    if (TField *field = SelectedField()) {
+        const TFieldType type = field->DataType();
+        const bool isDate = KvxDBGridEdit::IsDateType(type);
+        if (isDate)
+            ShowErrorBox(CtrlText(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"));
+        else if (type == ftFMTBcd)
+            ShowErrorBox(CtrlText(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
+                                  "Valoarea depaseste precizia coloanei"));
+        else
+            // Any other refusal (a text that is not a number, the field's own validation)
+            // tells its reason instead of vanishing without a word.
+            ShowErrorBox(QString::fromUtf8(error.what()));
+        FEditText_ = field->Text();
+        TDBGrid::SetEditText(Col(), Row(), FEditText_);
+        if (TInplaceEdit *editor = InplaceEditor()) {
+            editor->SetText(FEditText_);
+            editor->SetModified(false);
+            if (isDate)
+                editor->SelectAll();
+        }
+    }
+    Abort();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touch-screen input
+
+void TKvxDBCustomGrid::DoLikeTouchScreen()
+{
+    const int dataCol = SelectedIndex();
+    TDataSet *dataSet = DataSet();
+    if (dataCol < 0 || dataCol >= Columns()->Count() || !dataSet)
+        return;
+    TKvxDBColumn *column = Column(dataCol);
+    TField *field = column->Field();
+    if (!field)
+        return;
+    EnsureEditing(dataSet);
+    const TColor oldColor = Color();
+    SetColor(TouchEditColor);
+    const auto restore = qScopeGuard([&] {
+        SetColor(oldColor);
+        Repaint();
+    });
+    TAlphaKeysRequest request;
+    request.Password = column->Hidden();
+    request.AlignControl = InplaceEditor();
+    QString text = field->Text();
+    if (AlphaKeysExecute(request, text) == mrOk)
+        field->SetText(text);
+}
+
+void TKvxDBCustomGrid::GetTouchScreen_DateTime(const QString &dataField,
+                                               const QString &originalDataField, bool cereOra)
+{
+    TDataSet *dataSet = DataSet();
+    if (ReadOnly() || !Enabled() || !dataSet)
+        return;
+    TField *target = dataSet->FieldByName(dataField);
+    TField *original = dataSet->FieldByName(originalDataField);
+    EnsureEditing(dataSet);
+    const TColor oldColor = Color();
+    SetColor(TouchEditColor);
+    const auto restore = qScopeGuard([&] {
+        SetColor(oldColor);
+        Repaint();
+    });
+    TAlphaKeysRequest request;
+    request.AlignControl = InplaceEditor();
+    request.IsDate = true;
+    request.Mask =
+        cereOra ? QStringLiteral("!99.99.0000 99:99;1; ") : QStringLiteral("!99.99.0000;1; ");
+    QString text = target->Text();
+    if (AlphaKeysExecute(request, text) == mrOk)
+        original->SetText(text);
+    if (target != original)
+        target->SetText(original->Text());
+}

@@ -1,0 +1,393 @@
+// The framework grid's cell editor and edit-text path on a shown form over a memory table: sums
+// typed into a number cell, the default month and year of a date cell, combo-only and
+// lookup-only cells, the pictures of the cell buttons, and texts the field refuses.
+
+#include "tests/framework/KvxDBGridFixture.h"
+
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBGridInplaceEdit.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Clipbrd.h"
+#include "platform/toolkit/Messages.h"
+#include "platform/toolkit/StdCtrls.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+// Answers every message box with OK at once, keeping its text.
+class TRecordingRunner : public TModalRunner
+{
+public:
+    explicit TRecordingRunner(QStringList &texts)
+        : FTexts(texts)
+    {}
+    void Run(TCustomForm &form, QEventLoop &) override
+    {
+        if (auto *box = qobject_cast<TMessageForm *>(&form))
+            FTexts << box->CurrentMess;
+        form.SetModalResult(mrOk);
+    }
+
+private:
+    QStringList &FTexts;
+};
+
+class KvxDBGridInplaceTest : public KvxDBGridTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxDBGridTest::SetUp();
+        MLCtrl32Init();
+        KvxDBCtrl32Global::g_Interactive = true;
+        SetModalRunner(std::make_unique<TRecordingRunner>(Boxes));
+        // A second table with the field kinds the editor treats apart.
+        Kinds = new TMemTable(Form.get());
+        Kinds->FieldDefs().Add(QStringLiteral("Suma"), ftFloat);
+        Kinds->FieldDefs().Add(QStringLiteral("Data"), ftDate);
+        Kinds->FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
+        Kinds->CreateDataSet();
+        Kinds->FieldByName(QStringLiteral("Data"))->SetEditMask(QStringLiteral("!99.99.0000;1; "));
+        Kinds->AppendRecord({1.0, QVariant(), 7});
+        Kinds->First();
+        KindsSource = new TDataSource(Form.get());
+        KindsSource->SetDataSet(Kinds);
+    }
+    void TearDown() override
+    {
+        SetModalRunner(nullptr);
+        KvxDBCtrl32Global::g_Interactive = false;
+        DefaultMonth = 0;
+        DefaultYear = 0;
+        KvxDBGridTest::TearDown();
+        MLCtrl32Done();
+    }
+
+    // The grid over the kinds table, its columns Suma, Data and Cod, shown with the editor on
+    // data column dataCol.
+    TKvxDBGridInplaceEdit *EditKinds(int dataCol)
+    {
+        Grid->Columns()->Clear();
+        for (const char *name : {"Suma", "Data", "Cod"}) {
+            TKvxDBColumn *column = Grid->AddColumn(QString::fromLatin1(name));
+            column->SetWidth(120);
+            column->SetColor(clWhite);
+        }
+        Grid->SetDataSource(KindsSource);
+        Form->Show();
+        Grid->SetFocus();
+        return EditCell(dataCol);
+    }
+    TKvxDBGridInplaceEdit *EditCell(int dataCol)
+    {
+        Grid->SetSelectedIndex(dataCol);
+        Grid->SetEditorMode(true);
+        auto *editor = qobject_cast<TKvxDBGridInplaceEdit *>(Grid->InplaceEditor());
+        EXPECT_NE(editor, nullptr);
+        return editor;
+    }
+    static QWidget *Window(TKvxDBGridInplaceEdit *editor) { return editor->Handle(); }
+    static void Type(TKvxDBGridInplaceEdit *editor, const QString &text)
+    {
+        QTest::keyClicks(Window(editor), text);
+    }
+    static void Press(TKvxDBGridInplaceEdit *editor, Qt::Key key)
+    {
+        QTest::keyClick(Window(editor), key);
+    }
+    static void Paste(TKvxDBGridInplaceEdit *editor, const QString &text)
+    {
+        Clipboard()->SetAsText(text);
+        editor->SelectAll();
+        QTest::keyClick(Window(editor), Qt::Key_V, Qt::ControlModifier);
+    }
+    // A cell on the first table's Stare column with that button style and a value list.
+    TKvxDBColumn *StyledStare(TKvxDBColumnButtonStyle style)
+    {
+        TKvxDBColumn *column = Grid->Column(2);
+        column->SetButtonStyle(style);
+        column->PickList()->Add(QStringLiteral("Pornit"));
+        column->PickList()->Add(QStringLiteral("Oprit"));
+        column->PickList()->Add(QStringLiteral("Suspendat"));
+        return column;
+    }
+
+    QStringList Boxes;
+    TMemTable *Kinds = nullptr;
+    TDataSource *KindsSource = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Sums typed into a number cell
+
+TEST_F(KvxDBGridInplaceTest, SumsInANumberCellAreComputedWhenWritten)
+{
+    struct Case
+    {
+        const char *typed;
+        const char *stored;
+    };
+    // A product or quotient rounds to CalcDecimals (2); a plain sum is not rounded; a trailing
+    // operator is ignored.
+    for (const Case &c : {Case{"10*3/4", "7,5"}, Case{"10+5", "15"}, Case{"5+", "5"},
+                          Case{"10/3", "3,33"}, Case{"0,1+0,125", "0,225"}}) {
+        SCOPED_TRACE(c.typed);
+        TKvxDBGridInplaceEdit *editor = EditKinds(0);
+        editor->SelectAll();
+        Type(editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->Text(), QString::fromLatin1(c.typed)) << "'*' and '/' are typed as such";
+        Press(editor, Qt::Key_Return);
+        EXPECT_EQ(Kinds->FieldByName(QStringLiteral("Suma"))->Text(),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(Kinds->State(), dsBrowse);
+    }
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(u'|').toStdString();
+}
+
+TEST_F(KvxDBGridInplaceTest, EqualsComputesInTheCellAndIsNotTyped)
+{
+    TKvxDBGridInplaceEdit *editor = EditKinds(0);
+    editor->SelectAll();
+    Type(editor, QStringLiteral("2*3,5="));
+    EXPECT_EQ(editor->Text(), QStringLiteral("7"));
+    // A key after an expression lands at its end, whatever the selection.
+    editor->SelectAll();
+    Type(editor, QStringLiteral("1*2"));
+    editor->SelectAll();
+    Type(editor, QStringLiteral("0"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("1*20"));
+}
+
+TEST_F(KvxDBGridInplaceTest, ASumThatDoesNotEvaluateReachesTheFieldAsTyped)
+{
+    QString seen;
+    Grid->OnBeforeUpdateData = [&](QObject *, QString &text) { seen = text; };
+    TKvxDBGridInplaceEdit *editor = EditKinds(0);
+    editor->SelectAll();
+    Type(editor, QStringLiteral("5/0"));
+    Press(editor, Qt::Key_Return);
+    EXPECT_EQ(seen, QStringLiteral("5/0"));
+    // The float field refuses it: one message, the old value stays.
+    EXPECT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Kinds->FieldByName(QStringLiteral("Suma"))->AsFloat(), 1.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts the field refuses
+
+TEST_F(KvxDBGridInplaceTest, ARefusedTextTellsItsReasonOnceAndTheFieldKeepsItsValue)
+{
+    TField *cod = Kinds->FieldByName(QStringLiteral("Cod"));
+    cod->OnValidate = [](TField *field) {
+        if (field->AsInteger() > 100)
+            throw Exception(QStringLiteral("Codul trebuie sa fie cel mult 100"));
+    };
+    struct Case
+    {
+        const char *text;
+        bool fromValidation;
+    };
+    for (const Case &c : {Case{"abc", false}, Case{"250", true}}) {
+        SCOPED_TRACE(c.text);
+        Boxes.clear();
+        TKvxDBGridInplaceEdit *editor = EditKinds(2);
+        // Letters cannot be typed into an integer cell; a paste can bring them.
+        Paste(editor, QString::fromLatin1(c.text));
+        EXPECT_NO_THROW(Press(editor, Qt::Key_Return));
+        ASSERT_EQ(Boxes.size(), 1);
+        if (c.fromValidation)
+            EXPECT_EQ(Boxes.front(), QStringLiteral("Codul trebuie sa fie cel mult 100"));
+        else
+            EXPECT_FALSE(Boxes.front().isEmpty());
+        EXPECT_EQ(cod->AsInteger(), 7);
+        EXPECT_EQ(editor->Text(), QStringLiteral("7")) << "the old text is back in the cell";
+        Kinds->Cancel();
+    }
+}
+
+TEST_F(KvxDBGridInplaceTest, AWrongDateShowsTheDateMessage)
+{
+    TKvxDBGridInplaceEdit *editor = EditKinds(1);
+    Paste(editor, QStringLiteral("45.13.2026"));
+    Press(editor, Qt::Key_Return);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_EQ(Boxes.front(), QStringLiteral("Data este eronata !!"));
+    EXPECT_TRUE(Kinds->FieldByName(QStringLiteral("Data"))->IsNull());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dates
+
+TEST_F(KvxDBGridInplaceTest, TheFirstKeyOfABlankDateFillsTheDefaultMonthAndYear)
+{
+    DefaultMonth = 3;
+    DefaultYear = 2026;
+    Grid->Columns()->Clear();
+    TKvxDBGridInplaceEdit *editor = EditKinds(1);
+    Grid->Column(1)->DefaultMonthYear = true;
+    editor->UpdateContents();
+    editor->Deselect();
+    QTest::keyClick(Window(editor), Qt::Key_Home);
+    Type(editor, QStringLiteral("1"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("1 .03.2026"));
+    EXPECT_EQ(editor->SelStart(), 1) << "the caret stays where the key was typed";
+    Type(editor, QStringLiteral("5"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("15.03.2026"));
+}
+
+TEST_F(KvxDBGridInplaceTest, MonthYearReadOnlyTakesKeysOnlyInTheDay)
+{
+    Kinds->Edit();
+    Kinds->FieldByName(QStringLiteral("Data"))->SetAsString(QStringLiteral("12.05.2025"));
+    Kinds->Post();
+    TKvxDBGridInplaceEdit *editor = EditKinds(1);
+    Grid->Column(1)->MonthYearReadOnly = true;
+    const QString before = editor->Text();
+    for (int caret : {3, 6, 10}) {
+        editor->Deselect();
+        for (int i = 0; i < 10 - caret; ++i)
+            QTest::keyClick(Window(editor), Qt::Key_Left);
+        Type(editor, QStringLiteral("9"));
+        EXPECT_EQ(editor->Text(), before) << caret;
+    }
+    QTest::keyClick(Window(editor), Qt::Key_Home);
+    Type(editor, QStringLiteral("2"));
+    EXPECT_EQ(editor->Text().left(3), QStringLiteral("22."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Combo-only and lookup-only cells
+
+TEST_F(KvxDBGridInplaceTest, ComboOnlyEnterOpensTheListAndDownStopsOnTheLast)
+{
+    StyledStare(cbsComboOnly);
+    Open(3);
+    TKvxDBGridInplaceEdit *editor = EditCell(2);
+    EXPECT_TRUE(editor->ReadOnly());
+    // A character already queued for the editor goes with the Enter that opens the list.
+    PostMessage(editor, WM_CHAR, u'\r');
+    Press(editor, Qt::Key_Return);
+    ASSERT_TRUE(editor->ListVisible());
+    TMessage pending;
+    EXPECT_FALSE(PeekMessage(pending, editor, WM_CHAR, WM_CHAR));
+    auto *list = qobject_cast<QListWidget *>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), 3);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(editor->ListVisible());
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Suspendat"));
+}
+
+TEST_F(KvxDBGridInplaceTest, ComboOnlyChoiceOfATranslatedColumnStoresTheValue)
+{
+    TKvxDBColumn *column = Grid->Column(2);
+    column->SetFieldName(QStringLiteral("Cod"));
+    column->SetButtonStyle(cbsComboOnly);
+    column->SetTranslateValue(true);
+    column->PickList()->Add(QStringLiteral("1==Activ"));
+    column->PickList()->Add(QStringLiteral("2==Inactiv"));
+    column->PickList()->Add(QStringLiteral("9==Suspendat"));
+    Open(1);
+    TKvxDBGridInplaceEdit *editor = EditCell(2);
+    EXPECT_EQ(editor->Text(), QStringLiteral("Activ"));
+    Press(editor, Qt::Key_Return);
+    auto *list = qobject_cast<QListWidget *>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("Inactiv")) << "the display parts show";
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Cod"))->AsInteger(), 9);
+}
+
+TEST_F(KvxDBGridInplaceTest, ComboOnlyDownWithTheListClosedMovesTheRecordOnlyFromTheLastItem)
+{
+    StyledStare(cbsComboOnly);
+    Open(3);
+    TKvxDBGridInplaceEdit *editor = EditCell(2);
+    // "Pornit" is the first item: two Downs stay in the list, the third moves on.
+    Press(editor, Qt::Key_Down);
+    Press(editor, Qt::Key_Down);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    Press(editor, Qt::Key_Down);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}
+
+TEST_F(KvxDBGridInplaceTest, LookupOnlyIsReadOnlyAndTheWholeCellIsTheButton)
+{
+    TKvxDBColumn *column = StyledStare(cbsLookupOnly);
+    int clicks = 0;
+    Grid->OnEditButtonClick = [&](QObject *) { ++clicks; };
+    Open(2);
+    TKvxDBGridInplaceEdit *editor = EditCell(2);
+    EXPECT_TRUE(editor->ReadOnly());
+    EXPECT_EQ(editor->ButtonWidth(), column->Width());
+    EXPECT_EQ(editor->ButtonRect(), QRect(0, 0, editor->Width(), editor->Height()));
+    editor->SelectAll();
+    EXPECT_EQ(editor->SelLength(), 0) << "its text cannot be selected";
+    TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)));
+    EXPECT_EQ(clicks, 1);
+    Press(editor, Qt::Key_Return);
+    EXPECT_EQ(clicks, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Button pictures
+
+TEST_F(KvxDBGridInplaceTest, TheThreeButtonPictures)
+{
+    const QColor black(Qt::black);
+    {
+        SCOPED_TRACE("pick list: a triangle");
+        StyledStare(cbsComboEdit);
+        Open(1);
+        TKvxDBGridInplaceEdit *editor = EditCell(2);
+        const QImage image = Window(editor)->grab().toImage();
+        const QRect button = editor->ButtonRect();
+        const int w = (editor->ButtonWidth() - 8) & ~1;
+        const int c = button.height() / 2 - 1;
+        const int x = button.left() + 4;
+        const int y = c - w / 4;
+        EXPECT_EQ(image.pixelColor(x + w / 2, y + 1), black) << "inside the triangle";
+        EXPECT_EQ(image.pixelColor(x + w / 2, y + w / 2 + 2), Pixel(clBtnFace)) << "below it";
+        EXPECT_EQ(image.pixelColor(button.right(), c), Pixel(cl3DDkShadow)) << "raised edge";
+    }
+    {
+        SCOPED_TRACE("lookup edit: three squares");
+        Grid->Column(2)->SetButtonStyle(cbsLookupEdit);
+        TKvxDBGridInplaceEdit *editor = EditCell(2);
+        editor->UpdateContents();
+        const QImage image = Window(editor)->grab().toImage();
+        const QRect button = editor->ButtonRect();
+        const int m = button.width() / 2 - 1;
+        const int c = button.height() / 2 - 1;
+        for (int left : {m - 4, m, m + 4}) {
+            EXPECT_EQ(image.pixelColor(button.left() + left, c), black) << left;
+            EXPECT_EQ(image.pixelColor(button.left() + left + 1, c + 1), black) << left;
+            EXPECT_EQ(image.pixelColor(button.left() + left + 2, c), Pixel(clBtnFace)) << left;
+        }
+    }
+    {
+        SCOPED_TRACE("lookup only: the whole cell framed as a button");
+        Grid->Column(2)->SetButtonStyle(cbsLookupOnly);
+        TKvxDBGridInplaceEdit *editor = EditCell(2);
+        editor->UpdateContents();
+        const QImage image = Window(editor)->grab().toImage();
+        const int midY = editor->Height() / 2;
+        EXPECT_EQ(image.pixelColor(editor->Width() - 1, midY), Pixel(cl3DDkShadow));
+        EXPECT_EQ(image.pixelColor(0, midY), Pixel(clBtnHighlight));
+        EXPECT_EQ(image.pixelColor(10, midY), Pixel(clWhite)) << "the text's background";
+    }
+}
+
+} // namespace
