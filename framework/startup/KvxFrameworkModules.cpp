@@ -41,6 +41,7 @@
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/AutoClose.h"
@@ -92,6 +93,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxTabCtrl32"), RegisterKvxTabCtrl32Classes, {}},
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
+        {QStringLiteral("KvxDBSearchGrid"), RegisterKvxDBSearchGridClasses, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The calculator bar, which framework forms hand the numbers double-clicked in grids.
         {QStringLiteral("SmarComp"), SmarCompInit, SmarCompDone},

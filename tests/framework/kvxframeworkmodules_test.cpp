@@ -50,6 +50,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
+                                  "KvxDBSearchGrid",
                                   "KvxListDlg",
                                   "SmarComp",
                                   "KvxForms",
@@ -95,6 +96,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "TKvxListDialogFrm", "TKvxListDlg"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxDBSearchGrid")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
