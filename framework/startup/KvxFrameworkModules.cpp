@@ -38,6 +38,7 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
+#include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -95,6 +96,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxDBSearchGrid"), RegisterKvxDBSearchGridClasses, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
+        // The shared find dialog, made on first use; its shut-down frees it.
+        {QStringLiteral("FindText"), FindTextInit, FindTextDone},
         // The calculator bar, which framework forms hand the numbers double-clicked in grids.
         {QStringLiteral("SmarComp"), SmarCompInit, SmarCompDone},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},
