@@ -50,6 +50,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
+                                  "KvxDBActives",
                                   "KvxListDlg",
                                   "SmarComp",
                                   "KvxForms",
