@@ -39,6 +39,7 @@
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
 #include "framework/grid/FindText.h"
+#include "framework/grid/KvxDBActives.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -95,6 +96,8 @@ void AddKvxFrameworkModules()
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxDBSearchGrid"), RegisterKvxDBSearchGridClasses, {}},
+        // The data-aware input controls of the edit forms.
+        {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The shared find dialog, made on first use; its shut-down frees it.
         {QStringLiteral("FindText"), FindTextInit, FindTextDone},
