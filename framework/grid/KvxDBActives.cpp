@@ -12,6 +12,7 @@ void RegisterClasses()
     std::call_once(once, [] {
         RegisterClass<TKvxDBActiveEdit>();
         RegisterClass<TKvxDBActiveMemo>();
+        RegisterClass<TKvxDBActiveCombo>();
     });
 }
 

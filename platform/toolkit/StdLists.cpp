@@ -275,7 +275,9 @@ void TCustomComboBox::SetText(const QString &value)
     if (QComboBox *combo = Editor()) {
         FSyncing = true;
         combo->setCurrentIndex(index);
-        if (combo->lineEdit())
+        // The same text again (a field showing what was just typed into it) must not move the
+        // caret to the end.
+        if (combo->lineEdit() && combo->lineEdit()->text() != text)
             combo->lineEdit()->setText(text);
         FSyncing = false;
     }
