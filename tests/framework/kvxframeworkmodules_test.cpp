@@ -50,6 +50,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxPanels",
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
+                                  "KvxDBButtons",
                                   "KvxListDlg",
                                   "SmarComp",
                                   "KvxForms",
