@@ -3,6 +3,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/designer/DesignerGlobals.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/Canvas.h"
 
@@ -328,4 +329,10 @@ void TKvxDBActiveCheckBox::DoExit()
         }
     }
     TKvxCustomCheckBox::DoExit();
+}
+
+void RegisterKvxDBActiveChoiceClasses()
+{
+    RegisterClass<TKvxDBActiveRadioGroup>();
+    RegisterClass<TKvxDBActiveCheckBox>();
 }

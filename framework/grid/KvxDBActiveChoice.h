@@ -123,3 +123,7 @@ private:
     QString FValueChecked;
     QString FValueUnchecked;
 };
+
+// Registers the radio group and the check box for making by class name (part of the start-up
+// list's KvxDBActives module).
+void RegisterKvxDBActiveChoiceClasses();

@@ -38,6 +38,7 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
+#include "framework/grid/KvxDBActives.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -94,6 +95,8 @@ void AddKvxFrameworkModules()
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
+        // The data-aware input controls of the edit forms.
+        {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The calculator bar, which framework forms hand the numbers double-clicked in grids.
         {QStringLiteral("SmarComp"), SmarCompInit, SmarCompDone},

@@ -2,6 +2,10 @@
 
 #include "platform/toolkit/ActnList.h"
 
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+
 namespace {
 
 bool IsTypedChar(QChar key)
@@ -29,6 +33,21 @@ bool InValueList(const QString &list, const QString &text)
 QString FirstValue(const QString &list)
 {
     return list.section(QLatin1Char(';'), 0, 0);
+}
+
+// Lets the editor paint widget, then covers area with the control's colour and writes text
+// on it in the control's font colour.
+void PaintNameOver(TWinControl *control, QWidget *widget, QEvent *event, const QRect &area,
+                   const QString &text, int flags)
+{
+    // The editor's own painting first: QObject::event reaches the widget's handler without
+    // passing the event filter again.
+    static_cast<QObject *>(widget)->event(event);
+    QPainter painter(widget);
+    painter.fillRect(area, ColorToQColor(control->Color()));
+    painter.setFont(widget->font());
+    painter.setPen(ColorToQColor(control->Font()->Color()));
+    painter.drawText(area, flags, text);
 }
 
 } // namespace
@@ -198,6 +217,17 @@ void TDBEdit::DoExit()
     ShowValue();
 }
 
+bool TDBEdit::QtEvent(QWidget *widget, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && Editor() && widget == Editor() && ShowsFieldName()) {
+        const QRect area =
+            Editor()->rect().marginsRemoved(Editor()->textMargins()).adjusted(1, 1, -1, -1);
+        PaintNameOver(this, widget, event, area, DataField(), Qt::AlignLeft | Qt::AlignVCenter);
+        return true;
+    }
+    return TCustomMaskEdit::QtEvent(widget, event);
+}
+
 // ---------------------------------------------------------------------------------------------
 // TDBMemo
 
@@ -254,6 +284,17 @@ void TDBMemo::DoExit()
 {
     UpdateRecordOnExit(this);
     TCustomMemo::DoExit();
+}
+
+bool TDBMemo::QtEvent(QWidget *widget, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && Editor() && widget == Editor()->viewport() &&
+        ShowsFieldName()) {
+        PaintNameOver(this, widget, event, widget->rect().adjusted(2, 2, -2, -2), DataField(),
+                      Qt::AlignLeft | Qt::AlignTop);
+        return true;
+    }
+    return TCustomMemo::QtEvent(widget, event);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -77,6 +77,10 @@ protected:
     void Change() override;
     void DoEnter() override;
     void DoExit() override;
+    // While true the control paints its field's name over its text (a form designer shows
+    // what the control is bound to); the value itself stays as it is.
+    virtual bool ShowsFieldName() const { return false; }
+    bool QtEvent(QWidget *widget, QEvent *event) override;
 };
 
 class TDBMemo : public TCustomMemo, public TFieldDataControl
@@ -99,6 +103,9 @@ protected:
     void UpdateData() override;
     void Change() override;
     void DoExit() override;
+    // As TDBEdit::ShowsFieldName: the field's name stands as the memo's lines.
+    virtual bool ShowsFieldName() const { return false; }
+    bool QtEvent(QWidget *widget, QEvent *event) override;
 };
 
 class TDBComboBox : public TCustomComboBox, public TFieldDataControl

@@ -1,0 +1,467 @@
+#include "framework/grid/KvxDBActiveEdit.h"
+
+#include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxHolder.h"
+#include "framework/designer/DesignerGlobals.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/grid/KvxDBGridRoutines.h"
+#include "platform/rtl/DateTimeText.h"
+#include "platform/rtl/FormatSettings.h"
+
+namespace {
+
+constexpr int EditHeight = 17;
+constexpr QChar EnterKey = QChar(13);
+constexpr QChar BackspaceKey = QChar(8);
+
+bool IsDateField(const TField *field)
+{
+    if (!field)
+        return false;
+    const TFieldType type = field->DataType();
+    return type == ftDate || type == ftDateTime || type == ftTimeStamp;
+}
+
+bool IsCalcField(const TField *field)
+{
+    if (!field)
+        return false;
+    const TFieldType type = field->DataType();
+    return type == ftFloat || type == ftBCD || type == ftFMTBcd;
+}
+
+bool HasOperator(const QString &text)
+{
+    return text.contains(QLatin1Char('+')) || text.contains(QLatin1Char('-')) ||
+           text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('/'));
+}
+
+// Two blanks, the separator, two blanks, the separator, four blanks: the separator is the
+// third character of the field's edit mask ("/" standing for the date separator), so a field
+// without one never shows the pattern.
+bool IsBlankDateText(const TField *field, const QString &text)
+{
+    const QString mask = field->EditMask();
+    if (mask.size() < 3)
+        return false;
+    const QString sep(mask.at(2) == QLatin1Char('/') ? FormatSettings.DateSeparator : mask.at(2));
+    return text == QStringLiteral("  ") + sep + QStringLiteral("  ") + sep + QStringLiteral("    ");
+}
+
+// Turns TouchMode on for a scope and off again, also when the scope raises.
+class TTouchModeOn
+{
+public:
+    TTouchModeOn() { TouchMode = true; }
+    ~TTouchModeOn() { TouchMode = false; }
+    TTouchModeOn(const TTouchModeOn &) = delete;
+    TTouchModeOn &operator=(const TTouchModeOn &) = delete;
+};
+
+// The keyboard over a data-aware control: it wears the touch colour while the keyboard runs.
+int OpenDBKeyboard(TWinControl *control, const TField *field, bool password, QString &text)
+{
+    const TColor color = control->Color();
+    control->SetColor(TouchEditColor);
+    TAlphaKeysRequest request;
+    request.Password = password;
+    request.AlignControl = control;
+    request.Numeric = IsCalcField(field);
+    request.IsDate = IsDateField(field);
+    // A text longer than a date asks for the time as well.
+    if (request.IsDate && field)
+        request.Mask = field->EditMask();
+    int result = mrCancel;
+    try {
+        result = AlphaKeysExecute(request, text);
+    } catch (...) {
+        control->SetColor(color);
+        throw;
+    }
+    control->SetColor(color);
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TKvxDBActiveEdit
+
+TKvxDBActiveEdit::TKvxDBActiveEdit(TComponent *owner)
+    : TDBEdit(owner)
+    , TKvxDBActiveShared(this, QStringLiteral("KXQ_DBEdit"))
+{
+    ActiveCreate();
+    SetHeight(EditHeight);
+    FPreviousUpdateData = DataLink()->OnUpdateData;
+    DataLink()->OnUpdateData = [this](TFieldDataLink *link) { HandleEditUpdateData(link); };
+}
+
+TKvxDBActiveEdit::~TKvxDBActiveEdit()
+{
+    DataLink()->OnUpdateData = nullptr;
+}
+
+bool TKvxDBActiveEdit::TextCanChange()
+{
+    if (DesignerActive)
+        return false;
+    return KvxDBTables::EditFromDataLink(DataLink());
+}
+
+bool TKvxDBActiveEdit::EditCanModify()
+{
+    return TextCanChange();
+}
+
+void TKvxDBActiveEdit::HandleEditUpdateData(TFieldDataLink *link)
+{
+    const TField *field = Field();
+    try {
+        // A password never reaches the trace.
+        const QString traced = PasswordChar().isNull() ? Text() : QStringLiteral("***");
+        TraceMessage(QStringLiteral("--") + DataField() + QLatin1Char(':'), traced);
+        PrepareEditText();
+        if (FPreviousUpdateData)
+            FPreviousUpdateData(link);
+        if (OnAfterUpdateData) {
+            QString text = Text();
+            OnAfterUpdateData(this, text);
+        }
+    } catch (const std::exception &error) {
+        if (IsDateField(field) && IsBlankDateText(field, Text()))
+            return;
+        ReportEditError(error);
+    }
+}
+
+bool TKvxDBActiveEdit::EvaluateText(long double &value) const
+{
+    bool error = false;
+    bool mulDiv = false;
+    value = KvxDBFilterMath::EvaluateExpression(Text(), error, mulDiv);
+    if (mulDiv)
+        value = KvxDBFilterMath::RoundTo(CalcDecimals, value);
+    return !error;
+}
+
+void TKvxDBActiveEdit::PrepareEditText()
+{
+    const TField *field = Field();
+    if (!field)
+        return;
+    QString text = Text();
+    if (IsDateField(field)) {
+        if (DefaultMonthYear)
+            CompleteDateText(text, DefaultYear, DefaultMonth);
+        if (Text().startsWith(QLatin1String("  ")))
+            text.clear();
+    }
+    if (field->DataType() == ftFMTBcd && HasOperator(text)) {
+        // A sum that cannot be worked out is refused whole: storing the 0 the evaluator gives
+        // for it would replace the amount.
+        long double value = 0;
+        if (!EvaluateText(value))
+            throw Exception(QStringLiteral("Expresie eronata: ") + text);
+        text = KvxDBFilterMath::FormatNumber(value);
+    }
+    if (OnBeforeUpdateData)
+        OnBeforeUpdateData(this, text);
+    KvxDBGridRoutines::CheckEditText(field, text);
+    if (Text() != text)
+        SetText(text);
+}
+
+void TKvxDBActiveEdit::ReportEditError(const std::exception &error)
+{
+    if (DesignerActive)
+        return;
+    const TField *field = Field();
+    // A date has its own message; any other refusal is shown with the reason it gave, so
+    // that a refused value never vanishes unnoticed.
+    const QString text = !IsDateField(field) ? QString::fromUtf8(error.what())
+                         : MLCtrl32          ? MLCtrl32->mlDataEsteEronata->Text()
+                                             : QStringLiteral("Data este eronata !!");
+    KvxMessageBox::ShowMultiLangMessage(text, QString(), mtError, 0, {mbOK}, mbOK, 0);
+    if (OnErrorUpdateData) {
+        QString shown = Text();
+        OnErrorUpdateData(this, shown);
+    }
+    if (Field())
+        ShowValue();
+}
+
+void TKvxDBActiveEdit::DoTouchScreen()
+{
+    if (!TouchMode || ReadOnly() || !Enabled() || isAlphaEditor ||
+        !KvxDBActiveEditing(DataSource()))
+        return;
+    QString text = Text();
+    if (OpenDBKeyboard(this, Field(), !PasswordChar().isNull(), text) != mrOk)
+        return;
+    try {
+        if (TField *field = Field())
+            field->SetAsString(text);
+    } catch (const std::exception &) {
+        // The keyboard's text is dropped when the field refuses it.
+        FailureHook();
+    }
+}
+
+void TKvxDBActiveEdit::AddWiz(bool enter)
+{
+    QString mask = EditMask();
+    mask.replace(QLatin1Char('/'), QLatin1Char('.'));
+    QString value = Text();
+    // A date keeps its digits only, as the date edits take it back.
+    if (mask.startsWith(QLatin1String("99.99.9999"))) {
+        value.remove(QLatin1Char('.'));
+        value.remove(QLatin1Char(':'));
+    }
+    const QString caption = RecorderCaptionText();
+    KvxRecordInputLine(this, value, caption);
+    if (enter)
+        KvxRecordInputLine(this, QStringLiteral("[Enter]"), caption);
+}
+
+void TKvxDBActiveEdit::ClearDateField(TField *field)
+{
+    // Without its mask the emptied text is no half-typed date that the mask would refuse.
+    const QString mask = field->EditMask();
+    field->SetEditMask(QString());
+    try {
+        field->Clear();
+    } catch (const std::exception &) {
+        FailureHook();
+    }
+    field->SetEditMask(mask);
+}
+
+void TKvxDBActiveEdit::KeyDown(WORD &key, TShiftState shift)
+{
+    const WORD pressed = key;
+    TField *field = Field();
+    const bool deleting = key == VK_DELETE || key == VK_BACK;
+    if (IsDateField(field) && deleting) {
+        if (MonthYearReadOnly && SelStart() >= 2) {
+            key = 0;
+            return;
+        }
+        // Only an edit that may change clears the date: a read-only one keeps it.
+        if (!ReadOnly() && TextCanChange())
+            ClearDateField(field);
+        else {
+            key = 0;
+            return;
+        }
+    }
+    const bool cutOrPaste = (shift & ssCtrl && (key == 'X' || key == 'V')) ||
+                            (shift & ssShift && (key == VK_DELETE || key == VK_INSERT));
+    if (cutOrPaste && !TextCanChange()) {
+        key = 0;
+        return;
+    }
+    TDBEdit::KeyDown(key, shift);
+    if (pressed == VK_DELETE || (pressed == VK_INSERT && shift & ssShift))
+        TextCanChange();
+}
+
+void TKvxDBActiveEdit::CompleteTypedDate()
+{
+    const QString text = Text();
+    if (text.size() < 10 || text.mid(3, 7) != QLatin1String("  .    "))
+        return;
+    QString tail;
+    if (text.size() > 10) {
+        tail = text.mid(10, 6);
+        if (tail.trimmed() == QLatin1String(":"))
+            tail = QStringLiteral(" 00:00");
+    }
+    const QString month =
+        (DefaultMonth < 10 ? QStringLiteral("0") : QString()) + QString::number(DefaultMonth);
+    const int caret = SelStart();
+    SetText(text.left(2) + QLatin1Char('.') + month + QLatin1Char('.') +
+            QString::number(DefaultYear) + tail);
+    SetSelStart(caret);
+}
+
+void TKvxDBActiveEdit::KeyPress(QChar &key)
+{
+    if (DesignerActive || !TextCanChange()) {
+        key = QChar();
+        return;
+    }
+    const TField *field = Field();
+    const bool date = IsDateField(field);
+    if (date && MonthYearReadOnly && SelStart() >= 2 && SelStart() <= 10) {
+        key = QChar();
+        return;
+    }
+    if (IsCalcField(field)) {
+        if (key == QLatin1Char('.'))
+            key = FormatSettings.DecimalSeparator;
+        if (key == EnterKey || key == QLatin1Char('=')) {
+            long double value = 0;
+            if (EvaluateText(value))
+                SetText(KvxDBFilterMath::FormatNumber(value));
+            key = QChar();
+            return;
+        }
+        // The toolkit refuses these as characters of a number; a sum needs them.
+        if (key == QLatin1Char('*') || key == QLatin1Char('/'))
+            return;
+    }
+    // A capital first letter: decided before the character goes in, while the selection still
+    // covers the whole text.
+    if (!SkipCapitalFirst && SelText() == Text() && key >= QLatin1Char('a') &&
+        key <= QLatin1Char('z'))
+        key = key.toUpper();
+    TDBEdit::KeyPress(key);
+    if (date && DefaultMonthYear && key != BackspaceKey)
+        CompleteTypedDate();
+}
+
+void TKvxDBActiveEdit::Click()
+{
+    if (DesignerActive)
+        return;
+    DoTouchScreen();
+    TDBEdit::Click();
+}
+
+void TKvxDBActiveEdit::DblClick()
+{
+    TDBEdit::DblClick();
+    if (TouchMode)
+        return;
+    // A double click opens the keyboard for a date even outside touch mode.
+    TTouchModeOn touch;
+    if (IsDateField(Field()))
+        DoTouchScreen();
+}
+
+void TKvxDBActiveEdit::Loaded()
+{
+    TDBEdit::Loaded();
+    ActiveLoaded();
+}
+
+void TKvxDBActiveEdit::DoEnter()
+{
+    TDBEdit::DoEnter();
+    LabelEnter();
+}
+
+void TKvxDBActiveEdit::DoExit()
+{
+    if (DesignerActive)
+        return;
+    TField *field = Field();
+    const bool editing = KvxDBActiveEditing(DataSource());
+    // An emptied amount is no amount: null rather than the 0 the text would give.
+    if (field && field->DataType() == ftFMTBcd && Text().isEmpty() && editing) {
+        try {
+            field->Clear();
+        } catch (const std::exception &error) {
+            ReportEditError(error);
+        }
+    }
+    TDBEdit::DoExit();
+    if (KvxDBActiveEditing(DataSource()))
+        AddWiz(false);
+    LabelExit();
+}
+
+void TKvxDBActiveEdit::Dispatch(TMessage &message)
+{
+    ActiveDispatch(message, [this](TMessage &m) { TDBEdit::Dispatch(m); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// TKvxDBActiveMemo
+
+TKvxDBActiveMemo::TKvxDBActiveMemo(TComponent *owner)
+    : TDBMemo(owner)
+    , TKvxDBActiveShared(this, QStringLiteral("KXQ_DBMemo"))
+{
+    ActiveCreate();
+}
+
+TKvxDBActiveMemo::~TKvxDBActiveMemo() = default;
+
+void TKvxDBActiveMemo::AddWiz()
+{
+    KvxRecordInputLine(this, Text(), RecorderCaptionText());
+}
+
+QString KvxNoticeStamp(TDateTime moment)
+{
+    QString stamp = DateTimeToStr(moment);
+    stamp.remove(QLatin1Char('/'));
+    stamp.remove(QLatin1Char('.'));
+    stamp.replace(QLatin1Char(':'), QLatin1Char('_'));
+    stamp.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return stamp;
+}
+
+void TKvxDBActiveMemo::SaveNotice()
+{
+    Lines()->SaveToFile(NoticeFolder + QStringLiteral("Notice") + KvxNoticeStamp(Now()) +
+                        QStringLiteral(".txt"));
+}
+
+void TKvxDBActiveMemo::Click()
+{
+    if (TouchMode && !ReadOnly() && Enabled() && KvxDBActiveEditing(DataSource())) {
+        // The memo keeps its own text: the keyboard edits the field itself.
+        QString text = Text();
+        OpenDBKeyboard(this, Field(), false, text);
+    }
+    TDBMemo::Click();
+}
+
+void TKvxDBActiveMemo::DblClick()
+{
+    TDBMemo::DblClick();
+    if (NoticeFolder.isEmpty())
+        return;
+    try {
+        const QString question = MLCtrl32 ? MLCtrl32->mlSendToKXQgroupNotice->Text()
+                                          : QStringLiteral("Send to KXQGroup Notice?");
+        if (KvxMessageBox::ShowMultiLangMessage(question, QString(), mtInformation, 0,
+                                                {mbYes, mbNo}, mbYes, 0) == mrYes)
+            SaveNotice();
+    } catch (const std::exception &) {
+        FailureHook();
+    }
+}
+
+void TKvxDBActiveMemo::Loaded()
+{
+    TDBMemo::Loaded();
+    ActiveLoaded();
+}
+
+void TKvxDBActiveMemo::DoEnter()
+{
+    TDBMemo::DoEnter();
+    LabelEnter();
+}
+
+void TKvxDBActiveMemo::DoExit()
+{
+    if (DesignerActive)
+        return;
+    TDBMemo::DoExit();
+    if (KvxDBActiveEditing(DataSource()))
+        AddWiz();
+    LabelExit();
+}
+
+void TKvxDBActiveMemo::Dispatch(TMessage &message)
+{
+    ActiveDispatch(message, [this](TMessage &m) { TDBMemo::Dispatch(m); });
+}

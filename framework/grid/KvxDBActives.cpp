@@ -1,0 +1,19 @@
+#include "framework/grid/KvxDBActives.h"
+
+#include "platform/rtl/ClassRegistry.h"
+
+#include <mutex>
+
+namespace KvxDBActives {
+
+void RegisterClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        RegisterClass<TKvxDBActiveEdit>();
+        RegisterClass<TKvxDBActiveMemo>();
+        RegisterKvxDBActiveChoiceClasses();
+    });
+}
+
+} // namespace KvxDBActives
