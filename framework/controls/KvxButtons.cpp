@@ -926,6 +926,10 @@ TKvxGlassButton::TKvxGlassButton(TComponent *owner)
     : TKvxTouchButton(owner)
 {}
 
+TKvxGlassButton::TKvxGlassButton(TComponent *owner, TSkipTouchDefaults skip)
+    : TKvxTouchButton(owner, skip)
+{}
+
 void TKvxGlassButton::Loaded()
 {
     TKvxTouchButton::Loaded();

@@ -263,9 +263,10 @@ protected:
     struct TSkipTouchDefaults
     {
     };
-    // For the data-aware buttons, which set defaults of their own instead of these.
+    // For the data-aware buttons, which are set up as nice buttons: none of the touch
+    // defaults apply, and the touch fields start empty (0).
     TKvxTouchButton(TComponent *owner, TSkipTouchDefaults);
-    // The construction defaults.
+    // The construction defaults, the touch button's init step.
     void InitTouchDefaults();
     void PaintButton(const TDrawItemStruct &item) override;
     // The caption at the layout's place, in the state's colours, and the drop-down mark of
@@ -289,10 +290,10 @@ protected:
     bool FCaptionOver = false;
     int FNumGlyphs = 0;
     TButtonLayout FButtonLayout = blGlyphLeft;
-    int FSpacing = -1;
-    int FMargin = -1;
+    int FSpacing = 0;
+    int FMargin = 0;
     bool FUseBorderColor = false;
-    TColor FUsedBorderColor = 0xFFFFFF;
+    TColor FUsedBorderColor = 0;
 };
 
 // The framework's usual button: the touch layout over a picture face chosen by TipBulina and
@@ -314,6 +315,8 @@ public:
     void Loaded() override;
 
 protected:
+    // Without the touch button's init step (the data-aware glass button).
+    TKvxGlassButton(TComponent *owner, TSkipTouchDefaults skip);
     void WndProc(TMessage &message) override;
     // The cached faces place the glyph beside the caption: a new caption or font drops them.
     void TextChanged() override;

@@ -13,6 +13,7 @@ void RegisterClasses()
         RegisterClass<TKvxDBActiveEdit>();
         RegisterClass<TKvxDBActiveMemo>();
         RegisterClass<TKvxDBActiveCombo>();
+        RegisterKvxDBActiveChoiceClasses();
     });
 }
 

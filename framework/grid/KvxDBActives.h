@@ -4,6 +4,7 @@
 // the family's shared set (KvxDBActiveShared).
 
 #include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 
 namespace KvxDBActives {

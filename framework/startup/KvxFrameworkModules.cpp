@@ -40,6 +40,7 @@
 #include "framework/forms/Ml6.h"
 #include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBActives.h"
+#include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -96,6 +97,7 @@ void AddKvxFrameworkModules()
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxDBSearchGrid"), RegisterKvxDBSearchGridClasses, {}},
+        {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
         // The data-aware input controls of the edit forms.
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},

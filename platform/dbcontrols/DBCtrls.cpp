@@ -1,5 +1,7 @@
 #include "platform/dbcontrols/DBCtrls.h"
 
+#include "platform/toolkit/ActnList.h"
+
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -92,6 +94,24 @@ void TFieldDataControl::UpdateRecordOnExit(TWinControl *control)
             control->SetFocus();
         throw;
     }
+}
+
+bool TFieldDataControl::DataLinkExecuteAction(TBasicAction *action)
+{
+    TDataSource *source = DataSource();
+    const bool handles = action && source && action->HandlesTarget(source);
+    if (handles)
+        action->ExecuteTarget(source);
+    return handles;
+}
+
+bool TFieldDataControl::DataLinkUpdateAction(TBasicAction *action)
+{
+    TDataSource *source = DataSource();
+    const bool handles = action && source && action->HandlesTarget(source);
+    if (handles)
+        action->UpdateTarget(source);
+    return handles;
 }
 
 bool TFieldDataControl::HandleEditKey(WORD &key, TShiftState shift)
@@ -403,6 +423,21 @@ void TDBCheckBox::UpdateData()
         field->SetText(FirstValue(Checked() ? FValueChecked : FValueUnchecked));
 }
 
+bool TDBCheckBox::MatchesValueList(const QString &list, const QString &text)
+{
+    return InValueList(list, text);
+}
+
+bool TDBCheckBox::ExecuteAction(TBasicAction *action)
+{
+    return TCustomCheckBox::ExecuteAction(action) || DataLinkExecuteAction(action);
+}
+
+bool TDBCheckBox::UpdateAction(TBasicAction *action)
+{
+    return TCustomCheckBox::UpdateAction(action) || DataLinkUpdateAction(action);
+}
+
 void TDBCheckBox::Toggle()
 {
     if (!FDataLink.Edit())
@@ -475,6 +510,16 @@ void TDBRadioGroup::UpdateData()
 bool TDBRadioGroup::CanModify()
 {
     return FDataLink.Edit();
+}
+
+bool TDBRadioGroup::ExecuteAction(TBasicAction *action)
+{
+    return TCustomRadioGroup::ExecuteAction(action) || DataLinkExecuteAction(action);
+}
+
+bool TDBRadioGroup::UpdateAction(TBasicAction *action)
+{
+    return TCustomRadioGroup::UpdateAction(action) || DataLinkUpdateAction(action);
 }
 
 void TDBRadioGroup::Click()

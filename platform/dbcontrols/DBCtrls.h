@@ -23,6 +23,10 @@ public:
     void SetDataField(const QString &value) { FDataLink.SetFieldName(value); }
     TField *Field() const { return FDataLink.Field(); }
     TFieldDataLink *DataLink() { return &FDataLink; }
+    // The field link's part of the action targets (after the control's own): an action aimed
+    // at the link's data source runs or updates itself on it.
+    bool DataLinkExecuteAction(TBasicAction *action);
+    bool DataLinkUpdateAction(TBasicAction *action);
 
 protected:
     explicit TFieldDataControl(TComponent *control);
@@ -146,8 +150,12 @@ public:
     void SetValueChecked(const QString &value);
     QString ValueUnchecked() const { return FValueUnchecked; }
     void SetValueUnchecked(const QString &value);
+    // Whether text is one of list's ";"-separated entries, without regard to case.
+    static bool MatchesValueList(const QString &list, const QString &text);
     void Toggle() override;
     void KeyDown(WORD &key, TShiftState shift) override;
+    bool ExecuteAction(TBasicAction *action) override;
+    bool UpdateAction(TBasicAction *action) override;
 
 protected:
     void DataChange() override;
@@ -177,6 +185,8 @@ public:
     QString Value() const { return FValue; }
     void SetValue(const QString &value);
     void Click() override;
+    bool ExecuteAction(TBasicAction *action) override;
+    bool UpdateAction(TBasicAction *action) override;
 
 protected:
     bool CanModify() override;

@@ -1,7 +1,9 @@
 #include "platform/toolkit/ActnList.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Screen.h"
 
 #include <algorithm>
 
@@ -55,6 +57,21 @@ int TAction::Index() const
     return FActionList ? FActionList->IndexOf(this) : -1;
 }
 
+namespace {
+
+// The focused control of the active form first, then the form: the first that answers.
+bool OfferToTargets(const std::function<bool(TControl *target)> &offer)
+{
+    TCustomForm *form = Screen->ActiveForm();
+    if (!form)
+        return false;
+    if (TWinControl *control = form->ActiveControl(); control && offer(control))
+        return true;
+    return offer(form);
+}
+
+} // namespace
+
 bool TAction::Execute()
 {
     Update();
@@ -66,7 +83,9 @@ bool TAction::Execute()
         if (handled)
             return true;
     }
-    return TBasicAction::Execute();
+    if (TBasicAction::Execute())
+        return true;
+    return OfferToTargets([this](TControl *target) { return target->ExecuteAction(this); });
 }
 
 bool TAction::Update()
@@ -77,7 +96,9 @@ bool TAction::Update()
         if (handled)
             return true;
     }
-    return TBasicAction::Update();
+    if (TBasicAction::Update())
+        return true;
+    return OfferToTargets([this](TControl *target) { return target->UpdateAction(this); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,6 +28,16 @@ public:
     // Asks OnUpdate to refresh the state; true when something handled it.
     virtual bool Update();
 
+    // The action's part of the target protocol: whether it acts on target (a control, a data
+    // source), and running or updating itself on it. Nothing is a target of a plain action.
+    virtual bool HandlesTarget(QObject *target)
+    {
+        Q_UNUSED(target);
+        return false;
+    }
+    virtual void ExecuteTarget(QObject *target) { Q_UNUSED(target); }
+    virtual void UpdateTarget(QObject *target) { Q_UNUSED(target); }
+
     TNotifyEvent OnExecute;
     TNotifyEvent OnUpdate;
 
@@ -68,8 +78,11 @@ public:
     QString Category() const { return FCategory; }
     void SetCategory(const QString &value) { FCategory = value; }
 
-    // A disabled action does nothing. The list's OnExecute comes first and may handle it.
+    // A disabled action does nothing. The list's OnExecute comes first and may handle it,
+    // then OnExecute; when neither is there, the focused control of the active form and then
+    // that form are offered as targets (ExecuteAction).
     bool Execute() override;
+    // The same order with the update handlers and UpdateAction.
     bool Update() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/Screen.h"
 
+#include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -981,6 +982,22 @@ void TControl::SetMouseCapture(bool value)
     } else if (CaptureControl == this) {
         CaptureControl = nullptr;
     }
+}
+
+bool TControl::ExecuteAction(TBasicAction *action)
+{
+    const bool handles = action && action->HandlesTarget(this);
+    if (handles)
+        action->ExecuteTarget(this);
+    return handles;
+}
+
+bool TControl::UpdateAction(TBasicAction *action)
+{
+    const bool handles = action && action->HandlesTarget(this);
+    if (handles)
+        action->UpdateTarget(this);
+    return handles;
 }
 
 void TControl::Click()

@@ -43,6 +43,7 @@ class TWinControl;
 class TCustomForm;
 class THandleFilter;
 class TBitmap;
+class TBasicAction;
 
 using WORD = unsigned short;
 
@@ -330,6 +331,13 @@ public:
     virtual void WndProc(TMessage &message);
     // Sends message to every child control (windowed controls pass it on to theirs).
     virtual void Broadcast(TMessage &message) { Q_UNUSED(message); }
+
+    // --- Action targets --------------------------------------------------------------------
+    // Offers this control to an action that nothing else handled: true when the action takes
+    // it as its target and has run (or updated itself) on it. Data-aware controls then offer
+    // their data source.
+    virtual bool ExecuteAction(TBasicAction *action);
+    virtual bool UpdateAction(TBasicAction *action);
 
     // --- Events ----------------------------------------------------------------------------
     TNotifyEvent OnClick;
