@@ -55,10 +55,12 @@ TKvxDBColumn::TKvxDBColumn(TCollection *collection)
     FLookupLink = std::make_unique<TFieldDataLink>();
     FFieldLink = std::make_unique<TFieldDataLink>();
     FFieldLink->SetFieldName(FieldName());
+    InitLookupLinks();
 }
 
 TKvxDBColumn::~TKvxDBColumn()
 {
+    DoneLookup();
     ClearLookupCache();
 }
 
@@ -372,89 +374,6 @@ void TKvxDBColumn::SetTreeIconLeafTransp(QPoint value)
     FTreeIconLeafTransp = value;
     RepaintOwnerGrid();
 }
-
-// --- Lookup members -----------------------------------------------------------------------------
-
-QString TKvxDBColumn::LookupField() const
-{
-    return FLookupLink->FieldName();
-}
-
-void TKvxDBColumn::SetLookupField(const QString &value)
-{
-    const QString upper = value.toUpper();
-    if (upper == FLookupLink->FieldName())
-        return;
-    FLookupLink->SetFieldName(upper);
-    ClearLookupCache();
-}
-
-void TKvxDBColumn::SetLookupDisplay(const QString &value)
-{
-    FLookupDisplay = value.toUpper().trimmed();
-    RefreshLookupText();
-}
-
-TDataSource *TKvxDBColumn::LookupSource() const
-{
-    return FLookupLink->DataSource();
-}
-
-void TKvxDBColumn::SetLookupSource(TDataSource *value)
-{
-    if (value == FLookupLink->DataSource())
-        return;
-    FLookupLink->SetDataSource(value);
-    ClearLookupCache();
-    UpdateFieldLink();
-}
-
-void TKvxDBColumn::SetKeyValue(qint64 value)
-{
-    if (FFieldLink->Editing())
-        FFieldLink->Modify();
-    FKeyValue = value;
-    RefreshLookupText();
-}
-
-QString TKvxDBColumn::GetLookupText(qint64 /*keyValue*/)
-{
-    return QString();
-}
-
-QString TKvxDBColumn::CachedLookupText(TField * /*field*/)
-{
-    return QString();
-}
-
-void TKvxDBColumn::RefreshLookupText()
-{
-    if (IsLookupBtn())
-        FLookupText = GetLookupText(FKeyValue);
-}
-
-void TKvxDBColumn::ClearLookupCache()
-{
-    FLookupCache.clear();
-}
-
-void TKvxDBColumn::AddCachedKey(const TKvxDBCachedKey &entry)
-{
-    FLookupCache.push_back(std::make_unique<TKvxDBCachedKey>(entry));
-}
-
-void TKvxDBColumn::UpdateFieldLink()
-{
-    if (IsLookupBtn() && FFieldLink->FieldName().isEmpty()) {
-        if (TCustomDBGrid *grid = Grid())
-            FFieldLink->SetDataSource(grid->DataSource());
-        FFieldLink->SetFieldName(FieldName());
-    }
-}
-
-void TKvxDBColumn::Edit() {}
-
-void TKvxDBColumn::InitAutoComplete() {}
 
 // ---------------------------------------------------------------------------------------------
 // TMyDBGridColumns

@@ -24,6 +24,9 @@
 class TDataSet;
 class TKvxDBColumn;
 class TKvxDBColumnTitle;
+class TKvxDBCustomGrid;
+class TKvxDBDataConnection;
+class TKvxDBListDlg;
 class TWinControl;
 
 namespace KvxDBColumnTypes {
@@ -68,6 +71,13 @@ public:
     // Makes column the sort column with direction as it stands (no stepping); the previous
     // sort column loses its direction.
     virtual void AdoptSortedColumn(TKvxDBColumn *column, int direction);
+
+    // --- Column lookup and auto-complete (KvxDBColumnLookup.cpp) -------------------------------
+    // The grid's automation-script line, written when a lookup button is pressed; the grid's
+    // recorder answers it, nothing is written until then.
+    virtual void RecordLookupLine() {}
+    // The keys of the multi-selected rows in selection order (64-bit); empty while none.
+    virtual std::vector<qint64> MultiSelectedKeys() const { return {}; }
 
 protected:
     ~IKvxDBColumnsGrid() = default;
@@ -209,8 +219,9 @@ public:
     void SetKeyValue(qint64 value);
     QString LookupText() const { return FLookupText; }
     void SetLookupText(const QString &value) { FLookupText = value; }
-    // The cell button opens a lookup; false until the lookup is built.
-    bool IsLookupBtn() const { return false; }
+    // The cell button opens a lookup: ButtonStyle cbsLookupOnly with a lookup source and key
+    // field, or with an in-memory lookup table.
+    bool IsLookupBtn() const;
     TWinControl *LookupControl() const { return FLookupControl.data(); }
     void SetLookupControl(TWinControl *value) { FLookupControl = value; }
     int InternalIndex = 0;
@@ -220,7 +231,9 @@ public:
     // Invalidates the grid when it is shown and not loading.
     void RepaintOwnerGrid();
 
-    // --- Lookup (entries for the lookup, which answer neutrally until it is built) ------------
+    // --- Lookup -------------------------------------------------------------------------------
+    // The display text of a key; raises the dataset's field-not-found error for a display
+    // field the lookup dataset lacks.
     QString GetLookupText(qint64 keyValue);
     // The grid's text of a lookup cell.
     QString CachedLookupText(TField *field);
@@ -237,6 +250,29 @@ public:
     }
     // Adds a copy of entry to the cache.
     void AddCachedKey(const TKvxDBCachedKey &entry);
+
+    // --- Lookup and auto-complete (KvxDBColumnLookup.cpp) -------------------------------------
+    // LookupSource when it is a data connection to a view, else nullptr.
+    TKvxDBDataConnection *LookupConnection() const;
+    // lcsDialog: the lookup source's dataset (with a key field); lcsView: the connection's
+    // view; else nullptr.
+    TDataSet *LookupDataSet() const;
+    // lcsDialog: opens the lookup dataset, or sorts it by its first field when it is open; once.
+    void PrepareLookupDataSet();
+    // The values of the ";"-separated display fields of dataSet's current record, joined by
+    // Separator; with detail, the display of the detail record that the key field
+    // LookupFieldDetail names ("???" on any error there).
+    QString ComposeLookupDisplay(const QString &display, TDataSet *dataSet,
+                                 TDataSet *detail = nullptr);
+    // The view's chosen record becomes the column's key and is written into the field; the
+    // remembered AfterChoose handler runs afterwards in every case.
+    void ApplyChosenRecord(QObject *sender);
+    // The title button's copy of the current value into the following (or selected) records.
+    void AutoCompleteColls(QObject *sender);
+    // Set when the last lookup did not find its key.
+    bool KeyNotFound() const { return FKeyNotFound; }
+    // The column's list dialog for lcsDialog; nullptr until first used.
+    TKvxDBListDlg *LookupListDlg() const;
 
     // --- IKvxPersistent ----------------------------------------------------------------------
     // A column has no file of its own.
@@ -356,6 +392,24 @@ private:
     bool FKeyNotFound = false;
     std::vector<std::unique_ptr<TKvxDBCachedKey>> FLookupCache;
     bool FLookupPrepared = false;
+
+    // --- Lookup and auto-complete (KvxDBColumnLookup.cpp) -------------------------------------
+    // Gives the field link its handlers; the constructor's.
+    void InitLookupLinks();
+    // Frees the list dialog; the destructor's.
+    void DoneLookup();
+    void FieldLinkDataChange();
+    void FieldLinkActiveChange();
+    // The key written into the column's field and the record updated through the field link.
+    void WriteKeyToField();
+    void EditDialogLookup(TWinControl *anchor);
+    void EditViewLookup(TWinControl *anchor);
+    // Copies text into the current record of grid's dataset unless the grid refuses it.
+    void CompleteOneRecord(TKvxDBCustomGrid *grid, const QString &text);
+    void CompleteToEnd(TKvxDBCustomGrid *grid, const QString &text);
+    QPointer<TKvxDBListDlg> FLookupListDlg;
+    TNotifyEvent FOldAfterChoose;
+    bool FAfterChooseReplaced = false;
 };
 
 // The framework grid's column collection: its updates wait while the grid loads, and a change

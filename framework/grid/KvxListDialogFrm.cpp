@@ -12,6 +12,7 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/grid/KvxDBListDlg.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
@@ -464,5 +465,6 @@ void RegisterKvxListDlgClasses()
     std::call_once(once, [] {
         RegisterClass<TKvxListDlg>();
         RegisterClass<TKvxListDialogFrm>();
+        RegisterKvxDBListDlgClasses();
     });
 }

@@ -35,7 +35,8 @@ public:
         : Display(display)
         , FObj(obj)
     {}
-    ~TKvxListDlgItem();
+    // Virtual: the data-bound list keeps items of a derived kind in this list.
+    virtual ~TKvxListDlgItem();
     TKvxListDlgItem(const TKvxListDlgItem &) = delete;
     TKvxListDlgItem &operator=(const TKvxListDlgItem &) = delete;
 
