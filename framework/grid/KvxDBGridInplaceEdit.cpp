@@ -275,6 +275,9 @@ void TKvxDBGridInplaceEdit::ListChosen(bool accept)
         KvxDBGridRoutines::LookupFieldValue(field, value, index + 1, column->PickList());
     else
         field->SetText(value);
+    // The field holds the choice now: the cell shows it, with nothing left to write.
+    SetText(value);
+    SetModified(false);
 }
 
 // ---------------------------------------------------------------------------------------------
