@@ -468,6 +468,10 @@ void TKvxDBGridInplaceEdit::KeyPress(QChar &key)
         key = QChar();
         return;
     }
+    // Before the key is typed (a masked cell types it at once): the key then lands in the
+    // completed date, where the caret was.
+    if (isDate && column->DefaultMonthYear)
+        CompleteDefaultMonthYear();
     const bool floatOrFMTBcd = KvxDBGridEdit::IsFloatOrFMTBcd(type);
     if (floatOrFMTBcd && (key == u'*' || key == u'/'))
         // Typed as they are: the field would refuse them, the sum is computed when written.
@@ -479,8 +483,6 @@ void TKvxDBGridInplaceEdit::KeyPress(QChar &key)
         SetText(before);
         Deselect();
     }
-    if (isDate && column->DefaultMonthYear)
-        CompleteDefaultMonthYear();
 }
 
 void TKvxDBGridInplaceEdit::CompleteDefaultMonthYear()
