@@ -126,6 +126,26 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
 // ---------------------------------------------------------------------------------------------
 // Touch-screen input
 
+namespace {
+
+// The on-screen keyboard over the grid's cell editor, the record in edit state and the grid in
+// the touch colour while it runs; true when it answered OK with the text in text.
+bool RunTouchKeyboard(TKvxDBCustomGrid *grid, TDataSet *dataSet, TAlphaKeysRequest request,
+                      QString &text)
+{
+    EnsureEditing(dataSet);
+    const TColor oldColor = grid->Color();
+    grid->SetColor(TouchEditColor);
+    const auto restore = qScopeGuard([&] {
+        grid->SetColor(oldColor);
+        grid->Repaint();
+    });
+    request.AlignControl = grid->InplaceEditor();
+    return AlphaKeysExecute(request, text) == mrOk;
+}
+
+} // namespace
+
 void TKvxDBCustomGrid::DoLikeTouchScreen()
 {
     const int dataCol = SelectedIndex();
@@ -136,18 +156,10 @@ void TKvxDBCustomGrid::DoLikeTouchScreen()
     TField *field = column->Field();
     if (!field)
         return;
-    EnsureEditing(dataSet);
-    const TColor oldColor = Color();
-    SetColor(TouchEditColor);
-    const auto restore = qScopeGuard([&] {
-        SetColor(oldColor);
-        Repaint();
-    });
     TAlphaKeysRequest request;
     request.Password = column->Hidden();
-    request.AlignControl = InplaceEditor();
     QString text = field->Text();
-    if (AlphaKeysExecute(request, text) == mrOk)
+    if (RunTouchKeyboard(this, dataSet, request, text))
         field->SetText(text);
 }
 
@@ -159,20 +171,12 @@ void TKvxDBCustomGrid::GetTouchScreen_DateTime(const QString &dataField,
         return;
     TField *target = dataSet->FieldByName(dataField);
     TField *original = dataSet->FieldByName(originalDataField);
-    EnsureEditing(dataSet);
-    const TColor oldColor = Color();
-    SetColor(TouchEditColor);
-    const auto restore = qScopeGuard([&] {
-        SetColor(oldColor);
-        Repaint();
-    });
     TAlphaKeysRequest request;
-    request.AlignControl = InplaceEditor();
     request.IsDate = true;
     request.Mask =
         cereOra ? QStringLiteral("!99.99.0000 99:99;1; ") : QStringLiteral("!99.99.0000;1; ");
     QString text = target->Text();
-    if (AlphaKeysExecute(request, text) == mrOk)
+    if (RunTouchKeyboard(this, dataSet, request, text))
         original->SetText(text);
     if (target != original)
         target->SetText(original->Text());

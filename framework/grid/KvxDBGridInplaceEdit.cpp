@@ -275,6 +275,9 @@ void TKvxDBGridInplaceEdit::ListChosen(bool accept)
         KvxDBGridRoutines::LookupFieldValue(field, value, index + 1, column->PickList());
     else
         field->SetText(value);
+    // The field holds the choice now: the cell shows it, with nothing left to write.
+    SetText(value);
+    SetModified(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,6 +468,10 @@ void TKvxDBGridInplaceEdit::KeyPress(QChar &key)
         key = QChar();
         return;
     }
+    // Before the key is typed (a masked cell types it at once): the key then lands in the
+    // completed date, where the caret was.
+    if (isDate && column->DefaultMonthYear)
+        CompleteDefaultMonthYear();
     const bool floatOrFMTBcd = KvxDBGridEdit::IsFloatOrFMTBcd(type);
     if (floatOrFMTBcd && (key == u'*' || key == u'/'))
         // Typed as they are: the field would refuse them, the sum is computed when written.
@@ -476,8 +483,6 @@ void TKvxDBGridInplaceEdit::KeyPress(QChar &key)
         SetText(before);
         Deselect();
     }
-    if (isDate && column->DefaultMonthYear)
-        CompleteDefaultMonthYear();
 }
 
 void TKvxDBGridInplaceEdit::CompleteDefaultMonthYear()

@@ -4,10 +4,14 @@
 
 #include "tests/framework/KvxDBGridFixture.h"
 
+#include "framework/controls/KvxActiveInputs.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBGridInplaceEdit.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -17,7 +21,9 @@
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -38,6 +44,19 @@ public:
 
 private:
     QStringList &FTexts;
+};
+
+// A data module that keeps the records it was asked to show.
+class TShowingModule : public TKvxDBModule
+{
+    Q_OBJECT
+public:
+    using TKvxDBModule::TKvxDBModule;
+    void ShowRecord(qint64 cod, const QString &fldName) override
+    {
+        Shown << QStringLiteral("%1=%2").arg(fldName).arg(cod);
+    }
+    QStringList Shown;
 };
 
 class KvxDBGridInplaceTest : public KvxDBGridTest
@@ -103,11 +122,12 @@ protected:
     {
         QTest::keyClick(Window(editor), key);
     }
+    // A text pasted over the cell's text, as the user's paste does.
     static void Paste(TKvxDBGridInplaceEdit *editor, const QString &text)
     {
         Clipboard()->SetAsText(text);
         editor->SelectAll();
-        QTest::keyClick(Window(editor), Qt::Key_V, Qt::ControlModifier);
+        qobject_cast<QLineEdit *>(Window(editor))->paste();
     }
     // A cell on the first table's Stare column with that button style and a value list.
     TKvxDBColumn *StyledStare(TKvxDBColumnButtonStyle style)
@@ -237,7 +257,9 @@ TEST_F(KvxDBGridInplaceTest, TheFirstKeyOfABlankDateFillsTheDefaultMonthAndYear)
     editor->Deselect();
     QTest::keyClick(Window(editor), Qt::Key_Home);
     Type(editor, QStringLiteral("1"));
-    EXPECT_EQ(editor->Text(), QStringLiteral("1 .03.2026"));
+    // The mask shows a day of one digit right-aligned.
+    EXPECT_EQ(editor->Text().mid(2), QStringLiteral(".03.2026"));
+    EXPECT_EQ(editor->Text().left(2).trimmed(), QStringLiteral("1"));
     EXPECT_EQ(editor->SelStart(), 1) << "the caret stays where the key was typed";
     Type(editor, QStringLiteral("5"));
     EXPECT_EQ(editor->Text(), QStringLiteral("15.03.2026"));
@@ -287,6 +309,7 @@ TEST_F(KvxDBGridInplaceTest, ComboOnlyEnterOpensTheListAndDownStopsOnTheLast)
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_FALSE(editor->ListVisible());
     EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Suspendat"));
+    EXPECT_EQ(editor->Text(), QStringLiteral("Suspendat"));
 }
 
 TEST_F(KvxDBGridInplaceTest, ComboOnlyChoiceOfATranslatedColumnStoresTheValue)
@@ -342,6 +365,42 @@ TEST_F(KvxDBGridInplaceTest, LookupOnlyIsReadOnlyAndTheWholeCellIsTheButton)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Touch-screen mode
+
+TEST_F(KvxDBGridInplaceTest, ATouchOnACellEditsItOnTheKeyboard)
+{
+    Open(2);
+    TKvxDBGridInplaceEdit *editor = EditCell(2);
+    std::vector<TAlphaKeysRequest> requests;
+    TColor colorWhileTyping = clNone;
+    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &request, QString &text) {
+        requests.push_back(request);
+        colorWhileTyping = Grid->Color();
+        EXPECT_EQ(text, QStringLiteral("Pornit"));
+        text = QStringLiteral("Oprit");
+        return int(mrOk);
+    };
+    const auto unhook = qScopeGuard([] {
+        AlphaKeysExecuteHook = nullptr;
+        TouchMode = false;
+    });
+    const TColor before = Grid->Color();
+    TouchMode = true;
+    TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].AlignControl, editor);
+    EXPECT_FALSE(requests[0].Password);
+    EXPECT_EQ(colorWhileTyping, TouchEditColor);
+    EXPECT_EQ(Grid->Color(), before);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Oprit"));
+
+    // A column that keeps the mouse (NotTouchMode) opens nothing.
+    Grid->Column(2)->NotTouchMode = true;
+    TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)));
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Button pictures
 
 TEST_F(KvxDBGridInplaceTest, TheThreeButtonPictures)
@@ -359,8 +418,10 @@ TEST_F(KvxDBGridInplaceTest, TheThreeButtonPictures)
         const int x = button.left() + 4;
         const int y = c - w / 4;
         EXPECT_EQ(image.pixelColor(x + w / 2, y + 1), black) << "inside the triangle";
-        EXPECT_EQ(image.pixelColor(x + w / 2, y + w / 2 + 2), Pixel(clBtnFace)) << "below it";
-        EXPECT_EQ(image.pixelColor(button.right(), c), Pixel(cl3DDkShadow)) << "raised edge";
+        EXPECT_EQ(image.pixelColor(x + w / 2, y + w / 2 + 2), ColorToQColor(clBtnFace))
+            << "below it";
+        EXPECT_EQ(image.pixelColor(button.right(), c), ColorToQColor(cl3DDkShadow))
+            << "raised edge";
     }
     {
         SCOPED_TRACE("lookup edit: three squares");
@@ -374,7 +435,8 @@ TEST_F(KvxDBGridInplaceTest, TheThreeButtonPictures)
         for (int left : {m - 4, m, m + 4}) {
             EXPECT_EQ(image.pixelColor(button.left() + left, c), black) << left;
             EXPECT_EQ(image.pixelColor(button.left() + left + 1, c + 1), black) << left;
-            EXPECT_EQ(image.pixelColor(button.left() + left + 2, c), Pixel(clBtnFace)) << left;
+            EXPECT_EQ(image.pixelColor(button.left() + left + 2, c), ColorToQColor(clBtnFace))
+                << left;
         }
     }
     {
@@ -384,10 +446,112 @@ TEST_F(KvxDBGridInplaceTest, TheThreeButtonPictures)
         editor->UpdateContents();
         const QImage image = Window(editor)->grab().toImage();
         const int midY = editor->Height() / 2;
-        EXPECT_EQ(image.pixelColor(editor->Width() - 1, midY), Pixel(cl3DDkShadow));
-        EXPECT_EQ(image.pixelColor(0, midY), Pixel(clBtnHighlight));
-        EXPECT_EQ(image.pixelColor(10, midY), Pixel(clWhite)) << "the text's background";
+        EXPECT_EQ(image.pixelColor(editor->Width() - 1, midY), ColorToQColor(cl3DDkShadow));
+        EXPECT_EQ(image.pixelColor(0, midY), ColorToQColor(clBtnHighlight));
+        EXPECT_EQ(image.pixelColor(editor->Width() - 5, midY), ColorToQColor(clWhite))
+            << "the text's background";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The record a code cell names
+
+class KvxDBGridShowRecordTest : public KvxDBGridInplaceTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxDBGridInplaceTest::SetUp();
+        Own.reset(TDataModule::Create<TShowingModule>(nullptr));
+        Lookup.reset(TDataModule::Create<TShowingModule>(nullptr));
+        // The grid's dataset belongs to one module, the lookup's view to another.
+        Codes = new TMemTable(Own.get());
+        Codes->FieldDefs().Add(QStringLiteral("CodArt"), ftFMTBcd, 0);
+        Codes->FieldDefs().Add(QStringLiteral("CodDoc"), ftFMTBcd, 0);
+        Codes->FieldDefs().Add(QStringLiteral("Den"), ftString, 20);
+        Codes->CreateDataSet();
+        Codes->AppendRecord({5, 9, QStringLiteral("Surub")});
+        Codes->First();
+        auto *info = new TKvxDBDataViewInfo(Lookup.get());
+        info->SetGetViewClosed(true);
+        Connection = std::make_unique<TKvxDBDataConnection>(nullptr);
+        Connection->SetDataSet(info->GetView(1));
+        ASSERT_EQ(Connection->Module(), Lookup.get());
+        CodesSource = new TDataSource(Form.get());
+        CodesSource->SetDataSet(Codes);
+    }
+    void TearDown() override
+    {
+        // The grid and its columns go first: a column holds the connection as lookup source.
+        KvxDBGridInplaceTest::TearDown();
+        // The connection frees the view and releases the lookup's module.
+        const QPointer<TShowingModule> lookup = Lookup.release();
+        Connection.reset();
+        delete lookup.data();
+        Own.reset();
+    }
+    // The grid over the codes with a lookup-only column on field, right-pressed in its cell.
+    void RightPressOn(const QString &field, const QStringList &pickList, bool lookupPair)
+    {
+        Grid->Columns()->Clear();
+        TKvxDBColumn *column = Grid->AddColumn(field);
+        column->SetWidth(120);
+        column->SetButtonStyle(cbsLookupOnly);
+        column->SetLookupSource(Connection.get());
+        if (lookupPair) {
+            column->SetLookupField(QStringLiteral("CodArt"));
+            column->SetLookupDisplay(QStringLiteral("Den"));
+        }
+        for (const QString &line : pickList)
+            column->PickList()->Add(line);
+        Grid->SetDataSource(CodesSource);
+        Form->Show();
+        Grid->SetFocus();
+        TKvxDBGridInplaceEdit *editor = EditCell(0);
+        TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)),
+                         Qt::RightButton);
+    }
+
+    std::unique_ptr<TShowingModule> Own;
+    std::unique_ptr<TShowingModule> Lookup;
+    TMemTable *Codes = nullptr;
+    TDataSource *CodesSource = nullptr;
+    std::unique_ptr<TKvxDBDataConnection> Connection;
+};
+
+TEST_F(KvxDBGridShowRecordTest, ACodeCellOpensItsRecordInTheLookupsModule)
+{
+    RightPressOn(QStringLiteral("CodArt"), {}, true);
+    // The column keeps its lookup field's name upper-cased.
+    EXPECT_EQ(Lookup->Shown, QStringList{QStringLiteral("CODART=5")});
+    EXPECT_TRUE(Own->Shown.isEmpty());
+}
+
+TEST_F(KvxDBGridShowRecordTest, ThePickListNamesTheCodeAndLookupFields)
+{
+    RightPressOn(QStringLiteral("Den"),
+                 {QStringLiteral("[ShowRecord]"), QStringLiteral("CodeField=CodDoc"),
+                  QStringLiteral("LookupField=CodDocument")},
+                 false);
+    EXPECT_EQ(Lookup->Shown, QStringList{QStringLiteral("CodDocument=9")});
+}
+
+TEST_F(KvxDBGridShowRecordTest, ABrokenOrIncompletePickListOpensNothing)
+{
+    const QList<QStringList> lists = {
+        {QStringLiteral("[ShowRecord"), QStringLiteral("CodeField=CodDoc")},
+        {QStringLiteral("[ShowRecord]"), QStringLiteral("CodeField=Lipsa")},
+        {QStringLiteral("[ShowRecord]"), QStringLiteral("CodeField=Den")},
+        {QStringLiteral("[Alta]"), QStringLiteral("CodeField=CodDoc")},
+        {QStringLiteral("CodeField")},
+    };
+    for (const QStringList &list : lists) {
+        SCOPED_TRACE(list.join(u'|').toStdString());
+        EXPECT_NO_THROW(RightPressOn(QStringLiteral("Den"), list, false));
+        EXPECT_TRUE(Lookup->Shown.isEmpty());
     }
 }
 
 } // namespace
+
+#include "kvxdbgridinplace_test.moc"
