@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TButton;
@@ -119,6 +120,12 @@ private:
     template<typename Body>
     static void Guarded(Body &&body);
     static TFrmFindText *EnsureInstance();
+    // The steps every opening method shares; prepare sets the target, its place and start.
+    static void OpenFor(TComponent *parentFrm, TWinControl *target, const QString &defText,
+                        bool repeatButtons, const std::function<void(TFrmFindText &)> &prepare);
+    // The steps every repeating method shares; prepare sets the target and its start, or
+    // answers false when there is nothing to repeat.
+    static void RepeatFor(TWinControl *target, const std::function<bool(TFrmFindText &)> &prepare);
     // The common steps around showing the dialog for one target.
     void RunModal(TComponent *parentFrm, TWinControl *target, const QString &defText);
     void ClearTargets();
