@@ -82,7 +82,8 @@ public:
     void Home();
 
     TStringList *Suplimentare() const { return FSuplimentare.get(); }
-    QString Text() const { return FText; }
+    // The text being searched (upper case).
+    QString SearchText() const { return FText; }
     QString LastText() const { return FLastText; }
     int CurrentCol() const { return FCurrentCol; }
     int CurrentPos() const { return FCurrentPos; }
