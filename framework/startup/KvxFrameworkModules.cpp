@@ -38,6 +38,7 @@
 #include "framework/forms/Ml4.h"
 #include "framework/forms/Ml5.h"
 #include "framework/forms/Ml6.h"
+#include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -93,6 +94,8 @@ void AddKvxFrameworkModules()
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
+        // The shared find dialog, made on first use; its shut-down frees it.
+        {QStringLiteral("FindText"), FindTextInit, FindTextDone},
         // The calculator bar, which framework forms hand the numbers double-clicked in grids.
         {QStringLiteral("SmarComp"), SmarCompInit, SmarCompDone},
         {QStringLiteral("KvxForms"), KvxFormsInit, KvxFormsDone},

@@ -82,6 +82,26 @@ void TScreen::SetCursors(TCursor index, Qt::CursorShape shape)
         QGuiApplication::changeOverrideCursor(QCursor(shape));
 }
 
+QPoint TScreen::ClientOriginOf(const TControl *control) const
+{
+    if (!control)
+        return {};
+    for (const auto &[fixed, origin] : FFixedOrigins) {
+        if (fixed == control)
+            return origin;
+    }
+    return control->ClientOrigin();
+}
+
+void TScreen::SetClientOriginOf(const TControl *control, const std::optional<QPoint> &origin)
+{
+    // Entries of controls that went are dropped on the way.
+    std::erase_if(FFixedOrigins,
+                  [control](const auto &entry) { return !entry.first || entry.first == control; });
+    if (control && origin)
+        FFixedOrigins.emplace_back(const_cast<TControl *>(control), *origin);
+}
+
 TScreenMetrics TScreen::Metrics() const
 {
     if (FMetrics)

@@ -55,6 +55,11 @@ public:
     // Fixed metrics (tests); std::nullopt returns to the display's own.
     void SetMetrics(const std::optional<TScreenMetrics> &metrics) { FMetrics = metrics; }
     TScreenMetrics Metrics() const;
+    // The screen position of a control's client area: the one fixed for it (tests), else its
+    // own ClientOrigin.
+    QPoint ClientOriginOf(const TControl *control) const;
+    // Fixes the origin ClientOriginOf answers for a control (tests); std::nullopt releases it.
+    void SetClientOriginOf(const TControl *control, const std::optional<QPoint> &origin);
 
     // The whole desktop's picture in bitmap. Raises EInvalidOperation where the window system
     // does not let a program read the screen.
@@ -73,6 +78,7 @@ private:
     TCursor FCursor = crDefault;
     std::map<TCursor, Qt::CursorShape> FCursors;
     std::optional<TScreenMetrics> FMetrics;
+    std::vector<std::pair<QPointer<TControl>, QPoint>> FFixedOrigins;
 };
 
 struct TScreenRef

@@ -51,6 +51,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
                                   "KvxListDlg",
+                                  "FindText",
                                   "SmarComp",
                                   "KvxForms",
                                   "KvxMessageBox",
@@ -92,7 +93,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_NE(FormsPattern.get(), nullptr);
     EXPECT_NE(KvxMessageBox::RememberedAnswers.get(), nullptr);
     for (const char *formClass : {"TKvxForm", "TKvxPaintedForm", "TKvxTitleForm", "TMessageForm",
-                                  "TKvxListDialogFrm", "TKvxListDlg"})
+                                  "TKvxListDialogFrm", "TKvxListDlg", "TFrmFindText"})
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
