@@ -6,12 +6,16 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
+#include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/SmarComp.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Clipbrd.h"
+// FindText.h holds guarded pointers to these targets.
+#include "platform/toolkit/RichEdit.h"
+#include "platform/toolkit/TreeView.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -398,14 +402,14 @@ void TKvxDBCustomGrid::DoExit()
 void TKvxDBCustomGrid::FindText()
 {
     SetFindedColumn(0);
-    // FIND-DIALOG: TFrmFindText::Execute(Parent(), this, QString()) once the dialog exists.
+    TFrmFindText::Execute(Parent(), this);
 }
 
 void TKvxDBCustomGrid::FindNext()
 {
     const int last = Columns()->Count() - 1;
     SetFindedColumn(FFindedColumn == -1 || FFindedColumn >= last ? 0 : FFindedColumn + 1);
-    // FIND-DIALOG: TFrmFindText::FindNext(Parent(), this) once the dialog exists.
+    TFrmFindText::FindNext(Parent(), this);
 }
 
 void TKvxDBCustomGrid::EditButtonClick(int columnIndex, TWinControl *showAlignControl)

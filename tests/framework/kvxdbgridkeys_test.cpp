@@ -9,9 +9,13 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
+#include "framework/grid/FindText.h"
 #include "framework/grid/SmarComp.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/RichEdit.h"
+#include "platform/toolkit/TreeView.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QApplication>
@@ -112,7 +116,7 @@ TEST_F(KvxDBGridKeysTest, UpOnTheFirstRowGoesToTheFilterRowDownOnTheLastAppendsW
     Open(3);
     AttachFilterRow();
     Key(Qt::Key_Up);
-    EXPECT_TRUE(FilterRow->Focused());
+    EXPECT_EQ(Form->ActiveControl(), FilterRow);
 
     Grid->SetFocus();
     Table->Last();
@@ -181,17 +185,34 @@ TEST_F(KvxDBGridKeysTest, CtrlCCopiesTheShownTextAndTheMinus10000TagIsOneShot)
     EXPECT_EQ(Table->State(), dsBrowse);
 }
 
-TEST_F(KvxDBGridKeysTest, FindKeysStepTheFoundColumn)
+TEST_F(KvxDBGridKeysTest, FindKeysOpenTheFindDialogAndStepTheFoundColumn)
 {
-    Open(2);
-    std::vector<int> found;
+    FindTextInit();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *answers = runner.get();
+    SetModalRunner(std::move(runner));
+    Open(4); // "Dan" in row 3, "Bogdan" in row 4
+    answers->Answer([](TCustomForm &form) {
+        auto &dialog = static_cast<TFrmFindText &>(form);
+        dialog.Combo->SetText(QStringLiteral("Dan"));
+        dialog.bFind->Click();
+        if (form.ModalResult() == mrNone)
+            form.SetModalResult(mrCancel);
+    });
     Key(Qt::Key_F4);
-    found.push_back(Grid->FindedColumn());
-    for (int i = 0; i < 3; ++i) {
-        Key(Qt::Key_F5);
-        found.push_back(Grid->FindedColumn());
-    }
-    EXPECT_EQ(found, (std::vector<int>{0, 1, 2, 0}));
+    EXPECT_EQ(answers->Pending(), 0U);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("Dan"));
+
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+
+    // F5 repeats the search from the next column on, without the dialog.
+    Key(Qt::Key_F5);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    EXPECT_EQ(Grid->FindedColumn(), 1);
+    EXPECT_TRUE(answers->Unanswered().isEmpty());
+    TFrmFindText::FreeInstance();
+    SetModalRunner(nullptr);
+    FindTextDone();
 }
 
 TEST_F(KvxDBGridKeysTest, MultiSelectionKeys)
