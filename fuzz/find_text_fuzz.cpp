@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool matches = NameMatches(pattern, name);
     if (matches && (pattern.Text.isEmpty() || !name.contains(pattern.Text)))
         std::abort();
-    if (!pattern.AnyStart && !pattern.AnyEnd && matches != (name == pattern.Text))
+    if (!pattern.AnyStart && !pattern.AnyEnd &&
+        matches != (!pattern.Text.isEmpty() && name == pattern.Text))
         std::abort();
     if (!pattern.Text.isEmpty() && pattern.AnyStart && pattern.AnyEnd &&
         matches != name.contains(pattern.Text))

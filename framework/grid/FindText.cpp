@@ -366,171 +366,139 @@ void TFrmFindText::PlaceForTree(TTreeView *tree)
     SetBounds(left, top, Width(), Height());
 }
 
-void TFrmFindText::Execute(TComponent *parentFrm, TKvxDBCustomGrid *aGrid, const QString &defText)
+void TFrmFindText::OpenFor(TComponent *parentFrm, TWinControl *target, const QString &defText,
+                           bool repeatButtons, const std::function<void(TFrmFindText &)> &prepare)
 {
     Guarded([&] {
-        if (!aGrid)
+        if (!target)
             return;
         TFrmFindText *dialog = EnsureInstance();
-        dialog->TakeGridExtras(aGrid);
         dialog->ClearTargets();
-        dialog->FGrid = aGrid;
-        dialog->PlaceAbove(aGrid, false);
-        dialog->FCurrentCol = aGrid->FindedColumn();
-        dialog->BFindNext->SetVisible(true);
-        dialog->bFindNextAll->SetVisible(true);
-        dialog->RunModal(parentFrm, aGrid, defText);
+        prepare(*dialog);
+        dialog->BFindNext->SetVisible(repeatButtons);
+        dialog->bFindNextAll->SetVisible(repeatButtons);
+        dialog->RunModal(parentFrm, target, defText);
+    });
+}
+
+void TFrmFindText::RepeatFor(TWinControl *target,
+                             const std::function<bool(TFrmFindText &)> &prepare)
+{
+    Guarded([&] {
+        TFrmFindText *dialog = Instance();
+        if (!dialog || !target)
+            return;
+        dialog->ClearTargets();
+        if (prepare(*dialog)) {
+            dialog->FindNextAllClick();
+            FocusTarget(target);
+        }
+        dialog->DetachDataSet();
+        dialog->ClearTargets();
+    });
+}
+
+void TFrmFindText::Execute(TComponent *parentFrm, TKvxDBCustomGrid *aGrid, const QString &defText)
+{
+    OpenFor(parentFrm, aGrid, defText, true, [aGrid](TFrmFindText &dialog) {
+        dialog.TakeGridExtras(aGrid);
+        dialog.FGrid = aGrid;
+        dialog.PlaceAbove(aGrid, false);
+        dialog.FCurrentCol = aGrid->FindedColumn();
     });
 }
 
 void TFrmFindText::ExecuteCol(TComponent *parentFrm, TKvxDBCustomGrid *aGrid,
                               const QString &defText)
 {
-    Guarded([&] {
-        if (!aGrid)
-            return;
-        TFrmFindText *dialog = EnsureInstance();
-        dialog->TakeGridExtras(aGrid);
-        dialog->ClearTargets();
-        dialog->FColGrid = aGrid;
-        dialog->PlaceAbove(aGrid, false);
-        dialog->FCurrentCol = aGrid->SelectedIndex();
-        dialog->BFindNext->SetVisible(true);
-        dialog->bFindNextAll->SetVisible(true);
-        dialog->RunModal(parentFrm, aGrid, defText);
+    OpenFor(parentFrm, aGrid, defText, true, [aGrid](TFrmFindText &dialog) {
+        dialog.TakeGridExtras(aGrid);
+        dialog.FColGrid = aGrid;
+        dialog.PlaceAbove(aGrid, false);
+        dialog.FCurrentCol = aGrid->SelectedIndex();
     });
 }
 
 void TFrmFindText::ExecuteString(TComponent *parentFrm, TStringGrid *aSGrid, const QString &defText)
 {
-    Guarded([&] {
-        if (!aSGrid)
-            return;
-        TFrmFindText *dialog = EnsureInstance();
-        dialog->ClearTargets();
-        dialog->FSGrid = aSGrid;
-        dialog->PlaceAbove(aSGrid, true);
-        dialog->FCurrentCol = aSGrid->Row();
-        dialog->BFindNext->SetVisible(true);
-        dialog->bFindNextAll->SetVisible(true);
-        dialog->RunModal(parentFrm, aSGrid, defText);
+    OpenFor(parentFrm, aSGrid, defText, true, [aSGrid](TFrmFindText &dialog) {
+        dialog.FSGrid = aSGrid;
+        dialog.PlaceAbove(aSGrid, true);
+        dialog.FCurrentCol = aSGrid->Row();
     });
 }
 
 void TFrmFindText::ExecuteTree(TComponent *parentFrm, TTreeView *aTree, const QString &defText)
 {
-    Guarded([&] {
-        if (!aTree)
-            return;
-        TFrmFindText *dialog = EnsureInstance();
-        dialog->ClearTargets();
-        dialog->FTree = aTree;
-        dialog->PlaceForTree(aTree);
+    OpenFor(parentFrm, aTree, defText, true, [aTree](TFrmFindText &dialog) {
+        dialog.FTree = aTree;
+        dialog.PlaceForTree(aTree);
         TTreeNode *selected = aTree->Selected();
-        dialog->FCurrentCol = selected ? selected->AbsoluteIndex() : 0;
-        dialog->BFindNext->SetVisible(true);
-        dialog->bFindNextAll->SetVisible(true);
-        dialog->RunModal(parentFrm, aTree, defText);
+        dialog.FCurrentCol = selected ? selected->AbsoluteIndex() : 0;
     });
 }
 
 void TFrmFindText::ExecuteRich(TComponent *parentFrm, TRichEdit *aREdit, const QString &defText)
 {
-    Guarded([&] {
-        if (!aREdit)
-            return;
-        TFrmFindText *dialog = EnsureInstance();
-        dialog->ClearTargets();
-        dialog->FRich = aREdit;
-        dialog->PlaceAbove(aREdit, true);
-        dialog->CopyRichText(aREdit);
-        // The positions run only forward through one text: no repeat from elsewhere.
-        dialog->BFindNext->SetVisible(false);
-        dialog->bFindNextAll->SetVisible(false);
-        dialog->RunModal(parentFrm, aREdit, defText);
+    // The positions run only forward through one text: no repeat buttons.
+    OpenFor(parentFrm, aREdit, defText, false, [aREdit](TFrmFindText &dialog) {
+        dialog.FRich = aREdit;
+        dialog.PlaceAbove(aREdit, true);
+        dialog.CopyRichText(aREdit);
     });
 }
 
 void TFrmFindText::FindNext(TComponent *, TKvxDBCustomGrid *aGrid)
 {
-    Guarded([&] {
-        TFrmFindText *dialog = Instance();
-        if (!dialog || !aGrid)
-            return;
+    RepeatFor(aGrid, [aGrid](TFrmFindText &dialog) {
         TDataSet *dataSet = aGrid->DataSource() ? aGrid->DataSource()->DataSet() : nullptr;
         if (dataSet && dataSet->Eof())
-            return;
-        dialog->TakeGridExtras(aGrid);
-        dialog->ClearTargets();
-        dialog->FGrid = aGrid;
-        dialog->FCurrentCol = aGrid->FindedColumn();
-        dialog->FindNextAllClick();
-        FocusTarget(aGrid);
-        dialog->DetachDataSet();
-        dialog->ClearTargets();
+            return false;
+        dialog.TakeGridExtras(aGrid);
+        dialog.FGrid = aGrid;
+        dialog.FCurrentCol = aGrid->FindedColumn();
+        return true;
     });
 }
 
 void TFrmFindText::FindNextCol(TComponent *, TKvxDBCustomGrid *aGrid)
 {
-    Guarded([&] {
-        TFrmFindText *dialog = Instance();
-        if (!dialog || !aGrid || aGrid->SelectedIndex() >= aGrid->Columns()->Count() - 1)
-            return;
-        dialog->ClearTargets();
-        dialog->FColGrid = aGrid;
-        dialog->FCurrentCol = aGrid->SelectedIndex();
-        dialog->FindNextAllClick();
-        FocusTarget(aGrid);
-        dialog->ClearTargets();
+    RepeatFor(aGrid, [aGrid](TFrmFindText &dialog) {
+        if (aGrid->SelectedIndex() >= aGrid->Columns()->Count() - 1)
+            return false;
+        dialog.FColGrid = aGrid;
+        dialog.FCurrentCol = aGrid->SelectedIndex();
+        return true;
     });
 }
 
 void TFrmFindText::FindStringNext(TComponent *, TStringGrid *aSGrid)
 {
-    Guarded([&] {
-        TFrmFindText *dialog = Instance();
-        if (!dialog || !aSGrid)
-            return;
-        dialog->ClearTargets();
-        dialog->FSGrid = aSGrid;
-        dialog->FCurrentCol = aSGrid->Row();
-        dialog->FindNextAllClick();
-        FocusTarget(aSGrid);
-        dialog->ClearTargets();
+    RepeatFor(aSGrid, [aSGrid](TFrmFindText &dialog) {
+        dialog.FSGrid = aSGrid;
+        dialog.FCurrentCol = aSGrid->Row();
+        return true;
     });
 }
 
 void TFrmFindText::FindTreeNext(TComponent *, TTreeView *aTree)
 {
-    Guarded([&] {
-        TFrmFindText *dialog = Instance();
-        if (!dialog || !aTree)
-            return;
-        dialog->ClearTargets();
-        dialog->FTree = aTree;
+    RepeatFor(aTree, [aTree](TFrmFindText &dialog) {
+        dialog.FTree = aTree;
         TTreeNode *selected = aTree->Selected();
-        dialog->FCurrentCol = selected ? selected->AbsoluteIndex() : 0;
-        dialog->FindNextAllClick();
-        FocusTarget(aTree);
-        dialog->ClearTargets();
+        dialog.FCurrentCol = selected ? selected->AbsoluteIndex() : 0;
+        return true;
     });
 }
 
 void TFrmFindText::FindRichNext(TComponent *, TRichEdit *aREdit)
 {
-    Guarded([&] {
-        TFrmFindText *dialog = Instance();
-        if (!dialog || !aREdit)
-            return;
-        dialog->ClearTargets();
-        dialog->FRich = aREdit;
+    RepeatFor(aREdit, [aREdit](TFrmFindText &dialog) {
+        dialog.FRich = aREdit;
         // The stored position belongs to the edit the copy was taken from.
-        if (dialog->FRichSecSource != aREdit)
-            dialog->CopyRichText(aREdit);
-        dialog->FindNextAllClick();
-        FocusTarget(aREdit);
-        dialog->ClearTargets();
+        if (dialog.FRichSecSource != aREdit)
+            dialog.CopyRichText(aREdit);
+        return true;
     });
 }
 

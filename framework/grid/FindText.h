@@ -15,6 +15,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TButton;
@@ -81,7 +82,8 @@ public:
     void Home();
 
     TStringList *Suplimentare() const { return FSuplimentare.get(); }
-    QString Text() const { return FText; }
+    // The text being searched (upper case).
+    QString SearchText() const { return FText; }
     QString LastText() const { return FLastText; }
     int CurrentCol() const { return FCurrentCol; }
     int CurrentPos() const { return FCurrentPos; }
@@ -119,6 +121,12 @@ private:
     template<typename Body>
     static void Guarded(Body &&body);
     static TFrmFindText *EnsureInstance();
+    // The steps every opening method shares; prepare sets the target, its place and start.
+    static void OpenFor(TComponent *parentFrm, TWinControl *target, const QString &defText,
+                        bool repeatButtons, const std::function<void(TFrmFindText &)> &prepare);
+    // The steps every repeating method shares; prepare sets the target and its start, or
+    // answers false when there is nothing to repeat.
+    static void RepeatFor(TWinControl *target, const std::function<bool(TFrmFindText &)> &prepare);
     // The common steps around showing the dialog for one target.
     void RunModal(TComponent *parentFrm, TWinControl *target, const QString &defText);
     void ClearTargets();

@@ -427,7 +427,7 @@ void TKvxDBCustomGrid::FilterKeyPress(QChar &key)
 {
     if (Designing(this) || key == QChar(3) || key == QChar(22) || !FFilterGrid)
         return;
-    AddFilterKey(0, key);
+    CharToRecorderText(key, {}, fKeysBuffer);
     TKvxDBColumn *column = ColumnOfFilterCell(FFilterGrid->Col());
     if (!column)
         return;
@@ -467,7 +467,7 @@ void TKvxDBCustomGrid::FilterKeyDown(WORD &key, TShiftState shift)
         return;
     if (TDataSet *dataSet = DataSet(); dataSet && dataSet->ControlsDisabled())
         return;
-    AddFilterKey(key, QChar());
+    KeyToRecorderText(key, shift, fKeysBuffer);
     if (key == VK_DOWN) {
         if (CanFocus())
             SetFocus();
@@ -559,11 +559,6 @@ void TKvxDBCustomGrid::FilterPopupPopup(QObject *)
     if (ShowMiniFilterHook)
         ShowMiniFilterHook(FFilterGrid, column->Title()->Caption(), column->DataType);
 }
-
-// The recorder keeps the typed keys and writes the filter row's line; until it is built the
-// filter row records nothing.
-void TKvxDBCustomGrid::AddFilterKey(WORD, QChar) {}
-void TKvxDBCustomGrid::AddWizFilter() {}
 
 // ---------------------------------------------------------------------------------------------
 // Composing and filtering

@@ -328,13 +328,6 @@ void TKvxDBCustomGrid::SetOnPaintInplaceEdit(const TKvxDBPaintInplaceEvent &valu
         editor->OnPaintInplaceEdit = value;
 }
 
-void TKvxDBCustomGrid::SetMultiSelectField(int value)
-{
-    FMultiSelectField = value;
-    if (value < 0)
-        FMultiSelectColl.reset();
-}
-
 void TKvxDBCustomGrid::SetFindedColumn(int value)
 {
     if (value == FFindedColumn)
@@ -688,6 +681,7 @@ void TKvxDBCustomGrid::EditButtonClick()
     if (column && DataSource() && DataSource()->AutoEdit())
         column->Edit();
     HideTextPanel(false, 0);
+    AddWiz();
     TDBGrid::EditButtonClick();
 }
 
@@ -734,38 +728,7 @@ void TKvxDBCustomGrid::Click()
 }
 
 // ---------------------------------------------------------------------------------------------
-// Mouse
-
-void TKvxDBCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
-{
-    HideTextPanel(false, 0);
-    const TGridCoord cell = MouseCoord(x, y);
-    FLastMouseDownColumn = nullptr;
-    FLastMouseDownColumnIsObs = false;
-    if (button == mbLeft && cell.Y == 0 && TitleOffset() > 0) {
-        const int dataCol = RawToDataColumn(cell.X);
-        if (dataCol >= 0 && dataCol < Columns()->Count()) {
-            TKvxDBColumn *column = Column(dataCol);
-            FLastMouseDownColumn = column;
-            FLastMouseDownPos = QPoint(x, y);
-            // The remark mark sits in the title's bottom-right corner.
-            const QRect rect = CellRect(cell.X, cell.Y);
-            FLastMouseDownColumnIsObs = !column->Observatii().isEmpty() &&
-                                        x >= RectRight(rect) - 9 && y >= RectBottom(rect) - 9;
-        }
-    }
-    TDBGrid::MouseDown(button, shift, x, y);
-}
-
-void TKvxDBCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
-{
-    TDBGrid::MouseUp(button, shift, x, y);
-    FIsColMoving = false;
-    const TGridCoord cell = MouseCoord(x, y);
-    if (button == mbLeft && FHasRefreshButton && cell.X == 0 && cell.Y == 0 &&
-        IndicatorOffset() > 0 && TitleOffset() > 0)
-        DoRefreshButtonClick();
-}
+// Titles and cells
 
 void TKvxDBCustomGrid::TitleClick(TColumn *column)
 {
@@ -796,6 +759,12 @@ void TKvxDBCustomGrid::CellClick(TColumn *column)
 void TKvxDBCustomGrid::Dispatch(TMessage &message)
 {
     FDesignMarks.Dispatch(message, [this](TMessage &m) {
+        if (m.Msg == WM_TIMER && m.WParam == DragScrollTimer) {
+            DragScrollTick();
+            return;
+        }
+        if (m.Msg == WM_CHAR)
+            CharMessage(QChar(static_cast<char16_t>(m.WParam)));
         TDBGrid::Dispatch(m);
         if (m.Msg == WM_KILLFOCUS)
             KillTimer(DragScrollTimer);

@@ -230,7 +230,10 @@ public:
     TColor OldFixedColor() const { return FOldFixedColor; }
     void SetOldFixedColor(TColor value) { FOldFixedColor = value; }
     TOnDeleteSelected OnDeleteSelected;
-    int MultiSelectField() const { return FMultiSelectField; }
+    // The index of the field whose value identifies a selected row (-1: no multi-selection).
+    // Asked first on an active link whose first field is FMTBcd, it switches multi-selection
+    // on at field 0.
+    int MultiSelectField();
     // -1 ends the multi-selection and frees its list.
     void SetMultiSelectField(int value);
     TKvxDBColumn *SortedColumn() const override { return FSortedColumn.data(); }
@@ -246,7 +249,8 @@ public:
     QString SearchText() const { return FSearchText; }
     void SetSearchText(const QString &value) { FSearchText = value; }
     int SearchColumn() const { return FSearchColumn; }
-    void SetSearchColumn(int value) override { FSearchColumn = value; }
+    // Another column empties the search text and the found column.
+    void SetSearchColumn(int value) override;
     bool SearchMode() const { return FSearchMode; }
     void SetSearchMode(bool value);
     // The column marked as found (-1 none).
@@ -623,8 +627,8 @@ private:
     void FilterTopLeftChanged();
     // The filter row follows the grid's first scrolling column.
     void SyncFilterLeftCol();
-    // The filter row's recorder side: its typed keys and its line on exit.
-    void AddFilterKey(WORD key, QChar ch);
+    // The filter row's recorder line (fKeysBuffer, the filter row's name, the grid's hint); it
+    // leaves the row with the focus.
     void AddWizFilter();
     // The data column of a filter cell; nullptr for the start column and beyond the columns.
     TKvxDBColumn *ColumnOfFilterCell(int filterCol) const;
@@ -634,6 +638,93 @@ private:
     std::unique_ptr<TStringList> FFilterList;
     bool SkipLeftChangeG = false;
     bool SkipLeftChangeF = false;
+
+    // --- Keyboard, mouse and multi-selection (KvxDBGridKeys.cpp, KvxDBGridSelection.cpp) -------
+public:
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void DoExit() override;
+    // A column's edit button pressed from outside the grid: the column becomes current and its
+    // Edit runs with its LookupControl set to showAlignControl (put back afterwards).
+    void EditButtonClick(int columnIndex, TWinControl *showAlignControl);
+    QRect GetCellRect(int aCol, int aRow) const { return CellRect(aCol, aRow); }
+    void MoveColumnTo(int fromIndex, int toIndex) { MoveColumn(fromIndex, toIndex); }
+    // F4 and F5: the find dialog over the grid's records, and its next match.
+    void FindText();
+    void FindNext();
+    int CurCol() const { return Col(); }
+    void SetCurCol(int value);
+    // Ends search mode: no search text, no found column.
+    void EndSearch();
+    // A double click on data cell (aCol, aRow), both counted from 0; (-1, -1) below the rows.
+    virtual void DataDblClick(int aCol, int aRow);
+    // 1 when text begins with the search text (both upper-cased), 0 when it does not hold it,
+    // else the position counted from 1.
+    virtual int SearchTextPos(const QString &text);
+
+    // The multi-selection: one value of the MultiSelectField field per selected row. The value
+    // of a row is read from the given source's dataset (the grid's own for FindRowSelected).
+    std::vector<qint64> *MultiSelectColl() const { return FMultiSelectColl.get(); }
+    void AddRowSelected(TDataSource *source);
+    void DelRowSelected(TDataSource *source);
+    void InvertRowSelected(TDataSource *source);
+    bool FindRowSelected();
+    // True without multi-selection, with an empty selection, or on a selected current row.
+    bool SelectieValida();
+    int MultiSelectCount() const;
+    // "Clona.dat" in ConfigFolder: the selected rows saved with the dataset's field
+    // definitions, and appended back to the dataset, field by field by name.
+    static QString SelectionFileName();
+    void SaveSelectedToDataset();
+    void LoadSelectedFromDataset();
+    // Deletes the selected rows (or the current one without a selection) through
+    // TryDeleteSelected, then empties the selection.
+    void DeleteSelectedRecords();
+    void TryDeleteSelected(TDataSource *source);
+
+    // The recorder lines of the grid (KeysBuffer, the grid's name) and of a control of the grid
+    // (the filter row, the cell editor) with its own buffer and hint.
+    void AddWiz();
+    static void AddWizLine(TControl *control, QString &buffer, const QString &hint);
+    // Keys typed into the grid since its last recorder line.
+    QString KeysBuffer;
+    // Leaving the grid keeps the floating text panel.
+    bool SkipHideText = false;
+    bool SkipCopyToClipboard = false;
+
+protected:
+    void MouseMove(TShiftState shift, int x, int y) override;
+    bool DoMouseWheel(TShiftState shift, int wheelDelta, const QPoint &mousePos) override;
+    void DblClick() override;
+    // The character message, before the key press: typing into a sortable column sorts by it
+    // and starts the search.
+    void CharMessage(QChar ch);
+    // One tick of the drag scroll (window timer 2).
+    void DragScrollTick();
+
+private:
+    TKvxDBColumn *CurrentDataColumn() const;
+    // The display text of a data column's cell in the current record (pick-list text for a
+    // translating column); empty when there is none.
+    QString CellDisplayText(int dataCol) const;
+    void CopyCellToClipboard(int dataCol);
+    QString SearchFieldText() const;
+    void InvalidateSearchCells();
+    // Moves the current column to target; with a step, columns of no width are skipped.
+    void MoveToColumn(int target, int step);
+    void StopDragScroll();
+    void InvertRows(bool down);
+    // Inverts the rows from the current one back to record beforeRecNo, both included; the
+    // current row stays.
+    void InvertRowsTo(int beforeRecNo);
+    qint64 RowValue(TDataSet *dataSet) const;
+    void ShowObjectRecord(TKvxDBColumn *column);
+    bool FMultiSelectFieldTested = false;
+    bool FStartScrolling = false;
+    bool FInColExit = false;
+    bool FAllreadyMoveCol = false;
+    TGridCoord FLastMouseDownCell{-1, -1};
+    int FLastMouseDownX = 0;
 };
 
 class TKvxDBGrid : public TKvxDBCustomGrid
