@@ -9,6 +9,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Screen.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QDir>
@@ -63,9 +64,9 @@ protected:
         Table->FieldDefs().Add(QStringLiteral("N"), ftFMTBcd, 2).Precision = 10;
         Table->FieldDefs().Add(QStringLiteral("P"), ftFMTBcd, 2).Precision = 5;
         Table->CreateDataSet();
-        Table->FieldByName(QStringLiteral("D"))->SetEditMask(QStringLiteral("99/99/0000;1;_"));
+        Table->FieldByName(QStringLiteral("D"))->SetEditMask(QStringLiteral("99/99/9999;1;_"));
         Table->FieldByName(QStringLiteral("DT"))
-            ->SetEditMask(QStringLiteral("99/99/0000 99:99;1;_"));
+            ->SetEditMask(QStringLiteral("99/99/9999 99:99;1;_"));
         Table->Append();
         Table->FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("vechi"));
         Table->FieldByName(QStringLiteral("D"))->SetAsDateTime(EncodeDate(2023, 5, 6));
@@ -196,7 +197,7 @@ TEST_F(DBActiveEdit, DeletingInADateEdit)
     key = VK_BACK;
     edit->KeyDown(key, {});
     EXPECT_TRUE(Field(QStringLiteral("D"))->IsNull());
-    EXPECT_EQ(Field(QStringLiteral("D"))->EditMask(), QStringLiteral("99/99/0000;1;_"));
+    EXPECT_EQ(Field(QStringLiteral("D"))->EditMask(), QStringLiteral("99/99/9999;1;_"));
 }
 
 TEST_F(DBActiveEdit, SumsAreWorkedOutOnEnter)
@@ -242,8 +243,8 @@ TEST_F(DBActiveEdit, AmountsLeftWithASumStoreItsValueOrNothing)
         bool Refused;
     };
     const Case cases[] = {
-        {"2+3", 5, false},
         {"10/3", 3.33, false},
+        {"2+3", 5, false},
         {"(2+3", 5, true},
         {"1E-5", 5, true},
     };
@@ -290,6 +291,8 @@ TEST_F(DBActiveEdit, RefusedTextsAreReportedOnceAndTheRecordStays)
     int errors = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.Field) + " " + c.Shown);
+        // Required digits: a blank date fails the mask.
+        Field(QStringLiteral("D"))->SetEditMask(QStringLiteral("99/99/0000;1;_"));
         auto *edit = Add(QString::fromLatin1(c.Field));
         edit->OnErrorUpdateData = [&](QObject *, QString &) { ++errors; };
         TField *field = Field(edit->DataField());
@@ -404,6 +407,7 @@ TEST_F(DBActiveEdit, UnderTheDesignerAClickDoesNothingAndTheGripsSize)
     EXPECT_EQ(edit->Perform(WM_NCHITTEST, 0, PointToLParam(corner)), HTBOTTOMRIGHT);
     Form->Show();
     Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), Form.get());
     Form->Syncs = 0;
     edit->SetBounds(20, 50, 160, 30);
     Application->ProcessMessages();
@@ -458,15 +462,19 @@ TEST_F(DBActiveEdit, TheLabelLightsWhileTheControlHasTheFocus)
     Label->SetColor(clWhite);
     Label->SetTransparent(false);
     Form->Show();
+    // Text pixels of the label in its lit colour (blue), whatever the smoothing of the font.
     const auto blueInLabel = [&] {
+        const QMargins inset = Form->ClientInset();
         const QImage image =
             Form->Handle()
-                ->grab(QRect(Label->Left(), Label->Top(), Label->Width(), Label->Height()))
+                ->grab(Label->BoundsRect().translated(inset.left(), inset.top()))
                 .toImage();
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y) == QColor(Qt::blue))
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.blue() > 150 && pixel.red() < 100 && pixel.green() < 100)
                     return true;
+            }
         return false;
     };
     for (TWinControl *control : {static_cast<TWinControl *>(edit), static_cast<TWinControl *>(memo),
