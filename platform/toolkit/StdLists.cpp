@@ -274,9 +274,10 @@ void TCustomComboBox::SetText(const QString &value)
     TWinControl::SetText(text);
     if (QComboBox *combo = Editor()) {
         FSyncing = true;
-        combo->setCurrentIndex(index);
         // The same text again (a field showing what was just typed into it) must not move the
-        // caret to the end.
+        // caret to the end: the platform's combo box rewrites its line on any index set.
+        if (combo->currentIndex() != index)
+            combo->setCurrentIndex(index);
         if (combo->lineEdit() && combo->lineEdit()->text() != text)
             combo->lineEdit()->setText(text);
         FSyncing = false;

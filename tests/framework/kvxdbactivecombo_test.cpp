@@ -118,6 +118,7 @@ TEST_F(DBActiveCombo, TranslatedListsShowTextsAndStoreValues)
         QString shown;
         int pick;
         QString stored;
+        TComboBoxStyle style = csDropDownList;
     };
     const QStringList withDefault{QStringLiteral("1==Da"), QStringLiteral("2==Nu"),
                                   QStringLiteral("!=Altceva")};
@@ -126,13 +127,15 @@ TEST_F(DBActiveCombo, TranslatedListsShowTextsAndStoreValues)
         {"pairs over a string", "Tip", DaNu, "1", "Da", 1, "2"},
         {"plain items by position", "Cod", Plain, 2, "Doi", 2, "3"},
         {"a string field takes no default", "Tip", withDefault, "7", "", 0, "1"},
-        {"the default of an unmatched number", "Cod", withDefault, 7, "Altceva", 0, "1"},
+        {"the default of an unmatched number", "Cod", withDefault, 7, "Altceva", 0, "1",
+         csDropDown},
+        {"a list shows no default it does not hold", "Cod", withDefault, 7, "", 0, "1"},
         {"no entry and no default", "Cod", DaNu, 9, "", 0, "1"},
     };
     Show();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *combo = Combo(c.field, c.items, true);
+        auto *combo = Combo(c.field, c.items, true, c.style);
         SetValue(c.field, c.value);
         EXPECT_EQ(combo->Text(), c.shown);
         Pick(combo, c.pick);
@@ -152,8 +155,9 @@ TEST_F(DBActiveCombo, TheRewriteOfTheListKeepsOnlyTheLinesItHad)
     Show();
     SetValue("Cod", 3);
     EXPECT_EQ(combo->Text(), QString()) << "not the positional \"Da\" of a doubled list";
+    combo->SetStyle(csDropDown);
     combo->Items()->Add(QStringLiteral("!=Altul"));
-    combo->DoDataChange(combo);
+    SetValue("Cod", 5);
     EXPECT_EQ(combo->Text(), QStringLiteral("Altul"));
 
     // Items added later, by any way into the list, keep their full lines.
