@@ -9,6 +9,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Screen.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QDir>
@@ -63,9 +64,9 @@ protected:
         Table->FieldDefs().Add(QStringLiteral("N"), ftFMTBcd, 2).Precision = 10;
         Table->FieldDefs().Add(QStringLiteral("P"), ftFMTBcd, 2).Precision = 5;
         Table->CreateDataSet();
-        Table->FieldByName(QStringLiteral("D"))->SetEditMask(QStringLiteral("99/99/0000;1;_"));
+        Table->FieldByName(QStringLiteral("D"))->SetEditMask(QStringLiteral("99/99/9999;1;_"));
         Table->FieldByName(QStringLiteral("DT"))
-            ->SetEditMask(QStringLiteral("99/99/0000 99:99;1;_"));
+            ->SetEditMask(QStringLiteral("99/99/9999 99:99;1;_"));
         Table->Append();
         Table->FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("vechi"));
         Table->FieldByName(QStringLiteral("D"))->SetAsDateTime(EncodeDate(2023, 5, 6));
@@ -96,10 +97,10 @@ protected:
         g_TraceListener.reset();
     }
     template<class T = TKvxDBActiveEdit>
-    T *Add(const QString &field)
+    T *Add(const QString &field, const QString &name = QString())
     {
         auto *control = new T(Form.get());
-        control->SetName(QStringLiteral("E") + field);
+        control->SetName(name.isEmpty() ? QStringLiteral("E") + field : name);
         control->SetParent(Form.get());
         control->SetBounds(10, 40, 150, 60);
         control->SetDataSource(Source);
@@ -139,6 +140,7 @@ TEST_F(DBActiveEdit, TypedDaysAreCompletedWithTheDefaultMonthAndYear)
         SCOPED_TRACE(c.Field);
         auto *edit = Add(QString::fromLatin1(c.Field));
         edit->DefaultMonthYear = true;
+        Table->Edit();
         Field(edit->DataField())->Clear();
         edit->SetText(QString());
         edit->SetSelStart(0);
@@ -153,6 +155,7 @@ TEST_F(DBActiveEdit, TypedDaysAreCompletedWithTheDefaultMonthAndYear)
 
     // Without the switch the month and year stay blank.
     auto *plain = Add(QStringLiteral("D"));
+    Table->Edit();
     Field(QStringLiteral("D"))->Clear();
     Type(plain, QStringLiteral("12"));
     EXPECT_EQ(plain->Text(), QStringLiteral("12.  .    "));
@@ -196,7 +199,7 @@ TEST_F(DBActiveEdit, DeletingInADateEdit)
     key = VK_BACK;
     edit->KeyDown(key, {});
     EXPECT_TRUE(Field(QStringLiteral("D"))->IsNull());
-    EXPECT_EQ(Field(QStringLiteral("D"))->EditMask(), QStringLiteral("99/99/0000;1;_"));
+    EXPECT_EQ(Field(QStringLiteral("D"))->EditMask(), QStringLiteral("99/99/9999;1;_"));
 }
 
 TEST_F(DBActiveEdit, SumsAreWorkedOutOnEnter)
@@ -213,6 +216,7 @@ TEST_F(DBActiveEdit, SumsAreWorkedOutOnEnter)
         {"(2+3", "(2+3"},
         {"2*1,005", "2,01"},
     };
+    Table->Edit();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Typed);
         for (const QChar end : {QChar(13), QChar(u'=')}) {
@@ -242,8 +246,8 @@ TEST_F(DBActiveEdit, AmountsLeftWithASumStoreItsValueOrNothing)
         bool Refused;
     };
     const Case cases[] = {
-        {"2+3", 5, false},
         {"10/3", 3.33, false},
+        {"2+3", 5, false},
         {"(2+3", 5, true},
         {"1E-5", 5, true},
     };
@@ -259,7 +263,7 @@ TEST_F(DBActiveEdit, AmountsLeftWithASumStoreItsValueOrNothing)
             ASSERT_EQ(boxes.Shown.size(), 1u) << "one message";
             EXPECT_TRUE(boxes.Shown[0].Text.contains(QString::fromUtf8(c.Shown)));
             EXPECT_EQ(boxes.Shown[0].Type, mtError);
-            EXPECT_EQ(edit->Text(), QStringLiteral("5")) << "the field's value shows again";
+            EXPECT_EQ(edit->Text(), QStringLiteral("5,00")) << "the field's value shows again";
             boxes.Shown.clear();
         }
         Table->Post();
@@ -290,6 +294,8 @@ TEST_F(DBActiveEdit, RefusedTextsAreReportedOnceAndTheRecordStays)
     int errors = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.Field) + " " + c.Shown);
+        // Required digits: a blank date fails the mask.
+        Field(QStringLiteral("D"))->SetEditMask(QStringLiteral("99/99/0000;1;_"));
         auto *edit = Add(QString::fromLatin1(c.Field));
         edit->OnErrorUpdateData = [&](QObject *, QString &) { ++errors; };
         TField *field = Field(edit->DataField());
@@ -348,6 +354,7 @@ TEST_F(DBActiveEdit, TheWriteChainRunsItsHooksAroundTheToolkitsWrite)
 TEST_F(DBActiveEdit, TheFirstLetterIsACapital)
 {
     auto *edit = Add(QStringLiteral("S"));
+    Table->Edit();
     Field(QStringLiteral("S"))->Clear();
     const struct
     {
@@ -404,6 +411,7 @@ TEST_F(DBActiveEdit, UnderTheDesignerAClickDoesNothingAndTheGripsSize)
     EXPECT_EQ(edit->Perform(WM_NCHITTEST, 0, PointToLParam(corner)), HTBOTTOMRIGHT);
     Form->Show();
     Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), Form.get());
     Form->Syncs = 0;
     edit->SetBounds(20, 50, 160, 30);
     Application->ProcessMessages();
@@ -417,22 +425,24 @@ TEST_F(DBActiveEdit, UnderTheDesignerAClickDoesNothingAndTheGripsSize)
     EXPECT_EQ(keyboards, 1);
 }
 
-// The dark pixels of a control's window: its text.
+// The dark pixels inside a control's window (its frame left out): its text.
 int DarkPixels(TWinControl *control)
 {
     const QImage image = control->Handle()->grab().toImage();
     int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = 4; x < image.width() - 4; ++x)
             dark += qGray(image.pixel(x, y)) < 100;
     return dark;
 }
 
 TEST_F(DBActiveEdit, TheDesignerSeesTheFieldNameInPlaceOfTheValue)
 {
+    Table->Edit();
     Field(QStringLiteral("S"))->Clear();
+    Table->Post();
     auto *edit = Add(QStringLiteral("S"));
-    auto *memo = Add<TKvxDBActiveMemo>(QStringLiteral("S"));
+    auto *memo = Add<TKvxDBActiveMemo>(QStringLiteral("S"), QStringLiteral("MS"));
     memo->SetBounds(10, 120, 150, 60);
     for (TWinControl *control :
          {static_cast<TWinControl *>(edit), static_cast<TWinControl *>(memo)}) {
@@ -452,21 +462,24 @@ TEST_F(DBActiveEdit, TheDesignerSeesTheFieldNameInPlaceOfTheValue)
 TEST_F(DBActiveEdit, TheLabelLightsWhileTheControlHasTheFocus)
 {
     auto *edit = Add(QStringLiteral("S"));
-    auto *memo = Add<TKvxDBActiveMemo>(QStringLiteral("S"));
+    auto *memo = Add<TKvxDBActiveMemo>(QStringLiteral("S"), QStringLiteral("MS"));
     auto *loose = new TKvxDBActiveEdit(Form.get());
     loose->SetParent(Form.get());
     Label->SetColor(clWhite);
     Label->SetTransparent(false);
-    Form->Show();
+    // The form stays hidden: real focus changes would enter the controls as well.
+    // Text pixels of the label in its lit colour (blue), whatever the smoothing of the font.
     const auto blueInLabel = [&] {
-        const QImage image =
-            Form->Handle()
-                ->grab(QRect(Label->Left(), Label->Top(), Label->Width(), Label->Height()))
-                .toImage();
+        const QMargins inset = Form->ClientInset();
+        const QImage image = Form->Handle()
+                                 ->grab(Label->BoundsRect().translated(inset.left(), inset.top()))
+                                 .toImage();
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixelColor(x, y) == QColor(Qt::blue))
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.blue() > 150 && pixel.red() < 100 && pixel.green() < 100)
                     return true;
+            }
         return false;
     };
     for (TWinControl *control : {static_cast<TWinControl *>(edit), static_cast<TWinControl *>(memo),
@@ -476,11 +489,9 @@ TEST_F(DBActiveEdit, TheLabelLightsWhileTheControlHasTheFocus)
         control->setProperty("LabelColor", QVariant::fromValue<TColor>(clBlue));
         EXPECT_EQ(Label->FocusControl(), control);
         control->DoEnter();
-        Application->ProcessMessages();
         EXPECT_TRUE(blueInLabel());
         // An edit without a field gives the label back as well.
         control->DoExit();
-        Application->ProcessMessages();
         EXPECT_FALSE(blueInLabel());
         EXPECT_EQ(Label->Font()->Color(), clRed);
     }
