@@ -2,6 +2,7 @@
 
 #include "framework/data/KvxDBTables.h"
 #include "framework/designer/DesignerGlobals.h"
+#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -126,6 +127,15 @@ void TKvxDBActiveRadioGroup::Click()
     if (ItemIndex() >= 0)
         SetValue(ButtonValue(ItemIndex()));
     WriteNow();
+}
+
+void TKvxDBActiveRadioGroup::Loaded()
+{
+    // Read first: the base's own rule would already have changed it.
+    const bool smallFont = Font()->Size() == 8;
+    TKvxCustomRadioGroup::Loaded();
+    if (LargeFonts && smallFont)
+        Font()->SetSize(ControlFontSize);
 }
 
 void TKvxDBActiveRadioGroup::WriteNow()

@@ -50,6 +50,9 @@ public:
 
     bool CanModify() override;
     void Click() override;
+    // The active family's large-font rule: while LargeFonts is on, a font of size 8 takes
+    // ControlFontSize.
+    void Loaded() override;
     bool ExecuteAction(TBasicAction *action) override;
     bool UpdateAction(TBasicAction *action) override;
 

@@ -93,8 +93,14 @@ void TKvxDBButtonState::SetDataSource(TDataSource *value)
 
 void TKvxDBButtonState::SetInvertDSState(bool value)
 {
+    const bool changed = value != FInvertDSState;
     FInvertDSState = value;
     FDataLink.SetInverted(value);
+    // Set after the data source, the switch would otherwise wait for the next state change.
+    if (changed && FDataLink.Active()) {
+        const TDataSetState state = FDataLink.DataSource()->State();
+        FButton->SetEnabled((state == dsEdit || state == dsInsert) != value);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // once, refused and failed writes, odd value lists, leaving with a failed write, the copy
 // painting and the action targets.
 
+#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -13,6 +14,7 @@
 #include "toolkit/WaitFor.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -183,6 +185,25 @@ TEST_F(KvxDBActiveChoice, RadioGroupFollowsNewItemsAndValues)
     values.SetText(QStringLiteral("Q\nB"));
     group->SetValues(&values);
     EXPECT_EQ(group->ItemIndex(), 1);
+}
+
+TEST_F(KvxDBActiveChoice, RadioGroupTakesTheLargeFontSize)
+{
+    const int savedSize = ControlFontSize;
+    const auto restore = qScopeGuard([&] {
+        LargeFonts = false;
+        ControlFontSize = savedSize;
+    });
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large);
+        LargeFonts = large;
+        ControlFontSize = 10;
+        auto *group = MakeGroup("Stare", {"A"}, {});
+        group->Font()->SetSize(8);
+        group->Loaded();
+        EXPECT_EQ(group->Font()->Size(), large ? 10 : 8);
+        delete group;
+    }
 }
 
 TEST_F(KvxDBActiveChoice, OddValueListsShowNothingAndNeverRaise)

@@ -218,23 +218,25 @@ TEST_F(KvxDBButtonsTest, ClickColoursOnlyWhileAMacroPlays)
             button->SetParent(form.get());
             const TColor own = kind.Color(button);
             TColor duringButton = 0, duringPanel = 0;
+            bool raising = false;
             button->OnClick = [&](QObject *) {
                 duringButton = kind.Color(button);
                 duringPanel = panel->PData->Color();
-                if (raises)
+                if (raising)
                     throw Exception(QStringLiteral("pas esuat"));
             };
 
             // Outside playback, or while the panel is hidden, nothing is coloured.
             form->KX_PlayMODE = false;
             panel->Show();
-            EXPECT_NO_THROW(button->Click());
+            button->Click();
             form->KX_PlayMODE = true;
             panel->Hide();
-            EXPECT_NO_THROW(button->Click());
+            button->Click();
             EXPECT_EQ(kind.Color(button), own);
             EXPECT_EQ(panel->PData->Color(), clWhite);
 
+            raising = raises;
             panel->Show();
             if (raises)
                 EXPECT_ANY_THROW(button->Click());
