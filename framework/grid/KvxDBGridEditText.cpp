@@ -35,9 +35,6 @@ void EnsureEditing(TDataSet *dataSet)
         dataSet->Edit();
 }
 
-// The grid's recorder line for the keys typed so far.
-void GridRecorderLine(TKvxDBCustomGrid *) {}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -71,7 +68,7 @@ void TKvxDBCustomGrid::ApplyEditText()
     TField *field = SelectedField();
     if (!field || Row() < TitleOffset())
         return;
-    GridRecorderLine(this);
+    AddWiz();
     const TFieldType type = field->DataType();
     const int dataCol = SelectedIndex();
     const TKvxDBColumn *column =

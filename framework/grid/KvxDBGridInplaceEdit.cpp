@@ -63,23 +63,6 @@ namespace {
 // The system's width of a vertical scroll bar: the button of a cell.
 constexpr int StandardButtonWidth = 16;
 
-// One recorder line for a control's typed keys; the buffer is emptied whenever it is read.
-void RecorderKeysLine(TControl *control, QString &buffer, const QString &hint)
-{
-    if (control->ComponentState() & csLoading)
-        return;
-    const QString keys = buffer;
-    buffer.clear();
-    if (keys.isEmpty() || !ScriptRecorderOn || RecorderFormName(control).isEmpty())
-        return;
-    RecorderAddLine(RecorderExecuteFormLine(control) + control->Name() + QStringLiteral("', '") +
-                    RecorderQuoted(keys) + QStringLiteral("', '") +
-                    RecorderQuoted(RecorderCaption(hint)) + QStringLiteral("');"));
-}
-
-// Keys the grid records for its own line.
-void AppendGridKeys(TKvxDBCustomGrid *, const QString &) {}
-
 // A code field the record jump can follow: a BCD or FMTBcd value other than 0.
 bool IsCodeValue(const TField *field)
 {
@@ -151,7 +134,7 @@ QRect TKvxDBGridInplaceEdit::ButtonRect() const
 
 void TKvxDBGridInplaceEdit::AddWiz()
 {
-    RecorderKeysLine(this, EKeysBuffer, Hint());
+    TKvxDBCustomGrid::AddWizLine(this, EKeysBuffer, Hint());
 }
 
 void TKvxDBGridInplaceEdit::ApplyOwnText(const QString &text)
@@ -262,7 +245,8 @@ void TKvxDBGridInplaceEdit::ListChosen(bool accept)
         QString keys = QStringLiteral("[Home]");
         for (int i = 0; i < index; ++i)
             keys += QStringLiteral("[Down]");
-        AppendGridKeys(KvxGrid(), keys + QStringLiteral("[Enter]"));
+        if (TKvxDBCustomGrid *grid = KvxGrid())
+            grid->KeysBuffer += keys + QStringLiteral("[Enter]");
     }
     HideList();
     Invalidate();
@@ -333,8 +317,8 @@ void TKvxDBGridInplaceEdit::KeyDown(WORD &key, TShiftState shift)
     if (ControlsDisabled())
         return;
     TKvxDBCustomGrid *grid = KvxGrid();
-    if (ScriptRecorderOn && key == VK_RETURN)
-        AppendGridKeys(grid, QStringLiteral("[Enter]"));
+    if (ScriptRecorderOn && key == VK_RETURN && grid)
+        grid->KeysBuffer += QStringLiteral("[Enter]");
     if (FInUpdateContents) {
         TInplaceEditList::KeyDown(key, shift);
         return;

@@ -3,6 +3,7 @@
 // lookup-only cells, the pictures of the cell buttons, and texts the field refuses.
 
 #include "tests/framework/KvxDBGridFixture.h"
+#include "tests/support/RecorderLines.h"
 
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/data/KvxDBCtrl32Global.h"
@@ -310,6 +311,22 @@ TEST_F(KvxDBGridInplaceTest, ComboOnlyEnterOpensTheListAndDownStopsOnTheLast)
     EXPECT_FALSE(editor->ListVisible());
     EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Suspendat"));
     EXPECT_EQ(editor->Text(), QStringLiteral("Suspendat"));
+}
+
+TEST_F(KvxDBGridInplaceTest, WhileRecordingAChoiceAndEnterGoToTheGridsKeys)
+{
+    StyledStare(cbsComboOnly);
+    Open(2);
+    TKvxDBGridInplaceEdit *editor = EditCell(2);
+    Grid->KeysBuffer.clear();
+    const RecorderLines recorder;
+    Press(editor, Qt::Key_Return);
+    auto *list = qobject_cast<QListWidget *>(QApplication::activePopupWidget());
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(Grid->KeysBuffer, QStringLiteral("[Enter][Home][Down][Down][Enter]"));
 }
 
 TEST_F(KvxDBGridInplaceTest, ComboOnlyChoiceOfATranslatedColumnStoresTheValue)
