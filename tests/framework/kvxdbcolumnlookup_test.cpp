@@ -225,7 +225,8 @@ TEST_F(KvxDBColumnLookupTest, ASecondTableGivesTheTextOfTheFirstOnesDetailKey)
 
 TEST_F(KvxDBColumnLookupTest, DialogStyleTextsComeFromTheSourcesDataset)
 {
-    EXPECT_EQ(Column->GetLookupText(3), QStringLiteral("?")) << "nothing to look in";
+    Column->LookupStyle = lcsDialog;
+    EXPECT_EQ(Column->GetLookupText(3), QStringLiteral("?")) << "no source nor key field";
     UseDialog();
     EXPECT_EQ(Column->GetLookupText(Code32), QStringLiteral("Peste 2^32"));
     EXPECT_EQ(Column->GetLookupText(7), QStringLiteral("Cod inexistent: 7"));
