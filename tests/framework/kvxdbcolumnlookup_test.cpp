@@ -1,5 +1,6 @@
 #include "framework/grid/KvxDBColumns.h"
 
+#include "KvxDBGridFixture.h"
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/controls/KvxColors.h"
@@ -51,21 +52,10 @@ struct TReadCounter
 
 // A shown grid over lines (ID, COD 64-bit, NOTA) whose COD column looks its key up in a
 // memory table of names (COD, DEN, ALT, GRUPA).
-class KvxDBColumnLookupTest : public testing::Test
+class KvxDBColumnLookupTest : public KvxDBGridTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterKvxColorNames();
-        InitKvxImageSource();
-        RegisterKvxDBGridClasses();
-    }
-    static void TearDownTestSuite()
-    {
-        DoneKvxImageSource();
-        UnregisterKvxColorNames();
-    }
-
+    // The grid fixture's colours, pictures and form, with a grid of its own.
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);
@@ -92,19 +82,19 @@ protected:
         NamesSource = new TDataSource(Form.get());
         NamesSource->SetDataSet(Names);
 
-        Grid = new TSelectingGrid(Form.get());
-        Grid->SetParent(Form.get());
-        Grid->SetBounds(0, 0, 600, 300);
-        Grid->SetDataSource(LinesSource);
-        Column = Grid->AddColumn(QStringLiteral("COD"));
+        LookupGrid = new TSelectingGrid(Form.get());
+        LookupGrid->SetParent(Form.get());
+        LookupGrid->SetBounds(0, 0, 600, 300);
+        LookupGrid->SetDataSource(LinesSource);
+        Column = LookupGrid->AddColumn(QStringLiteral("COD"));
         Column->SetWidth(200);
         Column->SetButtonStyle(cbsLookupOnly);
-        Grid->AddColumn(QStringLiteral("NOTA"))->SetWidth(120);
+        LookupGrid->AddColumn(QStringLiteral("NOTA"))->SetWidth(120);
     }
     void TearDown() override
     {
         SetModalRunner(nullptr);
-        Form.reset();
+        KvxDBGridTest::TearDown();
     }
 
     // The column looks up in the names table directly.
@@ -132,17 +122,16 @@ protected:
     void Paint()
     {
         Form->Show();
-        Grid->Repaint();
-        (void)Grid->Handle()->grab();
+        LookupGrid->Repaint();
+        (void)LookupGrid->Handle()->grab();
     }
     TField *CodField() const { return Lines->FieldByName(QStringLiteral("COD")); }
 
-    std::unique_ptr<TForm> Form;
     TMemTable *Lines = nullptr;
     TDataSource *LinesSource = nullptr;
     TMemTable *Names = nullptr;
     TDataSource *NamesSource = nullptr;
-    TSelectingGrid *Grid = nullptr;
+    TSelectingGrid *LookupGrid = nullptr;
     TKvxDBColumn *Column = nullptr;
 };
 
@@ -225,7 +214,8 @@ TEST_F(KvxDBColumnLookupTest, ASecondTableGivesTheTextOfTheFirstOnesDetailKey)
 
 TEST_F(KvxDBColumnLookupTest, DialogStyleTextsComeFromTheSourcesDataset)
 {
-    EXPECT_EQ(Column->GetLookupText(3), QStringLiteral("?")) << "nothing to look in";
+    Column->LookupStyle = lcsDialog;
+    EXPECT_EQ(Column->GetLookupText(3), QStringLiteral("?")) << "no source nor key field";
     UseDialog();
     EXPECT_EQ(Column->GetLookupText(Code32), QStringLiteral("Peste 2^32"));
     EXPECT_EQ(Column->GetLookupText(7), QStringLiteral("Cod inexistent: 7"));
@@ -301,7 +291,7 @@ TEST_F(KvxDBColumnLookupTest, EditInDialogStyleWritesTheChosenKeyWhole)
     });
 
     Column->Edit();
-    EXPECT_EQ(Grid->Recorded, 1);
+    EXPECT_EQ(LookupGrid->Recorded, 1);
     EXPECT_EQ(scripted->Pending(), 0u);
     EXPECT_EQ(offered.size(), 4);
     EXPECT_TRUE(offered.contains(Code32));
@@ -344,12 +334,12 @@ protected:
         Head->AppendRecord({1});
         HeadSource = new TDataSource(Form.get());
         HeadSource->SetDataSet(Head);
-        Grid->SetStateDataSource(HeadSource);
+        LookupGrid->SetStateDataSource(HeadSource);
         Head->Edit();
         AddLines({1, 2, 3, 4, 5});
-        Nota = Grid->GetColumnByFieldName(QStringLiteral("NOTA"));
+        Nota = LookupGrid->GetColumnByFieldName(QStringLiteral("NOTA"));
         Nota->SetIsAutoComplete(true);
-        Grid->AfterLineCompleted = [this](QObject *sender) {
+        LookupGrid->AfterLineCompleted = [this](QObject *sender) {
             if (sender == Nota)
                 Completed << Lines->FieldByName(QStringLiteral("ID"))->AsInteger();
         };
@@ -410,7 +400,7 @@ TEST_F(KvxDBColumnAutoCompleteTest, RefusalsStopOrSkip)
     }
     {
         bool asked = false;
-        Grid->CanStartAutocomplete = [&](QObject *, bool &canModify) {
+        LookupGrid->CanStartAutocomplete = [&](QObject *, bool &canModify) {
             asked = true;
             canModify = false;
         };
@@ -418,7 +408,7 @@ TEST_F(KvxDBColumnAutoCompleteTest, RefusalsStopOrSkip)
         Nota->AutoCompleteColls(Nota);
         EXPECT_TRUE(asked);
         EXPECT_TRUE(boxes.Shown.empty());
-        Grid->CanStartAutocomplete = nullptr;
+        LookupGrid->CanStartAutocomplete = nullptr;
     }
     {
         TKvxScriptedBoxes boxes(true);
@@ -428,7 +418,7 @@ TEST_F(KvxDBColumnAutoCompleteTest, RefusalsStopOrSkip)
         EXPECT_TRUE(Completed.isEmpty()) << "No stops";
     }
     {
-        Grid->OnCheckAutoCompleteCol = [this](QObject *, bool &canModify) {
+        LookupGrid->OnCheckAutoCompleteCol = [this](QObject *, bool &canModify) {
             canModify = Lines->RecNo() != 4;
         };
         Lines->SetRecNo(3);
@@ -442,8 +432,8 @@ TEST_F(KvxDBColumnAutoCompleteTest, RefusalsStopOrSkip)
 
 TEST_F(KvxDBColumnAutoCompleteTest, OnlyTheSelectedRowsAreCompleted)
 {
-    Grid->SetMultiSelectField(0);
-    Grid->Selected = {5, 2};
+    LookupGrid->SetMultiSelectField(0);
+    LookupGrid->Selected = {5, 2};
     OnThirdWith(QStringLiteral("Z"));
     TKvxScriptedBoxes boxes(true);
     boxes.Answer(mrYes);
