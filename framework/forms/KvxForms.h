@@ -114,13 +114,14 @@ public:
     virtual TWinControl *FirstControl(bool appending);
     virtual void EnableBotoane(bool enabled);
     virtual void ClearGridsSelections() {}
+    // Off while a dialog of the form's own (the find dialog) stands over it.
+    void SetBackgroundMoveEnabled(bool value) { FBackgroundMoveEnabled = value; }
 
     void WndProc(TMessage &message) override;
     void Loaded() override;
 
 protected:
     bool BackgroundMoveEnabled() const { return FBackgroundMoveEnabled; }
-    void SetBackgroundMoveEnabled(bool value) { FBackgroundMoveEnabled = value; }
     TColor OldFrmColor() const { return FOldColor; }
     void SetOldFrmColor(TColor value) { FOldColor = value; }
 

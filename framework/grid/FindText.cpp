@@ -65,30 +65,6 @@ struct TRunningScope
     ~TRunningScope() { Flag = false; }
 };
 
-// Disables the dataset's controls for the scope.
-struct TControlsDisabled
-{
-    TDataSet *DataSet;
-    explicit TControlsDisabled(TDataSet *dataSet)
-        : DataSet(dataSet)
-    {
-        DataSet->DisableControls();
-    }
-    ~TControlsDisabled() { DataSet->EnableControls(); }
-    TControlsDisabled(const TControlsDisabled &) = delete;
-    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
-};
-
-// The background-move switch is the form's own (protected); the dialog turns it off on the
-// form that called it, reaching it through the form's class.
-struct TBackgroundMoveSwitch : TKvxForm
-{
-    static void TurnOff(TKvxForm *form)
-    {
-        (form->*&TBackgroundMoveSwitch::SetBackgroundMoveEnabled)(false);
-    }
-};
-
 void FocusTarget(TWinControl *target)
 {
     if (target && target->CanFocus())
@@ -326,7 +302,7 @@ void TFrmFindText::RunModal(TComponent *parentFrm, TWinControl *target, const QS
     DetachDataSet();
     ClearTargets();
     if (auto *form = qobject_cast<TKvxForm *>(parentFrm))
-        TBackgroundMoveSwitch::TurnOff(form);
+        form->SetBackgroundMoveEnabled(false);
 }
 
 void TFrmFindText::PlaceAbove(TWinControl *target, bool keepInMainForm)
@@ -624,7 +600,7 @@ void TFrmFindText::FindText(bool fromStart)
         return;
     TDataSet *dataSet = FDataSet;
     {
-        const TControlsDisabled disabled(dataSet);
+        const TDataSetControlsDisabled disabled(dataSet);
         if (fromStart) {
             FCurrentCol = 0;
             dataSet->First();

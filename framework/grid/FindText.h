@@ -12,6 +12,10 @@
 // running flag.
 
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/toolkit/Grids.h"
+#include "platform/toolkit/RichEdit.h"
+#include "platform/toolkit/TreeView.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,11 +26,9 @@ class TButton;
 class TDataSet;
 class TKvxActiveCombo;
 class TKvxActiveLabel;
-class TKvxDBCustomGrid;
 class TKvxGlassButton;
 class TPanel;
 class TRichEdit;
-class TStringGrid;
 class TStringList;
 class TTreeView;
 

@@ -73,8 +73,7 @@ public:
     virtual void AdoptSortedColumn(TKvxDBColumn *column, int direction);
 
     // --- Column lookup and auto-complete (KvxDBColumnLookup.cpp) -------------------------------
-    // The grid's automation-script line, written when a lookup button is pressed; the grid's
-    // recorder answers it, nothing is written until then.
+    // The grid's automation-script line, written when a lookup button is pressed.
     virtual void RecordLookupLine() {}
     // The keys of the multi-selected rows in selection order (64-bit); empty while none.
     virtual std::vector<qint64> MultiSelectedKeys() const { return {}; }

@@ -109,25 +109,6 @@ private:
     bool FDone = false;
 };
 
-// The dataset's controls are enabled again however the filtering ends.
-class TControlsDisabled
-{
-public:
-    explicit TControlsDisabled(TDataSet *dataSet)
-        : FDataSet(dataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TControlsDisabled()
-    {
-        if (FDataSet)
-            FDataSet->EnableControls();
-    }
-
-private:
-    QPointer<TDataSet> FDataSet;
-};
-
 QString TraceTime(TDateTime value)
 {
     return FormatDateTime(QStringLiteral("hh nn:ss:zzz"), value);
@@ -642,7 +623,7 @@ void TKvxDBCustomGrid::DoFiltrate()
     TDataSet *dataSet = DataSet();
     QString condition;
     if (dataSet && dataSet->Active() && !sqlFiltering) {
-        const TControlsDisabled disabled(dataSet);
+        const TDataSetControlsDisabled disabled(dataSet);
         const bool wasFiltered = dataSet->Filtered();
         {
             TFilteredRestore restore(dataSet, wasFiltered);

@@ -5,7 +5,6 @@
 #include "platform/db/MemTable.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <algorithm>
 
 namespace {
@@ -14,14 +13,6 @@ bool IsEditing(const TDataSet *dataSet)
 {
     const TDataSetState state = dataSet->State();
     return state == dsEdit || state == dsInsert || state == dsSetKey;
-}
-
-// Keeps a dataset's controls quiet while rows are walked, and gives them back however the walk
-// ends.
-auto ControlsDisabled(TDataSet *dataSet)
-{
-    dataSet->DisableControls();
-    return qScopeGuard([dataSet] { dataSet->EnableControls(); });
 }
 
 } // namespace
@@ -109,7 +100,7 @@ void TKvxDBCustomGrid::InvertRows(bool down)
     TDataSet *dataSet = DataSet();
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
         return;
-    const auto quiet = ControlsDisabled(dataSet);
+    const TDataSetControlsDisabled quiet(dataSet);
     while (true) {
         InvertRowSelected(DataSource());
         dataSet->MoveBy(down ? 1 : -1);
@@ -127,7 +118,7 @@ void TKvxDBCustomGrid::InvertRowsTo(int beforeRecNo)
     const int step = beforeRecNo < newRecNo ? -1 : 1;
     const TBookmark now = dataSet->GetBookmark();
     {
-        const auto quiet = ControlsDisabled(dataSet);
+        const TDataSetControlsDisabled quiet(dataSet);
         while (true) {
             InvertRowSelected(DataSource());
             if (dataSet->RecNo() == beforeRecNo || newRecNo == beforeRecNo)
@@ -165,7 +156,7 @@ void TKvxDBCustomGrid::SaveSelectedToDataset()
     copy.CreateDataSet();
     const int count = std::min(copy.FieldCount(), dataSet->FieldCount());
     {
-        const auto quiet = ControlsDisabled(dataSet);
+        const TDataSetControlsDisabled quiet(dataSet);
         dataSet->First();
         while (!dataSet->Eof()) {
             if (SelectieValida()) {

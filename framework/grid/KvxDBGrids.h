@@ -458,6 +458,12 @@ public:
     void ReadChildObj(const QString &parentKey, IKvxReader *reader) override;
     bool UsesColumnSets() const override { return SeparatorMode != smsNone; }
     void AdoptSortedColumn(TKvxDBColumn *column, int direction) override;
+    // A lookup button writes the grid's recorder line; auto-complete walks the selected rows.
+    void RecordLookupLine() override { AddWiz(); }
+    std::vector<qint64> MultiSelectedKeys() const override
+    {
+        return FMultiSelectColl ? *FMultiSelectColl : std::vector<qint64>{};
+    }
 
     // --- New virtual operations, in slot order --------------------------------------------------
     virtual void TitleDblClick(TColumn *column);

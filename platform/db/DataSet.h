@@ -14,6 +14,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -302,6 +303,28 @@ private:
     TFilterOptions FFilterOptions;
     TFilterRecordEvent FOnFilterRecord;
     std::unique_ptr<TFilterExpression> FFilterExpression;
+};
+
+// Keeps a dataset's controls quiet for a scope and gives them back however it ends; a dataset
+// freed meanwhile is left alone.
+class TDataSetControlsDisabled
+{
+public:
+    explicit TDataSetControlsDisabled(TDataSet *dataSet)
+        : FDataSet(dataSet)
+    {
+        FDataSet->DisableControls();
+    }
+    ~TDataSetControlsDisabled()
+    {
+        if (FDataSet)
+            FDataSet->EnableControls();
+    }
+    TDataSetControlsDisabled(const TDataSetControlsDisabled &) = delete;
+    TDataSetControlsDisabled &operator=(const TDataSetControlsDisabled &) = delete;
+
+private:
+    QPointer<TDataSet> FDataSet;
 };
 
 // GotoBookmark of a row that is gone.

@@ -54,8 +54,13 @@ TApplication *TApplicationRef::Get()
     if (!instance) {
         instance = std::make_unique<TApplication>();
         // The hint watcher hangs on the application object, so it comes once that exists.
-        if (qApp)
+        if (qApp) {
             EnableHints(instance->ShowHint());
+            // The forms it still owns must go while the window system is there: a run that
+            // ends without FrameworkDone (a test, an early exit) frees it as Qt shuts down.
+            qRemovePostRoutine(&TApplicationRef::Destroy);
+            qAddPostRoutine(&TApplicationRef::Destroy);
+        }
     }
     return instance.get();
 }
