@@ -25,14 +25,12 @@ const qint64 Code31 = (qint64(1) << 31) + 5;
 // Shares its low 32 bits with 7, which no lookup table here holds.
 const qint64 Code32 = (qint64(1) << 32) + 7;
 
-// A grid whose multi-selection the test sets.
+// A grid that counts the recorder lines its lookup buttons ask for.
 class TSelectingGrid : public TKvxDBGrid
 {
 public:
     using TKvxDBGrid::TKvxDBGrid;
-    std::vector<qint64> MultiSelectedKeys() const override { return Selected; }
     void RecordLookupLine() override { ++Recorded; }
-    std::vector<qint64> Selected;
     int Recorded = 0;
 };
 
@@ -432,8 +430,12 @@ TEST_F(KvxDBColumnAutoCompleteTest, RefusalsStopOrSkip)
 
 TEST_F(KvxDBColumnAutoCompleteTest, OnlyTheSelectedRowsAreCompleted)
 {
+    // The grid's own multi-selection, on the ID field, picks lines 5 and 2 in that order.
     LookupGrid->SetMultiSelectField(0);
-    LookupGrid->Selected = {5, 2};
+    for (const int id : {5, 2}) {
+        ASSERT_TRUE(Lines->Locate(QStringLiteral("ID"), id));
+        LookupGrid->AddRowSelected(LinesSource);
+    }
     OnThirdWith(QStringLiteral("Z"));
     TKvxScriptedBoxes boxes(true);
     boxes.Answer(mrYes);
