@@ -3,8 +3,8 @@
 // radio group and the check box. Each is the platform's data-aware control of its kind with
 // the family's shared set (KvxDBActiveShared).
 
-#include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveChoice.h"
+#include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 
 namespace KvxDBActives {
