@@ -547,21 +547,27 @@ bool TKvxDBGridInplaceEdit::ShowRecordOfCell(TMouseButton, int, int)
     TKvxDBColumn *column = CurrentColumn();
     if (!ownModule || !column || column->ButtonStyle() != cbsLookupOnly)
         return false;
-    TField *field = column->Field();
     if (column->FieldName().toUpper() == QLatin1String("DENOBIECT")) {
-        TField *codObiect = dataSet->FindField(QStringLiteral("CodObiect"));
-        if (codObiect) {
+        if (dataSet->FindField(QStringLiteral("CodObiect"))) {
             // The plain press, without the grid's pop-up menu.
             TComponent *popup = grid->PopupMenu();
             grid->SetPopupMenu(nullptr);
             const auto restore = qScopeGuard([grid, popup] { grid->SetPopupMenu(popup); });
             TInplaceEditList::MouseDown(mbRight, {}, 0, 0);
         }
-        TKvxDBModule *objects = KvxDBDataModule::g_ObjectsModule;
-        if (objects && codObiect && (objects != ownModule || IsBrowsing(objects)))
-            objects->ShowRecord(codObiect->AsLargeInt(), codObiect->FieldName());
+        grid->ShowObjectRecord(column);
         return true;
     }
+    return grid->ShowLookupRecord(column);
+}
+
+bool TKvxDBCustomGrid::ShowLookupRecord(TKvxDBColumn *column)
+{
+    TDataSet *dataSet = DataSet();
+    auto *ownModule = dataSet ? qobject_cast<TKvxDBModule *>(dataSet->Owner()) : nullptr;
+    if (!ownModule || !column || ConfigState)
+        return false;
+    TField *field = column->Field();
     // Every failure below leaves the press a plain one: a broken or incomplete pick-list text
     // opens nothing.
     try {

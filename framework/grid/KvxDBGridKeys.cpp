@@ -505,9 +505,8 @@ void TKvxDBCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
             ShowObjectRecord(column);
             return;
         }
-        if (column->ButtonStyle() == cbsLookupOnly && !objectName) {
-            // LOOKUP-RECORD: the cell editor's right-click rules open the code's record.
-        }
+        if (column->ButtonStyle() == cbsLookupOnly && !objectName)
+            ShowLookupRecord(column);
     }
     if (button == mbLeft && single && FHasRefreshButton && cell.X == 0 && cell.Y == 0) {
         FRefreshButtonState = rbsDown;

@@ -725,6 +725,10 @@ private:
     void InvertRowsTo(int beforeRecNo);
     qint64 RowValue(TDataSet *dataSet) const;
     void ShowObjectRecord(TKvxDBColumn *column);
+    // The record a lookup-only code cell names opens in its lookup source's data module (the
+    // grid's right press and the cell editor's). False when nothing opened: a broken or
+    // incomplete "ShowRecord" pick-list text leaves the press a plain one.
+    bool ShowLookupRecord(TKvxDBColumn *column);
     bool FMultiSelectFieldTested = false;
     bool FStartScrolling = false;
     bool FInColExit = false;

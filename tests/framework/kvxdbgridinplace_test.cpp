@@ -507,8 +507,10 @@ protected:
         delete lookup.data();
         Own.reset();
     }
-    // The grid over the codes with a lookup-only column on field, right-pressed in its cell.
-    void RightPressOn(const QString &field, const QStringList &pickList, bool lookupPair)
+    // The grid over the codes with a lookup-only column on field, right-pressed in its cell:
+    // on the cell editor, or on the grid's own cell while no editor shows.
+    void RightPressOn(const QString &field, const QStringList &pickList, bool lookupPair,
+                      bool onEditor = true)
     {
         Grid->Columns()->Clear();
         TKvxDBColumn *column = Grid->AddColumn(field);
@@ -524,6 +526,13 @@ protected:
         Grid->SetDataSource(CodesSource);
         Form->Show();
         Grid->SetFocus();
+        if (!onEditor) {
+            const QRect cell = Grid->CellRect(Grid->IndicatorOffset(), Grid->TitleOffset());
+            QWidget *window = Grid->Handle();
+            TestMouse::Click(window, window->mapToGlobal(cell.topLeft() + QPoint(5, 5)),
+                             Qt::RightButton);
+            return;
+        }
         TKvxDBGridInplaceEdit *editor = EditCell(0);
         TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)),
                          Qt::RightButton);
@@ -542,6 +551,16 @@ TEST_F(KvxDBGridShowRecordTest, ACodeCellOpensItsRecordInTheLookupsModule)
     // The column keeps its lookup field's name upper-cased.
     EXPECT_EQ(Lookup->Shown, QStringList{QStringLiteral("CODART=5")});
     EXPECT_TRUE(Own->Shown.isEmpty());
+}
+
+TEST_F(KvxDBGridShowRecordTest, ARightPressOnTheGridsOwnCellOpensTheRecordToo)
+{
+    RightPressOn(QStringLiteral("CodArt"), {}, true, false);
+    EXPECT_EQ(Lookup->Shown, QStringList{QStringLiteral("CODART=5")});
+    Lookup->Shown.clear();
+    RightPressOn(QStringLiteral("Den"), {QStringLiteral("[ShowRecord"), QStringLiteral("x")}, false,
+                 false);
+    EXPECT_TRUE(Lookup->Shown.isEmpty()) << "a broken pick list opens nothing";
 }
 
 TEST_F(KvxDBGridShowRecordTest, ThePickListNamesTheCodeAndLookupFields)
