@@ -1,6 +1,7 @@
 #pragma once
-// A shown form with a framework grid over a memory table of people (ID, Name, Stare, Cod), the
-// named colours and the picture holders, and the pixel and mouse helpers of the grid tests.
+// Shown forms with a framework grid over a memory table, the named colours and the picture
+// holders, and the pixel and mouse helpers of the grid tests. KvxDBGridTest's table holds
+// people (ID, Name, Stare, Cod).
 
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
@@ -23,7 +24,10 @@ public:
     using TKvxDBGrid::TKvxDBGrid;
 };
 
-class KvxDBGridTest : public testing::Test
+// A shown form with a grid of class TGrid over an empty memory table: the grid tests of every
+// grid class stand on it and add their fields and columns.
+template<class TGrid>
+class KvxGridOnFormTest : public testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -42,24 +46,43 @@ protected:
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(0, 0, 640, 420);
         Table = new TMemTable(Form.get());
+        Source = new TDataSource(Form.get());
+        Source->SetDataSet(Table);
+        Grid = new TGrid(Form.get());
+        Grid->SetParent(Form.get());
+        Grid->SetBounds(0, 0, 600, 300);
+        Grid->SetBorderStyle(bsNone);
+    }
+    void TearDown() override { Form.reset(); }
+
+    QWidget *Viewport() const
+    {
+        return Grid->Handle()->template findChild<QWidget *>("qt_scrollarea_viewport");
+    }
+
+    std::unique_ptr<TForm> Form;
+    TMemTable *Table = nullptr;
+    TDataSource *Source = nullptr;
+    TGrid *Grid = nullptr;
+};
+
+class KvxDBGridTest : public KvxGridOnFormTest<TTestKvxDBGrid>
+{
+protected:
+    void SetUp() override
+    {
+        KvxGridOnFormTest::SetUp();
         Table->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
         Table->FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
         Table->FieldDefs().Add(QStringLiteral("Stare"), ftString, 20);
         Table->FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
         Table->CreateDataSet();
-        Source = new TDataSource(Form.get());
-        Source->SetDataSet(Table);
-        Grid = new TTestKvxDBGrid(Form.get());
-        Grid->SetParent(Form.get());
-        Grid->SetBounds(0, 0, 600, 300);
-        Grid->SetBorderStyle(bsNone);
         for (const char *name : {"ID", "Name", "Stare"}) {
             TKvxDBColumn *column = Grid->AddColumn(QString::fromLatin1(name));
             column->SetWidth(120);
             column->SetColor(clWhite);
         }
     }
-    void TearDown() override { Form.reset(); }
 
     // Rows of people whose names are out of alphabetical order.
     void AddPeople(int count)
@@ -80,10 +103,6 @@ protected:
         Grid->SetFocus();
         Grid->Repaint();
     }
-    QWidget *Viewport() const
-    {
-        return Grid->Handle()->findChild<QWidget *>("qt_scrollarea_viewport");
-    }
     QImage Picture() const
     {
         Grid->Repaint();
@@ -103,11 +122,6 @@ protected:
         TestMouse::Send(Viewport(), QEvent::MouseButtonRelease, global, Qt::NoButton);
     }
     bool CanEditShow() const { return Grid->CanEditShow(); }
-
-    std::unique_ptr<TForm> Form;
-    TMemTable *Table = nullptr;
-    TDataSource *Source = nullptr;
-    TTestKvxDBGrid *Grid = nullptr;
 };
 
 // A TColor as the pixel it paints.

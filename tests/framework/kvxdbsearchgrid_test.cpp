@@ -1,20 +1,11 @@
 // The incremental-search grid over a memory table, driven by real keys and clicks.
 
-#include "framework/controls/KvxColors.h"
-#include "framework/controls/KvxImageSource.h"
+#include "KvxDBGridFixture.h"
 #include "framework/grid/KvxDBSearchGrid.h"
-#include "platform/db/DataSource.h"
-#include "platform/db/MemTable.h"
-#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
-#include "tests/support/MouseInput.h"
 
 #include <QDateTime>
-#include <QImage>
 #include <QTest>
-#include <QWidget>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -25,31 +16,17 @@ public:
     using TKvxDBSearchGrid::TKvxDBSearchGrid;
 };
 
-QColor Pixel(TColor color)
-{
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
-
-class KvxDBSearchGridTest : public testing::Test
+class KvxDBSearchGridTest : public KvxGridOnFormTest<TTestSearchGrid>
 {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterKvxColorNames();
-        InitKvxImageSource();
-        RegisterKvxDBGridClasses();
+        KvxGridOnFormTest::SetUpTestSuite();
         RegisterKvxDBSearchGridClasses();
-    }
-    static void TearDownTestSuite()
-    {
-        DoneKvxImageSource();
-        UnregisterKvxColorNames();
     }
     void SetUp() override
     {
-        Form = std::make_unique<TForm>(nullptr);
-        Form->SetBounds(0, 0, 640, 420);
-        Table = new TMemTable(Form.get());
+        KvxGridOnFormTest::SetUp();
         Table->FieldDefs().Add(QStringLiteral("ID"), ftInteger);
         Table->FieldDefs().Add(QStringLiteral("Name"), ftString, 20);
         Table->FieldDefs().Add(QStringLiteral("Data"), ftDateTime);
@@ -62,14 +39,7 @@ protected:
             --id;
         }
         Table->First();
-        Source = new TDataSource(Form.get());
-        Source->SetDataSet(Table);
-        Grid = new TTestSearchGrid(Form.get());
-        Grid->SetParent(Form.get());
-        Grid->SetBounds(0, 0, 600, 300);
-        Grid->SetBorderStyle(bsNone);
     }
-    void TearDown() override { Form.reset(); }
 
     void Open(std::initializer_list<const char *> columns = {"Name", "ID", "Data"})
     {
@@ -100,10 +70,6 @@ protected:
         }
         return values;
     }
-    QWidget *Viewport() const
-    {
-        return Grid->Handle()->findChild<QWidget *>("qt_scrollarea_viewport");
-    }
     // The colour of the search title cell clear of its text (near the right edge).
     QColor TitleColor() const
     {
@@ -112,11 +78,6 @@ protected:
         const QRect cell = Grid->CellRect(Grid->SearchColumn(), 0);
         return image.pixelColor(cell.right() - 4, cell.center().y());
     }
-
-    std::unique_ptr<TForm> Form;
-    TMemTable *Table = nullptr;
-    TDataSource *Source = nullptr;
-    TTestSearchGrid *Grid = nullptr;
 };
 
 } // namespace
