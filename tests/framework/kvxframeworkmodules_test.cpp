@@ -53,6 +53,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBSearchGrid",
                                   "KvxDBButtons",
                                   "KvxDBActives",
+                                  "KvxDBNavigatorToolBar",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
