@@ -93,6 +93,10 @@ void TKvxDBParentDataLink::EditingChanged()
 // TKvxDBNavigatorToolbar
 
 TKvxDBNavigatorToolbar::TKvxDBNavigatorToolbar(TComponent *owner)
+    : TKvxDBNavigatorToolbar(owner, &staticMetaObject)
+{}
+
+TKvxDBNavigatorToolbar::TKvxDBNavigatorToolbar(TComponent *owner, const QMetaObject *realClass)
     : TKvxBtnToolbar(owner)
     , FDataLink(std::make_unique<TKvxDBParentDataLink>())
 {
@@ -102,7 +106,7 @@ TKvxDBNavigatorToolbar::TKvxDBNavigatorToolbar(TComponent *owner)
     if (ComponentState() & csDesigning)
         return;
     if (const TKvxGlobalCustomizersManager *manager = KvxCustomizers::GlobalCustomizersManager())
-        for (const TKvxCustomizerClass make : manager->GetCustomizers(metaObject()))
+        for (const TKvxCustomizerClass make : manager->GetCustomizers(realClass))
             AddCustomizer(make().release());
 }
 
@@ -559,7 +563,7 @@ struct TNavButtonSpec
 } // namespace
 
 TKvxDBDefNavigatorToolbar::TKvxDBDefNavigatorToolbar(TComponent *owner)
-    : TKvxDBNavigatorToolbar(owner)
+    : TKvxDBNavigatorToolbar(owner, &staticMetaObject)
 {
     KX_ForceKeepAlive = nullptr;
     SetName(QStringLiteral("Toolbar"));

@@ -138,6 +138,9 @@ public:
     TKvxDBNavigatorKeepAlive KX_ForceKeepAlive;
 
 protected:
+    // The customizers registered for exactly realClass are made: during construction the
+    // object cannot tell its own class yet.
+    TKvxDBNavigatorToolbar(TComponent *owner, const QMetaObject *realClass);
     // Enables, shows or hides the buttons from the options, the rights and the record.
     void UpdateButtons();
     // The top-level form holding the navigator; nullptr without one.

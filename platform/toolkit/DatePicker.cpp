@@ -5,7 +5,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
-#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <cmath>
 
@@ -188,7 +188,9 @@ void TDateTimePicker::SetDroppedDown(bool value)
         editor->calendarWidget()->window()->hide();
         return;
     }
-    // The editor opens its calendar on F4, as on a click of its arrow.
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+    // The editor opens its calendar only on a press of its arrow, at the right edge.
+    const QPointF arrow(editor->width() - 4, editor->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, editor->mapToGlobal(arrow), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &press);
 }
