@@ -331,7 +331,16 @@ void TKvxDBMasterTable::WithHourGlass(void (TKvxDBTable::*move)())
     FTmpCursor = Screen->Cursor();
     Screen->SetCursor(crHourGlass);
     try {
-        (this->*move)();
+        // Called through the pointer, a virtual move would come back to this class's override
+        // (and round again): the base's move runs by name.
+        if (move == &TKvxDBTable::NetFirst)
+            TKvxDBTable::NetFirst();
+        else if (move == &TKvxDBTable::NetLast)
+            TKvxDBTable::NetLast();
+        else if (move == &TKvxDBTable::NetNext)
+            TKvxDBTable::NetNext();
+        else if (move == &TKvxDBTable::NetPrev)
+            TKvxDBTable::NetPrev();
     } catch (...) {
         Screen->SetCursor(FTmpCursor);
         throw;

@@ -54,6 +54,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBSearchBaseForm",
                                   "KvxDBButtons",
                                   "KvxDBActives",
+                                  "KvxDBNavigatorToolBar",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
