@@ -42,30 +42,6 @@ QStringList DisplayNames(const QString &display)
     return names;
 }
 
-// The edit form that owns the lookup while it plays a macro with its step panel showing.
-TKvxDBEditForm *PlayingForm(const TKvxDBEditForm *form)
-{
-    return form && form->KX_PlayMODE && form->IsAccelPanel() ? const_cast<TKvxDBEditForm *>(form)
-                                                             : nullptr;
-}
-
-void ColorStepPanel(TKvxDBEditForm *form, TColor color)
-{
-    TKvxTitleForm *panel = form->AccelPanel();
-    if (auto *data = panel ? qobject_cast<TControl *>(panel->FindComponent(QStringLiteral("PData")))
-                           : nullptr)
-        data->SetColor(color);
-}
-
-void FocusNextStep(TKvxDBEditForm *form)
-{
-    TKvxTitleForm *panel = form->AccelPanel();
-    auto *next = panel ? qobject_cast<TWinControl *>(panel->FindComponent(QStringLiteral("BNext")))
-                       : nullptr;
-    if (next && panel->ContainsControl(next))
-        panel->SetActiveControl(next);
-}
-
 bool IsBrowsing(const TKvxDBModule *module)
 {
     const TKvxDBMasterTable *master = module->MasterTable();
@@ -297,13 +273,12 @@ void TKvxDBLookup::Click()
 
     const QPointer<TKvxDBEditForm> form = qobject_cast<TKvxDBEditForm *>(Owner());
     const bool multiDocument = form && form->MultiFormItem && !form->Modal();
-    TKvxDBEditForm *playing = PlayingForm(form);
-    if (playing)
-        ColorStepPanel(playing, KvxDBButtons::PlayStepColor);
+    if (TKvxDBEditForm *playing = KvxDBButtons::PlayingForm(this))
+        KvxDBButtons::ColorStepPanel(playing, KvxDBButtons::PlayStepColor);
     const auto finishStep = [&] {
-        if (TKvxDBEditForm *stillPlaying = PlayingForm(form)) {
-            ColorStepPanel(stillPlaying, KvxDBButtons::PlayDoneColor);
-            FocusNextStep(stillPlaying);
+        if (TKvxDBEditForm *stillPlaying = guard ? KvxDBButtons::PlayingForm(this) : nullptr) {
+            KvxDBButtons::ColorStepPanel(stillPlaying, KvxDBButtons::PlayDoneColor);
+            KvxDBButtons::FocusNextStep(stillPlaying);
         }
     };
     try {
