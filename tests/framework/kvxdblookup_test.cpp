@@ -44,17 +44,19 @@ protected:
         Lookup->Font()->SetColor(clYellow);
         Lookup->Loaded();
     }
-    // How many pixels of colour inside rect of a grab.
-    static int Count(const QImage &shot, const QRect &rect, TColor color)
+    // How many pixels near colour (text is drawn smoothed) inside rect of a grab.
+    static int Count(const QImage &shot, const QRect &rect, TColor color, int tolerance = 56)
     {
-        const QRgb rgb = QColor(ColorToRGB(color) & 0xFF, (ColorToRGB(color) >> 8) & 0xFF,
-                                (ColorToRGB(color) >> 16) & 0xFF)
-                             .rgb();
+        const TColor rgb = ColorToRGB(color);
+        const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
         int n = 0;
         const QRect inside = rect.intersected(shot.rect());
         for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x)
-                n += (shot.pixel(x, y) | 0xFF000000) == rgb;
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                n += qAbs(qRed(p) - r) < tolerance && qAbs(qGreen(p) - g) < tolerance &&
+                     qAbs(qBlue(p) - b) < tolerance;
+            }
         return n;
     }
 
@@ -68,7 +70,7 @@ TEST_F(KvxDBLookupPaintTest, LoadedTakesTheParentsColourAndDarkensTheFace)
     EXPECT_TRUE(Lookup->IsColorButton);
     EXPECT_EQ(Lookup->Height(), 41) << "its own height, set at creation";
     const QImage shot = Shot(Lookup).convertToFormat(QImage::Format_RGB32);
-    EXPECT_GT(Count(shot, QRect(0, 0, 240, 41), DarkenColor(clNavy, 20)), 240 * 41 / 2)
+    EXPECT_GT(Count(shot, QRect(0, 0, 240, 41), DarkenColor(clNavy, 20), 1), 240 * 41 / 2)
         << "the face is the darkened background";
 
     // A new colour of the parent reaches the face.
@@ -92,8 +94,8 @@ TEST_F(KvxDBLookupPaintTest, CaptionAndTextGoWhereTheShowOptionsPutThem)
         // The button on top, the text under it (16 pixels kept for it).
         {"text below", lsoShowCaption | lsoShowText, QRect(9, 5, 231, 14), QRect(9, 29, 231, 12)},
         // The text right of the button: width minus TextToRightWidth (100) is 140.
-        {"text right", lsoShowCaption | lsoShowText | lsoTextRight, QRect(9, 5, 131, 14),
-         QRect(140, 6, 95, 15)},
+        {"text right", lsoShowCaption | lsoShowText | lsoTextRight, QRect(9, 13, 131, 14),
+         QRect(140, 14, 95, 15)},
         {"text only", lsoShowText | lsoTextOnButton, QRect(), QRect(9, 14, 231, 15)},
         {"caption only", lsoShowCaption | lsoTextOnButton, QRect(9, 13, 231, 14), QRect()},
     };
@@ -264,6 +266,7 @@ protected:
             return Search;
         };
         Module.reset(TDataModule::Create<TShowingModule>(nullptr));
+        Module->SetSQLConnection(Connection);
         Info = new TKvxDBDataViewInfo(Module.get());
         Info->SetName(QStringLiteral("Nview"));
         Info->SetSQLConnection(Connection);
