@@ -11,33 +11,9 @@
 
 namespace {
 
-// The edit form that owns button while it plays a macro with its step panel showing.
-TKvxDBEditForm *PlayingForm(const TControl *button)
-{
-    auto *form = qobject_cast<TKvxDBEditForm *>(button->Owner());
-    return form && form->KX_PlayMODE && form->IsAccelPanel() ? form : nullptr;
-}
-
-TControl *StepDataPanel(TKvxTitleForm *panel)
-{
-    return panel ? qobject_cast<TControl *>(panel->FindComponent(QStringLiteral("PData")))
-                 : nullptr;
-}
-
-void ColorStepPanel(TKvxDBEditForm *form, TColor color)
-{
-    if (TControl *data = StepDataPanel(form->AccelPanel()))
-        data->SetColor(color);
-}
-
-void FocusNextStep(TKvxDBEditForm *form)
-{
-    TKvxTitleForm *panel = form->AccelPanel();
-    auto *next = panel ? qobject_cast<TWinControl *>(panel->FindComponent(QStringLiteral("BNext")))
-                       : nullptr;
-    if (next && panel->ContainsControl(next))
-        panel->SetActiveControl(next);
-}
+using KvxDBButtons::ColorStepPanel;
+using KvxDBButtons::FocusNextStep;
+using KvxDBButtons::PlayingForm;
 
 // How a data-aware button's click shows during macro playback.
 struct TPlayedClick
@@ -160,6 +136,29 @@ void TKvxDBButton::Click()
 {
     RunPlayedClick(
         this, {[this](TColor color) { SetColor(color); }, [this] { TKvxButton::Click(); }, false});
+}
+
+TKvxDBEditForm *KvxDBButtons::PlayingForm(const TControl *control)
+{
+    auto *form = control ? qobject_cast<TKvxDBEditForm *>(control->Owner()) : nullptr;
+    return form && form->KX_PlayMODE && form->IsAccelPanel() ? form : nullptr;
+}
+
+void KvxDBButtons::ColorStepPanel(TKvxDBEditForm *form, TColor color)
+{
+    TKvxTitleForm *panel = form->AccelPanel();
+    if (auto *data = panel ? qobject_cast<TControl *>(panel->FindComponent(QStringLiteral("PData")))
+                           : nullptr)
+        data->SetColor(color);
+}
+
+void KvxDBButtons::FocusNextStep(TKvxDBEditForm *form)
+{
+    TKvxTitleForm *panel = form->AccelPanel();
+    auto *next = panel ? qobject_cast<TWinControl *>(panel->FindComponent(QStringLiteral("BNext")))
+                       : nullptr;
+    if (next && panel->ContainsControl(next))
+        panel->SetActiveControl(next);
 }
 
 void KvxDBButtons::RegisterClasses()

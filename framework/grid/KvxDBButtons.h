@@ -19,6 +19,7 @@
 #include <memory>
 
 class TDataSource;
+class TKvxDBEditForm;
 
 // The state link and the invert switch every data-aware button carries, with the accessors
 // of its DataSource and InvertDSState properties.
@@ -95,6 +96,14 @@ namespace KvxDBButtons {
 // The step colour and the done colour of a click during macro playback.
 constexpr TColor PlayStepColor = 0xC9DFE4;
 constexpr TColor PlayDoneColor = 0x80C27C;
+
+// The edit form that owns control while it plays a macro with its step panel showing; nullptr
+// otherwise.
+TKvxDBEditForm *PlayingForm(const TControl *control);
+// Colours the step panel's data area ("PData").
+void ColorStepPanel(TKvxDBEditForm *form, TColor color);
+// Hands the step panel's focus to its next-step button ("BNext").
+void FocusNextStep(TKvxDBEditForm *form);
 
 // Registers the four buttons for making by class name; runs once (the start-up list's
 // KvxDBButtons module).

@@ -46,6 +46,7 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
@@ -108,6 +109,8 @@ void AddKvxFrameworkModules()
         // The record navigators, and the edit form's questions to its default navigator.
         {QStringLiteral("KvxDBNavigatorToolBar"), KvxDBNavigatorToolBar::Initialize,
          KvxDBNavigatorToolBar::Finalize},
+        // The lookup picker, and the edit form's line import driving it.
+        {QStringLiteral("KvxDBLookup"), KvxDBLookup::Initialize, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The shared find dialog, made on first use; its shut-down frees it.
         {QStringLiteral("FindText"), FindTextInit, FindTextDone},

@@ -55,6 +55,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBButtons",
                                   "KvxDBActives",
                                   "KvxDBNavigatorToolBar",
+                                  "KvxDBLookup",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
