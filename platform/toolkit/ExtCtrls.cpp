@@ -3,6 +3,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
@@ -128,4 +129,16 @@ void AdvanceTimerClock(qint64 ms)
         next->Tick();
     }
     clock.Now = end;
+}
+
+qint64 TimerClockNow()
+{
+    if (Clock().On)
+        return Clock().Now;
+    static QElapsedTimer elapsed = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return elapsed.elapsed();
 }
