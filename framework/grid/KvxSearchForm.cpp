@@ -386,7 +386,9 @@ void TKvxSForm::DoShow()
     GFilter->SetFixedColor(GFilter->Color());
 
     // 5. Title and persistence.
-    SetVisibleTitleBar(true);
+    // The title bar shows again unless the view asked for none (HideTitle).
+    if (!(info && info->NoTitle()))
+        SetVisibleTitleBar(true);
     if (info) {
         info->SetPersistanceEnabled(!designing && !AutoTestMode);
         Grid->BeforeRefreshView = info->BeforeRefreshView;
@@ -402,7 +404,7 @@ void TKvxSForm::DoShow()
     Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
     if (Grid->Columns()->Count() > 0 && dataSet)
         if (TField *const field = Grid->Column(0)->Field())
-            KvxDBGridRoutines::SortDataSetByField(dataSet, field->FieldName(), true);
+            KvxDBGridRoutines::SortDataSetByField(dataSet, field->FieldName(), false);
 
     // 8. All records at once.
     const bool hasRows = dataSet && dataSet->Active() && dataSet->RecordCount() > 0;
@@ -1283,7 +1285,9 @@ void TKvxSForm::ReadChild()
         int infoHeight = LoadInteger(QStringLiteral("InfoHeight"), 100);
         if (infoHeight > 0) {
             infoHeight = std::min(infoHeight, PTot->Height() - PFilter->Height() - 100);
-            PInfo->SetHeight(infoHeight);
+            // A form too small for the limit keeps the panel's designed height.
+            if (infoHeight > 0)
+                PInfo->SetHeight(infoHeight);
         }
         DetaliatStoc->SetChecked(
             LoadBoolean(QStringLiteral("DetaliatStoc"), DetaliatStoc->Checked()));

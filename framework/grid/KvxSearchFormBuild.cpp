@@ -12,6 +12,7 @@
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/DatePicker.h"
@@ -103,8 +104,8 @@ TMenuItem *MakeItem(TPopupMenu *menu, const char *name, const QString &caption)
 
 void TKvxSForm::BuildComponents()
 {
-    TKvxDBSearchBaseForm::BuildComponents();
-    SetName(QStringLiteral("KvxSForm"));
+    // Several search forms live at once: each takes a name of its own (the view renames it).
+    SetName(UniqueGlobalName(QStringLiteral("KvxSForm")));
     SetCaption(QString());
     SetClientWidth(640);
     SetClientHeight(420);
