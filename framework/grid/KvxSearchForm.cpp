@@ -33,6 +33,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -73,12 +74,6 @@ constexpr int kSelectAllAskAbove = 100;
 QString ControlText(TmlText *TMLCtrl32::*text)
 {
     return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
-void FocusControl(TWinControl *control)
-{
-    if (control && control->CanFocus())
-        control->SetFocus();
 }
 
 void ShowReadyInAutoTest()
@@ -402,7 +397,9 @@ void TKvxSForm::DoShow()
     if (dataSet)
         dataSet->AfterScroll = [this](TDataSet *) { ViewAfterScroll(); };
     Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
-    if (Grid->Columns()->Count() > 0 && dataSet)
+    // An SQL-filtered view reads its rows anew at every filter, which drops a local index: it
+    // keeps the order of its SQL.
+    if (Grid->Columns()->Count() > 0 && dataSet && !sqlFiltered && dataSet->Active())
         if (TField *const field = Grid->Column(0)->Field())
             KvxDBGridRoutines::SortDataSetByField(dataSet, field->FieldName(), false);
 
@@ -947,10 +944,19 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
             ShowInfoPanel(false);
         if (info && info->SQLFiltered() && View()) {
             sqlFiltering = true;
-            View()->SetSQLFilterText(Grid->ComposeFilter(false));
-            if (View()->SQLFilterText().isEmpty() && !info->FiltruVid) {
-                // Never a full read of a view that asks for a condition: no rows instead.
-                View()->SetSQLFilterText(QStringLiteral("1=0"));
+            // The rows are read anew: a local order index of the rows read before (the grid's
+            // sorting makes one) would not exist on them.
+            if (auto *const rows = qobject_cast<TMemTable *>(ViewDataSet());
+                rows && rows->IndexName().endsWith(QStringLiteral("__IdxA")))
+                rows->SetIndexName(QString());
+            QString text = Grid->ComposeFilter(false);
+            const bool refused = text.isEmpty() && !info->FiltruVid;
+            // Never a full read of a view that asks for a condition: no rows instead, decided
+            // before the view reads anything.
+            if (refused)
+                text = QStringLiteral("1=0");
+            View()->SetSQLFilterText(text);
+            if (refused) {
                 const QPoint origin = BFilter->ClientOrigin();
                 ShowTimedMessage(
                     kEmptyFilterTicks, nullptr,
@@ -964,7 +970,7 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
     ShowFilterLine(Parts());
     EnableButtons();
     Grid->Repaint();
-    if (Grid->Columns()->Count() > 0) {
+    if (Grid->Columns()->Count() > 0 && !sqlFiltering) {
         TKvxDBColumn *const first = Grid->Column(0);
         if (Grid->SortedColumn() != first && first->Sortable) {
             const int way = Grid->SortedColumn() ? Grid->SortedColumn()->SortedWay() : 1;
