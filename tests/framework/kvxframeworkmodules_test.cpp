@@ -55,6 +55,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxSearchForm",
                                   "KvxDBButtons",
                                   "KvxDBActives",
+                                  "KvxDBNavigatorToolBar",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
