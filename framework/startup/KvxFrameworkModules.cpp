@@ -49,6 +49,7 @@
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/grid/KvxSearchForm.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/AutoClose.h"
 #include "framework/shell/KvxActionMainMenu.h"
@@ -103,6 +104,7 @@ void AddKvxFrameworkModules()
         // The edit forms reach their search form through these hooks.
         {QStringLiteral("KvxDBSearchBaseForm"), KvxDBSearchBaseForm::Initialize,
          KvxDBSearchBaseForm::Finalize},
+        {QStringLiteral("KvxSearchForm"), KvxSearchFormInit, {}},
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
         // The data-aware input controls of the edit forms.
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
