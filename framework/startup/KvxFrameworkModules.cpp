@@ -46,6 +46,7 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/grid/KvxSearchFormExt.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/AutoClose.h"
 #include "framework/shell/KvxActionMainMenu.h"
@@ -97,6 +98,8 @@ void AddKvxFrameworkModules()
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxDBSearchGrid"), RegisterKvxDBSearchGridClasses, {}},
+        // The browse form, and the search-form factory of both kinds.
+        {QStringLiteral("KvxSearchFormExt"), KvxSearchFormExtInit, {}},
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
         // The data-aware input controls of the edit forms.
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},

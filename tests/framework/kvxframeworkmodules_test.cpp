@@ -51,6 +51,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
                                   "KvxDBSearchGrid",
+                                  "KvxSearchFormExt",
                                   "KvxDBButtons",
                                   "KvxDBActives",
                                   "KvxListDlg",
@@ -100,6 +101,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TKvxDBSearchGrid")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxSFormExt")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
