@@ -44,6 +44,7 @@
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/KvxSearchFormExt.h"
@@ -98,6 +99,9 @@ void AddKvxFrameworkModules()
         // The data grid and its column titles, whose controls are the framework's buttons.
         {QStringLiteral("KvxDBGrids"), RegisterKvxDBGridClasses, {}},
         {QStringLiteral("KvxDBSearchGrid"), RegisterKvxDBSearchGridClasses, {}},
+        // The edit forms reach their search form through these hooks.
+        {QStringLiteral("KvxDBSearchBaseForm"), KvxDBSearchBaseForm::Initialize,
+         KvxDBSearchBaseForm::Finalize},
         // The browse form, and the search-form factory of both kinds.
         {QStringLiteral("KvxSearchFormExt"), KvxSearchFormExtInit, {}},
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
