@@ -11,10 +11,14 @@
 // multi-document mode the form fills the main window and its documents bar shows the open edit
 // forms of the set.
 
+#include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxSearchFormShared.h"
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class TButton;
 class TDateTimePicker;
@@ -38,6 +42,11 @@ class TSplitter;
 class TTimer;
 class TLabel;
 class TDataSet;
+class TKvxCustomizer;
+class TKvxSForm;
+
+// The search form shown now (ShowForm until it closes); nil when none.
+inline QPointer<TKvxSForm> CurrentSearchForm;
 
 namespace KvxSearchFormHooks {
 // The extra-view-columns designer over the form's save name; answers its modal result. Until
@@ -54,13 +63,14 @@ class TKvxSForm : public TKvxDBSearchBaseForm
     Q_PROPERTY(bool UseEkiv MEMBER FUseEkiv)
     Q_PROPERTY(bool UseArhivaDoc MEMBER FUseArhivaDoc)
     Q_PROPERTY(bool ForceAddRecord MEMBER ForceAddRecord)
+    Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
 public:
-    Q_INVOKABLE explicit TKvxSForm(TComponent *owner);
+    explicit TKvxSForm(TComponent *owner);
     ~TKvxSForm() override;
 
     // --- Components (owned by the form) ----------------------------------------------------
     TKvxTitleMovePanel *PTitle = nullptr;
-    TKvxTitleBar *FTitleBarCtl = nullptr;
+    TKvxTitleBar *KvxTitleBar1 = nullptr;
     TPanel *PSys = nullptr;
     TKvxGlassButton *BTestViews = nullptr;
     TKvxGlassButton *btnColoaneSuplimentareView = nullptr;
@@ -140,6 +150,9 @@ public:
     bool ForceAddRecord = false;
     bool Activated = false;
 
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
+
     // --- Operations --------------------------------------------------------------------------
     void ApplyDesign();
     void PositionForm();
@@ -167,7 +180,7 @@ public:
     // --- Overrides of the base form --------------------------------------------------------
     TModalResult ShowForm(TControl *control, int newWidth, int newHeight) override;
     TKvxDBCustomGrid *SearchGrid() const override;
-    TForm *EditForm() override;
+    virtual void AddCustomizers();
     void BlockControls() override;
     virtual void WriteChild();
     virtual void ReadChild();
@@ -187,6 +200,7 @@ public:
     virtual void ChooseRecord();
 
 protected:
+    void WndProc(TMessage &message) override;
     void BuildComponents() override;
     void DoCreate() override;
     void DoShow() override;
@@ -198,6 +212,8 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
+    void BindEvents();
+    KvxSearchFormShared::TSearchFormParts Parts();
     TKvxDBDataViewInfo *Info() const;
     TDataSet *ViewDataSet() const;
     bool SingleDocument() const;
@@ -217,7 +233,12 @@ private:
     void ChooseAllRecords();
     void InfoFlagsChanged(TKvxCustomCheckBox *changed);
     void CheckButtonTag(TButton *button, bool shown);
+    // EditMulti (existing: the current record's code) and AddMulti (a new one): the set's
+    // handler with the code, which it may change; the code, 0 when the handler did not run.
+    qint64 RunMultiHandler(TButton *button, bool existing);
 
+    std::vector<std::unique_ptr<TKvxCustomizer>> FOwnedCustomizers;
+    int FHelpContext = 0;
     bool FUseDate = true;
     bool FUseInfo = false;
     bool FUseEkiv = false;

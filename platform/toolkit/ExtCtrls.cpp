@@ -1,4 +1,5 @@
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/TimerClock.h"
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"

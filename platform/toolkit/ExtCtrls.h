@@ -37,9 +37,6 @@ protected:
 
 private:
     friend void AdvanceTimerClock(qint64 ms);
-    // Milliseconds on the timers' clock: the manual clock's time while it runs, else a monotonic
-    // count. Code that measures pauses between events reads it, so tests drive it too.
-    qint64 TimerClockNow();
     friend void SetManualTimerClock(bool manual);
     void UpdateTimer();
     void Tick();
