@@ -6,6 +6,7 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxTitleBar.h"
@@ -116,6 +117,8 @@ void TKvxSFormExt::BuildComponents()
     PGrid->SetCaption(QString());
     Grid = new TKvxDBSearchGrid(this);
     Grid->SetName(QStringLiteral("Grid"));
+    // The base form finds its grid by this Tag.
+    Grid->SetTag(101);
     Grid->SetParent(PGrid);
     Grid->SetAlign(alClient);
     Grid->SetFilterGrid(GFilter);
@@ -132,7 +135,7 @@ void TKvxSFormExt::BuildComponents()
     Grid->OnColumnMoved = [this, moved](QObject *sender, int from, int to) {
         if (moved)
             moved(sender, from, to);
-        if (!Designing())
+        if (!(ComponentState() & csDesigning))
             KvxSearchFormShared::GridColumnMoved(Parts());
     };
     GFilter->OnClick = [this](QObject *) { TouchKeyboard(1); };
@@ -181,23 +184,23 @@ void TKvxSFormExt::BuildToolbar()
     BNav = NewButton(Toolbar, QStringLiteral("BNav"), QStringLiteral("Navigator"), alRight,
                      [this] { NavClick(); });
     BNav->SetVisible(false);
-    BEdit = NewButton(Toolbar, QStringLiteral("BEdit"), QStringLiteral("Detalii#<Alt D>"),
-                      alRight, [this] { EditClick(); });
+    BEdit = NewButton(Toolbar, QStringLiteral("BEdit"), QStringLiteral("Detalii#<Alt D>"), alRight,
+                      [this] { EditClick(); });
     BAdaug = NewButton(Toolbar, QStringLiteral("BAdaug"), QStringLiteral("Adaugare#<Alt A>"),
                        alRight, [this] { AddClick(); });
 
     BDelete = NewButton(Toolbar, QStringLiteral("BDelete"), QStringLiteral("Stergere#<Alt S>"),
                         alLeft, [this] { DeleteClick(); });
-    BSpecial3 = NewButton(Toolbar, QStringLiteral("BSpecial3"), QStringLiteral("Specific"),
-                          alLeft, nullptr);
-    BSpecial2 = NewButton(Toolbar, QStringLiteral("BSpecial2"), QStringLiteral("Special"), alLeft,
+    BSpecial3 = NewButton(Toolbar, QStringLiteral("BSpecial3"), QStringLiteral("Specific"), alLeft,
                           nullptr);
-    BSpecial1 = NewButton(Toolbar, QStringLiteral("BSpecial1"), QStringLiteral("Specific"),
-                          alLeft, nullptr);
+    BSpecial2 =
+        NewButton(Toolbar, QStringLiteral("BSpecial2"), QStringLiteral("Special"), alLeft, nullptr);
+    BSpecial1 = NewButton(Toolbar, QStringLiteral("BSpecial1"), QStringLiteral("Specific"), alLeft,
+                          nullptr);
     for (TKvxGlassButton *special : {BSpecial3.data(), BSpecial2.data(), BSpecial1.data()})
         special->SetVisible(false);
     BTestViews = NewButton(Toolbar, QStringLiteral("BTestViews"), QStringLiteral("AutoTest Views"),
-                           alLeft, [this] { TestViews(); });
+                           alLeft, [this] { TestViews(BTestViews); });
 
     PTester = new TPanel(this);
     PTester->SetName(QStringLiteral("PTester"));
@@ -227,9 +230,9 @@ void TKvxSFormExt::BuildToolbar()
     btnColoaneSuplimentareView =
         NewButton(Toolbar, QStringLiteral("btnColoaneSuplimentareView"),
                   QStringLiteral("Coloane suplimentare"), alLeft, [this] { ExtraColumnsClick(); });
-    BRozudIder = NewButton(Toolbar, QStringLiteral("BRozudIder"),
-                           QStringLiteral("Import din RozudIder"), alLeft,
-                           [this] { RozudIderClick(); });
+    BRozudIder =
+        NewButton(Toolbar, QStringLiteral("BRozudIder"), QStringLiteral("Import din RozudIder"),
+                  alLeft, [this] { RozudIderClick(); });
     BRozudIder->SetCaption(QStringLiteral("RozudIder"));
     BRozudIder->SetVisible(false);
 }
@@ -284,9 +287,9 @@ void TKvxSFormExt::BuildFilter()
     LAll->SetAlign(alClient);
     LAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
 
-    BSearch = NewButton(PFilter, QStringLiteral("BSearch"),
-                        QStringLiteral("Cautare#complexa#<Alt C>"), alLeft,
-                        [this] { SearchClick(); });
+    BSearch =
+        NewButton(PFilter, QStringLiteral("BSearch"), QStringLiteral("Cautare#complexa#<Alt C>"),
+                  alLeft, [this] { SearchClick(); });
     BFilter = NewButton(PFilter, QStringLiteral("BFilter"),
                         QStringLiteral("Filtrare#inregistrari#<Alt F>"), alLeft,
                         [this] { FilterClick(); });
@@ -295,6 +298,7 @@ void TKvxSFormExt::BuildFilter()
     GFilter->SetParent(PFilter);
     GFilter->SetAlign(alClient);
     GFilter->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
+    BaseFilter = GFilter.data();
 }
 
 void TKvxSFormExt::BuildMenu()
@@ -315,10 +319,12 @@ void TKvxSFormExt::BuildMenu()
     auto separator = [&] { add(QStringLiteral("N%1").arg(++line), QStringLiteral("-"), nullptr); };
     MAdaug = add(QStringLiteral("MAdaug"), QStringLiteral("&Adaug"), [this] { AddClick(); });
     MDetalii = add(QStringLiteral("MDetalii"), QStringLiteral("&Detalii"), [this] { EditClick(); });
-    MNavigator = add(QStringLiteral("MNavigator"), QStringLiteral("Navigator"), [this] { NavClick(); });
+    MNavigator =
+        add(QStringLiteral("MNavigator"), QStringLiteral("Navigator"), [this] { NavClick(); });
     MLog = add(QStringLiteral("MLog"), QStringLiteral("Log"), [this] { LogClick(); });
     separator();
-    MCautare = add(QStringLiteral("MCautare"), QStringLiteral("&Cautare"), [this] { SearchClick(); });
+    MCautare =
+        add(QStringLiteral("MCautare"), QStringLiteral("&Cautare"), [this] { SearchClick(); });
     MSterg = add(QStringLiteral("MSterg"), QStringLiteral("&Sterg"), [this] { DeleteClick(); });
     MAnulare = add(QStringLiteral("MAnulare"), QStringLiteral("A&nulare"), nullptr);
     separator();
@@ -353,7 +359,7 @@ void TKvxSFormExt::ApplyDesign()
     PFilter->SetColor(FilterColor);
     Grid->SetFixedColor(LightenColor(theme->ViewGColor, 40));
     Grid->SetColor(theme->ViewGColor);
-    Grid->SetSelectedColor(theme->ViewSelColor);
+    Grid->SelColor = theme->ViewSelColor;
     if (TKvxTitleBar *bar = TitleBar()) {
         bar->SetStartColor(theme->ViewColor);
         bar->SetEndColor(theme->ViewColor);
@@ -372,11 +378,6 @@ void TKvxSFormExt::DoCreate()
     OnShow = [this](QObject *) { FormShow(); };
     ApplyDesign();
     TKvxDBSearchBaseForm::DoCreate();
-}
-
-TKvxDBCustomGrid *TKvxSFormExt::SearchGrid() const
-{
-    return Grid.data();
 }
 
 TDataSet *TKvxSFormExt::ViewDataSet() const
@@ -401,7 +402,7 @@ void TKvxSFormExt::TraceDeniedModes()
     const TKvxDBEditMode mode = info->EditMode();
     const struct
     {
-        TKvxDBEditModeFlag Flag;
+        KvxDBCtrl32GlobalTypes::TKvxDBEditOperations Flag;
         const char *Text;
     } modes[] = {{eoDelete, "Delete:"}, {eoAdd, "Add:"}, {eoView, "View:"}, {eoEdit, "Edit:"}};
     for (const auto &m : modes)
@@ -416,14 +417,14 @@ TModalResult TKvxSFormExt::ShowForm(TControl *control, int newWidth, int newHeig
     SetHeight(newHeight);
     BufTop = Top();
     BufLeft = Left();
-    MakeCurrentBrowseForm();
+    KvxDBSearchBaseForm::CurrentBrowseForm = this;
     FModalShow = false;
     SetWindowState(wsNormal);
     SetVisibleTitleBar(true);
 
     TKvxDBDataViewInfo *const info = Get_Info();
     if (info) {
-        info->SetPersistanceEnabled(!Designing() && !AutoTestMode);
+        info->SetPersistanceEnabled(!(ComponentState() & csDesigning) && !AutoTestMode);
         const TKvxDBModule *module = ViewModule();
         TraceMessage(QStringLiteral("View name: "),
                      (module ? module->Name() : QString()) + u'.' + info->Name());
@@ -475,6 +476,6 @@ void TKvxSFormExt::StyleColumns()
         column->SetTitluLeft(1);
         column->SetAlignment(column->DataType == 1   ? taRightJustify
                              : column->DataType == 3 ? taCenter
-                                                       : taLeftJustify);
+                                                     : taLeftJustify);
     }
 }

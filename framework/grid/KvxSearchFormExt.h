@@ -143,16 +143,20 @@ public:
 
     // IKvxDBSearchForm / IKvxDBBrowseForm.
     TModalResult ShowForm(TControl *control, int newWidth, int newHeight) override;
-    TKvxDBCustomGrid *SearchGrid() const override;
     void AddCustomizers() override;
     void EnableButtons() override;
     bool DeleteEnabled() const override;
     bool DeleteGridRecord() override;
 
-    virtual void DisableButtons();
+    void DisableButtons() override;
     // Places the view's edit form by the screen width.
-    virtual void SetEditPos();
+    void SetEditPos() override;
     void BlockControls() override;
+    // The base's special button, and with menu an item on top of the pop-up menu.
+    void MakeSpecialBtn(int ind, const QString &aHint, const TClickProc &aClickProcedure, bool menu,
+                        TKvxButtonKind btnKind, int glyphs) override;
+    void ReadChild() override;
+    void WriteChild() override;
 
     // The record actions, as their buttons run them.
     void AddClick();
@@ -211,6 +215,8 @@ private:
     // The showing steps (the form's OnShow).
     void FormShow();
     void StyleColumns();
+    // Runs the form's customizers on it.
+    void RunCustomizers();
     void FocusGridAfterAction();
     // The test-script pass of the automated tests' script generation.
     void TestScriptPass();

@@ -2,17 +2,23 @@
 #include "framework/grid/KvxSearchFormExt.h"
 
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxCustomizers.h"
+#include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
+#include "framework/grid/KvxSearchForm.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
@@ -31,21 +37,20 @@ namespace KvxSearchFormExt {
 bool IsNavigatorField(const QString &upperFieldName)
 {
     static const QStringList fields{
-        QStringLiteral("CODNCREDIT"),   QStringLiteral("CODCOMANDA"),
-        QStringLiteral("CODIES"),       QStringLiteral("CODINTR"),
-        QStringLiteral("CODTRANSF"),    QStringLiteral("CODCOMPENS"),
-        QStringLiteral("CODTREZOR"),    QStringLiteral("CODRECLAMATIE"),
-        QStringLiteral("CODTASK"),      QStringLiteral("CODRAPORTP"),
-        QStringLiteral("CODEMULARE"),   QStringLiteral("CODBCAR"),
-        QStringLiteral("CODCANTAR"),    QStringLiteral("CODPLATA"),
-        QStringLiteral("CODLANSARE"),   QStringLiteral("CODOPORTUNITATE"),
-        QStringLiteral("CODCONTRACT"),  QStringLiteral("CODOFERTA"),
-        QStringLiteral("CODSERTAR"),    QStringLiteral("CODPACHETE")};
+        QStringLiteral("CODNCREDIT"),  QStringLiteral("CODCOMANDA"),
+        QStringLiteral("CODIES"),      QStringLiteral("CODINTR"),
+        QStringLiteral("CODTRANSF"),   QStringLiteral("CODCOMPENS"),
+        QStringLiteral("CODTREZOR"),   QStringLiteral("CODRECLAMATIE"),
+        QStringLiteral("CODTASK"),     QStringLiteral("CODRAPORTP"),
+        QStringLiteral("CODEMULARE"),  QStringLiteral("CODBCAR"),
+        QStringLiteral("CODCANTAR"),   QStringLiteral("CODPLATA"),
+        QStringLiteral("CODLANSARE"),  QStringLiteral("CODOPORTUNITATE"),
+        QStringLiteral("CODCONTRACT"), QStringLiteral("CODOFERTA"),
+        QStringLiteral("CODSERTAR"),   QStringLiteral("CODPACHETE")};
     return fields.contains(upperFieldName);
 }
 
-bool RowDeletable(qint64 code, const QString &package, bool hasCannotBeDeleted,
-                  int cannotBeDeleted)
+bool RowDeletable(qint64 code, const QString &package, bool hasCannotBeDeleted, int cannotBeDeleted)
 {
     if (code <= 100 && package.toUpper() != QStringLiteral("PKG_CHELTAVANS"))
         return false;
@@ -54,7 +59,7 @@ bool RowDeletable(qint64 code, const QString &package, bool hasCannotBeDeleted,
 
 } // namespace KvxSearchFormExt
 
-TKvxSearchFormParts TKvxSFormExt::Parts()
+TSearchFormParts TKvxSFormExt::Parts()
 {
     return {this, Grid, GFilter, LAll};
 }
@@ -95,7 +100,7 @@ void TKvxSFormExt::FormShow()
     SetFilterColor(GFilter, color);
 
     if (TDataSource *source = Grid->DataSource()) {
-        TDataChangeEvent previous = source->OnDataChange;
+        TDataSource::TDataChangeEvent previous = source->OnDataChange;
         source->OnDataChange = [this, previous](QObject *sender, TField *field) {
             if (previous)
                 previous(sender, field);
@@ -130,7 +135,7 @@ void TKvxSFormExt::FormShow()
     BTestViews->SetVisible(false);
     if (g_ViewTest) {
         BTestViews->SetVisible(true);
-        if (g_IsPostgreSQL) {
+        if (KvxDBRoutines::g_IsPostgreSQL) {
             PTester->SetVisible(true);
             BQA->SetChecked(g_QAMode);
             PGTester = g_QAMode;
@@ -145,7 +150,21 @@ void TKvxSFormExt::FormShow()
 
 void TKvxSFormExt::AddCustomizers()
 {
-    AddRegisteredCustomizers(this, QStringLiteral("TKvxSFormExt"));
+    TKvxGlobalCustomizersManager *manager = KvxCustomizers::GlobalCustomizersManager();
+    if (!manager)
+        return;
+    for (TKvxCustomizerClass make : manager->GetCustomizers(&TKvxSFormExt::staticMetaObject)) {
+        // The form holds them (freed with it at the latest); closing frees them.
+        TKvxCustomizer *customizer = make().release();
+        customizer->setParent(this);
+        AddCustomizer(customizer);
+    }
+}
+
+void TKvxSFormExt::RunCustomizers()
+{
+    for (int i = 0; TKvxCustomizer *customizer = GetCustomizer(i); ++i)
+        customizer->Customize(this);
 }
 
 void TKvxSFormExt::DisableButtons()
@@ -188,7 +207,7 @@ void TKvxSFormExt::EnableButtons()
         for (int i = 0; i < Botoane->Count(); ++i)
             if (TButton *button = Botoane->GetButton(i))
                 button->SetEnabled(Botoane->GetEnabled(i));
-    ApplyCustomizers();
+    RunCustomizers();
 
     for (TKvxGlassButton *b : {BDelete.data(), BAdaug.data(), BEdit.data(), BNav.data()})
         b->SetEnabled(false);
@@ -199,12 +218,12 @@ void TKvxSFormExt::EnableButtons()
         CheckRight(QStringLiteral("COLSUPLIMVIEW"), QStringLiteral("@"), 1));
 
     TDataSet *const data = ViewDataSet();
-    if (info && data && data->FieldDefs()->Count() > 0) {
+    if (info && data && data->FieldDefs().Count() > 0) {
         const bool hasRows = data->Active() && data->RecordCount() > 0;
         BDelete->SetEnabled(CurrentRowDeletable());
         BAdaug->SetEnabled(bool(info->EditMode() & eoAdd));
         BEdit->SetEnabled(bool(info->EditMode() & eoView) && hasRows);
-        FldZero = data->FieldDefs()->Items(0)->Name().toUpper();
+        FldZero = data->FieldDefs().Items(0).Name.toUpper();
         if (KvxSearchFormExt::IsNavigatorField(FldZero))
             BNav->SetVisible(true);
         BNav->SetEnabled(BEdit->Enabled());
@@ -243,7 +262,21 @@ void TKvxSFormExt::BlockControls()
 
 void TKvxSFormExt::RecordButtonClick(TKvxNiceButton *button, bool withoutEnter)
 {
-    RecordSearchButtonClick(Parts(), button, withoutEnter);
+    if (!ScriptRecorderOn || !button)
+        return;
+    QString keys;
+    try {
+        if (Grid->Columns()->Count() > 0 && Grid->Column(0)->Field())
+            keys = Grid->Column(0)->Field()->AsString();
+    } catch (const std::exception &) {
+        keys.clear();
+    }
+    Grid->KeysBuffer = withoutEnter ? keys : keys + QStringLiteral("[Enter]");
+    Grid->AddWiz();
+    const bool fara = button->FaraAddWiz;
+    button->FaraAddWiz = false;
+    button->AddWiz();
+    button->FaraAddWiz = fara;
 }
 
 void TKvxSFormExt::FocusGridAfterAction()
@@ -263,7 +296,7 @@ void TKvxSFormExt::AddClick()
     SetHasFocus(false);
     RecordButtonClick(BAdaug, false);
     AddRecordWithEditForm(0);
-    CurrentBrowseForm = this;
+    KvxDBSearchBaseForm::CurrentBrowseForm = this;
     SetHasFocus(true);
     FocusGridAfterAction();
 }
@@ -285,7 +318,7 @@ void TKvxSFormExt::EditClick()
     GFilter->SetPopupMenu(nullptr);
     RecordButtonClick(BEdit, true);
     ShowEditForm(0);
-    CurrentBrowseForm = this;
+    KvxDBSearchBaseForm::CurrentBrowseForm = this;
     FocusGridAfterAction();
 }
 
@@ -296,7 +329,9 @@ void TKvxSFormExt::DeleteClick()
     RecordButtonClick(BDelete, false);
     Grid->DeleteSelectedRecords();
     if (AutoTestMode)
-        KvxMessageBox::Info(QStringLiteral("Gata!"));
+        KvxMessageBox::ShowMultiLangMessage(MLCtrl32 ? MLCtrl32->mlGata->Text()
+                                                     : QStringLiteral("Gata!"),
+                                            QString(), mtInformation, 0, {mbOK}, mbOK, 0);
 }
 
 bool TKvxSFormExt::DeleteGridRecord()
@@ -306,7 +341,7 @@ bool TKvxSFormExt::DeleteGridRecord()
 
 void TKvxSFormExt::GridDeleteRecords()
 {
-    GridDeleteSelected(Parts());
+    GridDeleteCurrentRecord(this);
 }
 
 void TKvxSFormExt::DoGridKey(WORD &key)
@@ -373,10 +408,10 @@ void TKvxSFormExt::SearchClick()
     TKvxDBDataViewInfo *const info = Get_Info();
     const bool sqlFiltered = info && info->SQLFiltered();
     Grid->SetSearchText(QString());
-    Grid->ClearFilterCells();
+    Grid->ClearFilterCells(0);
     if (sqlFiltered) {
         Grid->SetUseFilter(!Grid->UseFilter());
-        Grid->ClearFilterCells();
+        Grid->ClearFilterCells(0);
         if (!Grid->UseFilter()) {
             LeaveFilterMode(Parts(), FilterColor, Enabled());
             return;
@@ -397,14 +432,14 @@ void TKvxSFormExt::FilterClick()
     Grid->SetUseFilter(false);
     GFilter->SetEnabled(info && info->SQLFiltered());
     if (wasSQL)
-        Grid->ClearFilterCells();
+        Grid->ClearFilterCells(0);
     if (GFilter->Enabled()) {
         SetFilterColor(GFilter, FilterColor);
         ValidFilterColumn(Parts());
         GFilter->SetEditorMode(true);
         FocusWhenEnabled(GFilter);
     } else {
-        SetFilterColor(GFilter, NamedColor(QStringLiteral("cl3")));
+        SetFilterColor(GFilter, cl3);
         FocusWhenEnabled(Grid);
     }
 }
@@ -415,7 +450,7 @@ void TKvxSFormExt::GridDoFiltrare(bool &sqlFiltering)
     TDataSet *const data = ViewDataSet();
     if (LocalFilterMode()) {
         if (data)
-            ReopenDataSet(data);
+            KvxDBRoutines::ReopenDataSet(data);
         return;
     }
     TKvxDBDataViewInfo *const info = Get_Info();
@@ -488,12 +523,12 @@ void TKvxSFormExt::TouchKeyboard(int start)
 void TKvxSFormExt::MarkClick(bool mark)
 {
     auto *main = qobject_cast<TKvxMainWnd *>(Owner());
-    if (!g_IsPostgreSQL || !main)
+    if (!KvxDBRoutines::g_IsPostgreSQL || !main)
         return;
     if (mark)
-        MarkPGAction(main->Kind(), Action, PGTester);
+        MarkPGAction(main->Kind(), Action.data(), PGTester);
     else
-        UnmarkPGAction(main->Kind(), Action, PGTester);
+        UnmarkPGAction(main->Kind(), Action.data(), PGTester);
     main->RezolvaActiuniPG();
 }
 
@@ -503,7 +538,7 @@ void TKvxSFormExt::ExtraColumnsClick()
     if (!info || !KvxSearchFormHooks::ShowViewColumnsDesigner)
         return;
     if (KvxSearchFormHooks::ShowViewColumnsDesigner(this, FormSaveName(info),
-                                                    info->IsCustomForm) != mrOk)
+                                                    info->IsCustomForm()) != mrOk)
         return;
     if (TKvxDBDataViewProps *view = View())
         view->SetSearchForm(nullptr);
@@ -535,4 +570,85 @@ void TKvxSFormExt::DoClose(TCloseAction &action)
         if (TKvxDBDataViewInfo *info = Get_Info())
             DeleteSettingsFile(FormSaveName(info));
     Screen->SetCursor(crDefault);
+}
+
+// --- Special buttons, settings and the test-script pass ---------------------------------------
+
+void TKvxSFormExt::MakeSpecialBtn(int ind, const QString &aHint, const TClickProc &aClickProcedure,
+                                  bool menu, TKvxButtonKind btnKind, int glyphs)
+{
+    TKvxDBSearchBaseForm::MakeSpecialBtn(ind, aHint, aClickProcedure, menu, btnKind, glyphs);
+    if (!menu)
+        return;
+    const QString name = QString(aHint).remove(u' ');
+    TMenuItem *items = PopupMenu1->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Name() == name)
+            return;
+    auto *item = new TMenuItem(this);
+    item->SetName(name);
+    item->SetCaption(aHint);
+    item->OnClick = aClickProcedure;
+    items->Insert(0, item);
+}
+
+void TKvxSFormExt::ReadChild()
+{
+    if (AutoTestMode)
+        return;
+    TKvxDBSearchBaseForm::ReadChild();
+    if (MultiLanguageOn) {
+        Retranslate();
+        GetTrad();
+    }
+    TKvxDBDataViewInfo *const info = Get_Info();
+    if (info && info->OnAddConfigColumns)
+        info->OnAddConfigColumns(Grid);
+    AddSupplementaryColumns(Grid, info);
+    Grid->ReadChildObj(QStringLiteral("View"), CurrentReader());
+}
+
+void TKvxSFormExt::WriteChild()
+{
+    if (AutoTestMode)
+        return;
+    TKvxDBSearchBaseForm::WriteChild();
+    Grid->WriteChildObj(QStringLiteral("View"), CurrentWriter());
+}
+
+void TKvxSFormExt::TestScriptPass()
+{
+    TKvxDBDataViewInfo *const info = Get_Info();
+    TDataSet *const view = ViewDataSet();
+    Grid->SetSearchText(QString());
+    if (info && info->Owner() && view)
+        info->Owner()->SetTag(view->Tag());
+    WinOpenDlg::SetSQLWaitCursor();
+    const auto cleanUp = [this] {
+        if (Table())
+            Table()->Close();
+        EnableButtons();
+        FreeEditForm();
+        WinOpenDlg::RestoreDefaultCursor();
+    };
+    try {
+        if (Table()) {
+            Table()->SetCurrentView(View());
+            Table()->NetAppend();
+        }
+        DisableButtons();
+        SetEditPos();
+        if (TKvxDBEditForm *edit = GetEditForm()) {
+            edit->SetTag(view ? view->Tag() : 0);
+            if (edit->EventProxy() && info)
+                edit->EventProxy()->SetStub(info->EventStub());
+            edit->VomitaControale();
+        }
+        if (Table())
+            Table()->NetCancel();
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
 }

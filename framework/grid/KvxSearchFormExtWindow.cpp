@@ -35,8 +35,10 @@ QString DocumentServiceUrl()
     QString key;
     try {
         TMemIniFile ini(ProgramFileToRead(QStringLiteral("Defaults.Ini")));
-        address = ini.ReadString(QStringLiteral("RozudIder"), QStringLiteral("Address"), {}).trimmed();
-        key = ini.ReadString(QStringLiteral("RozudIder"), QStringLiteral("AccessKey"), {}).trimmed();
+        address =
+            ini.ReadString(QStringLiteral("RozudIder"), QStringLiteral("Address"), {}).trimmed();
+        key =
+            ini.ReadString(QStringLiteral("RozudIder"), QStringLiteral("AccessKey"), {}).trimmed();
     } catch (const std::exception &) {
         // No readable file: the service is not configured.
         return {};
@@ -181,8 +183,7 @@ void TKvxSFormExt::SetEditPos()
             TitleBar()->SetGrayed(true);
     } else if (screenWidth >= 1000) {
         edit->SetBounds((screenWidth - edit->Width()) / 2,
-                        (screenHeight - (edit->Height() + 12)) / 2, edit->Width(),
-                        edit->Height());
+                        (screenHeight - (edit->Height() + 12)) / 2, edit->Width(), edit->Height());
     } else {
         edit->SetBounds(0, 0, edit->Width(), edit->Height());
     }

@@ -132,14 +132,10 @@ TEST(KvxSearchFormExtRules, DeleteRuleAndNavigatorFields)
         int Mark;
         bool Deletable;
     } rows[] = {
-        {50, "PKG_FACT", false, 0, false},
-        {100, "PKG_FACT", false, 0, false},
-        {101, "PKG_FACT", false, 0, true},
-        {50, "PKG_CHELTAVANS", false, 0, true},
-        {50, "pkg_cheltavans", false, 0, true},
-        {101, "PKG_FACT", true, 1, false},
-        {50, "PKG_CHELTAVANS", true, 1, false},
-        {101, "PKG_FACT", true, 0, true},
+        {50, "PKG_FACT", false, 0, false},      {100, "PKG_FACT", false, 0, false},
+        {101, "PKG_FACT", false, 0, true},      {50, "PKG_CHELTAVANS", false, 0, true},
+        {50, "pkg_cheltavans", false, 0, true}, {101, "PKG_FACT", true, 1, false},
+        {50, "PKG_CHELTAVANS", true, 1, false}, {101, "PKG_FACT", true, 0, true},
         {Code32, "", false, 0, true},
     };
     for (const auto &r : rows)
@@ -150,7 +146,8 @@ TEST(KvxSearchFormExtRules, DeleteRuleAndNavigatorFields)
     EXPECT_TRUE(IsNavigatorField(QStringLiteral("CODCOMANDA")));
     EXPECT_TRUE(IsNavigatorField(QStringLiteral("CODPACHETE")));
     EXPECT_FALSE(IsNavigatorField(QStringLiteral("COD")));
-    EXPECT_FALSE(IsNavigatorField(QStringLiteral("codcomanda"))) << "the field name comes upper-cased";
+    EXPECT_FALSE(IsNavigatorField(QStringLiteral("codcomanda")))
+        << "the field name comes upper-cased";
 }
 
 TEST_F(KvxSearchFormExtTest, TheDeleteButtonFollowsTheRuleOnTheCurrentRow)
@@ -284,8 +281,9 @@ TEST_F(KvxSearchFormExtTest, TheDocumentServiceComesOnlyFromTheDefaultsFile)
         const QString url = DocumentServiceUrl();
         EXPECT_EQ(!url.isEmpty(), c.Configured) << qPrintable(c.Text);
         if (c.Configured)
-            EXPECT_EQ(url, QStringLiteral("https://docs.example.test/files?filters=%7B%7D&accessKey=") +
-                               key);
+            EXPECT_EQ(url,
+                      QStringLiteral("https://docs.example.test/files?filters=%7B%7D&accessKey=") +
+                          key);
     }
 
     // Unconfigured, the button says so in a short notice and opens nothing.
