@@ -9,12 +9,15 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchFormExt.h"
+#include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -23,6 +26,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace {
 
@@ -48,6 +52,17 @@ protected:
     void BuildComponents() override { SetBounds(0, 0, 1000, 700); }
 };
 
+// The view's edit form: only its size matters here.
+class TBrowseEditForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+protected:
+    void BuildComponents() override { SetBounds(0, 0, 320, 200); }
+};
+
 class KvxSearchFormExtTest : public KvxDBTablePgTest
 {
 protected:
@@ -69,6 +84,8 @@ protected:
             return;
         ASSERT_TRUE(Folder.isValid());
         SetProgramFolder(Folder.path());
+        SavedConfigFolder = ConfigFolder;
+        ConfigFolder = Folder.path() + u'/';
         Screen->SetMetrics(TScreenMetrics());
         KvxMent32Global::Initialize();
         Info = std::make_unique<TKvxDBDataViewInfo>(nullptr);
@@ -87,6 +104,7 @@ protected:
         Info.reset();
         Screen->SetMetrics(std::nullopt);
         SetProgramFolder(QString());
+        ConfigFolder = SavedConfigFolder;
         KvxDBTablePgTest::TearDown();
     }
 
@@ -113,6 +131,7 @@ protected:
     }
 
     QTemporaryDir Folder;
+    QString SavedConfigFolder;
     std::unique_ptr<TKvxDBDataViewInfo> Info;
     TDataSet *LastView = nullptr;
     int Ident = 0;
@@ -302,6 +321,72 @@ TEST_F(KvxSearchFormExtTest, TheDocumentServiceComesOnlyFromTheDefaultsFile)
     Form->RozudIderClick();
     EXPECT_EQ(opened.size(), 1);
     ShowModalBrowserHook = [](const QString &, const QString &) {};
+}
+
+TEST_F(KvxSearchFormExtTest, TheEditFormIsPlacedByTheScreenWidth)
+{
+    Info->SetEditClass<TBrowseEditForm>();
+    ASSERT_NE(Browse(PlainSQL), nullptr);
+    TForm *const edit = Form->EditForm();
+    ASSERT_NE(edit, nullptr);
+    const struct
+    {
+        int ScreenWidth;
+        QPoint FormAt;
+        // Beside the form's paper strip, unless another place is given.
+        std::optional<QPoint> Expected;
+    } cases[] = {
+        {1920, {100, 100}, std::nullopt},
+        {1920, {1800, 100}, std::nullopt},                // crosses the right edge
+        {1920, {100, 1000}, std::nullopt},                // comes within 35 pixels of the bottom
+        {1024, {100, 100}, QPoint((1024 - 320) / 2, (1080 - 212) / 2)},
+        {1000, {100, 100}, QPoint((1000 - 320) / 2, (1080 - 212) / 2)},
+        {999, {100, 100}, QPoint(0, 0)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ScreenWidth);
+        TScreenMetrics metrics;
+        metrics.Width = c.ScreenWidth;
+        Screen->SetMetrics(metrics);
+        Form->SetBounds(c.FormAt.x(), c.FormAt.y(), 600, 400);
+        Form->TitleBar()->SetGrayed(false);
+        Form->SetEditPos();
+        QPoint expected;
+        if (c.Expected) {
+            expected = *c.Expected;
+        } else {
+            expected = Form->ClientToScreen(QPoint(Form->PLeft->Width(), 0));
+            expected.setX(std::min(expected.x(), c.ScreenWidth - 320));
+            expected.setY(std::min(expected.y(), 1080 - 200 - 35));
+        }
+        EXPECT_EQ(edit->BoundsRect().topLeft(), expected);
+        EXPECT_EQ(Form->TitleBar()->Grayed(), !c.Expected) << "greyed only beside the form";
+    }
+}
+
+TEST_F(KvxSearchFormExtTest, UnreadableSettingsLeaveTheDesignedLayout)
+{
+    Info->SetPersistanceEnabled(true);
+    ASSERT_NE(Browse(PlainSQL), nullptr);
+    QFile file(KvxSearchFormShared::SettingsFileName(KvxSearchFormShared::FormSaveName(Info.get())));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a settings file \x01\x02\x03");
+    file.close();
+
+    // Shown modally across the screen: the form opens and closes as usual.
+    TKvxScriptedBoxes boxes;
+    boxes.Runner->Answer([](TCustomForm &form) {
+        auto &browse = static_cast<TKvxSFormExt &>(form);
+        EXPECT_TRUE(browse.FModalShow);
+        EXPECT_EQ(browse.Width(), Screen->Width());
+        EXPECT_EQ(browse.BoundsRect().topLeft(), QPoint(0, 0));
+        form.SetModalResult(mrCancel);
+    });
+    TModalResult result = mrNone;
+    EXPECT_NO_THROW(result = Form->ShowForm(nullptr, 300, 400));
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_FALSE(Form.isNull()) << "a modal browse form is kept";
+    EXPECT_EQ(Form->Height(), 400);
 }
 
 #include "kvxsearchformext_test.moc"
