@@ -432,7 +432,7 @@ TModalResult TKvxSFormExt::ShowForm(TControl *control, int newWidth, int newHeig
         if (info->PersistanceEnabled())
             KvxSearchFormShared::ReadFormSettings(Parts(), info, false);
     }
-    StyleColumns();
+    KvxSearchFormShared::StyleShownColumns(Grid);
 
     AlignControl = control;
     TModalResult result = mrNone;
@@ -465,17 +465,4 @@ TModalResult TKvxSFormExt::ShowForm(TControl *control, int newWidth, int newHeig
     for (TKvxGlassButton *b : {BAdaug.data(), BEdit.data(), BDelete.data()})
         b->SkipAutoDisableParent();
     return result;
-}
-
-void TKvxSFormExt::StyleColumns()
-{
-    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
-        TKvxDBColumn *column = Grid->Column(i);
-        column->SetDynamicWidth(true);
-        column->Font()->SetSize(Grid->Font()->Size());
-        column->SetTitluLeft(1);
-        column->SetAlignment(column->DataType == 1   ? taRightJustify
-                             : column->DataType == 3 ? taCenter
-                                                     : taLeftJustify);
-    }
 }

@@ -214,7 +214,6 @@ private:
     void TraceDeniedModes();
     // The showing steps (the form's OnShow).
     void FormShow();
-    void StyleColumns();
     // Runs the form's customizers on it.
     void RunCustomizers();
     void FocusGridAfterAction();

@@ -498,11 +498,7 @@ void TKvxSFormExt::TouchKeyboard(int start)
         BlockControls();
     if (!Activated || (AlphaKeysShowingHook && AlphaKeysShowingHook()))
         return;
-    QString letters;
-    if (BAdaug->Enabled())
-        letters += u'A';
-    if (BEdit->Enabled())
-        letters += u'D';
+    const QString letters = TouchActionLetters(BAdaug->Enabled(), BEdit->Enabled());
     const int answer = AlphaKeysExecuteDB({this, start, letters, GFilter, Grid});
     if (answer == 1) {
         WORD key = VK_RETURN;
@@ -604,7 +600,17 @@ void TKvxSFormExt::ReadChild()
     TKvxDBDataViewInfo *const info = Get_Info();
     if (info && info->OnAddConfigColumns)
         info->OnAddConfigColumns(Grid);
+    const int designed = Grid->Columns()->Count();
     AddSupplementaryColumns(Grid, info);
+    // Here the supplementary columns keep their plain text: no number or date formats.
+    for (int i = designed; i < Grid->Columns()->Count(); ++i) {
+        TKvxDBColumn *column = Grid->Column(i);
+        column->DataType = 0;
+        column->SetDisplayFormat(QString());
+        column->SetAlignment(taLeftJustify);
+        if (TField *field = column->Field())
+            field->SetEditMask(QString());
+    }
     Grid->ReadChildObj(QStringLiteral("View"), CurrentReader());
 }
 

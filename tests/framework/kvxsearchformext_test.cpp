@@ -337,8 +337,8 @@ TEST_F(KvxSearchFormExtTest, TheEditFormIsPlacedByTheScreenWidth)
         std::optional<QPoint> Expected;
     } cases[] = {
         {1920, {100, 100}, std::nullopt},
-        {1920, {1800, 100}, std::nullopt},                // crosses the right edge
-        {1920, {100, 1000}, std::nullopt},                // comes within 35 pixels of the bottom
+        {1920, {1800, 100}, std::nullopt}, // crosses the right edge
+        {1920, {100, 1000}, std::nullopt}, // comes within 35 pixels of the bottom
         {1024, {100, 100}, QPoint((1024 - 320) / 2, (1080 - 212) / 2)},
         {1000, {100, 100}, QPoint((1000 - 320) / 2, (1080 - 212) / 2)},
         {999, {100, 100}, QPoint(0, 0)},
@@ -368,7 +368,8 @@ TEST_F(KvxSearchFormExtTest, UnreadableSettingsLeaveTheDesignedLayout)
 {
     Info->SetPersistanceEnabled(true);
     ASSERT_NE(Browse(PlainSQL), nullptr);
-    QFile file(KvxSearchFormShared::SettingsFileName(KvxSearchFormShared::FormSaveName(Info.get())));
+    QFile file(
+        KvxSearchFormShared::SettingsFileName(KvxSearchFormShared::FormSaveName(Info.get())));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a settings file \x01\x02\x03");
     file.close();
