@@ -44,6 +44,7 @@
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
@@ -109,6 +110,9 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
         // The data-aware input controls of the edit forms.
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
+        // The record navigators, and the edit form's questions to its default navigator.
+        {QStringLiteral("KvxDBNavigatorToolBar"), KvxDBNavigatorToolBar::Initialize,
+         KvxDBNavigatorToolBar::Finalize},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The shared find dialog, made on first use; its shut-down frees it.
         {QStringLiteral("FindText"), FindTextInit, FindTextDone},

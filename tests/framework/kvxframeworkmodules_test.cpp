@@ -56,6 +56,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxSearchFormExt",
                                   "KvxDBButtons",
                                   "KvxDBActives",
+                                  "KvxDBNavigatorToolBar",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
