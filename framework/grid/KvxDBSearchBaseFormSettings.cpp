@@ -24,19 +24,26 @@
 
 // --- Reading and writing -------------------------------------------------------------------
 
+namespace {
+
+// Clears the form's reader or writer reference when a read or write ends, also on a failure.
+template<class T>
+struct TClearOnExit
+{
+    T *&Reference;
+    ~TClearOnExit() { Reference = nullptr; }
+};
+
+} // namespace
+
 void TKvxDBSearchBaseForm::ReadObj(IKvxReader *reader)
 {
     if (SaveName.isEmpty())
         return;
     FCurrentReader = reader;
+    const TClearOnExit<IKvxReader> clear{FCurrentReader};
     KeySaveName = QStringLiteral("Form@") + SaveName;
-    try {
-        ReadChild();
-    } catch (...) {
-        FCurrentReader = nullptr;
-        throw;
-    }
-    FCurrentReader = nullptr;
+    ReadChild();
 }
 
 void TKvxDBSearchBaseForm::WriteObj(IKvxWriter *writer)
@@ -44,15 +51,10 @@ void TKvxDBSearchBaseForm::WriteObj(IKvxWriter *writer)
     if (SaveName.isEmpty())
         return;
     FCurrentWriter = writer;
+    const TClearOnExit<IKvxWriter> clear{FCurrentWriter};
     KeySaveName = QStringLiteral("Form@") + SaveName;
-    try {
-        WriteChild();
-        writer->Flush();
-    } catch (...) {
-        FCurrentWriter = nullptr;
-        throw;
-    }
-    FCurrentWriter = nullptr;
+    WriteChild();
+    writer->Flush();
 }
 
 void TKvxDBSearchBaseForm::WriteChild()

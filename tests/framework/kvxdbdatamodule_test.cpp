@@ -441,6 +441,7 @@ class TDocBrowseForm : public TKvxDBSearchBaseForm
 public:
     using TKvxDBSearchBaseForm::TKvxDBSearchBaseForm;
     TPanel *PBtn = nullptr;
+    void MultiCaption() override {}
 
 protected:
     void BuildComponents() override
@@ -494,6 +495,8 @@ protected:
         KvxMent32Global::g_CurrentConnection = Connection;
         ViewModule.reset(TKvxDBModule::Create2<TDocModule>(nullptr, Connection));
         Info = new TKvxDBDataViewInfo(ViewModule.get());
+        // Only a multi-document view returns to its own connection and variables.
+        Info->SingleDocument = false;
         ViewProps = std::make_unique<TKvxDBDataViewProps>(nullptr);
         ViewProps->SetInfo(Info);
         Browse.reset(TForm::Create<TDocBrowseForm>(nullptr));

@@ -327,11 +327,16 @@ TEST_F(KvxDBDataViewPropsTest, SearchFormByNameAndBrowseFormForDetailedViews)
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->View(), Props);
     EXPECT_TRUE(Forms.Made.empty()) << "the factory is not asked";
-    QChar key = Enter;
-    EXPECT_EQ(Props->ShowSearch(key, nullptr, 2, 11), mrNone) << "the base shows nothing";
+    EXPECT_EQ(named->SearchGrid(), nullptr);
+    named->SetHiddenColl(2);
+    named->SetSearchInitCode(11);
     EXPECT_EQ(named->HiddenColl(), 2);
     EXPECT_EQ(named->SearchInitCode(), 11);
-    delete named;
+    // The base leaves showing to the search forms; a failed show frees the form.
+    const QPointer<TKvxDBSearchBaseForm> guard(named);
+    QChar key = Enter;
+    EXPECT_THROW(Props->ShowSearch(key, nullptr, 2, 11), EAbstractError);
+    EXPECT_TRUE(guard.isNull());
 
     Info->SetSearchFormName(QString());
     Info->SetDetailed(true);

@@ -60,8 +60,8 @@ protected:
     void BuildComponents() override { SetBounds(100, 80, 1000, 600); }
 };
 
-// The set's search form, recording the edit forms that told it they closed (a plain recording
-// form until the search forms are built).
+// The set's search form, recording the edit forms that told it they closed. It keeps the
+// message from the base, which would free the document (tested with the search form base).
 class TRecordingSearchForm : public TKvxDBSearchBaseForm
 {
     Q_OBJECT
@@ -70,8 +70,10 @@ public:
     QList<QObject *> Closed;
     void WndProc(TMessage &message) override
     {
-        if (message.Msg == KM_EDITFORMCLOSED)
+        if (message.Msg == KM_EDITFORMCLOSED) {
             Closed << ObjectFromId(message.WParam);
+            return;
+        }
         TKvxDBSearchBaseForm::WndProc(message);
     }
 
