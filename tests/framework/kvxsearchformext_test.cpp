@@ -8,6 +8,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -299,10 +300,11 @@ TEST_F(KvxSearchFormExtTest, TheDocumentServiceComesOnlyFromTheDefaultsFile)
         WriteDefaults(c.Text);
         const QString url = DocumentServiceUrl();
         EXPECT_EQ(!url.isEmpty(), c.Configured) << qPrintable(c.Text);
-        if (c.Configured)
+        if (c.Configured) {
             EXPECT_EQ(url,
                       QStringLiteral("https://docs.example.test/files?filters=%7B%7D&accessKey=") +
                           key);
+        }
     }
 
     // Unconfigured, the button says so in a short notice and opens nothing.
