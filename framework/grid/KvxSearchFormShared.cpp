@@ -305,3 +305,33 @@ void DeleteSettingsFile(const QString &saveName)
 }
 
 } // namespace KvxSearchFormShared
+
+// --- Added with the browse form ------------------------------------------------------------
+namespace KvxSearchFormShared {
+
+void StyleShownColumns(TKvxDBCustomGrid *grid)
+{
+    if (!grid)
+        return;
+    for (int i = 0; i < grid->Columns()->Count(); ++i) {
+        TKvxDBColumn *const column = grid->Column(i);
+        column->SetDynamicWidth(true);
+        column->Font()->SetSize(grid->Font()->Size());
+        column->SetTitluLeft(1);
+        column->SetAlignment(column->DataType == 1   ? taRightJustify
+                             : column->DataType == 3 ? taCenter
+                                                     : taLeftJustify);
+    }
+}
+
+QString TouchActionLetters(bool addEnabled, bool detailsEnabled)
+{
+    QString letters;
+    if (addEnabled)
+        letters += u'A';
+    if (detailsEnabled)
+        letters += u'D';
+    return letters;
+}
+
+} // namespace KvxSearchFormShared

@@ -124,3 +124,15 @@ void ReadFormSettings(const TSearchFormParts &parts, TKvxDBDataViewInfo *info, b
 void DeleteSettingsFile(const QString &saveName);
 
 } // namespace KvxSearchFormShared
+
+// --- Added with the browse form ------------------------------------------------------------
+// Kept here because both forms do the same; the plain search form may call them too.
+namespace KvxSearchFormShared {
+
+// Every grid column as both forms show them: dynamic width, the grid's font size, title on the
+// left, aligned by its data kind (1 right, 3 centre, else left).
+void StyleShownColumns(TKvxDBCustomGrid *grid);
+// The on-screen keyboard's action letters: "A" with Add enabled, "D" with Details enabled.
+QString TouchActionLetters(bool addEnabled, bool detailsEnabled);
+
+} // namespace KvxSearchFormShared

@@ -53,6 +53,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBSearchGrid",
                                   "KvxDBSearchBaseForm",
                                   "KvxSearchForm",
+                                  "KvxSearchFormExt",
                                   "KvxDBButtons",
                                   "KvxDBActives",
                                   "KvxDBNavigatorToolBar",
@@ -105,6 +106,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TKvxDBSearchGrid")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TKvxSForm")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxSFormExt")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;
