@@ -3,6 +3,7 @@
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "testbed/sampledb/SampleModule.h"
@@ -20,6 +21,18 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     SetName(name);
     SetCaption(caption);
     SetBounds(0, 0, width, height);
+    // The navigator at the top right, over the fields, as the framework's forms have it.
+    PTop = new TPanel(this);
+    PTop->SetName(QStringLiteral("PTop"));
+    PTop->SetParent(this);
+    PTop->SetAlign(alTop);
+    PTop->SetHeight(78);
+    PTop->SetBevelOuter(bvNone);
+    PTop->SetCaption(QString());
+    Navigator = new TKvxDBDefNavigatorToolbar(this);
+    Navigator->SetParent(PTop);
+    Navigator->SetBounds(width - 2 * FrameWidth - 162, 6, 152, 66);
+    Navigator->SetDataSource(MainSource);
     PFields = new TPanel(this);
     PFields->SetName(QStringLiteral("PFields"));
     PFields->SetParent(this);

@@ -10,6 +10,7 @@
 class TKvxDBActiveCheckBox;
 class TKvxDBActiveCombo;
 class TKvxDBActiveEdit;
+class TKvxDBDefNavigatorToolbar;
 class TPanel;
 
 // What both forms share: the field panel and the ways to put a labelled control on it.
@@ -33,6 +34,8 @@ protected:
     void AddLookup(const QString &field, const QString &caption, const QString &viewName,
                    int viewIdent, const QString &lookupField, const QString &display);
 
+    QPointer<TPanel> PTop;
+    QPointer<TKvxDBDefNavigatorToolbar> Navigator;
     QPointer<TPanel> PFields;
 
 private:

@@ -15,9 +15,10 @@ TSampleMainWnd::TSampleMainWnd(TComponent *owner)
 
 TSampleMainWnd::~TSampleMainWnd()
 {
-    // The browse form's view goes with the description; the module's counts go with it.
-    while (FModule)
-        TKvxDBModule::ReleaseModule(FModule);
+    // The program ends with its main window: every holder's count goes, and the module with
+    // them (the detailed views it owns would otherwise keep it to the application's end).
+    while (SampleModule::g_Shared)
+        TKvxDBModule::ReleaseModule(SampleModule::g_Shared);
 }
 
 void TSampleMainWnd::BuildComponents()
@@ -71,7 +72,7 @@ void TSampleMainWnd::BuildComponents()
     data->Items()->Add()->SetCaption(QStringLiteral("-"));
     data->Items()->Add()->SetAction(AIesire);
 
-    TKvxDBModule::AllocModule<TSampleModule>(FModule, KvxMent32Global::g_CurrentConnection);
+    SampleModule::Hold();
 }
 
 void TSampleMainWnd::InitVariables()
@@ -90,7 +91,7 @@ void TSampleMainWnd::DoShow()
 
 void TSampleMainWnd::OpenClienti()
 {
-    auto *module = static_cast<TSampleModule *>(FModule);
+    auto *module = static_cast<TSampleModule *>(SampleModule::g_Shared);
     // A plain view is made afresh for each search and freed with it (and its search form).
     std::unique_ptr<TDataSet> view(module->VClienti->GetView(TSampleModule::IdentClienti));
     if (TKvxDBDataViewProps *props = GetDataViewProps(view.get())) {
@@ -101,12 +102,12 @@ void TSampleMainWnd::OpenClienti()
 
 void TSampleMainWnd::OpenComenzi()
 {
-    auto *module = static_cast<TSampleModule *>(FModule);
+    auto *module = static_cast<TSampleModule *>(SampleModule::g_Shared);
     TKvxDBDataViewInfo *info = module->VComenzi;
     // The detailed view stays in the description's list while its browse form is open; a view
     // that goes releases the module once, so each new one holds it once more.
     if (!info->FindView(TSampleModule::IdentComenzi))
-        TKvxDBModule::AllocModule<TSampleModule>(FModule, KvxMent32Global::g_CurrentConnection);
+        SampleModule::Hold();
     TKvxDBDataViewProps *props = GetDataViewProps(info->GetView(TSampleModule::IdentComenzi));
     if (!props)
         return;

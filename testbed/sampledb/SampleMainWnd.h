@@ -33,9 +33,4 @@ protected:
     void BuildComponents() override;
     void InitVariables() override;
     void DoShow() override;
-
-private:
-    // The module as the application's shared module; one count for the window, one for each
-    // detailed view it opened.
-    TKvxDBModule *FModule = nullptr;
 };

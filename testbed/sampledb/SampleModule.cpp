@@ -1,6 +1,8 @@
 #include "testbed/sampledb/SampleModule.h"
 
 #include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxMent32Global.h"
+#include "framework/data/KvxSQLConnection.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "testbed/sampledb/SampleEditForms.h"
@@ -122,6 +124,17 @@ QStringList CategoryItems()
 QStringList StateItems()
 {
     return {QStringLiteral("0==Noua"), QStringLiteral("1==In lucru"), QStringLiteral("2==Livrata")};
+}
+
+TSampleModule *Hold()
+{
+    TKvxDBModule::AllocModule<TSampleModule>(g_Shared, KvxMent32Global::g_CurrentConnection);
+    return static_cast<TSampleModule *>(g_Shared);
+}
+
+TKvxDBDataViewInfo *View(const QString &name)
+{
+    return g_Shared ? qobject_cast<TKvxDBDataViewInfo *>(g_Shared->FindComponent(name)) : nullptr;
 }
 
 void RegisterClasses()

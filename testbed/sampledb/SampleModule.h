@@ -34,6 +34,13 @@ protected:
 };
 
 namespace SampleModule {
+// The application's shared module: the main window holds it while it lives, each detailed view
+// and each picker's view once more (TKvxDBModule::AllocModule and ReleaseModule count them).
+inline TKvxDBModule *g_Shared = nullptr;
+// Counts one more holder of the shared module (making it on first use) and answers it.
+TSampleModule *Hold();
+// A view description of the shared module by name; nil when there is none.
+TKvxDBDataViewInfo *View(const QString &name);
 // The texts of the customer categories and of the order states, as "value==text" lines.
 QStringList CategoryItems();
 QStringList StateItems();
