@@ -3,17 +3,32 @@
 // operations a view's properties call on its search form. The properties never name the
 // search forms' classes: they make the form through the class registry or through
 // CreateSearchFormHook (which the search forms' module installs) and reach it through the
-// interface, found with dynamic_cast. So far the base holds what the data modules'
-// multi-document set reaches (the form's data view, the module that holds the view's
-// description, the set of open documents) and the interface's plain state.
+// interface, found with dynamic_cast.
+//
+// The base shows one data view in its search grid (the first owned component with Tag 101),
+// opens the view's edit form for the current or a new record, keeps its size in the settings
+// file ("Form@" + SaveName), tracks focus among the main window's children, switches the
+// connection and module variables of multi-document views and translates its captions. The
+// descendants give the buttons, the filter row and the operations the base leaves abstract
+// (those raise EAbstractError here). Main thread only.
 
+#include "framework/controls/KvxButtonKindType.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QPointer>
 #include <functional>
 #include <memory>
+
+class IKvxReader;
+class IKvxWriter;
+class TKvxDBEditForm;
+class TKvxDBNotPersistentDataSource;
+class TKvxDBSearchGrid;
+class TStringGrid;
 
 class TControl;
 class TKvxDBCustomGrid;
@@ -80,32 +95,127 @@ enum class TSearchFormKind { Search, Browse };
 inline std::function<TForm *(TSearchFormKind kind, TComponent *owner)> CreateSearchFormHook =
     [](TSearchFormKind, TComponent *) -> TForm * { return nullptr; };
 
+// The Tag that marks the search grid among a form's components.
+constexpr int BaseGridTag = 101;
+
+// The extended browse form that last received the focus; nil once the main window has no child
+// form left.
+inline QPointer<TForm> CurrentBrowseForm;
+// The action being run when a search form is shown; nothing in the framework sets it.
+inline QPointer<TAction> CurrentAction;
+// A single-document view follows the current connection when its form shows; never switched on
+// in the framework.
+inline bool FollowCurrentConnection = false;
+// Runs after a detailed view's record was edited; nothing in the framework installs it.
+inline std::function<void()> AfterDetailEdit;
+
+// Installs the edit form's search-form hooks (KvxDBEditFormHooks); for the framework's start-up
+// list. The base is abstract in use, so it registers no class.
+void Initialize();
+void Finalize();
+
 } // namespace KvxDBSearchBaseForm
+
+// Asks a multi-document form for the document to edit: codDoc in and out, tipDoc its kind.
+using TGet_EDIT_MULTI = std::function<bool(QObject *aMultiForm, qint64 &codDoc, qint64 tipDoc)>;
+// A special button's click handler.
+using TClickProc = std::function<void(QObject *sender)>;
 
 class TKvxDBSearchBaseForm : public TKvxTitleForm, public IKvxDBSearchForm
 {
     Q_OBJECT
+    Q_PROPERTY(TKvxDBNotPersistentDataSource *BaseDS READ BaseDS)
     Q_PROPERTY(int HiddenColl READ HiddenColl WRITE SetHiddenColl)
     Q_PROPERTY(qint64 SearchInitCode READ SearchInitCode WRITE SetSearchInitCode)
+    Q_PROPERTY(bool HasFocus READ HasFocus WRITE SetHasFocus)
 public:
     explicit TKvxDBSearchBaseForm(TComponent *owner);
+    // Frees the edit form when one exists.
     ~TKvxDBSearchBaseForm() override;
 
+    // --- The view ---------------------------------------------------------------------------
     TKvxDBDataViewProps *View() const override { return FView; }
-    // Binds the form to a view.
-    void SetView(TKvxDBDataViewProps *value) override { FView = value; }
+    // Binds the form to a view: its table, and the grid's columns copied from the
+    // description and prepared (secondary columns hidden, auto-complete, selector).
+    void SetView(TKvxDBDataViewProps *value) override;
     // The view's description; nil without a view.
     virtual TKvxDBDataViewInfo *Get_Info() const;
+    TKvxDBDataViewInfo *_Info() const { return Get_Info(); }
+    // The view's dataset; nil without a view.
+    TDataSet *_View() const;
+    // The view's table, taken from the view by SetView.
+    TKvxDBTable *Table() const { return FTable; }
     // The data module that holds the view's description; nil when none does.
     TKvxDBModule *ViewModule() const;
+    // dsNetInactive without a description or a table in it; else the description table's.
+    TKvxDBNetState NetState() const;
 
+    // The form itself (slot 1).
+    virtual TForm *AsSearchForm() { return this; }
+
+    // --- The edit form ----------------------------------------------------------------------
+    // The view's edit form, made on first read (owned by the application). Without a
+    // description: nil. A description without EditClass: "Nu pot crea editorul !" and Abort.
+    TKvxDBEditForm *GetEditForm();
+    TForm *EditForm() override;
+    // Shows the edit form modally for the current record.
+    virtual void ShowEditForm(int helpContext);
+    // Shows the edit form modally for a new record; answers its 64-bit code.
+    qint64 AddRecordWithEditForm(int helpContext);
+    void FreeEditForm();
+    // The edit form went by other means: the link to it is dropped.
+    void EditFormGone(TKvxDBEditForm *form);
+
+    // --- Settings ---------------------------------------------------------------------------
+    // Nothing with an empty SaveName; failures pass on.
+    void ReadObj(IKvxReader *reader);
+    void WriteObj(IKvxWriter *writer);
+    // Writes (reads) Width and Height under KeySaveName; descendants add their rows.
+    virtual void WriteChild();
+    virtual void ReadChild();
+    // The settings file ConfigFolder + SaveName; with a view that persists. A first failure
+    // is retried once on a fresh file, a second one shows one error box and keeps the old
+    // file.
+    void SaveConfig();
+    // Writes the settings file and stores it in the database; failures pass on.
+    void ExportConfig();
+    // SaveName, and the view design file's name (SaveName + "_Design", + "_" + the company's
+    // short name unless the view is a custom form).
+    QStringList getDesignFileList() const;
+    // For ReadChild and WriteChild: rows under KeySaveName.
+    void SaveInteger(const QString &name, int value);
+    void SaveBoolean(const QString &name, bool value);
+    void LoadString(const QString &name, const QString &defValue, QString &value);
+    // A stored text that is no whole number raises EConvertError.
+    int LoadInteger(const QString &name, int defValue);
+    bool LoadBoolean(const QString &name, bool defValue);
+
+    // --- Multi-document and translation -----------------------------------------------------
+    // The view's module takes the dataset's Tag and the table the view as current.
+    void ReloadModule();
     // With open documents gone: the set's main connection becomes current again and the
     // view's module takes the variables of the module the set started with.
     void ReloadMulti();
+    // Reads the captions, hints and column titles again in CurrentLanguage.
+    void GetTrad();
+    // The developer's test run over the module's views; not part of this system yet: nothing.
+    void TestViews(QObject *sender);
 
-    // IKvxDBSearchForm. The base has no edit form, grid or window of its own to show: the
-    // search forms give those.
-    TForm *EditForm() override { return nullptr; }
+    // --- Operations of the descendants ------------------------------------------------------
+    virtual void MultiCaption();
+    virtual void DisableButtons();
+    virtual void EnableButtons();
+    virtual void SetEditPos();
+    // The caption, "/" and the row's values, cut to 70 characters; "?" on any failure.
+    QString GetTextFromGrid() override;
+    virtual void AddCustomizers();
+    TModalResult ShowForm(TControl *control, int newWidth, int newHeight) override;
+    // Shows the component "BSpecial" + ind (a touch button) with the hint, kind (unless
+    // mkCustom), glyph count and click handler; nothing when there is no such button.
+    virtual void MakeSpecialBtn(int ind, const QString &aHint, const TClickProc &aClickProcedure,
+                                bool menu, TKvxButtonKind btnKind, int glyphs);
+
+    // --- IKvxDBSearchForm -------------------------------------------------------------------
     void SetDrawEvents(const TKvxDBDrawTreeIconEvent &drawTreeIcon,
                        const TKvxDBCheckNodeTypeEvent &checkNodeType,
                        const TKvxDBDrawACellEvent &drawACell) override;
@@ -117,21 +227,75 @@ public:
     void SetSearchStart(QChar value) override { FSearchStart = value; }
     qint64 SearchInitCode() const override { return FSearchInitCode; }
     void SetSearchInitCode(qint64 value) override { FSearchInitCode = value; }
-    TModalResult ShowForm(TControl *, int, int) override { return mrNone; }
-    QString GetTextFromGrid() override { return {}; }
-    TKvxDBCustomGrid *SearchGrid() const override { return nullptr; }
+    TKvxDBCustomGrid *SearchGrid() const override;
 
+    // --- State ------------------------------------------------------------------------------
+    TKvxDBNotPersistentDataSource *BaseDS() const { return FBaseDS; }
+    bool HasFocus() const { return FHasFocus; }
+    // False greys the title bar.
+    void SetHasFocus(bool value);
+    IKvxReader *CurrentReader() const { return FCurrentReader; }
+    IKvxWriter *CurrentWriter() const { return FCurrentWriter; }
+
+    QPointer<TKvxDBSearchGrid> BaseGrid;
+    QPointer<TStringGrid> BaseFilter;
     TKvxDBDrawTreeIconEvent OnDrawTreeIcon;
     TKvxDBCheckNodeTypeEvent OnCheckNodeType;
     TKvxDBDrawACellEvent OnDrawACell;
-    bool SkipSQLParams = false;
-
+    QString KeySaveName;
+    QString SaveName;
+    TGet_EDIT_MULTI On_EDIT_MULTI;
+    QPointer<TAction> Action;
+    // A failing edit form is reported as a record not yet saved and not passed on.
+    bool SkipRaise = false;
     // The set of open multi-document edit forms; it lives as long as the form.
     std::unique_ptr<TMultiFormsObj> MultiFormsObj;
+    // Held for the descendants.
+    bool Checking = false;
+    QString FilterBufInf;
+    QString FilterBufSup;
+    QString FilterFld;
+    QString FilterTxt;
+    // The control the form aligns to; AlignKeepPosition stands for "keep the position".
+    QPointer<TControl> AlignControl;
+    bool AlignKeepPosition = false;
+
+    void WndProc(TMessage &message) override;
+    void Loaded() override;
+
+protected:
+    void DoShow() override;
+    void DoClose(TCloseAction &action) override;
+    void Notification(TComponent *component, TOperation operation) override;
 
 private:
+    // DoShow's steps: the view and its position, the columns' formats, the connection.
+    void ShowViewAndPosition();
+    void FormatColumns();
+    void FollowConnection();
+    // The edit form prepared and shown modally; ShowEditForm and AddRecordWithEditForm.
+    void RunEditForm(TKvxDBEditForm *form, int helpContext);
+    // The end of both edit-form roads.
+    void EndEditForm();
+    // One attempt of SaveConfig.
+    void WriteConfigFile(const QString &fileName);
+    // The activation, focus-enter and parent-notification handling.
+    void WMActivate();
+    void CMEnter();
+    void WMParentNotify();
+    void EditFormClosed(LPARAM editFormId);
+    void ShowModuleCaption();
+    void SetCustomFormCode();
+    void HookGridEvents();
+
     QPointer<TKvxDBDataViewProps> FView;
+    QPointer<TKvxDBTable> FTable;
+    QPointer<TKvxDBEditForm> FEditForm;
+    QPointer<TKvxDBNotPersistentDataSource> FBaseDS;
+    IKvxReader *FCurrentReader = nullptr;
+    IKvxWriter *FCurrentWriter = nullptr;
     int FHiddenColl = 0;
-    QChar FSearchStart;
+    QChar FSearchStart = QChar(13);
     qint64 FSearchInitCode = -1;
+    bool FHasFocus = false;
 };

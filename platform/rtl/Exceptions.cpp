@@ -15,3 +15,8 @@ void Abort()
 {
     throw EAbort();
 }
+
+void AbstractError()
+{
+    throw EAbstractError();
+}

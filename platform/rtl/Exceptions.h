@@ -102,5 +102,17 @@ public:
     unsigned ErrorCode;
 };
 
+// A virtual operation that a class leaves to its descendants was called on a class that did
+// not supply it.
+class EAbstractError : public Exception
+{
+public:
+    explicit EAbstractError(const QString &message = QStringLiteral("Abstract Error"))
+        : Exception(message)
+    {}
+};
+
 // Raises EAbort.
 [[noreturn]] void Abort();
+// Raises EAbstractError.
+[[noreturn]] void AbstractError();

@@ -51,6 +51,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxTabCtrl32",
                                   "KvxDBGrids",
                                   "KvxDBSearchGrid",
+                                  "KvxDBSearchBaseForm",
                                   "KvxDBButtons",
                                   "KvxDBActives",
                                   "KvxListDlg",

@@ -1,0 +1,179 @@
+// The search form's edit form: made from the view description's edit class for one operation,
+// shown modally for the current record or for a new one, and freed again.
+
+#include "framework/data/KvxDBDataModule.h"
+#include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxWaitClock.h"
+#include "framework/forms/MLCtrl32.h"
+#include "framework/forms/WinOpenDlg.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
+#include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxDBSearchGrid.h"
+#include "framework/shell/KvxWindows.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Application.h"
+
+namespace {
+
+QString CtrlText(TmlText *TMLCtrl32::*text, const char *baseText)
+{
+    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString::fromUtf8(baseText);
+}
+
+int HelpContextOf(const QObject *object)
+{
+    return object->property("HelpContext").toInt();
+}
+
+} // namespace
+
+TKvxDBEditForm *TKvxDBSearchBaseForm::GetEditForm()
+{
+    if (FEditForm)
+        return FEditForm;
+    TKvxDBDataViewInfo *info = Get_Info();
+    if (!info)
+        return nullptr;
+    if (!info->EditClass())
+        WinOpenDlg::ShowMessageAndAbort(QStringLiteral("Nu pot crea editorul !"));
+    TComponent *made = info->EditClass()->Create(Application);
+    auto *form = qobject_cast<TKvxDBEditForm *>(made);
+    if (!form) {
+        delete made;
+        WinOpenDlg::ShowMessageAndAbort(QStringLiteral("Nu pot crea editorul !"));
+    }
+    FEditForm = form;
+    form->SetTag(FView ? FView->Tag() : 0);
+    form->SearchForm = this;
+    form->FOriginalCurrentView = FView.data();
+    form->SetActiveControl(form->FirstControl(false));
+    if (form->MainSource)
+        form->MainSource->SetDataSet(FTable.data());
+    return form;
+}
+
+TForm *TKvxDBSearchBaseForm::EditForm()
+{
+    return GetEditForm();
+}
+
+void TKvxDBSearchBaseForm::FreeEditForm()
+{
+    delete FEditForm.data();
+    FEditForm = nullptr;
+}
+
+void TKvxDBSearchBaseForm::RunEditForm(TKvxDBEditForm *form, int helpContext)
+{
+    TKvxDBDataViewInfo *info = Get_Info();
+    TDataSet *view = _View();
+    form->SetTag(view ? view->Tag() : 0);
+    form->SQLParamsExit = SQLParams;
+    form->SQLParamsKey = SQLParamsKey + u'.';
+    if (form->EventProxy() && info)
+        form->EventProxy()->SetStub(info->EventStub());
+    if (HelpContextOf(form) == 0)
+        form->setProperty("HelpContext", helpContext);
+    auto *module = info ? qobject_cast<TKvxDBModule *>(info->Owner()) : nullptr;
+    if (module)
+        module->Reset_TblExtensions();
+    form->Module = module;
+    form->ShowModal();
+}
+
+void TKvxDBSearchBaseForm::EndEditForm()
+{
+    if (FTable)
+        FTable->Close();
+    EnableButtons();
+    FreeEditForm();
+    WinOpenDlg::RestoreDefaultCursor();
+    HideClock();
+}
+
+void TKvxDBSearchBaseForm::ShowEditForm(int helpContext)
+{
+    std::exception_ptr failure;
+    try {
+        TKvxDBDataViewInfo *info = Get_Info();
+        if (BaseGrid)
+            BaseGrid->SetSearchText(QString());
+        if (info && info->Owner() && _View())
+            info->Owner()->SetTag(_View()->Tag());
+        WinOpenDlg::SetSQLWaitCursor();
+        if (FTable) {
+            FTable->SetCurrentView(FView.data());
+            FTable->Open();
+        }
+        DisableButtons();
+        SetEditPos();
+        if (TKvxDBEditForm *form = GetEditForm()) {
+            RunEditForm(form, helpContext);
+            if (g_AppClosing)
+                Close();
+            else if (info && info->Detailed() && KvxDBSearchBaseForm::AfterDetailEdit)
+                KvxDBSearchBaseForm::AfterDetailEdit();
+        }
+    } catch (const EAbort &) {
+        // A silent abort (no edit class) says nothing more.
+        failure = std::current_exception();
+    } catch (...) {
+        failure = std::current_exception();
+        if (SkipRaise) {
+            WinOpenDlg::ErrorMessage(CtrlText(&TMLCtrl32::mlInregistrareaIncaNuEsteSalvata,
+                                              "Inregistrarea inca nu este salvata !"));
+            failure = nullptr;
+        } else {
+            WinOpenDlg::ErrorMessage(
+                CtrlText(&TMLCtrl32::mlNuPotAfisaFormaDeEditare, "Nu pot afisa forma de editare!"));
+        }
+    }
+    EndEditForm();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+qint64 TKvxDBSearchBaseForm::AddRecordWithEditForm(int helpContext)
+{
+    qint64 code = 0;
+    bool viewSet = false;
+    std::exception_ptr failure;
+    try {
+        TKvxDBDataViewInfo *info = Get_Info();
+        if (BaseGrid)
+            BaseGrid->SetSearchText(QString());
+        if (info && info->Owner() && _View())
+            info->Owner()->SetTag(_View()->Tag());
+        WinOpenDlg::SetSQLWaitCursor();
+        if (FTable) {
+            FTable->SetCurrentView(FView.data());
+            viewSet = true;
+            FTable->NetAppend();
+        }
+        DisableButtons();
+        SetEditPos();
+        if (TKvxDBEditForm *form = GetEditForm()) {
+            RunEditForm(form, helpContext);
+            // Codes are 64-bit: the whole value, never its low half.
+            if (FTable && FTable->FieldCount() > 0 && !FTable->Fields()[0]->IsNull())
+                code = FTable->Fields()[0]->AsLargeInt();
+            if (info && info->AfterRecordAdded)
+                info->AfterRecordAdded(info);
+        }
+    } catch (const std::exception &error) {
+        failure = std::current_exception();
+        if (!dynamic_cast<const EAbort *>(&error)) {
+            const auto *known = dynamic_cast<const Exception *>(&error);
+            WinOpenDlg::ErrorMessage(QStringLiteral("Cannot edit record!\r\r") +
+                                     (known ? known->Message() : QString::fromUtf8(error.what())));
+        }
+        if (viewSet && FTable)
+            FTable->NetCancel();
+    }
+    EndEditForm();
+    SetFocus();
+    if (failure)
+        std::rethrow_exception(failure);
+    return code;
+}
