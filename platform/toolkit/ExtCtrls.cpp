@@ -1,8 +1,10 @@
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/TimerClock.h"
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
 #include <vector>
@@ -128,4 +130,16 @@ void AdvanceTimerClock(qint64 ms)
         next->Tick();
     }
     clock.Now = end;
+}
+
+qint64 TimerClockNow()
+{
+    if (Clock().On)
+        return Clock().Now;
+    static QElapsedTimer elapsed = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return elapsed.elapsed();
 }

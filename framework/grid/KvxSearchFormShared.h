@@ -1,0 +1,126 @@
+#pragma once
+// What the plain search form (TKvxSForm) and the extended browse form (TKvxSFormExt) do the
+// same way, over the parts both have: the grid, the filter row above it, the label line that
+// reports the filter and the base form. The filter line and its texts, the filter-row modes and
+// colours, deleting the current record, the supplementary columns, the find buttons, the column
+// menus, the on-screen keyboard, the settings key and save name live here once; each form calls
+// them from its own handlers and keeps only what differs.
+//
+// Also here: the process-wide switches both forms read. Nothing in this system sets them.
+
+#include "platform/toolkit/Graphics.h"
+
+#include <QString>
+#include <functional>
+
+class TDataSet;
+class TForm;
+class TKvxDBCustomGrid;
+class TKvxDBDataViewInfo;
+class TKvxDBSearchBaseForm;
+class TKvxDBSearchGrid;
+class TKvxStringGrid;
+class TLabel;
+class TWinControl;
+
+// Show all rows at the first showing of a single-document view that allows an empty filter.
+inline bool g_ShowAll = false;
+// Keep the information panel open across filtering and closing.
+inline bool g_KeepInfo = false;
+// Show the developer's view-test button (and the browse form's tester panel).
+inline bool g_ViewTest = false;
+// The browse form's tester panel starts in QA mode.
+inline bool g_QAMode = false;
+// Set by the search form after the extra-columns designer changed its view: the view's search
+// form is to be built and shown again.
+inline bool g_ReopenSearch = false;
+// Stops a running select all between two rows; select all clears it when it starts.
+inline bool g_StopSelect = false;
+
+namespace KvxSearchFormShared {
+
+// The filter row's colours: local filtering of the loaded rows, and the plain form's SQL mode.
+constexpr TColor LocalFilterColor = 0xDEF2F8;
+constexpr TColor SQLFilterColor = 0xD0CDB3;
+
+// The parts of a search or browse form the shared steps work on (not owned).
+struct TSearchFormParts
+{
+    TKvxDBSearchBaseForm *Form = nullptr;
+    TKvxDBSearchGrid *Grid = nullptr;
+    TKvxStringGrid *Filter = nullptr;
+    TLabel *LAll = nullptr;
+};
+
+// --- The filter line -------------------------------------------------------------------------
+// "o linie" for one row, else "<rows> linii".
+QString CountText(int rows);
+// "Filtru : " + the count text of the data set's rows (0 rows without a data set).
+QString FilterLine(TDataSet *dataSet);
+// LAll := the filter line of the grid's data set + the grid's FilterCaption.
+void ShowFilterLine(const TSearchFormParts &parts);
+
+// --- Filter-row modes and colours --------------------------------------------------------------
+// The filter row's colour and fixed colour.
+void SetFilterColor(TKvxStringGrid *filter, TColor color);
+// The current filter column becomes 1 when it lies outside 1 .. the column count.
+void ValidFilterColumn(const TSearchFormParts &parts);
+// Local filtering on: the filter row coloured LocalFilterColor, enabled, its current column
+// valid, its editor on and, with focus, focused.
+void EnterFilterMode(const TSearchFormParts &parts, bool focus);
+// Local filtering off: the data set's local filter off, the filter row enabled when the view is
+// SQL-filtered, coloured enabledColor then (cl3 otherwise), and, with focus, the grid focused.
+void LeaveFilterMode(const TSearchFormParts &parts, TColor enabledColor, bool focus);
+// A grid column moved: the filter columns follow the grid's and the filter cells are emptied.
+void GridColumnMoved(const TSearchFormParts &parts);
+
+// --- Deleting ----------------------------------------------------------------------------------
+// Asks, then deletes the view's current record through its table; answers whether it did. A
+// silent abort is swallowed; any other failure is shown ("Inregistrarea nu poate fi stearsa !")
+// and raised again. In every case the table is closed, the form's buttons refreshed, its edit
+// form freed and the cursor restored.
+bool GridDeleteCurrentRecord(TKvxDBSearchBaseForm *form);
+
+// --- Supplementary columns -----------------------------------------------------------------
+// Adds a read-only column for each supplementary column of the description that the grid does
+// not show yet (KvxSearchColumns reads the texts).
+void AddSupplementaryColumns(TKvxDBCustomGrid *grid, TKvxDBDataViewInfo *info);
+
+// --- Find buttons and column menus -----------------------------------------------------------
+void FindTextClick(TKvxDBCustomGrid *grid);
+void FindNextClick(TKvxDBCustomGrid *grid);
+// "Vizibilitate coloane": the grid's column dialog unless the right "CONFIGVIEW" is refused.
+void ColumnVisibilityClick(TKvxDBCustomGrid *grid);
+// "Import configurari": the grid's layout import.
+void ImportLayoutClick(TKvxDBCustomGrid *grid);
+
+// --- On-screen keyboard ------------------------------------------------------------------------
+// The data-set keyboard over a form: the start focus (0 grid, 1 filter row), the letters of the
+// actions it offers ("A" add, "D" details), the filter row and the grid. Answers 1 choose, 6 add,
+// 14 details, anything else close. The keyboard installs it; until then it answers Cancel (2).
+struct TTouchKeysRequest
+{
+    TForm *Form = nullptr;
+    int Start = 0;
+    QString Letters;
+    TWinControl *Filter = nullptr;
+    TWinControl *Grid = nullptr;
+};
+inline std::function<int(const TTouchKeysRequest &request)> AlphaKeysExecuteDBHook;
+int AlphaKeysExecuteDB(const TTouchKeysRequest &request);
+// Whether the keyboard is showing now (it opens once at a time); the keyboard installs it.
+inline std::function<bool()> AlphaKeysShowingHook;
+
+// --- Settings key and save name ----------------------------------------------------------
+// Module name + "_" + view name, + "_" + the current company's short name for a custom form.
+QString FormSaveName(TKvxDBDataViewInfo *info);
+// The settings file of a save name: the configuration folder + the name.
+QString SettingsFileName(const QString &saveName);
+// Names the form, its grid and the description (SaveName), reads the view design file and then
+// the form's settings (the base form's ReadObj). With propagate a reading failure goes on to the
+// caller; without it, it is swallowed.
+void ReadFormSettings(const TSearchFormParts &parts, TKvxDBDataViewInfo *info, bool propagate);
+// Deletes the settings file of the save name (Reset configurari); nothing when none exists.
+void DeleteSettingsFile(const QString &saveName);
+
+} // namespace KvxSearchFormShared
