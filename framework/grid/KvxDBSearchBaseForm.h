@@ -273,7 +273,10 @@ private:
     void ShowViewAndPosition();
     void FormatColumns();
     void FollowConnection();
-    // The edit form prepared and shown modally; ShowEditForm and AddRecordWithEditForm.
+    // The first steps of ShowEditForm and AddRecordWithEditForm: the view becomes the table's
+    // current view, tableStep readies the table, the buttons are disabled; the edit form.
+    TKvxDBEditForm *BeginEditForm(const std::function<void(TKvxDBTable &table)> &tableStep);
+    // The edit form prepared and shown modally.
     void RunEditForm(TKvxDBEditForm *form, int helpContext);
     // The end of both edit-form roads.
     void EndEditForm();

@@ -64,6 +64,24 @@ void TKvxDBSearchBaseForm::FreeEditForm()
     FEditForm = nullptr;
 }
 
+TKvxDBEditForm *
+TKvxDBSearchBaseForm::BeginEditForm(const std::function<void(TKvxDBTable &table)> &tableStep)
+{
+    TKvxDBDataViewInfo *info = Get_Info();
+    if (BaseGrid)
+        BaseGrid->SetSearchText(QString());
+    if (info && info->Owner() && _View())
+        info->Owner()->SetTag(_View()->Tag());
+    WinOpenDlg::SetSQLWaitCursor();
+    if (FTable) {
+        FTable->SetCurrentView(FView.data());
+        tableStep(*FTable);
+    }
+    DisableButtons();
+    SetEditPos();
+    return GetEditForm();
+}
+
 void TKvxDBSearchBaseForm::RunEditForm(TKvxDBEditForm *form, int helpContext)
 {
     TKvxDBDataViewInfo *info = Get_Info();
@@ -97,18 +115,7 @@ void TKvxDBSearchBaseForm::ShowEditForm(int helpContext)
     std::exception_ptr failure;
     try {
         TKvxDBDataViewInfo *info = Get_Info();
-        if (BaseGrid)
-            BaseGrid->SetSearchText(QString());
-        if (info && info->Owner() && _View())
-            info->Owner()->SetTag(_View()->Tag());
-        WinOpenDlg::SetSQLWaitCursor();
-        if (FTable) {
-            FTable->SetCurrentView(FView.data());
-            FTable->Open();
-        }
-        DisableButtons();
-        SetEditPos();
-        if (TKvxDBEditForm *form = GetEditForm()) {
+        if (TKvxDBEditForm *form = BeginEditForm([](TKvxDBTable &table) { table.Open(); })) {
             RunEditForm(form, helpContext);
             if (g_AppClosing)
                 Close();
@@ -141,19 +148,11 @@ qint64 TKvxDBSearchBaseForm::AddRecordWithEditForm(int helpContext)
     std::exception_ptr failure;
     try {
         TKvxDBDataViewInfo *info = Get_Info();
-        if (BaseGrid)
-            BaseGrid->SetSearchText(QString());
-        if (info && info->Owner() && _View())
-            info->Owner()->SetTag(_View()->Tag());
-        WinOpenDlg::SetSQLWaitCursor();
-        if (FTable) {
-            FTable->SetCurrentView(FView.data());
+        TKvxDBEditForm *form = BeginEditForm([&viewSet](TKvxDBTable &table) {
             viewSet = true;
-            FTable->NetAppend();
-        }
-        DisableButtons();
-        SetEditPos();
-        if (TKvxDBEditForm *form = GetEditForm()) {
+            table.NetAppend();
+        });
+        if (form) {
             RunEditForm(form, helpContext);
             // Codes are 64-bit: the whole value, never its low half.
             if (FTable && FTable->FieldCount() > 0 && !FTable->Fields()[0]->IsNull())

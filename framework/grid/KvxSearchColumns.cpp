@@ -1,5 +1,7 @@
 #include "framework/grid/KvxSearchColumns.h"
 
+#include <QStringList>
+
 namespace KvxSearchColumns {
 
 namespace {

@@ -65,7 +65,7 @@ class TKvxSForm : public TKvxDBSearchBaseForm
     Q_PROPERTY(bool ForceAddRecord MEMBER ForceAddRecord)
     Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
 public:
-    explicit TKvxSForm(TComponent *owner);
+    Q_INVOKABLE explicit TKvxSForm(TComponent *owner);
     ~TKvxSForm() override;
 
     // --- Components (owned by the form) ----------------------------------------------------
@@ -180,14 +180,14 @@ public:
     // --- Overrides of the base form --------------------------------------------------------
     TModalResult ShowForm(TControl *control, int newWidth, int newHeight) override;
     TKvxDBCustomGrid *SearchGrid() const override;
-    virtual void AddCustomizers();
+    void AddCustomizers() override;
     void BlockControls() override;
-    virtual void WriteChild();
-    virtual void ReadChild();
-    virtual void MultiCaption();
-    virtual void DisableButtons() {}
-    virtual void EnableButtons();
-    virtual void SetEditPos();
+    void WriteChild() override;
+    void ReadChild() override;
+    void MultiCaption() override;
+    void DisableButtons() override {}
+    void EnableButtons() override;
+    void SetEditPos() override;
 
     // --- New virtual operations, in slot order ------------------------------------------------
     virtual void EditMulti(int helpContext);

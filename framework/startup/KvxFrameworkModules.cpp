@@ -47,6 +47,8 @@
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/grid/KvxSearchForm.h"
+#include "framework/grid/KvxSearchFormExt.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/AutoClose.h"
 #include "framework/shell/KvxActionMainMenu.h"
@@ -101,6 +103,9 @@ void AddKvxFrameworkModules()
         // The edit forms reach their search form through these hooks.
         {QStringLiteral("KvxDBSearchBaseForm"), KvxDBSearchBaseForm::Initialize,
          KvxDBSearchBaseForm::Finalize},
+        {QStringLiteral("KvxSearchForm"), KvxSearchFormInit, {}},
+        // The browse form, and the search-form factory of both kinds.
+        {QStringLiteral("KvxSearchFormExt"), KvxSearchFormExtInit, {}},
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
         // The data-aware input controls of the edit forms.
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},

@@ -52,6 +52,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBGrids",
                                   "KvxDBSearchGrid",
                                   "KvxDBSearchBaseForm",
+                                  "KvxSearchForm",
+                                  "KvxSearchFormExt",
                                   "KvxDBButtons",
                                   "KvxDBActives",
                                   "KvxListDlg",
@@ -101,6 +103,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
         EXPECT_NE(GetClass(QLatin1String(formClass)), nullptr) << formClass;
     EXPECT_NE(GetClass(QStringLiteral("TKvxTitleBar")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TKvxDBSearchGrid")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxSForm")), nullptr);
+    EXPECT_NE(GetClass(QStringLiteral("TKvxSFormExt")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TFrmSmartComp")), nullptr);
     for (const char *labelClass : {"TKvxActiveLabel", "TKvxFmtLabel"})
         EXPECT_NE(GetClass(QLatin1String(labelClass)), nullptr) << labelClass;

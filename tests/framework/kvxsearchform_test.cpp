@@ -1,0 +1,496 @@
+// The plain search form over views of the PostgreSQL test database (fixture 067: 150 rows with
+// codes from 2^32 + 1), shown modally through the scripted runner: the empty SQL filter, the
+// all-records start, select all, the information panel's delayed refresh on the manual timer
+// clock, the reset of the settings, and the placing of the form on fixed screen metrics. The
+// supplementary columns' texts are read without a grid.
+
+#include "framework/grid/KvxSearchForm.h"
+
+#include "KvxConnectionFixture.h"
+#include "KvxScriptedBoxes.h"
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxFmtLabel.h"
+#include "framework/data/KvxDBDataModule.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/KvxDBColumns.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
+#include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxDBSearchGrid.h"
+#include "framework/grid/KvxSearchColumns.h"
+#include "framework/grid/KvxSearchFormShared.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/db/SqlQuery.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Screen.h"
+#include "tests/support/qt_printers.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr qint64 kFirstCode = 4294967297; // 2^32 + 1
+
+// --- Supplementary columns: the texts alone -------------------------------------------------
+
+TEST(KvxSearchColumnsTest, SplitsEachItemAtItsLastAsAndTakesCaptionsFromTheDisplayList)
+{
+    using KvxSearchColumns::ParseSuplimColumns;
+    const auto columns =
+        ParseSuplimColumns(QStringLiteral("\r\n  cast(x as numeric) as TOTAL/*lc*/, y as NR\r\n"),
+                           QStringLiteral("<TOTAL Suma totala TOTAL>"));
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].Alias, QStringLiteral("TOTAL"));
+    EXPECT_EQ(columns[0].Caption, QStringLiteral("Suma totala"));
+    // No display entry: the alias is the caption.
+    EXPECT_EQ(columns[1].Alias, QStringLiteral("NR"));
+    EXPECT_EQ(columns[1].Caption, QStringLiteral("NR"));
+    EXPECT_EQ(KvxSearchColumns::ColumnTitle(QStringLiteral("SUMA Totala")),
+              QStringLiteral("Suma totala"));
+}
+
+TEST(KvxSearchColumnsTest, AnItemWithoutAnAliasStopsTheItemsAfterIt)
+{
+    const auto columns = KvxSearchColumns::ParseSuplimColumns(
+        QStringLiteral("a as A1/*lc*/,b/*lc*/,c as C1"), QString());
+    ASSERT_EQ(columns.size(), 1u);
+    EXPECT_EQ(columns[0].Alias, QStringLiteral("A1"));
+    EXPECT_TRUE(KvxSearchColumns::ParseSuplimColumns(QStringLiteral("  \r\n "), QString()).empty());
+    // A display list without the closing mark leaves the alias as caption and the list whole.
+    QString display = QStringLiteral("<X Fara sfarsit");
+    EXPECT_EQ(KvxSearchColumns::ColumnDisplayCaption(display, QStringLiteral("X")),
+              QStringLiteral("X"));
+    EXPECT_EQ(display, QStringLiteral("<X Fara sfarsit"));
+}
+
+// --- The form on the test server --------------------------------------------------------------
+
+class KvxSearchFormPgTest : public KvxPgConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxPgConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        Conn = NewConnection(QStringLiteral("FIRMA1"));
+        KvxMent32Global::g_CurrentConnection = Conn.get();
+        ASSERT_TRUE(Settings.isValid());
+        SavedConfigFolder = ConfigFolder;
+        ConfigFolder = Settings.path() + u'/';
+        g_UseRights = false;
+        Boxes = std::make_unique<TKvxScriptedBoxes>();
+        Module = std::make_unique<TKvxDBModule>(nullptr);
+        Module->SetName(QStringLiteral("DMSForm"));
+        Module->SetSQLConnection(Conn.get());
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        OwnedView.reset();
+        Boxes.reset();
+        Module.reset();
+        ConfigFolder = SavedConfigFolder;
+        g_UseRights = true;
+        SetManualTimerClock(false);
+        Screen->SetMetrics(std::nullopt);
+        Conn.reset();
+        KvxPgConnectionTest::TearDown();
+    }
+
+    // A view of the 150 rows; SQL-filtered views open with no rows.
+    void MakeView(bool sqlFiltered,
+                  const QString &sql = QStringLiteral("SELECT * FROM firma1.sform150 ORDER BY cod"),
+                  const std::function<void()> &configure = {})
+    {
+        Info = new TKvxDBDataViewInfo(Module.get());
+        Info->SetName(QStringLiteral("Randuri"));
+        Info->SetCaption(QStringLiteral("Randuri"));
+        Info->SetViewMode(vmQuery);
+        Info->SetSQLFiltered(sqlFiltered);
+        Info->SetSQLText(sql);
+        Info->SetEditMode(TKvxDBEditMode(eoView));
+        Info->AddColumn(QStringLiteral("COD"), QStringLiteral("Cod"), 90);
+        Info->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 160);
+        if (configure)
+            configure();
+        OwnedView.reset(Info->GetView(1));
+        ASSERT_NE(OwnedView, nullptr);
+        Props = GetDataViewProps(OwnedView.get());
+        ASSERT_NE(Props, nullptr);
+        Form.reset(TForm::Create<TKvxSForm>(nullptr));
+        Form->SetView(Props);
+    }
+
+    TDataSet *Rows() const { return OwnedView.get(); }
+    int RowCount() const { return Rows()->Active() ? Rows()->RecordCount() : 0; }
+
+    // Shows the form; check runs while it is up, then it closes with Cancel.
+    TModalResult ShowAnd(std::function<void(TKvxSForm &)> check, TControl *control = nullptr)
+    {
+        Boxes->Runner->Answer([check](TCustomForm &form) {
+            auto &search = static_cast<TKvxSForm &>(form);
+            check(search);
+            if (form.ModalResult() == mrNone)
+                form.SetModalResult(mrCancel);
+        });
+        return Form->ShowForm(control, 600, 400);
+    }
+
+    QTemporaryDir Settings;
+    QString SavedConfigFolder;
+    std::unique_ptr<TKvxSQLConnection> Conn;
+    std::unique_ptr<TKvxScriptedBoxes> Boxes;
+    std::unique_ptr<TKvxDBModule> Module;
+    TKvxDBDataViewInfo *Info = nullptr;
+    std::unique_ptr<TDataSet> OwnedView;
+    TKvxDBDataViewProps *Props = nullptr;
+    std::unique_ptr<TKvxSForm> Form;
+};
+
+// In multi-document mode Details hands the set's handler the current record's code read through
+// the view's table, and Add gives back the code the handler made: both beyond 32 bits.
+TEST_F(KvxSearchFormPgTest, EditMultiAndAddMultiCarry64BitCodes)
+{
+    TSQLQuery temps(nullptr);
+    temps.SetConnection(Conn.get());
+    temps.SQL()->SetText(QStringLiteral("CALL firma1.create_nview64_temps()"));
+    temps.ExecSQL();
+    auto master = std::make_unique<TKvxDBMasterTable>(nullptr);
+    master->SetConnection(Conn.get());
+    master->SetTableName(QStringLiteral("TMP_NVIEW64"));
+    MakeView(false, QStringLiteral("SELECT * FROM firma1.nview64 ORDER BY cod"), [&] {
+        Info->Package = QStringLiteral("PKG_NVIEW64");
+        Info->SetTable(master.get());
+        Info->SingleDocument = false;
+    });
+    QList<qint64> handed;
+    QList<qint64> types;
+    Form->On_EDIT_MULTI = [&](QObject *, qint64 &code, qint64 type) {
+        handed << code;
+        types << type;
+        if (code == 0)
+            code = 8589934593; // 2^33 + 1, as a new document would get
+        return true;
+    };
+    ShowAnd([&](TKvxSForm &form) {
+        ASSERT_NE(form.MultiFormsObj, nullptr);
+        EXPECT_TRUE(form.Toolbar->Visible());
+        ASSERT_TRUE(Rows()->Locate(QStringLiteral("COD"), QVariant::fromValue(qint64(4294967303))));
+        form.EditMulti(0);
+        EXPECT_EQ(form.AddMulti(0), 8589934593);
+    });
+    EXPECT_EQ(handed, (QList<qint64>{4294967303, 0}));
+    EXPECT_EQ(types, (QList<qint64>{1, 1})) << "the module's Tag, which the view set";
+    Form.reset();
+    OwnedView.reset();
+}
+
+// An empty filter row on a view that needs a condition reads nothing: "1=0", no rows, the
+// count says so and the notice shows at the filter button. Allowed, the same row reads all.
+TEST_F(KvxSearchFormPgTest, AnEmptyFilterWithoutFiltruVidShowsNoRowsAndTheNotice)
+{
+    MakeView(true);
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        Info->FiltruVid = allowed;
+        ShowAnd([&](TKvxSForm &form) {
+            EXPECT_TRUE(form.BFilter->Visible());
+            EXPECT_FALSE(form.Grid->UseFilter());
+            form.GFilter->OnDblClick(form.GFilter);
+            if (allowed) {
+                EXPECT_EQ(Props->SQLFilterText(), QString());
+                EXPECT_EQ(RowCount(), 150);
+                EXPECT_EQ(form.LAll->Caption(), QStringLiteral("Filtru : 150 linii"));
+            } else {
+                EXPECT_EQ(Props->SQLFilterText(), QStringLiteral("1=0"));
+                EXPECT_EQ(RowCount(), 0);
+                EXPECT_EQ(form.LAll->Caption(), QStringLiteral("Filtru : 0 linii"));
+                ASSERT_TRUE(TimedMessageForm);
+                const QPoint corner = form.BFilter->ClientOrigin() +
+                                      QPoint(form.BFilter->Width() + 1, form.BFilter->Height() + 1);
+                EXPECT_EQ(TimedMessageForm->BoundsRect().topLeft(), corner);
+                delete TimedMessageForm.data();
+            }
+        });
+    }
+}
+
+// ForteazaToate on a view with no rows at the first showing applies the filter at once.
+TEST_F(KvxSearchFormPgTest, ForteazaToateReadsAllRowsAtTheFirstShowing)
+{
+    MakeView(true);
+    Info->FiltruVid = true;
+    Info->ForteazaToate = true;
+    ShowAnd([&](TKvxSForm &form) {
+        EXPECT_EQ(RowCount(), 150);
+        EXPECT_EQ(form.LAll->Caption(), QStringLiteral("Filtru : 150 linii"));
+    });
+}
+
+// The grid gains a read-only column per supplementary column it lacks, formatted by its field;
+// the second column has no display entry and is titled by its alias.
+TEST_F(KvxSearchFormPgTest, SupplementaryColumnsAreAddedWithTheirFieldsFormats)
+{
+    MakeView(false, QStringLiteral("SELECT cod, denumire, cantitate AS cant, bucati AS buc, "
+                                   "data AS zi FROM firma1.sform150 ORDER BY cod"));
+    Info->SuplimCols = QStringLiteral("s.cantitate as CANT/*lc*/,s.bucati as BUC/*lc*/,"
+                                      "cast(s.data as date) as ZI/*lc*/,s.denumire");
+    Info->SuplimColsDisplay = QStringLiteral("<CANT CANTITATE tOTALA CANT> <ZI Data ZI>");
+    Info->SetPersistanceEnabled(true);
+    ShowAnd([&](TKvxSForm &form) {
+        struct TExpected
+        {
+            const char *Field;
+            const char *Title;
+            TAlignment Alignment;
+            int DataType;
+            const char *Format;
+        };
+        const TExpected expected[] = {
+            {"CANT", "Cantitate totala", taRightJustify, 1, "#,##0.###"},
+            {"BUC", "Buc", taRightJustify, 1, "###0"},
+            {"ZI", "Data", taLeftJustify, 2, ""},
+        };
+        for (const TExpected &e : expected) {
+            SCOPED_TRACE(e.Field);
+            TKvxDBColumn *column = form.Grid->GetColumnByFieldName(QLatin1String(e.Field));
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(column->Title()->Caption(), QLatin1String(e.Title));
+            EXPECT_EQ(column->Alignment(), e.Alignment);
+            EXPECT_EQ(column->DataType, e.DataType);
+            EXPECT_EQ(column->DisplayFormat(), QLatin1String(e.Format));
+            EXPECT_TRUE(column->ReadOnly());
+            EXPECT_EQ(column->Width(), 50);
+        }
+        EXPECT_EQ(Rows()->FieldByName(QStringLiteral("ZI"))->EditMask(),
+                  QStringLiteral("99.99.9999"));
+        EXPECT_EQ(form.Grid->Columns()->Count(), 5) << "the item without alias adds nothing";
+    });
+}
+
+// Select all chooses every row with a positive code (64-bit), asking once up to 100 rows and a
+// second time above; the second question counts the data set's rows.
+TEST_F(KvxSearchFormPgTest, SelectAllAsksTwiceAbove100RowsAndChoosesEveryCode)
+{
+    struct TCase
+    {
+        QString Sql;
+        int Rows;
+        int Questions;
+    };
+    const TCase cases[] = {
+        {QStringLiteral("SELECT * FROM firma1.sform150 ORDER BY cod"), 150, 2},
+        {QStringLiteral("SELECT * FROM firma1.sform150 WHERE cod <= 4294967396 ORDER BY cod"), 100,
+         1},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Rows);
+        Form.reset();
+        OwnedView.reset();
+        MakeView(false, c.Sql);
+        Info->setProperty("UseSelectAll", true);
+        Props->SetMultiSelect(true);
+        QList<qint64> chosen;
+        Props->OnChoose = [&](QChar &, TDataSet *dataSet, bool &) {
+            chosen << dataSet->Fields()[0]->AsLargeInt();
+        };
+        Boxes->Shown.clear();
+        TModalResult result = mrNone;
+        ShowAnd([&](TKvxSForm &form) {
+            EXPECT_TRUE(form.BSelectAll->Visible());
+            for (int i = 0; i < c.Questions; ++i)
+                Boxes->Answer(mrYes);
+            form.SelectAll();
+            result = form.ModalResult();
+        });
+        ASSERT_EQ(Boxes->Shown.size(), size_t(c.Questions));
+        EXPECT_EQ(Boxes->Shown[0].Caption,
+                  QStringLiteral("Inregistrari: ") + QString::number(c.Rows));
+        if (c.Questions == 2)
+            EXPECT_EQ(Boxes->Shown[1].Text,
+                      QStringLiteral("Sunt 150 inregistrari. Sigur ai nevoie de toate ?"));
+        ASSERT_EQ(chosen.size(), c.Rows);
+        EXPECT_EQ(chosen.front(), kFirstCode);
+        EXPECT_EQ(chosen.back(), kFirstCode + c.Rows - 1);
+        EXPECT_EQ(result, mrCancel) << "the form closes once all are chosen";
+        EXPECT_FALSE(Info->InSelectAll);
+    }
+}
+
+// With rows selected, select all locates each selected code (beyond 32 bits) and chooses it; a
+// No to the first question chooses nothing.
+TEST_F(KvxSearchFormPgTest, SelectAllChoosesTheSelectedCodes)
+{
+    MakeView(false);
+    Info->setProperty("UseSelectAll", true);
+    Props->SetMultiSelect(true);
+    QList<qint64> chosen;
+    Props->OnChoose = [&](QChar &, TDataSet *dataSet, bool &) {
+        chosen << dataSet->Fields()[0]->AsLargeInt();
+    };
+    ShowAnd([&](TKvxSForm &form) {
+        form.Grid->SetMultiSelectField(0);
+        for (const qint64 code : {kFirstCode + 40, kFirstCode + 2}) {
+            ASSERT_TRUE(Rows()->Locate(QStringLiteral("COD"), QVariant::fromValue(code)));
+            form.Grid->AddRowSelected(form.Grid->DataSource());
+        }
+        Boxes->Answer(mrNo);
+        form.SelectAll();
+        EXPECT_TRUE(chosen.isEmpty());
+        Boxes->Answer(mrYes);
+        form.SelectAll();
+    });
+    EXPECT_EQ(chosen, (QList<qint64>{kFirstCode + 40, kFirstCode + 2}));
+    EXPECT_EQ(Boxes->Shown.back().Caption, QStringLiteral("Inregistrari: 2"));
+}
+
+// Scrolling through rows with the panel open calls OnInfo once, 250 to 750 ms after the last
+// move.
+TEST_F(KvxSearchFormPgTest, TheInformationPanelRefreshesOnceTheRowsStandStill)
+{
+    SetManualTimerClock(true);
+    MakeView(false);
+    Info->setProperty("UseInfo", true);
+    qint64 now = 0;
+    QList<qint64> calls;
+    Info->OnInfo = [&](TDataSet *, TCustomRichEdit *, TDateTime, bool, bool, bool, bool, int, int) {
+        calls << now;
+    };
+    ShowAnd([&](TKvxSForm &form) {
+        form.SpeedB->Click();
+        ASSERT_TRUE(form.PInfo->Visible());
+        ASSERT_EQ(calls.size(), 1) << "opening the panel fills it at once";
+        calls.clear();
+        auto advance = [&](qint64 ms) {
+            for (qint64 i = 0; i < ms; i += 10) {
+                AdvanceTimerClock(10);
+                now += 10;
+            }
+        };
+        for (int i = 0; i < 8; ++i) {
+            Rows()->Next();
+            advance(120);
+        }
+        const qint64 lastMove = now - 120;
+        advance(2000);
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_GE(calls[0] - lastMove, 250);
+        EXPECT_LE(calls[0] - lastMove, 750);
+    });
+}
+
+// Reset configurari closes the form and deletes its settings file, so the designed size comes
+// back at the next showing.
+TEST_F(KvxSearchFormPgTest, ResetConfigurationDeletesTheSettingsFile)
+{
+    MakeView(false);
+    const QString file = Settings.path() + QStringLiteral("/DMSForm_Randuri");
+    ShowAnd([&](TKvxSForm &form) { form.SetWidth(700); });
+    ASSERT_TRUE(QFile::exists(file));
+    ShowAnd([&](TKvxSForm &form) {
+        EXPECT_EQ(form.Width(), 700) << "the size was read back";
+        for (int i = 0; i < form.PopupMenu1->Items()->Count(); ++i)
+            if (form.PopupMenu1->Items()->Items(i)->Caption() ==
+                QStringLiteral("Reset configurari"))
+                form.PopupMenu1->Items()->Items(i)->Click();
+    });
+    EXPECT_FALSE(QFile::exists(file));
+    ShowAnd([&](TKvxSForm &form) { EXPECT_EQ(form.Width(), 600); });
+}
+
+// --- Placing on fixed screen metrics ----------------------------------------------------------
+
+class KvxSearchFormPlaceTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Screen->SetMetrics(TScreenMetrics{1024, 768, QRect(0, 0, 1024, 740), 96});
+        Host.reset(TForm::Create<TForm>(nullptr));
+        Host->SetBounds(0, 0, 1024, 768);
+        Anchor = new TPanel(Host.get());
+        Anchor->SetParent(Host.get());
+        Form.reset(TForm::Create<TKvxSForm>(nullptr));
+        Form->SetView(&Props);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Host.reset();
+        Screen->SetMetrics(std::nullopt);
+    }
+
+    QRect Place(const QRect &anchor, const QSize &size, TControl *control)
+    {
+        Anchor->SetBounds(anchor.x(), anchor.y(), anchor.width(), anchor.height());
+        Form->SetBounds(10, 20, size.width(), size.height());
+        Form->AlignControl = control;
+        Form->AlignKeepPosition = false;
+        Form->PositionForm();
+        return Form->BoundsRect();
+    }
+
+    std::unique_ptr<TForm> Host;
+    TPanel *Anchor = nullptr;
+    TKvxDBDataViewProps Props{nullptr};
+    std::unique_ptr<TKvxSForm> Form;
+};
+
+TEST_F(KvxSearchFormPlaceTest, PlacesTheFormAtItsControlWithinTheScreen)
+{
+    const QPoint origin = Host->ClientOrigin();
+    struct TCase
+    {
+        const char *Name;
+        QRect Anchor;
+        QSize Size;
+        QRect Expected; // relative to the host's client origin where a control is used
+    };
+    // Bottom limit 768 - 28 = 740, right limit 1024 - 5 = 1019.
+    const TCase cases[] = {
+        {"below the control", QRect(100, 100, 80, 20), QSize(300, 200), QRect(100, 120, 300, 200)},
+        {"above when below has no room", QRect(100, 600, 80, 20), QSize(300, 200),
+         QRect(100, 400, 300, 200)},
+        {"right-aligned when the right has no room", QRect(900, 100, 80, 20), QSize(300, 200),
+         QRect(680, 120, 300, 200)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QRect placed = Place(c.Anchor, c.Size, Anchor);
+        EXPECT_EQ(placed, c.Expected.translated(origin));
+    }
+    // Neither above nor below: the larger space, cut to it.
+    const QRect tall = Place(QRect(100, 300, 80, 20), QSize(300, 700), Anchor);
+    const int y = origin.y() + 300;
+    if (y >= 740 - (y + 20))
+        EXPECT_EQ(tall, QRect(origin.x() + 100, 0, 300, y));
+    else
+        EXPECT_EQ(tall, QRect(origin.x() + 100, y + 20, 300, 740 - (y + 20)));
+}
+
+TEST_F(KvxSearchFormPlaceTest, WithoutAControlTheFormIsCentredUnlessItKeepsItsPlace)
+{
+    EXPECT_EQ(Place(QRect(), QSize(400, 300), nullptr), QRect(312, 234, 400, 300));
+    Form->FixedPosition = true;
+    EXPECT_EQ(Place(QRect(), QSize(400, 300), nullptr), QRect(10, 20, 400, 300));
+    Form->FixedPosition = false;
+    Anchor->SetBounds(100, 100, 80, 20);
+    Form->SetBounds(10, 20, 400, 300);
+    Form->AlignControl = nullptr;
+    Form->AlignKeepPosition = true;
+    Form->PositionForm();
+    EXPECT_EQ(Form->BoundsRect(), QRect(10, 20, 400, 300)) << "the marker keeps the place";
+    // A control but no view: nothing changes.
+    Form->SetView(nullptr);
+    EXPECT_EQ(Place(QRect(100, 100, 80, 20), QSize(400, 300), Anchor), QRect(10, 20, 400, 300));
+}
+
+} // namespace
