@@ -56,6 +56,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxSearchFormExt",
                                   "KvxDBButtons",
                                   "KvxDBActives",
+                                  "KvxDBLookup",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
