@@ -1,5 +1,6 @@
 #include "testbed/sampledb/SampleEditForms.h"
 
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
@@ -21,6 +22,11 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     SetName(name);
     SetCaption(caption);
     SetBounds(0, 0, width, height);
+    // The title bar first, so that it stays above the panels aligned to the top.
+    auto *titleBar = new TKvxTitleBar(this);
+    titleBar->SetName(QStringLiteral("KvxTitleBar1"));
+    titleBar->SetParent(this);
+    titleBar->SetAlign(alTop);
     // The navigator at the top right, over the fields, as the framework's forms have it.
     PTop = new TPanel(this);
     PTop->SetName(QStringLiteral("PTop"));
