@@ -1,0 +1,136 @@
+#include "testbed/sampledb/SampleEditForms.h"
+
+#include "framework/forms/KvxTitleBar.h"
+#include "framework/grid/KvxDBActiveChoice.h"
+#include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "testbed/sampledb/SampleModule.h"
+
+namespace {
+
+constexpr int LabelLeft = 12;
+constexpr int LabelWidth = 130;
+constexpr int FieldLeft = LabelLeft + LabelWidth + 8;
+
+} // namespace
+
+void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, int width, int height)
+{
+    SetName(name);
+    SetCaption(caption);
+    SetBounds(0, 0, width, height);
+    // The title bar first, so that it stays above the panels aligned to the top.
+    auto *titleBar = new TKvxTitleBar(this);
+    titleBar->SetName(QStringLiteral("KvxTitleBar1"));
+    titleBar->SetParent(this);
+    titleBar->SetAlign(alTop);
+    // The navigator at the top right, over the fields, as the framework's forms have it.
+    PTop = new TPanel(this);
+    PTop->SetName(QStringLiteral("PTop"));
+    PTop->SetParent(this);
+    PTop->SetAlign(alTop);
+    PTop->SetHeight(78);
+    PTop->SetBevelOuter(bvNone);
+    PTop->SetCaption(QString());
+    Navigator = new TKvxDBDefNavigatorToolbar(this);
+    Navigator->SetParent(PTop);
+    Navigator->SetBounds(width - 2 * FrameWidth - 162, 6, 152, 66);
+    Navigator->SetDataSource(MainSource);
+    PFields = new TPanel(this);
+    PFields->SetName(QStringLiteral("PFields"));
+    PFields->SetParent(this);
+    PFields->SetAlign(alClient);
+    PFields->SetBevelOuter(bvNone);
+    PFields->SetCaption(QString());
+}
+
+int TSampleEditForm::NextRow(const QString &name, const QString &caption, int height)
+{
+    const int top = FNextTop;
+    FNextTop += height + 10;
+    auto *label = new TLabel(this);
+    label->SetName(QStringLiteral("L") + name);
+    label->SetParent(PFields);
+    label->SetCaption(caption);
+    label->SetBounds(LabelLeft, top + 3, LabelWidth, 18);
+    return top;
+}
+
+TKvxDBActiveEdit *TSampleEditForm::AddEdit(const QString &field, const QString &caption, int width)
+{
+    const int top = NextRow(field, caption);
+    auto *edit = new TKvxDBActiveEdit(this);
+    edit->SetName(QStringLiteral("E") + field);
+    edit->SetParent(PFields);
+    edit->SetBounds(FieldLeft, top, width, 24);
+    edit->SetDataSource(MainSource);
+    edit->SetDataField(field);
+    return edit;
+}
+
+TKvxDBActiveCombo *TSampleEditForm::AddCombo(const QString &field, const QString &caption,
+                                             const QStringList &items)
+{
+    const int top = NextRow(field, caption);
+    auto *combo = new TKvxDBActiveCombo(this);
+    combo->SetName(QStringLiteral("CB") + field);
+    combo->SetParent(PFields);
+    combo->SetBounds(FieldLeft, top, 180, 24);
+    combo->SetStyle(csDropDownList);
+    for (const QString &item : items)
+        combo->Items()->Add(item);
+    combo->SetTranslateValue(true);
+    combo->SetDataSource(MainSource);
+    combo->SetDataField(field);
+    return combo;
+}
+
+TKvxDBActiveCheckBox *TSampleEditForm::AddCheck(const QString &field, const QString &caption)
+{
+    const int top = NextRow(field, QString());
+    auto *box = new TKvxDBActiveCheckBox(this);
+    box->SetName(QStringLiteral("C") + field);
+    box->SetParent(PFields);
+    box->SetBounds(FieldLeft, top, 180, 22);
+    box->SetCaption(caption);
+    box->SetValueChecked(QStringLiteral("1"));
+    box->SetValueUnchecked(QStringLiteral("0"));
+    box->SetDataSource(MainSource);
+    box->SetDataField(field);
+    return box;
+}
+
+void TSampleEditForm::AddLookup(const QString &, const QString &, const QString &, int,
+                                const QString &, const QString &)
+{}
+
+void TFrmClient::BuildComponents()
+{
+    BuildFrame(QStringLiteral("FrmClient"), QStringLiteral("Client"), 520, 400);
+    AddEdit(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 120)->SetReadOnly(true);
+    AddEdit(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 300);
+    AddEdit(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 120);
+    AddEdit(QStringLiteral("PLAFON"), QStringLiteral("Plafon"), 120);
+    AddCombo(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"),
+             SampleModule::CategoryItems());
+    AddCheck(QStringLiteral("ACTIV"), QStringLiteral("Client activ"));
+    AddLookup(QStringLiteral("CODCOMANDA"), QStringLiteral("Comanda"),
+              QStringLiteral("VAlegereComanda"), TSampleModule::IdentAlegere,
+              QStringLiteral("CODCOMANDA"), QStringLiteral("NRDOC;CLIENT"));
+}
+
+void TFrmComanda::BuildComponents()
+{
+    BuildFrame(QStringLiteral("FrmComanda"), QStringLiteral("Comanda"), 520, 400);
+    AddEdit(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 120)->SetReadOnly(true);
+    AddEdit(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 160);
+    AddEdit(QStringLiteral("DATADOC"), QStringLiteral("Data"), 120);
+    AddEdit(QStringLiteral("VALOARE"), QStringLiteral("Valoare"), 120);
+    AddCombo(QStringLiteral("STARE"), QStringLiteral("Stare"), SampleModule::StateItems());
+    AddCheck(QStringLiteral("URGENT"), QStringLiteral("Urgenta"));
+    AddLookup(QStringLiteral("CODCLIENT"), QStringLiteral("Client"), QStringLiteral("VClienti"),
+              TSampleModule::IdentClienti, QStringLiteral("CODCLIENT"), QStringLiteral("DENUMIRE"));
+}

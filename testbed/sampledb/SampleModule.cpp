@@ -1,0 +1,150 @@
+#include "testbed/sampledb/SampleModule.h"
+
+#include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxMent32Global.h"
+#include "framework/data/KvxSQLConnection.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "testbed/sampledb/SampleEditForms.h"
+
+namespace {
+
+const TKvxDBEditMode AllOperations =
+    TKvxDBEditMode(eoAdd | eoAddChild | eoView | eoEdit | eoDelete);
+
+// The fixture's user 8 holds this right with every access bit and the empty filter.
+const QString SampleRight = QStringLiteral("VW_63");
+
+TKvxDBMasterTable *MakeMaster(TSampleModule *module, const QString &name, const QString &table,
+                              const QString &key)
+{
+    auto *master = new TKvxDBMasterTable(module);
+    master->SetName(name);
+    master->SetConnection(module->SQLConnection());
+    master->SetTableName(table);
+    master->UpdateOptions().KeyFields = key;
+    return master;
+}
+
+TKvxDBDataViewInfo *MakeView(TSampleModule *module, const QString &name, const QString &caption,
+                             TKvxDBMasterTable *table, const QString &package, const QString &sql)
+{
+    auto *info = new TKvxDBDataViewInfo(module);
+    info->SetName(name);
+    info->SetCaption(caption);
+    info->SetTable(table);
+    info->Package = package;
+    info->SetEditMode(AllOperations);
+    info->SetPermissionName(SampleRight);
+    info->SetViewMode(vmQuery);
+    info->SetSQLFiltered(true);
+    info->SetSQLText(sql);
+    info->SetEditOnDblClick(true);
+    return info;
+}
+
+// A CASE over a code column giving the texts of its "value==text" lines.
+QString CaseText(const QString &column, const QStringList &items)
+{
+    QString sql = QStringLiteral("CASE ") + column;
+    for (const QString &item : items) {
+        const qsizetype split = item.indexOf(QStringLiteral("=="));
+        sql += QStringLiteral(" WHEN ") + item.left(split) + QStringLiteral(" THEN '") +
+               item.mid(split + 2) + u'\'';
+    }
+    return sql + QStringLiteral(" END");
+}
+
+} // namespace
+
+void TSampleModule::BuildComponents()
+{
+    SetName(QStringLiteral("SampleModule"));
+    Clienti = MakeMaster(this, QStringLiteral("Clienti"), QStringLiteral("TMP_CLIENTI"),
+                         QStringLiteral("CODCLIENT"));
+    Comenzi = MakeMaster(this, QStringLiteral("Comenzi"), QStringLiteral("TMP_COMENZI"),
+                         QStringLiteral("CODCOMANDA"));
+
+    // The views read through an outer select, so that the filter row's conditions also reach
+    // the decoded columns.
+    VClienti = MakeView(
+        this, QStringLiteral("VClienti"), QStringLiteral("Clienti"), Clienti,
+        QStringLiteral("PKG_CLIENTI"),
+        QStringLiteral("SELECT * FROM (SELECT c.codclient, c.denumire, c.datainreg, c.plafon, ") +
+            CaseText(QStringLiteral("c.categorie"), SampleModule::CategoryItems()) +
+            QStringLiteral(" AS categorie, CASE c.activ WHEN 1 THEN 'Da' ELSE 'Nu' END AS activ, "
+                           "m.nrdoc AS comanda FROM firma1.clienti c "
+                           "LEFT JOIN firma1.comenzi m ON m.codcomanda = c.codcomanda) v "
+                           "<where_filter> ORDER BY codclient"));
+    VClienti->SetEditClass<TFrmClient>();
+    VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 90);
+    VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 200);
+    VClienti->AddColumn(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 110);
+    VClienti->AddColumn(QStringLiteral("PLAFON"), QStringLiteral("Plafon"), 90);
+    VClienti->AddColumn(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 130);
+    VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 50);
+    VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), 90);
+
+    const QString orders =
+        QStringLiteral("SELECT * FROM (SELECT m.codcomanda, m.nrdoc, m.datadoc, m.valoare, ") +
+        CaseText(QStringLiteral("m.stare"), SampleModule::StateItems()) +
+        QStringLiteral(" AS stare, CASE m.urgent WHEN 1 THEN 'Da' ELSE 'Nu' END AS urgent, "
+                       "c.denumire AS client FROM firma1.comenzi m "
+                       "LEFT JOIN firma1.clienti c ON c.codclient = m.codclient) v "
+                       "<where_filter> ORDER BY codcomanda");
+    VComenzi = MakeView(this, QStringLiteral("VComenzi"), QStringLiteral("Comenzi"), Comenzi,
+                        QStringLiteral("PKG_COMENZI"), orders);
+    VComenzi->SetDetailed(true);
+    VComenzi->SetWidth(720);
+    VComenzi->SetHeight(400);
+    VComenzi->SetEditClass<TFrmComanda>();
+    VAlegereComanda =
+        MakeView(this, QStringLiteral("VAlegereComanda"), QStringLiteral("Alegere comanda"),
+                 Comenzi, QStringLiteral("PKG_COMENZI"), orders);
+    VAlegereComanda->SetEditClass<TFrmComanda>();
+    for (TKvxDBDataViewInfo *info : {VComenzi, VAlegereComanda}) {
+        info->AddColumn(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 90);
+        info->AddColumn(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 90);
+        info->AddColumn(QStringLiteral("DATADOC"), QStringLiteral("Data"), 90);
+        info->AddColumn(QStringLiteral("VALOARE"), QStringLiteral("Valoare"), 90);
+        info->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
+        info->AddColumn(QStringLiteral("URGENT"), QStringLiteral("Urgent"), 60);
+        info->AddColumn(QStringLiteral("CLIENT"), QStringLiteral("Client"), 200);
+    }
+}
+
+namespace SampleModule {
+
+QStringList CategoryItems()
+{
+    return {QStringLiteral("1==Persoana fizica"), QStringLiteral("2==Persoana juridica"),
+            QStringLiteral("3==Institutie publica")};
+}
+
+QStringList StateItems()
+{
+    return {QStringLiteral("0==Noua"), QStringLiteral("1==In lucru"), QStringLiteral("2==Livrata")};
+}
+
+TSampleModule *Hold()
+{
+    TKvxDBModule::AllocModule<TSampleModule>(g_Shared, KvxMent32Global::g_CurrentConnection);
+    return static_cast<TSampleModule *>(g_Shared);
+}
+
+TKvxDBDataViewInfo *View(const QString &name)
+{
+    return g_Shared ? qobject_cast<TKvxDBDataViewInfo *>(g_Shared->FindComponent(name)) : nullptr;
+}
+
+void RegisterClasses()
+{
+    // Built as the run-time modules are, so that one made by name has its tables.
+    RegisterClass(&TSampleModule::staticMetaObject, [](TComponent *owner) -> TComponent * {
+        return TDataModule::Create<TSampleModule>(owner);
+    });
+    RegisterEditFormClass<TFrmClient>();
+    RegisterEditFormClass<TFrmComanda>();
+}
+
+} // namespace SampleModule

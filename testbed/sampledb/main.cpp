@@ -1,0 +1,53 @@
+// Entry point of the sample database application: the framework's modules, the sign-in on the
+// sample company, the main window and the message loop.
+#include "framework/data/KvxSQLConnection.h"
+#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/startup/KvxFrameworkModules.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ProgramFolder.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Dialogs.h"
+#include "platform/toolkit/FrameworkInit.h"
+#include "testbed/sampledb/SampleMainWnd.h"
+#include "testbed/sampledb/SampleModule.h"
+#include "testbed/sampledb/SampleSignIn.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    AddKvxFrameworkModules();
+    AddFrameworkModule({QStringLiteral("SampleModule"), SampleModule::RegisterClasses, {}});
+    FrameworkInit();
+    Application->Initialize();
+    Application->SetTitle(QStringLiteral("Exemplu KX"));
+    // The forms and grids keep their settings beside the program.
+    ConfigFolder = WritableProgramFolder() + QStringLiteral("SampleConfig/");
+    QDir().mkpath(ConfigFolder);
+
+    int status = 0;
+    std::unique_ptr<TKvxSQLConnection> connection;
+    const QMap<QString, QString> params = SampleSignIn::ServerParams();
+    if (params.isEmpty()) {
+        ShowMessage(QStringLiteral("Nu este configurat serverul: setati KX_PG_DSN sau sectiunea "
+                                   "[Server] din SampleDB.ini."));
+        status = 2;
+    } else {
+        try {
+            connection = SampleSignIn::Connect(params);
+        } catch (const std::exception &e) {
+            ShowMessage(QStringLiteral("Conectarea la server a esuat:\n") +
+                        QString::fromUtf8(e.what()));
+            status = 1;
+        }
+    }
+    if (connection) {
+        Application->CreateForm<TSampleMainWnd>();
+        Application->Run();
+    }
+    FrameworkDone();
+    connection.reset();
+    return status;
+}
