@@ -1,5 +1,5 @@
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/designer/DesignRecords.h"
+#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
