@@ -59,6 +59,15 @@ public:
     using Exception::Exception;
 };
 
+// A checked cast found an object of another class.
+class EInvalidCast : public Exception
+{
+public:
+    explicit EInvalidCast(const QString &message = QStringLiteral("Invalid class typecast"))
+        : Exception(message)
+    {}
+};
+
 class EInOutError : public Exception
 {
 public:

@@ -9,6 +9,7 @@
 #include "platform/toolkit/CheckLst.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/ComCtrls.h"
+#include "platform/toolkit/DatePicker.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -74,6 +75,7 @@ void RegisterControls()
     RegisterClass<TPageControl>();
     RegisterClass<TTabSheet>();
     RegisterClass<TTreeView>();
+    RegisterClass<TDateTimePicker>();
     RegisterClass<TGauge>();
     RegisterClass<TScrollBox>();
     RegisterClass<TDrawGrid>();
