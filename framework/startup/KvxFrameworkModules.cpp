@@ -44,6 +44,7 @@
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
@@ -100,6 +101,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBButtons"), KvxDBButtons::RegisterClasses, {}},
         // The data-aware input controls of the edit forms.
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
+        // The lookup picker, and the edit form's line import driving it.
+        {QStringLiteral("KvxDBLookup"), KvxDBLookup::Initialize, {}},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The shared find dialog, made on first use; its shut-down frees it.
         {QStringLiteral("FindText"), FindTextInit, FindTextDone},

@@ -53,6 +53,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBSearchGrid",
                                   "KvxDBButtons",
                                   "KvxDBActives",
+                                  "KvxDBLookup",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
