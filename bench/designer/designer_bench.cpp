@@ -3,7 +3,7 @@
 // panels' own setters in the same run, with the same table work on both sides. The ratio is
 // what access by name costs.
 #include "framework/controls/KvxPanels.h"
-#include "framework/designer/DesignRecords.h"
+#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "platform/db/Field.h"
@@ -30,11 +30,7 @@ protected:
 
 std::unique_ptr<TMemTable> DesignTable()
 {
-    auto table = std::make_unique<TMemTable>(nullptr);
-    for (const TDesignFieldDef &def : DesignFieldTable)
-        table->FieldDefs().Add(QString::fromLatin1(def.Name), def.DataType, def.Size);
-    table->CreateDataSet();
-    return table;
+    return NewDesignTable();
 }
 
 struct TScene

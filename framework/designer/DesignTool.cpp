@@ -1,8 +1,10 @@
 #include "framework/designer/DesignTool.h"
 
-#include "framework/designer/DesignRecords.h"
+#include "framework/designer/DesignFiles.h"
+#include "framework/designer/DesignRoutines.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBLookup.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -197,14 +199,6 @@ void WriteObjectProp(QObject *obj, const char *name, QObject *target)
                                 : QVariant(property->metaType(), nullptr));
 }
 
-QString ToDesignText(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("@"));
-    text.replace(QLatin1Char('\n'), QLatin1Char('@'));
-    text.replace(QLatin1Char('\r'), QLatin1Char('@'));
-    return text;
-}
-
 } // namespace
 
 std::uint32_t DesignHandledFields(int i)
@@ -329,10 +323,9 @@ QString TDesignTool::XAsText(const QString &Value, int j)
         const QString text = stored ? stored->AsString() : QString();
         if (TField *dest = DestField(j))
             dest->SetAsString(text);
-        result = text;
-        result.replace(QLatin1Char('@'), QStringLiteral("\r\n"));
+        result = DesignSplitLines(text);
     } else if (TField *dest = DestField(j)) {
-        dest->SetAsString(ToDesignText(Value));
+        dest->SetAsString(DesignJoinLines(Value));
     }
     DestMakeNull(j);
     return result;
@@ -414,7 +407,7 @@ void TDesignTool::ApplyFields(TControl *X, int i)
     IsCustom = PrepareDOrig(X, i);
     const std::uint32_t handled = DesignHandledFields(i);
     for (int j = 7; j <= 29; ++j) {
-        if (!(handled & Bit(j)) || !NotNullFlag(j))
+        if (!(handled & Bit(j)) || !DesignFieldApplies(i, j) || !NotNullFlag(j))
             continue;
         const bool addedOnly =
             (AddedOnly & Bit(j)) || (j == FValues && ValuesIsImageIndex(i));
@@ -809,7 +802,16 @@ bool TDesignTool::InitKind(TControl *X, int i)
     };
     if (!X || i < 0 || i >= int(inits.size()))
         return false;
-    (this->*inits[size_t(i)])(X);
+    try {
+        (this->*inits[size_t(i)])(X);
+    } catch (...) {
+        // A setter that raised leaves no half-written record behind; the caller decides what
+        // becomes of the control.
+        for (TMemTable *table : {DestTbl.data(), CTbl.data()})
+            if (table && (table->State() == dsEdit || table->State() == dsInsert))
+                table->Cancel();
+        throw;
+    }
     return true;
 }
 
@@ -834,19 +836,26 @@ void TDesignTool::LookupSteps(TControl *X)
     }
     if (!IsCustom)
         return;
-    if (ReadProp(X, "ImageIndex").toInt() > 0 && DesignLookupEvents.SetFormComeback)
-        DesignLookupEvents.SetFormComeback(X, SourceFrm);
+    // Events are no properties: they are wired on the lookup itself (a replica has none).
+    auto *lookup = qobject_cast<TKvxDBLookup *>(X);
+    if (lookup && SourceFrm && ReadProp(X, "ImageIndex").toInt() > 0) {
+        QPointer<TKvxDBEditForm> form = SourceFrm;
+        lookup->OnComeback = [form](QObject *sender) {
+            if (form)
+                form->Design_LookupComeback(sender);
+        };
+    }
     X->SetEnabled(
         !SetUsedField(DataSourceProp(X, "DataSource"), ReadProp(X, "DataField").toString()));
-    if (TDataSource *source = DataSourceProp(X, "LookupSource")) {
+    if (TDataSource *source = DataSourceProp(X, "LookupSource"); source && lookup) {
         const QString field = ReadProp(X, "LookupField").toString().toUpper();
-        if (DesignLookupEvents.SetGlobalHooks) {
-            if (source->Tag() >= 101 && source->Tag() <= 999)
-                DesignLookupEvents.SetGlobalHooks(X, false);
-            else if (field == QStringLiteral("CODPERS") || field == QStringLiteral("CODAGENDA"))
-                DesignLookupEvents.SetGlobalHooks(X, false);
-            else if (field == QStringLiteral("CODPART"))
-                DesignLookupEvents.SetGlobalHooks(X, true);
+        // An unset host hook clears the handler.
+        if ((source->Tag() >= 101 && source->Tag() <= 999) || field == QStringLiteral("CODPERS") ||
+            field == QStringLiteral("CODAGENDA")) {
+            lookup->OnClick = KvxDBLookup::g_LookupClickHook;
+        } else if (field == QStringLiteral("CODPART")) {
+            lookup->OnClick = KvxDBLookup::g_LookupClickHook;
+            lookup->OnComeback = KvxDBLookup::g_LookupComebackHook;
         }
     }
     WriteProp(X, "LookupDisplay",

@@ -28,18 +28,6 @@ class TKvxDBEditForm;
 class TMemTable;
 class TWinControl;
 
-// The lookup kind's event wiring. The lookup's module installs it; while it is unset the
-// lookup keeps its handlers.
-struct TDesignLookupEvents
-{
-    // OnComeback := the form's Design_LookupComeback.
-    void (*SetFormComeback)(TControl *lookup, TKvxDBEditForm *form) = nullptr;
-    // OnClick := g_LookupClickHook and, with comeback, OnComeback := g_LookupComebackHook;
-    // an unset global clears the handler.
-    void (*SetGlobalHooks)(TControl *lookup, bool comeback) = nullptr;
-};
-inline TDesignLookupEvents DesignLookupEvents;
-
 // Stores an added grid as the edit form's custom grid n (1 to 3); the form's design replay
 // installs it. Unset, the grid is not remembered.
 inline void (*DesignCustomGridHook)(TKvxDBEditForm *form, int n, TControl *grid) = nullptr;
@@ -100,7 +88,8 @@ public:
     void InitTKvxDBGrid(TControl *X);
     void InitTKvxTabSheet(TControl *X);
     // The Init method of kind i (0 to 25); false for a kind without one, which applies
-    // nothing.
+    // nothing. When a setter raises, the destination record is dropped and the exception
+    // goes on to the caller.
     bool InitKind(TControl *X, int i);
 
     // --- Data binding ----------------------------------------------------------------------
@@ -119,7 +108,9 @@ public:
 
     // --- New controls --------------------------------------------------------------------
     TWinControl *GetParentCtrl(TControl *X) const;
-    QString UniqueName(const QString &Pref) const;
+    // A name free on the edited form and, when given, on other (the design surface passes
+    // the form it edits).
+    QString UniqueName(const QString &Pref, TComponent *other = nullptr) const;
     TControl *NewTKvxPaintedPanel(TControl *D);
     TControl *NewTKvxDBLookup(TControl *D);
     TControl *NewTKvxButton(TControl *D);
@@ -213,6 +204,10 @@ private:
     // The new control's common part: owner, name, caption, handler, Tag and the event.
     template<class T>
     T *Make(TControl *D, int kind, bool underParent = true);
+    template<class T>
+    T *NewTouchKind(TControl *D, int kind);
+    template<class T>
+    T *NewMemoKind(TControl *D, int kind);
     void Announce(TControl *c);
     void SetupNew(TControl *c, TWinControl *parent, int w, int h);
 };

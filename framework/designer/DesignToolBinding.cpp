@@ -2,6 +2,8 @@
 // dictionary's used marks and the display formats of bound fields.
 
 #include "framework/data/KvxDBTables.h"
+#include "framework/designer/DesignFiles.h"
+#include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -10,12 +12,6 @@
 #include "platform/db/MemTable.h"
 
 namespace {
-
-// The lookup sources 1 to 20 by name.
-constexpr std::array<const char *, 20> LookupSourceNames{
-    "DcNArtObj", "DcPart",   "DcPers",     "DcContractF", "DcAgenda",   "DcParcAuto", "DcGest",
-    "DcLocalit", "DcJudete", "DcTari",     "DcMonede",    "DcUtilaje",  "DcAgent",    "DcSedii",
-    "DcSubunit", "DcLocatiiG", "DcClaseCar", "DcClaseStat", "DcClaseWeb", "DcClasePart"};
 
 const QString DictionaryIndex = QStringLiteral("TBL_FLD");
 
@@ -50,7 +46,6 @@ private:
 constexpr int UsedColumn = 19;
 constexpr int DecimalsColumn = 10;
 constexpr int ReadOnlyColumns[] = {20, 18};
-constexpr int PredefinedColumn = 22;
 
 // The dictionary's key of a bound dataset: its table name after "TMP_", upper-cased.
 QString DictionaryTable(TDataSource *source)
@@ -61,6 +56,12 @@ QString DictionaryTable(TDataSource *source)
     const QString table = set->property("TableName").toString().toUpper();
     const qsizetype at = table.indexOf(QStringLiteral("TMP_"));
     return at < 0 ? QString() : table.mid(at + 4);
+}
+
+TField *BoundField(TDataSource *source, const QString &name)
+{
+    TDataSet *set = source ? source->DataSet() : nullptr;
+    return set ? set->FindField(name) : nullptr;
 }
 
 } // namespace
@@ -89,17 +90,12 @@ TDataSource *TDesignTool::ExtDatasource(int j, const QString &DSName)
 
 TKvxDBDataConnection *TDesignTool::LookupDatasource(int j, const QString &DSName)
 {
-    const QString name = DSName.toUpper();
-    for (int n = 0; n < int(LookupSourceNames.size()); ++n) {
-        const QString known = QString::fromLatin1(LookupSourceNames[size_t(n)]);
-        if (known.toUpper() != name)
-            continue;
-        TKvxDBDataConnection *connection = KvxDBDataView::CallDataConnectionProvider(n + 1);
+    if (const int number = LookupSourceNumber(DSName)) {
+        TKvxDBDataConnection *connection = KvxDBDataView::CallDataConnectionProvider(number);
         if (DestTbl && j < DestTbl->Fields().Count())
-            DestTbl->Fields().Fields(j)->SetAsString(known);
+            DestTbl->Fields().Fields(j)->SetAsString(LookupSourceName(number));
         if (connection)
             return connection;
-        break;
     }
     const qsizetype cut = DSName.indexOf(u'_');
     if (cut < 0)
@@ -157,8 +153,7 @@ void TDesignTool::SetUsedGridFields(TDataSource *X)
 void TDesignTool::SetDisplayFormat(TDataSource *DS, const QString &Fld, int ZECIMALE)
 {
     try {
-        TDataSet *set = DS ? DS->DataSet() : nullptr;
-        TField *field = set ? set->FindField(Fld) : nullptr;
+        TField *field = BoundField(DS, Fld);
         if (!field)
             return;
         switch (field->DataType()) {
@@ -191,8 +186,7 @@ void TDesignTool::SetDisplayFormat(TDataSource *DS, const QString &Fld, int ZECI
 void TDesignTool::ClearEditMask(TDataSource *DS, const QString &Fld)
 {
     try {
-        TDataSet *set = DS ? DS->DataSet() : nullptr;
-        TField *field = set ? set->FindField(Fld) : nullptr;
+        TField *field = BoundField(DS, Fld);
         if (!field)
             return;
         switch (field->DataType()) {
@@ -218,16 +212,5 @@ void TDesignTool::ClearEditMask(TDataSource *DS, const QString &Fld)
 
 int TDesignTool::GetFieldValPredef(const QString &aFieldName)
 {
-    if (aFieldName.isEmpty())
-        return 0;
-    TMemTable *dictionary = KvxDBTables::GetFieldsDictionary(false);
-    if (!dictionary || !dictionary->Active() || dictionary->Fields().Count() <= PredefinedColumn)
-        return 0;
-    const QString name = aFieldName.toUpper();
-    TField *current = dictionary->FindField(QStringLiteral("NUMECAMP"));
-    if (!current || current->AsString().toUpper() != name) {
-        if (!dictionary->Locate(QStringLiteral("NumeCamp"), name, {loCaseInsensitive}))
-            return 0;
-    }
-    return dictionary->Fields().Fields(PredefinedColumn)->AsInteger();
+    return ::GetFieldValPredef(aFieldName);
 }

@@ -1,5 +1,6 @@
 // The factory's column set of an added grid and the predefined values of an added combo.
 
+#include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBColumnTitles.h"
@@ -31,20 +32,6 @@ void Put(QObject *o, const QString &path, int value)
     Put(o, path, QString::number(value));
 }
 
-// The predefined values of a field (one per line), whether they are a translation list and
-// the read-only mode; no dictionary is installed, so none.
-struct TPredefined
-{
-    QString Lines;
-    bool IsList = false;
-    int ReadOnlyMode = -1;
-};
-
-TPredefined PredefinedValues(TDataSource *, const QString &)
-{
-    return {};
-}
-
 } // namespace
 
 void TDesignTool::ComboSteps(TControl *X, const QString &storedField)
@@ -52,11 +39,13 @@ void TDesignTool::ComboSteps(TControl *X, const QString &storedField)
     TDataSource *ds = qobject_cast<TDataSource *>(GetObjectProp(X, QStringLiteral("DataSource")));
     if (!ds)
         return;
-    const TPredefined values = PredefinedValues(ds, storedField);
-    Put(X, QStringLiteral("Items"), values.Lines);
-    Put(X, QStringLiteral("TranslateValue"), values.IsList);
+    bool isList = false;
+    int readOnlyMode = -1;
+    const QString lines = FieldPredefinedValues(ds, storedField, isList, readOnlyMode);
+    Put(X, QStringLiteral("Items"), lines);
+    Put(X, QStringLiteral("TranslateValue"), isList);
     Put(X, QStringLiteral("Style"),
-        values.ReadOnlyMode == 1 ? QStringLiteral("csDropDownList") : QStringLiteral("csDropDown"));
+        readOnlyMode == 1 ? QStringLiteral("csDropDownList") : QStringLiteral("csDropDown"));
 }
 
 void TDesignTool::CreateGridColums(TControl *FGrid)

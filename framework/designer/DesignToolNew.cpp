@@ -8,7 +8,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
-#include "framework/designer/DesignRecords.h"
+#include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -17,8 +17,8 @@
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBLookup.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "platform/rtl/ClassRegistry.h"
 
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -55,31 +55,6 @@ void SmallTahoma(TControl *c)
         c->Font()->SetSize(ControlFontSize);
 }
 
-// Name, or Name followed by one more than the largest number that follows Name in a
-// component's name, compared without regard to case.
-QString UniqueOnForm(TComponent *form, const QString &name)
-{
-    if (!form)
-        return name;
-    const QString upper = name.toUpper();
-    bool taken = false;
-    for (int n = 0; n < form->ComponentCount() && !taken; ++n)
-        taken = form->Components(n)->Name().toUpper() == upper;
-    if (!taken)
-        return name;
-    int largest = 0;
-    for (int n = 0; n < form->ComponentCount(); ++n) {
-        const QString other = form->Components(n)->Name().toUpper();
-        if (!other.startsWith(upper))
-            continue;
-        bool ok = false;
-        const int number = other.mid(upper.size(), 255).toInt(&ok);
-        if (ok && number > largest)
-            largest = number;
-    }
-    return name + QString::number(largest + 1);
-}
-
 void NoBevels(TControl *c)
 {
     Put(c, "BevelInner", QStringLiteral("bvNone"));
@@ -104,9 +79,9 @@ TWinControl *TDesignTool::GetParentCtrl(TControl *X) const
     return X->Parent();
 }
 
-QString TDesignTool::UniqueName(const QString &Pref) const
+QString TDesignTool::UniqueName(const QString &Pref, TComponent *other) const
 {
-    return UniqueOnForm(SourceFrm, Pref);
+    return UniqueComponentName(SourceFrm, Pref, other);
 }
 
 void TDesignTool::Announce(TControl *c)
@@ -133,6 +108,38 @@ T *TDesignTool::Make(TControl *, int kind, bool)
 }
 
 // --- Layout routines ---------------------------------------------------------------------
+
+template<class T>
+T *TDesignTool::NewTouchKind(TControl *D, int kind)
+{
+    auto *c = Make<T>(D, kind);
+    NewVTouchButton(c, D);
+    c->SetName(UniqueName(c->Prefix));
+    c->SetCaption(c->Name());
+    // The data-bound kinds start with their state uninverted.
+    if constexpr (requires { c->SetInvertDSState(false); })
+        c->SetInvertDSState(false);
+    Announce(c);
+    return c;
+}
+
+template<class T>
+T *TDesignTool::NewMemoKind(TControl *D, int kind)
+{
+    auto *c = Make<T>(D, kind);
+    NewMemo(c, D);
+    c->OnMouseDown = DesignFormOnMouseDown;
+    c->SetName(UniqueName(c->Prefix));
+    c->SetText(c->Name());
+    Put(c, "BevelInner", QStringLiteral("bvNone"));
+    Put(c, "BevelOuter", QStringLiteral("bvNone"));
+    Put(c, "BevelKind", QStringLiteral("bkFlat"));
+    Put(c, "BorderStyle", QStringLiteral("bsSingle"));
+    c->SetParentColor(true);
+    c->SetParentFont(true);
+    Announce(c);
+    return c;
+}
 
 void TDesignTool::NewVButton(TControl *SS, TControl *D)
 {
@@ -251,17 +258,11 @@ TControl *TDesignTool::NewLabel(TControl *D)
 
 TControl *TDesignTool::NewTKvxDBLookup(TControl *D)
 {
-    // Made through the class registry: the lookup's module registers it at start.
-    auto *c = qobject_cast<TControl *>(
-        FindClass(QString::fromLatin1(DesignKindClasses[3])).Create(SourceFrm.data()));
-    if (!c)
-        throw EClassNotFound(QStringLiteral("TKvxDBLookup is not a control"));
-    c->SetTag(3);
+    auto *c = Make<TKvxDBLookup>(D, 3);
     SetupNew(c, GetParentCtrl(D), 100, 42);
     c->OnMouseDown = DesignFormOnMouseDown;
-    const QString prefix = c->property("Prefix").toString();
-    c->SetName(UniqueName(prefix.isEmpty() ? QStringLiteral("KXQ_Lookup") : prefix));
-    Put(c, "Caption", c->Name());
+    c->SetName(UniqueName(c->Prefix));
+    c->SetCaption(c->Name());
     Put(c, "EditMode", QString());
     c->SetAlignWithMargins(true);
     c->SetParentFont(true);
@@ -316,22 +317,12 @@ void CaptionIsName(T *c)
 
 TControl *TDesignTool::NewTKvxGlassButton(TControl *D)
 {
-    auto *c = Make<TKvxGlassButton>(D, 6);
-    NewVTouchButton(c, D);
-    c->SetName(UniqueName(c->Prefix));
-    CaptionIsName(c);
-    Announce(c);
-    return c;
+    return NewTouchKind<TKvxGlassButton>(D, 6);
 }
 
 TControl *TDesignTool::NewTKvxTouchButton(TControl *D)
 {
-    auto *c = Make<TKvxTouchButton>(D, 7);
-    NewVTouchButton(c, D);
-    c->SetName(UniqueName(c->Prefix));
-    CaptionIsName(c);
-    Announce(c);
-    return c;
+    return NewTouchKind<TKvxTouchButton>(D, 7);
 }
 
 TControl *TDesignTool::NewTKvxNiceButton(TControl *D)
@@ -362,24 +353,12 @@ TControl *TDesignTool::NewTKvxButton(TControl *D)
 
 TControl *TDesignTool::NewTKvxDBGlassButton(TControl *D)
 {
-    auto *c = Make<TKvxDBGlassButton>(D, 10);
-    NewVTouchButton(c, D);
-    c->SetName(UniqueName(c->Prefix));
-    CaptionIsName(c);
-    Put(c, "InvertDSState", false);
-    Announce(c);
-    return c;
+    return NewTouchKind<TKvxDBGlassButton>(D, 10);
 }
 
 TControl *TDesignTool::NewTKvxDBTouchButton(TControl *D)
 {
-    auto *c = Make<TKvxDBTouchButton>(D, 11);
-    NewVTouchButton(c, D);
-    c->SetName(UniqueName(c->Prefix));
-    CaptionIsName(c);
-    Put(c, "InvertDSState", false);
-    Announce(c);
-    return c;
+    return NewTouchKind<TKvxDBTouchButton>(D, 11);
 }
 
 TControl *TDesignTool::NewInitDBNiceButton(TControl *D)
@@ -493,36 +472,12 @@ TControl *TDesignTool::NewTKvxDBActiveCombo(TControl *D)
 
 TControl *TDesignTool::NewTKvxActiveMemo(TControl *D)
 {
-    auto *c = Make<TKvxActiveMemo>(D, 20);
-    NewMemo(c, D);
-    c->OnMouseDown = DesignFormOnMouseDown;
-    c->SetName(UniqueName(c->Prefix));
-    c->SetText(c->Name());
-    Put(c, "BevelInner", QStringLiteral("bvNone"));
-    Put(c, "BevelOuter", QStringLiteral("bvNone"));
-    Put(c, "BevelKind", QStringLiteral("bkFlat"));
-    Put(c, "BorderStyle", QStringLiteral("bsSingle"));
-    c->SetParentColor(true);
-    c->SetParentFont(true);
-    Announce(c);
-    return c;
+    return NewMemoKind<TKvxActiveMemo>(D, 20);
 }
 
 TControl *TDesignTool::NewTKvxDBActiveMemo(TControl *D)
 {
-    auto *c = Make<TKvxDBActiveMemo>(D, 21);
-    NewMemo(c, D);
-    c->OnMouseDown = DesignFormOnMouseDown;
-    c->SetName(UniqueName(c->Prefix));
-    c->SetText(c->Name());
-    Put(c, "BevelInner", QStringLiteral("bvNone"));
-    Put(c, "BevelOuter", QStringLiteral("bvNone"));
-    Put(c, "BevelKind", QStringLiteral("bkFlat"));
-    Put(c, "BorderStyle", QStringLiteral("bsSingle"));
-    c->SetParentColor(true);
-    c->SetParentFont(true);
-    Announce(c);
-    return c;
+    return NewMemoKind<TKvxDBActiveMemo>(D, 21);
 }
 
 TControl *TDesignTool::NewTKvxTabCtrl32(TControl *D)

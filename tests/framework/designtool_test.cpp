@@ -9,7 +9,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
-#include "framework/designer/DesignRecords.h"
+#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBActiveChoice.h"
@@ -19,7 +19,12 @@
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBLookup.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "framework/data/KvxDBTables.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/rtl/Strings.h"
@@ -38,16 +43,34 @@ protected:
     void BuildComponents() override { SetBounds(0, 0, 800, 600); }
 };
 
+// A dataset that names its server table, as the framework's tables do.
+class TNamedTable : public TMemTable
+{
+    Q_OBJECT
+    Q_PROPERTY(QString TableName MEMBER TableName)
+public:
+    using TMemTable::TMemTable;
+    QString TableName;
+};
+
+// A panel whose text refuses a value: the factory reaches it by name like any panel.
+class TRefusingPanel : public TKvxPaintedPanel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString Text READ Text WRITE SetRefusedText)
+public:
+    using TKvxPaintedPanel::TKvxPaintedPanel;
+    void SetRefusedText(const QString &value)
+    {
+        if (value == QStringLiteral("rau"))
+            throw EPropertyError(QStringLiteral("refused"));
+        SetText(value);
+    }
+};
+
 std::unique_ptr<TMemTable> MakeDesignTable()
 {
-    auto table = std::make_unique<TMemTable>(nullptr);
-    for (const TDesignFieldDef &def : DesignFieldTable)
-        table->FieldDefs().Add(QString::fromLatin1(def.Name), def.DataType, def.Size);
-    table->CreateDataSet();
-    table->AddIndex(QStringLiteral("NameTip"), QStringLiteral("Name;Tip"), {ixCaseInsensitive});
-    table->AddIndex(QStringLiteral("TreeTip"), QStringLiteral("Tree;Tip"));
-    table->SetIndexName(QStringLiteral("TreeTip"));
-    return table;
+    return NewDesignTable();
 }
 
 std::unique_ptr<TMemTable> MakeControlsTable()
@@ -84,6 +107,8 @@ protected:
         KvxDBActives::RegisterClasses();
         RegisterKvxDBActiveChoiceClasses();
         RegisterKvxDBGridClasses();
+        KvxDBNavigatorToolBar::Initialize();
+        KvxDBLookup::Initialize();
     }
 
     void SetUp() override
@@ -202,6 +227,8 @@ void ChangeHandled(TControl *X, int i)
                 strings->Add(QStringLiteral("Z"));
             else
                 prop.write(X, QVariant(prop.metaType(), nullptr));
+        } else if (j == 22) {
+            prop.write(X, QStringLiteral("Cod")); // another field of the dataset
         } else if (prop.metaType().id() == QMetaType::QString) {
             prop.write(X, value.toString() + QStringLiteral("Z"));
         } else {
@@ -217,11 +244,7 @@ TEST_F(DesignToolTest, EveryKindReplaysItsCaptureExactly)
     for (int i = 1; i <= 25; ++i) {
         SCOPED_TRACE(i);
         TControl *X = Make(i, true);
-        if (!X) {
-            // The lookup and the navigator toolbar join once their modules register them.
-            EXPECT_TRUE(i == 3 || i == 23) << "kind " << i << " has no registered class";
-            continue;
-        }
+        ASSERT_TRUE(X) << "kind " << i << " has no registered class";
         auto first = Capture(X, i);
         ASSERT_EQ(first->RecordCount(), 1);
         EXPECT_EQ(first->FieldByName(QStringLiteral("Custom"))->AsInteger(), 1);
@@ -314,6 +337,30 @@ TEST_F(DesignToolTest, BadStoredValuesApplyNothingOrClamp)
     EXPECT_FALSE(tool.InitKind(panel, 26));
     EXPECT_FALSE(tool.InitKind(panel, -1));
     EXPECT_FALSE(tool.InitKind(panel, 27));
+}
+
+TEST_F(DesignToolTest, ARefusingSetterLeavesNoHalfRecord)
+{
+    auto *panel = new TRefusingPanel(Form.get());
+    panel->SetName(QStringLiteral("PRefuz"));
+    panel->SetParent(Form.get());
+    auto design = Capture(panel, 1);
+    design->Edit();
+    design->FieldByName(QStringLiteral("Caption"))->SetAsString(QStringLiteral("rau"));
+    design->FieldByName(QStringLiteral("NULL"))->SetAsInteger(DesignAllFieldsPresent);
+    design->Post();
+    auto orig = MakeDesignTable();
+    TDesignTool tool(Form.get(), Controls.get(), design.get(), orig.get(), true);
+    EXPECT_THROW(tool.InitKind(panel, 1), EPropertyError);
+    EXPECT_EQ(orig->State(), dsBrowse);
+    EXPECT_EQ(orig->RecordCount(), 0);
+    // The next record is handled as usual.
+    design->Edit();
+    design->FieldByName(QStringLiteral("Caption"))->SetAsString(QStringLiteral("bun"));
+    design->Post();
+    tool.InitKind(panel, 1);
+    EXPECT_EQ(panel->Text(), QStringLiteral("bun"));
+    EXPECT_EQ(orig->RecordCount(), 1);
 }
 
 TEST_F(DesignToolTest, ItemsTravelWithAtSigns)
@@ -440,6 +487,14 @@ TEST_F(DesignToolTest, NamesOfNewControls)
     EXPECT_EQ(tool.NewLabel(Form.get())->Name(), QStringLiteral("KXQ_Label8"));
     // The designer's label is a borderless memo of kind 2.
     EXPECT_EQ(tool.NewLabel(Form.get())->Tag(), 2);
+
+    // A name taken on the other form is not given either.
+    std::unique_ptr<TDesignTestForm> other(TForm::Create<TDesignTestForm>(nullptr));
+    (new TKvxPaintedPanel(other.get()))->SetName(QStringLiteral("KXQ_Panel5"));
+    EXPECT_EQ(tool.UniqueName(QStringLiteral("KXQ_Panel")), QStringLiteral("KXQ_Panel2"));
+    EXPECT_EQ(tool.UniqueName(QStringLiteral("KXQ_Panel"), other.get()),
+              QStringLiteral("KXQ_Panel6"));
+    EXPECT_EQ(tool.UniqueName(QStringLiteral("KXQ_Nou"), other.get()), QStringLiteral("KXQ_Nou"));
 }
 
 TEST_F(DesignToolTest, NewTabSheetFollowsTheVisibleTabs)
@@ -515,6 +570,178 @@ TEST_F(DesignToolTest, TwoAddedTopAlignedPanelsKeepTheirOrder)
         replay.InitTKvxPaintedPanel(X);
     }
     EXPECT_LT(a->Top(), b->Top());
+}
+
+TEST_F(DesignToolTest, OnlyAWorkTableMarksItsFieldsUsed)
+{
+    // The host's field dictionary: table, field, ... decimals (10), read-only marks (18, 20),
+    // used mark (19).
+    TMemTable dictionary(nullptr);
+    for (int c = 0; c < 23; ++c)
+        dictionary.FieldDefs().Add(QStringLiteral("C%1").arg(c), c < 2 ? ftString : ftInteger,
+                                   c < 2 ? 30 : 0);
+    dictionary.CreateDataSet();
+    dictionary.AddIndex(QStringLiteral("TBL_FLD"), QStringLiteral("C0;C1"));
+    dictionary.SetIndexName(QStringLiteral("TBL_FLD"));
+    const auto row = [&](const QString &field, int decimals, int readOnly) {
+        QVariantList values{QStringLiteral("ARTICOLE"), field};
+        for (int c = 2; c < 23; ++c)
+            values << (c == 10 ? decimals : c == 18 ? readOnly : 0);
+        dictionary.AppendRecord(values);
+    };
+    row(QStringLiteral("DEN"), 0, 1);
+    row(QStringLiteral("CANT"), 3, 0);
+    KvxDBTables::SetFieldsDictionaryProvider([&](bool) { return &dictionary; });
+
+    TNamedTable data(nullptr);
+    data.FieldDefs().Add(QStringLiteral("Den"), ftString, 20);
+    data.CreateDataSet();
+    TDataSource source(nullptr);
+    source.SetDataSet(&data);
+    const struct
+    {
+        QString Table;
+        QString Field;
+        bool ReadOnly;
+        int Used;
+        int Decimals;
+    } cases[] = {
+        {"TMP_ARTICOLE", "Den", true, 1, 0},
+        {"tmp_articole", "cant", false, 1, 3},
+        {"ARTICOLE", "Den", false, 0, -1},
+        {"TMP_ARTICOLE", "Pret", false, 0, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.Table + u' ' + c.Field));
+        for (dictionary.First(); !dictionary.Eof(); dictionary.Next()) {
+            dictionary.Edit();
+            dictionary.Fields().Fields(19)->SetAsInteger(0);
+            dictionary.Post();
+        }
+        data.TableName = c.Table;
+        TDesignTool tool(Form.get(), nullptr, nullptr, nullptr, true);
+        tool.ZECIMALE = -1;
+        EXPECT_EQ(tool.SetUsedField(&source, c.Field), c.ReadOnly);
+        EXPECT_EQ(tool.ZECIMALE, c.Decimals);
+        int used = 0;
+        for (dictionary.First(); !dictionary.Eof(); dictionary.Next())
+            used += dictionary.Fields().Fields(19)->AsInteger();
+        EXPECT_EQ(used, c.Used);
+    }
+
+    // An added bound edit over the work table's read-only field replays read-only.
+    data.TableName = QStringLiteral("TMP_ARTICOLE");
+    Form->MainSource->SetDataSet(&data);
+    auto *edit = static_cast<TKvxDBActiveEdit *>(Make(5, true));
+    auto design = Capture(edit, 5);
+    Replay(edit, 5, design.get());
+    EXPECT_TRUE(edit->ReadOnly());
+    KvxDBTables::SetFieldsDictionaryProvider(nullptr);
+    Form->MainSource->SetDataSet(Data.get());
+}
+
+TEST_F(DesignToolTest, AnAddedGridGetsItsColumnsFromTheDataset)
+{
+    TMemTable five(nullptr);
+    five.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
+    five.FieldDefs().Add(QStringLiteral("Den"), ftString, 20);
+    five.FieldDefs().Add(QStringLiteral("Cant"), ftFloat);
+    five.FieldDefs().Add(QStringLiteral("Data"), ftDate);
+    five.FieldDefs().Add(QStringLiteral("Nr"), ftInteger);
+    five.CreateDataSet();
+    TDataSource source(nullptr);
+    source.SetDataSet(&five);
+
+    TDesignTool tool(Form.get(), nullptr, nullptr, nullptr, true);
+    auto *grid = static_cast<TKvxDBGrid *>(tool.NewTKvxDBGrid(Form.get()));
+    grid->SetDataSource(&source);
+    tool.CreateGridColums(grid);
+    QStringList names;
+    for (int n = 0; n < grid->Columns()->Count(); ++n)
+        names << grid->Column(n)->FieldName();
+    EXPECT_EQ(names, (QStringList{"Autonumbering", "Cant", "Data", "Nr", "Selectie"}));
+    EXPECT_EQ(grid->SeparatorColumn(), 4);
+    EXPECT_EQ(grid->SeparatorMode, smsPrincipale);
+    EXPECT_EQ(five.FieldByName(QStringLiteral("Data"))->EditMask(), QStringLiteral("99.99.9999"));
+    EXPECT_EQ(five.FieldByName(QStringLiteral("Nr"))->DisplayFormat(), QStringLiteral("###0"));
+
+    const QChar saved = FormatSettings.DecimalSeparator;
+    for (const QChar separator : {QChar(u','), QChar(u'.')}) {
+        FormatSettings.DecimalSeparator = separator;
+        auto *again = static_cast<TKvxDBGrid *>(tool.NewTKvxDBGrid(Form.get()));
+        again->SetDataSource(&source);
+        tool.CreateGridColums(again);
+        TField *cant = five.FieldByName(QStringLiteral("Cant"));
+        for (const QChar ok : {separator, QChar(u'7'), QChar(u'-'), QChar(u'+')})
+            EXPECT_TRUE(cant->IsValidChar(ok)) << int(ok.unicode());
+        for (const QChar bad : {QChar(u'a'), QChar(u'E'), QChar(u' ')})
+            EXPECT_FALSE(cant->IsValidChar(bad)) << int(bad.unicode());
+    }
+    FormatSettings.DecimalSeparator = saved;
+
+    // Without a dataset only the numbering column.
+    auto *bare = static_cast<TKvxDBGrid *>(tool.NewTKvxDBGrid(Form.get()));
+    tool.CreateGridColums(bare);
+    EXPECT_EQ(bare->Columns()->Count(), 1);
+}
+
+TEST_F(DesignToolTest, AnAddedLookupReplaysItsOptionsAndHooks)
+{
+    const struct
+    {
+        int Height;
+        QString LookupField;
+        qint64 SourceTag;
+        bool HooksSet;
+        bool Click;
+        bool Comeback;
+    } cases[] = {
+        {25, "CodObiect", 0, true, false, false},
+        {42, "CodPers", 0, true, true, false},
+        {42, "codagenda", 0, true, true, false},
+        {42, "CodPart", 0, true, true, true},
+        {42, "Cod", 150, true, true, false},
+        {42, "CodPart", 0, false, false, false},
+    };
+    TKvxDBDataConnection connection(nullptr);
+    connection.SetName(QStringLiteral("DcPart"));
+    KvxDBDataView::g_DataConnectionProvider = [&](int n) {
+        return n == 2 ? &connection : nullptr;
+    };
+    TDesignTool maker(Form.get(), nullptr, nullptr, nullptr, true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.LookupField));
+        KvxDBLookup::g_LookupClickHook = nullptr;
+        KvxDBLookup::g_LookupComebackHook = nullptr;
+        if (c.HooksSet) {
+            KvxDBLookup::g_LookupClickHook = [](QObject *) {};
+            KvxDBLookup::g_LookupComebackHook = [](QObject *) {};
+        }
+        auto *lookup = static_cast<TKvxDBLookup *>(maker.NewTKvxDBLookup(Form.get()));
+        lookup->SetBounds(10, 10, 120, c.Height);
+        connection.SetTag(c.SourceTag);
+        lookup->SetLookupSource(&connection);
+        lookup->SetLookupField(c.LookupField);
+        auto design = Capture(lookup, 3);
+        EXPECT_EQ(design->FieldByName(QStringLiteral("LookupSource"))->AsString(),
+                  QStringLiteral("DcPart"));
+        lookup->SetLookupSource(nullptr);
+        lookup->OnClick = [](QObject *) {};
+        lookup->OnComeback = nullptr;
+        Replay(lookup, 3, design.get());
+        EXPECT_EQ(lookup->LookupSource(), &connection);
+        if (c.Height < 30) {
+            EXPECT_EQ(lookup->TextToRightWidth(), 110);
+            EXPECT_EQ(lookup->LookupShowOptions(),
+                      TKvxDBLookupShowOptions(lsoShowCaption | lsoShowText | lsoTextRight));
+        } else {
+            EXPECT_EQ(bool(lookup->OnClick), c.Click);
+            EXPECT_EQ(bool(lookup->OnComeback), c.Comeback);
+        }
+    }
+    KvxDBLookup::g_LookupClickHook = nullptr;
+    KvxDBLookup::g_LookupComebackHook = nullptr;
+    KvxDBDataView::g_DataConnectionProvider = nullptr;
 }
 
 #include "designtool_test.moc"
