@@ -17,8 +17,8 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/shell/KvxWindows.h"
+#include "platform/rtl/CheckedCast.h"
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 
@@ -40,7 +40,7 @@ void ShowBox(const QString &text, TMsgDlgType type)
 // The record's code as the first field holds it: 64-bit, so that codes past 2^32 compare whole.
 qint64 FirstFieldCode(TDataSet *dataSet)
 {
-    return dataSet && dataSet->FieldCount() > 0 ? dataSet->Fields(0)->AsLargeInt() : 0;
+    return dataSet && dataSet->FieldCount() > 0 ? dataSet->Fields()[0]->AsLargeInt() : 0;
 }
 
 // An edit form in a multi-document set: its set's search form, nullptr outside a set.
@@ -110,7 +110,10 @@ TKvxDBNavigatorToolbar::~TKvxDBNavigatorToolbar()
 {
     if (!(ComponentState() & csDesigning))
         RemoveAll(true);
-    // The link goes first: no state change reaches a half-destroyed navigator.
+    // The link goes first and silently: no state change reaches a navigator being destroyed.
+    FDataLink->OnActiveChanged = nullptr;
+    FDataLink->OnDataSetChanged = nullptr;
+    FDataLink->OnEditingChanged = nullptr;
     FDataLink.reset();
 }
 
@@ -168,13 +171,7 @@ bool TKvxDBNavigatorToolbar::ParentIsModal() const
 
 TKvxDBMasterTable *TKvxDBNavigatorToolbar::MasterTable() const
 {
-    TDataSet *dataSet = FDataLink ? FDataLink->DataSet() : nullptr;
-    if (!dataSet)
-        return nullptr;
-    auto *table = qobject_cast<TKvxDBMasterTable *>(dataSet);
-    if (!table)
-        throw EInvalidCast();
-    return table;
+    return CheckedCast<TKvxDBMasterTable>(FDataLink ? FDataLink->DataSet() : nullptr);
 }
 
 bool TKvxDBNavigatorToolbar::IsNetInsert() const
@@ -625,7 +622,10 @@ void TKvxDBDefNavigatorToolbar::ArrangeButtons()
     const TBitmap *face = GlobalImageSource && GlobalImageSource->FacesImg()
                               ? GlobalImageSource->FacesImg()->FacesGetImage(faceButton)
                               : nullptr;
-    const int h = face ? face->Height() : 0;
+    // Without the faces (no image source yet) the constructor's layout stays.
+    if (!face)
+        return;
+    const int h = face->Height();
     const int top = (Height() - 3 - 2 * h) / 2;
     const auto place = [](TKvxGlassButton *button, int left, int top, int width, int height) {
         if (!button)

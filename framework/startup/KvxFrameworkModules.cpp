@@ -45,6 +45,7 @@
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SmarComp.h"
@@ -103,6 +104,9 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBActives"), KvxDBActives::RegisterClasses, {}},
         // The lookup picker, and the edit form's line import driving it.
         {QStringLiteral("KvxDBLookup"), KvxDBLookup::Initialize, {}},
+        // The record navigators, and the edit form's questions to its default navigator.
+        {QStringLiteral("KvxDBNavigatorToolBar"), KvxDBNavigatorToolBar::Initialize,
+         KvxDBNavigatorToolBar::Finalize},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The shared find dialog, made on first use; its shut-down frees it.
         {QStringLiteral("FindText"), FindTextInit, FindTextDone},

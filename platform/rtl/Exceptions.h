@@ -59,15 +59,6 @@ public:
     using Exception::Exception;
 };
 
-// A checked cast found an object of another class.
-class EInvalidCast : public Exception
-{
-public:
-    explicit EInvalidCast(const QString &message = QStringLiteral("Invalid class typecast"))
-        : Exception(message)
-    {}
-};
-
 class EInOutError : public Exception
 {
 public:

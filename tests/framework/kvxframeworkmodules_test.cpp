@@ -54,6 +54,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBButtons",
                                   "KvxDBActives",
                                   "KvxDBLookup",
+                                  "KvxDBNavigatorToolBar",
                                   "KvxListDlg",
                                   "FindText",
                                   "SmarComp",
