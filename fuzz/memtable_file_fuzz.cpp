@@ -3,24 +3,18 @@
 // appended, so that the parser behind it is explored as well. A load either succeeds or
 // raises EDatabaseError; anything else is a bug.
 
+#include "FuzzTableFile.h"
 #include "platform/db/MemTable.h"
-#include "platform/db/MemTableStorage.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QBuffer>
-#include <QtEndian>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    QByteArray bytes(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
-    if (data[0] & 1) {
-        const quint32 crc =
-            qToLittleEndian(MemTableStorage::Checksum(bytes.constData(), bytes.size()));
-        bytes.append(reinterpret_cast<const char *>(&crc), sizeof crc);
-    }
+    QByteArray bytes = FuzzTableBytes(data, size);
     TMemTable table(nullptr);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

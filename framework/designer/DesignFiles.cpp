@@ -13,69 +13,63 @@ namespace {
 // Columns Caption .. InvertDSState.
 using TRow = std::array<quint8, DesignPropertyCount>;
 
-// One row from the fields that apply; the rest stay 0.
-constexpr TRow Applies(std::initializer_list<int> fields)
+// A row with the given fields added to base.
+constexpr TRow Plus(TRow base, std::initializer_list<int> fields)
 {
-    TRow row{};
     for (int field : fields)
-        row[static_cast<size_t>(field - DesignFirstProperty)] = 1;
-    return row;
+        base[static_cast<size_t>(field - DesignFirstProperty)] = 1;
+    return base;
 }
 
-constexpr TRow ButtonRow =
-    Applies({dfCaption, dfCaptionVisible, dfCentered, dfKind, dfTipBulina, dfVisible, dfAlign,
-             dfLeft, dfTop, dfWidth, dfHeight, dfTranslateValue});
+constexpr TRow Applies(std::initializer_list<int> fields)
+{
+    return Plus(TRow{}, fields);
+}
+
+// The rows share these groups: position and visibility, then colour, then bold text.
+constexpr TRow Placed = Applies({dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight});
+constexpr TRow Input = Plus(Placed, {dfColor, dfParentColor, dfTranslateValue});
+constexpr TRow BoundInput = Plus(Input, {dfDataSource, dfDataField});
+constexpr TRow ListInput = Plus(Input, {dfItems});
+constexpr TRow Button = Plus(Placed, {dfCaption, dfCaptionVisible, dfTranslateValue});
+constexpr TRow TouchButton = Plus(Button, {dfCentered, dfKind, dfTipBulina});
+
+constexpr TRow Unaligned(TRow row)
+{
+    row[static_cast<size_t>(dfAlign - DesignFirstProperty)] = 0;
+    return row;
+}
 
 } // namespace
 
 const std::array<std::array<quint8, DesignPropertyCount>, DesignKindCount> DesignApplicability{{
     Applies({}),
-    Applies(
-        {dfCaption, dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight}),
-    Applies({dfCaption, dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth,
-             dfHeight, dfTranslateValue}),
-    Applies({dfCaption, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight, dfDataSource,
-             dfDataField, dfLookupSource, dfLookupField, dfLookupDisplay, dfValues}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfTranslateValue}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfDataSource, dfDataField, dfTranslateValue}),
-    ButtonRow,
-    ButtonRow,
-    Applies({dfCaption, dfCaptionVisible, dfKind, dfColor, dfVisible, dfAlign, dfLeft, dfTop,
-             dfWidth, dfHeight, dfTranslateValue}),
-    Applies({dfCaption, dfCaptionVisible, dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop,
-             dfWidth, dfHeight, dfTranslateValue}),
-    Applies({dfCaption, dfCaptionVisible, dfCentered, dfKind, dfTipBulina, dfVisible, dfAlign,
-             dfLeft, dfTop, dfWidth, dfHeight, dfDataSource, dfTranslateValue, dfValues,
-             dfInvertDSState}),
-    Applies({dfCaption, dfCaptionVisible, dfCentered, dfKind, dfTipBulina, dfVisible, dfAlign,
-             dfLeft, dfTop, dfWidth, dfHeight, dfDataSource, dfDataField, dfTranslateValue,
-             dfInvertDSState}),
-    Applies({dfCaption, dfCaptionVisible, dfKind, dfColor, dfVisible, dfAlign, dfLeft, dfTop,
-             dfWidth, dfHeight, dfDataSource, dfDataField, dfTranslateValue, dfInvertDSState}),
-    Applies({dfCaption, dfCaptionVisible, dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop,
-             dfWidth, dfHeight, dfDataSource, dfDataField, dfTranslateValue, dfInvertDSState}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfTranslateValue, dfItems}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfDataSource, dfDataField, dfTranslateValue, dfItems, dfValues}),
-    Applies({dfCaption, dfColor, dfParentColor, dfVisible, dfLeft, dfTop, dfWidth, dfHeight,
-             dfTranslateValue}),
-    Applies({dfCaption, dfColor, dfParentColor, dfVisible, dfLeft, dfTop, dfWidth, dfHeight,
-             dfDataSource, dfDataField, dfTranslateValue}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfTranslateValue, dfItems}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfDataSource, dfDataField, dfTranslateValue}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfTranslateValue}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfDataSource, dfDataField, dfTranslateValue}),
+    Plus(Placed, {dfCaption, dfColor, dfParentColor}),
+    Plus(Input, {dfCaption}),
+    Plus(Placed, {dfCaption, dfDataSource, dfDataField, dfLookupSource, dfLookupField,
+                  dfLookupDisplay, dfValues}),
+    Input,
+    BoundInput,
+    TouchButton,
+    TouchButton,
+    Plus(Button, {dfKind, dfColor}),
+    Plus(Button, {dfColor, dfParentColor}),
+    Plus(TouchButton, {dfDataSource, dfValues, dfInvertDSState}),
+    Plus(TouchButton, {dfDataSource, dfDataField, dfInvertDSState}),
+    Plus(Button, {dfKind, dfColor, dfDataSource, dfDataField, dfInvertDSState}),
+    Plus(Button, {dfColor, dfParentColor, dfDataSource, dfDataField, dfInvertDSState}),
+    ListInput,
+    Plus(ListInput, {dfDataSource, dfDataField, dfValues}),
+    // Check boxes are never aligned.
+    Unaligned(Plus(Input, {dfCaption})),
+    Unaligned(Plus(Input, {dfCaption, dfDataSource, dfDataField})),
+    ListInput,
+    BoundInput,
+    Input,
+    BoundInput,
     Applies({dfCaption, dfColorSec, dfAlign, dfLeft, dfTop, dfWidth, dfHeight}),
     Applies({dfColor, dfParentColor, dfAlign, dfLeft, dfTop, dfWidth, dfHeight}),
-    Applies({dfColor, dfParentColor, dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight,
-             dfDataSource}),
+    Plus(Placed, {dfColor, dfParentColor, dfDataSource}),
     Applies({dfCaption}),
     Applies({dfAlign, dfLeft, dfTop, dfWidth, dfHeight}),
 }};
