@@ -46,10 +46,10 @@ struct TScene
             panel->SetParent(Form.get());
             Panels.push_back(panel);
             QVariantList row;
-            row << 0 << 1 << QStringLiteral("0.%1").arg(n, 3, 10, QLatin1Char('0'))
-                << panel->Name() << 0x1FFFFFFF << QString() << QString() << QStringLiteral("T%1").arg(n)
-                << false << false << 0 << 0 << 0x00FF00 + n << 0 << false << true << 0 << n
-                << 2 * n << 50 << 20;
+            row << 0 << 1 << QStringLiteral("0.%1").arg(n, 3, 10, QLatin1Char('0')) << panel->Name()
+                << 0x1FFFFFFF << QString() << QString() << QStringLiteral("T%1").arg(n) << false
+                << false << 0 << 0 << 0x00FF00 + n << 0 << false << true << 0 << n << 2 * n << 50
+                << 20;
             while (row.size() < 30)
                 row << QVariant();
             Design->AppendRecord(row);

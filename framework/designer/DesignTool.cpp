@@ -24,17 +24,17 @@ constexpr std::uint32_t Bit(int j)
 
 constexpr int FCaption = 7, FCaptionVisible = 8, FCentered = 9, FKind = 10, FTipBulina = 11,
               FColor = 12, FColorSec = 13, FParentColor = 14, FVisible = 15, FAlign = 16,
-              FLeft = 17, FTop = 18, FWidth = 19, FHeight = 20, FDataSource = 21,
-              FDataField = 22, FLookupSource = 23, FLookupField = 24, FLookupDisplay = 25,
-              FTranslateValue = 26, FItems = 27, FValues = 28, FInvertDSState = 29;
+              FLeft = 17, FTop = 18, FWidth = 19, FHeight = 20, FDataSource = 21, FDataField = 22,
+              FLookupSource = 23, FLookupField = 24, FLookupDisplay = 25, FTranslateValue = 26,
+              FItems = 27, FValues = 28, FInvertDSState = 29;
 
 constexpr std::uint32_t Geometry =
     Bit(FVisible) | Bit(FAlign) | Bit(FLeft) | Bit(FTop) | Bit(FWidth) | Bit(FHeight);
 constexpr std::uint32_t Panel = Bit(FCaption) | Bit(FColor) | Bit(FParentColor) | Geometry;
 constexpr std::uint32_t Edit = Bit(FColor) | Bit(FParentColor) | Geometry | Bit(FTranslateValue);
 constexpr std::uint32_t Bound = Bit(FDataSource) | Bit(FDataField);
-constexpr std::uint32_t Glass = Bit(FCaption) | Bit(FCaptionVisible) | Bit(FCentered) |
-                                Bit(FKind) | Bit(FTipBulina) | Geometry | Bit(FTranslateValue);
+constexpr std::uint32_t Glass = Bit(FCaption) | Bit(FCaptionVisible) | Bit(FCentered) | Bit(FKind) |
+                                Bit(FTipBulina) | Geometry | Bit(FTranslateValue);
 constexpr std::uint32_t Plain =
     Bit(FCaption) | Bit(FCaptionVisible) | Bit(FColor) | Geometry | Bit(FTranslateValue);
 constexpr std::uint32_t Radio = Edit | Bit(FItems);
@@ -45,45 +45,51 @@ constexpr std::uint32_t Placed = Bit(FAlign) | Bit(FLeft) | Bit(FTop) | Bit(FWid
 
 // What each Init method handles: the applicability row less the cells no method takes.
 constexpr std::array<std::uint32_t, 27> HandledFields{
-    0,                                                                       // 0 form
-    Panel,                                                                   // 1
-    Panel | Bit(FTranslateValue),                                            // 2
+    0,                            // 0 form
+    Panel,                        // 1
+    Panel | Bit(FTranslateValue), // 2
     Bit(FCaption) | Geometry | Bound | Bit(FLookupSource) | Bit(FLookupField) |
-        Bit(FLookupDisplay) | Bit(FValues),                                  // 3
-    Edit,                                                                    // 4
-    Edit | Bound,                                                            // 5
-    Glass,                                                                   // 6
-    Glass,                                                                   // 7
-    Plain | Bit(FKind),                                                      // 8
-    Plain,                                                                   // 9
-    Glass | Bit(FDataSource) | Bit(FValues) | Bit(FInvertDSState),           // 10
-    Glass | Bit(FInvertDSState),                                             // 11
-    (Plain | Bit(FKind) | Bit(FInvertDSState)) & ~Bit(FAlign),               // 12
-    Plain | Bit(FInvertDSState),                                             // 13
-    Radio,                                                                   // 14
-    Radio | Bound | Bit(FValues),                                            // 15
-    Check,                                                                   // 16
-    Check | Bound,                                                           // 17
-    Radio,                                                                   // 18
-    Edit | Bound,                                                            // 19
-    Edit,                                                                    // 20
-    Edit | Bound,                                                            // 21
-    Bit(FColorSec) | Placed,                                                 // 22
-    Bit(FColor) | Bit(FParentColor) | Placed,                                // 23
-    Bit(FColor) | Bit(FParentColor) | Placed | Bit(FDataSource),             // 24
-    Bit(FCaption),                                                           // 25
-    0,                                                                       // 26: no method
+        Bit(FLookupDisplay) | Bit(FValues),                        // 3
+    Edit,                                                          // 4
+    Edit | Bound,                                                  // 5
+    Glass,                                                         // 6
+    Glass,                                                         // 7
+    Plain | Bit(FKind),                                            // 8
+    Plain,                                                         // 9
+    Glass | Bit(FDataSource) | Bit(FValues) | Bit(FInvertDSState), // 10
+    Glass | Bit(FInvertDSState),                                   // 11
+    (Plain | Bit(FKind) | Bit(FInvertDSState)) & ~Bit(FAlign),     // 12
+    Plain | Bit(FInvertDSState),                                   // 13
+    Radio,                                                         // 14
+    Radio | Bound | Bit(FValues),                                  // 15
+    Check,                                                         // 16
+    Check | Bound,                                                 // 17
+    Radio,                                                         // 18
+    Edit | Bound,                                                  // 19
+    Edit,                                                          // 20
+    Edit | Bound,                                                  // 21
+    Bit(FColorSec) | Placed,                                       // 22
+    Bit(FColor) | Bit(FParentColor) | Placed,                      // 23
+    Bit(FColor) | Bit(FParentColor) | Placed | Bit(FDataSource),   // 24
+    Bit(FCaption),                                                 // 25
+    0,                                                             // 26: no method
 };
 
 // Fields that only a record of an added control carries.
-constexpr std::uint32_t AddedOnly = Bound | Bit(FLookupSource) | Bit(FLookupField) |
-                                    Bit(FLookupDisplay) | Bit(FInvertDSState);
+constexpr std::uint32_t AddedOnly =
+    Bound | Bit(FLookupSource) | Bit(FLookupField) | Bit(FLookupDisplay) | Bit(FInvertDSState);
 
 // The kinds whose field 7 is the control's text rather than its caption.
 bool CaptionIsText(int i)
 {
     switch (i) {
-    case 1: case 2: case 9: case 13: case 16: case 17: case 25:
+    case 1:
+    case 2:
+    case 9:
+    case 13:
+    case 16:
+    case 17:
+    case 25:
         return true;
     default:
         return false;
@@ -102,11 +108,36 @@ bool Repositions(int i)
     return i >= 1 && i <= 24 && i != 12;
 }
 
-constexpr std::array<const char *, 30> PropertyNames{
-    "", "", "", "", "", "", "", "Caption", "CaptionVisible", "Centered", "Kind", "TipBulina",
-    "Color", "MiddleColor", "ParentColor", "Visible", "Align", "Left", "Top", "Width", "Height",
-    "DataSource", "DataField", "LookupSource", "LookupField", "LookupDisplay", "IsBold", "Items",
-    "Values", "InvertDSState"};
+constexpr std::array<const char *, 30> PropertyNames{"",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "Caption",
+                                                     "CaptionVisible",
+                                                     "Centered",
+                                                     "Kind",
+                                                     "TipBulina",
+                                                     "Color",
+                                                     "MiddleColor",
+                                                     "ParentColor",
+                                                     "Visible",
+                                                     "Align",
+                                                     "Left",
+                                                     "Top",
+                                                     "Width",
+                                                     "Height",
+                                                     "DataSource",
+                                                     "DataField",
+                                                     "LookupSource",
+                                                     "LookupField",
+                                                     "LookupDisplay",
+                                                     "IsBold",
+                                                     "Items",
+                                                     "Values",
+                                                     "InvertDSState"};
 
 // The published property of a name on a class, found once per class and name: replay runs
 // over hundreds of controls of a few classes.
@@ -139,9 +170,24 @@ void WriteProp(QObject *obj, const char *name, const QVariant &value)
     if (!property || !property->isWritable())
         return;
     if (!property->write(obj, value))
-        throw EPropertyError(QStringLiteral("Invalid value for property %1 of %2")
-                                 .arg(QLatin1StringView(name),
-                                      QLatin1StringView(obj->metaObject()->className())));
+        throw EPropertyError(
+            QStringLiteral("Invalid value for property %1 of %2")
+                .arg(QLatin1StringView(name), QLatin1StringView(obj->metaObject()->className())));
+}
+
+// The enumeration of a property's type, also where the property names the type by an alias.
+QMetaEnum EnumerationOf(const QMetaProperty &property)
+{
+    if (property.isEnumType())
+        return property.enumerator();
+    const QMetaType type = property.metaType();
+    const QMetaObject *scope = type.metaObject();
+    if (!(type.flags() & QMetaType::IsEnumeration) || !scope)
+        return {};
+    QByteArray name(type.name());
+    name = name.mid(name.lastIndexOf(':') + 1);
+    const int index = scope->indexOfEnumerator(name.constData());
+    return index >= 0 ? scope->enumerator(index) : QMetaEnum();
 }
 
 // An enumeration set by ordinal; an ordinal the enumeration does not name is not applied.
@@ -150,11 +196,9 @@ void WriteOrdinal(QObject *obj, const char *name, int ordinal)
     const auto property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
-    if (property->isEnumType()) {
-        const QMetaEnum enumerator = property->enumerator();
-        if (!enumerator.valueToKey(ordinal))
-            return;
-    }
+    const QMetaEnum enumerator = EnumerationOf(*property);
+    if (enumerator.isValid() && !enumerator.valueToKey(ordinal))
+        return;
     QVariant value(ordinal);
     if (!value.convert(property->metaType()))
         return;
@@ -195,8 +239,8 @@ void WriteObjectProp(QObject *obj, const char *name, QObject *target)
     const QMetaObject *type = property->metaType().metaObject();
     if (target && type && !target->metaObject()->inherits(type))
         return;
-    property->write(obj, target ? QVariant::fromValue(target)
-                                : QVariant(property->metaType(), nullptr));
+    property->write(obj,
+                    target ? QVariant::fromValue(target) : QVariant(property->metaType(), nullptr));
 }
 
 } // namespace
@@ -325,7 +369,13 @@ QString TDesignTool::XAsText(const QString &Value, int j)
             dest->SetAsString(text);
         result = DesignSplitLines(text);
     } else if (TField *dest = DestField(j)) {
-        dest->SetAsString(DesignJoinLines(Value));
+        // A list's text ends with a line break; only the breaks between lines become "@".
+        QString text = Value;
+        if (text.endsWith(QStringLiteral("\r\n")))
+            text.chop(2);
+        else if (text.endsWith(u'\n') || text.endsWith(u'\r'))
+            text.chop(1);
+        dest->SetAsString(DesignJoinLines(text));
     }
     DestMakeNull(j);
     return result;
@@ -333,8 +383,7 @@ QString TDesignTool::XAsText(const QString &Value, int j)
 
 bool TDesignTool::XAsInvertDSState(TControl *X, int i, int j)
 {
-    const bool current =
-        i >= 10 && i <= 13 && X ? ReadProp(X, "InvertDSState").toBool() : false;
+    const bool current = i >= 10 && i <= 13 && X ? ReadProp(X, "InvertDSState").toBool() : false;
     return XAsBoolean(current, j);
 }
 
@@ -389,8 +438,8 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
 
 void TDesignTool::RePositionAlignedControl(TControl *X, int i, bool isCustom)
 {
-    if (!isLoadingFromDisk || !isCustom || !X->Visible() || !(DesignHandledFields(i) & Bit(FAlign)) ||
-        !NotNullFlag(FAlign))
+    if (!isLoadingFromDisk || !isCustom || !X->Visible() ||
+        !(DesignHandledFields(i) & Bit(FAlign)) || !NotNullFlag(FAlign))
         return;
     // Hidden and shown again at its stored place, the control takes its stored turn among
     // the parent's aligned controls, which the align pass orders by position.
@@ -409,8 +458,7 @@ void TDesignTool::ApplyFields(TControl *X, int i)
     for (int j = 7; j <= 29; ++j) {
         if (!(handled & Bit(j)) || !DesignFieldApplies(i, j) || !NotNullFlag(j))
             continue;
-        const bool addedOnly =
-            (AddedOnly & Bit(j)) || (j == FValues && ValuesIsImageIndex(i));
+        const bool addedOnly = (AddedOnly & Bit(j)) || (j == FValues && ValuesIsImageIndex(i));
         if (addedOnly && !IsCustom)
             continue;
         ApplyField(X, i, j);
@@ -473,13 +521,27 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
         if ((j == FWidth || j == FHeight) && value < 0)
             value = 0;
         switch (j) {
-        case FTipBulina: XTipBulina = value; break;
-        case FColor: XColor = value; break;
-        case FColorSec: XMiddleColor = value; break;
-        case FLeft: XLeft = value; break;
-        case FTop: XTop = value; break;
-        case FWidth: XWidth = value; break;
-        default: XHeight = value; break;
+        case FTipBulina:
+            XTipBulina = value;
+            break;
+        case FColor:
+            XColor = value;
+            break;
+        case FColorSec:
+            XMiddleColor = value;
+            break;
+        case FLeft:
+            XLeft = value;
+            break;
+        case FTop:
+            XTop = value;
+            break;
+        case FWidth:
+            XWidth = value;
+            break;
+        default:
+            XHeight = value;
+            break;
         }
         if (replay && HasProp(X, name))
             WriteProp(X, name, QVariant(value).toInt());
@@ -550,15 +612,13 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     }
 }
 
-void TDesignTool::ApplyDataSourceField(TControl *X, int i, int j, const char *propName,
-                                       bool lookup)
+void TDesignTool::ApplyDataSourceField(TControl *X, int i, int j, const char *propName, bool lookup)
 {
     TDataSource *current = DataSourceProp(X, propName);
     if (isLoadingFromDisk) {
         const QString stored = XAsString(current ? current->Name() : QString(), j);
         if (i == 24)
-            X->setProperty("AutoAppendOnMove",
-                           stored.toUpper() != QStringLiteral("DSEXTDETAIL"));
+            X->setProperty("AutoAppendOnMove", stored.toUpper() != QStringLiteral("DSEXTDETAIL"));
         TDataSource *source = lookup ? static_cast<TDataSource *>(LookupDatasource(j, stored))
                                      : ExtDatasource(j, stored);
         WriteObjectProp(X, propName, source);
@@ -704,8 +764,8 @@ void TDesignTool::InitTKvxDBActiveCheckBox(TControl *X)
 {
     ApplyFields(X, 17);
     if (IsCustom && isLoadingFromDisk)
-        X->SetEnabled(!SetUsedField(DataSourceProp(X, "DataSource"),
-                                    ReadProp(X, "DataField").toString()));
+        X->SetEnabled(
+            !SetUsedField(DataSourceProp(X, "DataSource"), ReadProp(X, "DataField").toString()));
     Finish(X, 17, true);
 }
 
@@ -719,8 +779,8 @@ void TDesignTool::InitTKvxDBActiveCombo(TControl *X)
 {
     ApplyFields(X, 19);
     if (IsCustom && isLoadingFromDisk)
-        X->SetEnabled(!SetUsedField(DataSourceProp(X, "DataSource"),
-                                    ReadProp(X, "DataField").toString()));
+        X->SetEnabled(
+            !SetUsedField(DataSourceProp(X, "DataSource"), ReadProp(X, "DataField").toString()));
     Finish(X, 19, true);
 }
 
@@ -734,8 +794,9 @@ void TDesignTool::InitTKvxDBActiveMemo(TControl *X)
 {
     ApplyFields(X, 21);
     if (IsCustom && isLoadingFromDisk) {
-        WriteProp(X, "ReadOnly", SetUsedField(DataSourceProp(X, "DataSource"),
-                                              ReadProp(X, "DataField").toString()));
+        WriteProp(
+            X, "ReadOnly",
+            SetUsedField(DataSourceProp(X, "DataSource"), ReadProp(X, "DataField").toString()));
         SetFlatBorder(X);
     }
     Finish(X, 21, true);
@@ -773,32 +834,19 @@ bool TDesignTool::InitKind(TControl *X, int i)
 {
     using TInit = void (TDesignTool::*)(TControl *);
     static constexpr std::array<TInit, 26> inits{
-        &TDesignTool::InitTKvxForm,
-        &TDesignTool::InitTKvxPaintedPanel,
-        &TDesignTool::InitTKvxActiveLabel,
-        &TDesignTool::InitTKvxDBLookup,
-        &TDesignTool::InitTKvxActiveEdit,
-        &TDesignTool::InitTKvxDBActiveEdit,
-        &TDesignTool::InitTKvxGlassButton,
-        &TDesignTool::InitTKvxTouchButton,
-        &TDesignTool::InitTKvxNiceButton,
-        &TDesignTool::InitTKvxButton,
-        &TDesignTool::InitTKvxDBGlassButton,
-        &TDesignTool::InitTKvxDBTouchButton,
-        &TDesignTool::InitTKvxDBNiceButton,
-        &TDesignTool::InitTKvxDBButton,
-        &TDesignTool::InitTKvxRadioGroup,
-        &TDesignTool::InitTKvxDBActiveRadioGroup,
-        &TDesignTool::InitTKvxActiveCheckBox,
-        &TDesignTool::InitTKvxDBActiveCheckBox,
-        &TDesignTool::InitTKvxActiveCombo,
-        &TDesignTool::InitTKvxDBActiveCombo,
-        &TDesignTool::InitTKvxActiveMemo,
-        &TDesignTool::InitTKvxDBActiveMemo,
-        &TDesignTool::InitTKvxTabCtrl32,
-        &TDesignTool::InitTKvxDBDefNavigatorToolbar,
-        &TDesignTool::InitTKvxDBGrid,
-        &TDesignTool::InitTKvxTabSheet,
+        &TDesignTool::InitTKvxForm,           &TDesignTool::InitTKvxPaintedPanel,
+        &TDesignTool::InitTKvxActiveLabel,    &TDesignTool::InitTKvxDBLookup,
+        &TDesignTool::InitTKvxActiveEdit,     &TDesignTool::InitTKvxDBActiveEdit,
+        &TDesignTool::InitTKvxGlassButton,    &TDesignTool::InitTKvxTouchButton,
+        &TDesignTool::InitTKvxNiceButton,     &TDesignTool::InitTKvxButton,
+        &TDesignTool::InitTKvxDBGlassButton,  &TDesignTool::InitTKvxDBTouchButton,
+        &TDesignTool::InitTKvxDBNiceButton,   &TDesignTool::InitTKvxDBButton,
+        &TDesignTool::InitTKvxRadioGroup,     &TDesignTool::InitTKvxDBActiveRadioGroup,
+        &TDesignTool::InitTKvxActiveCheckBox, &TDesignTool::InitTKvxDBActiveCheckBox,
+        &TDesignTool::InitTKvxActiveCombo,    &TDesignTool::InitTKvxDBActiveCombo,
+        &TDesignTool::InitTKvxActiveMemo,     &TDesignTool::InitTKvxDBActiveMemo,
+        &TDesignTool::InitTKvxTabCtrl32,      &TDesignTool::InitTKvxDBDefNavigatorToolbar,
+        &TDesignTool::InitTKvxDBGrid,         &TDesignTool::InitTKvxTabSheet,
     };
     if (!X || i < 0 || i >= int(inits.size()))
         return false;

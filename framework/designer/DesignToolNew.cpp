@@ -12,13 +12,13 @@
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
-#include "framework/forms/KvxMessageBox.h"
 
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -550,30 +550,54 @@ TControl *TDesignTool::NewTKvxTabSheet(TControl *D)
 TControl *TDesignTool::NewKind(int i, TControl *D)
 {
     switch (i) {
-    case 1: return NewTKvxPaintedPanel(D);
-    case 2: return NewTKvxActiveLabel(D);
-    case 3: return NewTKvxDBLookup(D);
-    case 4: return NewTKvxActiveEdit(D);
-    case 5: return NewTKvxDBActiveEdit(D);
-    case 6: return NewTKvxGlassButton(D);
-    case 7: return NewTKvxTouchButton(D);
-    case 8: return NewTKvxNiceButton(D);
-    case 9: return NewTKvxButton(D);
-    case 10: return NewTKvxDBGlassButton(D);
-    case 11: return NewTKvxDBTouchButton(D);
-    case 13: return NewTKvxDBButton(D);
-    case 14: return NewTKvxRadioGroup(D);
-    case 15: return NewTKvxDBActiveRadioGroup(D);
-    case 16: return NewTKvxActiveCheckBox(D);
-    case 17: return NewTKvxDBActiveCheckBox(D);
-    case 18: return NewActiveCombo(D);
-    case 19: return NewTKvxDBActiveCombo(D);
-    case 20: return NewTKvxActiveMemo(D);
-    case 21: return NewTKvxDBActiveMemo(D);
-    case 22: return NewTKvxTabCtrl32(D);
-    case 24: return NewTKvxDBGrid(D);
-    case 25: return NewTKvxTabSheet(D);
-    default: return nullptr;
+    case 1:
+        return NewTKvxPaintedPanel(D);
+    case 2:
+        return NewTKvxActiveLabel(D);
+    case 3:
+        return NewTKvxDBLookup(D);
+    case 4:
+        return NewTKvxActiveEdit(D);
+    case 5:
+        return NewTKvxDBActiveEdit(D);
+    case 6:
+        return NewTKvxGlassButton(D);
+    case 7:
+        return NewTKvxTouchButton(D);
+    case 8:
+        return NewTKvxNiceButton(D);
+    case 9:
+        return NewTKvxButton(D);
+    case 10:
+        return NewTKvxDBGlassButton(D);
+    case 11:
+        return NewTKvxDBTouchButton(D);
+    case 13:
+        return NewTKvxDBButton(D);
+    case 14:
+        return NewTKvxRadioGroup(D);
+    case 15:
+        return NewTKvxDBActiveRadioGroup(D);
+    case 16:
+        return NewTKvxActiveCheckBox(D);
+    case 17:
+        return NewTKvxDBActiveCheckBox(D);
+    case 18:
+        return NewActiveCombo(D);
+    case 19:
+        return NewTKvxDBActiveCombo(D);
+    case 20:
+        return NewTKvxActiveMemo(D);
+    case 21:
+        return NewTKvxDBActiveMemo(D);
+    case 22:
+        return NewTKvxTabCtrl32(D);
+    case 24:
+        return NewTKvxDBGrid(D);
+    case 25:
+        return NewTKvxTabSheet(D);
+    default:
+        return nullptr;
     }
 }
 
@@ -582,9 +606,8 @@ TControl *TDesignTool::NewNamedControl(int i, TControl *parent, const QString &n
     std::unique_ptr<TControl> made;
     try {
         made.reset(NewKind(i, parent));
-        if (made && (!IsValidIdent(name) ||
-                     (SourceFrm && SourceFrm->FindComponent(name) &&
-                      SourceFrm->FindComponent(name) != made.get())))
+        if (made && (!IsValidIdent(name) || (SourceFrm && SourceFrm->FindComponent(name) &&
+                                             SourceFrm->FindComponent(name) != made.get())))
             made.reset();
         if (made)
             made->SetName(name);

@@ -9,6 +9,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -21,11 +22,10 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
-#include "framework/data/KvxDBTables.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/rtl/Strings.h"
 
@@ -162,11 +162,14 @@ protected:
             SetPropAsString(c, QStringLiteral("Items"), QStringLiteral("A\r\nB\r\nC"));
         if (i == 15)
             SetPropAsString(c, QStringLiteral("Values"), QStringLiteral("1\r\n2\r\n3"));
-        if (IsPublishedProp(c, QStringLiteral("DataSource")))
+        // The navigator binds only to the framework's own data sources; its kind binds nothing.
+        if (i != 23 && IsPublishedProp(c, QStringLiteral("DataSource")))
             SetPropValue(c, QStringLiteral("DataSource"),
                          QVariant::fromValue<QObject *>(Form->MainSource.data()));
+        // The lookup keeps a record code; the others show the name.
         if (IsPublishedProp(c, QStringLiteral("DataField")))
-            SetPropValue(c, QStringLiteral("DataField"), QStringLiteral("Den"));
+            SetPropValue(c, QStringLiteral("DataField"),
+                         i == 3 ? QStringLiteral("Cod") : QStringLiteral("Den"));
         return c;
     }
 
@@ -228,7 +231,7 @@ void ChangeHandled(TControl *X, int i)
             else
                 prop.write(X, QVariant(prop.metaType(), nullptr));
         } else if (j == 22) {
-            prop.write(X, QStringLiteral("Cod")); // another field of the dataset
+            prop.write(X, i == 3 ? QStringLiteral("Cant") : QStringLiteral("Cod")); // another field
         } else if (prop.metaType().id() == QMetaType::QString) {
             prop.write(X, value.toString() + QStringLiteral("Z"));
         } else {
@@ -275,7 +278,7 @@ TEST_F(DesignToolTest, AFieldOutsideTheKindsSetIsIgnoredWhateverItsBit)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Kind);
-        TControl *X = Make(c.Kind, true);
+        TControl *X = Make(c.Kind, false);
         ASSERT_TRUE(X);
         const QVariant before = GetPropValue(X, QString::fromLatin1(c.Property));
         auto design = Capture(X, c.Kind);
@@ -368,6 +371,16 @@ TEST_F(DesignToolTest, ItemsTravelWithAtSigns)
     TControl *radio = Make(14, true);
     auto design = Capture(radio, 14);
     EXPECT_EQ(design->FieldByName(QStringLiteral("Items"))->AsString(), QStringLiteral("A@B@C"));
+    // Forty items come back whole.
+    QStringList forty;
+    for (int n = 1; n <= 40; ++n)
+        forty << QStringLiteral("Optiunea %1").arg(n);
+    design->Edit();
+    design->FieldByName(QStringLiteral("Items"))->SetAsString(forty.join(u'@'));
+    design->Post();
+    Replay(radio, 14, design.get());
+    EXPECT_EQ(Capture(radio, 14)->FieldByName(QStringLiteral("Items"))->AsString(),
+              forty.join(u'@'));
     design->Edit();
     design->FieldByName(QStringLiteral("Items"))->SetAsString(QStringLiteral("unu@doi@trei"));
     design->Post();
@@ -394,8 +407,8 @@ TEST_F(DesignToolTest, InvertedGlassButtonFollowsTheDatasetState)
         bool Invert;
         bool Editing;
         bool Enabled;
-    } cases[] = {{true, false, true}, {false, false, false}, {false, true, true},
-                 {true, true, false}};
+    } cases[] = {
+        {true, false, true}, {false, false, false}, {false, true, true}, {true, true, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Invert << c.Editing);
         TControl *X = Make(10, true);
@@ -535,8 +548,7 @@ TEST_F(DesignToolTest, ReplayRefusesABadNameForAnAddedControl)
     TDesignTool tool(Form.get(), nullptr, nullptr, nullptr, true);
     EXPECT_TRUE(tool.NewNamedControl(4, Form.get(), QStringLiteral("EdNou")));
     for (const char *name : {"EdNou", "2Bad", "", "edNOU"})
-        EXPECT_EQ(tool.NewNamedControl(4, Form.get(), QString::fromLatin1(name)), nullptr)
-            << name;
+        EXPECT_EQ(tool.NewNamedControl(4, Form.get(), QString::fromLatin1(name)), nullptr) << name;
     EXPECT_EQ(tool.NewNamedControl(26, Form.get(), QStringLiteral("Bara")), nullptr);
 }
 
@@ -552,6 +564,8 @@ TEST_F(DesignToolTest, TwoAddedTopAlignedPanelsKeepTheirOrder)
         a->SetName(QStringLiteral("PA"));
         b->SetName(QStringLiteral("PB"));
         a->SetAlign(alTop);
+        // Aligned controls take their turn from where they stand.
+        b->SetTop(300);
         b->SetAlign(alTop);
         ASSERT_LT(a->Top(), b->Top());
         capture.ParentTree = QStringLiteral("0.00");
@@ -696,18 +710,13 @@ TEST_F(DesignToolTest, AnAddedLookupReplaysItsOptionsAndHooks)
         bool Click;
         bool Comeback;
     } cases[] = {
-        {25, "CodObiect", 0, true, false, false},
-        {42, "CodPers", 0, true, true, false},
-        {42, "codagenda", 0, true, true, false},
-        {42, "CodPart", 0, true, true, true},
-        {42, "Cod", 150, true, true, false},
-        {42, "CodPart", 0, false, false, false},
+        {25, "CodObiect", 0, true, false, false}, {42, "CodPers", 0, true, true, false},
+        {42, "codagenda", 0, true, true, false},  {42, "CodPart", 0, true, true, true},
+        {42, "Cod", 150, true, true, false},      {42, "CodPart", 0, false, false, false},
     };
     TKvxDBDataConnection connection(nullptr);
     connection.SetName(QStringLiteral("DcPart"));
-    KvxDBDataView::g_DataConnectionProvider = [&](int n) {
-        return n == 2 ? &connection : nullptr;
-    };
+    KvxDBDataView::g_DataConnectionProvider = [&](int n) { return n == 2 ? &connection : nullptr; };
     TDesignTool maker(Form.get(), nullptr, nullptr, nullptr, true);
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.LookupField));
