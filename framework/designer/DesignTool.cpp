@@ -141,16 +141,22 @@ constexpr std::array<const char *, 30> PropertyNames{"",
 
 // The published property of a name on a class, found once per class and name: replay runs
 // over hundreds of controls of a few classes.
+// The names are this file's literals, so their addresses serve as keys.
 std::optional<QMetaProperty> CachedProperty(const QMetaObject *meta, const char *name)
 {
-    static QHash<QPair<const QMetaObject *, QByteArray>, std::optional<QMetaProperty>> cache;
-    const QPair<const QMetaObject *, QByteArray> key(meta, QByteArray(name));
+    static QHash<QPair<const QMetaObject *, const char *>, std::optional<QMetaProperty>> cache;
+    // A field is read and then written: the second look-up is the last one again.
+    static QPair<const QMetaObject *, const char *> lastKey;
+    static std::optional<QMetaProperty> lastProperty;
+    const QPair<const QMetaObject *, const char *> key(meta, name);
+    if (key == lastKey)
+        return lastProperty;
     auto found = cache.constFind(key);
-    if (found != cache.constEnd())
-        return *found;
-    std::optional<QMetaProperty> property = FindProperty(meta, QString::fromLatin1(name));
-    cache.insert(key, property);
-    return property;
+    if (found == cache.constEnd())
+        found = cache.insert(key, FindProperty(meta, QString::fromLatin1(name)));
+    lastKey = key;
+    lastProperty = *found;
+    return lastProperty;
 }
 
 QVariant ReadProp(QObject *obj, const char *name)
@@ -543,8 +549,8 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
             XHeight = value;
             break;
         }
-        if (replay && HasProp(X, name))
-            WriteProp(X, name, QVariant(value).toInt());
+        if (replay)
+            WriteProp(X, name, value);
         break;
     }
     case FDataSource:
