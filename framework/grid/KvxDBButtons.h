@@ -72,11 +72,15 @@ class TKvxDBGlassButton : public TKvxGlassButton, public TKvxDBButtonState
     Q_OBJECT
     Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
     Q_PROPERTY(bool InvertDSState READ InvertDSState WRITE SetInvertDSState)
+    // The form action a designed button runs (Design_GlassButtonClick); 0: none.
+    Q_PROPERTY(int ImageIndex MEMBER ImageIndex)
 public:
     explicit TKvxDBGlassButton(TComponent *owner);
     ~TKvxDBGlassButton() override;
 
     void Click() override;
+
+    int ImageIndex = 0;
 };
 
 class TKvxDBButton : public TKvxButton, public TKvxDBButtonState

@@ -615,9 +615,9 @@ void TField::GetText(QString &text, bool) const
     text = AsString();
 }
 
-bool TField::IsValidChar(QChar) const
+bool TField::IsValidChar(QChar c) const
 {
-    return true;
+    return !FHasValidChars || FValidChars.contains(c);
 }
 
 int TField::DefaultWidth() const
@@ -661,6 +661,8 @@ TNumericField::TNumericField(TComponent *owner, TFieldType type)
 
 bool TNumericField::IsValidChar(QChar c) const
 {
+    if (HasValidChars())
+        return ValidChars().contains(c);
     if (c.isDigit() || c == u'+' || c == u'-')
         return true;
     const bool integral = IsIntegerType(DataType());

@@ -82,6 +82,19 @@ public:
     void SetText(const QString &text);
     QString DisplayText() const;
     virtual bool IsValidChar(QChar c) const;
+    // When set, IsValidChar accepts exactly these characters, whatever the field's type.
+    bool HasValidChars() const { return FHasValidChars; }
+    QString ValidChars() const { return FValidChars; }
+    void SetValidChars(const QString &chars)
+    {
+        FValidChars = chars;
+        FHasValidChars = true;
+    }
+    void ClearValidChars()
+    {
+        FValidChars.clear();
+        FHasValidChars = false;
+    }
 
     QString DisplayLabel() const { return FDisplayLabel.isEmpty() ? FFieldName : FDisplayLabel; }
     void SetDisplayLabel(const QString &label) { SetLayoutValue(FDisplayLabel, label); }
@@ -159,6 +172,8 @@ private:
     QString FDisplayFormat;
     QString FEditFormat;
     QString FEditMask;
+    QString FValidChars;
+    bool FHasValidChars = false;
     TAlignment FAlignment = taLeftJustify;
     bool FVisible = true;
     bool FReadOnly = false;

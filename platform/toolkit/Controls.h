@@ -223,6 +223,7 @@ class TControl : public TComponent
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
+    Q_PROPERTY(QString HelpKeyword READ HelpKeyword WRITE SetHelpKeyword)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(ControlsTypes::TAlign Align READ Align WRITE SetAlign)
@@ -300,6 +301,9 @@ public:
     virtual void SetText(const QString &value);
 
     QString Hint() const { return FHint; }
+    // A free keyword; the run-time designer marks the controls it adds with "New".
+    QString HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const QString &value) { FHelpKeyword = value; }
     void SetHint(const QString &value) { FHint = value; }
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
@@ -410,6 +414,7 @@ private:
     bool FUpdatingParentFont = false;
     QString FText;
     QString FHint;
+    QString FHelpKeyword;
     bool FShowHint = false;
     bool FParentShowHint = true;
     TCursor FCursor = crDefault;

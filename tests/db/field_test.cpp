@@ -272,6 +272,22 @@ TEST_F(FieldTest, DisplayFormatsAndDefaults)
     EXPECT_TRUE(F("F")->IsValidChar(u','));
 }
 
+TEST_F(FieldTest, ValidCharsOverrideTheTypesCharacters)
+{
+    F("F")->SetValidChars(QStringLiteral("0123456789."));
+    EXPECT_TRUE(F("F")->IsValidChar(u'.'));
+    EXPECT_FALSE(F("F")->IsValidChar(u','));
+    EXPECT_FALSE(F("F")->IsValidChar(u'e'));
+    F("S")->SetValidChars(QStringLiteral("AB"));
+    EXPECT_TRUE(F("S")->IsValidChar(u'A'));
+    EXPECT_FALSE(F("S")->IsValidChar(u'c'));
+    // Cleared, the type decides again.
+    F("F")->ClearValidChars();
+    F("S")->ClearValidChars();
+    EXPECT_TRUE(F("F")->IsValidChar(u','));
+    EXPECT_TRUE(F("S")->IsValidChar(u'c'));
+}
+
 class TZeroIsNullField : public TDateTimeField
 {
 public:

@@ -1,0 +1,219 @@
+#pragma once
+// TDesignTool: the control factory between design records and the live controls of one edit
+// form. In replay mode (isLoadingFromDisk) each Init method applies a control's stored record
+// (SursaTbl) and writes the control's values before the change into DestTbl, marking in its
+// NULL bitmap the fields it applied; in capture mode it writes the control's current values
+// into DestTbl. Every kind runs the same generic step: the kind's handled fields from 7 to 29
+// in ascending order, each read and written through the control's published property of the
+// field's name, so that the same methods serve any class that publishes those names. The
+// tool also makes the controls a design adds (DesignToolNew.cpp).
+//
+// The tool owns nothing: the tables and the form belong to the caller.
+
+#include "platform/toolkit/Controls.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class TDataSet;
+class TDataSource;
+class TField;
+class TKvxDBCustomGrid;
+class TKvxDBDataConnection;
+class TKvxDBEditForm;
+class TMemTable;
+class TWinControl;
+
+// Stores an added grid as the edit form's custom grid n (1 to 3); the form's design replay
+// installs it. Unset, the grid is not remembered.
+inline void (*DesignCustomGridHook)(TKvxDBEditForm *form, int n, TControl *grid) = nullptr;
+
+class TDesignTool
+{
+public:
+    using TNotifyEvent = ::TNotifyEvent;
+    using TMouseEvent = ::TMouseEvent;
+
+    TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSursaTbl, TMemTable *aDestTbl,
+                bool Loading);
+    virtual ~TDesignTool() = default;
+    TDesignTool(const TDesignTool &) = delete;
+    TDesignTool &operator=(const TDesignTool &) = delete;
+
+    // --- Value functions: the mode switch of every field --------------------------------
+    int XAsInteger(int Value, int j);
+    bool XAsBoolean(bool Value, int j);
+    int XAsAlign(int Value, int j);
+    int XAsKind(int Value, int j);
+    QString XAsString(const QString &Value, int j);
+    QString XAsText(const QString &Value, int j);
+    bool XAsInvertDSState(TControl *X, int i, int j);
+    bool NotNullFlag(int j) const;
+    void DestMakeNull(int j);
+
+    // Finds or makes X's destination record (and, in replay, its control-list row); true for
+    // a record of an added control.
+    bool PrepareDOrig(TControl *X, int i);
+    void RePositionAlignedControl(TControl *X, int i, bool isCustom);
+
+    // --- One control per kind ----------------------------------------------------------
+    void InitTKvxForm(TControl *X);
+    void InitTKvxPaintedPanel(TControl *X);
+    void InitTKvxActiveLabel(TControl *X);
+    void InitTKvxDBLookup(TControl *X);
+    void InitTKvxActiveEdit(TControl *X);
+    void InitTKvxDBActiveEdit(TControl *X);
+    void InitTKvxGlassButton(TControl *X);
+    void InitTKvxTouchButton(TControl *X);
+    void InitTKvxNiceButton(TControl *X);
+    void InitTKvxButton(TControl *X);
+    void InitTKvxDBGlassButton(TControl *X);
+    void InitTKvxDBTouchButton(TControl *X);
+    void InitTKvxDBNiceButton(TControl *X);
+    void InitTKvxDBButton(TControl *X);
+    void InitTKvxRadioGroup(TControl *X);
+    void InitTKvxDBActiveRadioGroup(TControl *X);
+    void InitTKvxActiveCheckBox(TControl *X);
+    void InitTKvxDBActiveCheckBox(TControl *X);
+    void InitTKvxActiveCombo(TControl *X);
+    void InitTKvxDBActiveCombo(TControl *X);
+    void InitTKvxActiveMemo(TControl *X);
+    void InitTKvxDBActiveMemo(TControl *X);
+    void InitTKvxTabCtrl32(TControl *X);
+    void InitTKvxDBDefNavigatorToolbar(TControl *X);
+    void InitTKvxDBGrid(TControl *X);
+    void InitTKvxTabSheet(TControl *X);
+    // The Init method of kind i (0 to 25); false for a kind without one, which applies
+    // nothing. When a setter raises, the destination record is dropped and the exception
+    // goes on to the caller.
+    bool InitKind(TControl *X, int i);
+
+    // --- Data binding ----------------------------------------------------------------------
+    TDataSource *ExtDatasource(int j, const QString &DSName);
+    TKvxDBDataConnection *LookupDatasource(int j, const QString &DSName);
+    bool IndexOfDSDesign(TDataSource *DX, int &IndexDS) const;
+    bool SetUsedField(TDataSource *X, const QString &Datafield);
+    void SetUsedGridFields(TDataSource *X);
+    static void SetDisplayFormat(TDataSource *DS, const QString &Fld, int ZECIMALE);
+    static void ClearEditMask(TDataSource *DS, const QString &Fld);
+    // The address-book columns: for the lookup field "CODAGENDA" the display list with its
+    // columns renamed; any other display list unchanged.
+    static QString AddressBookColumns(const QString &lookupField, const QString &display);
+    // The predefined-values column of the field dictionary's row for a field; 0 without one.
+    int GetFieldValPredef(const QString &aFieldName);
+
+    // --- New controls --------------------------------------------------------------------
+    TWinControl *GetParentCtrl(TControl *X) const;
+    // A name free on the edited form and, when given, on other (the design surface passes
+    // the form it edits).
+    QString UniqueName(const QString &Pref, TComponent *other = nullptr) const;
+    TControl *NewTKvxPaintedPanel(TControl *D);
+    TControl *NewTKvxDBLookup(TControl *D);
+    TControl *NewTKvxButton(TControl *D);
+    TControl *NewTKvxNiceButton(TControl *D);
+    TControl *NewTKvxDBButton(TControl *D);
+    TControl *NewTKvxTouchButton(TControl *D);
+    TControl *NewTKvxGlassButton(TControl *D);
+    TControl *NewTKvxDBTouchButton(TControl *D);
+    TControl *NewTKvxDBGlassButton(TControl *D);
+    TControl *NewTKvxActiveEdit(TControl *D);
+    TControl *NewTKvxDBActiveEdit(TControl *D);
+    TControl *NewTKvxActiveMemo(TControl *D);
+    TControl *NewTKvxDBActiveMemo(TControl *D);
+    TControl *NewTKvxActiveCheckBox(TControl *D);
+    TControl *NewTKvxDBActiveCheckBox(TControl *D);
+    TControl *NewActiveCombo(TControl *D);
+    TControl *NewTKvxDBActiveCombo(TControl *D);
+    TControl *NewTKvxRadioGroup(TControl *D);
+    TControl *NewTKvxDBActiveRadioGroup(TControl *D);
+    TControl *NewTKvxActiveLabel(TControl *D);
+    TControl *NewLabel(TControl *D);
+    TControl *NewTKvxDBGrid(TControl *D);
+    TControl *NewTKvxTabCtrl32(TControl *D);
+    TControl *NewTKvxTabSheet(TControl *D);
+    TControl *NewInitDBNiceButton(TControl *D);
+    // The added control of kind i, made under D; nullptr for a kind that replay does not
+    // create.
+    TControl *NewKind(int i, TControl *D);
+    // Replay's added control of kind i under parent, named name. A kind replay does not
+    // create, a failing creation, or a name that is not an identifier or is taken on the form
+    // frees what was made, shows "Control not found!#[name]" and gives nullptr.
+    TControl *NewNamedControl(int i, TControl *parent, const QString &name);
+    void NewVButton(TControl *SS, TControl *D);
+    void NewVTouchButton(TControl *SS, TControl *D);
+    void NewMaskEdit(TControl *SS, TControl *D);
+    void NewMemo(TControl *SS, TControl *D);
+    void NewCheckbox(TControl *SS, TControl *D);
+    void NewCombo(TControl *SS, TControl *D);
+    void NewRadioGroup(TControl *SS, TControl *D);
+    void CreateGridColums(TControl *FGrid);
+
+    // --- State ---------------------------------------------------------------------------
+    bool isLoadingFromDisk = false;
+    bool IsCustom = false;
+    QPointer<TKvxDBEditForm> SourceFrm;
+    QPointer<TMemTable> CTbl;
+    QPointer<TMemTable> SursaTbl;
+    QPointer<TMemTable> DestTbl;
+    QString XCaption;
+    int XColor = 0;
+    bool XParentColor = false;
+    bool XVisible = false;
+    int XAlign = 0;
+    int XLeft = 0;
+    int XTop = 0;
+    int XWidth = 0;
+    int XHeight = 0;
+    QString XDatafield;
+    QString XLookupField;
+    QString XLookupDisplay;
+    QString XItemsText;
+    QString XValuesText;
+    bool XInvertDSState = false;
+    bool XCaptionVisible = false;
+    bool XCentered = false;
+    int XKind = 0;
+    int XTipBulina = 0;
+    int XMiddleColor = 0;
+    bool XBold = false;
+    QString ParentTree;
+    TMouseEvent DesignFormOnMouseDown;
+    TNotifyEvent DesignFrmAddNewControl;
+    TNotifyEvent DesignFormSetObjSelected;
+    int ZECIMALE = 0;
+
+private:
+    // The generic step: kind i's handled fields, then the caller's extras, re-positioning
+    // and the post.
+    void ApplyFields(TControl *X, int i);
+    void ApplyField(TControl *X, int i, int j);
+    void Finish(TControl *X, int i, bool reposition);
+    void ApplyDataSourceField(TControl *X, int i, int j, const char *propName, bool lookup);
+    void LookupSteps(TControl *X);
+    void GlassButtonSteps(TControl *X);
+    void RadioGroupSteps(TControl *X);
+    void GridAfterPost(TControl *X);
+    void ComboSteps(TControl *X, const QString &storedField);
+    void SetFlatBorder(TControl *X);
+    TField *DestField(int j) const;
+    TField *SursaField(int j) const;
+    // The new control's common part: owner, name, caption, handler, Tag and the event.
+    template<class T>
+    T *Make(TControl *D, int kind, bool underParent = true);
+    template<class T>
+    T *NewTouchKind(TControl *D, int kind);
+    template<class T>
+    T *NewMemoKind(TControl *D, int kind);
+    void Announce(TControl *c);
+    void SetupNew(TControl *c, TWinControl *parent, int w, int h);
+};
+
+// The fields 7 to 29 that kind i captures and applies, bit j set for field j.
+std::uint32_t DesignHandledFields(int i);
+// The published property of field j for kind i ("Caption", "Text", "MiddleColor", "IsBold",
+// ...); empty for fields 0 to 6.
+QString DesignPropertyName(int i, int j);
