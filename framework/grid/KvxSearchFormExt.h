@@ -187,7 +187,6 @@ public:
 protected:
     void BuildComponents() override;
     void DoCreate() override;
-    void DoShow() override;
     void DoClose(TCloseAction &action) override;
     void Dispatch(TMessage &message) override;
     void Resize() override;

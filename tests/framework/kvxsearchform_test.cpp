@@ -107,7 +107,8 @@ protected:
 
     // A view of the 150 rows; SQL-filtered views open with no rows.
     void MakeView(bool sqlFiltered,
-                  const QString &sql = QStringLiteral("SELECT * FROM firma1.sform150 ORDER BY cod"),
+                  const QString &sql =
+                      QStringLiteral("SELECT * FROM firma1.sform150 <where_filter> ORDER BY cod"),
                   const std::function<void()> &configure = {})
     {
         Info = new TKvxDBDataViewInfo(Module.get());
@@ -198,10 +199,7 @@ TEST_F(KvxSearchFormPgTest, EditMultiAndAddMultiCarry64BitCodes)
 
 // An empty filter row on a view that needs a condition reads nothing: "1=0", no rows, the
 // count says so and the notice shows at the filter button. Allowed, the same row reads all.
-// Off for now: on this fixture the filtered view shows all its rows once the form opened it and
-// does not read again for the condition "1=0", although the form hands the view that condition
-// (checked below). To be taken up with the filtered view's opening.
-TEST_F(KvxSearchFormPgTest, DISABLED_AnEmptyFilterWithoutFiltruVidShowsNoRowsAndTheNotice)
+TEST_F(KvxSearchFormPgTest, AnEmptyFilterWithoutFiltruVidShowsNoRowsAndTheNotice)
 {
     MakeView(true);
     for (const bool allowed : {false, true}) {
@@ -230,8 +228,7 @@ TEST_F(KvxSearchFormPgTest, DISABLED_AnEmptyFilterWithoutFiltruVidShowsNoRowsAnd
 }
 
 // ForteazaToate on a view with no rows at the first showing applies the filter at once.
-// Off for the same reason: the filtered view already holds its rows at the first showing.
-TEST_F(KvxSearchFormPgTest, DISABLED_ForteazaToateReadsAllRowsAtTheFirstShowing)
+TEST_F(KvxSearchFormPgTest, ForteazaToateReadsAllRowsAtTheFirstShowing)
 {
     MakeView(true);
     Info->FiltruVid = true;

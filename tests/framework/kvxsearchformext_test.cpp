@@ -89,6 +89,8 @@ protected:
         ConfigFolder = Folder.path() + u'/';
         Screen->SetMetrics(TScreenMetrics());
         KvxMent32Global::Initialize();
+        // The views here carry no permission names: the rights stay out of the way.
+        g_UseRights = false;
         Info = std::make_unique<TKvxDBDataViewInfo>(nullptr);
         Info->SetName(QStringLiteral("Nbrowse"));
         Info->SetSQLConnection(Connection);
@@ -101,6 +103,7 @@ protected:
     void TearDown() override
     {
         g_DocumentLogHook = nullptr;
+        g_UseRights = true;
         delete Form.data();
         Info.reset();
         Screen->SetMetrics(std::nullopt);
