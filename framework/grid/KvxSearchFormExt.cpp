@@ -25,9 +25,6 @@
 
 namespace {
 
-// The filter row's colour in local-filter mode.
-constexpr TColor LocalFilterColor = 0xDEF2F8;
-
 TKvxModuleKind ThemeKind()
 {
     return g_UserOptions ? g_UserOptions->SearchFormsKind : mDate;
