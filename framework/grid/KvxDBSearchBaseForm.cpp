@@ -197,33 +197,40 @@ void TKvxDBSearchBaseForm::FormatColumns()
     const int count = std::min(view->FieldDefs().Count(), view->FieldCount());
     for (int i = 0; i < count; ++i) {
         TField *field = view->Fields()[i];
-        TKvxDBColumn *column = BaseGrid->GetColumnByFieldName(field->FieldName());
-        if (!column)
+        if (!BaseGrid->GetColumnByFieldName(field->FieldName()))
             continue;
+        TAlignment alignment = taLeftJustify;
+        int dataType = -1;
         switch (field->DataType()) {
         case ftSmallint:
         case ftInteger:
-            column->SetAlignment(taRightJustify);
-            column->DataType = 1;
+            alignment = taRightJustify;
+            dataType = 1;
             field->SetDisplayFormat(QStringLiteral("###0"));
             break;
         case ftFloat:
         case ftFMTBcd:
-            column->SetAlignment(taRightJustify);
-            column->DataType = 1;
+            alignment = taRightJustify;
+            dataType = 1;
             field->SetDisplayFormat(QStringLiteral("#,##0.###"));
             break;
         case ftDate:
         case ftTime:
         case ftDateTime:
-            column->SetAlignment(taLeftJustify);
-            column->DataType = 2;
+            dataType = 2;
             field->SetEditMask(QStringLiteral("99.99.9999"));
             break;
         default:
-            column->SetAlignment(taLeftJustify);
             break;
         }
+        // A field's new format may lay the grid out again, which makes its columns anew: the
+        // column is looked up after the field has changed.
+        TKvxDBColumn *column = BaseGrid->GetColumnByFieldName(field->FieldName());
+        if (!column)
+            continue;
+        column->SetAlignment(alignment);
+        if (dataType >= 0)
+            column->DataType = dataType;
         if (column->DataType == 3)
             column->SetAlignment(taCenter);
     }
