@@ -72,7 +72,6 @@ QString ResultText(const QString &name, bool success, const QString &output, con
 void ShowResult(const QPointer<QObject> &guard, const QString &name, bool success,
                 const QString &output, const QString &error)
 {
-    --PendingCount;
     if (!guard)
         return;
     auto *view = dynamic_cast<IEventsView *>(guard.data());
@@ -199,6 +198,9 @@ void LoadEventsAsync(QObject *view)
             ShowResult(guard, name, success, output, error);
         });
     });
+    // Counted until the thread is gone, not until its result is shown: whoever waits for no
+    // load pending (closing, tests) must not outlive a thread that still frees itself.
+    thread->OnTerminate = [](TThread *) { --PendingCount; };
     thread->Start();
 }
 

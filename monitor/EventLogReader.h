@@ -46,7 +46,7 @@ protected:
 // touched. Main thread only.
 void LoadEventsAsync(QObject *view);
 
-// Loads whose result has not reached the main thread yet.
+// Loads whose thread has not ended yet (its result is shown before it ends).
 int LoadsPending();
 
 } // namespace EventLogReader
