@@ -128,6 +128,7 @@ protected:
     {
         ASSERT_TRUE(Dir.isValid());
         SavedConfigFolder = ConfigFolder;
+        SavedFontSize = ControlFontSize;
         ConfigFolder = Dir.path() + QLatin1Char('/');
         Data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
         Data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
@@ -139,6 +140,7 @@ protected:
     {
         Form.reset();
         LargeFonts = false;
+        ControlFontSize = SavedFontSize;
         KvxDBTables::SetFieldsDictionaryProvider(nullptr);
         TKvxPersistenceConfig::Finalize();
         ConfigFolder = SavedConfigFolder;
@@ -187,6 +189,7 @@ protected:
 
     QTemporaryDir Dir;
     QString SavedConfigFolder;
+    int SavedFontSize = 0;
     TNamedTable Data{nullptr};
     std::unique_ptr<TKvxDBEditForm> Form;
 };
@@ -210,7 +213,6 @@ TEST_F(KvxDBEditFormDesignTest, WithoutDesignFilesOnlyTheLargeFontStepApplies)
         EXPECT_TRUE(HasDesignLayout(*table));
         EXPECT_EQ(table->RecordCount(), 0);
     }
-    ControlFontSize = 9;
 }
 
 TEST_F(KvxDBEditFormDesignTest, GeneralAndCompanyRowsReplayMergedInTreeOrder)
