@@ -175,7 +175,7 @@ public:
     // the ticked ones' names after an OK, none after a cancel. The list is closed in every case.
     QStringList ChooseConfig();
     // Writes the form's settings, then uploads each named file of ConfigFolder for the user
-    // (module -1, the current connection); an upload's failure passes on.
+    // (module -1, no connection given: the upload's own); an upload's failure passes on.
     void ExportConfig(const QStringList &aList);
     // After the user ticked some of the configuration files: the default form palette back,
     // the ticked files deleted, the designed colour back (written at the next close), a new
