@@ -23,9 +23,20 @@ void OpenChooseForm(const QString &caption)
         DesignerHooks.OpenChooseForm(caption);
 }
 
+void AddChooseLine(const QString &text, bool ticked)
+{
+    if (DesignerHooks.AddChooseLine)
+        DesignerHooks.AddChooseLine(text, ticked);
+}
+
 bool ShowChooseForm(TButton *button, bool noneTicked)
 {
     return DesignerHooks.ShowChooseForm && DesignerHooks.ShowChooseForm(button, noneTicked);
+}
+
+QStringList ChosenLines()
+{
+    return DesignerHooks.ChosenLines ? DesignerHooks.ChosenLines() : QStringList();
 }
 
 void CloseChooseForm()

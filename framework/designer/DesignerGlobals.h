@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -38,7 +39,9 @@ struct TDesignerHooks
     bool (*DropNewObject)(TForm *frm, TWinControl *parinte, int x, int y) = nullptr;
     void (*SelectItems)(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess) = nullptr;
     void (*OpenChooseForm)(const QString &caption) = nullptr;
+    void (*AddChooseLine)(const QString &text, bool ticked) = nullptr;
     bool (*ShowChooseForm)(TButton *button, bool noneTicked) = nullptr;
+    QStringList (*ChosenLines)() = nullptr;
     void (*CloseChooseForm)() = nullptr;
 };
 inline TDesignerHooks DesignerHooks;
@@ -51,10 +54,14 @@ void LaunchDesigner(TForm *form);
 bool DesignDropNewObject(TForm *frm, TWinControl *parinte, int x, int y);
 // Selects the children of parinte that meet the rectangle; nothing without a designer.
 void DesignSelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess);
-// The multi-choice list: nothing is opened without a designer, and showing answers false
-// (cancelled).
+// The multi-choice list, filled between opening and showing and read after an OK: nothing is
+// opened without a designer, showing answers false (cancelled) and no line is ticked.
 void OpenChooseForm(const QString &caption);
+// Adds a line to the open list, ticked when asked.
+void AddChooseLine(const QString &text, bool ticked);
 bool ShowChooseForm(TButton *button, bool noneTicked);
+// The texts of the ticked lines, in the list's order.
+QStringList ChosenLines();
 void CloseChooseForm();
 
 // The macro recorder and player of one edit form. This base records and plays nothing: a

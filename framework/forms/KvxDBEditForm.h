@@ -17,6 +17,7 @@
 #include "platform/rtl/Lists.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -174,6 +175,26 @@ public:
     void ReadObj(IKvxReader *reader);
     void WriteObj(IKvxWriter *writer);
 
+    // --- Configuration files and the designer (KvxDBEditFormConfig.cpp) -------------------
+    // The form's configuration files, named relative to ConfigFolder: the settings file
+    // (SaveName), the company and the general design files, then each data grid's layout file
+    // from the last component to the first. A design file not yet named gives an empty name.
+    QStringList getDesignFileList() const;
+    // Offers the files of getDesignFileList that exist, all ticked, in the multi-choice list;
+    // the ticked ones' names after an OK, none after a cancel. The list is closed in every case.
+    QStringList ChooseConfig();
+    // Writes the form's settings, then uploads each named file of ConfigFolder for the user
+    // (module -1, no connection given: the upload's own); an upload's failure passes on.
+    void ExportConfig(const QStringList &aList);
+    // After the user ticked some of the configuration files: the default form palette back,
+    // the ticked files deleted, the designed colour back (written at the next close), a new
+    // layout and the reopen message. Nothing when none was ticked.
+    void ResetColors();
+    // Tells the user to reopen the form to see the design's changes.
+    void MesajReload();
+    // Opens the run-time designer over the form.
+    void SwitchHideMode();
+
     bool HasBtnAdd();
     void EnableBtnIesire();
     void ClearGridsSelections() override;
@@ -251,6 +272,10 @@ private:
     bool FMaximized = false;
     bool FMinimized = false;
 };
+
+// Puts the built-in form palette back into FormsPalette and writes its nine cells to the
+// palette's file (FormsPaletteFileName).
+void SaveFormsPalette();
 
 namespace KvxDBEditForm {
 // Registers the edit form's classes and sets ParavanCount to 0.
