@@ -1,5 +1,6 @@
 #include "framework/grid/KvxSearchFormShared.h"
 
+#include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
@@ -335,3 +336,31 @@ QString TouchActionLetters(bool addEnabled, bool detailsEnabled)
 }
 
 } // namespace KvxSearchFormShared
+
+TKvxGlassButton *KvxSearchFormShared::MakeToolButton(TComponent *owner, TWinControl *parent,
+                                                     const QString &name, TKvxButtonKind kind,
+                                                     const QString &hint, TAlign align, int width)
+{
+    auto *button = new TKvxGlassButton(owner);
+    button->SetName(name);
+    button->SetParent(parent);
+    button->SetKind(kind);
+    button->SetWidth(width);
+    button->SetAlign(align);
+    button->SetCaptionVisible(false);
+    button->SetHint(hint);
+    button->SetShowHint(true);
+    return button;
+}
+
+void KvxSearchFormShared::ShapeFilterRow(TKvxStringGrid *filter)
+{
+    filter->SetFixedRows(0);
+    filter->SetRowCount(1);
+    filter->SetFixedCols(1);
+    filter->SetDefaultRowHeight(17);
+    filter->SetScrollBars(ssNone);
+    filter->SetBorderStyle(bsNone);
+    filter->SetOptions((filter->Options() | goEditing | goAlwaysShowEditor) &
+                       ~TGridOptions(goRangeSelect));
+}

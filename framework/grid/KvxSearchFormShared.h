@@ -8,6 +8,8 @@
 //
 // Also here: the process-wide switches both forms read. Nothing in this system sets them.
 
+#include "framework/controls/KvxButtonKindType.h"
+#include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
@@ -19,6 +21,7 @@ class TKvxDBCustomGrid;
 class TKvxDBDataViewInfo;
 class TKvxDBSearchBaseForm;
 class TKvxDBSearchGrid;
+class TKvxGlassButton;
 class TKvxStringGrid;
 class TLabel;
 class TWinControl;
@@ -134,5 +137,14 @@ namespace KvxSearchFormShared {
 void StyleShownColumns(TKvxDBCustomGrid *grid);
 // The on-screen keyboard's action letters: "A" with Add enabled, "D" with Details enabled.
 QString TouchActionLetters(bool addEnabled, bool detailsEnabled);
+
+// The filter row as both forms show it: one row of editable cells, its fixed narrow column 0 at
+// the left (the grid's columns follow from column 1), no scroll bars and no border, so that the
+// row fits the strip under the label line.
+void ShapeFilterRow(TKvxStringGrid *filter);
+// A glass button of the forms' toolbars and title panels: it shows its kind's picture (without
+// one it would paint only its background), the hint on hover and no caption.
+TKvxGlassButton *MakeToolButton(TComponent *owner, TWinControl *parent, const QString &name,
+                                TKvxButtonKind kind, const QString &hint, TAlign align, int width);
 
 } // namespace KvxSearchFormShared
