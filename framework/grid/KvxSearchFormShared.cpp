@@ -19,6 +19,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -363,4 +364,14 @@ void KvxSearchFormShared::ShapeFilterRow(TKvxStringGrid *filter)
     filter->SetBorderStyle(bsNone);
     filter->SetOptions((filter->Options() | goEditing | goAlwaysShowEditor) &
                        ~TGridOptions(goRangeSelect));
+}
+
+void KvxSearchFormShared::DropLocalSortIndex(TDataSet *rows)
+{
+    auto *const table = qobject_cast<TMemTable *>(rows);
+    if (!table)
+        return;
+    const QString index = table->IndexName();
+    if (index.endsWith(QStringLiteral("__IdxA")) || index.endsWith(QStringLiteral("__IdxD")))
+        table->SetIndexName(QString());
 }
