@@ -4,6 +4,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
@@ -281,10 +282,13 @@ void TKvxSFormExt::BuildFilter()
     PAll->SetBevelOuter(bvNone);
     PAll->SetCaption(QString());
     PAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
-    LAll = new TLabel(this);
+    // The filter line carries the formatted label's markup (the count and the condition in
+    // colours), as on the plain search form: a plain label would show it as raw text.
+    auto *line = new TKvxFmtLabel(this);
+    LAll = line;
     LAll->SetName(QStringLiteral("LAll"));
     LAll->SetParent(PAll);
-    LAll->SetAlign(alClient);
+    static_cast<TControl *>(line)->SetAlign(alClient);
     LAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
 
     BSearch =
