@@ -48,8 +48,7 @@ QImage Shot(TWinControl *control)
     return control->Handle()->grab().toImage();
 }
 
-// How many different colours the picture holds: a button that paints only its background
-// holds one or two (the face and its edge).
+// How many different colours the picture holds.
 int ColourCount(const QImage &image)
 {
     QSet<QRgb> colours;
@@ -142,7 +141,22 @@ TEST_F(KvxSearchFormExtPaintTest, EveryShownButtonPaintsItsPicture)
         ASSERT_TRUE(button->Showing());
         EXPECT_GE(button->Width(), 16);
         EXPECT_GE(button->Height(), 16);
-        EXPECT_GT(ColourCount(Shot(button)), 8) << "only its background is painted";
+        // A button without a picture, in the same place and size, shows what the face alone
+        // paints: the button's own picture must differ from it in a good share of pixels.
+        const QImage picture = Shot(button);
+        auto *bare = new TKvxGlassButton(Form);
+        bare->SetParent(button->Parent());
+        bare->SetBoundsRect(button->BoundsRect());
+        bare->SetEnabled(button->Enabled());
+        bare->BringToFront();
+        const QImage face = Shot(bare);
+        delete bare;
+        ASSERT_EQ(picture.size(), face.size());
+        int differing = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                differing += picture.pixel(x, y) != face.pixel(x, y);
+        EXPECT_GT(differing, face.width() * face.height() / 20) << "only its face is painted";
     }
 }
 
