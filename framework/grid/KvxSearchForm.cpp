@@ -944,11 +944,7 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
             ShowInfoPanel(false);
         if (info && info->SQLFiltered() && View()) {
             sqlFiltering = true;
-            // The rows are read anew: a local order index of the rows read before (the grid's
-            // sorting makes one) would not exist on them.
-            if (auto *const rows = qobject_cast<TMemTable *>(ViewDataSet());
-                rows && rows->IndexName().endsWith(QStringLiteral("__IdxA")))
-                rows->SetIndexName(QString());
+            DropLocalSortIndex(ViewDataSet());
             QString text = Grid->ComposeFilter(false);
             const bool refused = text.isEmpty() && !info->FiltruVid;
             // Never a full read of a view that asks for a condition: no rows instead, decided

@@ -47,16 +47,8 @@ TPanel *MakePanel(TComponent *owner, TWinControl *parent, const char *name, TAli
 TKvxGlassButton *MakeButton(TComponent *owner, TWinControl *parent, const char *name,
                             TKvxButtonKind kind, const QString &hint, TAlign align = alLeft)
 {
-    auto *button = new TKvxGlassButton(owner);
-    button->SetName(QLatin1String(name));
-    button->SetParent(parent);
-    button->SetKind(kind);
-    button->SetWidth(kButtonWidth);
-    button->SetAlign(align);
-    button->SetCaptionVisible(false);
-    button->SetHint(hint);
-    button->SetShowHint(true);
-    return button;
+    return KvxSearchFormShared::MakeToolButton(owner, parent, QLatin1String(name), kind, hint,
+                                               align, kButtonWidth);
 }
 
 TKvxCustomCheckBox *MakeCheck(TComponent *owner, TWinControl *parent, const char *name,
@@ -213,13 +205,14 @@ void TKvxSForm::BuildComponents()
     Panel3 = MakePanel(this, PFilter, "Panel3", alLeft, 2 * kButtonWidth);
     BSearch =
         MakeButton(this, Panel3, "BSearch", mkLupa, QStringLiteral("Cautare#complexa#<Alt C>"));
-    BFilter = MakeButton(this, Panel3, "BFilter", mkCustom,
+    BFilter = MakeButton(this, Panel3, "BFilter", mkFind,
                          QStringLiteral("Filtrare#inregistrari#<Alt F>"));
     Panel6 = MakePanel(this, PFilter, "Panel6", alClient, 0);
     GFilter = new TKvxStringGrid(this);
     GFilter->SetName(QStringLiteral("GFilter"));
     GFilter->SetParent(Panel6);
     GFilter->SetAlign(alClient);
+    KvxSearchFormShared::ShapeFilterRow(GFilter);
 
     Splitter = new TSplitter(this);
     Splitter->SetName(QStringLiteral("Splitter"));
@@ -278,7 +271,7 @@ void TKvxSForm::BuildComponents()
     TMenuItem *const columns =
         MakeItem(PopupMenu1, "Vizibilitatecoloane1", QStringLiteral("Vizibilitate coloane"));
     columns->SetTag(999);
-    TMenuItem *const import =
+    TMenuItem *const importItem =
         MakeItem(PopupMenu1, "Importconfigurari1", QStringLiteral("Import configurari"));
     TMenuItem *const reset =
         MakeItem(PopupMenu1, "Resetconfigurari1", QStringLiteral("Reset configurari"));
@@ -288,26 +281,25 @@ void TKvxSForm::BuildComponents()
     details->OnClick = [this](QObject *) { BEdit->Click(); };
     search->OnClick = [this](QObject *) { BSearch->Click(); };
     columns->OnClick = [this](QObject *) { KvxSearchFormShared::ColumnVisibilityClick(Grid); };
-    import->OnClick = [this](QObject *) { KvxSearchFormShared::ImportLayoutClick(Grid);
-};
-reset->OnClick = [this](QObject *) {
-    DropConfig = true;
-    Close();
-};
-MenuSelectAll->OnClick = [this](QObject *) { SelectAll(); };
-SetPopupMenu(PopupMenu1);
+    importItem->OnClick = [this](QObject *) { KvxSearchFormShared::ImportLayoutClick(Grid); };
+    reset->OnClick = [this](QObject *) {
+        DropConfig = true;
+        Close();
+    };
+    MenuSelectAll->OnClick = [this](QObject *) { SelectAll(); };
+    SetPopupMenu(PopupMenu1);
 
-ShowInfoTimer = new TTimer(this);
-ShowInfoTimer->SetName(QStringLiteral("ShowInfoTimer"));
-ShowInfoTimer->SetInterval(500);
-ShowInfoTimer->OnTimer = [this](QObject *) { ShowInfoTimerTick(); };
-ForceAddRec = new TTimer(this);
-ForceAddRec->SetName(QStringLiteral("ForceAddRec"));
-ForceAddRec->SetInterval(200);
-ForceAddRec->SetEnabled(false);
-ForceAddRec->OnTimer = [this](QObject *) { ForceAddRecTick(); };
+    ShowInfoTimer = new TTimer(this);
+    ShowInfoTimer->SetName(QStringLiteral("ShowInfoTimer"));
+    ShowInfoTimer->SetInterval(500);
+    ShowInfoTimer->OnTimer = [this](QObject *) { ShowInfoTimerTick(); };
+    ForceAddRec = new TTimer(this);
+    ForceAddRec->SetName(QStringLiteral("ForceAddRec"));
+    ForceAddRec->SetInterval(200);
+    ForceAddRec->SetEnabled(false);
+    ForceAddRec->OnTimer = [this](QObject *) { ForceAddRecTick(); };
 
-BindEvents();
+    BindEvents();
 }
 
 void TKvxSForm::ApplyDesign()

@@ -4,6 +4,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
+#include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
@@ -55,17 +56,11 @@ TKvxSFormExt::~TKvxSFormExt()
 // --- Components ------------------------------------------------------------------------------
 
 TKvxGlassButton *TKvxSFormExt::NewButton(TWinControl *parent, const QString &name,
-                                         const QString &hint, TAlign align,
+                                         TKvxButtonKind kind, const QString &hint, TAlign align,
                                          const std::function<void()> &click)
 {
-    auto *button = new TKvxGlassButton(this);
-    button->SetName(name);
-    button->SetParent(parent);
-    button->SetAlign(align);
-    button->SetWidth(32);
-    button->SetHint(hint);
-    button->SetShowHint(true);
-    button->SetCaptionVisible(false);
+    TKvxGlassButton *const button =
+        KvxSearchFormShared::MakeToolButton(this, parent, name, kind, hint, align, 32);
     if (click)
         button->OnClick = [click](QObject *) { click(); };
     return button;
@@ -151,12 +146,12 @@ void TKvxSFormExt::BuildTitle()
     PTitle->SetCaption(QString());
     PTitle->OnDblClick = [this](QObject *) { TitleDblClick(); };
 
-    BClose = NewButton(PTitle, QStringLiteral("BClose"), QStringLiteral("Iesire#<Esc>"), alRight,
-                       [this] { DoCloseForm(); });
-    BMin = NewButton(PTitle, QStringLiteral("BMin"), QStringLiteral("Dimensiunea initiala"),
-                     alRight, [this] { MinClick(); });
+    BClose = NewButton(PTitle, QStringLiteral("BClose"), mkXRosu, QStringLiteral("Iesire#<Esc>"),
+                       alRight, [this] { DoCloseForm(); });
+    BMin = NewButton(PTitle, QStringLiteral("BMin"), mkSagDown,
+                     QStringLiteral("Dimensiunea initiala"), alRight, [this] { MinClick(); });
     BMin->SetVisible(false);
-    BMAx = NewButton(PTitle, QStringLiteral("BMAx"), QStringLiteral("Maximizare"), alRight,
+    BMAx = NewButton(PTitle, QStringLiteral("BMAx"), mkSagUp, QStringLiteral("Maximizare"), alRight,
                      [this] { MaxClick(); });
 
     auto *bar = new TKvxTitleBar(this);
@@ -170,34 +165,39 @@ void TKvxSFormExt::BuildToolbar()
     Toolbar = new TPanel(this);
     Toolbar->SetName(QStringLiteral("Toolbar"));
     Toolbar->SetParent(PMain);
+    // Panels aligned to the top stack by where they stand: a new one starting at 0 would go
+    // above those already there.
+    Toolbar->SetTop(PTitle->Top() + PTitle->Height());
     Toolbar->SetAlign(alTop);
     Toolbar->SetHeight(34);
     Toolbar->SetBevelOuter(bvNone);
     Toolbar->SetCaption(QString());
 
     // Right-aligned controls are placed right to left, left-aligned ones left to right.
-    BLog = NewButton(Toolbar, QStringLiteral("BLog"), QStringLiteral("Istoric modificare#document"),
-                     alRight, [this] { LogClick(); });
-    BNav = NewButton(Toolbar, QStringLiteral("BNav"), QStringLiteral("Navigator"), alRight,
+    BLog =
+        NewButton(Toolbar, QStringLiteral("BLog"), mkRecord,
+                  QStringLiteral("Istoric modificare#document"), alRight, [this] { LogClick(); });
+    BNav = NewButton(Toolbar, QStringLiteral("BNav"), mknNext, QStringLiteral("Navigator"), alRight,
                      [this] { NavClick(); });
     BNav->SetVisible(false);
-    BEdit = NewButton(Toolbar, QStringLiteral("BEdit"), QStringLiteral("Detalii#<Alt D>"), alRight,
-                      [this] { EditClick(); });
-    BAdaug = NewButton(Toolbar, QStringLiteral("BAdaug"), QStringLiteral("Adaugare#<Alt A>"),
+    BEdit = NewButton(Toolbar, QStringLiteral("BEdit"), mkEdit, QStringLiteral("Detalii#<Alt D>"),
+                      alRight, [this] { EditClick(); });
+    BAdaug = NewButton(Toolbar, QStringLiteral("BAdaug"), mkAdd, QStringLiteral("Adaugare#<Alt A>"),
                        alRight, [this] { AddClick(); });
 
-    BDelete = NewButton(Toolbar, QStringLiteral("BDelete"), QStringLiteral("Stergere#<Alt S>"),
-                        alLeft, [this] { DeleteClick(); });
-    BSpecial3 = NewButton(Toolbar, QStringLiteral("BSpecial3"), QStringLiteral("Specific"), alLeft,
-                          nullptr);
-    BSpecial2 =
-        NewButton(Toolbar, QStringLiteral("BSpecial2"), QStringLiteral("Special"), alLeft, nullptr);
-    BSpecial1 = NewButton(Toolbar, QStringLiteral("BSpecial1"), QStringLiteral("Specific"), alLeft,
-                          nullptr);
+    BDelete = NewButton(Toolbar, QStringLiteral("BDelete"), mkDelete,
+                        QStringLiteral("Stergere#<Alt S>"), alLeft, [this] { DeleteClick(); });
+    BSpecial3 = NewButton(Toolbar, QStringLiteral("BSpecial3"), mkCustom,
+                          QStringLiteral("Specific"), alLeft, nullptr);
+    BSpecial2 = NewButton(Toolbar, QStringLiteral("BSpecial2"), mkCustom, QStringLiteral("Special"),
+                          alLeft, nullptr);
+    BSpecial1 = NewButton(Toolbar, QStringLiteral("BSpecial1"), mkCustom,
+                          QStringLiteral("Specific"), alLeft, nullptr);
     for (TKvxGlassButton *special : {BSpecial3.data(), BSpecial2.data(), BSpecial1.data()})
         special->SetVisible(false);
-    BTestViews = NewButton(Toolbar, QStringLiteral("BTestViews"), QStringLiteral("AutoTest Views"),
-                           alLeft, [this] { TestViews(BTestViews); });
+    BTestViews =
+        NewButton(Toolbar, QStringLiteral("BTestViews"), mkBluePlay,
+                  QStringLiteral("AutoTest Views"), alLeft, [this] { TestViews(BTestViews); });
 
     PTester = new TPanel(this);
     PTester->SetName(QStringLiteral("PTester"));
@@ -213,24 +213,26 @@ void TKvxSFormExt::BuildToolbar()
     BQA->SetWidth(48);
     BQA->SetCaption(QStringLiteral("QA?"));
     BQA->OnClick = [this](QObject *) { PGTester = BQA->Checked(); };
-    BMark = NewButton(PTester, QStringLiteral("BMark"), QStringLiteral("Mark TESTED"), alLeft,
-                      [this] { MarkClick(true); });
+    BMark = NewButton(PTester, QStringLiteral("BMark"), mkCustom, QStringLiteral("Mark TESTED"),
+                      alLeft, [this] { MarkClick(true); });
     BMark->SetCaption(QStringLiteral("Mark TESTED"));
     BMark->SetCaptionVisible(true);
     BMark->SetWidth(72);
-    BUnmark = NewButton(PTester, QStringLiteral("BUnmark"), QStringLiteral("Mark Untested"), alLeft,
-                        [this] { MarkClick(false); });
+    BUnmark = NewButton(PTester, QStringLiteral("BUnmark"), mkCustom,
+                        QStringLiteral("Mark Untested"), alLeft, [this] { MarkClick(false); });
     BUnmark->SetCaption(QStringLiteral("Mark Untested"));
     BUnmark->SetCaptionVisible(true);
     BUnmark->SetWidth(72);
 
     btnColoaneSuplimentareView =
-        NewButton(Toolbar, QStringLiteral("btnColoaneSuplimentareView"),
+        NewButton(Toolbar, QStringLiteral("btnColoaneSuplimentareView"), mkAll,
                   QStringLiteral("Coloane suplimentare"), alLeft, [this] { ExtraColumnsClick(); });
     BRozudIder =
-        NewButton(Toolbar, QStringLiteral("BRozudIder"), QStringLiteral("Import din RozudIder"),
-                  alLeft, [this] { RozudIderClick(); });
+        NewButton(Toolbar, QStringLiteral("BRozudIder"), mkbArhiva,
+                  QStringLiteral("Import din RozudIder"), alLeft, [this] { RozudIderClick(); });
     BRozudIder->SetCaption(QStringLiteral("RozudIder"));
+    BRozudIder->SetCaptionVisible(true);
+    BRozudIder->SetWidth(96);
     BRozudIder->SetVisible(false);
 }
 
@@ -239,6 +241,7 @@ void TKvxSFormExt::BuildFilter()
     PFilter = new TPanel(this);
     PFilter->SetName(QStringLiteral("PFilter"));
     PFilter->SetParent(PMain);
+    PFilter->SetTop(Toolbar->Top() + Toolbar->Height());
     PFilter->SetAlign(alTop);
     PFilter->SetHeight(48);
     PFilter->SetBevelOuter(bvNone);
@@ -260,15 +263,16 @@ void TKvxSFormExt::BuildFilter()
     PFindText->SetWidth(56);
     PFindText->SetBevelOuter(bvNone);
     PFindText->SetCaption(QString());
-    BFindText = NewButton(PFindText, QStringLiteral("BFindText"), QStringLiteral("Cauta text#<F4>"),
-                          alLeft, [this] { KvxSearchFormShared::FindTextClick(Grid); });
+    BFindText =
+        NewButton(PFindText, QStringLiteral("BFindText"), mkLupa, QStringLiteral("Cauta text#<F4>"),
+                  alLeft, [this] { KvxSearchFormShared::FindTextClick(Grid); });
     BFindText->SetWidth(28);
-    BFindTextNext = NewButton(PFindText, QStringLiteral("BFindTextNext"),
+    BFindTextNext = NewButton(PFindText, QStringLiteral("BFindTextNext"), mkFindNext,
                               QStringLiteral("Repeta cautarea#<F5>"), alLeft,
                               [this] { KvxSearchFormShared::FindNextClick(Grid); });
     BFindTextNext->SetWidth(28);
-    BTouchScreen = NewButton(PSpeedBtn, QStringLiteral("BTouchScreen"), QString(), alRight,
-                             [this] { TouchKeyboard(Grid->Focused() ? 0 : 1); });
+    BTouchScreen = NewButton(PSpeedBtn, QStringLiteral("BTouchScreen"), mkCodBare, QString(),
+                             alRight, [this] { TouchKeyboard(Grid->Focused() ? 0 : 1); });
     BTouchScreen->SetVisible(false);
 
     PAll = new TPanel(this);
@@ -278,22 +282,26 @@ void TKvxSFormExt::BuildFilter()
     PAll->SetBevelOuter(bvNone);
     PAll->SetCaption(QString());
     PAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
-    LAll = new TLabel(this);
+    // The filter line carries the formatted label's markup (the count and the condition in
+    // colours), as on the plain search form: a plain label would show it as raw text.
+    auto *line = new TKvxFmtLabel(this);
+    LAll = line;
     LAll->SetName(QStringLiteral("LAll"));
     LAll->SetParent(PAll);
-    LAll->SetAlign(alClient);
+    static_cast<TControl *>(line)->SetAlign(alClient);
     LAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
 
     BSearch =
-        NewButton(PFilter, QStringLiteral("BSearch"), QStringLiteral("Cautare#complexa#<Alt C>"),
-                  alLeft, [this] { SearchClick(); });
-    BFilter = NewButton(PFilter, QStringLiteral("BFilter"),
+        NewButton(PFilter, QStringLiteral("BSearch"), mkLupa,
+                  QStringLiteral("Cautare#complexa#<Alt C>"), alLeft, [this] { SearchClick(); });
+    BFilter = NewButton(PFilter, QStringLiteral("BFilter"), mkFind,
                         QStringLiteral("Filtrare#inregistrari#<Alt F>"), alLeft,
                         [this] { FilterClick(); });
     GFilter = new TKvxStringGrid(this);
     GFilter->SetName(QStringLiteral("GFilter"));
     GFilter->SetParent(PFilter);
     GFilter->SetAlign(alClient);
+    KvxSearchFormShared::ShapeFilterRow(GFilter);
     GFilter->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
     BaseFilter = GFilter.data();
 }

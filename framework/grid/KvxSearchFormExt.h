@@ -197,8 +197,9 @@ private:
     void BuildToolbar();
     void BuildFilter();
     void BuildMenu();
-    TKvxGlassButton *NewButton(TWinControl *parent, const QString &name, const QString &hint,
-                               TAlign align, const std::function<void()> &click);
+    TKvxGlassButton *NewButton(TWinControl *parent, const QString &name, TKvxButtonKind kind,
+                               const QString &hint, TAlign align,
+                               const std::function<void()> &click);
     // The view's dataset; nullptr without a view or before it is allocated.
     TDataSet *ViewDataSet() const;
     // The delete rule on the view's current row.

@@ -1,5 +1,6 @@
 #include "framework/grid/KvxSearchFormShared.h"
 
+#include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
@@ -18,6 +19,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -335,3 +337,41 @@ QString TouchActionLetters(bool addEnabled, bool detailsEnabled)
 }
 
 } // namespace KvxSearchFormShared
+
+TKvxGlassButton *KvxSearchFormShared::MakeToolButton(TComponent *owner, TWinControl *parent,
+                                                     const QString &name, TKvxButtonKind kind,
+                                                     const QString &hint, TAlign align, int width)
+{
+    auto *button = new TKvxGlassButton(owner);
+    button->SetName(name);
+    button->SetParent(parent);
+    button->SetKind(kind);
+    button->SetWidth(width);
+    button->SetAlign(align);
+    button->SetCaptionVisible(false);
+    button->SetHint(hint);
+    button->SetShowHint(true);
+    return button;
+}
+
+void KvxSearchFormShared::ShapeFilterRow(TKvxStringGrid *filter)
+{
+    filter->SetFixedRows(0);
+    filter->SetRowCount(1);
+    filter->SetFixedCols(1);
+    filter->SetDefaultRowHeight(17);
+    filter->SetScrollBars(ssNone);
+    filter->SetBorderStyle(bsNone);
+    filter->SetOptions((filter->Options() | goEditing | goAlwaysShowEditor) &
+                       ~TGridOptions(goRangeSelect));
+}
+
+void KvxSearchFormShared::DropLocalSortIndex(TDataSet *rows)
+{
+    auto *const table = qobject_cast<TMemTable *>(rows);
+    if (!table)
+        return;
+    const QString index = table->IndexName();
+    if (index.endsWith(QStringLiteral("__IdxA")) || index.endsWith(QStringLiteral("__IdxD")))
+        table->SetIndexName(QString());
+}

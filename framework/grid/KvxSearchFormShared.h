@@ -8,6 +8,8 @@
 //
 // Also here: the process-wide switches both forms read. Nothing in this system sets them.
 
+#include "framework/controls/KvxButtonKindType.h"
+#include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
@@ -19,6 +21,7 @@ class TKvxDBCustomGrid;
 class TKvxDBDataViewInfo;
 class TKvxDBSearchBaseForm;
 class TKvxDBSearchGrid;
+class TKvxGlassButton;
 class TKvxStringGrid;
 class TLabel;
 class TWinControl;
@@ -73,6 +76,11 @@ void EnterFilterMode(const TSearchFormParts &parts, bool focus);
 void LeaveFilterMode(const TSearchFormParts &parts, TColor enabledColor, bool focus);
 // A grid column moved: the filter columns follow the grid's and the filter cells are emptied.
 void GridColumnMoved(const TSearchFormParts &parts);
+
+// Before the view's rows are read anew: a local order index of the rows read before (the
+// grid's sorting makes one, ascending or descending) does not exist on the new rows, and
+// opening with its name would fail.
+void DropLocalSortIndex(TDataSet *rows);
 
 // --- Deleting ----------------------------------------------------------------------------------
 // Asks, then deletes the view's current record through its table; answers whether it did. A
@@ -134,5 +142,14 @@ namespace KvxSearchFormShared {
 void StyleShownColumns(TKvxDBCustomGrid *grid);
 // The on-screen keyboard's action letters: "A" with Add enabled, "D" with Details enabled.
 QString TouchActionLetters(bool addEnabled, bool detailsEnabled);
+
+// The filter row as both forms show it: one row of editable cells, its fixed narrow column 0 at
+// the left (the grid's columns follow from column 1), no scroll bars and no border, so that the
+// row fits the strip under the label line.
+void ShapeFilterRow(TKvxStringGrid *filter);
+// A glass button of the forms' toolbars and title panels: it shows its kind's picture (without
+// one it would paint only its background), the hint on hover and no caption.
+TKvxGlassButton *MakeToolButton(TComponent *owner, TWinControl *parent, const QString &name,
+                                TKvxButtonKind kind, const QString &hint, TAlign align, int width);
 
 } // namespace KvxSearchFormShared

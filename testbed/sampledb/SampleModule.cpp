@@ -76,6 +76,9 @@ void TSampleModule::BuildComponents()
                            "m.nrdoc AS comanda FROM firma1.clienti c "
                            "LEFT JOIN firma1.comenzi m ON m.codcomanda = c.codcomanda) v "
                            "<where_filter> ORDER BY codclient"));
+    // The search form takes the description's size: without one it would open as a speck.
+    VClienti->SetWidth(720);
+    VClienti->SetHeight(400);
     VClienti->SetEditClass<TFrmClient>();
     VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 90);
     VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 200);
@@ -101,6 +104,8 @@ void TSampleModule::BuildComponents()
     VAlegereComanda =
         MakeView(this, QStringLiteral("VAlegereComanda"), QStringLiteral("Alegere comanda"),
                  Comenzi, QStringLiteral("PKG_COMENZI"), orders);
+    VAlegereComanda->SetWidth(720);
+    VAlegereComanda->SetHeight(400);
     VAlegereComanda->SetEditClass<TFrmComanda>();
     for (TKvxDBDataViewInfo *info : {VComenzi, VAlegereComanda}) {
         info->AddColumn(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 90);

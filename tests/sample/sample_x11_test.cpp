@@ -10,6 +10,7 @@
 #include "toolkit/WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -28,12 +29,16 @@ namespace {
 
 // Places in the program's windows, from their top-left corners (the sample lays its windows
 // out in code, so they stay put): the menu bar's "Date" and the "Comenzi" item below it; the
-// order form's number field and its navigator's save button.
+// browse form's first filter cell (the form opens at the first place of the main window's
+// cascade); the order form's number field and its navigator's save button.
 constexpr int MenuDateX = 24;
 constexpr int MenuBarY = 60;
-constexpr int ComenziItemDy = 46;
+constexpr int ComenziItemDy = 37;
+const QPoint FirstFilterCell(130, 175);
 const QPoint NumberField(197, 168);
-const QPoint SaveButton(400, 55);
+// The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
+const QPoint SaveButton(392, 54);
+const QPoint ModifyButton(392, 83);
 
 QString BinFolder()
 {
@@ -183,10 +188,36 @@ void SavePicture(const QString &name)
     ScreenPicture().save(BinFolder() + u'/' + name);
 }
 
+// Waits, at most timeoutMs, until the screen differs from before and has then held still for
+// 300 ms: the program has answered the last input and finished drawing. A caret blinks at
+// longer intervals, so it does not keep the screen from settling.
+bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
+{
+    QImage last;
+    QElapsedTimer sinceChange;
+    QElapsedTimer sinceLook;
+    sinceLook.start();
+    return WaitFor(
+        [&] {
+            if (sinceLook.elapsed() < 100)
+                return false;
+            sinceLook.restart();
+            const QImage now = ScreenPicture();
+            if (now == before)
+                return false;
+            if (now != last) {
+                last = now;
+                sinceChange.start();
+                return false;
+            }
+            return sinceChange.elapsed() >= 300;
+        },
+        timeoutMs);
+}
+
 } // namespace
 
-// Off until the places above are measured on a run of the program.
-TEST(SampleX11, DISABLED_AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator)
+TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator)
 {
     KX_REQUIRE_PG();
     ASSERT_TRUE(X11::Available());
@@ -203,17 +234,21 @@ TEST(SampleX11, DISABLED_AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithThe
     Settle(800);
     const QRect mainRect = Geometry(main);
 
-    // Date > Comenzi: the browse form opens inside the main window, its filter row focused.
+    // Date > Comenzi: the browse form opens inside the main window.
+    QImage before = ScreenPicture();
     Click(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY));
-    Settle();
+    ASSERT_TRUE(WaitForAnswer(before)) << "the menu did not open";
+    before = ScreenPicture();
     Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ComenziItemDy));
-    Settle(1500);
+    ASSERT_TRUE(WaitForAnswer(before)) << "the browse form did not open";
     SavePicture(QStringLiteral("sample-browse.png"));
 
     // The order's code in the filter row, Enter: the view shows that order only.
+    Click(mainRect.topLeft() + FirstFilterCell);
     Type(QStringLiteral("4003"));
+    before = ScreenPicture();
     Keys({QStringLiteral("Return")});
-    Settle(1500);
+    ASSERT_TRUE(WaitForAnswer(before)) << "the filter changed nothing";
     SavePicture(QStringLiteral("sample-filtered.png"));
 
     // Down to the grid and Enter: the order opens in its edit form.
@@ -223,7 +258,11 @@ TEST(SampleX11, DISABLED_AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithThe
     Settle(800);
     const QRect editRect = Geometry(edit);
 
-    // The number field takes a new text; the navigator's save button writes the record.
+    // "Modific" puts the record in the edit state; the number field takes a new text; the
+    // navigator's save button writes the record.
+    before = ScreenPicture();
+    Click(editRect.topLeft() + ModifyButton);
+    ASSERT_TRUE(WaitForAnswer(before)) << "the navigator did not enter the edit state";
     Click(editRect.topLeft() + NumberField);
     Keys({QStringLiteral("ctrl+a")});
     Type(QStringLiteral("CMD-003-X"));
