@@ -517,6 +517,7 @@ TEST_F(KvxSearchFormExtTest, TheFilterButtonsSwitchTheFilterRowBetweenItsModes)
 // clears the index definitions but keeps the index name).
 TEST_F(KvxSearchFormExtTest, DISABLED_AnEmptyFilterReadsNothingUnlessTheViewAllowsIt)
 {
+    TKvxScriptedBoxes boxes; // the control texts of the filter line
     Info->SetSQLFiltered(true);
     for (const bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
