@@ -3,6 +3,7 @@
 #include "KvxDBGridFixture.h"
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "KvxSearchFormFake.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -471,47 +472,6 @@ TEST_F(KvxDBColumnAutoCompleteTest, TheQuestionShowsTheLookupTextOfAKeyColumn)
 
 namespace {
 
-using KvxDBSearchBaseForm::TSearchFormKind;
-
-// The search form of the tests: ShowForm runs Choose (the user's choice on the view) and
-// answers Result.
-class TChoosingSearchForm : public TForm, public IKvxDBSearchForm
-{
-public:
-    using TForm::TForm;
-    TKvxDBDataViewProps *View() const override { return FView; }
-    void SetView(TKvxDBDataViewProps *value) override { FView = value; }
-    TForm *EditForm() override { return nullptr; }
-    void SetDrawEvents(const TKvxDBDrawTreeIconEvent &, const TKvxDBCheckNodeTypeEvent &,
-                       const TKvxDBDrawACellEvent &) override
-    {}
-    void HideTitle() override {}
-    void SetSkipSQLParams(bool) override {}
-    int HiddenColl() const override { return FHiddenColl; }
-    void SetHiddenColl(int value) override { FHiddenColl = value; }
-    QChar SearchStart() const override { return FSearchStart; }
-    void SetSearchStart(QChar value) override { FSearchStart = value; }
-    qint64 SearchInitCode() const override { return FInitCode; }
-    void SetSearchInitCode(qint64 value) override { FInitCode = value; }
-    TModalResult ShowForm(TControl *, int, int) override
-    {
-        if (Choose)
-            Choose(*FView);
-        return Result;
-    }
-    QString GetTextFromGrid() override { return QString(); }
-    TKvxDBCustomGrid *SearchGrid() const override { return nullptr; }
-
-    std::function<void(TKvxDBDataViewProps &view)> Choose;
-    TModalResult Result = mrOk;
-
-private:
-    QPointer<TKvxDBDataViewProps> FView;
-    int FHiddenColl = 0;
-    QChar FSearchStart;
-    qint64 FInitCode = -1;
-};
-
 class KvxDBColumnLookupPgTest : public KvxDBTablePgTest
 {
 protected:
@@ -521,12 +481,10 @@ protected:
         if (IsSkipped())
             return;
         g_UseRights = false;
-        KvxDBSearchBaseForm::CreateSearchFormHook = [this](TSearchFormKind,
-                                                           TComponent *owner) -> TForm * {
-            Search = TForm::Create<TChoosingSearchForm>(owner);
-            Search->Choose = Choose;
-            return Search;
-        };
+        Searches = std::make_unique<TFakeSearchFormScope>([this](TFakeSearchForm &form) {
+            Search = &form;
+            form.Choose = Choose;
+        });
         Info = std::make_unique<TKvxDBDataViewInfo>(nullptr);
         Info->SetName(QStringLiteral("Nview"));
         Info->SetSQLConnection(Connection);
@@ -558,9 +516,7 @@ protected:
     }
     void TearDown() override
     {
-        KvxDBSearchBaseForm::CreateSearchFormHook = [](TSearchFormKind, TComponent *) -> TForm * {
-            return nullptr;
-        };
+        Searches.reset();
         Form.reset();
         DataConnection.reset();
         View.reset();
@@ -578,7 +534,8 @@ protected:
     TDataSource *LinesSource = nullptr;
     TKvxDBGrid *Grid = nullptr;
     TKvxDBColumn *Column = nullptr;
-    QPointer<TChoosingSearchForm> Search;
+    std::unique_ptr<TFakeSearchFormScope> Searches;
+    QPointer<TFakeSearchForm> Search;
     std::function<void(TKvxDBDataViewProps &)> Choose;
 };
 

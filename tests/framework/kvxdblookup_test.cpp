@@ -2,6 +2,8 @@
 
 #include "ButtonFixtures.h"
 #include "KvxDBTableFixture.h"
+#include "KvxSearchFormFake.h"
+#include "KvxSearchFormFixture.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
@@ -9,6 +11,7 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxCtrl32Global.h"
+#include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
@@ -181,62 +184,6 @@ TEST_F(KvxDBLookupPaintTest, TheStoredShowOptionsLeaveOutTheirDefault)
 
 // --- Over a view on the PostgreSQL fixture ------------------------------------------------------
 
-// The search form of these tests: ShowForm records how it was started, runs Choose (the user's
-// choice on the view) and answers Result.
-class TTestSearchForm : public TForm, public IKvxDBSearchForm
-{
-public:
-    using TForm::TForm;
-    TKvxDBDataViewProps *View() const override { return FView; }
-    void SetView(TKvxDBDataViewProps *value) override { FView = value; }
-    TForm *EditForm() override { return nullptr; }
-    void SetDrawEvents(const TKvxDBDrawTreeIconEvent &, const TKvxDBCheckNodeTypeEvent &,
-                       const TKvxDBDrawACellEvent &) override
-    {}
-    void HideTitle() override {}
-    void SetSkipSQLParams(bool) override {}
-    int HiddenColl() const override { return FHiddenColl; }
-    void SetHiddenColl(int value) override { FHiddenColl = value; }
-    QChar SearchStart() const override { return FSearchStart; }
-    void SetSearchStart(QChar value) override { FSearchStart = value; }
-    qint64 SearchInitCode() const override { return FInitCode; }
-    void SetSearchInitCode(qint64 value) override { FInitCode = value; }
-    TModalResult ShowForm(TControl *, int, int) override
-    {
-        Starts << FSearchStart;
-        EditModes << FView->EditMode();
-        if (Choose)
-            Choose(*FView);
-        return Result;
-    }
-    QString GetTextFromGrid() override { return QString(); }
-    TKvxDBCustomGrid *SearchGrid() const override { return nullptr; }
-
-    std::function<void(TKvxDBDataViewProps &view)> Choose;
-    TModalResult Result = mrOk;
-    QList<QChar> Starts;
-    QList<TKvxDBEditMode> EditModes;
-
-private:
-    QPointer<TKvxDBDataViewProps> FView;
-    int FHiddenColl = 0;
-    QChar FSearchStart;
-    qint64 FInitCode = -1;
-};
-
-// A data module that keeps the records it was asked to show.
-class TShowingModule : public TKvxDBModule
-{
-    Q_OBJECT
-public:
-    using TKvxDBModule::TKvxDBModule;
-    void ShowRecord(qint64 cod, const QString &fldName) override
-    {
-        Shown << QStringLiteral("%1=%2").arg(fldName).arg(cod);
-    }
-    QStringList Shown;
-};
-
 // The view of nview64 (COD, DENUMIRE, GRUPA) held by a data module, and a shown form with
 // lines (ID, COD 64-bit, NARROW 32-bit) whose lookup picks COD from the view.
 class KvxDBLookupPgTest : public KvxDBTablePgTest
@@ -258,13 +205,11 @@ protected:
         if (IsSkipped())
             return;
         g_UseRights = false;
-        KvxDBSearchBaseForm::CreateSearchFormHook = [this](KvxDBSearchBaseForm::TSearchFormKind,
-                                                           TComponent *owner) -> TForm * {
-            Search = TForm::Create<TTestSearchForm>(owner);
-            Search->Choose = Choose;
-            Search->Result = Result;
-            return Search;
-        };
+        Searches = std::make_unique<TFakeSearchFormScope>([this](TFakeSearchForm &form) {
+            Search = &form;
+            form.Choose = Choose;
+            form.Result = Result;
+        });
         Module.reset(TDataModule::Create<TShowingModule>(nullptr));
         Module->SetSQLConnection(Connection);
         Info = new TKvxDBDataViewInfo(Module.get());
@@ -303,8 +248,7 @@ protected:
     }
     void TearDown() override
     {
-        KvxDBSearchBaseForm::CreateSearchFormHook = [](KvxDBSearchBaseForm::TSearchFormKind,
-                                                       TComponent *) -> TForm * { return nullptr; };
+        Searches.reset();
         DesignerActive = false;
         RightClickAnswers = true;
         KvxDBDataModule::g_ObjectsModule = nullptr;
@@ -336,7 +280,8 @@ protected:
     TMemTable *Lines = nullptr;
     TDataSource *LinesSource = nullptr;
     TKvxDBLookup *Lookup = nullptr;
-    QPointer<TTestSearchForm> Search;
+    std::unique_ptr<TFakeSearchFormScope> Searches;
+    QPointer<TFakeSearchForm> Search;
     std::function<void(TKvxDBDataViewProps &)> Choose;
     TModalResult Result = mrOk;
     QStringList Events;
@@ -677,6 +622,102 @@ TEST_F(KvxDBLookupPgTest, TheEditedModulesOwnRecordAndObjectCodesFollowTheirRule
     KvxDBDataModule::g_ObjectsModule = nullptr;
     LinesSource->SetDataSet(Lines);
     delete ownLines;
+}
+
+namespace {
+
+// The edit form a lookup works on; only its document item and its modal state matter here.
+class TLookupEditForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+protected:
+    void BuildComponents() override { SetBounds(0, 0, 400, 200); }
+};
+
+} // namespace
+
+// An edit form among several open documents searches on the current document's connection: a
+// view description on another connection is given the current one, its view closed and opened
+// again for the search. A modal edit form, or one without a document, leaves the view as it is.
+TEST_F(KvxDBLookupPgTest, AMultiDocumentFormSearchesOnTheCurrentDocumentsConnection)
+{
+    if (IsSkipped())
+        return;
+    TKvxSQLConnection *const document = Session();
+    const struct
+    {
+        const char *Name;
+        bool HasDocument;
+        bool Modal;
+        bool Switches;
+    } cases[] = {
+        {"a document shown as a child", true, false, true},
+        {"a document shown modally", true, true, false},
+        {"no document", false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A view of its own, outside a data module (whose connection would be the module's).
+        TKvxDBDataViewInfo info(nullptr);
+        info.SetName(QStringLiteral("NviewDoc"));
+        info.SetSQLConnection(Connection);
+        info.SetViewMode(vmTable);
+        info.SetSQLText(QStringLiteral("nview64"));
+        info.SetGetViewClosed(true);
+        TKvxDBDataConnection source(nullptr);
+        source.SetDataSet(info.GetView(7));
+        TDataSet *const view = source.DataSet();
+        ASSERT_NE(view, nullptr);
+        view->Open();
+        int closes = 0;
+        view->AfterClose = [&](TDataSet *) { ++closes; };
+
+        TMultiFormsObj documents(Module.get(), nullptr);
+        std::unique_ptr<TMultiFormsItem> item;
+        std::unique_ptr<TLookupEditForm> edit(TForm::Create<TLookupEditForm>(nullptr));
+        if (c.HasDocument) {
+            item = std::make_unique<TMultiFormsItem>(&documents);
+            documents.NewItem(item.get());
+            item->Connection = document;
+            edit->MultiFormItem = item.get();
+        }
+        auto *lookup = new TKvxDBLookup(edit.get());
+        lookup->SetParent(edit.get());
+        lookup->SetBounds(10, 10, 240, 41);
+        lookup->SetDataSource(LinesSource);
+        lookup->SetDataField(QStringLiteral("cod"));
+        lookup->SetLookupField(QStringLiteral("cod"));
+        lookup->SetLookupDisplay(QStringLiteral("denumire"));
+        lookup->SetLookupSource(&source);
+        Lines->First();
+        Choosing(Code32);
+        KvxMent32Global::g_CurrentConnection = document;
+
+        if (c.Modal) {
+            TKvxScriptedBoxes boxes;
+            boxes.Runner->Answer([lookup](TCustomForm &form) {
+                lookup->Click();
+                form.SetModalResult(mrCancel);
+            });
+            edit->ShowModal();
+        } else {
+            lookup->Click();
+        }
+        KvxMent32Global::g_CurrentConnection = nullptr;
+
+        EXPECT_EQ(info.SQLConnection(), c.Switches ? document : Connection);
+        EXPECT_EQ(closes, c.Switches ? 1 : 0);
+        EXPECT_TRUE(view->Active()) << "open again for the search";
+        ASSERT_TRUE(Search);
+        EXPECT_EQ(Search->Starts.size(), 1);
+        EXPECT_EQ(Cod()->AsLargeInt(), Code32) << "the choice is written either way";
+        view->AfterClose = nullptr;
+        Lines->Cancel();
+        delete Search.data();
+    }
 }
 
 #include "kvxdblookup_test.moc"

@@ -7,8 +7,8 @@
 
 #include "framework/grid/KvxDBSearchBaseForm.h"
 
-#include "KvxConnectionFixture.h"
-#include "KvxScriptedBoxes.h"
+#include "KvxSearchFormFixture.h"
+#include "TranslationFixtures.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
@@ -26,9 +26,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/StdCtrls.h"
 #include "tests/support/ScriptedFileDialogs.h"
 #include "tests/support/qt_printers.h"
 
+#include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -415,6 +419,86 @@ TEST_F(KvxDBSearchBaseFormViewTest, AViewWithoutEditClassAbortsQuietlyAfterItsMe
     SetDialogProvider(nullptr);
 }
 
+// In another language than Romanian the form's captions and hints come from its module's
+// translation file; whatever the file lacks keeps its current text. In Romanian, or without the
+// multi-language switch, nothing changes.
+TEST_F(KvxDBSearchBaseFormViewTest, GetTradTranslatesTheFormFromItsModulesFile)
+{
+    TTranslationFolder translations;
+    Form->SetCaption(QStringLiteral("Articole"));
+    auto *label = new TLabel(Form.get());
+    label->SetName(QStringLiteral("LTotal"));
+    label->SetParent(Form.get());
+    label->SetCaption(QStringLiteral("Total"));
+    label->SetHint(QStringLiteral("Suma"));
+    auto *item = new TMenuItem(Form.get());
+    item->SetName(QStringLiteral("MAdaug"));
+    item->SetCaption(QStringLiteral("&Adaug"));
+    auto *button =
+        qobject_cast<TKvxTouchButton *>(Form->FindComponent(QStringLiteral("BSpecial1")));
+    ASSERT_NE(button, nullptr);
+    button->SetCaption(QStringLiteral("Special"));
+    button->SetHint(QStringLiteral("Buton special"));
+    TKvxDBSearchGrid *const grid = Form->BaseGrid;
+    const auto addColumn = [&](const char *field, const char *title) {
+        auto *column = static_cast<TKvxDBColumn *>(grid->Columns()->Add());
+        column->SetFieldName(QString::fromLatin1(field));
+        column->Title()->SetCaption(QString::fromLatin1(title));
+        return column;
+    };
+    TKvxDBColumn *const cod = addColumn("COD", "Cod");
+    TKvxDBColumn *const den = addColumn("DENUMIRE", "Denumire");
+    TKvxDBColumn *const stare = addColumn("STARE", "Stare");
+    den->Title()->ButtonProps()->SetActive(true);
+    den->Title()->ButtonProps()->SetCaption(QStringLiteral("Den"));
+    den->Title()->ButtonProps()->SetHint(QStringLiteral("Denumirea"));
+    stare->PickList()->Add(QStringLiteral("Da"));
+    TTranslationFolder::Write(
+        QStringLiteral("EN"), QStringLiteral("ModTest"),
+        {{QStringLiteral("Articole"), 1, QStringLiteral("Items")},
+         {QStringLiteral("LTotal"), 1, QStringLiteral("Sum")},
+         {QStringLiteral("LTotal"), 2, QStringLiteral("The sum")},
+         {QStringLiteral("MAdaug"), 1, QStringLiteral("&Add")},
+         {QStringLiteral("BSpecial1"), 1, QStringLiteral("Extra")},
+         {QStringLiteral("Articole.Title.COD"), 1, QStringLiteral("Code")},
+         {QStringLiteral("Articole.Button.DENUMIRE"), 1, QStringLiteral("Name")},
+         {QStringLiteral("Articole.Button.DENUMIRE"), 2, QStringLiteral("The name")},
+         {QStringLiteral("Grid.PickList.STARE"), 3, QStringLiteral("Yes")}});
+
+    const struct
+    {
+        const char *Language;
+        bool MultiLanguage;
+    } untouched[] = {{"RO", true}, {"ro", true}, {"EN", false}};
+    for (const auto &u : untouched) {
+        SCOPED_TRACE(u.Language);
+        CurrentLanguage = QString::fromLatin1(u.Language);
+        MultiLanguageOn = u.MultiLanguage;
+        Form->GetTrad();
+        EXPECT_EQ(label->Caption(), QStringLiteral("Total"));
+        EXPECT_EQ(item->Caption(), QStringLiteral("&Adaug"));
+        EXPECT_EQ(cod->Title()->Caption(), QStringLiteral("Cod"));
+        EXPECT_EQ(stare->PickList()->Strings(0), QStringLiteral("Da"));
+    }
+
+    CurrentLanguage = QStringLiteral("EN");
+    MultiLanguageOn = true;
+    Form->GetTrad();
+    EXPECT_EQ(Form->TitleBar()->Caption(), QStringLiteral("Items"));
+    EXPECT_EQ(label->Caption(), QStringLiteral("Sum"));
+    EXPECT_EQ(label->Hint(), QStringLiteral("The sum"));
+    EXPECT_EQ(item->Caption(), QStringLiteral("&Add"));
+    EXPECT_EQ(button->Caption(), QStringLiteral("Extra"));
+    EXPECT_EQ(button->Hint(), QStringLiteral("Buton special")) << "no row: the current hint";
+    EXPECT_EQ(cod->Title()->Caption(), QStringLiteral("Code"));
+    EXPECT_EQ(den->Title()->ButtonProps()->Caption(), QStringLiteral("Name"));
+    EXPECT_EQ(den->Title()->ButtonProps()->Hint(), QStringLiteral("The name"));
+    EXPECT_EQ(den->Title()->Caption(), QStringLiteral("Name")) << "the title shows the button's";
+    EXPECT_EQ(stare->Title()->Caption(), QStringLiteral("Stare"));
+    ASSERT_EQ(stare->PickList()->Count(), 1);
+    EXPECT_EQ(stare->PickList()->Strings(0), QStringLiteral("Yes"));
+}
+
 namespace {
 
 class TMultiEditForm : public TKvxDBEditForm
@@ -494,44 +578,23 @@ protected:
 
 // A view of NVIEW64 (codes beyond 32 bits) in a data module, edited through TMP_NVIEW64 and
 // PKG_NVIEW64, shown in the test descendant of the base.
-class KvxSearchBaseFormPgTest : public KvxPgConnectionTest
+class KvxSearchBaseFormPgTest : public KvxSearchFormPgFixture
 {
 protected:
     void SetUp() override
     {
-        KvxPgConnectionTest::SetUp();
+        KvxSearchFormPgFixture::SetUp();
         if (IsSkipped())
             return;
-        Conn = NewConnection(QStringLiteral("FIRMA1"));
-        KvxMent32Global::g_CurrentConnection = Conn.get();
-        TSQLQuery temps(nullptr);
-        temps.SetConnection(Conn.get());
-        temps.SQL()->SetText(QStringLiteral("CALL firma1.create_nview64_temps()"));
-        temps.ExecSQL();
-        ASSERT_TRUE(Settings.isValid());
-        SavedConfigFolder = ConfigFolder;
-        ConfigFolder = Settings.path() + u'/';
-        g_UseRights = false;
-        Boxes = std::make_unique<TKvxScriptedBoxes>();
-        Master = std::make_unique<TKvxDBMasterTable>(nullptr);
-        Master->SetConnection(Conn.get());
-        Master->SetTableName(QStringLiteral("TMP_NVIEW64"));
-        Module.reset(TDataModule::Create<TKvxDBModule>(nullptr));
+        Master = Nview64Master(Conn.get());
         Module->SetName(QStringLiteral("ModArt"));
-        Module->SetSQLConnection(Conn.get());
     }
     void TearDown() override
     {
         Form.reset();
-        Boxes.reset();
         View.reset();
         Master.reset();
-        Module.reset();
-        ConfigFolder = SavedConfigFolder;
-        g_UseRights = true;
-        KvxMent32Global::g_CurrentConnection = nullptr;
-        Conn.reset();
-        KvxPgConnectionTest::TearDown();
+        KvxSearchFormPgFixture::TearDown();
     }
 
     // The description with its SQL, its view and the form on it; an earlier one goes first.
@@ -578,12 +641,7 @@ protected:
         });
     }
 
-    QTemporaryDir Settings;
-    QString SavedConfigFolder;
-    std::unique_ptr<TKvxSQLConnection> Conn;
-    std::unique_ptr<TKvxScriptedBoxes> Boxes;
     std::unique_ptr<TKvxDBMasterTable> Master;
-    std::unique_ptr<TKvxDBModule> Module;
     TKvxDBDataViewInfo *Info = nullptr;
     std::unique_ptr<TKvxDBSQLTable> View;
     TKvxDBDataViewProps *Props = nullptr;
@@ -750,6 +808,40 @@ TEST_F(KvxSearchBaseFormPgTest, DesignFileListNamesTheCompany)
     EXPECT_EQ(Form->getDesignFileList(),
               (QStringList{QStringLiteral("V_ModArt_Articole"),
                            QStringLiteral("V_ModArt_Articole_Design_") + company}));
+}
+
+// ExportConfig writes the settings file and stores it on the server as the current user's
+// configuration; without a connection the failure reaches the caller.
+TEST_F(KvxSearchBaseFormPgTest, ExportConfigUploadsTheSettingsFile)
+{
+    MakeView(AllRows);
+    g_CurrentUserID = 7;
+    const auto noUser = qScopeGuard([] { g_CurrentUserID = 0; });
+    Form->SaveName = QStringLiteral("V_ModArt_Articole");
+    Form->SetBounds(0, 0, 512, 333);
+    Form->Count = 42;
+    Form->ExportConfig();
+
+    QFile file(ConfigFolder + Form->SaveName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("512") && bytes.contains("42")) << bytes.constData();
+    const QString where = QStringLiteral(" FROM vurevero.kxqcfg WHERE fname = 'V_ModArt_Articole'");
+    EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT count(*)") + where).toInt(), 1);
+    EXPECT_EQ(
+        Scalar(*Admin, QStringLiteral("SELECT modul || '|' || tip || '|' || md5(doc)") + where)
+            .toString(),
+        QStringLiteral("-1|0|") +
+            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT string_agg(u.codutilizator::text, ',') FROM "
+                                            "vurevero.kxqcfg_user u JOIN vurevero.kxqcfg c "
+                                            "USING (codcfg) WHERE c.fname = 'V_ModArt_Articole'"))
+                  .toString(),
+              QStringLiteral("7"));
+
+    KvxMent32Global::g_CurrentConnection = nullptr;
+    EXPECT_THROW(Form->ExportConfig(), EDatabaseError);
+    EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT count(*)") + where).toInt(), 1);
 }
 
 #include "kvxdbsearchbaseform_test.moc"

@@ -6,20 +6,24 @@
 
 #include "framework/grid/KvxSearchForm.h"
 
-#include "KvxConnectionFixture.h"
-#include "KvxScriptedBoxes.h"
+#include "KvxSearchFormFixture.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxFmtLabel.h"
+#include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchColumns.h"
 #include "framework/grid/KvxSearchFormShared.h"
+#include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
@@ -31,6 +35,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,37 +77,23 @@ TEST(KvxSearchColumnsTest, AnItemWithoutAnAliasStopsTheItemsAfterIt)
 
 // --- The form on the test server --------------------------------------------------------------
 
-class KvxSearchFormPgTest : public KvxPgConnectionTest
+class KvxSearchFormPgTest : public KvxSearchFormPgFixture
 {
 protected:
     void SetUp() override
     {
-        KvxPgConnectionTest::SetUp();
+        KvxSearchFormPgFixture::SetUp();
         if (IsSkipped())
             return;
-        Conn = NewConnection(QStringLiteral("FIRMA1"));
-        KvxMent32Global::g_CurrentConnection = Conn.get();
-        ASSERT_TRUE(Settings.isValid());
-        SavedConfigFolder = ConfigFolder;
-        ConfigFolder = Settings.path() + u'/';
-        g_UseRights = false;
-        Boxes = std::make_unique<TKvxScriptedBoxes>();
-        Module = std::make_unique<TKvxDBModule>(nullptr);
         Module->SetName(QStringLiteral("DMSForm"));
-        Module->SetSQLConnection(Conn.get());
     }
     void TearDown() override
     {
         Form.reset();
         OwnedView.reset();
-        Boxes.reset();
-        Module.reset();
-        ConfigFolder = SavedConfigFolder;
-        g_UseRights = true;
         SetManualTimerClock(false);
         Screen->SetMetrics(std::nullopt);
-        Conn.reset();
-        KvxPgConnectionTest::TearDown();
+        KvxSearchFormPgFixture::TearDown();
     }
 
     // A view of the 150 rows; SQL-filtered views open with no rows.
@@ -148,11 +139,6 @@ protected:
         return Form->ShowForm(control, 600, 400);
     }
 
-    QTemporaryDir Settings;
-    QString SavedConfigFolder;
-    std::unique_ptr<TKvxSQLConnection> Conn;
-    std::unique_ptr<TKvxScriptedBoxes> Boxes;
-    std::unique_ptr<TKvxDBModule> Module;
     TKvxDBDataViewInfo *Info = nullptr;
     std::unique_ptr<TDataSet> OwnedView;
     TKvxDBDataViewProps *Props = nullptr;
@@ -163,13 +149,7 @@ protected:
 // the view's table, and Add gives back the code the handler made: both beyond 32 bits.
 TEST_F(KvxSearchFormPgTest, EditMultiAndAddMultiCarry64BitCodes)
 {
-    TSQLQuery temps(nullptr);
-    temps.SetConnection(Conn.get());
-    temps.SQL()->SetText(QStringLiteral("CALL firma1.create_nview64_temps()"));
-    temps.ExecSQL();
-    auto master = std::make_unique<TKvxDBMasterTable>(nullptr);
-    master->SetConnection(Conn.get());
-    master->SetTableName(QStringLiteral("TMP_NVIEW64"));
+    const auto master = Nview64Master(Conn.get());
     MakeView(false, QStringLiteral("SELECT * FROM firma1.nview64 ORDER BY cod"), [&] {
         Info->Package = QStringLiteral("PKG_NVIEW64");
         Info->SetTable(master.get());
@@ -399,7 +379,7 @@ TEST_F(KvxSearchFormPgTest, TheInformationPanelRefreshesOnceTheRowsStandStill)
 TEST_F(KvxSearchFormPgTest, ResetConfigurationDeletesTheSettingsFile)
 {
     MakeView(false);
-    const QString file = Settings.path() + QStringLiteral("/DMSForm_Randuri");
+    const QString file = Settings->FilePath(QStringLiteral("DMSForm_Randuri"));
     ShowAnd([&](TKvxSForm &form) { form.SetWidth(700); });
     ASSERT_TRUE(QFile::exists(file));
     ShowAnd([&](TKvxSForm &form) {
@@ -411,6 +391,87 @@ TEST_F(KvxSearchFormPgTest, ResetConfigurationDeletesTheSettingsFile)
     });
     EXPECT_FALSE(QFile::exists(file));
     ShowAnd([&](TKvxSForm &form) { EXPECT_EQ(form.Width(), 600); });
+}
+
+// Delete asks first; on Yes the view's table deletes the current record on the server (a code
+// beyond 32 bits). A delete the server refuses shows its message and reaches the caller; the
+// table is closed in every case.
+TEST_F(KvxSearchFormPgTest, DeleteAsksAndDeletesTheCurrentRecordThroughTheViewsTable)
+{
+    // Row 12 is referenced elsewhere: the server refuses to delete it.
+    Exec(QStringLiteral("CREATE TABLE firma1.keeps12 (cod bigint REFERENCES firma1.nview64 (cod))"),
+         Admin.get());
+    Exec(QStringLiteral("INSERT INTO firma1.keeps12 VALUES (12)"), Admin.get());
+    const auto master = Nview64Master(Conn.get());
+    MakeView(false, QStringLiteral("SELECT * FROM firma1.nview64 ORDER BY cod"), [&] {
+        Info->Package = QStringLiteral("PKG_NVIEW64");
+        Info->SetTable(master.get());
+        Info->SetEditMode(TKvxDBEditMode(eoView | eoDelete));
+    });
+    const auto rows = [&](qint64 code) {
+        return Scalar(*Admin, QStringLiteral("SELECT count(*) FROM firma1.nview64 WHERE cod = ") +
+                                  QString::number(code))
+            .toInt();
+    };
+    constexpr qint64 code32 = 4294967303;
+    ShowAnd([&](TKvxSForm &form) {
+        ASSERT_TRUE(form.BDelete->Enabled());
+        ASSERT_TRUE(Rows()->Locate(QStringLiteral("COD"), QVariant::fromValue(code32)));
+        Boxes->Answer(mrNo);
+        form.BDelete->Click();
+        EXPECT_EQ(rows(code32), 1) << "No deletes nothing";
+        Boxes->Answer(mrYes);
+        form.BDelete->Click();
+        EXPECT_EQ(rows(code32), 0);
+        EXPECT_EQ(rows(7), 1) << "not the row sharing its low 32 bits";
+        EXPECT_FALSE(master->Active());
+
+        ASSERT_TRUE(Rows()->Locate(QStringLiteral("COD"), QVariant::fromValue(qint64(12))));
+        Boxes->Answer(mrYes);
+        Boxes->Answer(mrOk);
+        EXPECT_ANY_THROW(form.BDelete->Click());
+        EXPECT_EQ(rows(12), 1);
+        EXPECT_FALSE(master->Active()) << "closed after a failure too";
+    });
+    ASSERT_EQ(Boxes->Shown.size(), 4u);
+    for (const size_t question : {0u, 1u, 2u}) {
+        EXPECT_TRUE(Boxes->Shown[question].Text.contains(QStringLiteral("Stergi inregistrarea")))
+            << qPrintable(Boxes->Shown[question].Text);
+    }
+    EXPECT_TRUE(Boxes->Shown[3].Text.contains(QStringLiteral("Inregistrarea nu poate fi stearsa")))
+        << qPrintable(Boxes->Shown[3].Text);
+    Form.reset();
+    OwnedView.reset();
+}
+
+// Settings that cannot be read stop the showing: the failure reaches the caller and no form is
+// shown.
+TEST_F(KvxSearchFormPgTest, UnreadableSettingsReachTheCaller)
+{
+    MakeView(false);
+    TFailingSettingsScope failing;
+    EXPECT_THROW(Form->ShowForm(nullptr, 600, 400), EFileError);
+    EXPECT_GT(TFailingSettingsReader::Reads, 0);
+    EXPECT_FALSE(Form->Visible());
+}
+
+// While the application closes, the showing ends by hiding everything the user could start
+// something with.
+TEST_F(KvxSearchFormPgTest, AClosingApplicationBlocksTheControls)
+{
+    MakeView(false);
+    g_AppClosing = true;
+    const auto reopen = qScopeGuard([] { g_AppClosing = false; });
+    ShowAnd([&](TKvxSForm &form) {
+        const std::initializer_list<TControl *> blocked{
+            form.PFilter, form.BEdit,  form.BAdaug, form.SpeedB,
+            form.EkivB,   form.BObj,   form.BPU,    form.BarhivaDoc,
+            form.PGrid,   form.PDocs,  form.BEdit1, form.BAdaug1,
+            form.BDelete, form.Panel3, form.Panel6, form.SiglaBlack100L};
+        for (TControl *control : blocked)
+            EXPECT_FALSE(control->Visible()) << qPrintable(control->Name());
+        EXPECT_TRUE(form.BClose->Visible()) << "the way out stays";
+    });
 }
 
 // --- Placing on fixed screen metrics ----------------------------------------------------------
@@ -498,6 +559,76 @@ TEST_F(KvxSearchFormPlaceTest, WithoutAControlTheFormIsCentredUnlessItKeepsItsPl
     // A control but no view: nothing changes.
     Form->SetView(nullptr);
     EXPECT_EQ(Place(QRect(100, 100, 80, 20), QSize(400, 300), Anchor), QRect(10, 20, 400, 300));
+}
+
+// The form takes its colours from the theme of the search forms' module kind.
+TEST_F(KvxSearchFormPlaceTest, ApplyDesignTakesTheSearchFormsTheme)
+{
+    if (!DesignObjects[0])
+        InitDesignModule();
+    TDesignObj *const theme = DesignObjects[mListe];
+    ASSERT_NE(theme, nullptr);
+    struct TSaved
+    {
+        TColor View, Grid, Selection, TitleFont;
+        QString FontName;
+        int FontSize, FontBold;
+    } const saved{theme->ViewColor,       theme->ViewGColor,     theme->ViewSelColor,
+                  theme->VTitleFontColor, theme->VTitleFontName, theme->VTitleFontSIZE,
+                  theme->VTitleFontBold};
+    TKvxUserOptions options;
+    options.SearchFormsKind = mListe;
+    g_UserOptions = &options;
+    const auto restore = qScopeGuard([&] {
+        theme->ViewColor = saved.View;
+        theme->ViewGColor = saved.Grid;
+        theme->ViewSelColor = saved.Selection;
+        theme->VTitleFontColor = saved.TitleFont;
+        theme->VTitleFontName = saved.FontName;
+        theme->VTitleFontSIZE = saved.FontSize;
+        theme->VTitleFontBold = saved.FontBold;
+        g_UserOptions = nullptr;
+    });
+    theme->ViewColor = 0x604020;
+    theme->ViewGColor = 0x305070;
+    theme->ViewSelColor = 0x10A0F0;
+    theme->VTitleFontColor = 0x00FFFF;
+    theme->VTitleFontName = QStringLiteral("DejaVu Serif");
+    theme->VTitleFontSIZE = 13;
+    theme->VTitleFontBold = 1;
+
+    std::unique_ptr<TKvxSForm> form(TForm::Create<TKvxSForm>(nullptr));
+    const TColor speed = LightenColor(0x604020, 40);
+    const TColor filter = LightenColor(speed, 20);
+    const struct
+    {
+        const char *Name;
+        TColor Actual;
+        TColor Expected;
+    } colours[] = {
+        {"form", form->Color(), 0x604020},
+        {"PTitle", form->PTitle->Color(), 0x604020},
+        {"PSys", form->PSys->Color(), 0x604020},
+        {"PSpeedBtn", form->PSpeedBtn->Color(), speed},
+        {"PFindText", form->PFindText->Color(), speed},
+        {"FilterColor", form->FilterColor, filter},
+        {"GFilter", form->GFilter->Color(), filter},
+        {"PFilter", form->PFilter->Color(), filter},
+        {"PDate", form->PDate->Color(), filter},
+        {"grid", form->Grid->Color(), 0x305070},
+        {"grid fixed", form->Grid->FixedColor(), LightenColor(0x305070, 40)},
+        {"grid selection", form->Grid->SelColor, 0x10A0F0},
+        {"title start", form->TitleBar()->StartColor(), 0x604020},
+        {"title end", form->TitleBar()->EndColor(), 0x604020},
+        {"title text", form->TitleBar()->TitleColor(), 0x00FFFF},
+        {"title font", form->TitleBar()->Font()->Color(), 0x00FFFF},
+    };
+    for (const auto &c : colours)
+        EXPECT_EQ(c.Actual, c.Expected) << c.Name;
+    EXPECT_NE(speed, TColor(0x604020));
+    EXPECT_EQ(form->TitleBar()->Font()->Name(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(form->TitleBar()->Font()->Size(), 13);
+    EXPECT_TRUE(form->TitleBar()->Font()->Style() & fsBold);
 }
 
 } // namespace
