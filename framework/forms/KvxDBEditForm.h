@@ -25,6 +25,7 @@ class IKvxWriter;
 class TAccellObj;
 class TFrmSmartComp;
 class TKvxTouchButton;
+class TMemTable;
 class TMenuItem;
 class TMultiFormsItem;
 class TPanel;
@@ -145,6 +146,14 @@ public:
     virtual void ExecuteImport(TDataSet *info);
     // Writes the form's test-script procedure (test-script generation only).
     void VomitaControale();
+
+    // --- Design replay (KvxDBEditFormDesign.cpp) -------------------------------------------
+    // Makes tbl an empty design table (the 30 design fields, "TreeTip" current).
+    static void MakeTblDesign(TMemTable &tbl);
+    // Loads the design files named at the first show into DesignTbl, then ExecDesign.
+    void LoadDesign();
+    // Replays DesignTbl onto the form; the controls' earlier values go to OrigDesignTbl.
+    void ExecDesign();
 
     // --- Settings -----------------------------------------------------------------------
     virtual void WriteMasterObj();
