@@ -1,9 +1,11 @@
 // Replays fuzzed form designs onto an offscreen edit form that holds one control of each kind.
-// The bytes are read as a handful of design records: Custom, a kind (also outside 0 to 26), a
-// tree path, a name and a parent name from small pools that hold the form's own controls and
-// containers, missing and malformed names, and the property fields 7 to 29 with their NULL
-// bitmap. The records are saved with the design writer, loaded back as the form loads its
-// design, and replayed onto a fresh form. Messages return at once (not interactive).
+// The first byte chooses the form (a plain edit form, or the extensions editor whose master
+// panel's design moves to the company file) and whether added controls are disabled. The rest
+// is read as the records of the general and the company design file: Custom, a kind (also
+// outside 0 to 26), a tree path, a name and a parent name from small pools that hold the form's
+// own controls and containers, missing and malformed names, and the property fields 7 to 29
+// with their NULL bitmap. The files are saved with the design writer, and the form loads and
+// replays them as at its first show. Messages return at once (not interactive).
 // A refused row is fine; a crash, a hang, a sanitizer report, a lost control of the form, a
 // negative size or a control inside itself is a bug.
 
@@ -54,6 +56,8 @@ public:
 
     std::array<QPointer<TControl>, LastKind + 1> Own{};
     QPointer<TControl> Inner;
+    QPointer<TControl> Master;
+    QPointer<TControl> MasterEdit;
 
 protected:
     void BuildComponents() override
@@ -83,7 +87,24 @@ protected:
         inner->SetName(QStringLiteral("EdPagina"));
         inner->SetParent(static_cast<TWinControl *>(Own[25].data()));
         Inner = inner;
+        auto *master = new TKvxPaintedPanel(this);
+        master->SetName(QStringLiteral("PMaster"));
+        master->SetParent(this);
+        master->SetBounds(300, 200, 200, 100);
+        Master = master;
+        auto *masterEdit = new TKvxActiveEdit(this);
+        masterEdit->SetName(QStringLiteral("EdMaster"));
+        masterEdit->SetParent(master);
+        MasterEdit = masterEdit;
     }
+};
+
+// The extensions editor: its master panel's design is kept per company.
+class TECfgEditor : public TFuzzForm
+{
+    Q_OBJECT
+public:
+    using TFuzzForm::TFuzzForm;
 };
 
 struct TWorld
@@ -116,12 +137,14 @@ struct TWorld
         Data->FieldDefs().Add(QStringLiteral("Data"), ftDate);
         Data->CreateDataSet();
         Data->AppendRecord({1, QStringLiteral("unu"), 2.5, QVariant()});
-        FileName = Dir.filePath(QStringLiteral("FrmFuzz_All.fds"));
+        AllFile = Dir.filePath(QStringLiteral("FrmFuzz_All.fds"));
+        CompanyFile = Dir.filePath(QStringLiteral("FrmFuzz_KX.fds"));
     }
     QApplication *App;
     QTemporaryDir Dir;
     TMemTable *Data;
-    QString FileName;
+    QString AllFile;
+    QString CompanyFile;
 };
 
 TWorld &World()
@@ -132,13 +155,14 @@ TWorld &World()
 
 // Names a record may carry: the form's controls and containers in any letter case, names
 // that are free, taken twice or not identifiers.
-const char *const kNames[] = {"K1",   "K4",   "K8",        "K12",  "K14",     "K20",
-                              "K22",  "K24",  "K25",       "k3",   "FrmFuzz", "EdPagina",
-                              "Nou1", "Nou2", "NOU1",      "PNou", "TabNou",  "PagNou",
-                              "",     "2Rau", "cu spatiu", "Lipsa"};
+const char *const kNames[] = {"K1",   "K4",   "K8",        "K12",   "K14",     "K20",
+                              "K22",  "K24",  "K25",       "k3",    "FrmFuzz", "EdPagina",
+                              "Nou1", "Nou2", "NOU1",      "PNou",  "TabNou",  "PagNou",
+                              "",     "2Rau", "cu spatiu", "Lipsa", "PMaster", "EdMaster"};
 // Parents: the form, its containers, containers a design adds, and ones that do not exist.
-const char *const kParents[] = {"FrmFuzz", "K1",     "K22", "K25",   "PNou",
-                                "TabNou",  "PagNou", "",    "Lipsa", "k1"};
+const char *const kParents[] = {"FrmFuzz", "K1",      "K22", "K25",     "PNou",
+                                "TabNou",  "PagNou",  "",    "Lipsa",   "k1",
+                                "PMaster", "PMaster", "K4",  "EdMaster"};
 const char *const kTrees[] = {"0", "0.00", "0.01", "0.00.00", "0.01.00", "0.00.00.00", "1", ""};
 const char *const kSources[] = {"BaseDS", "baseds", "DcPart", "Custom_25", "Lipsa", ""};
 const char *const kDataFields[] = {"Cod", "Den", "Cant", "Data", "Lipsa", ""};
@@ -208,11 +232,15 @@ QVariant PickValue(FuzzedDataProvider &in, int j)
     }
 }
 
-// Saves the input's records as a design file with the design writer.
+// Saves the input's records as a design file with the design writer; a count of -1 leaves the
+// file out.
 void WriteDesign(FuzzedDataProvider &in, const QString &fileName)
 {
+    QFile::remove(fileName);
+    const int rows = in.ConsumeIntegralInRange<int>(-1, 6);
+    if (rows < 0)
+        return;
     auto table = NewDesignTable();
-    const int rows = in.ConsumeIntegralInRange<int>(1, 8);
     for (int r = 0; r < rows && in.remaining_bytes() > 0; ++r) {
         const bool custom = in.ConsumeBool();
         const int tip = PickKind(in);
@@ -238,7 +266,7 @@ void CheckForm(TFuzzForm *form)
     for (int i = FirstKind; i <= LastKind; ++i)
         if (!form->Own[size_t(i)])
             std::abort();
-    if (!form->Inner)
+    if (!form->Inner || !form->Master || !form->MasterEdit)
         std::abort();
     for (int n = 0; n < form->ComponentCount(); ++n) {
         auto *c = qobject_cast<TControl *>(form->Components(n));
@@ -250,43 +278,6 @@ void CheckForm(TFuzzForm *form)
         for (TWinControl *p = c->Parent(); p; p = p->Parent())
             if (p == c || ++depth > 1000)
                 std::abort();
-    }
-}
-
-// Until the form replays its own design: the design tool applied row by row, added controls
-// made under their parents by name.
-void ReplayDesign(TFuzzForm *form)
-{
-    TMemTable *design = form->DesignTbl.get();
-    TDesignTool tool(form, form->ControlsTbl.get(), design, form->OrigDesignTbl.get(), true);
-    for (design->First(); !design->Eof(); design->Next()) {
-        const bool custom = design->Fields().Fields(dfCustom)->AsInteger() != 0;
-        const int tip = design->Fields().Fields(dfTip)->AsInteger();
-        const QString name = design->Fields().Fields(dfName)->AsString();
-        TControl *X = nullptr;
-        bool made = false;
-        if (custom) {
-            auto *parent = qobject_cast<TWinControl *>(
-                form->FindComponent(design->Fields().Fields(dfParentName)->AsString()));
-            if (design->Fields().Fields(dfParentName)->AsString() == form->Name())
-                parent = form;
-            if (parent) {
-                X = tool.NewNamedControl(tip, parent, name);
-                made = X != nullptr;
-            }
-        } else if (tip == 0) {
-            X = form;
-        } else {
-            X = qobject_cast<TControl *>(form->FindComponent(name));
-        }
-        if (!X)
-            continue;
-        try {
-            tool.InitKind(X, tip);
-        } catch (const Exception &) {
-            if (made)
-                delete X;
-        }
     }
 }
 
@@ -306,7 +297,10 @@ extern "C" const char *__lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     World();
-    const uint8_t warmUp[] = {1, 1, 1, 0, 2, 3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'x', 'y'};
+    // The replay knows the extensions editor by its class name.
+    if (qstrcmp(TECfgEditor::staticMetaObject.className(), "TECfgEditor") != 0)
+        std::abort();
+    const uint8_t warmUp[] = {0, 7, 1, 1, 0, 2, 3, 0, 0xFF, 0xFF, 0xFF, 0xFF, 'x', 'y'};
     LLVMFuzzerTestOneInput(warmUp, sizeof warmUp);
     return 0;
 }
@@ -317,21 +311,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     TWorld &world = World();
     FuzzedDataProvider in(data, size);
-    QFile::remove(world.FileName);
-    WriteDesign(in, world.FileName);
+    const auto choice = in.ConsumeIntegral<uint8_t>();
+    WriteDesign(in, world.AllFile);
+    WriteDesign(in, world.CompanyFile);
 
-    std::unique_ptr<TFuzzForm> form(TForm::Create<TFuzzForm>(nullptr));
+    std::unique_ptr<TFuzzForm> form(choice & 1 ? TForm::Create<TECfgEditor>(nullptr)
+                                               : TForm::Create<TFuzzForm>(nullptr));
     form->MainSource->SetDataSet(world.Data);
     form->MainSource->SetName(QStringLiteral("BaseDS"));
+    form->DisableExtControls = choice & 2;
     // The first-show set-up fills the form's control lists; the window itself need not be
-    // painted.
+    // painted. The files are named as the first show names them.
     form->GetButtons();
-    ReadDesignFile(*form->DesignTbl, world.FileName);
-    MakeDesignTable(*form->OrigDesignTbl);
-    ReplayDesign(form.get());
+    form->DesignTblNameAll = world.AllFile;
+    form->DesignTblName = world.CompanyFile;
+    form->LoadDesign();
     CheckForm(form.get());
     form.reset();
     // What the form handed to the event loop to free goes now, as the loop would free it.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
+
+#include "design_replay_fuzz.moc"
