@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -260,7 +261,9 @@ void WriteDesign(FuzzedDataProvider &in, const QString &fileName)
     SaveDesignFile(*table, fileName);
 }
 
-// No control of the form is lost, none has a negative size, and no parent chain loops.
+// After the replay: no control of the form is lost; no control has a negative size, an
+// alignment outside the enumeration or a parent chain that loops; no two components share a
+// name; the values kept from before the replay are of real kinds only.
 void CheckForm(TFuzzForm *form)
 {
     for (int i = FirstKind; i <= LastKind; ++i)
@@ -268,17 +271,27 @@ void CheckForm(TFuzzForm *form)
             std::abort();
     if (!form->Inner || !form->Master || !form->MasterEdit)
         std::abort();
+    QSet<QString> names;
     for (int n = 0; n < form->ComponentCount(); ++n) {
-        auto *c = qobject_cast<TControl *>(form->Components(n));
+        TComponent *component = form->Components(n);
+        const QString name = component->Name().toUpper();
+        if (!name.isEmpty() && names.contains(name))
+            std::abort();
+        names.insert(name);
+        auto *c = qobject_cast<TControl *>(component);
         if (!c)
             continue;
-        if (c->Width() < 0 || c->Height() < 0)
+        if (c->Width() < 0 || c->Height() < 0 || c->Align() < alNone || c->Align() > alCustom)
             std::abort();
         int depth = 0;
         for (TWinControl *p = c->Parent(); p; p = p->Parent())
             if (p == c || ++depth > 1000)
                 std::abort();
     }
+    TMemTable &before = *form->OrigDesignTbl;
+    for (before.First(); !before.Eof(); before.Next())
+        if (!IsDesignKind(before.Fields().Fields(dfTip)->AsInteger()))
+            std::abort();
 }
 
 } // namespace
