@@ -10,28 +10,17 @@
 // negative size or a control inside itself is a bug.
 
 #include "framework/controls/KvxActiveInputs.h"
-#include "framework/controls/KvxButtons.h"
-#include "framework/controls/KvxCheckBoxes.h"
-#include "framework/controls/KvxLabels.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/controls/KvxPlainButton.h"
-#include "framework/controls/KvxTabCtrl32.h"
 #include "framework/designer/DesignFiles.h"
-#include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/grid/KvxDBActiveChoice.h"
-#include "framework/grid/KvxDBActives.h"
-#include "framework/grid/KvxDBButtons.h"
-#include "framework/grid/KvxDBGrids.h"
-#include "framework/grid/KvxDBLookup.h"
-#include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "framework/startup/KvxFrameworkModules.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
-#include "platform/rtl/Exceptions.h"
-#include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/ComCtrls.h"
+#include "platform/toolkit/FrameworkInit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -117,19 +106,9 @@ struct TWorld
         static char name[] = "fuzz_design_replay";
         static char *argv[] = {name, nullptr};
         App = new QApplication(argc, argv);
-        KvxPanelsInit();
-        KvxLabelsInit();
-        RegisterKvxActiveInputsClasses();
-        RegisterKvxButtonClasses();
-        RegisterKvxPlainButtonClasses();
-        RegisterKvxCheckBoxClasses();
-        RegisterKvxTabCtrl32Classes();
-        KvxDBButtons::RegisterClasses();
-        KvxDBActives::RegisterClasses();
-        RegisterKvxDBActiveChoiceClasses();
-        RegisterKvxDBGridClasses();
-        KvxDBNavigatorToolBar::Initialize();
-        KvxDBLookup::Initialize();
+        // The program's start-up list registers every class a design may name.
+        AddKvxFrameworkModules();
+        FrameworkInit();
         Application->OnException = [](QObject *, const Exception &) {};
         Data = new TMemTable(nullptr);
         Data->FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
