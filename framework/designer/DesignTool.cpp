@@ -973,8 +973,7 @@ void TDesignTool::GridAfterPost(TControl *X)
     int n = -1;
     if (!anyPanel || !IndexOfDSDesign(DataSourceProp(X, "DataSource"), n) || n < 1 || n > 3)
         return;
-    if (DesignCustomGridHook)
-        DesignCustomGridHook(SourceFrm, n, X);
+    SourceFrm->CustomGrids[size_t(n - 1)] = X;
     if (TWinControl *panel = SourceFrm->PanelAddDel[size_t(n - 1)]) {
         panel->SetVisible(true);
         panel->SetParent(X->Parent());

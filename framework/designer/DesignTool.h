@@ -28,10 +28,6 @@ class TKvxDBEditForm;
 class TMemTable;
 class TWinControl;
 
-// Stores an added grid as the edit form's custom grid n (1 to 3); the form's design replay
-// installs it. Unset, the grid is not remembered.
-inline void (*DesignCustomGridHook)(TKvxDBEditForm *form, int n, TControl *grid) = nullptr;
-
 class TDesignTool
 {
 public:

@@ -8,6 +8,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
+#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxPersistent.h"
@@ -489,12 +490,12 @@ void TKvxDBEditForm::DoShow()
     if (!SkipDesign && !KvxMent32Global::g_CurrentConnection)
         SkipDesign = true;
     if (!SkipDesign) {
-        DesignTblNameAll = ConfigFolder + SaveName + QStringLiteral("_All.fds");
-        DesignTblName = ConfigFolder + SaveName + QLatin1Char('_') +
-                        KvxSQLConnection::GetDenFirmaPresc(KvxMent32Global::g_CurrentConnection) +
-                        QStringLiteral(".fds");
-        if (!designing && !AutoTestMode && !DesignerActive && KvxDBEditFormHooks::DesignReplay)
-            KvxDBEditFormHooks::DesignReplay(this);
+        DesignTblNameAll = DesignFileNameAll(ConfigFolder, SaveName);
+        DesignTblName = DesignFileNameCompany(
+            ConfigFolder, SaveName,
+            KvxSQLConnection::GetDenFirmaPresc(KvxMent32Global::g_CurrentConnection));
+        if (!designing && !AutoTestMode && !DesignerActive)
+            LoadDesign();
         SkipDesign = true;
     }
     if (AutoTestMode && AutoTestGenerate && RecorderMemo) {

@@ -1,9 +1,9 @@
 #pragma once
-// What the data-bound edit form reaches in parts built later: the stored-design replay, the
-// macro player's step panel, the SQL tools' grid of a form action, the record navigator and the
-// bound lookups. Each entry answers neutrally until its part installs it: nothing replayed, no
-// panel, no grid, the Add button enabled, no lookup (the import writes the field itself), a
-// search form that is inactive, reloads nothing and keeps no link.
+// What the data-bound edit form reaches in parts built later: the macro player's step panel,
+// the SQL tools' grid of a form action, the record navigator and the bound lookups. Each entry
+// answers neutrally until its part installs it: no panel, no grid, the Add button enabled, no
+// lookup (the import writes the field itself), a search form that is inactive, reloads nothing
+// and keeps no link.
 
 #include <QString>
 #include <functional>
@@ -43,8 +43,6 @@ public:
 
 namespace KvxDBEditFormHooks {
 
-// Loads and replays the form's stored design at its first show (the design files are named).
-inline std::function<void(TKvxDBEditForm *form)> DesignReplay;
 // Makes the macro player's step panel, owned by the form; nullptr while there is none.
 inline std::function<TKvxTitleForm *(TKvxDBEditForm *form)> MakeAccelPanel;
 // The enabled state of the first record navigator's Add button; true without navigators.

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QRegion>
+#include <array>
 #include <memory>
 
 class IKvxReader;
@@ -79,6 +80,8 @@ public:
     std::unique_ptr<TMemTable> DesignTblACT;
     std::unique_ptr<TMemTable> DesignTblAll;
     std::unique_ptr<TMemTable> OrigDesignTbl;
+    // The grids a design added, by the number of their add/delete panel - 1.
+    std::array<QPointer<TControl>, 3> CustomGrids;
     // The form's name up to its first "_".
     QString SelfName;
     QString DesignTblName;

@@ -1,6 +1,7 @@
 // The control factory: capture and replay of design records over an offscreen edit form with
 // one control of each kind, and the controls a design adds.
 
+#include "DesignFormFixture.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -53,21 +54,6 @@ public:
     QString TableName;
 };
 
-// A panel whose text refuses a value: the factory reaches it by name like any panel.
-class TRefusingPanel : public TKvxPaintedPanel
-{
-    Q_OBJECT
-    Q_PROPERTY(QString Text READ Text WRITE SetRefusedText)
-public:
-    using TKvxPaintedPanel::TKvxPaintedPanel;
-    void SetRefusedText(const QString &value)
-    {
-        if (value == QStringLiteral("rau"))
-            throw EPropertyError(QStringLiteral("refused"));
-        SetText(value);
-    }
-};
-
 std::unique_ptr<TMemTable> MakeDesignTable()
 {
     return NewDesignTable();
@@ -94,22 +80,7 @@ std::unique_ptr<TMemTable> MakeControlsTable()
 class DesignToolTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        KvxPanelsInit();
-        KvxLabelsInit();
-        RegisterKvxActiveInputsClasses();
-        RegisterKvxButtonClasses();
-        RegisterKvxPlainButtonClasses();
-        RegisterKvxCheckBoxClasses();
-        RegisterKvxTabCtrl32Classes();
-        KvxDBButtons::RegisterClasses();
-        KvxDBActives::RegisterClasses();
-        RegisterKvxDBActiveChoiceClasses();
-        RegisterKvxDBGridClasses();
-        KvxDBNavigatorToolBar::Initialize();
-        KvxDBLookup::Initialize();
-    }
+    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
 
     void SetUp() override
     {
@@ -135,43 +106,7 @@ protected:
 
     // The control of kind i on the form, as the form's own (Custom 0) or added (HelpKeyword
     // "New") control.
-    TControl *Make(int i, bool added)
-    {
-        TControl *c = nullptr;
-        if (i == 0)
-            return Form.get();
-        const TComponentClass *cls = GetClass(QString::fromLatin1(DesignKindClasses[size_t(i)]));
-        if (!cls)
-            return nullptr;
-        c = qobject_cast<TControl *>(cls->Create(Form.get()));
-        if (!c)
-            return nullptr;
-        c->SetName(QStringLiteral("K%1").arg(i));
-        c->SetTag(i);
-        if (i == 25) {
-            auto *tabs = new TKvxTabCtrl32(Form.get());
-            tabs->SetParent(Form.get());
-            static_cast<TTabSheet *>(c)->SetPageControl(tabs);
-        } else {
-            c->SetParent(Form.get());
-        }
-        c->SetBounds(20, 30, 120, 40);
-        if (added)
-            c->SetHelpKeyword(QStringLiteral("New"));
-        if (i == 14 || i == 15 || i == 18)
-            SetPropAsString(c, QStringLiteral("Items"), QStringLiteral("A\r\nB\r\nC"));
-        if (i == 15)
-            SetPropAsString(c, QStringLiteral("Values"), QStringLiteral("1\r\n2\r\n3"));
-        // The navigator binds only to the framework's own data sources; its kind binds nothing.
-        if (i != 23 && IsPublishedProp(c, QStringLiteral("DataSource")))
-            SetPropValue(c, QStringLiteral("DataSource"),
-                         QVariant::fromValue<QObject *>(Form->MainSource.data()));
-        // The lookup keeps a record code; the others show the name.
-        if (IsPublishedProp(c, QStringLiteral("DataField")))
-            SetPropValue(c, QStringLiteral("DataField"),
-                         i == 3 ? QStringLiteral("Cod") : QStringLiteral("Den"));
-        return c;
-    }
+    TControl *Make(int i, bool added) { return MakeKindControl(Form.get(), i, added); }
 
     // Captures X of kind i into a new design table positioned on its record.
     std::unique_ptr<TMemTable> Capture(TControl *X, int i)
@@ -754,3 +689,5 @@ TEST_F(DesignToolTest, AnAddedLookupReplaysItsOptionsAndHooks)
 }
 
 #include "designtool_test.moc"
+// The fixture's refusing panel.
+#include "moc_DesignFormFixture.cpp"
