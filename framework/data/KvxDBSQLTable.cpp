@@ -188,9 +188,7 @@ void TKvxDBSQLTable::DoBeforeRefresh()
 void TKvxDBSQLTable::DoAfterClose()
 {
     FreeClone();
-    IndexDefs().Update();
-    Indexes().Clear();
-    IndexDefs().Clear();
+    ForgetIndexDefs(*this);
     TSQLQuery::DoAfterClose();
     Unprepare();
     Disconnect();

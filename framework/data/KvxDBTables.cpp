@@ -21,6 +21,14 @@ TMemTable *MakeCursorClone(TMemTable *source, bool cachedUpdates)
     return clone.release();
 }
 
+void ForgetIndexDefs(TMemTable &table)
+{
+    table.IndexDefs().Update();
+    if (!table.IndexName().isEmpty() && table.IndexDefs().Find(table.IndexName()))
+        table.SetIndexName(QString());
+    table.IndexDefs().Clear();
+}
+
 void FreeCursorClone(QPointer<TMemTable> &clone)
 {
     if (!clone)
@@ -58,9 +66,7 @@ void TKvxDBMemTable::SetProvider(TDataSet *source)
 
 void TKvxDBMemTable::DoAfterClose()
 {
-    IndexDefs().Update();
-    Indexes().Clear();
-    IndexDefs().Clear();
+    ForgetIndexDefs(*this);
     FreeCursorClone(FClone);
 }
 

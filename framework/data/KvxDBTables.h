@@ -28,6 +28,10 @@ class TKvxSQLConnection;
 // leaving the reference nil. Shared by the framework's tables.
 TMemTable *MakeCursorClone(TMemTable *source, bool cachedUpdates = false);
 void FreeCursorClone(QPointer<TMemTable> &clone);
+// Forgets a closed table's index definitions (the next open makes its own). A current index
+// among them is forgotten too: a name left behind would make the next open fail with
+// "Index ... not found", as after a grid's local sort.
+void ForgetIndexDefs(TMemTable &table);
 
 class TKvxDBMemTable : public TMemTable
 {

@@ -944,7 +944,6 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
             ShowInfoPanel(false);
         if (info && info->SQLFiltered() && View()) {
             sqlFiltering = true;
-            DropLocalSortIndex(ViewDataSet());
             QString text = Grid->ComposeFilter(false);
             const bool refused = text.isEmpty() && !info->FiltruVid;
             // Never a full read of a view that asks for a condition: no rows instead, decided

@@ -463,7 +463,6 @@ void TKvxSFormExt::GridDoFiltrare(bool &sqlFiltering)
         info->OnCustomizeSqlText(info);
     if (info->SQLFiltered()) {
         sqlFiltering = true;
-        DropLocalSortIndex(data);
         view->SetSQLFilterText(Grid->ComposeFilter(false));
         if (view->SQLFilterText().isEmpty() && !info->FiltruVid) {
             // No condition where the view allows none: no rows rather than a full read.

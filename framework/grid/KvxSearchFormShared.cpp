@@ -365,13 +365,3 @@ void KvxSearchFormShared::ShapeFilterRow(TKvxStringGrid *filter)
     filter->SetOptions((filter->Options() | goEditing | goAlwaysShowEditor) &
                        ~TGridOptions(goRangeSelect));
 }
-
-void KvxSearchFormShared::DropLocalSortIndex(TDataSet *rows)
-{
-    auto *const table = qobject_cast<TMemTable *>(rows);
-    if (!table)
-        return;
-    const QString index = table->IndexName();
-    if (index.endsWith(QStringLiteral("__IdxA")) || index.endsWith(QStringLiteral("__IdxD")))
-        table->SetIndexName(QString());
-}

@@ -77,11 +77,6 @@ void LeaveFilterMode(const TSearchFormParts &parts, TColor enabledColor, bool fo
 // A grid column moved: the filter columns follow the grid's and the filter cells are emptied.
 void GridColumnMoved(const TSearchFormParts &parts);
 
-// Before the view's rows are read anew: a local order index of the rows read before (the
-// grid's sorting makes one, ascending or descending) does not exist on the new rows, and
-// opening with its name would fail.
-void DropLocalSortIndex(TDataSet *rows);
-
 // --- Deleting ----------------------------------------------------------------------------------
 // Asks, then deletes the view's current record through its table; answers whether it did. A
 // silent abort is swallowed; any other failure is shown ("Inregistrarea nu poate fi stearsa !")

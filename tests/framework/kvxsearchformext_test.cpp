@@ -512,10 +512,8 @@ TEST_F(KvxSearchFormExtTest, TheFilterButtonsSwitchTheFilterRowBetweenItsModes)
 
 // An empty SQL filter reads no rows where the view allows none (without the pop-up of the plain
 // search form), and every row where it allows one.
-// DISABLED: the filter reopens the view, which the grid sorted on its first column when shown,
-// and the open fails with "Index 'cod__IdxA' not found" (TKvxDBSQLTable's after-close step
-// clears the index definitions but keeps the index name).
-TEST_F(KvxSearchFormExtTest, DISABLED_AnEmptyFilterReadsNothingUnlessTheViewAllowsIt)
+// The filter reopens the view, which the grid sorted on its first column when shown.
+TEST_F(KvxSearchFormExtTest, AnEmptyFilterReadsNothingUnlessTheViewAllowsIt)
 {
     TKvxScriptedBoxes boxes; // the control texts of the filter line
     Info->SetSQLFiltered(true);
@@ -590,9 +588,6 @@ TEST_F(KvxSearchFormExtTest, AddDetailsAndDeleteGoThroughTheEditFormToTheServer)
     TKvxScriptedBoxes boxes(true);
     const auto wnd = ShowAsChild(PlainSQL);
     ASSERT_TRUE(Form);
-    // The view unsorted, so that its refresh after a save can reopen it (see the disabled test
-    // below).
-    const auto unsorted = [&] { qobject_cast<TMemTable *>(LastView)->SetIndexName(QString()); };
 
     ASSERT_TRUE(View().Locate(QStringLiteral("cod"), QVariant::fromValue(Code32)));
     boxes.Runner->Answer([&](TCustomForm &form) {
@@ -602,7 +597,6 @@ TEST_F(KvxSearchFormExtTest, AddDetailsAndDeleteGoThroughTheEditFormToTheServer)
         Master->NetPost();
         form.SetModalResult(mrOk);
     });
-    unsorted();
     Form->BEdit->Click();
     EXPECT_EQ(Name(Code32), QStringLiteral("Schimbat"));
     EXPECT_EQ(Name(7), QStringLiteral("Sapte"));
@@ -614,7 +608,6 @@ TEST_F(KvxSearchFormExtTest, AddDetailsAndDeleteGoThroughTheEditFormToTheServer)
         Master->NetPost();
         form.SetModalResult(mrOk);
     });
-    unsorted();
     Form->BAdaug->Click();
     EXPECT_EQ(Name(8589934593), QStringLiteral("Nou"));
     EXPECT_TRUE(Form->HasFocus());
@@ -635,10 +628,8 @@ TEST_F(KvxSearchFormExtTest, AddDetailsAndDeleteGoThroughTheEditFormToTheServer)
 }
 
 // After a save through the edit form the browse form's direct view refreshes on the record.
-// DISABLED: the refresh reopens the view, sorted by the grid on its first column, and fails with
-// "Index 'cod__IdxA' not found" (TKvxDBSQLTable's after-close step clears the index definitions
-// but keeps the index name; TKvxDBDataViewProps::RefreshDirectView then reopens it).
-TEST_F(KvxSearchFormExtTest, DISABLED_ADirectViewRefreshesAfterTheSave)
+// The refresh reopens the view, which the grid sorted on its first column when shown.
+TEST_F(KvxSearchFormExtTest, ADirectViewRefreshesAfterTheSave)
 {
     EditThroughNview64();
     TKvxScriptedBoxes boxes(true);
