@@ -1,7 +1,8 @@
 // The browse form over views of the fixture's table of 64-bit codes (3, 7, 12, 2^31 + 5,
 // 2^32 + 7): the delete rule, the navigator button, the size it shows at, maximise and restore
 // inside the main window, the change log's code, the outside document service's settings and
-// unreadable settings.
+// unreadable settings; as a child of the main window, its buttons' pictures and the stacking of
+// its parts, by their pixels.
 
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
@@ -31,6 +32,8 @@
 #include "platform/toolkit/Screen.h"
 
 #include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <optional>
@@ -462,6 +465,29 @@ const QString FilteredSQL =
 const QString EmptySQL =
     QStringLiteral("SELECT cod, denumire FROM <owner>.nview64 WHERE cod < 0 ORDER BY cod");
 
+QImage Shot(TWinControl *control)
+{
+    control->Repaint();
+    return control->Handle()->grab().toImage();
+}
+
+// How many different colours the picture holds.
+int ColourCount(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, y));
+    return int(colours.size());
+}
+
+// The control's rectangle in the form's client coordinates.
+QRect InForm(TControl *control, TForm *form)
+{
+    return QRect(form->ScreenToClient(control->ClientToScreen(QPoint(0, 0))),
+                 QSize(control->Width(), control->Height()));
+}
+
 } // namespace
 
 // On an SQL-filtered view the complex search toggles local filtering and BFilter forces the SQL
@@ -697,6 +723,77 @@ TEST_F(KvxSearchFormExtTest, SettingsThatCannotBeReadAreSwallowed)
     EXPECT_NO_THROW(result = Form->ShowForm(nullptr, 600, 400));
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(Form->Height(), 400);
+}
+
+// The browse form as a child of the main window, by its grabbed pixels: the buttons of its title,
+// toolbar and filter row show their pictures.
+TEST_F(KvxSearchFormExtTest, EveryShownButtonPaintsItsPicture)
+{
+    const auto wnd = ShowAsChild(OrderSQL);
+    ASSERT_TRUE(Form);
+    Application->ProcessMessages();
+    ASSERT_EQ(Form->Parent(), wnd.get());
+    for (TKvxGlassButton *button :
+         {Form->BClose.data(), Form->BMAx.data(), Form->BAdaug.data(), Form->BEdit.data(),
+          Form->BNav.data(), Form->BLog.data(), Form->BDelete.data(), Form->BSearch.data(),
+          Form->BFindText.data(), Form->BFindTextNext.data()}) {
+        SCOPED_TRACE(button->Name().toStdString());
+        ASSERT_TRUE(button->Showing());
+        EXPECT_GE(button->Width(), 16);
+        EXPECT_GE(button->Height(), 16);
+        // A button without a picture, in the same place and size, shows what the face alone
+        // paints: the button's own picture must differ from it in a good share of pixels.
+        const QImage picture = Shot(button);
+        auto *bare = new TKvxGlassButton(Form);
+        bare->SetParent(button->Parent());
+        bare->SetBoundsRect(button->BoundsRect());
+        bare->SetEnabled(button->Enabled());
+        bare->BringToFront();
+        const QImage face = Shot(bare);
+        delete bare;
+        ASSERT_EQ(picture.size(), face.size());
+        int differing = 0;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                differing += picture.pixel(x, y) != face.pixel(x, y);
+        EXPECT_GT(differing, face.width() * face.height() / 20) << "only its face is painted";
+    }
+}
+
+// The title, the toolbar, the filter row and the grid lie one under the other across the child
+// form, each tall enough to be used.
+TEST_F(KvxSearchFormExtTest, TheChildFormStacksTitleToolbarFilterRowAndGrid)
+{
+    const auto wnd = ShowAsChild(OrderSQL);
+    ASSERT_TRUE(Form);
+    Application->ProcessMessages();
+    const QRect client(0, 0, Form->ClientWidth(), Form->ClientHeight());
+    const QRect title = InForm(Form->PTitle, Form);
+    const QRect toolbar = InForm(Form->Toolbar, Form);
+    const QRect filter = InForm(Form->PFilter, Form);
+    const QRect filterRow = InForm(Form->GFilter, Form);
+    const QRect grid = InForm(Form->Grid, Form);
+    for (const QRect &r : {title, toolbar, filter, grid}) {
+        // A pixel of frame either side is the panels' edge, not a misplaced part.
+        EXPECT_TRUE(client.adjusted(-1, -1, 1, 1).contains(r))
+            << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << " in "
+            << client.width() << "x" << client.height();
+        EXPECT_GE(r.width(), client.width() - 4);
+    }
+    EXPECT_GE(title.height(), 20);
+    EXPECT_GE(toolbar.height(), 28);
+    EXPECT_LE(title.bottom(), toolbar.top());
+    EXPECT_LE(toolbar.bottom(), filter.top());
+    EXPECT_LE(filter.bottom(), grid.top());
+    EXPECT_GE(grid.height(), 200);
+    // The filter row holds a whole row of cells under the label line.
+    EXPECT_TRUE(filter.contains(filterRow));
+    EXPECT_GE(filterRow.height(), Form->GFilter->DefaultRowHeight());
+
+    // The grid paints its rows: the picture of its area is not one plain colour.
+    const QImage picture = Shot(Form);
+    EXPECT_GT(ColourCount(picture.copy(grid)), 3);
+    EXPECT_GT(ColourCount(picture.copy(toolbar)), 8) << "the toolbar shows its buttons";
 }
 
 #include "kvxsearchformext_test.moc"
