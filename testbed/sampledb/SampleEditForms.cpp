@@ -4,6 +4,9 @@
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
+#include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -103,9 +106,34 @@ TKvxDBActiveCheckBox *TSampleEditForm::AddCheck(const QString &field, const QStr
     return box;
 }
 
-void TSampleEditForm::AddLookup(const QString &, const QString &, const QString &, int,
-                                const QString &, const QString &)
-{}
+void TSampleEditForm::AddLookup(const QString &field, const QString &caption,
+                                const QString &viewName, int viewIdent,
+                                const QString &lookupField, const QString &display)
+{
+    const int top = NextRow(field, caption, 28);
+    // A plain view is made for the picker alone; its connection frees it and releases the
+    // module it holds here once.
+    SampleModule::Hold();
+    auto *source = new TKvxDBDataConnection(this);
+    source->SetName(QStringLiteral("DC") + field);
+    TKvxDBDataViewInfo *info = SampleModule::View(viewName);
+    std::unique_ptr<TDataSet> view(info ? info->GetView(viewIdent) : nullptr);
+    source->SetDataSet(view.get());
+    if (source->DataSet())
+        view.release();
+    else
+        TKvxDBModule::ReleaseModule(SampleModule::g_Shared);
+    auto *lookup = new TKvxDBLookup(this);
+    lookup->SetName(QStringLiteral("LK") + field);
+    lookup->SetParent(PFields);
+    lookup->SetBounds(FieldLeft, top, 320, 28);
+    lookup->SetLookupShowOptions(lsoShowText | lsoTextOnButton);
+    lookup->SetDataSource(MainSource);
+    lookup->SetDataField(field);
+    lookup->SetLookupField(lookupField);
+    lookup->SetLookupDisplay(display);
+    lookup->SetLookupSource(source);
+}
 
 void TFrmClient::BuildComponents()
 {
@@ -119,7 +147,7 @@ void TFrmClient::BuildComponents()
     AddCheck(QStringLiteral("ACTIV"), QStringLiteral("Client activ"));
     AddLookup(QStringLiteral("CODCOMANDA"), QStringLiteral("Comanda"),
               QStringLiteral("VAlegereComanda"), TSampleModule::IdentAlegere,
-              QStringLiteral("CODCOMANDA"), QStringLiteral("NRDOC;CLIENT"));
+              QStringLiteral("CODCOMANDA"), QStringLiteral("NRDOC"));
 }
 
 void TFrmComanda::BuildComponents()

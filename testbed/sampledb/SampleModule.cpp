@@ -78,6 +78,8 @@ void TSampleModule::BuildComponents()
                            "<where_filter> ORDER BY codclient"));
     // The search form takes the description's size: without one it would open as a speck.
     VClienti->SetWidth(720);
+    // Until a picker's search reads the view, the server decodes the picked code.
+    VClienti->SetInfoDecodeTable(QStringLiteral("firma1.clienti"));
     VClienti->SetHeight(400);
     VClienti->SetEditClass<TFrmClient>();
     VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 90);
@@ -105,6 +107,7 @@ void TSampleModule::BuildComponents()
         MakeView(this, QStringLiteral("VAlegereComanda"), QStringLiteral("Alegere comanda"),
                  Comenzi, QStringLiteral("PKG_COMENZI"), orders);
     VAlegereComanda->SetWidth(720);
+    VAlegereComanda->SetInfoDecodeTable(QStringLiteral("firma1.comenzi"));
     VAlegereComanda->SetHeight(400);
     VAlegereComanda->SetEditClass<TFrmComanda>();
     for (TKvxDBDataViewInfo *info : {VComenzi, VAlegereComanda}) {
