@@ -107,8 +107,8 @@ TKvxDBActiveCheckBox *TSampleEditForm::AddCheck(const QString &field, const QStr
 }
 
 void TSampleEditForm::AddLookup(const QString &field, const QString &caption,
-                                const QString &viewName, int viewIdent,
-                                const QString &lookupField, const QString &display)
+                                const QString &viewName, int viewIdent, const QString &lookupField,
+                                const QString &display)
 {
     const int top = NextRow(field, caption, 28);
     // A plain view is made for the picker alone; its connection frees it and releases the

@@ -78,8 +78,9 @@ void TSampleModule::BuildComponents()
                            "<where_filter> ORDER BY codclient"));
     // The search form takes the description's size: without one it would open as a speck.
     VClienti->SetWidth(720);
-    // Until a picker's search reads the view, the server decodes the picked code.
+    // A picker's text comes from the server: the view, filtered, may not hold the picked row.
     VClienti->SetInfoDecodeTable(QStringLiteral("firma1.clienti"));
+    VClienti->SetDecodeFromServerObj(true);
     VClienti->SetHeight(400);
     VClienti->SetEditClass<TFrmClient>();
     VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 90);
@@ -108,6 +109,7 @@ void TSampleModule::BuildComponents()
                  Comenzi, QStringLiteral("PKG_COMENZI"), orders);
     VAlegereComanda->SetWidth(720);
     VAlegereComanda->SetInfoDecodeTable(QStringLiteral("firma1.comenzi"));
+    VAlegereComanda->SetDecodeFromServerObj(true);
     VAlegereComanda->SetHeight(400);
     VAlegereComanda->SetEditClass<TFrmComanda>();
     for (TKvxDBDataViewInfo *info : {VComenzi, VAlegereComanda}) {

@@ -1,9 +1,10 @@
 // The sample database application as a black box: the program runs as a process on this test's
 // X display (Xvfb with a window manager) against a copy of the PostgreSQL test database, and is
 // driven only from outside, with xdotool's pointer and keys: open the orders' browse form from
-// the menu, filter, open a record, change a field and save it with the navigator. The row is
-// then read back from the database through libpq, and a picture of the screen is written to
-// the build folder. The program is killed when the test ends, whatever happened.
+// the menu, filter, open a record, change a field, open and leave the customer's picker, and save
+// it with the navigator. The row is then read back from the database through libpq, and a picture
+// of the screen is written to the build folder. The program is killed when the test ends, whatever
+// happened.
 
 #include "platform/toolkit/X11Clients.h"
 #include "support/PgFixture.h"
@@ -39,6 +40,7 @@ const QPoint NumberField(197, 168);
 // The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
 const QPoint SaveButton(392, 54);
 const QPoint ModifyButton(392, 83);
+const QPoint ClientPicker(250, 338);
 
 QString BinFolder()
 {
@@ -269,6 +271,17 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
     Keys({QStringLiteral("Tab")});
     Settle();
     SavePicture(QStringLiteral("sample.png"));
+
+    // The customer's picker opens the customers' search on its customer; Escape leaves the
+    // customer as it was.
+    Click(editRect.topLeft() + ClientPicker);
+    const WId pick = WaitForWindow(program.Pid(), QStringLiteral("Clienti"));
+    ASSERT_NE(pick, 0u) << "the picker's search did not show";
+    before = ScreenPicture();
+    Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitForAnswer(before)) << "the picker's search did not close";
+    SavePicture(QStringLiteral("sample-picker.png"));
+
     Click(editRect.topLeft() + SaveButton);
 
     EXPECT_TRUE(WaitFor(
@@ -279,6 +292,9 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
         },
         15000))
         << "the record was not saved";
+    EXPECT_EQ(
+        DbValue(QStringLiteral("SELECT codclient FROM firma1.comenzi WHERE codcomanda = 4003")),
+        QStringLiteral("1004"));
     // Nothing else changed.
     EXPECT_EQ(DbValue(QStringLiteral("SELECT nrdoc FROM firma1.comenzi WHERE codcomanda = 4004")),
               QStringLiteral("CMD-004"));
