@@ -201,6 +201,24 @@ void TKvxDBCustomGrid::SetFilterGrid(TKvxStringGrid *value)
         editor->SetPopupMenu(FFilterPopup);
 }
 
+void TKvxDBCustomGrid::DetachFilterGrid()
+{
+    TKvxStringGrid *const row = FFilterGrid.data();
+    if (!row)
+        return;
+    FFilterGrid = nullptr;
+    row->OnKeyPress = nullptr;
+    row->OnKeyDown = nullptr;
+    row->OnTopLeftChanged = nullptr;
+    row->OnMouseDown = nullptr;
+    row->OnExit = nullptr;
+    row->OnEnter = nullptr;
+    row->OnDrawCell = nullptr;
+    row->SetPopupMenu(nullptr);
+    if (TInplaceEdit *editor = row->InplaceEditor())
+        editor->SetPopupMenu(nullptr);
+}
+
 void TKvxDBCustomGrid::InitFilter()
 {
     if (Designing(this) || !FFilterGrid)

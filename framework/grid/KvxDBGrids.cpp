@@ -121,6 +121,7 @@ TKvxDBCustomGrid::TKvxDBCustomGrid(TComponent *owner)
 
 TKvxDBCustomGrid::~TKvxDBCustomGrid()
 {
+    DetachFilterGrid();
     BMPSiglaFirma.reset();
     delete MsgLabel.data();
     delete WTXT.data();

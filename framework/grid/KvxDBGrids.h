@@ -312,6 +312,9 @@ public:
     // Attaching one binds its keys, mouse, painting, scrolling and pop-up menu to the grid.
     TKvxStringGrid *FilterGrid() const { return FFilterGrid.data(); }
     void SetFilterGrid(TKvxStringGrid *value);
+    // Takes back what SetFilterGrid bound: a filter row that outlives the grid (its form frees
+    // the grid first, and the row may lose the focus as it goes) calls nothing of it.
+    void DetachFilterGrid();
     // Kept for forms that still name them; they stay empty.
     TCheckBox *BShowAll() const { return nullptr; }
     void SetBShowAll(TCheckBox *) {}

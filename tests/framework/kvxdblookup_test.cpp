@@ -667,8 +667,11 @@ TEST_F(KvxDBLookupPgTest, AMultiDocumentFormSearchesOnTheCurrentDocumentsConnect
         info.SetViewMode(vmTable);
         info.SetSQLText(QStringLiteral("nview64"));
         info.SetGetViewClosed(true);
+        // Outside a data module the connection does not free the view: the test does, after
+        // the connection has gone.
+        const std::unique_ptr<TDataSet> ownedView(info.GetView(7));
         TKvxDBDataConnection source(nullptr);
-        source.SetDataSet(info.GetView(7));
+        source.SetDataSet(ownedView.get());
         TDataSet *const view = source.DataSet();
         ASSERT_NE(view, nullptr);
         view->Open();
