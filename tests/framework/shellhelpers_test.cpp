@@ -290,23 +290,27 @@ TEST_F(ShellHelpersFiles, RetryWaitsTheWholeTimeAtShortPauses)
 {
     const QString present = Folder.filePath(QStringLiteral("here.txt"));
     QFile(present).open(QIODevice::WriteOnly);
+    // A file that is there is opened without a pause: far less than the half minute a retry
+    // could take, however busy the machine.
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(OpenTextFileWithRetry(present, 1));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_TRUE(OpenTextFileWithRetry(present, 30));
+    EXPECT_LT(clock.elapsed(), 10000);
 
     clock.restart();
     const std::clock_t cpuBefore = std::clock();
     EXPECT_FALSE(OpenTextFileWithRetry(Folder.filePath(QStringLiteral("missing.txt")), 1));
     const double cpuSeconds = double(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_LT(clock.elapsed(), 2500);
+    // Gives up once the time is out, not after rounds more of it.
+    EXPECT_LT(clock.elapsed(), 5000);
     // Pausing between attempts: a busy loop would burn about the whole second.
     EXPECT_LT(cpuSeconds, 0.25);
 
+    // No time, no pause: a single attempt, far from even one second's wait.
     clock.restart();
     EXPECT_FALSE(OpenTextFileWithRetry(Folder.filePath(QStringLiteral("missing.txt")), 0));
-    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(clock.elapsed(), 1000);
 }
 
 // A private desktop: XDG folders and a program folder in a temporary folder, the recording

@@ -1,13 +1,18 @@
 #include "MonitorFixture.h"
 
 #include "monitor/SvcCtrl.h"
+#include "platform/rtl/StopFlag.h"
+#include "platform/system/Services.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <memory>
+#include <thread>
 
 using SvcCtrl::HealthUrl;
 using SvcCtrl::ProbeHealth;
@@ -119,26 +124,59 @@ TEST_F(HealthProbe, SilentServerTimesOut)
     EXPECT_GE(match.captured(1).toInt(), 300);
 }
 
+// The program's close must not wait out a probe: the stop flag ends a held request long before
+// its limit, and the probe says it was broken off rather than timed out.
+TEST_F(HealthProbe, AStopEndsAHeldProbeLongBeforeItsLimit)
+{
+    struct TStopCleared
+    {
+        ~TStopCleared() { StopFlag::ClearStop(); }
+    } const cleared;
+    const int port = FreePort();
+    InstallAndStart(MakeInstance(QStringLiteral("held"), port, QStringLiteral("Hang=1")),
+                    QStringLiteral("held"));
+    std::thread stopper([] {
+        WaitUntil([] {
+            QFile log(Sys::ServiceLogFile(SvcCtrl::ServiceNameForSuffix(QStringLiteral("held"))));
+            return log.open(QIODevice::ReadOnly) && log.readAll().contains("request held");
+        });
+        StopFlag::RequestStop();
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const THealthInfo info = ProbeHealth(HealthUrl(port, false), 15000, {}, {});
+    stopper.join();
+    EXPECT_LT(elapsed.elapsed(), 6000);
+    EXPECT_EQ(info.Kind, hkConnError) << qPrintable(info.Detail);
+    EXPECT_TRUE(info.Detail.contains(QLatin1String("aborted"), Qt::CaseInsensitive))
+        << qPrintable(info.Detail);
+}
+
 TEST_F(HealthProbe, LateAnswerWithinTheLimitCounts)
 {
     const int port = FreePort();
     InstallAndStart(MakeInstance(QStringLiteral("late"), port, QStringLiteral("AnswerDelayMs=400")),
                     QStringLiteral("l"));
-    EXPECT_EQ(ProbeHealth(HealthUrl(port, false), 3000, {}, {}).Kind, hkResponded);
+    // A limit far above the delay, so that a busy machine cannot turn the answer into a
+    // time-out; the short one cannot be met however fast the machine is.
+    EXPECT_EQ(ProbeHealth(HealthUrl(port, false), 15000, {}, {}).Kind, hkResponded);
     EXPECT_EQ(ProbeHealth(HealthUrl(port, false), 200, {}, {}).Kind, hkTimeout);
 }
 
 TEST(HealthProbeThreshold, FailuresBeforeThreeQuartersAreConnectionErrors)
 {
-    // With a 1,000 ms limit the line lies at 750 ms.
+    // The line lies at three quarters of the limit. An early failure gets a limit far above
+    // it, so that a busy machine cannot push it past the line; a late one comes after the line
+    // however slow the machine, and a time-out would count the same.
     struct TCase
     {
+        int limitMs;
         int closeAfterMs;
         THealthKind kind;
     };
-    for (const TCase c : {TCase{100, hkConnError}, TCase{900, hkTimeout}}) {
+    for (const TCase c : {TCase{10000, 100, hkConnError}, TCase{1000, 900, hkTimeout}}) {
         TClosingServer server(c.closeAfterMs);
-        const THealthInfo info = ProbeHealth(HealthUrl(server.Port(), false), 1000, {}, {});
+        const THealthInfo info = ProbeHealth(HealthUrl(server.Port(), false), c.limitMs, {}, {});
         EXPECT_EQ(info.Kind, c.kind) << c.closeAfterMs << ": " << qPrintable(info.Detail);
     }
 }

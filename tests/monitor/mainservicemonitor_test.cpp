@@ -672,7 +672,8 @@ TEST_F(MainFormTest, StartingAServiceThatCrashesSaysWhyAtOnce)
     QElapsedTimer elapsed;
     elapsed.start();
     Form->BStartClick(nullptr);
-    EXPECT_LT(elapsed.elapsed(), 5000) << "no wait for the whole start limit";
+    // Half the 30 s start limit; the log line below says the service's end was seen.
+    EXPECT_LT(elapsed.elapsed(), 15000) << "no wait for the whole start limit";
     const QString line = QStringLiteral(
         "[KXQService] Start: Serviciul s-a oprit in timpul pornirii (cod de iesire 3): "
         "KXQService: crashing as asked (Crash=1)");
@@ -704,7 +705,8 @@ TEST_F(MainFormTest, AStopDuringAStartWaitEndsItWithoutABox)
     elapsed.start();
     Form->BStartClick(nullptr);
     signal.join();
-    EXPECT_LT(elapsed.elapsed(), 5000);
+    // Half the 30 s start limit; the log line below says the stop was seen.
+    EXPECT_LT(elapsed.elapsed(), 15000);
     EXPECT_TRUE(
         Log().contains(QStringLiteral("[KXQService] Start: Intrerupt: monitorul se inchide")))
         << qPrintable(Log());

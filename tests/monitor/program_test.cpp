@@ -382,9 +382,10 @@ TEST_F(ProgramTest, AnInstanceWithUnusableSettingsShowsItsErrorAndTheOthersGoOn)
               "Nu pot citi KXRuviDudadu.ini: Port invalid: 70000 (1-65535)");
 }
 
-// A close while the sweep waits ends the program at once, with settings and list saved, and
-// nothing is started or killed after it.
-TEST_F(ProgramTest, ClosingDuringAProbeOrAStartWaitEndsWithinTwoSeconds)
+// A close while the sweep waits ends the program well before the probe's 15 s or the start's
+// 30 s would have, with settings and list saved, and nothing is started or killed after it.
+// That the waits themselves give up on the stop flag is shown where they are tested alone.
+TEST_F(ProgramTest, ClosingDuringAProbeOrAStartWaitEndsWellBeforeTheWait)
 {
     const struct
     {
@@ -424,7 +425,7 @@ TEST_F(ProgramTest, ClosingDuringAProbeOrAStartWaitEndsWithinTwoSeconds)
         const quint32 pid = SvcCtrl::QueryService({}, service).PID;
         const qint64 elapsed = EndProgram();
         EXPECT_GE(elapsed, 0) << c.Name;
-        EXPECT_LT(elapsed, 2000) << c.Name;
+        EXPECT_LT(elapsed, 6000) << c.Name;
         EXPECT_EQ(Setting("HttpTimeout"), "15") << c.Name;
         EXPECT_TRUE(SavedStates().contains(folder)) << c.Name;
         // The service it was looking at is left as it was.

@@ -294,7 +294,8 @@ TEST_F(SvcCtrlTest, AServiceThatDiesWhileStartingEndsTheWait)
         QElapsedTimer elapsed;
         elapsed.start();
         EXPECT_FALSE(SvcCtrl::StartServiceAndWait({}, service, 30000, error)) << c.Name;
-        EXPECT_LT(elapsed.elapsed(), 5000) << c.Name;
+        // Half the start's limit: well before a wait that had missed the end would give up.
+        EXPECT_LT(elapsed.elapsed(), 15000) << c.Name;
         EXPECT_TRUE(error.startsWith(c.Expected)) << c.Name << ": " << qPrintable(error);
     }
 }

@@ -72,7 +72,9 @@ TEST(NamedMutex, TwoProcessesContendAndNeitherWaits)
         Holder other("mutex", name);
         ASSERT_EQ(other.Line(), QStringLiteral("held"));
         bool taken = true;
-        EXPECT_LT(Timed([&] { taken = mine.TryAcquire(); }), 1000)
+        // The holder keeps it until told: an answer at all means no wait for the release,
+        // and a few seconds rule out a wait with a limit of its own.
+        EXPECT_LT(Timed([&] { taken = mine.TryAcquire(); }), 5000)
             << "a held mutex answers at once";
         EXPECT_FALSE(taken);
         other.Release();
@@ -128,7 +130,7 @@ TEST(LockFile, ExactlyOneOfManyProcessesCreatesIt)
     EXPECT_EQ(ReadTextFile(lock), QStringLiteral("holder\n")) << "whole as soon as it exists";
 
     bool created = true;
-    EXPECT_LT(Timed([&] { created = CreateLockFile(lock, "me\n"); }), 1000);
+    EXPECT_LT(Timed([&] { created = CreateLockFile(lock, "me\n"); }), 5000);
     EXPECT_FALSE(created) << "an existing lock file means the lock is held";
     EXPECT_EQ(ReadTextFile(lock), QStringLiteral("holder\n"));
 

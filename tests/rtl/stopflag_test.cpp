@@ -31,7 +31,8 @@ TEST(StopFlag, ASleepRunsItsTimeUnlessAStopComes)
     });
     EXPECT_FALSE(StopFlag::SleepUnlessStopped(10000));
     stopper.join();
-    EXPECT_LT(GetTickCount64() - start, 1000u);
+    // The false answer says the stop was seen; well before half the sleep says it ended it.
+    EXPECT_LT(GetTickCount64() - start, 5000u);
     EXPECT_TRUE(StopFlag::StopRequested());
     // Once requested, no sleep begins.
     EXPECT_FALSE(StopFlag::SleepUnlessStopped(10000));

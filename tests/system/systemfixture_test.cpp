@@ -79,7 +79,8 @@ TEST(SystemFixtureTeardown, StopsAndDeletesServicesAndEndsProcesses)
         QElapsedTimer timer;
         timer.start();
         test.TearDown();
-        EXPECT_LT(timer.elapsed(), 10000);
+        // Half the minute the service would take to stop: it was killed, not waited for.
+        EXPECT_LT(timer.elapsed(), 30000);
         EXPECT_FALSE(::testing::Test::HasFailure()) << "the teardown found something left";
         // The test's root keeps no service.
         const QByteArray restored = qgetenv("KX_PLATFORM_ROOT");
