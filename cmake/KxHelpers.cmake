@@ -9,6 +9,8 @@ function(kx_add_test name)
   # KX_SOURCE_DIR and KX_BIN_DIR from these when the environment does not name them.
   target_compile_definitions(${name} PRIVATE KX_DEFAULT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              KX_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  kx_layer_of_libraries(layer ${ARG_LIBS})
+  kx_precompile_headers(${name} ${layer} TESTS)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
