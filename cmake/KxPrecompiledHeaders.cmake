@@ -3,10 +3,13 @@
 # them; a header that moves to another folder or layer is moved here too. Each layer's list adds
 # to the ones below it.
 #
-# A file must still include what it uses: a build with -DKX_PRECOMPILE_HEADERS=OFF shows a
-# missing include that a precompiled header would hide.
+# Off by default: with GCC 12 at -O2 -g a file built on its layer's header took about a tenth
+# less compiler time (none for small files), which the headers' own builds (15 to 35 s each,
+# 200 to 300 MB per target, stored in the shared compiler cache too) nearly use up.
+# A file must still include what it uses: a build without them shows a missing include that a
+# precompiled header would hide.
 
-option(KX_PRECOMPILE_HEADERS "Precompile the headers most files include" ON)
+option(KX_PRECOMPILE_HEADERS "Precompile the headers most files include" OFF)
 
 set(KX_PCH_RTL
   <algorithm> <array> <functional> <memory> <mutex> <vector>
