@@ -11,6 +11,12 @@ int ProgramType = 0;
 bool GradientTitleBars = false;
 std::array<TDesignObj *, kDesignObjectCount> DesignObjects{};
 
+TDesignObj *DesignOf(TKvxModuleKind kind)
+{
+    const auto index = static_cast<size_t>(kind);
+    return index < DesignObjects.size() ? DesignObjects[index] : nullptr;
+}
+
 namespace {
 
 constexpr int kFontNameLength = 100;

@@ -156,6 +156,8 @@ private:
 // The six themes, indexed by TKvxModuleKind; made and freed by the design module.
 inline constexpr int kDesignObjectCount = 6;
 extern std::array<TDesignObj *, kDesignObjectCount> DesignObjects;
+// The kind's theme; null for a kind outside the six or while the design module has none.
+TDesignObj *DesignOf(TKvxModuleKind kind);
 
 // Reads the form colour palette of the title bar (FormsPalette) from FormsPaletteFileName();
 // a key that is missing or not a number keeps that cell's built-in colour.

@@ -39,12 +39,6 @@ namespace {
 // The key hook is one per process: a second main window takes it over.
 int g_KeyHookId = 0;
 
-const TDesignObj *DesignOf(TKvxModuleKind kind)
-{
-    const auto index = static_cast<size_t>(kind);
-    return index < DesignObjects.size() ? DesignObjects[index] : nullptr;
-}
-
 TKvxImageSource1 *GraphicSource()
 {
     return GlobalImageSource ? GlobalImageSource->GrafSource() : nullptr;

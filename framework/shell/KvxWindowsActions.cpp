@@ -42,12 +42,6 @@ using namespace KvxWindowsActionsText;
 
 namespace {
 
-const TDesignObj *DesignOf(TKvxModuleKind kind)
-{
-    const auto index = static_cast<size_t>(kind);
-    return index < DesignObjects.size() ? DesignObjects[index] : nullptr;
-}
-
 // The action a control is linked to, when its class declares one.
 TBasicAction *ControlAction(const QObject *control)
 {

@@ -19,12 +19,6 @@
 
 namespace {
 
-TDesignObj *DesignOf(TKvxModuleKind kind)
-{
-    const auto index = static_cast<size_t>(kind);
-    return index < DesignObjects.size() ? DesignObjects[index] : nullptr;
-}
-
 // The caption without its first "&": a second one stays, as it stood for a literal "&".
 QString WithoutFirstAmpersand(const QString &caption)
 {
