@@ -183,7 +183,9 @@ TEST_F(KvxDBTablePgTest, ALockWhoseSessionEndedIsTakenOver)
     TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), 61);
     mine->Open();
     TKvxSQLConnection *const holder = Session();
-    SessionValue(QStringLiteral("SELECT firma1.lockdoceditat('FACT', 'CODFACT', 61, 7)"), holder);
+    SessionValue(
+        QStringLiteral("SELECT count(*) FROM firma1.lockdoceditat('FACT', 'CODFACT', 61, 7)"),
+        holder);
     const QString holderPid =
         SessionValue(QStringLiteral("SELECT pg_backend_pid()"), holder).toString();
     EXPECT_EQ(Raised([&] { mine->NetEdit(); }), Phrase + QStringLiteral(" ana"));

@@ -38,7 +38,7 @@ namespace {
 // navigator's buttons.
 constexpr int MenuDateX = 24;
 constexpr int MenuBarY = 60;
-constexpr int ClientiItemDy = 15;
+constexpr int ClientiItemDy = 17;
 constexpr int ComenziItemDy = 37;
 const QPoint FirstFilterCell(130, 175);
 const QPoint NumberField(197, 168);
@@ -145,19 +145,30 @@ bool WaitUntilGone(WId window, int timeoutMs = 10000)
         timeoutMs);
 }
 
-// The first value of the first row of a query on the test database.
-QString DbValue(const QString &sql)
+// The first value of the first row of a statement on a database; ok tells whether it ran.
+QString QueryValue(const QString &dsn, const QString &sql, bool *ok = nullptr)
 {
-    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    PGconn *connection = PQconnectdb(dsn.toUtf8().constData());
     QString value;
+    bool done = false;
     if (PQstatus(connection) == CONNECTION_OK) {
         PGresult *result = PQexec(connection, sql.toUtf8().constData());
-        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        const ExecStatusType status = PQresultStatus(result);
+        done = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
             value = QString::fromUtf8(PQgetvalue(result, 0, 0));
         PQclear(result);
     }
     PQfinish(connection);
+    if (ok)
+        *ok = done;
     return value;
+}
+
+// The first value of the first row of a query on the test database.
+QString DbValue(const QString &sql)
+{
+    return QueryValue(PgFixture::DatabaseDsn(), sql);
 }
 
 int DbCount(const QString &sql)
@@ -212,28 +223,14 @@ public:
 
 private:
     // A statement on the server's own database, which stays reachable.
-    static QString AdminValue(const QString &sql, bool *ok = nullptr)
+    static QString AdminValue(const QString &sql)
     {
-        PGconn *connection = PQconnectdb(PgFixture::ServerDsn().toUtf8().constData());
-        QString value;
-        bool done = false;
-        if (PQstatus(connection) == CONNECTION_OK) {
-            PGresult *result = PQexec(connection, sql.toUtf8().constData());
-            const ExecStatusType status = PQresultStatus(result);
-            done = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
-            if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
-                value = QString::fromUtf8(PQgetvalue(result, 0, 0));
-            PQclear(result);
-        }
-        PQfinish(connection);
-        if (ok)
-            *ok = done;
-        return value;
+        return QueryValue(PgFixture::ServerDsn(), sql);
     }
     static bool Admin(const QString &sql)
     {
         bool ok = false;
-        AdminValue(sql, &ok);
+        QueryValue(PgFixture::ServerDsn(), sql, &ok);
         return ok;
     }
 };
@@ -390,6 +387,24 @@ void Retype(const QRect &editRect, const QPoint &field, const QString &text)
     Settle();
 }
 
+// What the program puts on the clipboard when copy runs; empty when nothing came.
+template<class Copy>
+QString CopiedText(Copy copy)
+{
+    const QString marker = QStringLiteral("-");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(marker);
+    copy();
+    QString text;
+    const bool came = WaitFor(
+        [&] {
+            text = clipboard->text();
+            return text != marker;
+        },
+        10000);
+    return came ? text : QString();
+}
+
 // What the person at the screen reads in the program's framework message box ("Eroare"): the
 // box copies its text on a right click and answers with its default button, so the text is
 // taken from the clipboard and the box goes. Empty when no box showed; the screen is pictured
@@ -401,16 +416,7 @@ QString TakeMessage(qint64 pid, const QString &picture)
         return {};
     Settle();
     SavePicture(picture);
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QStringLiteral("-"));
-    Click(Geometry(box).center(), 3);
-    QString text;
-    WaitFor(
-        [&] {
-            text = clipboard->text();
-            return text != QStringLiteral("-");
-        },
-        10000);
+    const QString text = CopiedText([box] { Click(Geometry(box).center(), 3); });
     if (!WaitUntilGone(box, 3000)) {
         Keys({QStringLiteral("Return")});
         EXPECT_TRUE(WaitUntilGone(box)) << "the message box stayed";
@@ -422,18 +428,10 @@ QString TakeMessage(qint64 pid, const QString &picture)
 // The text a field shows, copied from it as a user would.
 QString FieldText(const QRect &editRect, const QPoint &field)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(QStringLiteral("-"));
-    Click(editRect.topLeft() + field);
-    Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-    QString text;
-    WaitFor(
-        [&] {
-            text = clipboard->text();
-            return text != QStringLiteral("-");
-        },
-        5000);
-    return text;
+    return CopiedText([&] {
+        Click(editRect.topLeft() + field);
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
 }
 
 // The fixture scripts are read from the source folder.
