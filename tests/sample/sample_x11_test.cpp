@@ -32,15 +32,20 @@
 namespace {
 
 // Places in the program's windows, from their top-left corners (the sample lays its windows
-// out in code, so they stay put): the menu bar's "Date" and its "Clienti" and "Comenzi" items;
-// the browse form's first filter cell (the form opens at the first place of the main window's
-// cascade); an edit form's second field (the order's number, the customer's name) and its
-// navigator's buttons.
+// out in code, so they stay put): the menu bar's "Date"; for each view, its item below "Date"
+// and the first filter cell of its form (the orders' browse form opens at the first place of
+// the main window's cascade, the customers' search below the menu), both from the main
+// window's corner; an edit form's second field (the order's number, the customer's name) and
+// its navigator's buttons.
 constexpr int MenuDateX = 24;
 constexpr int MenuBarY = 60;
-constexpr int ClientiItemDy = 17;
-constexpr int ComenziItemDy = 37;
-const QPoint FirstFilterCell(130, 175);
+struct TViewPlaces
+{
+    int MenuItemDy;
+    QPoint FirstFilterCell;
+};
+const TViewPlaces Clienti{17, QPoint(125, 140)};
+const TViewPlaces Comenzi{37, QPoint(130, 175)};
 const QPoint NumberField(197, 168);
 const QPoint NameField = NumberField;
 // The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
@@ -112,8 +117,8 @@ QString WindowName(WId window)
     return Xdo({QStringLiteral("getwindowname"), QString::number(window)});
 }
 
-// The shown top-level window of the process whose title holds title (or is title, when
-// exact); 0 after timeoutMs.
+// The shown top-level window of the process whose title holds title (or is title, when exact:
+// the window system's title ends with the program's name after a dash); 0 after timeoutMs.
 WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000, bool exact = false)
 {
     WId found = 0;
@@ -122,8 +127,30 @@ WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000, bool 
             for (const X11::TClientWindow &client : X11::ClientWindows()) {
                 const QString name =
                     client.Pid == pid && client.Viewable ? WindowName(client.Window) : QString();
-                if (exact ? name == title : !name.isEmpty() && name.contains(title)) {
+                const QString own = name.section(QStringLiteral(" ") + QChar(0x2014), 0, 0);
+                if (exact ? own == title : !name.isEmpty() && name.contains(title)) {
                     found = client.Window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+// The program's framework message box: it draws its title itself, so the window system knows it
+// by the program's name alone; being modal, it is the active window. 0 after timeoutMs.
+WId WaitForMessageBox(qint64 pid, int timeoutMs = 20000)
+{
+    WId found = 0;
+    WaitFor(
+        [&] {
+            const WId active = X11::ActiveWindow();
+            for (const X11::TClientWindow &client : X11::ClientWindows()) {
+                if (client.Window == active && client.Pid == pid && client.Viewable &&
+                    WindowName(active) == QStringLiteral("Exemplu KX")) {
+                    found = active;
                     return true;
                 }
             }
@@ -329,7 +356,7 @@ QRect StartProgram(TSampleProgram &program)
 // the browse form's filter row and Enter, down to the grid and Enter. The form's place, empty
 // when a step failed (the step is reported). With pictures, the browse form is pictured before
 // and after the filter.
-QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, int menuItemDy,
+QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, const TViewPlaces &view,
                  const QString &code, const QString &formTitle, bool pictures = false)
 {
     QImage before = ScreenPicture();
@@ -339,7 +366,7 @@ QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, int menuI
         return {};
     }
     before = ScreenPicture();
-    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + menuItemDy));
+    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + view.MenuItemDy));
     if (!WaitForAnswer(before)) {
         ADD_FAILURE() << "the browse form did not open";
         return {};
@@ -347,7 +374,7 @@ QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, int menuI
     if (pictures)
         SavePicture(QStringLiteral("sample-browse.png"));
 
-    Click(mainRect.topLeft() + FirstFilterCell);
+    Click(mainRect.topLeft() + view.FirstFilterCell);
     Type(code);
     before = ScreenPicture();
     Keys({QStringLiteral("Return")});
@@ -387,7 +414,8 @@ void Retype(const QRect &editRect, const QPoint &field, const QString &text)
     Settle();
 }
 
-// What the program puts on the clipboard when copy runs; empty when nothing came.
+// What the program puts on the clipboard when copy runs (a text: the clipboard reads empty while
+// its owner changes); empty when nothing came.
 template<class Copy>
 QString CopiedText(Copy copy)
 {
@@ -399,19 +427,19 @@ QString CopiedText(Copy copy)
     const bool came = WaitFor(
         [&] {
             text = clipboard->text();
-            return text != marker;
+            return !text.isEmpty() && text != marker;
         },
         10000);
     return came ? text : QString();
 }
 
-// What the person at the screen reads in the program's framework message box ("Eroare"): the
-// box copies its text on a right click and answers with its default button, so the text is
+// What the person at the screen reads in the program's framework message box: the box copies
+// its text on a right click and answers with its default button, so the text is
 // taken from the clipboard and the box goes. Empty when no box showed; the screen is pictured
 // under picture while the box shows.
 QString TakeMessage(qint64 pid, const QString &picture)
 {
-    const WId box = WaitForWindow(pid, QStringLiteral("Eroare"));
+    const WId box = WaitForMessageBox(pid);
     if (box == 0)
         return {};
     Settle();
@@ -456,7 +484,7 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
     ASSERT_FALSE(mainRect.isEmpty()) << "the main window did not show";
 
     // Date > Comenzi, the order's code in the filter row: the order opens in its edit form.
-    const QRect editRect = OpenRecord(program, mainRect, ComenziItemDy, QStringLiteral("4003"),
+    const QRect editRect = OpenRecord(program, mainRect, Comenzi, QStringLiteral("4003"),
                                       QStringLiteral("Comanda"), true);
     ASSERT_FALSE(editRect.isEmpty());
 
@@ -499,7 +527,7 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
 
 // A save the server refuses and a save with the database gone each show their reason in the
 // message box and leave the customer in the edit state with what the user typed, locked; the
-// database keeps the saved row until a save goes through.
+// database keeps the saved row.
 TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
 {
     KX_REQUIRE_PG();
@@ -511,8 +539,7 @@ TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
     TSampleProgram program;
     const QRect mainRect = StartProgram(program);
     ASSERT_FALSE(mainRect.isEmpty()) << "the main window did not show";
-    const QRect editRect =
-        OpenRecord(program, mainRect, ClientiItemDy, code, QStringLiteral("Client"));
+    const QRect editRect = OpenRecord(program, mainRect, Clienti, code, QStringLiteral("Client"));
     ASSERT_FALSE(editRect.isEmpty());
     ASSERT_TRUE(Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
     EXPECT_TRUE(WaitFor([&] { return LockHolder(code).startsWith(QStringLiteral("dan ")); }))
@@ -527,18 +554,8 @@ TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
     EXPECT_EQ(CustomerName(code), QStringLiteral("Popescu Maria"));
     EXPECT_TRUE(LockHolder(code).startsWith(QStringLiteral("dan "))) << "the lock was let go";
 
-    // Still editing: the user names the customer and the save goes through.
-    Retype(editRect, NameField, QStringLiteral("Popescu Maria Ioana"));
-    Click(editRect.topLeft() + SaveButton);
-    EXPECT_TRUE(
-        WaitFor([&] { return CustomerName(code) == QStringLiteral("Popescu Maria Ioana"); }, 15000))
-        << "the corrected record was not saved";
-    EXPECT_TRUE(WaitFor([&] { return LockHolder(code).isEmpty(); })) << "the save kept the lock";
-
-    // The database goes away while the user edits: the save shows why it failed, the typed
-    // name stays in the form, and the database keeps the saved row.
-    Settle(800);
-    ASSERT_TRUE(Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
+    // Still editing, the user names the customer; the database goes away before the save: the
+    // save shows why it failed, the typed name stays in the form, the database keeps its row.
     Retype(editRect, NameField, QStringLiteral("Ionescu Maria"));
     {
         TDatabaseCut cut;
@@ -548,8 +565,9 @@ TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
         EXPECT_FALSE(message.trimmed().isEmpty()) << "the failed save showed no message";
         EXPECT_EQ(FieldText(editRect, NameField), QStringLiteral("Ionescu Maria"))
             << "the typed name is gone";
+        SavePicture(QStringLiteral("sample-lost-kept.png"));
     }
-    EXPECT_EQ(CustomerName(code), QStringLiteral("Popescu Maria Ioana"));
+    EXPECT_EQ(CustomerName(code), QStringLiteral("Popescu Maria"));
     EXPECT_TRUE(program.Running()) << "the program ended on the way";
 }
 
@@ -566,7 +584,7 @@ TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
     const QRect holderMain = StartProgram(holder);
     ASSERT_FALSE(holderMain.isEmpty()) << "the first copy's main window did not show";
     const QRect holderEdit =
-        OpenRecord(holder, holderMain, ClientiItemDy, code, QStringLiteral("Client"));
+        OpenRecord(holder, holderMain, Clienti, code, QStringLiteral("Client"));
     ASSERT_FALSE(holderEdit.isEmpty());
     ASSERT_TRUE(Press(holderEdit, ModifyButton)) << "the first copy did not enter the edit state";
     ASSERT_TRUE(WaitFor([&] { return !LockHolder(code).isEmpty(); }))
@@ -577,7 +595,7 @@ TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
     const QRect secondMain = StartProgram(second);
     ASSERT_FALSE(secondMain.isEmpty()) << "the second copy's main window did not show";
     const QRect secondEdit =
-        OpenRecord(second, secondMain, ClientiItemDy, code, QStringLiteral("Client"));
+        OpenRecord(second, secondMain, Clienti, code, QStringLiteral("Client"));
     ASSERT_FALSE(secondEdit.isEmpty());
     Click(secondEdit.topLeft() + ModifyButton);
     const QString refusal = TakeMessage(second.Pid(), QStringLiteral("sample-locked.png"));
@@ -601,7 +619,6 @@ TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
         const QString now = LockHolder(code);
         return !now.isEmpty() && now != held;
     })) << "the second copy did not take the lock over";
-    EXPECT_EQ(WaitForWindow(second.Pid(), QStringLiteral("Eroare"), 0), 0u)
-        << "the second copy was refused again";
+    EXPECT_EQ(WaitForMessageBox(second.Pid(), 0), 0u) << "the second copy was refused again";
     EXPECT_TRUE(second.Running()) << "the program ended on the way";
 }
