@@ -512,23 +512,33 @@ void TKvxDBTable::NetPost()
         throw;
     }
     FInsidePost = false;
-    ApplyCachedChanges();
     const bool wasLocked = FIsLocked;
-    if (FIsLocked)
-        UnlockRecord();
     try {
+        // The record went from the edit state into the change log above: a save refused from
+        // here on (the change log not applied, a lost connection, the server's procedure)
+        // puts it back into the edit state, so the user sees the typed values and corrects
+        // or cancels them.
+        ApplyCachedChanges();
+        if (FIsLocked)
+            UnlockRecord();
         PostRecord();
     } catch (Exception &error) {
         // The record stays in edit, so it must stay locked against other users too: a lock
         // that cannot be taken again is told together with the save's error.
-        if (wasLocked) {
+        if (wasLocked && !FIsLocked) {
             try {
                 LockRecord(FNetState == dsNetInsert);
             } catch (const std::exception &lockError) {
                 error.SetMessage(error.Message() + u'\n' + QString::fromUtf8(lockError.what()));
             }
         }
-        Edit();
+        if (State() != dsEdit && State() != dsInsert) {
+            try {
+                Edit();
+            } catch (const std::exception &editError) {
+                error.SetMessage(error.Message() + u'\n' + QString::fromUtf8(editError.what()));
+            }
+        }
         throw;
     }
     if (FCurrentView)

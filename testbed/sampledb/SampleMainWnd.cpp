@@ -1,5 +1,6 @@
 #include "testbed/sampledb/SampleMainWnd.h"
 
+#include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
@@ -27,6 +28,9 @@ void TSampleMainWnd::BuildComponents()
     SetCaption(QStringLiteral("Exemplu de aplicatie cu baza de date"));
     SetKind(mDate);
     SetBounds(0, 0, 1000, 720);
+    // A person works at this program: the framework's message box shows what it is given
+    // (a refused save, a record another user holds) instead of returning unseen.
+    KvxDBCtrl32Global::g_Interactive = true;
 
     PMenu = new TPanel(this);
     PMenu->SetName(QStringLiteral("PMenu"));

@@ -1,4 +1,5 @@
 #include "KvxDBTableFixture.h"
+#include "toolkit/WaitFor.h"
 
 using KvxDBTables::LockName;
 using KvxDBTables::LockRefusalMessage;
@@ -171,6 +172,43 @@ TEST_F(KvxDBTablePgTest, AnotherSessionIsRefusedWhileTheRecordIsEdited)
     mine->NetPost();
     theirs->NetEdit();
     EXPECT_EQ(theirs->NetState(), dsNetEdit);
+}
+
+// A lock outlives its holder's program only as a row: once the session that took it has
+// ended (the program died or lost its connection), the next user takes the record over; while
+// it lives, another user is refused with the holder's name.
+TEST_F(KvxDBTablePgTest, ALockWhoseSessionEndedIsTakenOver)
+{
+    AddDocument(61, QStringLiteral("F61"));
+    TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), 61);
+    mine->Open();
+    TKvxSQLConnection *const holder = Session();
+    SessionValue(
+        QStringLiteral("SELECT count(*) FROM firma1.lockdoceditat('FACT', 'CODFACT', 61, 7)"),
+        holder);
+    const QString holderPid =
+        SessionValue(QStringLiteral("SELECT pg_backend_pid()"), holder).toString();
+    EXPECT_EQ(Raised([&] { mine->NetEdit(); }), Phrase + QStringLiteral(" ana"));
+    EXPECT_EQ(mine->NetState(), dsNetBrowse);
+
+    holder->Close();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return ServerValue(
+                       QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ") +
+                       holderPid)
+                       .toInt() == 0;
+        },
+        15000));
+    mine->NetEdit();
+    EXPECT_EQ(mine->NetState(), dsNetEdit);
+    EXPECT_EQ(ServerValue(QStringLiteral("SELECT userid || ' ' || pid FROM firma1.kx_doclocks "
+                                         "WHERE cod = 61"))
+                  .toString(),
+              QStringLiteral("0 ") +
+                  SessionValue(QStringLiteral("SELECT pg_backend_pid()")).toString());
+    mine->NetCancel();
+    EXPECT_EQ(HeldLocks(61), 0);
 }
 
 TEST_F(KvxDBTablePgTest, AFailedSaveKeepsTheRecordLocked)

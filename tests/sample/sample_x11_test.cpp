@@ -1,15 +1,18 @@
 // The sample database application as a black box: the program runs as a process on this test's
 // X display (Xvfb with a window manager) against a copy of the PostgreSQL test database, and is
-// driven only from outside, with xdotool's pointer and keys: open the orders' browse form from
-// the menu, filter, open a record, change a field, open and leave the customer's picker, and save
-// it with the navigator. The row is then read back from the database through libpq, and a picture
-// of the screen is written to the build folder. The program is killed when the test ends, whatever
+// driven only from outside, with xdotool's pointer and keys: open a browse form from the menu,
+// filter, open a record, change it and save it with the navigator; a save the server refuses,
+// a save with the database gone and a record another copy of the program holds each end in
+// the framework's message box, whose text the test takes as the box offers it (a right click
+// copies it). The rows are read back from the database through libpq, and pictures of the
+// screen are written to the build folder. The programs are killed when the test ends, whatever
 // happened.
 
 #include "platform/toolkit/X11Clients.h"
 #include "support/PgFixture.h"
 #include "toolkit/WaitFor.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,14 +32,22 @@
 namespace {
 
 // Places in the program's windows, from their top-left corners (the sample lays its windows
-// out in code, so they stay put): the menu bar's "Date" and the "Comenzi" item below it; the
-// browse form's first filter cell (the form opens at the first place of the main window's
-// cascade); the order form's number field and its navigator's save button.
+// out in code, so they stay put): the menu bar's "Date"; for each view, its item below "Date"
+// and the first filter cell of its form (the orders' browse form opens at the first place of
+// the main window's cascade, the customers' search below the menu), both from the main
+// window's corner; an edit form's second field (the order's number, the customer's name) and
+// its navigator's buttons.
 constexpr int MenuDateX = 24;
 constexpr int MenuBarY = 60;
-constexpr int ComenziItemDy = 37;
-const QPoint FirstFilterCell(130, 175);
+struct TViewPlaces
+{
+    int MenuItemDy;
+    QPoint FirstFilterCell;
+};
+const TViewPlaces Clienti{17, QPoint(125, 140)};
+const TViewPlaces Comenzi{37, QPoint(130, 175)};
 const QPoint NumberField(197, 168);
+const QPoint NameField = NumberField;
 // The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
 const QPoint SaveButton(392, 54);
 const QPoint ModifyButton(392, 83);
@@ -57,10 +68,10 @@ QString Xdo(const QStringList &args)
     return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
 }
 
-void Click(const QPoint &screen)
+void Click(const QPoint &screen, int button = 1)
 {
     Xdo({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())});
-    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    Xdo({QStringLiteral("click"), QString::number(button)});
 }
 
 void Keys(const QStringList &keys)
@@ -106,15 +117,18 @@ QString WindowName(WId window)
     return Xdo({QStringLiteral("getwindowname"), QString::number(window)});
 }
 
-// The shown top-level window of the process whose title holds title; 0 after timeoutMs.
-WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000)
+// The shown top-level window of the process whose title holds title (or is title, when exact:
+// the window system's title ends with the program's name after a dash); 0 after timeoutMs.
+WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000, bool exact = false)
 {
     WId found = 0;
     WaitFor(
         [&] {
             for (const X11::TClientWindow &client : X11::ClientWindows()) {
-                if (client.Pid == pid && client.Viewable &&
-                    WindowName(client.Window).contains(title)) {
+                const QString name =
+                    client.Pid == pid && client.Viewable ? WindowName(client.Window) : QString();
+                const QString own = name.section(QStringLiteral(" ") + QChar(0x2014), 0, 0);
+                if (exact ? own == title : !name.isEmpty() && name.contains(title)) {
                     found = client.Window;
                     return true;
                 }
@@ -125,20 +139,128 @@ WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000)
     return found;
 }
 
-// The first value of the first row of a query on the test database.
-QString DbValue(const QString &sql)
+// The program's framework message box: it draws its title itself, so the window system knows it
+// by the program's name alone; being modal, it is the active window. 0 after timeoutMs.
+WId WaitForMessageBox(qint64 pid, int timeoutMs = 20000)
 {
-    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    WId found = 0;
+    WaitFor(
+        [&] {
+            const WId active = X11::ActiveWindow();
+            for (const X11::TClientWindow &client : X11::ClientWindows()) {
+                if (client.Window == active && client.Pid == pid && client.Viewable &&
+                    WindowName(active) == QStringLiteral("Exemplu KX")) {
+                    found = active;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+bool WaitUntilGone(WId window, int timeoutMs = 10000)
+{
+    return WaitFor(
+        [window] {
+            for (const X11::TClientWindow &client : X11::ClientWindows())
+                if (client.Window == window && client.Viewable)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+}
+
+// The first value of the first row of a statement on a database; ok tells whether it ran.
+QString QueryValue(const QString &dsn, const QString &sql, bool *ok = nullptr)
+{
+    PGconn *connection = PQconnectdb(dsn.toUtf8().constData());
     QString value;
+    bool done = false;
     if (PQstatus(connection) == CONNECTION_OK) {
         PGresult *result = PQexec(connection, sql.toUtf8().constData());
-        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        const ExecStatusType status = PQresultStatus(result);
+        done = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
             value = QString::fromUtf8(PQgetvalue(result, 0, 0));
         PQclear(result);
     }
     PQfinish(connection);
+    if (ok)
+        *ok = done;
     return value;
 }
+
+// The first value of the first row of a query on the test database.
+QString DbValue(const QString &sql)
+{
+    return QueryValue(PgFixture::DatabaseDsn(), sql);
+}
+
+int DbCount(const QString &sql)
+{
+    return DbValue(sql).toInt();
+}
+
+// The name and the session of the holder of a customer's lock: empty when none holds it.
+QString LockHolder(const QString &code)
+{
+    return DbValue(QStringLiteral("SELECT username || ' ' || pid FROM firma1.kx_doclocks WHERE "
+                                  "lockname = 'CLIENTI' AND cod = ") +
+                   code);
+}
+
+QString CustomerName(const QString &code)
+{
+    return DbValue(QStringLiteral("SELECT denumire FROM firma1.clienti WHERE codclient = ") + code);
+}
+
+// The database of this test process refuses new sessions and its sessions are ended, as when
+// its server stops; the database takes sessions again when this object goes. Only this
+// process's own copy of the test database is cut off, so tests beside it go on.
+class TDatabaseCut
+{
+public:
+    TDatabaseCut()
+    {
+        Cut = Admin(QStringLiteral("ALTER DATABASE ") + PgFixture::DatabaseName() +
+                    QStringLiteral(" ALLOW_CONNECTIONS false")) &&
+              Admin(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                   "WHERE backend_type = 'client backend' AND datname = '") +
+                    PgFixture::DatabaseName() + u'\'') &&
+              WaitFor(
+                  [] {
+                      return AdminValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                                       "WHERE backend_type = 'client backend' "
+                                                       "AND datname = '") +
+                                        PgFixture::DatabaseName() + u'\'') == QStringLiteral("0");
+                  },
+                  15000);
+    }
+    ~TDatabaseCut()
+    {
+        Admin(QStringLiteral("ALTER DATABASE ") + PgFixture::DatabaseName() +
+              QStringLiteral(" ALLOW_CONNECTIONS true"));
+    }
+    TDatabaseCut(const TDatabaseCut &) = delete;
+    TDatabaseCut &operator=(const TDatabaseCut &) = delete;
+
+    bool Cut = false;
+
+private:
+    // A statement on the server's own database, which stays reachable.
+    static QString AdminValue(const QString &sql)
+    {
+        return QueryValue(PgFixture::ServerDsn(), sql);
+    }
+    static bool Admin(const QString &sql)
+    {
+        bool ok = false;
+        QueryValue(PgFixture::ServerDsn(), sql, &ok);
+        return ok;
+    }
+};
 
 // The program, copied into a folder of its own so that the settings it keeps beside itself go
 // there; killed when this object goes and, through the parent-death signal, when the test
@@ -217,59 +339,159 @@ bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
         timeoutMs);
 }
 
+// Starts the program and waits for its main window; the window's place, empty when it did not
+// show.
+QRect StartProgram(TSampleProgram &program)
+{
+    if (!program.Start())
+        return {};
+    const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"));
+    if (main == 0 || !X11::ActivateWindow(main, 10000))
+        return {};
+    Settle(800);
+    return Geometry(main);
+}
+
+// Opens a record's edit form as a user does: the view's item under "Date", the record's code in
+// the browse form's filter row and Enter, down to the grid and Enter. The form's place, empty
+// when a step failed (the step is reported). With pictures, the browse form is pictured before
+// and after the filter.
+QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, const TViewPlaces &view,
+                 const QString &code, const QString &formTitle, bool pictures = false)
+{
+    QImage before = ScreenPicture();
+    Click(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY));
+    if (!WaitForAnswer(before)) {
+        ADD_FAILURE() << "the menu did not open";
+        return {};
+    }
+    before = ScreenPicture();
+    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + view.MenuItemDy));
+    if (!WaitForAnswer(before)) {
+        ADD_FAILURE() << "the browse form did not open";
+        return {};
+    }
+    if (pictures)
+        SavePicture(QStringLiteral("sample-browse.png"));
+
+    Click(mainRect.topLeft() + view.FirstFilterCell);
+    Type(code);
+    before = ScreenPicture();
+    Keys({QStringLiteral("Return")});
+    if (!WaitForAnswer(before)) {
+        ADD_FAILURE() << "the filter changed nothing";
+        return {};
+    }
+    if (pictures)
+        SavePicture(QStringLiteral("sample-filtered.png"));
+
+    Keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    const WId edit = WaitForWindow(program.Pid(), formTitle, 20000, true);
+    if (edit == 0) {
+        ADD_FAILURE() << "the edit form did not show";
+        return {};
+    }
+    Settle(800);
+    return Geometry(edit);
+}
+
+// Clicks a navigator button and waits until the form has answered.
+bool Press(const QRect &editRect, const QPoint &button)
+{
+    const QImage before = ScreenPicture();
+    Click(editRect.topLeft() + button);
+    return WaitForAnswer(before);
+}
+
+// Replaces the text of a field: select all, type (nothing types an empty field), leave it.
+void Retype(const QRect &editRect, const QPoint &field, const QString &text)
+{
+    Click(editRect.topLeft() + field);
+    Keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+    if (!text.isEmpty())
+        Type(text);
+    Keys({QStringLiteral("Tab")});
+    Settle();
+}
+
+// What the program puts on the clipboard when copy runs (a text: the clipboard reads empty while
+// its owner changes); empty when nothing came.
+template<class Copy>
+QString CopiedText(Copy copy)
+{
+    const QString marker = QStringLiteral("-");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(marker);
+    copy();
+    QString text;
+    const bool came = WaitFor(
+        [&] {
+            text = clipboard->text();
+            return !text.isEmpty() && text != marker;
+        },
+        10000);
+    return came ? text : QString();
+}
+
+// What the person at the screen reads in the program's framework message box: the box copies
+// its text on a right click and answers with its default button, so the text is
+// taken from the clipboard and the box goes. Empty when no box showed; the screen is pictured
+// under picture while the box shows.
+QString TakeMessage(qint64 pid, const QString &picture)
+{
+    const WId box = WaitForMessageBox(pid);
+    if (box == 0)
+        return {};
+    Settle();
+    SavePicture(picture);
+    const QString text = CopiedText([box] { Click(Geometry(box).center(), 3); });
+    if (!WaitUntilGone(box, 3000)) {
+        Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(WaitUntilGone(box)) << "the message box stayed";
+    }
+    Settle();
+    return text;
+}
+
+// The text a field shows, copied from it as a user would.
+QString FieldText(const QRect &editRect, const QPoint &field)
+{
+    return CopiedText([&] {
+        Click(editRect.topLeft() + field);
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
+}
+
+// The fixture scripts are read from the source folder.
+void UseSourceFolder()
+{
+    if (qEnvironmentVariableIsEmpty("KX_SOURCE_DIR"))
+        qputenv("KX_SOURCE_DIR", KX_DEFAULT_SOURCE_DIR);
+}
+
 } // namespace
 
 TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator)
 {
     KX_REQUIRE_PG();
     ASSERT_TRUE(X11::Available());
-    if (qEnvironmentVariableIsEmpty("KX_SOURCE_DIR"))
-        qputenv("KX_SOURCE_DIR", KX_DEFAULT_SOURCE_DIR);
+    UseSourceFolder();
     ASSERT_EQ(DbValue(QStringLiteral("SELECT nrdoc FROM firma1.comenzi WHERE codcomanda = 4003")),
               QStringLiteral("CMD-003"));
 
     TSampleProgram program;
-    ASSERT_TRUE(program.Start());
-    const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"));
-    ASSERT_NE(main, 0u) << "the main window did not show";
-    ASSERT_TRUE(X11::ActivateWindow(main, 10000));
-    Settle(800);
-    const QRect mainRect = Geometry(main);
+    const QRect mainRect = StartProgram(program);
+    ASSERT_FALSE(mainRect.isEmpty()) << "the main window did not show";
 
-    // Date > Comenzi: the browse form opens inside the main window.
-    QImage before = ScreenPicture();
-    Click(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY));
-    ASSERT_TRUE(WaitForAnswer(before)) << "the menu did not open";
-    before = ScreenPicture();
-    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ComenziItemDy));
-    ASSERT_TRUE(WaitForAnswer(before)) << "the browse form did not open";
-    SavePicture(QStringLiteral("sample-browse.png"));
-
-    // The order's code in the filter row, Enter: the view shows that order only.
-    Click(mainRect.topLeft() + FirstFilterCell);
-    Type(QStringLiteral("4003"));
-    before = ScreenPicture();
-    Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(WaitForAnswer(before)) << "the filter changed nothing";
-    SavePicture(QStringLiteral("sample-filtered.png"));
-
-    // Down to the grid and Enter: the order opens in its edit form.
-    Keys({QStringLiteral("Down"), QStringLiteral("Return")});
-    const WId edit = WaitForWindow(program.Pid(), QStringLiteral("Comanda"));
-    ASSERT_NE(edit, 0u) << "the edit form did not show";
-    Settle(800);
-    const QRect editRect = Geometry(edit);
+    // Date > Comenzi, the order's code in the filter row: the order opens in its edit form.
+    const QRect editRect = OpenRecord(program, mainRect, Comenzi, QStringLiteral("4003"),
+                                      QStringLiteral("Comanda"), true);
+    ASSERT_FALSE(editRect.isEmpty());
 
     // "Modific" puts the record in the edit state; the number field takes a new text; the
     // navigator's save button writes the record.
-    before = ScreenPicture();
-    Click(editRect.topLeft() + ModifyButton);
-    ASSERT_TRUE(WaitForAnswer(before)) << "the navigator did not enter the edit state";
-    Click(editRect.topLeft() + NumberField);
-    Keys({QStringLiteral("ctrl+a")});
-    Type(QStringLiteral("CMD-003-X"));
-    Keys({QStringLiteral("Tab")});
-    Settle();
+    ASSERT_TRUE(Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
+    Retype(editRect, NumberField, QStringLiteral("CMD-003-X"));
     SavePicture(QStringLiteral("sample.png"));
 
     // The customer's picker opens the customers' search on its customer; Escape leaves the
@@ -277,7 +499,7 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
     Click(editRect.topLeft() + ClientPicker);
     const WId pick = WaitForWindow(program.Pid(), QStringLiteral("Clienti"));
     ASSERT_NE(pick, 0u) << "the picker's search did not show";
-    before = ScreenPicture();
+    const QImage before = ScreenPicture();
     Keys({QStringLiteral("Escape")});
     ASSERT_TRUE(WaitForAnswer(before)) << "the picker's search did not close";
     SavePicture(QStringLiteral("sample-picker.png"));
@@ -301,4 +523,102 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
     Settle(800);
     SavePicture(QStringLiteral("sample-saved.png"));
     EXPECT_TRUE(program.Running()) << "the program ended on the way";
+}
+
+// A save the server refuses and a save with the database gone each show their reason in the
+// message box and leave the customer in the edit state with what the user typed, locked; the
+// database keeps the saved row.
+TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
+{
+    KX_REQUIRE_PG();
+    ASSERT_TRUE(X11::Available());
+    UseSourceFolder();
+    const QString code = QStringLiteral("1002");
+    ASSERT_EQ(CustomerName(code), QStringLiteral("Popescu Maria"));
+
+    TSampleProgram program;
+    const QRect mainRect = StartProgram(program);
+    ASSERT_FALSE(mainRect.isEmpty()) << "the main window did not show";
+    const QRect editRect = OpenRecord(program, mainRect, Clienti, code, QStringLiteral("Client"));
+    ASSERT_FALSE(editRect.isEmpty());
+    ASSERT_TRUE(Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
+    EXPECT_TRUE(WaitFor([&] { return LockHolder(code).startsWith(QStringLiteral("dan ")); }))
+        << "the record being edited holds no lock on the server";
+
+    // A customer without a name: the server's procedure refuses it.
+    Retype(editRect, NameField, QString());
+    Click(editRect.topLeft() + SaveButton);
+    EXPECT_TRUE(TakeMessage(program.Pid(), QStringLiteral("sample-refused.png"))
+                    .contains(QStringLiteral("Clientul trebuie sa aiba o denumire")))
+        << "the server's refusal was not shown";
+    EXPECT_EQ(CustomerName(code), QStringLiteral("Popescu Maria"));
+    EXPECT_TRUE(LockHolder(code).startsWith(QStringLiteral("dan "))) << "the lock was let go";
+
+    // Still editing, the user names the customer; the database goes away before the save: the
+    // save shows why it failed, the typed name stays in the form, the database keeps its row.
+    Retype(editRect, NameField, QStringLiteral("Ionescu Maria"));
+    {
+        TDatabaseCut cut;
+        ASSERT_TRUE(cut.Cut) << "the test database could not be cut off";
+        Click(editRect.topLeft() + SaveButton);
+        const QString message = TakeMessage(program.Pid(), QStringLiteral("sample-lost.png"));
+        EXPECT_FALSE(message.trimmed().isEmpty()) << "the failed save showed no message";
+        EXPECT_EQ(FieldText(editRect, NameField), QStringLiteral("Ionescu Maria"))
+            << "the typed name is gone";
+        SavePicture(QStringLiteral("sample-lost-kept.png"));
+    }
+    EXPECT_EQ(CustomerName(code), QStringLiteral("Popescu Maria"));
+    EXPECT_TRUE(program.Running()) << "the program ended on the way";
+}
+
+// A customer one copy of the program edits is refused to a second copy with the holder's name;
+// once the holder's program is gone, its lock no longer holds and the second copy edits.
+TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
+{
+    KX_REQUIRE_PG();
+    ASSERT_TRUE(X11::Available());
+    UseSourceFolder();
+    const QString code = QStringLiteral("1003");
+
+    TSampleProgram holder;
+    const QRect holderMain = StartProgram(holder);
+    ASSERT_FALSE(holderMain.isEmpty()) << "the first copy's main window did not show";
+    const QRect holderEdit =
+        OpenRecord(holder, holderMain, Clienti, code, QStringLiteral("Client"));
+    ASSERT_FALSE(holderEdit.isEmpty());
+    ASSERT_TRUE(Press(holderEdit, ModifyButton)) << "the first copy did not enter the edit state";
+    ASSERT_TRUE(WaitFor([&] { return !LockHolder(code).isEmpty(); }))
+        << "the first copy's edit holds no lock on the server";
+    const QString held = LockHolder(code);
+
+    TSampleProgram second;
+    const QRect secondMain = StartProgram(second);
+    ASSERT_FALSE(secondMain.isEmpty()) << "the second copy's main window did not show";
+    const QRect secondEdit =
+        OpenRecord(second, secondMain, Clienti, code, QStringLiteral("Client"));
+    ASSERT_FALSE(secondEdit.isEmpty());
+    Click(secondEdit.topLeft() + ModifyButton);
+    const QString refusal = TakeMessage(second.Pid(), QStringLiteral("sample-locked.png"));
+    EXPECT_TRUE(
+        refusal.contains(QStringLiteral("Inregistrarea este editata de un alt utilizator dan")))
+        << "the second copy was not told who holds the record: " << refusal.toStdString();
+    EXPECT_EQ(LockHolder(code), held) << "the lock changed hands";
+
+    // The holder's program dies: its session ends on the server, and the lock with it.
+    holder.Process.kill();
+    holder.Process.waitForFinished(5000);
+    const QString heldPid = held.section(u' ', 1);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return DbCount(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ") +
+                           heldPid) == 0;
+        },
+        15000));
+    ASSERT_TRUE(Press(secondEdit, ModifyButton));
+    EXPECT_TRUE(WaitFor([&] {
+        const QString now = LockHolder(code);
+        return !now.isEmpty() && now != held;
+    })) << "the second copy did not take the lock over";
+    EXPECT_EQ(WaitForMessageBox(second.Pid(), 0), 0u) << "the second copy was refused again";
+    EXPECT_TRUE(second.Running()) << "the program ended on the way";
 }
