@@ -72,14 +72,31 @@ QString GetTextFromServer(QString decodeTable, QString keyField, QString display
     TColumnTexts &texts = ServerTextCache()[decodeTable][keyValue];
     if (const auto hit = texts.find(displayColumns); hit != texts.end())
         return hit->second;
+    // Inside the caller's transaction the call runs under a savepoint of its own: a failure
+    // that is swallowed here must not leave that transaction aborted.
+    TSQLConnection *const connection = KvxMent32Global::g_CurrentConnection;
+    const bool savepoint = connection && connection->InTransaction();
+    const int depth = savepoint ? connection->TransactionDepth() : 0;
     try {
+        if (savepoint)
+            connection->StartTransaction();
         const QString text = DecodeOnServer(decodeTable, keyField,
                                             DecodeExpression(displayColumns, separator), keyValue);
+        if (savepoint)
+            connection->Commit();
         texts[displayColumns] = text;
         return text;
     } catch (const std::exception &) {
         // A display text is a convenience: without it the caller shows nothing, and the next
         // call asks the server again.
+        // Only the savepoint made here is undone; a session that ended is left for the
+        // caller's next statement to report.
+        if (savepoint && connection->TransactionDepth() == depth + 1) {
+            try {
+                connection->Rollback();
+            } catch (const std::exception &) {
+            }
+        }
         return QString();
     }
 }
