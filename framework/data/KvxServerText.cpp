@@ -76,22 +76,26 @@ QString GetTextFromServer(QString decodeTable, QString keyField, QString display
     // that is swallowed here must not leave that transaction aborted.
     TSQLConnection *const connection = KvxMent32Global::g_CurrentConnection;
     const bool savepoint = connection && connection->InTransaction();
-    const int depth = savepoint ? connection->TransactionDepth() : 0;
+    bool opened = false;
     try {
-        if (savepoint)
+        if (savepoint) {
             connection->StartTransaction();
+            opened = true;
+        }
         const QString text = DecodeOnServer(decodeTable, keyField,
                                             DecodeExpression(displayColumns, separator), keyValue);
-        if (savepoint)
+        if (opened) {
+            opened = false;
             connection->Commit();
+        }
         texts[displayColumns] = text;
         return text;
     } catch (const std::exception &) {
         // A display text is a convenience: without it the caller shows nothing, and the next
         // call asks the server again.
-        // Only the savepoint made here is undone; a session that ended is left for the
-        // caller's next statement to report.
-        if (savepoint && connection->TransactionDepth() == depth + 1) {
+        // Only the savepoint made here is ended; a session that ended is left for the caller's
+        // next statement to report.
+        if (opened) {
             try {
                 connection->Rollback();
             } catch (const std::exception &) {

@@ -1,7 +1,6 @@
 #include "platform/db/MemTable.h"
 
 #include "platform/db/SqlErrors.h"
-
 #include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"

@@ -47,7 +47,7 @@ bool TSQLConnection::Connected() const
 void TSQLConnection::SetConnected(bool value)
 {
     // Opening or closing on purpose is the caller's own end of a lost transaction.
-    FLost = false;
+    FLostLevels = 0;
     if (value == Connected())
         return;
     const TSQLBusyLock lock(*this);
@@ -92,7 +92,7 @@ void TSQLConnection::DoDisconnect()
 TSQLDriver &TSQLConnection::Driver()
 {
     CheckSessionEnded(); // since the last statement
-    if (FLost)
+    if (Lost())
         RaiseLost(QString());
     if (!Connected())
         SetConnected(true);
@@ -113,8 +113,7 @@ void TSQLConnection::SessionLost()
 {
     if (FTxDepth == 0)
         return; // nothing of the caller's went with it: the next use connects anew
-    FTxDepth = 0;
-    FLost = true;
+    FLostLevels = std::exchange(FTxDepth, 0);
     EndApplied(1, false);
 }
 
@@ -213,7 +212,7 @@ void TSQLConnection::StartTransaction()
         else
             driver.Savepoint(QStringLiteral("kx_sp%1").arg(FTxDepth));
     } catch (const Exception &error) {
-        if (CheckSessionEnded() && FLost)
+        if (CheckSessionEnded() && Lost())
             RaiseLost(error.Message()); // an outer level's transaction went with the session
         throw;
     }
@@ -224,9 +223,9 @@ void TSQLConnection::Commit()
 {
     const TSQLBusyLock lock(*this);
     CheckSessionEnded();
-    if (FLost) {
-        // The caller ends the transaction that was lost: that is its failure.
-        FLost = false;
+    if (Lost()) {
+        // The caller ends a level of the transaction that was lost: that is its failure.
+        --FLostLevels;
         RaiseLost(QString());
     }
     if (FTxDepth == 0)
@@ -236,8 +235,10 @@ void TSQLConnection::Commit()
         try {
             driver.ReleaseSavepoint(QStringLiteral("kx_sp%1").arg(FTxDepth - 1));
         } catch (const Exception &error) {
-            if (CheckSessionEnded())
-                RaiseLost(error.Message()); // the outer levels hear it when they end
+            if (CheckSessionEnded()) {
+                --FLostLevels; // this level ends here; the outer ones hear it when they end
+                RaiseLost(error.Message());
+            }
             throw;
         }
         EndApplied(FTxDepth, true);
@@ -257,7 +258,6 @@ void TSQLConnection::Commit()
             }
         }
         FTxDepth = 0;
-        FLost = false;
         EndApplied(1, false);
         if (lost)
             RaiseLost(error.Message());
@@ -291,15 +291,14 @@ void TSQLConnection::EndApplied(int depth, bool committed)
 void TSQLConnection::Rollback()
 {
     const TSQLBusyLock lock(*this);
-    FLost = false; // the caller ends the lost transaction: nothing is left to undo
-    if (FTxDepth == 0)
-        return;
-    if (!Connected()) {
-        // The server undid the work with the session.
-        FTxDepth = 0;
-        EndApplied(1, false);
+    CheckSessionEnded();
+    if (Lost()) {
+        // A level of a transaction that went with its session: the server undid it already.
+        --FLostLevels;
         return;
     }
+    if (FTxDepth == 0)
+        return;
     TSQLDriver &driver = Driver();
     if (FTxDepth > 1) {
         const QString name = QStringLiteral("kx_sp%1").arg(FTxDepth - 1);
@@ -307,9 +306,10 @@ void TSQLConnection::Rollback()
             driver.RollbackToSavepoint(name);
             driver.ReleaseSavepoint(name);
         } catch (const Exception &) {
-            // A session that ended meanwhile has undone the whole transaction.
+            // A session that ended meanwhile has undone the whole transaction; this level
+            // ends here, the outer ones hear it when they end.
             if (CheckSessionEnded()) {
-                FLost = false;
+                --FLostLevels;
                 return;
             }
             throw;

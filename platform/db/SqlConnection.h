@@ -13,11 +13,11 @@
 // A session that ends under its user (server gone, backend ended) is never replaced behind
 // the user's back while a transaction is open: the statement that meets the loss ends the
 // transaction at once (depth 0, the datasets get the rows they applied in it back into their
-// change log) and marks the connection lost; until the caller ends the transaction (Commit
-// raises the ConnectionLost error, Rollback is quiet) or opens or closes the connection, every
-// use raises ConnectionLost. A session lost outside a transaction is replaced by a new one at
-// the next use; SessionId tells the sessions apart, so that data that lived in the old one
-// (temporary tables) is not taken for the new one's.
+// change log) and marks the connection lost; until the callers have ended each level they had
+// open (Commit raises the ConnectionLost error, Rollback is quiet) or open or close the
+// connection, every use raises ConnectionLost. A session lost outside a transaction is replaced by
+// a new one at the next use; SessionId tells the sessions apart, so that data that lived in the old
+// one (temporary tables) is not taken for the new one's.
 //
 // Busy guard: one thread at a time. A thread holds the connection while it runs a command (or
 // for as long as it holds a TSQLBusyLock); another thread that tries meanwhile gets the busy
@@ -93,8 +93,8 @@ public:
     int TransactionDepth() const { return FTxDepth; }
     // The number of the current session, new at every connect (0: never connected).
     quint64 SessionId() const { return FSessionId; }
-    // A transaction was lost with its session and the caller has not ended it yet.
-    bool Lost() const { return FLost; }
+    // A transaction was lost with its session and the caller has not ended all its levels yet.
+    bool Lost() const { return FLostLevels > 0; }
 
     // --- Used by the datasets and the busy lock ---------------------------------------------
     // The driver of the open session; connects first when closed.
@@ -139,7 +139,8 @@ private:
     std::unique_ptr<TSQLDriver> FDriver;
     int FTxDepth = 0;
     quint64 FSessionId = 0;
-    bool FLost = false;
+    // The levels of a lost transaction that the callers have not ended yet.
+    int FLostLevels = 0;
     // Datasets that applied changes, with the shallowest transaction depth they applied at.
     struct TApplied
     {
@@ -190,7 +191,7 @@ auto TSQLConnection::RunStatement(TRun &&run)
             return result;
         }
     } catch (...) {
-        const bool lost = CheckSessionEnded() && FLost;
+        const bool lost = CheckSessionEnded() && Lost();
         EndAutoStatement(started, true);
         if (lost)
             RaiseLostInstead();
