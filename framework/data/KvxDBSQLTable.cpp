@@ -161,7 +161,8 @@ void TKvxDBSQLTable::FinishOpenTransaction(bool commit)
     if (!std::exchange(FOpenTransaction, false))
         return;
     TSQLConnection *const connection = Connection();
-    if (!connection || !connection->InTransaction())
+    // A transaction lost with its session is ended too, so that the connection serves again.
+    if (!connection || !(connection->InTransaction() || connection->Lost()))
         return;
     if (commit) {
         try {

@@ -76,7 +76,8 @@ void TKvxDBTable::TTableTransaction::Rollback()
     if (!FOpen)
         return;
     FOpen = false;
-    if (FConnection && FConnection->InTransaction())
+    // A transaction lost with its session is ended too, so that the connection serves again.
+    if (FConnection && (FConnection->InTransaction() || FConnection->Lost()))
         FConnection->Rollback();
 }
 
@@ -94,7 +95,7 @@ void TKvxDBTable::Commit()
 
 void TKvxDBTable::Rollback()
 {
-    if (g_IsPostgreSQL && Connection() && Connection()->InTransaction())
+    if (g_IsPostgreSQL && Connection() && (Connection()->InTransaction() || Connection()->Lost()))
         Connection()->Rollback();
 }
 
@@ -263,6 +264,7 @@ void TKvxDBTable::PostRecord()
 {
     FLastRecId = 0;
     TTableTransaction transaction(this);
+    CheckWorkTableSession();
     g_SavingRecord = true;
     SetPostParams();
     TKvxDBStoredProc *const proc = FSQLProcs[tspPOST];
@@ -376,6 +378,19 @@ void TKvxDBTable::UnlockRecord()
 }
 
 // --- The user-level operations ------------------------------------------------------------------
+
+void TKvxDBTable::CheckWorkTableSession()
+{
+    TSQLConnection *const connection = Connection();
+    if (!connection || !Active() || NumeTabla().isEmpty() || RowsSessionId() == 0 ||
+        RowsSessionId() == connection->SessionId())
+        return;
+    SQLError(TSQLErrorCode::ConnectionLost,
+             QStringLiteral("Legatura cu serverul s-a pierdut: inregistrarea din %1 era in "
+                            "sesiunea incheiata, iar modificarile ei nu au fost salvate. "
+                            "Renuntati si deschideti din nou inregistrarea.")
+                 .arg(FTableName));
+}
 
 void TKvxDBTable::RefreshWorkTable()
 {

@@ -8,6 +8,7 @@
 #include "framework/data/ProcTimeContor.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
+#include "platform/db/SqlErrors.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -592,6 +593,7 @@ void TKvxDBTable::ApplyCachedChanges()
     if (ChangeCount() == 0)
         return;
     TTableTransaction transaction(this);
+    CheckWorkTableSession();
     int errors = 0;
     if (!UpdateOptions().KeyFields.isEmpty() && KvxDBRoutines::g_FastApplyUpdates)
         errors = FastApplyUpdates();
@@ -602,8 +604,10 @@ void TKvxDBTable::ApplyCachedChanges()
             transaction.Rollback();
             throw Exception(QStringLiteral("NetUpdateRecord error"));
         }
-        CommitUpdates();
+        // The log goes only once the server has kept the rows: a commit it refuses (a
+        // deferred constraint) leaves them for the caller to correct and apply again.
         transaction.Commit();
+        CommitUpdates();
     } else {
         if (errors > 0)
             throw Exception(QStringLiteral("NetUpdateRecord error"));
@@ -736,7 +740,16 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
         }
         if (kind == TMemTable::ukInsert)
             transaction.Start(this);
-        statement->Execute(count);
+        const qint64 affected = statement->Execute(count);
+        // A row to change or delete that is not there is a failure, not a change written.
+        if (kind != TMemTable::ukInsert && affected < count)
+            SQLError(TSQLErrorCode::RowNotFound,
+                     QStringLiteral("%1 of %2 rows to %3 were not found in %4")
+                         .arg(count - affected)
+                         .arg(count)
+                         .arg(kind == TMemTable::ukDelete ? QStringLiteral("delete")
+                                                          : QStringLiteral("update"),
+                              FTableName));
         transaction.Commit();
         return true;
     } catch (const std::exception &error) {

@@ -317,6 +317,10 @@ protected:
     // Reads the work table again after the procedures refilled it; a current row that is gone
     // from it is no error.
     void RefreshWorkTable();
+    // A work table lives in its session: when the rows were read in a session that has ended
+    // since, the new session's work table is empty, and writing to it would lose the user's
+    // record. Raises the layer's ConnectionLost error then.
+    void CheckWorkTableSession();
     // The batched apply of the change log: 0 when deletes, inserts and updates all went, else 1.
     int FastApplyUpdates(bool autonomous = false);
 

@@ -72,14 +72,35 @@ QString GetTextFromServer(QString decodeTable, QString keyField, QString display
     TColumnTexts &texts = ServerTextCache()[decodeTable][keyValue];
     if (const auto hit = texts.find(displayColumns); hit != texts.end())
         return hit->second;
+    // Inside the caller's transaction the call runs under a savepoint of its own: a failure
+    // that is swallowed here must not leave that transaction aborted.
+    TSQLConnection *const connection = KvxMent32Global::g_CurrentConnection;
+    const bool savepoint = connection && connection->InTransaction();
+    bool opened = false;
     try {
+        if (savepoint) {
+            connection->StartTransaction();
+            opened = true;
+        }
         const QString text = DecodeOnServer(decodeTable, keyField,
                                             DecodeExpression(displayColumns, separator), keyValue);
+        if (opened) {
+            opened = false;
+            connection->Commit();
+        }
         texts[displayColumns] = text;
         return text;
     } catch (const std::exception &) {
         // A display text is a convenience: without it the caller shows nothing, and the next
         // call asks the server again.
+        // Only the savepoint made here is ended; a session that ended is left for the caller's
+        // next statement to report.
+        if (opened) {
+            try {
+                connection->Rollback();
+            } catch (const std::exception &) {
+            }
+        }
         return QString();
     }
 }

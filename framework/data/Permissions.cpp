@@ -201,7 +201,9 @@ void StoreConfigRow(TSQLConnection &connection, qint64 code, int tip, int modul,
         }
         query.Close();
     } catch (...) {
-        if (connection.TransactionDepth() >= level)
+        // A transaction lost with its session is ended too, so that the connection serves
+        // again.
+        if (connection.TransactionDepth() >= level || connection.Lost())
             connection.Rollback();
         throw;
     }

@@ -1,5 +1,6 @@
 #include "platform/db/MemTable.h"
 
+#include "platform/db/SqlErrors.h"
 #include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -1578,8 +1579,6 @@ int TMemTable::ApplyUpdates(int maxErrors)
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), this);
     CheckBrowseMode();
-    const bool defer = DeferApplied();
-    const int level = defer ? std::max(DeferLevel(), 1) : 0;
     // The log in the order the rows entered it; rows a deferred apply wrote wait for the end
     // of their transaction.
     std::vector<std::pair<quint32, quint64>> log;
@@ -1619,6 +1618,10 @@ int TMemTable::ApplyUpdates(int maxErrors)
                 ++errors;
                 TReconcileAction action = raSkip;
                 ReportApplyError(id, error, action);
+                // A session that ended leaves the rows after it nowhere to go.
+                const auto *const sqlError = dynamic_cast<const ESQLError *>(&error);
+                if (sqlError && sqlError->Code() == TSQLErrorCode::ConnectionLost)
+                    break;
                 if (action == raAbort || (maxErrors >= 0 && errors > maxErrors))
                     break;
                 continue;
@@ -1627,10 +1630,12 @@ int TMemTable::ApplyUpdates(int maxErrors)
             const TMemRow *const sent = FStore->Find(id);
             if (!sent)
                 continue;
-            if (defer) {
+            // Asked after the row is written: its own statement may have started the
+            // transaction it lands in.
+            if (DeferApplied()) {
                 TMemStore::TApplied &entry = FStore->Applied[id];
                 entry.Status = sent->Status;
-                entry.Level = level;
+                entry.Level = std::max(DeferLevel(), 1);
                 if (sent->Status != usDeleted)
                     entry.Values = CopyPacked(sent->Values());
             } else {

@@ -154,8 +154,8 @@ protected:
     // definitions carry faInternalCalc): those never go to a server.
     virtual void ApplyRow(TUpdateStatus status, const TRowValues &values,
                           const TRowValues *original);
-    // Asked once at the start of each ApplyUpdates: whether the rows it writes land in a
-    // transaction that is still open. When it answers true the applied rows stay in the log,
+    // Asked after each row ApplyUpdates wrote: whether it landed in a transaction that is
+    // still open. When it answers true the applied rows stay in the log,
     // marked applied so that no later ApplyUpdates sends them again, and the dataset must see
     // to it that CommitApplied or RollbackApplied is called as each level of that transaction
     // ends.

@@ -71,7 +71,11 @@ QString Utf8(const char *text)
         message = Utf8(PQerrorMessage(conn));
     while (message.endsWith(u'\n'))
         message.chop(1);
-    const QString state = result ? Utf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    QString state = result ? Utf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    // libpq's own report of a session that ended carries no SQLSTATE: it is a connection
+    // failure, and callers recognise it by its class 08.
+    if (state.isEmpty() && PQstatus(conn) == CONNECTION_BAD)
+        state = QStringLiteral("08006");
     throw EDBEngineError(message, 0, state, rowIndex);
 }
 
@@ -328,6 +332,19 @@ public:
         const TResult result(PQexec(Conn(), sql.toUtf8().constData()));
         if (!result.Ok())
             RaiseResult(FConn, result.Handle);
+    }
+
+    // A COMMIT in a transaction that a failed statement aborted succeeds with the tag
+    // ROLLBACK: the server kept nothing, and the caller must hear it as a failure.
+    void Commit() override
+    {
+        const TResult result(PQexec(Conn(), "COMMIT"));
+        if (!result.Ok())
+            RaiseResult(FConn, result.Handle);
+        if (std::strcmp(PQcmdStatus(result.Handle), "ROLLBACK") == 0)
+            SQLError(TSQLErrorCode::RolledBack,
+                     QStringLiteral("The server rolled the transaction back instead of "
+                                    "committing it: a statement in it had failed"));
     }
 
     QString ParamMarker(const QString &, int index) const override

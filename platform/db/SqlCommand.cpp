@@ -159,6 +159,7 @@ qint64 TSQLCommandDataSet::RunCommand(int arrayCount, bool fetch)
     }
     TFetchSink sink(*this, Active());
     FRowsAffected = connection.RunStatement([&] { return command.Execute(FParams, &sink); });
+    FRowsSession = connection.SessionId();
     if (!sink.Opened)
         SQLError(TSQLErrorCode::NoResultSet,
                  QStringLiteral("%1: the command returned no rows").arg(DisplayName()));
@@ -411,15 +412,24 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
         // Each row under its own savepoint: a refused row leaves the transaction usable for
         // the rows after it.
         const QString savepoint = QStringLiteral("kx_apply");
-        driver.Savepoint(savepoint);
         try {
-            affected = command->Execute(params, nullptr);
-        } catch (...) {
-            driver.RollbackToSavepoint(savepoint);
+            driver.Savepoint(savepoint);
+            try {
+                affected = command->Execute(params, nullptr);
+            } catch (...) {
+                if (driver.Connected()) {
+                    driver.RollbackToSavepoint(savepoint);
+                    driver.ReleaseSavepoint(savepoint);
+                }
+                throw;
+            }
             driver.ReleaseSavepoint(savepoint);
+        } catch (...) {
+            // A session that ended took the transaction, and every row applied in it, along.
+            if (connection.CheckSessionEnded() && connection.Lost())
+                connection.RaiseLostInstead();
             throw;
         }
-        driver.ReleaseSavepoint(savepoint);
     } else {
         affected = connection.RunStatement([&] { return command->Execute(params, nullptr); });
     }

@@ -49,6 +49,8 @@ public:
     void Disconnect();
     // Rows the last command changed (or fetched).
     qint64 RowsAffected() const { return FRowsAffected; }
+    // The connection's session (TSQLConnection::SessionId) the rows were last read in.
+    quint64 RowsSessionId() const { return FRowsSession; }
 
     // Called by the connection when transaction level `level` (1: the outermost, above it the
     // savepoints) ends while this dataset has applied rows in the transaction: the outermost
@@ -99,6 +101,7 @@ private:
     TSQLDriver *FCommandDriver = nullptr;
     std::vector<TSQLColumn> FColumns; // the server's columns of the last open
     qint64 FRowsAffected = 0;
+    quint64 FRowsSession = 0;
     QString FKeyTable;
     QStringList FTableKey; // the catalogue's primary key of FKeyTable
 };

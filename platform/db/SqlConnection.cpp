@@ -4,6 +4,15 @@
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/Strings.h"
 
+#include <atomic>
+
+namespace {
+
+// Session numbers are unique in the process, so that no two connections' sessions share one.
+std::atomic<quint64> g_LastSessionId{0};
+
+} // namespace
+
 TSQLConnection::TSQLConnection(TComponent *owner)
     : TComponent(owner)
     , FParams(std::make_unique<TStringList>())
@@ -37,6 +46,8 @@ bool TSQLConnection::Connected() const
 
 void TSQLConnection::SetConnected(bool value)
 {
+    // Opening or closing on purpose is the caller's own end of a lost transaction.
+    FLostLevels = 0;
     if (value == Connected())
         return;
     const TSQLBusyLock lock(*this);
@@ -57,8 +68,14 @@ void TSQLConnection::DoConnect()
             params.SetValue(line.left(equals).trimmed(), line.mid(equals + 1));
     }
     driver->Connect(params); // a failure leaves the connection closed
+    // Commands prepared on an ended session go before it does.
+    DropCommands();
+    if (FTxDepth > 0) {
+        FTxDepth = 0;
+        EndApplied(1, false);
+    }
     FDriver = std::move(driver);
-    FTxDepth = 0;
+    FSessionId = ++g_LastSessionId;
 }
 
 void TSQLConnection::DoDisconnect()
@@ -74,11 +91,47 @@ void TSQLConnection::DoDisconnect()
 
 TSQLDriver &TSQLConnection::Driver()
 {
+    CheckSessionEnded(); // since the last statement
+    if (Lost())
+        RaiseLost(QString());
     if (!Connected())
         SetConnected(true);
     if (!FDriver)
         SQLError(TSQLErrorCode::NotConnected, QStringLiteral("The connection is not active"));
     return *FDriver;
+}
+
+bool TSQLConnection::CheckSessionEnded()
+{
+    if (!FDriver || FDriver->Connected())
+        return false;
+    SessionLost();
+    return true;
+}
+
+void TSQLConnection::SessionLost()
+{
+    if (FTxDepth == 0)
+        return; // nothing of the caller's went with it: the next use connects anew
+    FLostLevels = std::exchange(FTxDepth, 0);
+    EndApplied(1, false);
+}
+
+void TSQLConnection::RaiseLost(const QString &reason)
+{
+    SQLError(TSQLErrorCode::ConnectionLost,
+             QStringLiteral("The connection to the server was lost; the open transaction was "
+                            "rolled back and nothing of it was kept") +
+                 (reason.isEmpty() ? QString() : QStringLiteral(" (") + reason + u')'));
+}
+
+void TSQLConnection::RaiseLostInstead()
+{
+    try {
+        throw;
+    } catch (const Exception &error) {
+        RaiseLost(error.Message());
+    }
 }
 
 void TSQLConnection::Acquire()
@@ -153,30 +206,52 @@ void TSQLConnection::StartTransaction()
 {
     const TSQLBusyLock lock(*this);
     TSQLDriver &driver = Driver();
-    if (FTxDepth == 0)
-        driver.StartTransaction();
-    else
-        driver.Savepoint(QStringLiteral("kx_sp%1").arg(FTxDepth));
+    try {
+        if (FTxDepth == 0)
+            driver.StartTransaction();
+        else
+            driver.Savepoint(QStringLiteral("kx_sp%1").arg(FTxDepth));
+    } catch (const Exception &error) {
+        if (CheckSessionEnded() && Lost())
+            RaiseLost(error.Message()); // an outer level's transaction went with the session
+        throw;
+    }
     ++FTxDepth;
 }
 
 void TSQLConnection::Commit()
 {
     const TSQLBusyLock lock(*this);
+    CheckSessionEnded();
+    if (Lost()) {
+        // The caller ends a level of the transaction that was lost: that is its failure.
+        --FLostLevels;
+        RaiseLost(QString());
+    }
     if (FTxDepth == 0)
         SQLError(TSQLErrorCode::NoTransaction, QStringLiteral("No transaction is open"));
     TSQLDriver &driver = Driver();
     if (FTxDepth > 1) {
-        driver.ReleaseSavepoint(QStringLiteral("kx_sp%1").arg(FTxDepth - 1));
+        try {
+            driver.ReleaseSavepoint(QStringLiteral("kx_sp%1").arg(FTxDepth - 1));
+        } catch (const Exception &error) {
+            if (CheckSessionEnded()) {
+                --FLostLevels; // this level ends here; the outer ones hear it when they end
+                RaiseLost(error.Message());
+            }
+            throw;
+        }
         EndApplied(FTxDepth, true);
         --FTxDepth;
         return;
     }
     try {
         driver.Commit();
-    } catch (const Exception &) {
-        // A commit the server refused has ended the transaction as a rollback.
-        if (driver.Connected()) {
+    } catch (const Exception &error) {
+        // A commit the server refused or answered with a rollback has ended the transaction
+        // as a rollback; one whose session ended took the transaction with it.
+        const bool lost = !driver.Connected();
+        if (!lost) {
             try {
                 driver.Rollback();
             } catch (const Exception &) {
@@ -184,6 +259,8 @@ void TSQLConnection::Commit()
         }
         FTxDepth = 0;
         EndApplied(1, false);
+        if (lost)
+            RaiseLost(error.Message());
         throw;
     }
     FTxDepth = 0;
@@ -214,24 +291,44 @@ void TSQLConnection::EndApplied(int depth, bool committed)
 void TSQLConnection::Rollback()
 {
     const TSQLBusyLock lock(*this);
-    if (FTxDepth == 0 || !Connected())
-        return; // nothing open: nothing to undo
+    CheckSessionEnded();
+    if (Lost()) {
+        // A level of a transaction that went with its session: the server undid it already.
+        --FLostLevels;
+        return;
+    }
+    if (FTxDepth == 0)
+        return;
     TSQLDriver &driver = Driver();
     if (FTxDepth > 1) {
         const QString name = QStringLiteral("kx_sp%1").arg(FTxDepth - 1);
-        driver.RollbackToSavepoint(name);
-        driver.ReleaseSavepoint(name);
+        try {
+            driver.RollbackToSavepoint(name);
+            driver.ReleaseSavepoint(name);
+        } catch (const Exception &) {
+            // A session that ended meanwhile has undone the whole transaction; this level
+            // ends here, the outer ones hear it when they end.
+            if (CheckSessionEnded()) {
+                --FLostLevels;
+                return;
+            }
+            throw;
+        }
         EndApplied(FTxDepth, false);
         --FTxDepth;
         return;
     }
     FTxDepth = 0;
-    struct TEnd
-    {
-        TSQLConnection *Self;
-        ~TEnd() { Self->EndApplied(1, false); }
-    } end{this}; // also when the rollback itself fails: the server has undone the work
-    driver.Rollback();
+    try {
+        driver.Rollback();
+    } catch (const Exception &) {
+        // The server has undone the work also when the rollback itself failed.
+        EndApplied(1, false);
+        if (!driver.Connected())
+            return; // the session went, and the transaction with it: done
+        throw;
+    }
+    EndApplied(1, false);
 }
 
 void TSQLConnection::RegisterApplied(TSQLCommandDataSet *dataSet)

@@ -6,7 +6,18 @@
 // session set-up runs on every new session.
 //
 // Transactions nest: StartTransaction inside a transaction makes a savepoint, which Commit
-// releases and Rollback rolls back to; the outermost ones begin, commit and roll back.
+// releases and Rollback rolls back to; the outermost ones begin, commit and roll back. A
+// commit is a success only when the server committed: one it answered with a rollback raises
+// the RolledBack error, and the transaction has ended either way.
+//
+// A session that ends under its user (server gone, backend ended) is never replaced behind
+// the user's back while a transaction is open: the statement that meets the loss ends the
+// transaction at once (depth 0, the datasets get the rows they applied in it back into their
+// change log) and marks the connection lost; until the callers have ended each level they had
+// open (Commit raises the ConnectionLost error, Rollback is quiet) or open or close the
+// connection, every use raises ConnectionLost. A session lost outside a transaction is replaced by
+// a new one at the next use; SessionId tells the sessions apart, so that data that lived in the old
+// one (temporary tables) is not taken for the new one's.
 //
 // Busy guard: one thread at a time. A thread holds the connection while it runs a command (or
 // for as long as it holds a TSQLBusyLock); another thread that tries meanwhile gets the busy
@@ -80,6 +91,10 @@ public:
     void Rollback();
     bool InTransaction() const { return FTxDepth > 0; }
     int TransactionDepth() const { return FTxDepth; }
+    // The number of the current session, new at every connect (0: never connected).
+    quint64 SessionId() const { return FSessionId; }
+    // A transaction was lost with its session and the caller has not ended all its levels yet.
+    bool Lost() const { return FLostLevels > 0; }
 
     // --- Used by the datasets and the busy lock ---------------------------------------------
     // The driver of the open session; connects first when closed.
@@ -99,6 +114,12 @@ public:
     // A dataset holding a command prepared on the session; the command is dropped before the
     // session ends, so that it never outlives its driver.
     void RegisterCommand(TSQLCommandDataSet *dataSet);
+    // Whoever ran a statement on the driver and saw it fail calls this: when the session has
+    // ended, its transaction ends here (see above). Answers whether the session is gone.
+    bool CheckSessionEnded();
+    // Inside a handler of a statement's failure that ended a transaction with its session:
+    // raises the ConnectionLost error with the failure's text in place of the failure.
+    [[noreturn]] void RaiseLostInstead();
 
 protected:
     virtual void DoConnect();
@@ -107,6 +128,9 @@ protected:
 private:
     void BeginAutoStatement(bool &started);
     void EndAutoStatement(bool started, bool failed);
+    // The session ended: the transaction with it.
+    void SessionLost();
+    [[noreturn]] void RaiseLost(const QString &reason);
 
     std::unique_ptr<TStringList> FParams;
     bool FLoginPrompt = false;
@@ -114,6 +138,9 @@ private:
     TSQLResourceOptions FResourceOptions;
     std::unique_ptr<TSQLDriver> FDriver;
     int FTxDepth = 0;
+    quint64 FSessionId = 0;
+    // The levels of a lost transaction that the callers have not ended yet.
+    int FLostLevels = 0;
     // Datasets that applied changes, with the shallowest transaction depth they applied at.
     struct TApplied
     {
@@ -164,7 +191,10 @@ auto TSQLConnection::RunStatement(TRun &&run)
             return result;
         }
     } catch (...) {
+        const bool lost = CheckSessionEnded() && Lost();
         EndAutoStatement(started, true);
+        if (lost)
+            RaiseLostInstead();
         throw;
     }
 }

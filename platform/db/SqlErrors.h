@@ -48,6 +48,8 @@ enum class TSQLErrorCode {
     RowNotFound,      // an update or delete that reached no row
     NoTransaction,    // a commit with no transaction open
     NoResultSet,      // Open of a command that answers no rows
+    ConnectionLost,   // the session ended under an open transaction or unit of work
+    RolledBack,       // a commit the server answered with a rollback
 };
 
 class ESQLError : public EDatabaseError

@@ -1,5 +1,6 @@
 // Display texts from the server's decode package: asked once per table, key and columns, again
-// after the record's texts were dropped, and never cached when the call failed.
+// after the record's texts were dropped, and never cached when the call failed; a failed call
+// inside a transaction leaves the transaction usable.
 
 #include "KvxConnectionFixture.h"
 
@@ -74,6 +75,16 @@ TEST_F(KvxServerTextTest, FailureGivesEmptyTextAndIsNotCached)
     EXPECT_EQ(CachedServerTexts(QStringLiteral("ARTICOLE"), 1), 0);
     EXPECT_EQ(read(), QString());
     EXPECT_EQ(TimedCalls(QStringLiteral("GetTextFromServer")), 2);
+
+    // Inside the caller's transaction the swallowed failure leaves that transaction usable.
+    Connection->ExecSQL(QStringLiteral("CREATE TEMP TABLE kx_kept (i integer)"));
+    Connection->StartTransaction();
+    Connection->ExecSQL(QStringLiteral("INSERT INTO kx_kept VALUES (1)"));
+    EXPECT_EQ(read(), QString());
+    EXPECT_EQ(Connection->TransactionDepth(), 1);
+    Connection->ExecSQL(QStringLiteral("INSERT INTO kx_kept VALUES (2)"));
+    Connection->Commit();
+    EXPECT_EQ(Scalar(*Connection, QStringLiteral("SELECT sum(i) FROM kx_kept")).toInt(), 3);
 
     KvxMent32Global::g_CurrentConnection = nullptr;
     EXPECT_EQ(GetTextFromServer(QStringLiteral("ARTICOLE"), QStringLiteral("CODARTICOL"),
