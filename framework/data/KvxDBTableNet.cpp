@@ -13,6 +13,7 @@
 #include "platform/toolkit/Application.h"
 
 #include <QTime>
+#include <exception>
 
 using KvxDBRoutines::g_IsPostgreSQL;
 using namespace KvxDBTables;
@@ -556,12 +557,22 @@ void TKvxDBTable::NetPost()
         }
         throw;
     }
-    if (FCurrentView)
-        FCurrentView->RefreshCrtRecord(FLastRecId);
+    // The record is saved: a view that cannot show it anew must not keep the table in edit,
+    // where "Modific" and "Renunt" would find nothing to do. Its failure is told afterwards.
+    std::exception_ptr viewFailure;
+    if (FCurrentView) {
+        try {
+            FCurrentView->RefreshCrtRecord(FLastRecId);
+        } catch (...) {
+            viewFailure = std::current_exception();
+        }
+    }
     SetNetState(dsNetBrowse);
     NetRefresh();
     if (!g_SkipNetEvents && MasterRecord() != 0 && AfterNetPost)
         AfterNetPost(this);
+    if (viewFailure)
+        std::rethrow_exception(viewFailure);
 }
 
 void TKvxDBTable::NetDelete()

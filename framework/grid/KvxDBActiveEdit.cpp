@@ -5,6 +5,7 @@
 #include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
@@ -319,7 +320,12 @@ void TKvxDBActiveEdit::KeyPress(QChar &key)
     if (!SkipCapitalFirst && SelText() == Text() && key >= QLatin1Char('a') &&
         key <= QLatin1Char('z'))
         key = key.toUpper();
+    const QChar typed = key;
     TDBEdit::KeyPress(key);
+    // A character the field cannot hold is dropped; the stop mark over the edit tells so, or
+    // the typing would seem lost.
+    if (key.isNull() && typed.unicode() >= 32 && field && !field->IsValidChar(typed))
+        ShowTimedMessage(1, nullptr, ClientOrigin(), Width(), Height(), faceStopMark);
     if (date && DefaultMonthYear && key != BackspaceKey)
         CompleteTypedDate();
 }

@@ -134,6 +134,9 @@ public:
 
     // Lookup caches built from the view are stale; cleared when a search is shown.
     bool MustResetCache = false;
+    // Set while a record picker shows the search to have a row chosen: choosing then closes
+    // the search with that row instead of opening the row's edit form.
+    bool Picking = false;
 
 private:
     void CopyEvents(const TKvxDBDataViewInfo *info);

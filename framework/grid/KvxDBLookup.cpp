@@ -332,6 +332,12 @@ void TKvxDBLookup::RunSearch(TKvxDBDataConnection *connection)
                 modeHolder->SetEditMode(savedMode);
         });
         props->SetEditMode(FEditMode);
+        const bool wasPicking = props->Picking;
+        props->Picking = true;
+        const auto restorePicking = qScopeGuard([&] {
+            if (modeHolder)
+                modeHolder->Picking = wasPicking;
+        });
         RememberDisplayValues(props);
         ViewResult = props->ShowSearch(FInitialSearch, this, -1, FKeyValue, -1);
     }

@@ -52,6 +52,7 @@
 
 #include <QPointer>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cmath>
 
 using namespace KvxSearchFormShared;
@@ -559,6 +560,15 @@ void TKvxSForm::PositionForm()
             }
         }
     }
+    // Whatever the control's place, the form stays whole inside the work area, clear of the
+    // desktop's panels, so that its title and its last rows can be reached.
+    const QRect area = Screen->WorkAreaRect();
+    if (!area.isEmpty()) {
+        width = std::min(width, area.width());
+        height = std::min(height, area.height());
+        left = std::clamp(left, area.left(), area.right() + 1 - width);
+        top = std::clamp(top, area.top(), area.bottom() + 1 - height);
+    }
     SetBounds(left, top, width, height);
 }
 
@@ -699,7 +709,8 @@ void TKvxSForm::ChooseRecord()
             View()->AfterChoose(dataSet);
         if (!(View() && View()->MultiSelect())) {
             TKvxDBDataViewInfo *const info = Info();
-            if (info && info->SingleDocument && !info->EditOnDblClick()) {
+            const bool picking = View() && View()->Picking;
+            if (picking || (info && info->SingleDocument && !info->EditOnDblClick())) {
                 QString value = QStringLiteral("?");
                 QString name;
                 try {

@@ -11,6 +11,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBSearchGrid.h"
+#include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -200,7 +201,7 @@ void TKvxSForm::BuildComponents()
     LAll->SetName(QStringLiteral("LAll"));
     LAll->SetParent(PSpeedBtn);
     static_cast<TControl *>(LAll)->SetAlign(alClient);
-    LAll->SetCaption(QStringLiteral("Introdu conditia FILTRU pentru inregistrarile dorite !"));
+    LAll->SetCaption(QString::fromLatin1(KvxSearchFormShared::FilterPromptText));
 
     Panel3 = MakePanel(this, PFilter, "Panel3", alLeft, 2 * kButtonWidth);
     BSearch =

@@ -96,6 +96,8 @@ void TKvxSFormExt::FormShow()
         FocusWhenEnabled(Grid);
     } else {
         GFilter->SetCol(1);
+        if (LAll->Caption().isEmpty())
+            LAll->SetCaption(QString::fromLatin1(FilterPromptText));
     }
     SetFilterColor(GFilter, color);
 

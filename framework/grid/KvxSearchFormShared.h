@@ -45,6 +45,8 @@ namespace KvxSearchFormShared {
 // The filter row's colours: local filtering of the loaded rows, and the plain form's SQL mode.
 constexpr TColor LocalFilterColor = 0xDEF2F8;
 constexpr TColor SQLFilterColor = 0xD0CDB3;
+// The label line of a form in SQL mode until its first filter: the grid waits for one.
+constexpr const char *FilterPromptText = "Introdu conditia FILTRU pentru inregistrarile dorite !";
 
 // The parts of a search or browse form the shared steps work on (not owned).
 struct TSearchFormParts

@@ -49,6 +49,10 @@ enum TDataEvent {
     deCheckBrowseMode,
 };
 
+// The info of a deUpdateState that ends a stretch of disabled controls in which the data set
+// was closed and opened again: its fields are new ones, so links bind afresh.
+constexpr qintptr UpdateStateReopened = 1;
+
 enum TDataAction { daFail, daAbort, daRetry };
 
 enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };

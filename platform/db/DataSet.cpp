@@ -864,7 +864,9 @@ void TDataSet::EnableControls()
         return;
     if (FPendingStateChange) {
         FPendingStateChange = false;
-        NotifyLinks(deUpdateState, 0);
+        const bool reopened = FClosedWhileDisabled && Active();
+        FClosedWhileDisabled = false;
+        NotifyLinks(deUpdateState, reopened ? UpdateStateReopened : 0);
     }
     if (FPendingDataChange) {
         FPendingDataChange = false;
@@ -890,8 +892,10 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
     // mean that another row now sits at that position.
     ++FChangeStamp;
     if (ControlsDisabled()) {
-        if (event == deUpdateState)
+        if (event == deUpdateState) {
             FPendingStateChange = true;
+            FClosedWhileDisabled = FClosedWhileDisabled || !Active();
+        }
         else if (event != deUpdateRecord && event != deCheckBrowseMode)
             FPendingDataChange = true;
         return;

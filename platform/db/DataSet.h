@@ -297,6 +297,7 @@ private:
     int FDisableCount = 0;
     bool FPendingDataChange = false;
     bool FPendingStateChange = false;
+    bool FClosedWhileDisabled = false;
 
     QString FFilterText;
     bool FFiltered = false;

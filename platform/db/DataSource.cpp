@@ -213,6 +213,12 @@ void TDataLink::DataSetScrolled(int)
 void TDataLink::DataEvent(TDataEvent event, qintptr info)
 {
     if (event == deUpdateState) {
+        // Closed and opened again unseen: the link lets go of the old fields before it takes
+        // the new ones, as a close and an open in sight would have made it.
+        if (info == UpdateStateReopened && FActive) {
+            FActive = false;
+            ActiveChanged();
+        }
         UpdateState();
         return;
     }

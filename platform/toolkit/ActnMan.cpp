@@ -1206,11 +1206,18 @@ void TCustomActionPopupMenu::Popup(const QPoint &screenPos)
 {
     LayoutControls();
     SetBounds(screenPos.x(), screenPos.y(), Width(), Height());
-    SetVisible(true);
     QWidget *widget = Handle();
     widget->setGeometry(QRect(screenPos, QSize(Width(), Height())));
+    SetVisible(true);
     widget->show();
     widget->update();
+}
+
+void TCustomActionPopupMenu::VisibleChanged()
+{
+    TCustomActionMenuBar::VisibleChanged();
+    if (HandleAllocated() && !Parent())
+        Handle()->setVisible(Visible());
 }
 
 void TCustomActionPopupMenu::WndProc(TMessage &message)

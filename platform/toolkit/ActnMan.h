@@ -524,6 +524,9 @@ protected:
     // Factory: the menu item class.
     TCustomActionControl *CreateControl(TActionClientItem *item) override;
     void LayoutControls() override;
+    // A window of its own, without a parent: hiding it unmaps its window at once, so that a
+    // choice whose action runs a modal loop does not leave the pop-up drawn over it.
+    void VisibleChanged() override;
     void WndProc(TMessage &message) override;
     // Paints the frame (the area outside the client inset).
     virtual void NCPaint(TCanvas &canvas);

@@ -405,6 +405,16 @@ TEST_F(DataSetTest, LinksHearDistinctNotificationsAndControlsCanBeSilenced)
     EXPECT_TRUE(link.Log.isEmpty());
     Table.EnableControls();
     EXPECT_EQ(link.Log, QStringList({"editing", "dataset"}));
+
+    // Closed and opened again while silenced: the link lets go and takes hold again, so that
+    // a control finds the new fields.
+    Table.Cancel();
+    link.Log.clear();
+    Table.DisableControls();
+    Table.Close();
+    Table.Open();
+    Table.EnableControls();
+    EXPECT_EQ(link.Log.mid(0, 2), QStringList({"active", "active"}));
 }
 
 TEST_F(DataSetTest, TheLinkWindowFollowsTheCurrentRowAndLetsAPainterReadOtherRows)

@@ -1,0 +1,215 @@
+#pragma once
+// Driving the sample database application from outside on this test's X display: the program
+// as a process of its own, xdotool's pointer and keys, the windows the window manager lists,
+// pictures of the screen, and the test database read back through libpq.
+
+#include "platform/toolkit/X11Clients.h"
+#include "support/PgFixture.h"
+#include "toolkit/WaitFor.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace SampleDriver {
+
+// Places in the program's windows, from their top-left corners (the sample lays its windows
+// out in code, so they stay put): the menu bar's "Date" and the "Comenzi" item below it; the
+// browse form's first filter cell (the form opens at the first place of the main window's
+// cascade); the order form's number field and its navigator's save button.
+inline constexpr int MenuDateX = 24;
+inline constexpr int MenuBarY = 60;
+inline constexpr int ComenziItemDy = 37;
+inline const QPoint FirstFilterCell(130, 175);
+inline const QPoint NumberField(197, 168);
+// The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
+inline const QPoint SaveButton(392, 54);
+inline const QPoint ModifyButton(392, 83);
+inline const QPoint ClientPicker(250, 338);
+
+inline QString BinFolder()
+{
+    const QString folder = qEnvironmentVariable("KX_BIN_DIR");
+    return folder.isEmpty() ? QStringLiteral(KX_DEFAULT_BIN_DIR) : folder;
+}
+
+// Runs xdotool on the test's display and answers what it printed.
+inline QString Xdo(const QStringList &args)
+{
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), args);
+    xdo.waitForFinished(10000);
+    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
+}
+
+inline void Click(const QPoint &screen)
+{
+    Xdo({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+inline void Keys(const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
+        QCoreApplication::processEvents();
+    }
+}
+
+inline void Type(const QString &text)
+{
+    Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+// A pause of real time for the program, which runs beside this process.
+inline void Settle(int ms = 400)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+inline QRect Geometry(WId window)
+{
+    QRect rect;
+    const QString shell = Xdo(
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
+    for (const QString &line : shell.split(u'\n')) {
+        const QString value = line.section(u'=', 1);
+        if (line.startsWith(QStringLiteral("X=")))
+            rect.moveLeft(value.toInt());
+        else if (line.startsWith(QStringLiteral("Y=")))
+            rect.moveTop(value.toInt());
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            rect.setWidth(value.toInt());
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            rect.setHeight(value.toInt());
+    }
+    return rect;
+}
+
+inline QString WindowName(WId window)
+{
+    return Xdo({QStringLiteral("getwindowname"), QString::number(window)});
+}
+
+// The shown top-level window of the process whose title holds title; 0 after timeoutMs.
+inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000)
+{
+    WId found = 0;
+    WaitFor(
+        [&] {
+            for (const X11::TClientWindow &client : X11::ClientWindows()) {
+                if (client.Pid == pid && client.Viewable &&
+                    WindowName(client.Window).contains(title)) {
+                    found = client.Window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+// The first value of the first row of a query on the test database.
+inline QString DbValue(const QString &sql)
+{
+    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    QString value;
+    if (PQstatus(connection) == CONNECTION_OK) {
+        PGresult *result = PQexec(connection, sql.toUtf8().constData());
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        PQclear(result);
+    }
+    PQfinish(connection);
+    return value;
+}
+
+// The program, copied into a folder of its own so that the settings it keeps beside itself go
+// there; killed when this object goes and, through the parent-death signal, when the test
+// process dies.
+class TSampleProgram
+{
+public:
+    bool Start()
+    {
+        if (!Folder.isValid())
+            return false;
+        const QString program = Folder.filePath(QStringLiteral("KXSampleDB"));
+        if (!QFile::copy(BinFolder() + QStringLiteral("/KXSampleDB"), program))
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("KX_PG_DSN"), PgFixture::DatabaseDsn());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Folder.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder.filePath(QStringLiteral("config")));
+        Process.setProcessEnvironment(env);
+        Process.setWorkingDirectory(Folder.path());
+        Process.setProcessChannelMode(QProcess::ForwardedChannels);
+        Process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        Process.start(program, {});
+        return Process.waitForStarted(10000);
+    }
+    ~TSampleProgram()
+    {
+        if (Process.state() != QProcess::NotRunning) {
+            Process.kill();
+            Process.waitForFinished(5000);
+        }
+    }
+    qint64 Pid() const { return Process.processId(); }
+    bool Running() const { return Process.state() == QProcess::Running; }
+
+    QTemporaryDir Folder;
+    QProcess Process;
+};
+
+// The whole screen, as the person at it sees it.
+inline QImage ScreenPicture()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+inline void SavePicture(const QString &name)
+{
+    ScreenPicture().save(BinFolder() + u'/' + name);
+}
+
+// Waits, at most timeoutMs, until the screen differs from before and has then held still for
+// 300 ms: the program has answered the last input and finished drawing. A caret blinks at
+// longer intervals, so it does not keep the screen from settling.
+inline bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
+{
+    QImage last;
+    QElapsedTimer sinceChange;
+    QElapsedTimer sinceLook;
+    sinceLook.start();
+    return WaitFor(
+        [&] {
+            if (sinceLook.elapsed() < 100)
+                return false;
+            sinceLook.restart();
+            const QImage now = ScreenPicture();
+            if (now == before)
+                return false;
+            if (now != last) {
+                last = now;
+                sinceChange.start();
+                return false;
+            }
+            return sinceChange.elapsed() >= 300;
+        },
+        timeoutMs);
+}
+
+} // namespace SampleDriver
