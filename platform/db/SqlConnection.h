@@ -78,16 +78,17 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const { return FTxDepth > 0; }
-    int TransactionDepth() const { return FTxDepth; }
+    // Read under the busy guard, so that another thread's command never changes them halfway.
+    bool InTransaction() const;
+    int TransactionDepth() const;
 
     // --- Used by the datasets and the busy lock ---------------------------------------------
     // The driver of the open session; connects first when closed.
     TSQLDriver &Driver();
     // Takes the connection for the calling thread (again, when it holds it already); raises
     // the busy error when another thread holds it.
-    void Acquire();
-    void Release();
+    void Acquire() const;
+    void Release() const;
     // Runs one statement under the transaction options: `run` is the statement.
     template<typename TRun>
     auto RunStatement(TRun &&run);
@@ -127,16 +128,16 @@ private:
     // with no work in the transaction.
     void EndApplied(int depth, bool committed);
 
-    std::mutex FBusyLock;
-    std::thread::id FBusyOwner;
-    int FBusyDepth = 0;
+    mutable std::mutex FBusyLock;
+    mutable std::thread::id FBusyOwner;
+    mutable int FBusyDepth = 0;
 };
 
 // Holds a connection's busy guard for the calling thread for its lifetime.
 class TSQLBusyLock
 {
 public:
-    explicit TSQLBusyLock(TSQLConnection &connection)
+    explicit TSQLBusyLock(const TSQLConnection &connection)
         : FConnection(connection)
     {
         FConnection.Acquire();
@@ -146,7 +147,7 @@ public:
     TSQLBusyLock &operator=(const TSQLBusyLock &) = delete;
 
 private:
-    TSQLConnection &FConnection;
+    const TSQLConnection &FConnection;
 };
 
 template<typename TRun>
