@@ -636,6 +636,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
     int failedRow = -1;
     QString failure;
     QString failureState;
+    QString failureConstraint;
     TBoundRow row;
     for (int start = 0; start < count && failedRow < 0; start += Batch) {
         const int end = std::min(count, start + Batch);
@@ -676,6 +677,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
                     failedRow = start + r;
                     failure = Utf8(PQresultErrorMessage(handle)).trimmed();
                     failureState = Utf8(PQresultErrorField(handle, PG_DIAG_SQLSTATE));
+                    failureConstraint = Utf8(PQresultErrorField(handle, PG_DIAG_CONSTRAINT_NAME));
                 }
             }
         }
@@ -696,7 +698,9 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
                                          : QStringLiteral("ROLLBACK"));
         if (inTransaction)
             FDriver.ExecDirect(QStringLiteral("RELEASE SAVEPOINT kx_array"));
-        throw EDBEngineError(failure, 0, failureState, failedRow);
+        EDBEngineError error(failure, 0, failureState, failedRow);
+        error.SetConstraintName(failureConstraint);
+        throw error;
     }
     FDriver.ExecDirect(inTransaction ? QStringLiteral("RELEASE SAVEPOINT kx_array")
                                      : QStringLiteral("COMMIT"));
