@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <utility>
+
 namespace KvxDBCtrl32Global {
 
 namespace {
@@ -70,13 +73,32 @@ QString ApplyOwnerPrefix(const QString &owner, const QString &sql)
 
 QString FillFilterMarkers(const QString &sql, bool filtering, const QString &filter)
 {
-    QString result = sql;
     const bool withFilter = filtering && !filter.isEmpty();
-    result.replace(WhereMarker, withFilter ? QStringLiteral(" WHERE ") + filter : QString(),
-                   Qt::CaseInsensitive);
-    result.replace(AndMarker, withFilter ? QStringLiteral(" AND ") + filter : QString(),
-                   Qt::CaseInsensitive);
-    result.replace(PkMarker, filtering ? filter : QString(), Qt::CaseInsensitive);
+    const QString where = withFilter ? QStringLiteral(" WHERE ") + filter : QString();
+    const QString andFilter = withFilter ? QStringLiteral(" AND ") + filter : QString();
+    const QString pkCode = filtering ? filter : QString();
+    const std::pair<const QString &, const QString &> markers[] = {
+        {WhereMarker, where}, {AndMarker, andFilter}, {PkMarker, pkCode}};
+    // One pass over the view's text: a filter that itself holds a marker's letters (a text
+    // search for "<pk_code>") stays as the user wrote it.
+    QString result;
+    result.reserve(sql.size() + filter.size());
+    qsizetype from = 0;
+    for (qsizetype at = sql.indexOf(u'<'); at >= 0; at = sql.indexOf(u'<', at)) {
+        const auto marker = std::find_if(std::begin(markers), std::end(markers), [&](auto &m) {
+            return QStringView(sql).mid(at, m.first.size()).compare(m.first, Qt::CaseInsensitive) ==
+                   0;
+        });
+        if (marker == std::end(markers)) {
+            ++at;
+            continue;
+        }
+        result += QStringView(sql).mid(from, at - from);
+        result += marker->second;
+        at += marker->first.size();
+        from = at;
+    }
+    result += QStringView(sql).mid(from);
     return result;
 }
 

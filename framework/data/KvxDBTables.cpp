@@ -592,6 +592,7 @@ void TKvxDBTable::ApplyCachedChanges()
 {
     if (ChangeCount() == 0)
         return;
+    FApplyFailure.clear();
     TTableTransaction transaction(this);
     CheckWorkTableSession();
     int errors = 0;
@@ -601,8 +602,15 @@ void TKvxDBTable::ApplyCachedChanges()
         errors = ApplyUpdates(-1);
     if (KvxDBRoutines::g_IsPostgreSQL) {
         if (errors > 0) {
-            transaction.Rollback();
-            throw Exception(QStringLiteral("NetUpdateRecord error"));
+            try {
+                transaction.Rollback();
+            } catch (const std::exception &) {
+                // A session that ended took its transaction with it; the apply's own error
+                // says that the connection was lost.
+                if (Connection() && Connection()->Connected())
+                    throw;
+            }
+            throw Exception(QStringLiteral("NetUpdateRecord error") + FApplyFailure);
         }
         // The log goes only once the server has kept the rows: a commit it refuses (a
         // deferred constraint) leaves them for the caller to correct and apply again.
@@ -610,7 +618,7 @@ void TKvxDBTable::ApplyCachedChanges()
         CommitUpdates();
     } else {
         if (errors > 0)
-            throw Exception(QStringLiteral("NetUpdateRecord error"));
+            throw Exception(QStringLiteral("NetUpdateRecord error") + FApplyFailure);
         if (KvxDBRoutines::g_OldCommitUpdate)
             CommitUpdates();
     }
@@ -625,13 +633,29 @@ void TKvxDBTable::ApplyCachedChanges()
 void TKvxDBTable::ApplyUpdatesError(TDataSet *, const Exception &error, TMemTable::TUpdateKind,
                                     TMemTable::TReconcileAction &action)
 {
-    action = TMemTable::raCancel;
+    // The change stays in the log: the user's values are kept for the retry. Once the session
+    // is gone every later row would fail the same way, so the apply stops there.
+    NoteApplyFailure(error);
+    const bool lost = Connection() && !Connection()->Connected();
+    action = lost ? TMemTable::raAbort : TMemTable::raSkip;
     const QString text = MLCtrl32 ? MLCtrl32->mlEroareApplyupdatesSSS->Text()
                                   : QStringLiteral("Eroare ApplyUpdates ## %s : %s ... %s");
     const QString fieldName = FieldCount() > 0 ? Fields()[0]->FieldName() : QString();
     const QString value = FieldCount() > 0 ? Fields()[0]->AsString() : QString();
     KvxMessageBox::ShowMultiLangMessage(Format(text, {fieldName, value, error.Message()}),
                                         QString(), mtError, 0, {mbOK}, mbOK, 0);
+}
+
+void TKvxDBTable::NoteApplyFailure(const std::exception &error)
+{
+    if (!FApplyFailure.isEmpty())
+        return;
+    const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
+    const bool lost = Connection() && !Connection()->Connected();
+    FApplyFailure = QStringLiteral(": ") + KvxDBTables::ApplyFailureText(
+                                               QString::fromUtf8(error.what()),
+                                               engine ? engine->SQLState() : QString(),
+                                               engine ? engine->ConstraintName() : QString(), lost);
 }
 
 int TKvxDBTable::FastApplyUpdates(bool autonomous)
@@ -667,10 +691,12 @@ int TKvxDBTable::FastApplyUpdates(bool autonomous)
 
 QStringList TKvxDBTable::ServerFieldNames() const
 {
+    // As the statements name them: a column called "order" or "user" is quoted.
+    TSQLDriver &driver = Connection()->Driver();
     QStringList names;
     for (int i = 0; i < FieldCount(); ++i) {
         if (Fields()[i]->FieldKind() == fkData)
-            names << Fields()[i]->FieldName();
+            names << driver.QuoteName(Fields()[i]->FieldName());
     }
     return names;
 }
@@ -753,6 +779,7 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
         transaction.Commit();
         return true;
     } catch (const std::exception &error) {
+        NoteApplyFailure(error);
         transaction.Rollback();
         const QString message = QString::fromUtf8(error.what());
         const QString prefix = FieldCount() > 0
@@ -798,6 +825,46 @@ void TKvxDBTable::RenumberRows()
 }
 
 // --- Statements ---------------------------------------------------------------------------------
+
+QString KvxDBTables::ApplyFailureText(const QString &serverMessage, const QString &sqlState,
+                                      const QString &constraint, bool connectionLost)
+{
+    // The meanings of the states a refused row usually carries.
+    static const std::pair<const char *, const char *> meanings[] = {
+        {"23502", "lipseste o valoare obligatorie"},
+        {"23503", "incalca o cheie straina"},
+        {"23505", "dubleaza o cheie unica"},
+        {"23514", "incalca o regula CHECK"},
+        {"23P01", "incalca o regula de excludere"},
+        {"22001", "text prea lung pentru coloana"},
+        {"22003", "numar in afara domeniului coloanei"},
+        {"40001", "conflict cu o alta tranzactie"},
+        {"40P01", "blocaj reciproc cu o alta tranzactie"},
+    };
+    const bool lost = connectionLost || sqlState.startsWith(QLatin1String("08")) ||
+                      sqlState.startsWith(QLatin1String("57P0"));
+    QString meaning;
+    if (lost) {
+        meaning = QStringLiteral("legatura cu serverul s-a pierdut");
+    } else {
+        for (const auto &[state, text] : meanings) {
+            if (sqlState == QLatin1String(state))
+                meaning = QString::fromLatin1(text);
+        }
+    }
+    QStringList details;
+    if (!meaning.isEmpty())
+        details << meaning;
+    if (!sqlState.isEmpty())
+        details << QStringLiteral("SQLSTATE ") + sqlState;
+    if (!constraint.isEmpty())
+        details << QStringLiteral("constrangerea ") + constraint;
+    QString text = serverMessage.section(u'\n', 0, 0).trimmed();
+    if (!details.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + u'(' +
+                details.join(QStringLiteral("; ")) + u')';
+    return text;
+}
 
 QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, bool autonomous,
                                   const QString &schema, QString &name, const QStringList &fields)

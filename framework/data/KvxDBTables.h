@@ -190,9 +190,11 @@ public:
     void RestoreStateClone();
 
     // The change log to the database: the batched apply when key fields are set, else the
-    // platform's apply; "NetUpdateRecord error" when rows failed.
+    // platform's apply; "NetUpdateRecord error" when rows failed, followed by what the server
+    // said of the first failure (ApplyFailureText).
     virtual void ApplyCachedChanges();
-    // The platform apply's reconcile event: drops the row's change and shows the error.
+    // The platform apply's reconcile event: shows the error and keeps the row's change, so
+    // that the user's values stay for a retry; after a lost connection it stops the apply.
     void ApplyUpdatesError(TDataSet *dataSet, const Exception &error,
                            TMemTable::TUpdateKind updateKind, TMemTable::TReconcileAction &action);
     // Writes 1, 2, 3 ... into AutoNumberingFieldName in natural order.
@@ -353,12 +355,17 @@ protected:
     QPointer<TKvxDBTable> FTblExtensieSec;
     QString FNumeTabla;
     QString FTableName;
+    // The first failure of the running ApplyCachedChanges, as ApplyFailureText tells it.
+    QString FApplyFailure;
 
 private:
+    // Keeps what the server said of the apply's first failure, for the error it raises.
+    void NoteApplyFailure(const std::exception &error);
     // One kind of change of the batched apply; false when a batch failed.
     bool FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QString &name);
     bool FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first, int last);
-    // The names of the fields the server has (internal-calculated ones are the client's).
+    // The names of the fields the server has (internal-calculated ones are the client's),
+    // quoted as the driver quotes a name.
     QStringList ServerFieldNames() const;
     // Takes the first Schema + "." off TableName.
     void RemoveSchemaPrefix();
@@ -666,6 +673,11 @@ inline int g_CurrentUserGroup = 0;
 // Oracle's UPDATE qualifies name with the schema, for the later batches too.
 QString FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, bool autonomous,
                      const QString &schema, QString &name, const QStringList &fields);
+// What a refused row of an apply adds to "NetUpdateRecord error": the server's first line,
+// then in parentheses what the SQLSTATE means, the SQLSTATE and the constraint. A lost
+// connection says so whatever the server managed to send.
+QString ApplyFailureText(const QString &serverMessage, const QString &sqlState,
+                         const QString &constraint, bool connectionLost);
 // The lock's name for a work table: upper-cased, the first "TMP_" removed, "NPARTTR_2" is
 // "NPARTTR".
 QString LockName(const QString &tableName);

@@ -7,6 +7,7 @@
 #include "framework/data/KvxHolderText.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
+#include "platform/db/SqlErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Application.h"
@@ -47,7 +48,10 @@ QString TKvxGlobalException::FormatServerError()
 
 QString TKvxGlobalException::TranslateDBError(const QString &msg) const
 {
-    return KvxErrorsText::TranslateDBError(msg, KvxDBRoutines::g_IsPostgreSQL);
+    const auto *const engine = dynamic_cast<const EDBEngineError *>(FExcept);
+    return KvxErrorsText::TranslateDBError(msg, KvxDBRoutines::g_IsPostgreSQL,
+                                           engine ? engine->SQLState() : QString(),
+                                           engine ? engine->ConstraintName() : QString());
 }
 
 void KvxErrors::Initialize()

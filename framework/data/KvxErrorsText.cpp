@@ -87,14 +87,24 @@ int OracleErrorCode(const QString &msg)
     return ok ? code : 0;
 }
 
-QString TranslateDBError(const QString &msg, bool postgreSQL)
+QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sqlState,
+                         const QString &constraint)
 {
     if (postgreSQL) {
-        if (!msg.toUpper().contains(QLatin1String("ERROR")) ||
-            !msg.toLower().contains(QLatin1String("update or delete")))
-            return msg;
+        QString name;
+        if (!sqlState.isEmpty()) {
+            if (sqlState != QLatin1String("23503"))
+                return msg;
+            if (constraint.startsWith(QLatin1String("fk_")))
+                name = constraint;
+        } else {
+            if (!msg.toUpper().contains(QLatin1String("ERROR")) ||
+                !msg.toLower().contains(QLatin1String("update or delete")))
+                return msg;
+            name = PgConstraintName(msg);
+        }
         QString result = ReferencesSentence;
-        if (const QString name = PgConstraintName(msg); !name.isEmpty())
+        if (!name.isEmpty())
             result += QStringLiteral("\r(") + name.toUpper() + u')';
         return result;
     }

@@ -27,9 +27,12 @@ TServerError FormatServerError(const QString &message, bool savingRecord);
 
 // The user's sentence for a known error, else msg. PostgreSQL: a foreign-key refusal of an
 // update or delete, with the "fk_" constraint's name upper-cased in parentheses on a line of
-// its own. Oracle (the "Oracle Error: " form only): 2292 with the constraint in its
-// parentheses, 60 and 20200.
-QString TranslateDBError(const QString &msg, bool postgreSQL);
+// its own; the refusal is known by its SQLSTATE 23503 and the constraint by the name the
+// server gave, whatever language the server writes in (a message without a SQLSTATE, from a
+// worker thread, is read by its words). Oracle (the "Oracle Error: " form only): 2292 with the
+// constraint in its parentheses, 60 and 20200.
+QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sqlState = {},
+                         const QString &constraint = {});
 
 // The code of an "Oracle Error: code - text" message: the text from its 14th character up to
 // the first "-", trimmed; 0 when that is not a number or there is no "-".

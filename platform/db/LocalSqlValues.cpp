@@ -1,5 +1,6 @@
 #include "platform/db/LocalSqlValues.h"
 
+#include "platform/db/SqlDriver.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QSet>
@@ -408,15 +409,12 @@ TResultReader::TResultReader(sqlite3_stmt *statement)
     : FStatement(statement)
     , FColumnCount(sqlite3_column_count(statement))
 {
-    QSet<QString> used;
-    for (int i = 0; i < FColumnCount; ++i) {
-        const QString base = QString::fromUtf8(sqlite3_column_name(statement, i));
-        QString name = base.isEmpty() ? QStringLiteral("Column%1").arg(i + 1) : base;
-        // Two columns of one name (a join's "Id" and "Id") become "Id" and "Id_1".
-        for (int n = 1; used.contains(name.toLower()); ++n)
-            name = base + QStringLiteral("_%1").arg(n);
-        used.insert(name.toLower());
+    QStringList names;
+    for (int i = 0; i < FColumnCount; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(statement, i));
+    for (const QString &name : UniqueColumnNames(names))
         FNames.push_back(name);
+    for (int i = 0; i < FColumnCount; ++i) {
         const char *const declared = sqlite3_column_decltype(statement, i);
         FDeclared.push_back(declared ? FieldDefOfDeclared(declared) : std::nullopt);
     }

@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 #include <QtEndian>
 #include <cctype>
 #include <cmath>
@@ -63,6 +65,28 @@ QString Utf8(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// The server's reserved key words (those that cannot stand as a column's name unquoted).
+bool IsReservedWord(const QString &name)
+{
+    static const QSet<QString> words = [] {
+        const QStringList list =
+            QString::fromLatin1(
+                "all analyse analyze and any array as asc asymmetric authorization binary both "
+                "case cast check collate collation column concurrently constraint create cross "
+                "current_catalog current_date current_role current_schema current_time "
+                "current_timestamp current_user default deferrable desc distinct do else end "
+                "except false fetch for foreign freeze from full grant group having ilike in "
+                "initially inner intersect into is isnull join lateral leading left like limit "
+                "localtime localtimestamp natural not notnull null offset on only or order "
+                "outer overlaps placing primary references returning right select session_user "
+                "similar some symmetric system_user table tablesample then to trailing true "
+                "union unique user using variadic verbose when where window with")
+                .split(u' ');
+        return QSet<QString>(list.begin(), list.end());
+    }();
+    return words.contains(name);
+}
+
 // libpq's full text of a failed result: "ERROR:  ..." then DETAIL, HINT and CONTEXT lines.
 [[noreturn]] void RaiseResult(PGconn *conn, const PGresult *result, int rowIndex = -1)
 {
@@ -76,7 +100,10 @@ QString Utf8(const char *text)
     // failure, and callers recognise it by its class 08.
     if (state.isEmpty() && PQstatus(conn) == CONNECTION_BAD)
         state = QStringLiteral("08006");
-    throw EDBEngineError(message, 0, state, rowIndex);
+    EDBEngineError error(message, 0, state, rowIndex);
+    if (result)
+        error.SetConstraintName(Utf8(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)));
+    throw error;
 }
 
 struct TResult
@@ -315,7 +342,24 @@ public:
         // Notices (a skipped DROP ... IF EXISTS) are no errors; nothing reads them.
         PQsetNoticeProcessor(
             conn, [](void *, const char *) {}, nullptr);
+        RequireStandardStrings(conn);
         FConn = conn;
+    }
+
+    // Literals are written with "'" doubled and nothing else: a backslash must be an ordinary
+    // character in them whatever the server's or the role's setting, or a stored "\'" ends
+    // the literal early and the rest of a value runs as SQL.
+    static void RequireStandardStrings(PGconn *conn)
+    {
+        const TResult result(PQexec(conn, "SET standard_conforming_strings = on"));
+        const char *const setting = PQparameterStatus(conn, "standard_conforming_strings");
+        if (result.Ok() && setting && std::strcmp(setting, "on") == 0)
+            return;
+        QString message = result.Ok() ? QString() : Utf8(PQresultErrorMessage(result.Handle));
+        if (message.trimmed().isEmpty())
+            message = QStringLiteral("The session refuses standard_conforming_strings = on");
+        PQfinish(conn);
+        throw EDBEngineError(message.trimmed(), 0, QStringLiteral("08001"));
     }
 
     void Disconnect() override
@@ -386,7 +430,8 @@ public:
             if (!(c.isLower() || c.isDigit() || c == u'_') || c.unicode() > 127)
                 return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
         }
-        return name.isEmpty() || name[0].isDigit() ? u'"' + name + u'"' : name;
+        return name.isEmpty() || name[0].isDigit() || IsReservedWord(name) ? u'"' + name + u'"'
+                                                                           : name;
     }
 
     PGconn *Conn() const
@@ -608,6 +653,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
     int failedRow = -1;
     QString failure;
     QString failureState;
+    QString failureConstraint;
     TBoundRow row;
     for (int start = 0; start < count && failedRow < 0; start += Batch) {
         const int end = std::min(count, start + Batch);
@@ -648,6 +694,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
                     failedRow = start + r;
                     failure = Utf8(PQresultErrorMessage(handle)).trimmed();
                     failureState = Utf8(PQresultErrorField(handle, PG_DIAG_SQLSTATE));
+                    failureConstraint = Utf8(PQresultErrorField(handle, PG_DIAG_CONSTRAINT_NAME));
                 }
             }
         }
@@ -668,7 +715,9 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
                                          : QStringLiteral("ROLLBACK"));
         if (inTransaction)
             FDriver.ExecDirect(QStringLiteral("RELEASE SAVEPOINT kx_array"));
-        throw EDBEngineError(failure, 0, failureState, failedRow);
+        EDBEngineError error(failure, 0, failureState, failedRow);
+        error.SetConstraintName(failureConstraint);
+        throw error;
     }
     FDriver.ExecDirect(inTransaction ? QStringLiteral("RELEASE SAVEPOINT kx_array")
                                      : QStringLiteral("COMMIT"));
@@ -685,17 +734,31 @@ TSQLProcInfo TPgDriver::DescribeProc(const QString &name)
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString schema = dot < 0 ? QString() : name.left(dot).trimmed();
     const QString proc = name.mid(dot + 1).trimmed();
+    // The schema a call would reach: the named one, else the first of the search path that
+    // has the name. Overloads there cannot be told apart by a name alone: calling the one with
+    // the fewest arguments would run a procedure the caller never meant.
     const auto found = QueryText(
-        "SELECT p.oid, n.nspname, p.proname, p.prokind, p.proretset, p.prorettype "
+        "SELECT p.oid, n.nspname, p.proname, p.prokind, p.proretset, p.prorettype, "
+        "n.nspname || '.' || p.proname || '(' || pg_get_function_identity_arguments(p.oid) || ')' "
         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
         "WHERE upper(p.proname) = upper($2) AND ($1 = '' OR upper(n.nspname) = upper($1)) "
         "AND ($1 <> '' OR n.nspname = ANY(current_schemas(true))) "
-        "ORDER BY n.nspname = current_schema() DESC, p.pronargs LIMIT 1",
+        "ORDER BY n.nspname = current_schema() DESC, "
+        "array_position(current_schemas(true), n.nspname), n.nspname, p.pronargs, p.oid",
         {schema, proc});
     if (found.empty())
         SQLError(TSQLErrorCode::UnknownProc,
                  QStringLiteral("Procedure \"%1\" not found").arg(name));
     const QStringList &row = found[0];
+    QStringList candidates;
+    for (const QStringList &other : found) {
+        if (other[1] == row[1])
+            candidates << other[6];
+    }
+    if (candidates.size() > 1)
+        SQLError(TSQLErrorCode::AmbiguousProc,
+                 QStringLiteral("Procedure \"%1\" has several forms: %2")
+                     .arg(name, candidates.join(QStringLiteral(", "))));
     TSQLProcInfo info;
     info.Schema = row[1];
     info.Name = row[2];
@@ -1061,8 +1124,15 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
         if (std::isdigit(static_cast<unsigned char>(text[i]))) {
             long long number = 0;
             starts.push_back(i);
-            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
-                number = number * 10 + (text[i++] - '0');
+            const size_t start = i;
+            for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+                if (i - start < 10)
+                    number = number * 10 + (text[i] - '0');
+            }
+            // No part of a date or time the server writes is longer (a year has at most six
+            // digits, a fraction six); a longer run is no date-time and would overflow.
+            if (i - start > 9)
+                return false;
             numbers.push_back(number);
         } else if (std::isalpha(static_cast<unsigned char>(text[i]))) {
             const size_t start = i;

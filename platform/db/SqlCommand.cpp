@@ -170,11 +170,18 @@ qint64 TSQLCommandDataSet::RunCommand(int arrayCount, bool fetch)
 void TSQLCommandDataSet::SetFieldDefsFrom(const std::vector<TSQLColumn> &columns)
 {
     // The server's columns come first; the memory table adds the internal-calculated fields'
-    // definitions after them when it makes the rows.
+    // definitions after them when it makes the rows. A second column of a name (a join's two
+    // "id") is read under a name of its own and never written: no server column has that name.
     FColumns = columns;
     FieldDefs().Clear();
-    for (const TSQLColumn &column : columns) {
-        TFieldDef &def = FieldDefs().Add(column.Name, column.DataType, column.Size);
+    QStringList names;
+    for (const TSQLColumn &column : columns)
+        names << column.Name;
+    const QStringList unique = UniqueColumnNames(names);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TSQLColumn &column = columns[i];
+        TFieldDef &def =
+            FieldDefs().Add(unique[static_cast<qsizetype>(i)], column.DataType, column.Size);
         def.Precision = column.Precision;
     }
 }
@@ -250,8 +257,15 @@ void TSQLCommandDataSet::InternalRefresh()
 
 QStringList TSQLCommandDataSet::KeyFields()
 {
-    if (!FUpdateOptions.KeyFields.isEmpty())
-        return SplitFieldNames(FUpdateOptions.KeyFields);
+    if (!FUpdateOptions.KeyFields.isEmpty()) {
+        const QStringList keys = SplitFieldNames(FUpdateOptions.KeyFields);
+        for (const QString &key : keys) {
+            if (FieldDefs().IndexOf(key) < 0)
+                SQLError(TSQLErrorCode::UnknownField,
+                         QStringLiteral("%1: key field '%2' not found").arg(DisplayName(), key));
+        }
+        return keys;
+    }
     TSQLConnection &connection = CheckConnection();
     const TSQLBusyLock lock(connection);
     TSQLDriver &driver = connection.Driver();

@@ -41,7 +41,19 @@ void TSQLConnection::SetDriverName(const QString &driverId)
 
 bool TSQLConnection::Connected() const
 {
+    const TSQLBusyLock lock(*this);
     return FDriver && FDriver->Connected();
+}
+
+bool TSQLConnection::InTransaction() const
+{
+    return TransactionDepth() > 0;
+}
+
+int TSQLConnection::TransactionDepth() const
+{
+    const TSQLBusyLock lock(*this);
+    return FTxDepth;
 }
 
 void TSQLConnection::SetConnected(bool value)
@@ -134,7 +146,7 @@ void TSQLConnection::RaiseLostInstead()
     }
 }
 
-void TSQLConnection::Acquire()
+void TSQLConnection::Acquire() const
 {
     const std::lock_guard lock(FBusyLock);
     const std::thread::id self = std::this_thread::get_id();
@@ -145,7 +157,7 @@ void TSQLConnection::Acquire()
     ++FBusyDepth;
 }
 
-void TSQLConnection::Release()
+void TSQLConnection::Release() const
 {
     const std::lock_guard lock(FBusyLock);
     if (FBusyDepth > 0 && --FBusyDepth == 0)

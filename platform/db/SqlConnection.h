@@ -89,8 +89,9 @@ public:
     void StartTransaction();
     void Commit();
     void Rollback();
-    bool InTransaction() const { return FTxDepth > 0; }
-    int TransactionDepth() const { return FTxDepth; }
+    // Read under the busy guard, so that another thread's command never changes them halfway.
+    bool InTransaction() const;
+    int TransactionDepth() const;
     // The number of the current session, new at every connect (0: never connected).
     quint64 SessionId() const { return FSessionId; }
     // A transaction was lost with its session and the caller has not ended all its levels yet.
@@ -101,8 +102,8 @@ public:
     TSQLDriver &Driver();
     // Takes the connection for the calling thread (again, when it holds it already); raises
     // the busy error when another thread holds it.
-    void Acquire();
-    void Release();
+    void Acquire() const;
+    void Release() const;
     // Runs one statement under the transaction options: `run` is the statement.
     template<typename TRun>
     auto RunStatement(TRun &&run);
@@ -154,16 +155,16 @@ private:
     // with no work in the transaction.
     void EndApplied(int depth, bool committed);
 
-    std::mutex FBusyLock;
-    std::thread::id FBusyOwner;
-    int FBusyDepth = 0;
+    mutable std::mutex FBusyLock;
+    mutable std::thread::id FBusyOwner;
+    mutable int FBusyDepth = 0;
 };
 
 // Holds a connection's busy guard for the calling thread for its lifetime.
 class TSQLBusyLock
 {
 public:
-    explicit TSQLBusyLock(TSQLConnection &connection)
+    explicit TSQLBusyLock(const TSQLConnection &connection)
         : FConnection(connection)
     {
         FConnection.Acquire();
@@ -173,7 +174,7 @@ public:
     TSQLBusyLock &operator=(const TSQLBusyLock &) = delete;
 
 private:
-    TSQLConnection &FConnection;
+    const TSQLConnection &FConnection;
 };
 
 template<typename TRun>

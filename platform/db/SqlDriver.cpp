@@ -2,7 +2,23 @@
 
 #include "platform/db/SqlErrors.h"
 
+#include <QSet>
 #include <mutex>
+
+QStringList UniqueColumnNames(const QStringList &names)
+{
+    QStringList unique;
+    QSet<QString> used;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &base = names[i];
+        QString name = base.isEmpty() ? QStringLiteral("Column%1").arg(i + 1) : base;
+        for (int n = 1; used.contains(name.toLower()); ++n)
+            name = base + QStringLiteral("_%1").arg(n);
+        used.insert(name.toLower());
+        unique << name;
+    }
+    return unique;
+}
 
 std::unique_ptr<TSQLDriver> NewPgDriver();
 std::unique_ptr<TSQLDriver> NewOraDriver();

@@ -27,6 +27,10 @@ struct TSQLColumn
 // Receives a result: its columns once, then the rows value by value, each value as the type
 // its column has (dates as TDateTime day counts; decimals as text; blobs and texts as bytes,
 // texts in UTF-8). A column not given a value in a row stays null.
+// The names of a result's columns made unique ignoring case, as a join's "Id" and "Id" become
+// "Id" and "Id_1"; an empty name becomes "Column" and its position from 1.
+QStringList UniqueColumnNames(const QStringList &names);
+
 class TSQLRowSink
 {
 public:

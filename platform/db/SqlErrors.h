@@ -24,11 +24,15 @@ public:
     QString SQLState() const { return FSQLState; }
     // The row of an array execution that failed; -1 for a single execution.
     int RowIndex() const { return FRowIndex; }
+    // The constraint that refused the row, as the server names it; empty when it named none.
+    QString ConstraintName() const { return FConstraintName; }
+    void SetConstraintName(const QString &name) { FConstraintName = name; }
 
 private:
     int FNativeCode;
     QString FSQLState;
     int FRowIndex;
+    QString FConstraintName;
 };
 
 // What went wrong in the layer itself.
@@ -50,6 +54,8 @@ enum class TSQLErrorCode {
     NoResultSet,      // Open of a command that answers no rows
     ConnectionLost,   // the session ended under an open transaction or unit of work
     RolledBack,       // a commit the server answered with a rollback
+    UnknownField,     // a field name (KeyFields, say) that the dataset does not have
+    AmbiguousProc,    // a procedure name that several overloads answer to
 };
 
 class ESQLError : public EDatabaseError

@@ -87,6 +87,12 @@ TEST(KvxDBCtrl32GlobalTextTest, ExpandSQLPlaceholdersWithoutTemporaryView)
          "select * from T"},
         {"select * from <admin>.T where K=<pk_code>", true, "7",
          "select * from VUREVERO.T where K=7", "select * from VUREVERO.T where K=<pk_code>"},
+        // A filter is inserted as it stands, even when the user searched for a marker's text.
+        {"select * from <owner>.T<where_filter> order by <pk_code>", true,
+         "N LIKE '%A<PK_CODE>B<and_filter>%'",
+         "select * from T WHERE N LIKE '%A<PK_CODE>B<and_filter>%' order by N LIKE "
+         "'%A<PK_CODE>B<and_filter>%'",
+         "select * from T order by <pk_code>"},
         {"select <owner> from <where_filter <unknown>", true, "X",
          "select <owner> from <where_filter <unknown>",
          "select <owner> from <where_filter <unknown>"},

@@ -352,7 +352,9 @@ TEST_F(KvxDBTableFakeTest, FailingDeletesStopTheApplyAndRollBack)
         Table->ApplyCachedChanges();
         ADD_FAILURE() << "a failed delete reported as applied";
     } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("NetUpdateRecord error"));
+        EXPECT_EQ(
+            e.Message(),
+            QStringLiteral("NetUpdateRecord error: ORA-02292: integrity constraint violated"));
     }
     EXPECT_EQ(Calls({TFakeSqlCall::ExecuteArray, TFakeSqlCall::Begin, TFakeSqlCall::Rollback,
                      TFakeSqlCall::Commit}),
@@ -380,27 +382,90 @@ TEST_F(KvxDBTableFakeTest, OracleKeepsTheChangeLogUnlessOldCommitUpdate)
     }
 }
 
-TEST_F(KvxDBTablePgTest, ARowThePlatformsApplyCannotWriteIsDroppedAndTheApplyFails)
+// Five edited lines, the third refused: by a CHECK, or by the session ending under it. On both
+// apply roads nothing reaches the work table, every typed value stays in the change log, and
+// the error says what the server refused; once the value is mended the retry writes all five.
+TEST_F(KvxDBTablePgTest, ARefusedRowKeepsEveryEditAndTheErrorSaysWhy)
 {
-    AddDocument(11, QStringLiteral("F11"));
-    TTestDocTable *const head = DocTable(QStringLiteral("TMP_FACT"), 11); // no key fields
-    head->Open();
-    Connection->ExecuteDirect(QStringLiteral("ALTER TABLE tmp_fact ADD CHECK (nrdoc <> 'REFUZ')"));
-    head->Edit();
-    head->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("REFUZ"));
-    head->Post();
-    EXPECT_TRUE(head->Changed());
-    try {
-        head->ApplyCachedChanges();
-        ADD_FAILURE() << "a refused row reported as applied";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("NetUpdateRecord error"));
+    const struct
+    {
+        const char *Road, *KeyFields;
+        bool SessionEnds;
+    } cases[] = {
+        {"platform apply", "", false},
+        {"batched apply", "CODFACTLIN", false},
+        {"platform apply", "", true},
+        {"batched apply", "CODFACTLIN", true},
+    };
+    qint64 code = 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Road) + (c.SessionEnds ? ", session ends" : ", CHECK"));
+        TKvxSQLConnection *const session = Session();
+        AddDocument(++code, QStringLiteral("F%1").arg(code), 5);
+        TTestDocTable *const lines = DocTable(QStringLiteral("TMP_FACTLIN"), code, session);
+        lines->UpdateOptions().KeyFields = QString::fromLatin1(c.KeyFields);
+        lines->Open();
+        session->ExecDirect(
+            c.SessionEnds
+                ? QStringLiteral(
+                      "CREATE FUNCTION pg_temp.kx_end_session() RETURNS trigger LANGUAGE plpgsql "
+                      "AS $$ BEGIN IF NEW.pret = 13 THEN PERFORM pg_terminate_backend("
+                      "pg_backend_pid()); END IF; RETURN NEW; END $$; CREATE TRIGGER kx_end "
+                      "BEFORE UPDATE ON tmp_factlin FOR EACH ROW EXECUTE FUNCTION "
+                      "pg_temp.kx_end_session()")
+                : QStringLiteral(
+                      "ALTER TABLE tmp_factlin ADD CONSTRAINT ck_pret CHECK (pret <> 13)"));
+        auto prices = [&] {
+            QList<int> values;
+            for (lines->First(); !lines->Eof(); lines->Next())
+                values << lines->FieldByName(QStringLiteral("PRET"))->AsInteger();
+            return values;
+        };
+        for (int row = 1; row <= 5; ++row) {
+            lines->SetRecNo(row);
+            lines->Edit();
+            lines->FieldByName(QStringLiteral("PRET"))->SetAsFloat(10 + row);
+            lines->Post();
+        }
+
+        QString error;
+        try {
+            lines->ApplyCachedChanges();
+        } catch (const Exception &e) {
+            error = e.Message();
+        }
+        EXPECT_TRUE(error.startsWith(QStringLiteral("NetUpdateRecord error: ")))
+            << error.toStdString();
+        if (c.SessionEnds) {
+            EXPECT_TRUE(error.contains(QStringLiteral("legatura cu serverul s-a pierdut")))
+                << error.toStdString();
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("incalca o regula CHECK; SQLSTATE 23514; "
+                                                      "constrangerea ck_pret")))
+                << error.toStdString();
+        }
+        EXPECT_EQ(lines->ChangeCount(), 5) << "every edit stays for the retry";
+        EXPECT_EQ(prices(), QList<int>({11, 12, 13, 14, 15})) << "the typed values stay";
+        if (c.SessionEnds)
+            continue; // the session's work table went with it
+        EXPECT_FALSE(session->InTransaction());
+        EXPECT_EQ(SessionValue(QStringLiteral("SELECT count(*) FROM tmp_factlin WHERE pret > 10"),
+                               session)
+                      .toInt(),
+                  0);
+
+        lines->SetRecNo(3);
+        lines->Edit();
+        lines->FieldByName(QStringLiteral("PRET"))->SetAsFloat(3);
+        lines->Post();
+        lines->ApplyCachedChanges();
+        EXPECT_EQ(lines->ChangeCount(), 0);
+        EXPECT_EQ(SessionValue(QStringLiteral("SELECT string_agg(pret::int::text, ',' ORDER BY "
+                                              "nrcrt) FROM tmp_factlin"),
+                               session)
+                      .toString(),
+                  QStringLiteral("11,12,3,14,15"));
     }
-    EXPECT_EQ(head->ChangeCount(), 0) << "the reconcile event cancels the row's change";
-    EXPECT_EQ(head->FieldByName(QStringLiteral("NRDOC"))->AsString(), QStringLiteral("F11"));
-    EXPECT_FALSE(Connection->InTransaction());
-    EXPECT_EQ(SessionValue(QStringLiteral("SELECT nrdoc FROM tmp_fact")).toString(),
-              QStringLiteral("F11"));
 }
 
 TEST_F(KvxDBTablePgTest, ClonesShareTheRowsAndKeepTheirStateAcrossARealloc)

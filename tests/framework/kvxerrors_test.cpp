@@ -154,6 +154,39 @@ TEST_F(KvxErrorsTest, MessagesByDialectAndSave)
     }
 }
 
+// A server that writes its messages in another language still has its foreign-key refusal
+// known, by the SQLSTATE and the constraint's name it reports; the words alone decide nothing.
+TEST_F(KvxErrorsTest, PostgreSQLRefusalsKnownByTheirSQLStateInAnyLanguage)
+{
+    KvxDBRoutines::g_IsPostgreSQL = true;
+    const struct
+    {
+        const char *Name;
+        QString Message, State, Constraint, Shown;
+    } cases[] = {
+        {"foreign key, Romanian catalogue",
+         QStringLiteral("EROARE:  update sau delete pe tabela \"parteneri\" incalca constrangerea "
+                        "de cheie straina \"fk_doc_part\" pe tabela \"fact\""),
+         QStringLiteral("23503"), QStringLiteral("fk_doc_part"),
+         References + QStringLiteral("\r(FK_DOC_PART)")},
+        {"foreign key without an fk_ name", QStringLiteral("EROARE:  x"), QStringLiteral("23503"),
+         QStringLiteral("a_b_fkey"), References},
+        {"another refusal that reads like one",
+         QStringLiteral("ERROR:  update or delete refused by \"fk_x\" on table \"t\""),
+         QStringLiteral("23514"), QStringLiteral("fk_x"),
+         QStringLiteral("ERROR:  update or delete refused by \"fk_x\" on table \"t\"")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TKvxScriptedBoxes::TShown shown = Harness.Report([&] {
+            EDBEngineError error(c.Message, 0, c.State);
+            error.SetConstraintName(c.Constraint);
+            throw error;
+        });
+        EXPECT_EQ(shown.Text, KvxMessageText::PrepareMessageText(c.Shown));
+    }
+}
+
 TEST_F(KvxErrorsTest, PlainExceptionsAndTheSilentAbort)
 {
     const TKvxScriptedBoxes::TShown plain =

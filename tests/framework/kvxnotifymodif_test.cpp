@@ -6,8 +6,11 @@
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/MLCtrl32.h"
+#include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
+
+#include <libpq-fe.h>
 
 using namespace KvxDBCtrl32Global;
 
@@ -99,6 +102,54 @@ TEST_F(KvxNotifyModifPgTest, WritesOnlyTheSavedTablesRowsWithEveryValueAsWritten
     EXPECT_EQ(Tables(*journal), QStringList({"CUSTOMERS"}));
     EXPECT_EQ(
         Scalar(*Admin, QStringLiteral("select max(persmodif) from firma1.pass_modif")).toInt(), 7);
+}
+
+// A database that keeps backslash escapes in literals (an old server's default, or a role's
+// setting): each session of the layer still reads a doubled quote as the only escape, so a
+// stored value holding a backslash before a quote cannot end a literal and run the rest as SQL.
+TEST_F(KvxNotifyModifPgTest, HostileStoredValueStaysALiteralOnADatabaseWithBackslashEscapes)
+{
+    Scalar(*Admin, QStringLiteral("SELECT 1")); // Admin's session predates the setting
+    TSQLQuery alter(nullptr);
+    alter.SetConnection(Admin.get());
+    alter.SQL()->SetText(
+        QStringLiteral("ALTER DATABASE \"%1\" SET standard_conforming_strings = off")
+            .arg(PgFixture::DatabaseName()));
+    alter.ExecSQL();
+    PGconn *const raw = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    ASSERT_EQ(PQstatus(raw), CONNECTION_OK) << PQerrorMessage(raw);
+    EXPECT_STREQ(PQparameterStatus(raw, "standard_conforming_strings"), "off")
+        << "the database setting reaches a plain session";
+    PQfinish(raw);
+
+    const char *const hostile = "\\',',');CREATE TABLE kx_injected(i int);--";
+    auto journal = Journal({{"7", "ORDERS", "NAME", hostile, hostile, hostile}});
+    NotifyModifTable = journal.get();
+    NotifyModif(QStringLiteral("TMP_ORDERS"), 9);
+    EXPECT_EQ(Written(),
+              QStringList(
+                  {QStringLiteral("9|ORDERS|NAME|%1|%1|[ana]%1").arg(QString::fromUtf8(hostile))}));
+    EXPECT_EQ(
+        Scalar(*Connection, QStringLiteral("SELECT current_setting('standard_conforming_strings')"))
+            .toString(),
+        QStringLiteral("on"));
+
+    // A field's value put into a script as a literal comes back as it was.
+    TMemTable record(nullptr);
+    record.FieldDefs().Add(QStringLiteral("NUME"), ftWideString, 100);
+    record.CreateDataSet();
+    record.AppendRecord({QString::fromUtf8(hostile)});
+    EXPECT_EQ(Scalar(*Connection,
+                     QStringLiteral("SELECT ") + KvxDBDataSource::FieldSQLLiteral(
+                                                     *record.FieldByName(QStringLiteral("NUME"))))
+                  .toString(),
+              QString::fromUtf8(hostile));
+
+    EXPECT_EQ(Scalar(*Admin,
+                     QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'kx_injected'"))
+                  .toInt(),
+              0)
+        << "no statement of the value ran";
 }
 
 TEST_F(KvxNotifyModifPgTest, FailingBlockKeepsItsRowsShowsItsErrorAndTracesIt)

@@ -136,6 +136,10 @@ TEST_F(PgTest, AProcedureOnAWorkerHoldsTheConnectionWhileTheMainThreadPumps)
     EXPECT_EQ(LayerErrorOf([&] { Connection->ExecDirect("SELECT 1"); }), TSQLErrorCode::Busy);
     auto other = NewQuery("SELECT 1");
     EXPECT_EQ(LayerErrorOf([&] { other->Open(); }), TSQLErrorCode::Busy);
+    // So is reading the connection's state, which the worker may be changing.
+    EXPECT_EQ(LayerErrorOf([&] { (void)Connection->Connected(); }), TSQLErrorCode::Busy);
+    EXPECT_EQ(LayerErrorOf([&] { (void)Connection->InTransaction(); }), TSQLErrorCode::Busy);
+    EXPECT_EQ(LayerErrorOf([&] { (void)Connection->TransactionDepth(); }), TSQLErrorCode::Busy);
     release = true;
     while (!worker.Finished() && !deadline.hasExpired())
         QCoreApplication::processEvents();
