@@ -37,6 +37,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/DatePicker.h"
@@ -51,7 +52,6 @@
 #include "platform/toolkit/TimerClock.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <cmath>
 
 using namespace KvxSearchFormShared;
@@ -806,23 +806,26 @@ qint64 TKvxSForm::RunMultiHandler(TButton *button, bool existing)
     Grid->SetSearchText(QString());
     button->SetEnabled(false);
     SetSQLWaitCursor();
-    const auto restore = qScopeGuard([button] {
-        RestoreDefaultCursor();
-        button->SetEnabled(true);
-    });
-    TKvxDBTable *const table = PrepareMultiTable(View());
-    // Codes are 64-bit all the way to the handler.
-    qint64 code = 0;
-    if (existing && table) {
-        if (!table->Active())
-            table->Open();
-        code = table->FieldCount() > 0 ? table->Fields()[0]->AsLargeInt() : 0;
-        table->Close();
-        if (code == 0)
-            return 0;
-    }
-    On_EDIT_MULTI(this, code, DocTypeOfView());
-    return code;
+    return RunRestoring(
+        [&]() -> qint64 {
+            TKvxDBTable *const table = PrepareMultiTable(View());
+            // Codes are 64-bit all the way to the handler.
+            qint64 code = 0;
+            if (existing && table) {
+                if (!table->Active())
+                    table->Open();
+                code = table->FieldCount() > 0 ? table->Fields()[0]->AsLargeInt() : 0;
+                table->Close();
+                if (code == 0)
+                    return 0;
+            }
+            On_EDIT_MULTI(this, code, DocTypeOfView());
+            return code;
+        },
+        [button] {
+            RestoreDefaultCursor();
+            button->SetEnabled(true);
+        });
 }
 
 void TKvxSForm::EditMulti(int)
