@@ -176,14 +176,13 @@ void TKvxDBEditForm::Loaded()
                         [this](QObject *sender) { BWizzardClick(sender); });
     if (DynamicWidth() && BorderStyle() == bsSizeable && FormStyle() != fsStayOnTop &&
         Tag() != 990 && Tag() != 991 && Tag() >= 0) {
-        auto *comp = new TFrmSmartComp(this);
+        // Built as every form is, so that its panel and buttons exist.
+        auto *comp = TForm::Create<TFrmSmartComp>(this);
         comp->SetName(QStringLiteral("SComp"));
         SComp = comp;
-        if (comp->CompPanel) {
-            comp->CompPanel->SetParent(this);
-            comp->CompPanel->SetTop(5);
-            comp->CompPanel->SetHidden(true);
-        }
+        comp->CompPanel->SetParent(this);
+        comp->CompPanel->SetTop(5);
+        comp->CompPanel->SetHidden(true);
     }
     SkipChangeColors = false;
 }

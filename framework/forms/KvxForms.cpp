@@ -10,7 +10,10 @@
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/ToolTipFrm.h"
+#include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/grid/SmarComp.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/dbcontrols/DBGrids.h"
@@ -446,7 +449,8 @@ void TKvxForm::DoOpac()
 
 void TKvxForm::AddOperand(double x)
 {
-    KvxHooks::CalculatorAddOperand(this, x);
+    if (auto *bar = qobject_cast<TFrmSmartComp *>(FindComponent(QStringLiteral("SComp"))))
+        bar->SCAdd(x);
 }
 
 TWinControl *TKvxForm::FirstControl(bool)
