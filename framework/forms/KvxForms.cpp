@@ -226,6 +226,26 @@ void TKvxForm::ReleaseTranslationReader()
     CurrentReaderT = nullptr;
 }
 
+namespace {
+const QString NavigatorClass = QStringLiteral("TKvxDBDefNavigatorToolbar");
+
+bool Listed(const TKvxButtonList &list, const TButton *button)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetButton(i) == button)
+            return true;
+    return false;
+}
+
+// Lists a button once, with its current enabled state: a second entry would remember the
+// state the first one's disabling left.
+void ListOnce(TKvxButtonList &list, TButton *button, bool enabled)
+{
+    if (button && !Listed(list, button))
+        list.Add(button, enabled);
+}
+} // namespace
+
 void TKvxForm::GetButtons()
 {
     if (!Botoane || !PrimaData)
@@ -251,9 +271,15 @@ void TKvxForm::GetButtons()
         if (auto *panel = qobject_cast<TPanel *>(control)) {
             panel->SetParentBackground(false);
             panel->OnMouseUp = TranslationHandler();
-            // A button toolbar is a panel too; its buttons still join the form's list.
-            if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar")))
-                KvxHooks::ExportToolbarButtons(control, *Botoane);
+            // A button toolbar is a panel too; its buttons still join the form's list, except
+            // a navigator's, whose enabled states follow its dataset and not the form.
+            if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar")) &&
+                !control->InheritsFrom(NavigatorClass)) {
+                TKvxButtonList exported;
+                KvxHooks::ExportToolbarButtons(control, exported);
+                for (int b = 0; b < exported.Count(); ++b)
+                    ListOnce(*Botoane, exported.GetButton(b), exported.GetEnabled(b));
+            }
         } else if (control->InheritsFrom(QStringLiteral("TKvxTabCtrl32"))) {
             Taburi->AddObject(name, control);
         } else if (control->InheritsFrom(QStringLiteral("TKvxTreeView"))) {
@@ -264,8 +290,8 @@ void TKvxForm::GetButtons()
                 control->setProperty("EditForm", QVariant::fromValue<QObject *>(this));
         } else if (auto *button = qobject_cast<TButton *>(control)) {
             TWinControl *parent = button->Parent();
-            if (!parent || !parent->InheritsFrom(QStringLiteral("TKvxDBDefNavigatorToolbar")))
-                Botoane->Add(button, button->Enabled());
+            if (!parent || !parent->InheritsFrom(NavigatorClass))
+                ListOnce(*Botoane, button, button->Enabled());
             if (!IsColorForm && (button->InheritsFrom(QStringLiteral("TKvxButton")) ||
                                  button->InheritsFrom(QStringLiteral("TKvxNiceButton"))))
                 button->setProperty("IsColorButton", false);
