@@ -106,8 +106,23 @@ void TranslateGridColumns(IKvxReader *reader, TCustomDBGrid *grid, const QString
         TColumn *column = columns->Items(i);
         const QString field = column->FieldName();
         TColumnTitle *title = column->Title();
-        title->SetCaption(
-            ReadText(reader, name + QStringLiteral(".Title.") + field, 1, title->Caption()));
+        auto *kvxTitle = qobject_cast<TKvxDBColumnTitle *>(title);
+        TKvxDBColumnTitleCtrlProps *control = kvxTitle ? kvxTitle->ButtonProps() : nullptr;
+        if (control && control->Active()) {
+            // The title's control speaks for the title; an empty translation keeps the text.
+            const QString key = name + QStringLiteral(".Button.") + field;
+            const QString caption = ReadText(reader, key, 1, control->Caption());
+            if (!caption.isEmpty()) {
+                control->SetCaption(caption);
+                title->SetCaption(caption);
+            }
+            const QString hint = ReadText(reader, key, 2, control->Hint());
+            if (!hint.isEmpty())
+                control->SetHint(hint);
+        } else {
+            title->SetCaption(
+                ReadText(reader, name + QStringLiteral(".Title.") + field, 1, title->Caption()));
+        }
         TStrings *pickList = column->PickList();
         const QString items = pickList->Text();
         if (items.isEmpty() || items.contains(ShowRecordMark))
@@ -334,12 +349,18 @@ void TKvxForm::SolveTraducere(TComponent *compon)
         return;
     }
     auto has = [compon](const char *cls) { return compon->InheritsFrom(QLatin1String(cls)); };
-    if (has("TKvxDBActiveCombo")) {
-        // Its stored item list and the refresh from data come with the class.
-        const QString items = compon->property("OrigItemsText").toString();
-        if (!items.contains(ShowRecordMark))
-            compon->setProperty("OrigItemsText",
-                                ReadText(reader, name + QStringLiteral(".PickList"), 3, items));
+    if (auto *active = qobject_cast<TKvxDBActiveCombo *>(compon)) {
+        // The full lines are translated. The stored lines go before the list takes the new
+        // text, which stores them again while the combo translates values, and the shown text
+        // is read again from the field.
+        const QString items = active->OrigItems()->Count() > 0 ? active->OrigItems()->Text()
+                                                               : active->Items()->Text();
+        if (!items.contains(ShowRecordMark)) {
+            const QString text = ReadText(reader, name + QStringLiteral(".PickList"), 3, items);
+            active->OrigItems()->Clear();
+            active->Items()->SetText(text);
+            active->DoDataChange(active);
+        }
     } else if (auto *combo = qobject_cast<TCustomComboBox *>(compon)) {
         TStrings *items = combo->Items();
         if (!items->Text().contains(ShowRecordMark)) {
