@@ -968,12 +968,13 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
     ShowFilterLine(Parts());
     EnableButtons();
     Grid->Repaint();
-    if (Grid->Columns()->Count() > 0 && !sqlFiltering) {
-        TKvxDBColumn *const first = Grid->Column(0);
-        if (Grid->SortedColumn() != first && first->Sortable) {
-            const int way = Grid->SortedColumn() ? Grid->SortedColumn()->SortedWay() : 1;
-            first->SetSortedWay(way);
-        }
+    // The rows just read or filtered take the order again: the first column becomes the
+    // sorted one, its direction left as it is.
+    if (Grid->Columns()->Count() > 0) {
+        const bool skip = Grid->SkipSortedWay;
+        Grid->SkipSortedWay = true;
+        RunRestoring([this] { Grid->SetSortedColumn(Grid->Column(0)); },
+                     [this, skip] { Grid->SkipSortedWay = skip; });
     }
 }
 

@@ -207,6 +207,33 @@ TEST_F(KvxSearchFormPgTest, AnEmptyFilterWithoutFiltruVidShowsNoRowsAndTheNotice
     }
 }
 
+// After an SQL filtering the first column is the sorted one, keeping its direction; another
+// column's marker goes, since the rows were read again in the view's order.
+TEST_F(KvxSearchFormPgTest, AnSqlFilteringMakesTheFirstColumnTheSortedOne)
+{
+    MakeView(true);
+    Info->FiltruVid = true;
+    ShowAnd([&](TKvxSForm &form) {
+        TKvxDBColumn *const first = form.Grid->Column(0);
+        TKvxDBColumn *const second = form.Grid->Column(1);
+        first->Sortable = true;
+        second->Sortable = true;
+        form.Grid->SetSortedColumn(first);
+        form.Grid->SetSortedColumn(first);
+        ASSERT_EQ(first->SortedWay(), 2);
+        form.GFilter->OnDblClick(form.GFilter);
+        EXPECT_EQ(RowCount(), 150);
+        EXPECT_EQ(form.Grid->SortedColumn(), first);
+        EXPECT_EQ(first->SortedWay(), 2);
+
+        form.Grid->SetSortedColumn(second);
+        ASSERT_EQ(second->SortedWay(), 1);
+        form.GFilter->OnDblClick(form.GFilter);
+        EXPECT_EQ(form.Grid->SortedColumn(), first);
+        EXPECT_EQ(second->SortedWay(), 0);
+    });
+}
+
 // ForteazaToate on a view with no rows at the first showing applies the filter at once.
 TEST_F(KvxSearchFormPgTest, ForteazaToateReadsAllRowsAtTheFirstShowing)
 {
