@@ -528,12 +528,16 @@ void TKvxForm::DoShow()
     if (FTransparentMode)
         DoTransparent();
     BringToFront();
-    if (AutoTestMode && !KX_SkipWiz && ScriptRecorderOn && !RecorderMemo.isNull()) {
-        // Scripts wait for the form by the caption it had before the test marker.
+    if (AutoTestMode && !KX_SkipWiz && !RecorderMemo.isNull()) {
+        // The form's caption before the test marker: scripts wait for the form by it, and
+        // without a script it notes which form showed.
         const QString caption = Caption().section(QStringLiteral("**ReadyToGo"), 0, 0);
-        RecorderAddLine(QStringLiteral("  WaitFor(") + RecorderAliasPath(this) +
-                        QStringLiteral(",'") + RecorderQuoted(Name()) + QStringLiteral("', '") +
-                        RecorderQuoted(caption) + QStringLiteral("');"));
+        if (ScriptRecorderOn)
+            RecorderAddLine(QStringLiteral("  WaitFor(") + RecorderAliasPath(this) +
+                            QStringLiteral(",'") + RecorderQuoted(Name()) + QStringLiteral("', '") +
+                            RecorderQuoted(caption) + QStringLiteral("');"));
+        else
+            RecorderAddLine(caption);
     }
 }
 
@@ -615,7 +619,10 @@ void TKvxForm::PaintFrameMark()
     if (!canvas || BorderStyle() != bsSizeable || ClientInset().isNull())
         return;
     const QMargins inset = ClientInset();
-    const QRect client = ClientRect().translated(inset.left(), inset.top());
+    const int border = BorderWidth();
+    const QRect client = ClientRect()
+                             .translated(inset.left(), inset.top())
+                             .adjusted(-border, -border, border, border);
     const int right = client.x() + client.width(); // first column right of the client
     const int bottom = client.y() + client.height();
     canvas->Brush()->SetColor(clBlack);

@@ -189,7 +189,7 @@ TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
          false,
          {QStringLiteral("  WaitFor(Aliases.KXQ,'FrmButoane', 'Nu''i gata');")}},
         {"no recorder memo", false, true, false, {}},
-        {"recorder off", true, false, false, {}},
+        {"recorder off: the caption alone", true, false, false, {QStringLiteral("Nu'i gata")}},
         {"skipped by the form", true, true, true, {}},
     };
     for (const Case &c : cases) {
