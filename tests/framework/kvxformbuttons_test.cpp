@@ -102,6 +102,16 @@ TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)
     EXPECT_TRUE(colour->Plain->IsColorButton);
 }
 
+TEST_F(FormButtons, AButtonMadeWithItsKindTakesTheCaptionButNoModalResult)
+{
+    auto form = MakeForm();
+    EXPECT_EQ(form->Nice->Caption(), QStringLiteral("O&K"));
+    EXPECT_EQ(form->Nice->ModalResult(), mrNone);
+    EXPECT_EQ(form->Plain->ModalResult(), mrNone);
+    form->Nice->SetKind(mkCancel);
+    EXPECT_EQ(form->Nice->ModalResult(), mrCancel) << "a kind set later brings its result";
+}
+
 TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnState)
 {
     auto form = MakeForm();
