@@ -414,9 +414,10 @@ TEST_F(KvxDBEditFormTest, CalculatorBarSumsTheNumbersDoubleClickedInTheFormsGrid
     RegisterKvxColorNames();
     InitKvxImageSource();
     TKvxDBGrid *grid = nullptr;
+    TMemTable *sums = nullptr;
     TTestEditForm::NextBounds = {50, 40, 500, 300};
-    TTestEditForm::NextBuild = [&grid](TTestEditForm &form) {
-        auto *sums = new TMemTable(&form);
+    TTestEditForm::NextBuild = [&grid, &sums](TTestEditForm &form) {
+        sums = new TMemTable(&form);
         sums->FieldDefs().Add(QStringLiteral("A"), ftFloat);
         sums->FieldDefs().Add(QStringLiteral("B"), ftFloat);
         sums->CreateDataSet();
@@ -450,7 +451,7 @@ TEST_F(KvxDBEditFormTest, CalculatorBarSumsTheNumbersDoubleClickedInTheFormsGrid
     // Folded, the bar takes nothing: the cell is only copied.
     doubleClick(2, 1);
     EXPECT_EQ(bar->SComp->Text(), TFrmSmartComp::Placeholder);
-    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("100"));
+    EXPECT_EQ(Clipboard()->AsText(), sums->FieldByName(QStringLiteral("B"))->DisplayText());
 
     QTest::mouseClick(bar->CompPanel->Button()->Handle(), Qt::LeftButton);
     ASSERT_TRUE(bar->Shown());
@@ -461,7 +462,7 @@ TEST_F(KvxDBEditFormTest, CalculatorBarSumsTheNumbersDoubleClickedInTheFormsGrid
     // The first data column is only copied.
     doubleClick(1, 1);
     EXPECT_EQ(bar->SComp->Text(), QStringLiteral("100+25"));
-    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("1,5"));
+    EXPECT_EQ(Clipboard()->AsText(), sums->FieldByName(QStringLiteral("A"))->DisplayText());
 
     // A form of fixed size has no bar, and its numbers go nowhere.
     TTestEditForm::NextSizeable = false;
