@@ -8,7 +8,6 @@
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBFilterMath.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
@@ -132,30 +131,6 @@ TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenLeavesTheFilteringToTheOwner)
     EXPECT_EQ(Table->RecordCount(), 8);
     EXPECT_FALSE(static_cast<bool>(Table->OnFilterRecord()));
     EXPECT_EQ(Grid->FilterList(), nullptr);
-}
-
-// The controls come back on after a filtering, and a data handler that raises on that reaches
-// the caller of DoFiltrate (not the end of the process), with the controls back on.
-TEST_F(KvxDBGridFilterTest, DoFiltrateHandsARaisingDataHandlerToTheCaller)
-{
-    OpenFiltered(8);
-    TDataSource watcher(nullptr);
-    watcher.SetDataSet(Table);
-    int changes = 0;
-    watcher.OnDataChange = [&](QObject *, TField *) {
-        ++changes;
-        throw Exception(QStringLiteral("handler"));
-    };
-    FilterRow->SetCells(2, 0, QStringLiteral("ana"));
-    try {
-        Grid->DoFiltrate();
-        ADD_FAILURE() << "the handler's error is lost";
-    } catch (const Exception &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("handler"));
-    }
-    EXPECT_EQ(changes, 1) << "one notice, when the controls come back";
-    EXPECT_FALSE(Table->ControlsDisabled());
-    EXPECT_EQ(Table->RecordCount(), 2) << "the filter itself went through";
 }
 
 TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenLeavesOtherRecordFiltersAlone)

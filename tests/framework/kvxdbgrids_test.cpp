@@ -83,6 +83,7 @@ TEST_F(KvxDBGridTest, SortedColumnStepsItsDirectionAndAlwaysTells)
     // A handler that raises reaches the caller; when the sort failed first, the sort's error
     // is the one the caller gets.
     Grid->OnSortedOrderChanged = [](QObject *) { throw Exception(QStringLiteral("handler")); };
+    id->SetSortedWay(0); // the next step sorts up
     try {
         Grid->SetSortedColumn(id);
         ADD_FAILURE() << "the sort's error is lost";
@@ -96,7 +97,7 @@ TEST_F(KvxDBGridTest, SortedColumnStepsItsDirectionAndAlwaysTells)
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("handler"));
     }
-    EXPECT_EQ(id->SortedWay(), 0) << "the direction stepped before the handler ran";
+    EXPECT_EQ(id->SortedWay(), 2) << "the direction stepped before the handler ran";
 }
 
 TEST_F(KvxDBGridTest, ClicksOnASortableTitleSortUpDownAndOff)

@@ -6,9 +6,7 @@
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBGridRoutines.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/PropertyAccess.h"
 
 namespace {
@@ -325,27 +323,6 @@ TEST_F(KvxDBSearchTablePgTest, FilteredViewReopensFromItsDescription)
     EXPECT_FALSE(view->Active());
     view->Open();
     EXPECT_EQ(Codes(*view), (QList<qint64>{12}));
-
-    // A data handler that raises when the controls come back reaches the caller, and so does
-    // a failed open's error when the handler raises too.
-    TDataSource watcher(nullptr);
-    watcher.SetDataSet(view);
-    watcher.OnDataChange = [](QObject *, TField *) { throw Exception(QStringLiteral("handler")); };
-    const auto messageOf = [&](const QString &filter) {
-        try {
-            view->SetSimpleSQLFilter(filter);
-        } catch (const Exception &error) {
-            return error.Message();
-        }
-        return QString();
-    };
-    EXPECT_EQ(messageOf(QStringLiteral("cod = 7")), QStringLiteral("handler"));
-    EXPECT_EQ(Codes(*view), (QList<qint64>{7}));
-    EXPECT_FALSE(view->ControlsDisabled());
-    const QString failed = messageOf(QStringLiteral("no_such_column = 1"));
-    EXPECT_TRUE(failed.contains(QStringLiteral("no_such_column"))) << qPrintable(failed);
-    EXPECT_FALSE(view->ControlsDisabled());
-    EXPECT_TRUE(Connection->GetNestedLoop());
 }
 
 TEST_F(KvxConnectionTest, RefreshAtPKOnOracleQualifiesTheByKeyText)

@@ -145,7 +145,8 @@ TEST(PropertyAccess, EnumerationNumbersFromTextAreDeclaredValuesOnly)
         const QString before = GetPropAsString(&control, path);
         const QString error =
             ErrorOf([&] { SetPropAsString(&control, path, QString::fromLatin1(c.Text)); });
-        EXPECT_EQ(error.isEmpty(), c.Taken) << c.Path << " " << c.Text << ": " << qPrintable(error);
+        EXPECT_EQ(error == u"no error", c.Taken)
+            << c.Path << " " << c.Text << ": " << qPrintable(error);
         if (c.Taken) {
             EXPECT_EQ(GetPropValue(&control, path).toString().isEmpty(), false);
             EXPECT_NE(GetPropAsString(&control, path), before) << c.Text;
