@@ -100,7 +100,9 @@ void TKvxNiceButton::CommonSetUp()
     FButtonFace = std::make_unique<TPicture>();
     UseCache = true;
     FCornerSizeCache = 8;
-    TButton::SetModalResult(KindDefaults(FKind).ModalResult);
+    // A made button closes nothing until its kind is set or a result is given it; the kind's
+    // caption it takes at once.
+    TButton::SetModalResult(mrNone);
     SetText(KindDefaults(FKind).Caption);
     Font()->SetStyle(TFontStyles(fsBold));
     FDisableColor = -1;

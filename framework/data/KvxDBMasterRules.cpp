@@ -11,6 +11,7 @@
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "platform/db/ControlsDisabled.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DateTimeText.h"
@@ -42,23 +43,6 @@ QString TableKey(const TKvxDBTable *table)
 {
     return QString::number(reinterpret_cast<quintptr>(table));
 }
-
-// Controls of a dataset off for a walk over its rows, back on also when the walk fails.
-class TControlsOffGuard
-{
-public:
-    explicit TControlsOffGuard(TDataSet *dataSet)
-        : FDataSet(dataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TControlsOffGuard() { FDataSet->EnableControls(); }
-    TControlsOffGuard(const TControlsOffGuard &) = delete;
-    TControlsOffGuard &operator=(const TControlsOffGuard &) = delete;
-
-private:
-    TDataSet *FDataSet;
-};
 
 void ShowErrorBox(const QString &text, const QString &caption = QString())
 {
@@ -372,12 +356,13 @@ void TKvxDBMasterTable::RunDesignOnServer(const QString &s, TMemTable &result)
         return;
     }
     TKvxDBDetailTable *const lines = MainDetail;
-    const TControlsOffGuard quiet(lines);
-    for (lines->First(); !lines->Eof(); lines->Next()) {
-        TKvxDBTable *const extension = lines->TblExtensie();
-        if (TipDocTbl < 1000 && extension && extension->Active() && extension->FieldCount() > 0 &&
-            lines->FieldCount() > 0)
-            extension->Locate(extension->Fields()[0]->FieldName(), lines->Fields()[0]->Value());
-        runOnce();
-    }
+    WithControlsDisabled(lines, [&] {
+        for (lines->First(); !lines->Eof(); lines->Next()) {
+            TKvxDBTable *const extension = lines->TblExtensie();
+            if (TipDocTbl < 1000 && extension && extension->Active() &&
+                extension->FieldCount() > 0 && lines->FieldCount() > 0)
+                extension->Locate(extension->Fields()[0]->FieldName(), lines->Fields()[0]->Value());
+            runOnce();
+        }
+    });
 }

@@ -7,10 +7,9 @@
 #include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBGridRoutines.h"
+#include "platform/db/ControlsDisabled.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
-
-#include <QScopeGuard>
 
 namespace {
 
@@ -63,19 +62,22 @@ void AddMissingFields(const std::vector<TRequiredField> &fields, TStringList &ca
 template<typename TVisit>
 void ForEachRow(TDataSet &table, TVisit &&visit)
 {
-    table.DisableControls();
     const TBookmark start = table.GetBookmark();
-    const auto restore = qScopeGuard([&table, &start] {
-        try {
-            if (table.BookmarkValid(start))
-                table.GotoBookmark(start);
-        } catch (...) {
-            // The walk's own outcome matters more than the row the grid comes back to.
-        }
-        table.EnableControls();
+    WithControlsDisabled(&table, [&] {
+        RunRestoring(
+            [&] {
+                for (table.First(); !table.Eof(); table.Next())
+                    visit();
+            },
+            [&] {
+                try {
+                    if (table.BookmarkValid(start))
+                        table.GotoBookmark(start);
+                } catch (...) {
+                    // The walk's own outcome matters more than the row the grid comes back to.
+                }
+            });
     });
-    for (table.First(); !table.Eof(); table.Next())
-        visit();
 }
 
 // The required fields of one table left empty, shown in the version form; true when any is.

@@ -10,9 +10,9 @@
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/SmarComp.h"
 #include "framework/shell/KvxWindows.h"
@@ -116,8 +116,8 @@ TKvxDBEditForm::~TKvxDBEditForm()
     delete BRecord.data();
     delete BWizzard.data();
     delete RecPanel.data();
-    if (SearchForm && KvxDBEditFormHooks::SearchFormEditFormGone)
-        KvxDBEditFormHooks::SearchFormEditFormGone(SearchForm, this);
+    if (auto *search = qobject_cast<TKvxDBSearchBaseForm *>(SearchForm.data()))
+        search->EditFormGone(this);
     delete MainSource.data();
     delete FEventProxy.data();
     FAccelObj.reset();
@@ -176,14 +176,13 @@ void TKvxDBEditForm::Loaded()
                         [this](QObject *sender) { BWizzardClick(sender); });
     if (DynamicWidth() && BorderStyle() == bsSizeable && FormStyle() != fsStayOnTop &&
         Tag() != 990 && Tag() != 991 && Tag() >= 0) {
-        auto *comp = new TFrmSmartComp(this);
+        // Built as every form is, so that its panel and buttons exist.
+        auto *comp = TForm::Create<TFrmSmartComp>(this);
         comp->SetName(QStringLiteral("SComp"));
         SComp = comp;
-        if (comp->CompPanel) {
-            comp->CompPanel->SetParent(this);
-            comp->CompPanel->SetTop(5);
-            comp->CompPanel->SetHidden(true);
-        }
+        comp->CompPanel->SetParent(this);
+        comp->CompPanel->SetTop(5);
+        comp->CompPanel->SetHidden(true);
     }
     SkipChangeColors = false;
 }
@@ -197,35 +196,38 @@ void TKvxDBEditForm::TellSearchFormClosed()
         PostMessage(set->SearchForm.data(), KM_EDITFORMCLOSED, ObjectToId(this), 0);
 }
 
+namespace {
+
+// The first default navigator among the form's components.
+TKvxDBDefNavigatorToolbar *FirstDefNavigator(const TKvxDBEditForm *form)
+{
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto *navigator = qobject_cast<TKvxDBDefNavigatorToolbar *>(form->Components(i)))
+            return navigator;
+    return nullptr;
+}
+
+} // namespace
+
 TKvxDBNetState TKvxDBEditForm::NetState() const
 {
-    if (!SearchForm)
-        return dsNetInactive;
-    if (!KvxDBEditFormHooks::SearchFormNetState)
-        return dsNetInactive;
-    return static_cast<TKvxDBNetState>(KvxDBEditFormHooks::SearchFormNetState(SearchForm));
+    const auto *search = qobject_cast<const TKvxDBSearchBaseForm *>(SearchForm.data());
+    return search ? search->NetState() : dsNetInactive;
 }
 
 bool TKvxDBEditForm::HasBtnAdd()
 {
-    try {
-        return KvxDBEditFormHooks::NavigatorAddEnabled
-                   ? KvxDBEditFormHooks::NavigatorAddEnabled(this)
-                   : true;
-    } catch (...) {
-        return true;
-    }
+    const TKvxDBDefNavigatorToolbar *navigator = FirstDefNavigator(this);
+    return !navigator || (navigator->BtnAdd() && navigator->BtnAdd()->Enabled());
 }
 
 void TKvxDBEditForm::EnableBtnIesire()
 {
     if (!g_AppClosing)
         return;
-    try {
-        if (KvxDBEditFormHooks::EnableNavigatorExit)
-            KvxDBEditFormHooks::EnableNavigatorExit(this);
-    } catch (...) {
-    }
+    if (TKvxDBDefNavigatorToolbar *navigator = FirstDefNavigator(this))
+        if (navigator->BtnIesire())
+            navigator->BtnIesire()->SetEnabled(true);
 }
 
 void TKvxDBEditForm::HideWizButtons()
@@ -580,8 +582,8 @@ void TKvxDBEditForm::WMActivate(const TMessage &message)
         return;
     if (Modal() && FOriginalCurrentView && SearchForm &&
         SearchForm->InheritsFrom(QStringLiteral("TKvxDBSearchBaseForm"))) {
-        if (KvxDBEditFormHooks::SearchFormReloadModule)
-            KvxDBEditFormHooks::SearchFormReloadModule(SearchForm);
+        if (auto *search = qobject_cast<TKvxDBSearchBaseForm *>(SearchForm.data()))
+            search->ReloadModule();
         return;
     }
     // Only a plain activation selects the document; a click on the form does not.

@@ -10,8 +10,7 @@
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/rtl/Files.h"
-
-#include <QScopeGuard>
+#include "platform/rtl/Updating.h"
 
 namespace {
 
@@ -42,26 +41,31 @@ QStringList TKvxDBEditForm::getDesignFileList() const
 QStringList TKvxDBEditForm::ChooseConfig()
 {
     OpenChooseForm(QStringLiteral("Configurari macheta"));
-    const auto close = qScopeGuard([] { CloseChooseForm(); });
-    // The labels follow getDesignFileList's order; every grid's file is a "Grila".
-    static const QString labels[] = {QStringLiteral("Info General"), QStringLiteral("Design firma"),
-                                     QStringLiteral("Design general"), QStringLiteral("Grila")};
-    const QStringList files = getDesignFileList();
-    for (int i = 0; i < files.size(); ++i) {
-        const QString &file = files[i];
-        if (!file.isEmpty() && FileExists(ConfigFolder + file))
-            AddChooseLine(
-                labels[std::min(i, 3)] + QStringLiteral(" ( ") + file + QStringLiteral(" )"), true);
-    }
-    QStringList chosen;
-    if (!ShowChooseForm(nullptr, false))
-        return chosen;
-    for (const QString &line : ChosenLines()) {
-        const QString file = FileOfLine(line);
-        if (!file.isEmpty())
-            chosen << file;
-    }
-    return chosen;
+    return RunRestoring(
+        [&] {
+            // The labels follow getDesignFileList's order; every grid's file is a "Grila".
+            static const QString labels[] = {
+                QStringLiteral("Info General"), QStringLiteral("Design firma"),
+                QStringLiteral("Design general"), QStringLiteral("Grila")};
+            const QStringList files = getDesignFileList();
+            for (int i = 0; i < files.size(); ++i) {
+                const QString &file = files[i];
+                if (!file.isEmpty() && FileExists(ConfigFolder + file))
+                    AddChooseLine(labels[std::min(i, 3)] + QStringLiteral(" ( ") + file +
+                                      QStringLiteral(" )"),
+                                  true);
+            }
+            QStringList chosen;
+            if (!ShowChooseForm(nullptr, false))
+                return chosen;
+            for (const QString &line : ChosenLines()) {
+                const QString file = FileOfLine(line);
+                if (!file.isEmpty())
+                    chosen << file;
+            }
+            return chosen;
+        },
+        [] { CloseChooseForm(); });
 }
 
 void TKvxDBEditForm::ExportConfig(const QStringList &aList)

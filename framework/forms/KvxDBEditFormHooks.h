@@ -1,9 +1,8 @@
 #pragma once
 // What the data-bound edit form reaches in parts built later: the macro player's step panel,
-// the SQL tools' grid of a form action, the record navigator and the bound lookups. Each entry
-// answers neutrally until its part installs it: no panel, no grid, the Add button enabled, no
-// lookup (the import writes the field itself), a search form that is inactive, reloads nothing
-// and keeps no link.
+// the SQL tools' grid of a form action and the bound lookups of the line import. Each entry
+// answers neutrally until its part installs it: no panel, no grid, no lookup (the import writes
+// the field itself).
 
 #include <QString>
 #include <functional>
@@ -12,7 +11,6 @@
 class TDataSet;
 class TKvxDBEditForm;
 class TKvxTitleForm;
-class TForm;
 
 // Shows on a grid form, modally, the rows that form action actionId gives for the master
 // table; nothing is shown without the SQL tools.
@@ -45,21 +43,10 @@ namespace KvxDBEditFormHooks {
 
 // Makes the macro player's step panel, owned by the form; nullptr while there is none.
 inline std::function<TKvxTitleForm *(TKvxDBEditForm *form)> MakeAccelPanel;
-// The enabled state of the first record navigator's Add button; true without navigators.
-inline std::function<bool(TKvxDBEditForm *form)> NavigatorAddEnabled;
-// Enables the first record navigator's Exit button; nothing without navigators.
-inline std::function<void(TKvxDBEditForm *form)> EnableNavigatorExit;
 // The form's lookup bound to its main data source and to the field (upper-cased name);
 // nullptr when there is none.
 inline std::function<std::unique_ptr<IKvxImportLookup>(TKvxDBEditForm *form,
                                                        const QString &fieldName)>
     FindImportLookup;
-
-// The search form that opened an edit form: its record state (dsNetInactive without the
-// search forms), the reload of its module when a modal edit form is activated, and the
-// clearing of its edit-form link when the edit form goes.
-inline std::function<int(TForm *searchForm)> SearchFormNetState;
-inline std::function<void(TForm *searchForm)> SearchFormReloadModule;
-inline std::function<void(TForm *searchForm, TKvxDBEditForm *form)> SearchFormEditFormGone;
 
 } // namespace KvxDBEditFormHooks

@@ -10,7 +10,10 @@
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/ToolTipFrm.h"
+#include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/grid/SmarComp.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/dbcontrols/DBGrids.h"
@@ -103,8 +106,23 @@ void TranslateGridColumns(IKvxReader *reader, TCustomDBGrid *grid, const QString
         TColumn *column = columns->Items(i);
         const QString field = column->FieldName();
         TColumnTitle *title = column->Title();
-        title->SetCaption(
-            ReadText(reader, name + QStringLiteral(".Title.") + field, 1, title->Caption()));
+        auto *kvxTitle = qobject_cast<TKvxDBColumnTitle *>(title);
+        TKvxDBColumnTitleCtrlProps *control = kvxTitle ? kvxTitle->ButtonProps() : nullptr;
+        if (control && control->Active()) {
+            // The title's control speaks for the title; an empty translation keeps the text.
+            const QString key = name + QStringLiteral(".Button.") + field;
+            const QString caption = ReadText(reader, key, 1, control->Caption());
+            if (!caption.isEmpty()) {
+                control->SetCaption(caption);
+                title->SetCaption(caption);
+            }
+            const QString hint = ReadText(reader, key, 2, control->Hint());
+            if (!hint.isEmpty())
+                control->SetHint(hint);
+        } else {
+            title->SetCaption(
+                ReadText(reader, name + QStringLiteral(".Title.") + field, 1, title->Caption()));
+        }
         TStrings *pickList = column->PickList();
         const QString items = pickList->Text();
         if (items.isEmpty() || items.contains(ShowRecordMark))
@@ -223,6 +241,26 @@ void TKvxForm::ReleaseTranslationReader()
     CurrentReaderT = nullptr;
 }
 
+namespace {
+const QString NavigatorClass = QStringLiteral("TKvxDBDefNavigatorToolbar");
+
+bool Listed(const TKvxButtonList &list, const TButton *button)
+{
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetButton(i) == button)
+            return true;
+    return false;
+}
+
+// Lists a button once, with its current enabled state: a second entry would remember the
+// state the first one's disabling left.
+void ListOnce(TKvxButtonList &list, TButton *button, bool enabled)
+{
+    if (button && !Listed(list, button))
+        list.Add(button, enabled);
+}
+} // namespace
+
 void TKvxForm::GetButtons()
 {
     if (!Botoane || !PrimaData)
@@ -248,9 +286,15 @@ void TKvxForm::GetButtons()
         if (auto *panel = qobject_cast<TPanel *>(control)) {
             panel->SetParentBackground(false);
             panel->OnMouseUp = TranslationHandler();
-            // A button toolbar is a panel too; its buttons still join the form's list.
-            if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar")))
-                KvxHooks::ExportToolbarButtons(control, *Botoane);
+            // A button toolbar is a panel too; its buttons still join the form's list, except
+            // a navigator's, whose enabled states follow its dataset and not the form.
+            if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar")) &&
+                !control->InheritsFrom(NavigatorClass)) {
+                TKvxButtonList exported;
+                KvxHooks::ExportToolbarButtons(control, exported);
+                for (int b = 0; b < exported.Count(); ++b)
+                    ListOnce(*Botoane, exported.GetButton(b), exported.GetEnabled(b));
+            }
         } else if (control->InheritsFrom(QStringLiteral("TKvxTabCtrl32"))) {
             Taburi->AddObject(name, control);
         } else if (control->InheritsFrom(QStringLiteral("TKvxTreeView"))) {
@@ -261,8 +305,8 @@ void TKvxForm::GetButtons()
                 control->setProperty("EditForm", QVariant::fromValue<QObject *>(this));
         } else if (auto *button = qobject_cast<TButton *>(control)) {
             TWinControl *parent = button->Parent();
-            if (!parent || !parent->InheritsFrom(QStringLiteral("TKvxDBDefNavigatorToolbar")))
-                Botoane->Add(button, button->Enabled());
+            if (!parent || !parent->InheritsFrom(NavigatorClass))
+                ListOnce(*Botoane, button, button->Enabled());
             if (!IsColorForm && (button->InheritsFrom(QStringLiteral("TKvxButton")) ||
                                  button->InheritsFrom(QStringLiteral("TKvxNiceButton"))))
                 button->setProperty("IsColorButton", false);
@@ -305,12 +349,18 @@ void TKvxForm::SolveTraducere(TComponent *compon)
         return;
     }
     auto has = [compon](const char *cls) { return compon->InheritsFrom(QLatin1String(cls)); };
-    if (has("TKvxDBActiveCombo")) {
-        // Its stored item list and the refresh from data come with the class.
-        const QString items = compon->property("OrigItemsText").toString();
-        if (!items.contains(ShowRecordMark))
-            compon->setProperty("OrigItemsText",
-                                ReadText(reader, name + QStringLiteral(".PickList"), 3, items));
+    if (auto *active = qobject_cast<TKvxDBActiveCombo *>(compon)) {
+        // The full lines are translated. The stored lines go before the list takes the new
+        // text, which stores them again while the combo translates values, and the shown text
+        // is read again from the field.
+        const QString items = active->OrigItems()->Count() > 0 ? active->OrigItems()->Text()
+                                                               : active->Items()->Text();
+        if (!items.contains(ShowRecordMark)) {
+            const QString text = ReadText(reader, name + QStringLiteral(".PickList"), 3, items);
+            active->OrigItems()->Clear();
+            active->Items()->SetText(text);
+            active->DoDataChange(active);
+        }
     } else if (auto *combo = qobject_cast<TCustomComboBox *>(compon)) {
         TStrings *items = combo->Items();
         if (!items->Text().contains(ShowRecordMark)) {
@@ -446,7 +496,8 @@ void TKvxForm::DoOpac()
 
 void TKvxForm::AddOperand(double x)
 {
-    KvxHooks::CalculatorAddOperand(this, x);
+    if (auto *bar = qobject_cast<TFrmSmartComp *>(FindComponent(QStringLiteral("SComp"))))
+        bar->SCAdd(x);
 }
 
 TWinControl *TKvxForm::FirstControl(bool)
@@ -477,12 +528,16 @@ void TKvxForm::DoShow()
     if (FTransparentMode)
         DoTransparent();
     BringToFront();
-    if (AutoTestMode && !KX_SkipWiz && ScriptRecorderOn && !RecorderMemo.isNull()) {
-        // Scripts wait for the form by the caption it had before the test marker.
+    if (AutoTestMode && !KX_SkipWiz && !RecorderMemo.isNull()) {
+        // The form's caption before the test marker: scripts wait for the form by it, and
+        // without a script it notes which form showed.
         const QString caption = Caption().section(QStringLiteral("**ReadyToGo"), 0, 0);
-        RecorderAddLine(QStringLiteral("  WaitFor(") + RecorderAliasPath(this) +
-                        QStringLiteral(",'") + RecorderQuoted(Name()) + QStringLiteral("', '") +
-                        RecorderQuoted(caption) + QStringLiteral("');"));
+        if (ScriptRecorderOn)
+            RecorderAddLine(QStringLiteral("  WaitFor(") + RecorderAliasPath(this) +
+                            QStringLiteral(",'") + RecorderQuoted(Name()) + QStringLiteral("', '") +
+                            RecorderQuoted(caption) + QStringLiteral("');"));
+        else
+            RecorderAddLine(caption);
     }
 }
 
@@ -564,7 +619,10 @@ void TKvxForm::PaintFrameMark()
     if (!canvas || BorderStyle() != bsSizeable || ClientInset().isNull())
         return;
     const QMargins inset = ClientInset();
-    const QRect client = ClientRect().translated(inset.left(), inset.top());
+    const int border = BorderWidth();
+    const QRect client = ClientRect()
+                             .translated(inset.left(), inset.top())
+                             .adjusted(-border, -border, border, border);
     const int right = client.x() + client.width(); // first column right of the client
     const int bottom = client.y() + client.height();
     canvas->Brush()->SetColor(clBlack);

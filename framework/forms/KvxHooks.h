@@ -65,9 +65,6 @@ inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
 // A button toolbar hands its buttons to a form's button list.
 inline std::function<void(TControl *toolbar, TKvxButtonList &list)> ExportToolbarButtons =
     [](TControl *, TKvxButtonList &) {};
-// Hands a number to the pop-up calculator bar of a form; nothing while no bar module is started.
-inline std::function<void(TComponent *form, double x)> CalculatorAddOperand = [](TComponent *,
-                                                                                 double) {};
 
 // The version and notification form: a message, its link caption, a link, the kind (0 an
 // error, 2 a warning the user may ignore, 1 and 3 notifications) and the form's tag. Answers 1

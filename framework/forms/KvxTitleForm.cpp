@@ -106,6 +106,7 @@ void TKvxTitleForm::Loaded()
                 label->SetTransparent(true);
                 label->SetCaption(QString());
                 label->Font()->SetName(QStringLiteral("Tahoma"));
+                label->Font()->SetCharset(1);
                 label->Font()->SetColor(clWhite);
                 label->Font()->SetHeight(-11);
                 label->Font()->SetStyle({});
@@ -263,6 +264,14 @@ void TKvxTitleForm::WndProc(TMessage &message)
 {
     switch (message.Msg) {
     case WM_NCHITTEST:
+        // The information label keeps to the right end of the title, however the form was
+        // sized since.
+        if (FLabelInfo) {
+            FLabelInfo->SetAutoSize(true);
+            FLabelInfo->SetTop(1);
+            FLabelInfo->SetLeft(Width() - FLabelInfo->Width() -
+                                static_cast<int>(std::lround(PixelsPerInch() * 30.0 / 96.0)));
+        }
         if (FTitleBar && FTitleBar->Visible() && (!TouchMode || Tag() == 990)) {
             const QPoint p = SmallPointToPoint(message.LParam);
             QRect bar(FTitleBar->ClientToScreen(QPoint(0, 0)), FTitleBar->BoundsRect().size());

@@ -10,6 +10,7 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxListDlg.h"
+#include "platform/db/ControlsDisabled.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -599,8 +600,7 @@ void TFrmFindText::FindText(bool fromStart)
     if (!FGrid || !AttachDataSet())
         return;
     TDataSet *dataSet = FDataSet;
-    {
-        const TDataSetControlsDisabled disabled(dataSet);
+    WithControlsDisabled(dataSet, [&] {
         if (fromStart) {
             FCurrentCol = 0;
             dataSet->First();
@@ -615,7 +615,7 @@ void TFrmFindText::FindText(bool fromStart)
             }
             AdvanceGridPosition(dataSet);
         }
-    }
+    });
     if (!FTextFound) {
         if (dataSet->Eof())
             ShowEnd(true);

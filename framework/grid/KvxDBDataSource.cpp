@@ -5,33 +5,22 @@
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Updating.h"
 
 namespace {
 
 const QString MainIndex = QStringLiteral("TBL_FLD");
 
-// Puts the dictionary's main index back however the work under another one ends.
-class TMainIndexGuard
+// Runs work on the dictionary under another index or range and puts its main index back
+// however the work ends.
+template<class Work>
+decltype(auto) UnderOtherIndex(TMemTable *dictionary, Work &&work)
 {
-public:
-    explicit TMainIndexGuard(TMemTable *dictionary)
-        : FDictionary(dictionary)
-    {}
-    ~TMainIndexGuard()
-    {
-        try {
-            FDictionary->CancelRange();
-            FDictionary->SetIndexName(MainIndex);
-        } catch (...) {
-            // Nothing more can be done for the index here.
-        }
-    }
-    TMainIndexGuard(const TMainIndexGuard &) = delete;
-    TMainIndexGuard &operator=(const TMainIndexGuard &) = delete;
-
-private:
-    TMemTable *FDictionary;
-};
+    return RunRestoring(work, [dictionary] {
+        dictionary->CancelRange();
+        dictionary->SetIndexName(MainIndex);
+    });
+}
 
 } // namespace
 
@@ -148,14 +137,15 @@ void TKvxDBDataSource::SetActiv_SQLonChange(bool how, const QString &aNumeTablaM
     if (!dictionary)
         return;
     const QString table = NumeTablaMaster();
-    TMainIndexGuard guard(dictionary);
-    dictionary->SetRange({table}, {table});
-    for (dictionary->First(); !dictionary->Eof(); dictionary->Next()) {
-        if (!dictionary->Fields()[24]->AsString().isEmpty()) {
-            Activ_SQLonChange = true;
-            break;
+    UnderOtherIndex(dictionary, [&] {
+        dictionary->SetRange({table}, {table});
+        for (dictionary->First(); !dictionary->Eof(); dictionary->Next()) {
+            if (!dictionary->Fields()[24]->AsString().isEmpty()) {
+                Activ_SQLonChange = true;
+                break;
+            }
         }
-    }
+    });
 }
 
 void TKvxDBDataSource::SetActiv_ToBeUPDATED(bool how, int aTipDoc, TDataSet *aDestTbl,
@@ -192,9 +182,10 @@ void TKvxDBDataSource::SetActiv_ToBeUPDATED(bool how, int aTipDoc, TDataSet *aDe
     }
     int tipDoc = aTipDoc;
     if (tipDoc == 0) {
-        TMainIndexGuard guard(dictionary);
-        dictionary->SetIndexName(QStringLiteral("Master"));
-        tipDoc = dictionary->FindKey({master}) ? dictionary->Fields()[3]->AsInteger() : 0;
+        tipDoc = UnderOtherIndex(dictionary, [&] {
+            dictionary->SetIndexName(QStringLiteral("Master"));
+            return dictionary->FindKey({master}) ? dictionary->Fields()[3]->AsInteger() : 0;
+        });
     }
     TipDocDS = KvxDBDataSource::NormalizeDocType(tipDoc);
     if (TipDocDS == 0) {
@@ -202,10 +193,11 @@ void TKvxDBDataSource::SetActiv_ToBeUPDATED(bool how, int aTipDoc, TDataSet *aDe
         return;
     }
     table->TipDocTbl = TipDocDS;
-    TMainIndexGuard guard(dictionary);
-    dictionary->SetIndexName(QStringLiteral("TipMasterFld"));
-    dictionary->SetRange({TipDocDS, master}, {TipDocDS, master});
-    Activ_ToBeUPDATED = !dictionary->IsEmpty();
+    Activ_ToBeUPDATED = UnderOtherIndex(dictionary, [&] {
+        dictionary->SetIndexName(QStringLiteral("TipMasterFld"));
+        dictionary->SetRange({TipDocDS, master}, {TipDocDS, master});
+        return !dictionary->IsEmpty();
+    });
 }
 
 int KvxDBDataSource::NormalizeDocType(int tipDoc)

@@ -42,7 +42,8 @@ QString TakeOperator(QString &text)
 }
 
 // The number in the locale's number format, written back with "." for SQL; none when it does not
-// read.
+// read. What reaches SQL is the number read, never the typed text: the reading skips characters
+// (control characters around it, say) that must not end up in the statement.
 std::optional<QString> ReadNumber(const QString &text, double *value = nullptr)
 {
     double number = 0;
@@ -50,9 +51,9 @@ std::optional<QString> ReadNumber(const QString &text, double *value = nullptr)
         return std::nullopt;
     if (value)
         *value = number;
-    QString written = text.trimmed();
-    written.replace(u',', u'.');
-    return written;
+    TFormatSettings sql = FormatSettings;
+    sql.DecimalSeparator = u'.';
+    return FloatToStr(number, sql);
 }
 
 struct TDateParts

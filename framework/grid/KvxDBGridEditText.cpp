@@ -12,8 +12,7 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
-
-#include <QScopeGuard>
+#include "platform/rtl/Updating.h"
 
 namespace {
 
@@ -133,12 +132,12 @@ bool RunTouchKeyboard(TKvxDBCustomGrid *grid, TDataSet *dataSet, TAlphaKeysReque
     EnsureEditing(dataSet);
     const TColor oldColor = grid->Color();
     grid->SetColor(TouchEditColor);
-    const auto restore = qScopeGuard([&] {
-        grid->SetColor(oldColor);
-        grid->Repaint();
-    });
     request.AlignControl = grid->InplaceEditor();
-    return AlphaKeysExecute(request, text) == mrOk;
+    return RunRestoring([&] { return AlphaKeysExecute(request, text) == mrOk; },
+                        [&] {
+                            grid->SetColor(oldColor);
+                            grid->Repaint();
+                        });
 }
 
 } // namespace

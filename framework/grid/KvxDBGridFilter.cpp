@@ -6,6 +6,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "platform/db/ControlsDisabled.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTimeText.h"
@@ -83,31 +84,17 @@ bool Loading(const TComponent *component)
     return component->ComponentState() & csLoading;
 }
 
-// Puts a dataset's Filtered flag back unless the filtering went through.
-class TFilteredRestore
+// Gives a dataset back the filtered state it had when a filtering step failed; the step's
+// failure is the one the caller hears of, so a failure here gives way to it.
+void RestoreFiltered(TDataSet *dataSet, bool filtered)
 {
-public:
-    TFilteredRestore(TDataSet *dataSet, bool filtered)
-        : FDataSet(dataSet)
-        , FFiltered(filtered)
-    {}
-    ~TFilteredRestore()
-    {
-        if (FDataSet && !FDone) {
-            try {
-                FDataSet->SetFiltered(FFiltered);
-            } catch (const std::exception &) {
-                // The failure that got us here is the one the caller hears of.
-            }
-        }
+    if (!dataSet)
+        return;
+    try {
+        dataSet->SetFiltered(filtered);
+    } catch (const std::exception &) {
     }
-    void Done() { FDone = true; }
-
-private:
-    QPointer<TDataSet> FDataSet;
-    bool FFiltered;
-    bool FDone = false;
-};
+}
 
 QString TraceTime(TDateTime value)
 {
@@ -641,57 +628,59 @@ void TKvxDBCustomGrid::DoFiltrate()
     TDataSet *dataSet = DataSet();
     QString condition;
     if (dataSet && dataSet->Active() && !sqlFiltering) {
-        const TDataSetControlsDisabled disabled(dataSet);
-        const bool wasFiltered = dataSet->Filtered();
-        {
-            TFilteredRestore restore(dataSet, wasFiltered);
-            dataSet->SetFiltered(false);
-            ClearFilterList();
-            // Only the grid's own record filter goes: an owner's, or another grid's on the same
-            // dataset, stays.
-            if (OwnsRecordFilter(dataSet))
-                dataSet->SetOnFilterRecord({});
-            dataSet->SetFiltered(wasFiltered);
-            restore.Done();
-        }
-        if (dataSet->Active() && !dataSet->IsEmpty()) {
-            condition = ComposeFilter(false);
-            if (!condition.isEmpty()) {
-                auto list = std::make_unique<TStringList>();
-                auto cells = std::make_shared<std::vector<TLocalFilterCell>>();
-                ForEachFilterCell(
-                    Columns(), GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
-                        TField *field = column->Field();
-                        if (!field || !FFilterGrid || filterCol >= FFilterGrid->ColCount())
-                            return true;
-                        const QString text = FFilterGrid->Cells(filterCol, 0).toUpper();
-                        if (text.isEmpty())
-                            return true;
-                        list->AddObject(text, column);
-                        cells->push_back(
-                            {field, TLocalFilter(text, column->DataType, PickListOf(column))});
-                        return true;
-                    });
-                FFilterList = std::move(list);
-                dataSet->SetOnFilterRecord(TKvxGridRecordFilter{this, std::move(cells), {}});
-                const TDateTime start = Now();
-                TraceMessage(TraceTime(start) + QStringLiteral(" Start filtrare "), condition);
-                try {
-                    dataSet->SetFiltered(true);
-                    dataSet->First();
-                } catch (...) {
-                    // A filter that could not be switched on is not left behind.
-                    ClearFilterList();
-                    if (OwnsRecordFilter(dataSet))
-                        dataSet->SetOnFilterRecord({});
-                    TFilteredRestore restore(dataSet, wasFiltered);
-                    throw;
-                }
-                TraceMessage(TraceElapsed(start), condition);
-            } else {
-                Invalidate();
+        WithControlsDisabled(dataSet, [&] {
+            const bool wasFiltered = dataSet->Filtered();
+            try {
+                dataSet->SetFiltered(false);
+                ClearFilterList();
+                // Only the grid's own record filter goes: an owner's, or another grid's on the same
+                // dataset, stays.
+                if (OwnsRecordFilter(dataSet))
+                    dataSet->SetOnFilterRecord({});
+                dataSet->SetFiltered(wasFiltered);
+            } catch (...) {
+                RestoreFiltered(dataSet, wasFiltered);
+                throw;
             }
-        }
+            if (dataSet->Active() && !dataSet->IsEmpty()) {
+                condition = ComposeFilter(false);
+                if (!condition.isEmpty()) {
+                    auto list = std::make_unique<TStringList>();
+                    auto cells = std::make_shared<std::vector<TLocalFilterCell>>();
+                    ForEachFilterCell(
+                        Columns(), GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
+                            TField *field = column->Field();
+                            if (!field || !FFilterGrid || filterCol >= FFilterGrid->ColCount())
+                                return true;
+                            const QString text = FFilterGrid->Cells(filterCol, 0).toUpper();
+                            if (text.isEmpty())
+                                return true;
+                            list->AddObject(text, column);
+                            cells->push_back(
+                                {field, TLocalFilter(text, column->DataType, PickListOf(column))});
+                            return true;
+                        });
+                    FFilterList = std::move(list);
+                    dataSet->SetOnFilterRecord(TKvxGridRecordFilter{this, std::move(cells), {}});
+                    const TDateTime start = Now();
+                    TraceMessage(TraceTime(start) + QStringLiteral(" Start filtrare "), condition);
+                    try {
+                        dataSet->SetFiltered(true);
+                        dataSet->First();
+                    } catch (...) {
+                        // A filter that could not be switched on is not left behind.
+                        ClearFilterList();
+                        if (OwnsRecordFilter(dataSet))
+                            dataSet->SetOnFilterRecord({});
+                        RestoreFiltered(dataSet, wasFiltered);
+                        throw;
+                    }
+                    TraceMessage(TraceElapsed(start), condition);
+                } else {
+                    Invalidate();
+                }
+            }
+        });
     }
     if (dataSet && dataSet->Active()) {
         CreateFiltered(condition);

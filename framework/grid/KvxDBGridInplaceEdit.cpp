@@ -284,11 +284,8 @@ void TKvxDBGridInplaceEdit::DblClick()
 {
     TKvxDBCustomGrid *grid = KvxGrid();
     auto *form = grid ? qobject_cast<TKvxForm *>(grid->EditForm) : nullptr;
-    const auto *bar =
-        form ? qobject_cast<TFrmSmartComp *>(form->FindComponent(QStringLiteral("SComp")))
-             : nullptr;
     const TField *field = grid ? grid->SelectedField() : nullptr;
-    if (bar && bar->Shown() && field) {
+    if (ShownSmartComp(form) && field) {
         const QString text = field->Text();
         Clipboard()->SetAsText(text);
         if (!text.isEmpty()) {

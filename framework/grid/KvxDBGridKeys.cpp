@@ -691,9 +691,7 @@ void TKvxDBCustomGrid::DataDblClick(int aCol, int aRow)
 {
     bool handled = false;
     auto *form = qobject_cast<TKvxForm *>(EditForm);
-    auto *bar = form ? qobject_cast<TFrmSmartComp *>(form->FindComponent(QStringLiteral("SComp")))
-                     : nullptr;
-    if (bar && bar->Shown()) {
+    if (ShownSmartComp(form)) {
         try {
             QString text;
             // A grid the owner marks -10000 has no indicator column to count.

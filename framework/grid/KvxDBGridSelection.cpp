@@ -2,6 +2,7 @@
 // them (deleted, saved to "Clona.dat" and appended back from it).
 
 #include "framework/grid/KvxDBGrids.h"
+#include "platform/db/ControlsDisabled.h"
 #include "platform/db/MemTable.h"
 
 #include <QFileInfo>
@@ -100,13 +101,14 @@ void TKvxDBCustomGrid::InvertRows(bool down)
     TDataSet *dataSet = DataSet();
     if (!dataSet || !dataSet->Active() || dataSet->IsEmpty())
         return;
-    const TDataSetControlsDisabled quiet(dataSet);
-    while (true) {
-        InvertRowSelected(DataSource());
-        dataSet->MoveBy(down ? 1 : -1);
-        if (down ? dataSet->Eof() : dataSet->Bof())
-            break;
-    }
+    WithControlsDisabled(dataSet, [&] {
+        while (true) {
+            InvertRowSelected(DataSource());
+            dataSet->MoveBy(down ? 1 : -1);
+            if (down ? dataSet->Eof() : dataSet->Bof())
+                break;
+        }
+    });
 }
 
 void TKvxDBCustomGrid::InvertRowsTo(int beforeRecNo)
@@ -117,8 +119,7 @@ void TKvxDBCustomGrid::InvertRowsTo(int beforeRecNo)
     const int newRecNo = dataSet->RecNo();
     const int step = beforeRecNo < newRecNo ? -1 : 1;
     const TBookmark now = dataSet->GetBookmark();
-    {
-        const TDataSetControlsDisabled quiet(dataSet);
+    WithControlsDisabled(dataSet, [&] {
         while (true) {
             InvertRowSelected(DataSource());
             if (dataSet->RecNo() == beforeRecNo || newRecNo == beforeRecNo)
@@ -130,7 +131,7 @@ void TKvxDBCustomGrid::InvertRowsTo(int beforeRecNo)
         // The clicked row stays the current one.
         if (dataSet->BookmarkValid(now))
             dataSet->GotoBookmark(now);
-    }
+    });
 }
 
 QString TKvxDBCustomGrid::SelectionFileName()
@@ -155,8 +156,7 @@ void TKvxDBCustomGrid::SaveSelectedToDataset()
     }
     copy.CreateDataSet();
     const int count = std::min(copy.FieldCount(), dataSet->FieldCount());
-    {
-        const TDataSetControlsDisabled quiet(dataSet);
+    WithControlsDisabled(dataSet, [&] {
         dataSet->First();
         while (!dataSet->Eof()) {
             if (SelectieValida()) {
@@ -167,7 +167,7 @@ void TKvxDBCustomGrid::SaveSelectedToDataset()
             }
             dataSet->Next();
         }
-    }
+    });
     copy.SaveToFile(SelectionFileName());
 }
 

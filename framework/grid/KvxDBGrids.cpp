@@ -9,6 +9,7 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/ImgList.h"
@@ -512,27 +513,26 @@ void TKvxDBCustomGrid::SetSortedColumn(TKvxDBColumn *column)
 {
     if (!column || !column->Sortable)
         return;
-    struct TNotify
-    {
-        TKvxDBCustomGrid *Grid;
-        ~TNotify()
-        {
-            if (Grid->OnSortedOrderChanged)
-                Grid->OnSortedOrderChanged(Grid);
-        }
-    } notify{this};
-    if (column != FSortedColumn) {
-        if (TKvxDBColumn *old = FSortedColumn.data()) {
-            InvalidateTitle(old);
-            old->SetSortedWay(0);
-        }
-        FSortedColumn = column;
-        InvalidateTitle(column);
-        column->SetSortedWay(SkipSortedWay ? 0 : 1);
-    } else if (!SkipSortedWay) {
-        column->SetSortedWay((column->SortedWay() + 1) % 3);
-        InvalidateTitle(column);
-    }
+    // The owner hears of the order also when the change raises.
+    RunRestoring(
+        [&] {
+            if (column != FSortedColumn) {
+                if (TKvxDBColumn *old = FSortedColumn.data()) {
+                    InvalidateTitle(old);
+                    old->SetSortedWay(0);
+                }
+                FSortedColumn = column;
+                InvalidateTitle(column);
+                column->SetSortedWay(SkipSortedWay ? 0 : 1);
+            } else if (!SkipSortedWay) {
+                column->SetSortedWay((column->SortedWay() + 1) % 3);
+                InvalidateTitle(column);
+            }
+        },
+        [this] {
+            if (OnSortedOrderChanged)
+                OnSortedOrderChanged(this);
+        });
 }
 
 void TKvxDBCustomGrid::SetSearchMode(bool value)

@@ -10,7 +10,6 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/forms/MLCtrl32.h"
@@ -683,19 +682,6 @@ void TKvxDBDefNavigatorToolbar::RunCustomizers()
 
 namespace KvxDBNavigatorToolBar {
 
-namespace {
-
-// The first default navigator among the form's components.
-TKvxDBDefNavigatorToolbar *FirstDefNavigator(TKvxDBEditForm *form)
-{
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto *navigator = dynamic_cast<TKvxDBDefNavigatorToolbar *>(form->Components(i)))
-            return navigator;
-    return nullptr;
-}
-
-} // namespace
-
 void Initialize()
 {
     static std::once_flag once;
@@ -703,21 +689,8 @@ void Initialize()
         RegisterClass<TKvxDBNavigatorToolbar>();
         RegisterClass<TKvxDBDefNavigatorToolbar>();
     });
-    KvxDBEditFormHooks::NavigatorAddEnabled = [](TKvxDBEditForm *form) {
-        const TKvxDBDefNavigatorToolbar *navigator = FirstDefNavigator(form);
-        return !navigator || (navigator->BtnAdd() && navigator->BtnAdd()->Enabled());
-    };
-    KvxDBEditFormHooks::EnableNavigatorExit = [](TKvxDBEditForm *form) {
-        if (TKvxDBDefNavigatorToolbar *navigator = FirstDefNavigator(form))
-            if (navigator->BtnIesire())
-                navigator->BtnIesire()->SetEnabled(true);
-    };
 }
 
-void Finalize()
-{
-    KvxDBEditFormHooks::NavigatorAddEnabled = nullptr;
-    KvxDBEditFormHooks::EnableNavigatorExit = nullptr;
-}
+void Finalize() {}
 
 } // namespace KvxDBNavigatorToolBar

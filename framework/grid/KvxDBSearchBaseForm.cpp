@@ -5,7 +5,6 @@
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
@@ -548,27 +547,10 @@ TModalResult TKvxDBSearchBaseForm::ShowForm(TControl *, int, int)
 
 namespace KvxDBSearchBaseForm {
 
-void Initialize()
-{
-    KvxDBEditFormHooks::SearchFormNetState = [](TForm *searchForm) {
-        const auto *form = qobject_cast<TKvxDBSearchBaseForm *>(searchForm);
-        return static_cast<int>(form ? form->NetState() : dsNetInactive);
-    };
-    KvxDBEditFormHooks::SearchFormReloadModule = [](TForm *searchForm) {
-        if (auto *form = qobject_cast<TKvxDBSearchBaseForm *>(searchForm))
-            form->ReloadModule();
-    };
-    KvxDBEditFormHooks::SearchFormEditFormGone = [](TForm *searchForm, TKvxDBEditForm *editForm) {
-        if (auto *form = qobject_cast<TKvxDBSearchBaseForm *>(searchForm))
-            form->EditFormGone(editForm);
-    };
-}
+void Initialize() {}
 
 void Finalize()
 {
-    KvxDBEditFormHooks::SearchFormNetState = nullptr;
-    KvxDBEditFormHooks::SearchFormReloadModule = nullptr;
-    KvxDBEditFormHooks::SearchFormEditFormGone = nullptr;
     CurrentBrowseForm = nullptr;
     CurrentAction = nullptr;
 }

@@ -109,8 +109,8 @@ inline bool FollowCurrentConnection = false;
 // Runs after a detailed view's record was edited; nothing in the framework installs it.
 inline std::function<void()> AfterDetailEdit;
 
-// Installs the edit form's search-form hooks (KvxDBEditFormHooks); for the framework's start-up
-// list. The base is abstract in use, so it registers no class.
+// For the framework's start-up list; the base is abstract in use, so it registers no class, and
+// its end forgets the current browse form and action.
 void Initialize();
 void Finalize();
 

@@ -10,6 +10,7 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "platform/db/ControlsDisabled.h"
 #include "platform/db/Field.h"
 
 #include <QScopeGuard>
@@ -310,13 +311,13 @@ void TKvxDBFilteredDirectSearchTable::SetSimpleSQLFilter(const QString &value)
 {
     FSQLProps->SetSimpleFilter(value);
     TKvxDBDataViewInfo *const info = ViewInfo();
-    DisableControls();
-    const auto enable = qScopeGuard([this] { EnableControls(); });
-    if (FSQLFilteringEnabled && Active())
-        OpenWithFilter(info);
-    if (info && info->AfterFilterApplied)
-        info->AfterFilterApplied(this);
-    PositionOnSearchInitCode(this);
+    WithControlsDisabled(this, [&] {
+        if (FSQLFilteringEnabled && Active())
+            OpenWithFilter(info);
+        if (info && info->AfterFilterApplied)
+            info->AfterFilterApplied(this);
+        PositionOnSearchInitCode(this);
+    });
 }
 
 void TKvxDBFilteredDirectSearchTable::OpenWithFilter(TKvxDBDataViewInfo *info)
@@ -333,14 +334,15 @@ void TKvxDBFilteredDirectSearchTable::OpenWithFilter(TKvxDBDataViewInfo *info)
     const bool loopsOff = info && connection && info->ModifyNestedLoop;
     if (loopsOff)
         connection->SetNestedLoop(false);
-    {
-        const auto loopsBack = qScopeGuard([&] {
+    RunRestoring(
+        [this] {
+            Open();
+            FetchAll();
+        },
+        [&] {
             if (loopsOff)
                 connection->SetNestedLoop(true);
         });
-        Open();
-        FetchAll();
-    }
     if (g_ProcTimer)
         StopProcAnaliza(g_ProcTimer.get(), timing);
 }
@@ -359,10 +361,10 @@ void TKvxDBFilteredDirectSearchTable::SetSQLFilteringEnabled(bool value)
 
 void TKvxDBFilteredDirectSearchTable::Reopen()
 {
-    DisableControls();
-    const auto enable = qScopeGuard([this] { EnableControls(); });
-    Close();
-    Open();
+    WithControlsDisabled(this, [this] {
+        Close();
+        Open();
+    });
 }
 
 void TKvxDBFilteredDirectSearchTable::RefreshAtPK(TKvxDBPatternSQLProperty *sqlFilteredByPK,
@@ -370,53 +372,57 @@ void TKvxDBFilteredDirectSearchTable::RefreshAtPK(TKvxDBPatternSQLProperty *sqlF
                                                   bool forceAppend)
 {
     DisableControls();
-    const auto cleanUp = qScopeGuard([this, sqlFilteredByPK] {
-        EnableControls();
-        sqlFilteredByPK->SetSimpleFilter(QString());
-        FPKDataset->Close();
-        FPKDataset->SQL()->Clear();
-    });
-    sqlFilteredByPK->SetSimpleFilter(QString::number(code));
-    sqlFilteredByPK->SetFilteringEnabled(true);
-    if (KvxDBRoutines::g_IsPostgreSQL) {
-        QString text = sqlFilteredByPK->Text();
-        text.remove(QStringLiteral("<OWNER>."), Qt::CaseInsensitive);
-        FPKDataset->SQL()->SetText(text);
-        sqlFilteredByPK->SetText(text);
-    } else {
-        sqlFilteredByPK->SetDBOwnerPrefix(SchemaOf(Connection()));
-    }
-    FPKDataset->SQL()->SetText(sqlFilteredByPK->SQLWithOwner());
-    FPKDataset->SetConnection(Connection());
-    FPKDataset->Open();
-    FPKDataset->First();
-    if (!Active())
-        Open();
+    RunRestoring(
+        [&] {
+            sqlFilteredByPK->SetSimpleFilter(QString::number(code));
+            sqlFilteredByPK->SetFilteringEnabled(true);
+            if (KvxDBRoutines::g_IsPostgreSQL) {
+                QString text = sqlFilteredByPK->Text();
+                text.remove(QStringLiteral("<OWNER>."), Qt::CaseInsensitive);
+                FPKDataset->SQL()->SetText(text);
+                sqlFilteredByPK->SetText(text);
+            } else {
+                sqlFilteredByPK->SetDBOwnerPrefix(SchemaOf(Connection()));
+            }
+            FPKDataset->SQL()->SetText(sqlFilteredByPK->SQLWithOwner());
+            FPKDataset->SetConnection(Connection());
+            FPKDataset->Open();
+            FPKDataset->First();
+            if (!Active())
+                Open();
 
-    // Only a row that was read is merged: appending without one would leave an empty record
-    // behind in insert state.
-    if (FPKDataset->IsEmpty())
-        return;
-    if (forceAppend || masterState == dsNetInsert) {
-        Append();
-    } else {
-        const bool onRecord = !IsEmpty() && Fields()[g_CodeFieldIndex]->AsLargeInt() == code;
-        if (!onRecord && !LocateByPK(code))
-            return;
-        Edit();
-    }
-    for (int i = 0; i < FPKDataset->FieldCount(); ++i) {
-        const TField *const source = FPKDataset->Fields()[i];
-        TField *const target = FindField(source->FieldName());
-        if (!target)
-            continue;
-        if (KvxDBRoutines::g_IsPostgreSQL)
-            target->SetReadOnly(false);
-        target->SetValue(source->Value());
-    }
-    Post();
-    if (!LocateByPK(code))
-        KvxMessageBox::ShowMultiLangMessage(
-            MLCtrl32->mlInregistrareaCurentaNuSeMaiAflaInView->Text(), QString(), mtWarning, 0,
-            {mbOK}, mbOK, 0);
+            // Only a row that was read is merged: appending without one would leave an empty record
+            // behind in insert state.
+            if (FPKDataset->IsEmpty())
+                return;
+            if (forceAppend || masterState == dsNetInsert) {
+                Append();
+            } else {
+                const bool onRecord =
+                    !IsEmpty() && Fields()[g_CodeFieldIndex]->AsLargeInt() == code;
+                if (!onRecord && !LocateByPK(code))
+                    return;
+                Edit();
+            }
+            for (int i = 0; i < FPKDataset->FieldCount(); ++i) {
+                const TField *const source = FPKDataset->Fields()[i];
+                TField *const target = FindField(source->FieldName());
+                if (!target)
+                    continue;
+                if (KvxDBRoutines::g_IsPostgreSQL)
+                    target->SetReadOnly(false);
+                target->SetValue(source->Value());
+            }
+            Post();
+            if (!LocateByPK(code))
+                KvxMessageBox::ShowMultiLangMessage(
+                    MLCtrl32->mlInregistrareaCurentaNuSeMaiAflaInView->Text(), QString(), mtWarning,
+                    0, {mbOK}, mbOK, 0);
+        },
+        [this, sqlFilteredByPK] {
+            EnableControls();
+            sqlFilteredByPK->SetSimpleFilter(QString());
+            FPKDataset->Close();
+            FPKDataset->SQL()->Clear();
+        });
 }

@@ -3,11 +3,11 @@
 
 #include "framework/grid/KvxSearchForm.h"
 
+#include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
-#include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
@@ -37,6 +37,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/DatePicker.h"
@@ -51,7 +52,6 @@
 #include "platform/toolkit/TimerClock.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -817,23 +817,26 @@ qint64 TKvxSForm::RunMultiHandler(TButton *button, bool existing)
     Grid->SetSearchText(QString());
     button->SetEnabled(false);
     SetSQLWaitCursor();
-    const auto restore = qScopeGuard([button] {
-        RestoreDefaultCursor();
-        button->SetEnabled(true);
-    });
-    TKvxDBTable *const table = PrepareMultiTable(View());
-    // Codes are 64-bit all the way to the handler.
-    qint64 code = 0;
-    if (existing && table) {
-        if (!table->Active())
-            table->Open();
-        code = table->FieldCount() > 0 ? table->Fields()[0]->AsLargeInt() : 0;
-        table->Close();
-        if (code == 0)
-            return 0;
-    }
-    On_EDIT_MULTI(this, code, DocTypeOfView());
-    return code;
+    return RunRestoring(
+        [&]() -> qint64 {
+            TKvxDBTable *const table = PrepareMultiTable(View());
+            // Codes are 64-bit all the way to the handler.
+            qint64 code = 0;
+            if (existing && table) {
+                if (!table->Active())
+                    table->Open();
+                code = table->FieldCount() > 0 ? table->Fields()[0]->AsLargeInt() : 0;
+                table->Close();
+                if (code == 0)
+                    return 0;
+            }
+            On_EDIT_MULTI(this, code, DocTypeOfView());
+            return code;
+        },
+        [button] {
+            RestoreDefaultCursor();
+            button->SetEnabled(true);
+        });
 }
 
 void TKvxSForm::EditMulti(int)
@@ -976,12 +979,13 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
     ShowFilterLine(Parts());
     EnableButtons();
     Grid->Repaint();
-    if (Grid->Columns()->Count() > 0 && !sqlFiltering) {
-        TKvxDBColumn *const first = Grid->Column(0);
-        if (Grid->SortedColumn() != first && first->Sortable) {
-            const int way = Grid->SortedColumn() ? Grid->SortedColumn()->SortedWay() : 1;
-            first->SetSortedWay(way);
-        }
+    // The rows just read or filtered take the order again: the first column becomes the
+    // sorted one, its direction left as it is.
+    if (Grid->Columns()->Count() > 0) {
+        const bool skip = Grid->SkipSortedWay;
+        Grid->SkipSortedWay = true;
+        RunRestoring([this] { Grid->SetSortedColumn(Grid->Column(0)); },
+                     [this, skip] { Grid->SkipSortedWay = skip; });
     }
 }
 

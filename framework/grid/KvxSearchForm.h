@@ -26,7 +26,7 @@ class TImage;
 class TKvxCustomCheckBox;
 class TKvxDBDataViewInfo;
 class TKvxDBSearchGrid;
-class TKvxFmtLabel;
+class TKvxActiveLabel;
 class TKvxGlassButton;
 class TKvxPaintedPanel;
 class TKvxStringGrid;
@@ -97,7 +97,7 @@ public:
     TPanel *PTot = nullptr;
     TPanel *PFilter = nullptr;
     TPanel *PSpeedBtn = nullptr;
-    TKvxFmtLabel *LAll = nullptr;
+    TKvxActiveLabel *LAll = nullptr;
     TKvxGlassButton *BTouchScreen = nullptr;
     TPanel *PScanare = nullptr;
     TKvxCustomCheckBox *CScanare = nullptr;

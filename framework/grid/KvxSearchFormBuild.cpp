@@ -3,11 +3,11 @@
 
 #include "framework/grid/KvxSearchForm.h"
 
+#include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
-#include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBSearchGrid.h"
@@ -197,7 +197,9 @@ void TKvxSForm::BuildComponents()
     CScanare = MakeCheck(this, PScanare, "CScanare", QStringLiteral("cod de bare"), 2, 96);
     BTouchScreen = MakeButton(this, PSpeedBtn, "BTouchScreen", mkCustom, QString());
     BTouchScreen->SetVisible(false);
-    LAll = new TKvxFmtLabel(this);
+    // The filter line is written in the active label's markup (count and condition in colour).
+    LAll = new TKvxActiveLabel(this);
+    LAll->SetIsFormated(true);
     LAll->SetName(QStringLiteral("LAll"));
     LAll->SetParent(PSpeedBtn);
     static_cast<TControl *>(LAll)->SetAlign(alClient);

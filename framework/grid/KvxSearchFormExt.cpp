@@ -1,10 +1,10 @@
 // The browse form: its components, its theme, the showing steps and the record actions.
 #include "framework/grid/KvxSearchFormExt.h"
 
+#include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
-#include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
@@ -282,9 +282,10 @@ void TKvxSFormExt::BuildFilter()
     PAll->SetBevelOuter(bvNone);
     PAll->SetCaption(QString());
     PAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
-    // The filter line carries the formatted label's markup (the count and the condition in
+    // The filter line carries the active label's markup (the count and the condition in
     // colours), as on the plain search form: a plain label would show it as raw text.
-    auto *line = new TKvxFmtLabel(this);
+    auto *line = new TKvxActiveLabel(this);
+    line->SetIsFormated(true);
     LAll = line;
     LAll->SetName(QStringLiteral("LAll"));
     LAll->SetParent(PAll);

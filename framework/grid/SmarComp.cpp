@@ -1,6 +1,5 @@
 #include "framework/grid/SmarComp.h"
 
-#include "framework/forms/KvxHooks.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -147,7 +146,14 @@ void TFrmSmartComp::BuildComponents()
 
 bool TFrmSmartComp::Shown() const
 {
-    return !CompPanel->Hidden();
+    return CompPanel && !CompPanel->Hidden();
+}
+
+TFrmSmartComp *ShownSmartComp(TComponent *form)
+{
+    auto *bar = form ? qobject_cast<TFrmSmartComp *>(form->FindComponent(QStringLiteral("SComp")))
+                     : nullptr;
+    return bar && bar->Shown() ? bar : nullptr;
 }
 
 void TFrmSmartComp::SCSCompChange(QObject *)
@@ -274,6 +280,9 @@ void TFrmSmartComp::SCScrollToEnd()
 
 void TFrmSmartComp::SCAdd(long double tzi)
 {
+    // A bar whose components were never built has no sum to add to.
+    if (!SComp || !BPlus)
+        return;
     ClearPlaceholder();
     QString op = QStringLiteral("+");
     if (BPe->Down())
@@ -294,15 +303,6 @@ void TFrmSmartComp::SCAdd(long double tzi)
 void SmarCompInit()
 {
     RegisterClass<TFrmSmartComp>();
-    // A framework form's bar is its component "SComp"; numbers double-clicked in its grids go
-    // there.
-    KvxHooks::CalculatorAddOperand = [](TComponent *form, double x) {
-        if (auto *bar = qobject_cast<TFrmSmartComp *>(form->FindComponent(QStringLiteral("SComp"))))
-            bar->SCAdd(x);
-    };
 }
 
-void SmarCompDone()
-{
-    KvxHooks::CalculatorAddOperand = [](TComponent *, double) {};
-}
+void SmarCompDone() {}

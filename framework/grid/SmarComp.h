@@ -80,6 +80,9 @@ private:
     void CaretToEnd();
 };
 
-// Start-up: registers the class and lets framework forms hand their numbers to their bar.
+// A form's calculator bar (its component "SComp") when the form has one and it is unfolded.
+TFrmSmartComp *ShownSmartComp(TComponent *form);
+
+// Start-up: registers the class.
 void SmarCompInit();
 void SmarCompDone();

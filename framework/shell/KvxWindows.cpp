@@ -235,7 +235,14 @@ void TKvxMainWnd::DoCreate()
     if (!Designing()) {
         if (PSpeedBtns)
             FMinTopChild = PSpeedBtns->Top() + PSpeedBtns->Height();
-        if (PSpeedLeftBtns)
+        // The children start right of the menu tree when this window hosts its panel.
+        auto *holder = qobject_cast<TComponent *>(MenuTreeHolder);
+        auto *treePanel =
+            holder ? qobject_cast<TControl *>(holder->FindComponent(QStringLiteral("PMenuTree")))
+                   : nullptr;
+        if (treePanel && treePanel->Parent() == this)
+            FMinLeftChild = treePanel->Left() + treePanel->Width();
+        else if (PSpeedLeftBtns)
             FMinLeftChild = PSpeedLeftBtns->Width();
         ReadSize();
         if (FKind == mDate)

@@ -168,8 +168,10 @@ void TKvxMainWnd::RecordMenuItems(TActionManager *manager)
 {
     if (!MenuOrigItems)
         MenuOrigItems = std::make_unique<TStringList>();
+    // A sub-item showing its action's caption follows the action; every other item, also a
+    // sub-item renamed from its action's caption, is translated by its designed caption.
     ForEachMenuItem(manager, [this](TActionClientItem *item, bool subItem) {
-        if (!subItem || !item->Action())
+        if (!subItem || !ShowsActionCaption(item))
             MenuOrigItems->Add(ItemIdentity(item) + u'=' + QString(item->Caption()).remove(u'&'));
     });
 }

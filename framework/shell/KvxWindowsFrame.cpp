@@ -15,6 +15,7 @@
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 
@@ -55,6 +56,10 @@ void TKvxMainWnd::WndProc(TMessage &message)
             // Off, the right press does nothing at all on the main window.
             if (!RightClickAnswers)
                 return;
+            // The window's own pop-up menu opens by itself only over the active window.
+            if (!Designing())
+                if (auto *menu = qobject_cast<TPopupMenu *>(PopupMenu()))
+                    menu->SetAutoPopup(Screen->ActiveForm() == this);
             if (!Designing() && AnswerOpenDialog(true)) {
                 message.Result = -1;
                 return;
@@ -67,6 +72,11 @@ void TKvxMainWnd::WndProc(TMessage &message)
     }
     case WM_SETTINGCHANGE:
         message.Result = -1;
+        return;
+    case WM_HSCROLL:
+        TForm::WndProc(message);
+        if (FMenuTabCtrl)
+            FMenuTabCtrl->Invalidate();
         return;
     case WM_NCHITTEST: {
         // A window against the screen's edge lets the margin's pixels through.

@@ -306,28 +306,6 @@ private:
     std::unique_ptr<TFilterExpression> FFilterExpression;
 };
 
-// Keeps a dataset's controls quiet for a scope and gives them back however it ends; a dataset
-// freed meanwhile is left alone.
-class TDataSetControlsDisabled
-{
-public:
-    explicit TDataSetControlsDisabled(TDataSet *dataSet)
-        : FDataSet(dataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TDataSetControlsDisabled()
-    {
-        if (FDataSet)
-            FDataSet->EnableControls();
-    }
-    TDataSetControlsDisabled(const TDataSetControlsDisabled &) = delete;
-    TDataSetControlsDisabled &operator=(const TDataSetControlsDisabled &) = delete;
-
-private:
-    QPointer<TDataSet> FDataSet;
-};
-
 // GotoBookmark of a row that is gone.
 class EBookmarkNotFound : public EDatabaseError
 {

@@ -116,10 +116,18 @@ std::optional<int> KeyValue(const QMetaEnum &enumerator, QStringView key)
         if (QLatin1StringView(enumerator.key(i)).compare(key, Qt::CaseInsensitive) == 0)
             return enumerator.value(i);
     }
-    // A value without a name reads as its number, so a number is taken back.
+    // A number is taken for a declared value only (for a set, for declared members only): a
+    // value outside the type would be narrowed to whatever its storage keeps.
     bool isNumber = false;
     const int number = key.toInt(&isNumber);
-    return isNumber ? std::optional<int>(number) : std::nullopt;
+    if (!isNumber)
+        return std::nullopt;
+    if (!enumerator.isFlag())
+        return enumerator.valueToKey(number) ? std::optional<int>(number) : std::nullopt;
+    int declared = 0;
+    for (int i = 0; i < enumerator.keyCount(); ++i)
+        declared |= enumerator.value(i);
+    return (number & ~declared) == 0 ? std::optional<int>(number) : std::nullopt;
 }
 
 // The value of a name (of names joined by "," or "|" for flags, maybe in brackets), compared

@@ -1,21 +1,30 @@
 // The data-bound edit form: its naming, settings written by a real close and read by another
-// form, placement, the pseudo-maximise, the main data source's events and activation.
+// form, placement, the pseudo-maximise, the main data source's events, activation, and the
+// calculator bar of a sizable form driven by clicks.
 
 #include "KvxDBTableFixture.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/SmarComp.h"
 #include "framework/shell/KvxWindows.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/support/MouseInput.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -397,3 +406,70 @@ TEST_F(KvxDBEditFormSetTest, OnlyAPlainActivationSelectsTheDocumentAndACloseTell
 }
 
 #include "kvxdbeditform_test.moc"
+
+// A sizable edit form carries its calculator bar folded; a click on the bar's grip unfolds it,
+// and the numbers double-clicked in the form's grid are summed there.
+TEST_F(KvxDBEditFormTest, CalculatorBarSumsTheNumbersDoubleClickedInTheFormsGrid)
+{
+    RegisterKvxColorNames();
+    InitKvxImageSource();
+    TKvxDBGrid *grid = nullptr;
+    TMemTable *sums = nullptr;
+    TTestEditForm::NextBounds = {50, 40, 500, 300};
+    TTestEditForm::NextBuild = [&grid, &sums](TTestEditForm &form) {
+        sums = new TMemTable(&form);
+        sums->FieldDefs().Add(QStringLiteral("A"), ftFloat);
+        sums->FieldDefs().Add(QStringLiteral("B"), ftFloat);
+        sums->CreateDataSet();
+        sums->AppendRecord({1.5, 100.0});
+        sums->AppendRecord({2.5, 25.0});
+        sums->First();
+        auto *source = new TDataSource(&form);
+        source->SetDataSet(sums);
+        grid = new TKvxDBGrid(&form);
+        grid->SetParent(&form);
+        grid->SetAlign(alClient);
+        for (const char *name : {"A", "B"})
+            grid->AddColumn(QString::fromLatin1(name))->SetWidth(120);
+        grid->SetDataSource(source);
+        grid->EditForm = &form;
+    };
+    const auto form = MakeForm(QStringLiteral("FrmSume"));
+    TFrmSmartComp *const bar = form->SComp;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->CompPanel, nullptr) << "the bar is built with its components";
+    EXPECT_EQ(bar->CompPanel->Parent(), form.get());
+    EXPECT_FALSE(bar->Shown()) << "folded at start";
+    form->Show();
+    QApplication::processEvents();
+
+    QWidget *const viewport = grid->Handle()->findChild<QWidget *>("qt_scrollarea_viewport");
+    ASSERT_NE(viewport, nullptr);
+    const auto doubleClick = [&](int col, int row) {
+        TestMouse::DoubleClick(viewport, viewport->mapToGlobal(grid->CellRect(col, row).center()));
+    };
+    // Folded, the bar takes nothing: the cell is only copied.
+    doubleClick(2, 1);
+    EXPECT_EQ(bar->SComp->Text(), TFrmSmartComp::Placeholder);
+    EXPECT_EQ(Clipboard()->AsText(), sums->FieldByName(QStringLiteral("B"))->DisplayText());
+
+    QTest::mouseClick(bar->CompPanel->Button()->Handle(), Qt::LeftButton);
+    ASSERT_TRUE(bar->Shown());
+    doubleClick(2, 1);
+    doubleClick(2, 2);
+    EXPECT_EQ(bar->SComp->Text(), QStringLiteral("100+25"));
+    EXPECT_EQ(bar->SmartResult->Caption(), QStringLiteral("125"));
+    // The first data column is only copied.
+    doubleClick(1, 1);
+    EXPECT_EQ(bar->SComp->Text(), QStringLiteral("100+25"));
+    EXPECT_EQ(Clipboard()->AsText(), sums->FieldByName(QStringLiteral("A"))->DisplayText());
+
+    // A form of fixed size has no bar, and its numbers go nowhere.
+    TTestEditForm::NextSizeable = false;
+    TTestEditForm::NextBuild = nullptr;
+    const auto fixed = MakeForm(QStringLiteral("FrmFix"));
+    EXPECT_EQ(fixed->SComp, nullptr);
+    fixed->AddOperand(3);
+    DoneKvxImageSource();
+    UnregisterKvxColorNames();
+}

@@ -7,6 +7,7 @@
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxHooks.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
@@ -394,17 +395,27 @@ TEST_F(KvxDBEditFormMacrosTest, DestroyingARecordingFormSavesWhileTheFormIsWhole
     EXPECT_TRUE(TFakeAccellObj::Calls.isEmpty()) << "nothing recorded, nothing saved";
 }
 
-TEST_F(KvxDBEditFormMacrosTest, HasBtnAddAnswersTrueWithoutNavigatorOrWhenTheTestFails)
+// The form asks its first record navigator: Add's enabled state, and Exit enabled again while
+// the application closes.
+TEST_F(KvxDBEditFormMacrosTest, HasBtnAddAndEnableBtnIesireReachTheFormsNavigator)
 {
     auto form = Make();
-    EXPECT_TRUE(form->HasBtnAdd());
-    KvxDBEditFormHooks::NavigatorAddEnabled = [](TKvxDBEditForm *) { return false; };
+    EXPECT_TRUE(form->HasBtnAdd()) << "without a navigator";
+    auto *navigator = new TKvxDBDefNavigatorToolbar(form.get());
+    navigator->SetParent(form.get());
+    ASSERT_NE(navigator->BtnAdd(), nullptr);
+    navigator->BtnAdd()->SetEnabled(false);
     EXPECT_FALSE(form->HasBtnAdd());
-    KvxDBEditFormHooks::NavigatorAddEnabled = [](TKvxDBEditForm *) -> bool {
-        throw Exception(QStringLiteral("navigator gone"));
-    };
+    navigator->BtnAdd()->SetEnabled(true);
     EXPECT_TRUE(form->HasBtnAdd());
-    KvxDBEditFormHooks::NavigatorAddEnabled = nullptr;
+
+    navigator->BtnIesire()->SetEnabled(false);
+    form->EnableBtnIesire();
+    EXPECT_FALSE(navigator->BtnIesire()->Enabled()) << "only while the application closes";
+    g_AppClosing = true;
+    form->EnableBtnIesire();
+    g_AppClosing = false;
+    EXPECT_TRUE(navigator->BtnIesire()->Enabled());
 }
 
 TEST_F(KvxDBEditFormMacrosTest, PanelMouseDownTranslatesOnlyInTranslationMode)

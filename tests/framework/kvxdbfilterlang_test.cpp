@@ -138,6 +138,10 @@ TEST_F(KvxDBFilterLangTest, FilterToSqlWritesEachFormInBothDialects)
         {"3/5", 1, true, "F is not null and (F BETWEEN 3 AND 5)", nullptr, nullptr, {}, true},
         {"5/", 1, false, "F is not null and (F>=5)"},
         {"=12,5", 1, false, "F is not null and (F=12.5)"},
+        // The number read reaches SQL, not the typed text around it.
+        {"=5\x01", 1, false, "F is not null and (F=5)"},
+        {"=12,50", 1, false, "F is not null and (F=12.5)"},
+        {"3/5\x01", 1, false, "F is not null and (F BETWEEN 3 AND 5)"},
         {"5", 1, false, "F is not null and (F LIKE '%5%')"},
         {"5", 1, true, "F is not null and (F::VARCHAR LIKE '%5%')"},
         {"!5", 1, false, "F is not null and (NOT(F LIKE '%5%'))",

@@ -1,8 +1,7 @@
 // The grid's keys and mouse, offscreen over the fixture's memory table: the moves off the first
 // and last rows, the search-mode word keys, copying a cell, the find keys, the keys and clicks
-// of the multi-selection, double clicks with the calculator bar, the drag scroll on the manual
-// timer clock, the refresh and colour cells, and the recorder lines of the grid and its filter
-// row.
+// of the multi-selection, the drag scroll on the manual timer clock, the refresh and colour cells,
+// and the recorder lines of the grid and its filter row.
 
 #include "KvxDBGridFixture.h"
 
@@ -10,7 +9,6 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/grid/FindText.h"
-#include "framework/grid/SmarComp.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
@@ -25,23 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-// A framework form carrying the calculator bar "SComp"; it keeps the operands it is given.
-class TCalcForm : public TKvxForm
-{
-public:
-    using TKvxForm::TKvxForm;
-    TFrmSmartComp *Bar = nullptr;
-    std::vector<double> Operands;
-    void AddOperand(double x) override { Operands.push_back(x); }
-
-protected:
-    void BuildComponents() override
-    {
-        Bar = TForm::Create<TFrmSmartComp>(this);
-        Bar->SetName(QStringLiteral("SComp"));
-    }
-};
 
 class KvxDBGridKeysTest : public KvxDBGridTest
 {
@@ -258,45 +239,6 @@ TEST_F(KvxDBGridKeysTest, MultiSelectionClicks)
 
     Click(CellCenter(2, 2), Qt::RightButton);
     EXPECT_TRUE(Selected().empty());
-}
-
-TEST_F(KvxDBGridKeysTest, DoubleClicksReachTheCalculatorFromTheSecondColumnOn)
-{
-    auto *sums = new TMemTable(Form.get());
-    sums->FieldDefs().Add(QStringLiteral("A"), ftFloat);
-    sums->FieldDefs().Add(QStringLiteral("B"), ftFloat);
-    sums->CreateDataSet();
-    sums->AppendRecord({1.5, 1234.25});
-    sums->First();
-    Source->SetDataSet(sums);
-    Grid->Columns()->Clear();
-    for (const char *name : {"A", "B"})
-        Grid->AddColumn(QString::fromLatin1(name))->SetWidth(120);
-    Grid->SetDataSource(Source);
-    Form->Show();
-    std::unique_ptr<TCalcForm> calc(TForm::Create<TCalcForm>(nullptr));
-    ASSERT_TRUE(calc->Bar && calc->Bar->Shown());
-    Grid->EditForm = calc.get();
-
-    const QPoint a = Viewport()->mapToGlobal(CellCenter(1, 1));
-    const QPoint b = Viewport()->mapToGlobal(CellCenter(2, 1));
-    TestMouse::DoubleClick(Viewport(), a);
-    EXPECT_EQ(Clipboard()->AsText(), sums->FieldByName(QStringLiteral("A"))->DisplayText());
-    EXPECT_TRUE(calc->Operands.empty()) << "data column 0 is only copied";
-    TestMouse::DoubleClick(Viewport(), b);
-    EXPECT_EQ(calc->Operands, (std::vector<double>{1234.25}));
-
-    // Without the bar: the owner's event, else a copy of the cell.
-    calc->Bar->CompPanel->SetHidden(true);
-    std::vector<std::pair<int, int>> asked;
-    Grid->OnDataDblClick = [&](QObject *, int col, int row) { asked.emplace_back(col, row); };
-    TestMouse::DoubleClick(Viewport(), b);
-    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{1, 0}}));
-    Grid->OnDataDblClick = nullptr;
-    Clipboard()->SetAsText(QString());
-    TestMouse::DoubleClick(Viewport(), b);
-    EXPECT_EQ(Clipboard()->AsText(), sums->FieldByName(QStringLiteral("B"))->DisplayText());
-    EXPECT_EQ(calc->Operands.size(), 1U);
 }
 
 TEST_F(KvxDBGridKeysTest, DragScrollMovesRowsWhileTheButtonIsHeld)

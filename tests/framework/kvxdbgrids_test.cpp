@@ -78,8 +78,26 @@ TEST_F(KvxDBGridTest, SortedColumnStepsItsDirectionAndAlwaysTells)
         throw Exception(QStringLiteral("no sort"));
     };
     EXPECT_THROW(Grid->SetSortedColumn(id), Exception);
-    SortByFieldHook = saved;
     EXPECT_EQ(told, 6);
+
+    // A handler that raises reaches the caller; when the sort failed first, the sort's error
+    // is the one the caller gets.
+    Grid->OnSortedOrderChanged = [](QObject *) { throw Exception(QStringLiteral("handler")); };
+    id->SetSortedWay(0); // the next step sorts up
+    try {
+        Grid->SetSortedColumn(id);
+        ADD_FAILURE() << "the sort's error is lost";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("no sort"));
+    }
+    SortByFieldHook = saved;
+    try {
+        Grid->SetSortedColumn(id);
+        ADD_FAILURE() << "the handler's error is lost";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("handler"));
+    }
+    EXPECT_EQ(id->SortedWay(), 2) << "the direction stepped before the handler ran";
 }
 
 TEST_F(KvxDBGridTest, ClicksOnASortableTitleSortUpDownAndOff)

@@ -12,6 +12,7 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxHooks.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/dbcontrols/DBGridColumns.h"
 
 #include <QStringList>
@@ -19,6 +20,7 @@
 
 #include "tests/support/RecorderLines.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -100,6 +102,16 @@ TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)
     EXPECT_TRUE(colour->Plain->IsColorButton);
 }
 
+TEST_F(FormButtons, AButtonMadeWithItsKindTakesTheCaptionButNoModalResult)
+{
+    auto form = MakeForm();
+    EXPECT_EQ(form->Nice->Caption(), QStringLiteral("O&K"));
+    EXPECT_EQ(form->Nice->ModalResult(), mrNone);
+    EXPECT_EQ(form->Plain->ModalResult(), mrNone);
+    form->Nice->SetKind(mkCancel);
+    EXPECT_EQ(form->Nice->ModalResult(), mrCancel) << "a kind set later brings its result";
+}
+
 TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnState)
 {
     auto form = MakeForm();
@@ -109,6 +121,37 @@ TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnStat
     form->SetEnabled(true);
     EXPECT_TRUE(form->BarSave->Enabled());
     EXPECT_FALSE(form->BarDelete->Enabled());
+}
+
+// A navigator's buttons follow its dataset, so the form leaves them out of its list; a button
+// the form owns and files on a toolbar is listed once, and comes back enabled after the form
+// was disabled and enabled.
+TEST_F(FormButtons, EachButtonIsListedOnceAndNoneOfANavigators)
+{
+    auto form = MakeForm();
+    auto *navigator = new TKvxDBDefNavigatorToolbar(form.get());
+    navigator->SetName(QStringLiteral("Navigator"));
+    navigator->SetParent(form.get());
+    auto *print = new TKvxNiceButton(form.get(), mkCustom);
+    print->SetName(QStringLiteral("Print"));
+    print->SetParent(form->Bar);
+    print->SetKind(mkPrint); // filed on the toolbar by its kind
+    form->Show();
+
+    std::vector<TButton *> listed;
+    for (int i = 0; i < form->Botoane->Count(); ++i)
+        listed.push_back(form->Botoane->GetButton(i));
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), print), 1);
+    for (TButton *button :
+         {static_cast<TButton *>(navigator->BtnSave()), static_cast<TButton *>(navigator->BtnAdd()),
+          static_cast<TButton *>(navigator->BtnNext())})
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), button), 0);
+    EXPECT_EQ(listed.size(), 5U);
+
+    form->SetEnabled(false);
+    EXPECT_FALSE(print->Enabled());
+    form->SetEnabled(true);
+    EXPECT_TRUE(print->Enabled());
 }
 
 TEST_F(FormButtons, BlockedButtonsLeaveTheirFormEnabledWhileTheyRun)
@@ -156,7 +199,7 @@ TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
          false,
          {QStringLiteral("  WaitFor(Aliases.KXQ,'FrmButoane', 'Nu''i gata');")}},
         {"no recorder memo", false, true, false, {}},
-        {"recorder off", true, false, false, {}},
+        {"recorder off: the caption alone", true, false, false, {QStringLiteral("Nu'i gata")}},
         {"skipped by the form", true, true, true, {}},
     };
     for (const Case &c : cases) {

@@ -7,10 +7,10 @@
 #include "framework/grid/KvxSearchForm.h"
 
 #include "KvxSearchFormFixture.h"
+#include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
-#include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
@@ -205,6 +205,33 @@ TEST_F(KvxSearchFormPgTest, AnEmptyFilterWithoutFiltruVidShowsNoRowsAndTheNotice
             }
         });
     }
+}
+
+// After an SQL filtering the first column is the sorted one, keeping its direction; another
+// column's marker goes, since the rows were read again in the view's order.
+TEST_F(KvxSearchFormPgTest, AnSqlFilteringMakesTheFirstColumnTheSortedOne)
+{
+    MakeView(true);
+    Info->FiltruVid = true;
+    ShowAnd([&](TKvxSForm &form) {
+        TKvxDBColumn *const first = form.Grid->Column(0);
+        TKvxDBColumn *const second = form.Grid->Column(1);
+        first->Sortable = true;
+        second->Sortable = true;
+        form.Grid->SetSortedColumn(first);
+        form.Grid->SetSortedColumn(first);
+        ASSERT_EQ(first->SortedWay(), 2);
+        form.GFilter->OnDblClick(form.GFilter);
+        EXPECT_EQ(RowCount(), 150);
+        EXPECT_EQ(form.Grid->SortedColumn(), first);
+        EXPECT_EQ(first->SortedWay(), 2);
+
+        form.Grid->SetSortedColumn(second);
+        ASSERT_EQ(second->SortedWay(), 1);
+        form.GFilter->OnDblClick(form.GFilter);
+        EXPECT_EQ(form.Grid->SortedColumn(), first);
+        EXPECT_EQ(second->SortedWay(), 0);
+    });
 }
 
 // ForteazaToate on a view with no rows at the first showing applies the filter at once.
@@ -632,3 +659,41 @@ TEST_F(KvxSearchFormPlaceTest, ApplyDesignTakesTheSearchFormsTheme)
 }
 
 } // namespace
+
+// The filter line speaks the active label's markup: the column and its sign in colour 9, the
+// sign blinking, the condition bold in colour 11, and no code drawn as text.
+TEST(KvxSearchFormLineTest, TheFilterLineDrawsItsMarkup)
+{
+    std::unique_ptr<TKvxSForm> form(TForm::Create<TKvxSForm>(nullptr));
+    ASSERT_TRUE(form->LAll->IsFormated());
+    form->LAll->SetCaption(QStringLiteral("Filtru : o linie $5@9 Cod~=~@11 $1 'contine 4003"));
+    const TKvx_MultiLine *layout = form->LAll->Layout();
+    ASSERT_NE(layout, nullptr);
+    QString drawn;
+    const TKvx_Word *column = nullptr;
+    const TKvx_Word *sign = nullptr;
+    const TKvx_Word *condition = nullptr;
+    for (int r = 0; r < layout->Count(); ++r) {
+        for (int w = 0; w < layout->GetRow(r)->Count(); ++w) {
+            const TKvx_Word *word = layout->GetRow(r)->GetWord(w);
+            drawn += word->Word;
+            if (word->Word.trimmed() == u"Cod")
+                column = word;
+            else if (word->Word == u"=")
+                sign = word;
+            else if (word->Word.contains(QStringLiteral("'contine 4003")))
+                condition = word;
+        }
+    }
+    EXPECT_EQ(drawn.simplified(), QStringLiteral("Filtru : o linie Cod= 'contine 4003"));
+    ASSERT_TRUE(column && sign && condition) << qPrintable(drawn);
+    const TColor nine = KvxColorIdents[9].Value;
+    const TColor eleven = KvxColorIdents[11].Value;
+    EXPECT_EQ(column->Font()->Color(), nine);
+    EXPECT_FALSE(column->IsBlinking);
+    EXPECT_EQ(sign->Font()->Color(), nine);
+    EXPECT_TRUE(sign->IsBlinking);
+    EXPECT_EQ(condition->Font()->Color(), eleven);
+    EXPECT_TRUE(condition->Font()->Style() & fsBold);
+    EXPECT_FALSE(condition->IsBlinking);
+}

@@ -1,7 +1,6 @@
 // The calculator bar, offscreen: its components, the operand added from outside, the result
 // panel's colour on screen, and the keys and buttons that move the result into the sum.
 
-#include "framework/forms/KvxForms.h"
 #include "framework/grid/SmarComp.h"
 #include "platform/rtl/ClassRegistry.h"
 
@@ -13,21 +12,6 @@
 #include <memory>
 
 namespace {
-
-// An edit form that carries the bar as its component "SComp".
-class TEditForm : public TKvxForm
-{
-public:
-    using TKvxForm::TKvxForm;
-    TFrmSmartComp *Bar = nullptr;
-
-protected:
-    void BuildComponents() override
-    {
-        Bar = TForm::Create<TFrmSmartComp>(this);
-        Bar->SetName(QStringLiteral("SComp"));
-    }
-};
 
 class SmarCompTest : public ::testing::Test
 {
@@ -118,18 +102,12 @@ TEST_F(SmarCompTest, SCAddAppendsWithTheOperatorDown)
     }
 }
 
-TEST_F(SmarCompTest, AFrameworkFormHandsItsNumbersToItsBar)
+TEST_F(SmarCompTest, ABarWhoseComponentsWereNeverBuiltIsFoldedAndTakesNothing)
 {
-    const std::unique_ptr<TEditForm> form(TForm::Create<TEditForm>(nullptr));
-    form->AddOperand(4);
-    form->AddOperand(-1.5);
-    EXPECT_EQ(form->Bar->SComp->Text(), QStringLiteral("4+(-1,5)"));
-    EXPECT_EQ(form->Bar->SmartResult->Caption(), QStringLiteral("2,5"));
-
-    // Without the bar's module the form's operand goes nowhere.
-    SmarCompDone();
-    form->AddOperand(7);
-    EXPECT_EQ(form->Bar->SComp->Text(), QStringLiteral("4+(-1,5)"));
+    TFrmSmartComp bare(nullptr);
+    EXPECT_FALSE(bare.Shown());
+    bare.SCAdd(5);
+    EXPECT_EQ(bare.SComp, nullptr);
 }
 
 TEST_F(SmarCompTest, TheResultPanelTurnsRedWhileTheSumCannotBeEvaluated)

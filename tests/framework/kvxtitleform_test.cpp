@@ -1,6 +1,7 @@
 // The titled framework window: its bar and frame, dragging and maximising, customizers and
 // the dialog's SQL steps on show and close.
 
+#include "framework/controls/KvxLabels.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QWidget>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,27 @@ TEST(KvxTitleFormTest, HitTestOverTheBarDragsExceptInTouchMode)
             << c.At.x() - origin.x() << "," << c.At.y() - origin.y() << " touch " << c.Touch;
     }
     TouchMode = false;
+}
+
+// The information label is made with charset 1 and keeps to the right end of the title: each
+// hit test puts it at top 1, 30 pixels (at 96 per inch) before the right edge.
+TEST(KvxTitleFormTest, HitTestKeepsTheInformationLabelAtTheRightEnd)
+{
+    KvxLabelsInit();
+    auto form = Make<TPlainTitleForm>();
+    TLabel *label = form->LabelInfo();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Font()->Charset(), 1);
+    form->Show();
+    label->SetCaption(QStringLiteral("[1234]"));
+    for (const int width : {300, 520}) {
+        form->SetWidth(width);
+        form->Perform(WM_NCHITTEST, 0, PointToLParam(form->ClientToScreen(QPoint(5, 60))));
+        const int gap = static_cast<int>(std::lround(form->PixelsPerInch() * 30.0 / 96.0));
+        EXPECT_EQ(label->Top(), 1);
+        EXPECT_TRUE(label->AutoSize());
+        EXPECT_EQ(label->Left(), form->Width() - label->Width() - gap) << width;
+    }
 }
 
 TEST(KvxTitleFormTest, DoubleClickMaximisesToTheMainFormAndRestores)

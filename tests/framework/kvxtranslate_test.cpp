@@ -14,7 +14,10 @@
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/MLCtrl32.h"
 #include "framework/forms/Ml.h"
+#include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/dbcontrols/DBGridColumns.h"
 #include "platform/rtl/Exceptions.h"
@@ -371,6 +374,78 @@ TEST_F(KvxTranslateFormTest, AFormShownInAnotherLanguageTakesItsTexts)
     base->Show();
     EXPECT_EQ(base->Caption(), QStringLiteral("Mostra"));
     EXPECT_EQ(base->Grup1->Items()->Text(), QStringLiteral("da\r\nnu\r\n"));
+}
+
+// A data-bound combo that shows the text of coded lines ("1==Da"), and a grid whose column
+// titles carry a title control.
+class TCodedForm : public TKvxForm
+{
+public:
+    using TKvxForm::TKvxForm;
+    TKvxDBActiveCombo *Combo = nullptr;
+    TKvxDBGrid *Grid = nullptr;
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(0, 0, 500, 300);
+        SetName(QStringLiteral("FrmCoduri"));
+        auto *table = new TMemTable(this);
+        table->FieldDefs().Add(QStringLiteral("Stare"), ftString, 10);
+        table->FieldDefs().Add(QStringLiteral("Tip"), ftString, 10);
+        table->CreateDataSet();
+        table->AppendRecord({QStringLiteral("2"), QStringLiteral("x")});
+        auto *source = new TDataSource(this);
+        source->SetDataSet(table);
+        Combo = new TKvxDBActiveCombo(this);
+        Combo->SetName(QStringLiteral("Combo"));
+        Combo->SetParent(this);
+        Combo->SetTranslateValue(true);
+        Combo->Items()->SetText(QStringLiteral("1==Da\r\n2==Nu"));
+        Combo->SetDataSource(source);
+        Combo->SetDataField(QStringLiteral("Stare"));
+        Grid = new TKvxDBGrid(this);
+        Grid->SetName(QStringLiteral("Grid"));
+        Grid->SetParent(this);
+        Grid->SetBounds(0, 40, 400, 150);
+        for (const char *field : {"Stare", "Tip"}) {
+            TColumn *column = Grid->Columns()->Add();
+            column->SetFieldName(QLatin1String(field));
+            column->Title()->SetCaption(QLatin1String(field));
+        }
+        auto *title = qobject_cast<TKvxDBColumnTitle *>(Grid->Columns()->Items(1)->Title());
+        title->ButtonProps()->SetActive(true);
+        title->ButtonProps()->SetCaption(QStringLiteral("Tip"));
+        title->ButtonProps()->SetHint(QStringLiteral("Tipul"));
+        Grid->SetDataSource(source);
+    }
+};
+
+TEST_F(KvxTranslateFormTest, CodedComboLinesAndTitleControlsAreTranslated)
+{
+    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("FrmCoduri"),
+                              {{"Combo.PickList", 3, "1==Yes\r\n2==No\r\n"},
+                               {"Grid.Title.Stare", 1, "State"},
+                               {"Grid.Button.Tip", 1, "Kind"},
+                               {"Grid.Button.Tip", 2, "The kind"},
+                               {"Grid.Title.Tip", 1, "not for a title with a control"}});
+    MultiLanguageOn = true;
+    CurrentLanguage = QStringLiteral("EN");
+    std::unique_ptr<TCodedForm> form(TForm::Create<TCodedForm>(nullptr));
+    ASSERT_EQ(form->Combo->Items()->Text(), QStringLiteral("Da\r\nNu\r\n"));
+    form->Show();
+
+    EXPECT_EQ(form->Combo->Items()->Text(), QStringLiteral("Yes\r\nNo\r\n"));
+    EXPECT_EQ(form->Combo->OrigItems()->Text(), QStringLiteral("1==Yes\r\n2==No\r\n"));
+    EXPECT_EQ(form->Combo->CurrentComboText(), QStringLiteral("No"))
+        << "shown again from the field";
+
+    TDBGridColumns *columns = form->Grid->Columns();
+    EXPECT_EQ(columns->Items(0)->Title()->Caption(), QStringLiteral("State"));
+    auto *title = qobject_cast<TKvxDBColumnTitle *>(columns->Items(1)->Title());
+    EXPECT_EQ(title->ButtonProps()->Caption(), QStringLiteral("Kind"));
+    EXPECT_EQ(title->ButtonProps()->Hint(), QStringLiteral("The kind"));
+    EXPECT_EQ(title->Caption(), QStringLiteral("Kind"));
 }
 
 TEST_F(KvxTranslateFormTest, ADamagedFileIsReportedAndTheFormShowsUntranslated)

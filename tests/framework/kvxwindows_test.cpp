@@ -16,6 +16,7 @@
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "support/MouseInput.h"
 
@@ -484,6 +485,30 @@ TEST_F(KvxWindowsTest, RightPressAnswersOpenMessageBoxAndListDialog)
     EXPECT_EQ(list.Execute(nullptr), -1);
     EXPECT_TRUE(script->Unanswered().isEmpty());
     SetModalRunner(nullptr);
+}
+
+// The window's own pop-up menu opens by itself only while the window is the active one.
+TEST_F(KvxWindowsTest, PopUpMenuPopsUpByItselfOnlyOverTheActiveWindow)
+{
+    auto wnd = Make();
+    auto *menu = new TPopupMenu(wnd.get());
+    wnd->SetPopupMenu(menu);
+    ShowActive(*wnd);
+    const auto rightPress = [&] {
+        wnd->Perform(WM_SETCURSOR, ObjectToId(wnd.get()),
+                     MakeLParam(static_cast<int>(HTCLIENT), WM_RBUTTONDOWN));
+    };
+    rightPress();
+    EXPECT_TRUE(menu->AutoPopup());
+
+    std::unique_ptr<TForm> other(TForm::Create<TForm>(nullptr));
+    other->SetBounds(10, 10, 100, 80);
+    other->Show();
+    other->SetFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(Screen->ActiveForm(), other.get());
+    rightPress();
+    EXPECT_FALSE(menu->AutoPopup());
 }
 
 TEST_F(KvxWindowsTest, TitleBarPixels)

@@ -17,6 +17,7 @@
 #include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxActionMainMenu.h"
+#include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/KvxWindowsActionsText.h"
 #include "platform/db/MemTable.h"
@@ -31,10 +32,12 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/TreeView.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace KvxWindowsActionsText;
 
@@ -140,6 +143,7 @@ protected:
         PGCheckListOn = false;
         PGActionsFolder = QStringLiteral("Z:\\PostGre\\");
         MultiLanguageOn = false;
+        TranslationMode = false;
         CurrentLanguage = QStringLiteral("RO");
         g_UserOptions = nullptr;
         KvxMainWndFixture::TearDown();
@@ -168,24 +172,28 @@ TEST_F(KvxWindowsActionsTest, GetButtonsRecordsButtonsAndDesignedCaptionsOnce)
         EXPECT_EQ(wnd->Botoane->GetEnabled(i), i != 2);
     }
     EXPECT_EQ(wnd->MainActionManager, wnd->Manager);
-    // The bar's item and the sub-item without an action, by identity, without "&".
+    // The bar's item, the renamed sub-item and the one without an action, by identity, without
+    // "&"; not the sub-item showing its action's caption.
     const auto identity = [](TActionClientItem *item) { return QString::number(ObjectToId(item)); };
-    EXPECT_EQ(wnd->MenuOrigItems->Count(), 2);
+    EXPECT_EQ(wnd->MenuOrigItems->Count(), 3);
     EXPECT_EQ(wnd->MenuOrigItems->Values(identity(wnd->FileItem)), QStringLiteral("Fisier"));
+    EXPECT_EQ(wnd->MenuOrigItems->Values(identity(wnd->OpenItem)), QStringLiteral("Deschide tot"));
     EXPECT_EQ(wnd->MenuOrigItems->Values(identity(wnd->GroupItem)), QStringLiteral("Rapoarte"));
 }
 
 TEST_F(KvxWindowsActionsTest, TranslatesFromTheFormFileOnlyWhileMultiLanguageIsOn)
 {
     TTranslationFolder folder;
-    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("FMain"),
-                              {{QStringLiteral("B1"), 1, QStringLiteral("Button one")},
-                               {QStringLiteral("B1"), 2, QStringLiteral("Presses one")},
-                               {QStringLiteral("B2"), 1, QStringLiteral("Button two")},
-                               {QStringLiteral("Label1"), 1, QStringLiteral("Label")},
-                               {QStringLiteral("ActSave"), 1, QStringLiteral("&Save")},
-                               {QStringLiteral("Item.Fisier"), 1, QStringLiteral("&File")},
-                               {QStringLiteral("Item.Rapoarte"), 1, QStringLiteral("Reports")}});
+    TTranslationFolder::Write(
+        QStringLiteral("EN"), QStringLiteral("FMain"),
+        {{QStringLiteral("B1"), 1, QStringLiteral("Button one")},
+         {QStringLiteral("B1"), 2, QStringLiteral("Presses one")},
+         {QStringLiteral("B2"), 1, QStringLiteral("Button two")},
+         {QStringLiteral("Label1"), 1, QStringLiteral("Label")},
+         {QStringLiteral("ActSave"), 1, QStringLiteral("&Save")},
+         {QStringLiteral("Item.Fisier"), 1, QStringLiteral("&File")},
+         {QStringLiteral("Item.Deschide tot"), 1, QStringLiteral("Open &all")},
+         {QStringLiteral("Item.Rapoarte"), 1, QStringLiteral("Reports")}});
     CurrentLanguage = QStringLiteral("EN");
     auto wnd = Make();
     wnd->GetButtons();
@@ -207,8 +215,42 @@ TEST_F(KvxWindowsActionsTest, TranslatesFromTheFormFileOnlyWhileMultiLanguageIsO
     EXPECT_EQ(wnd->GroupItem->Caption(), QStringLiteral("Reports"));
     // The sub-item showing its action's caption follows the action.
     EXPECT_EQ(wnd->SaveItem->Caption(), QStringLiteral("&Save"));
-    // A renamed sub-item with an action has no designed caption recorded: it keeps its own.
-    EXPECT_EQ(wnd->OpenItem->Caption(), QStringLiteral("Deschide &tot"));
+    // A renamed sub-item with an action takes the translation of its designed caption.
+    EXPECT_EQ(wnd->OpenItem->Caption(), QStringLiteral("Open &all"));
+}
+
+// The menu's translation by its real chain: the lexicon tree holds the menu's items, the user
+// renames them there, OK writes the names under the designed captions and the menu takes them.
+TEST_F(KvxWindowsActionsTest, TheLexiconTreeRenamesTheMenuThroughOk)
+{
+    TTranslationFolder folder;
+    MultiLanguageOn = true;
+    CurrentLanguage = QStringLiteral("EN");
+    auto wnd = Make();
+    wnd->GetButtons();
+    TranslationMode = true;
+    std::unique_ptr<TTreeHolder> holder(TForm::Create<TTreeHolder>(wnd.get()));
+    holder->SkipDesignSaveOnClose = true;
+    wnd->MakeMenuTreeLexicon(holder->MenuTree);
+    const std::map<QObject *, QString> renamed{{wnd->FileItem, QStringLiteral("File")},
+                                               {wnd->OpenItem, QStringLiteral("Open all")},
+                                               {wnd->GroupItem, QStringLiteral("Reports")}};
+    TTreeNodes &nodes = *holder->MenuTree->Items();
+    int found = 0;
+    for (int i = 0; i < nodes.Count(); ++i) {
+        EXPECT_NE(nodes[i]->Data(), wnd->SaveItem) << "it follows its action";
+        if (const auto it = renamed.find(nodes[i]->Data()); it != renamed.end()) {
+            nodes[i]->SetText(it->second);
+            ++found;
+        }
+    }
+    ASSERT_EQ(found, 3);
+    holder->BOkClick(holder->BOk);
+    TranslationMode = false;
+    EXPECT_EQ(wnd->FileItem->Caption(), QStringLiteral("File"));
+    EXPECT_EQ(wnd->OpenItem->Caption(), QStringLiteral("Open all"));
+    EXPECT_EQ(wnd->GroupItem->Caption(), QStringLiteral("Reports"));
+    EXPECT_EQ(wnd->SaveItem->Caption(), QStringLiteral("&Salvare..."));
 }
 
 TEST_F(KvxWindowsActionsTest, CaptionFromActionOnlyOutsideTheBaseLanguage)

@@ -115,6 +115,51 @@ TEST(PropertyAccess, EnumerationsByTheirNames)
               QVariant(QStringLiteral("fsBold,fsItalic")));
 }
 
+// Files give enumerations as text; a number stands for a declared value only (for a set, only
+// for declared members), anything else is refused and the property keeps its value.
+TEST(PropertyAccess, EnumerationNumbersFromTextAreDeclaredValuesOnly)
+{
+    TProbeControl control(nullptr);
+    const struct
+    {
+        const char *Path;
+        const char *Text;
+        bool Taken;
+    } cases[] = {
+        {"Align", "3", true},
+        {"Align", "0", true},
+        {"Align", "4", false},
+        {"Align", "-1", false},
+        {"Align", "3233", false},
+        {"Align", "65539", false},
+        {"Font.Style", "7", true},
+        {"Font.Style", "8", false},
+        {"Font.Style", "fsBold,16", false},
+        {"Font.Style", "[2]", true},
+        {"Font.Style", "-1", false},
+    };
+    for (const auto &c : cases) {
+        control.SetAlign(TProbeControl::alTop);
+        control.Font()->SetStyle(TProbeFont::fsUnderline);
+        const QString path = QString::fromLatin1(c.Path);
+        const QString before = GetPropAsString(&control, path);
+        const QString error =
+            ErrorOf([&] { SetPropAsString(&control, path, QString::fromLatin1(c.Text)); });
+        EXPECT_EQ(error == u"no error", c.Taken)
+            << c.Path << " " << c.Text << ": " << qPrintable(error);
+        if (c.Taken) {
+            EXPECT_EQ(GetPropValue(&control, path).toString().isEmpty(), false);
+            EXPECT_NE(GetPropAsString(&control, path), before) << c.Text;
+        } else {
+            EXPECT_EQ(GetPropAsString(&control, path), before) << c.Path << " " << c.Text;
+        }
+    }
+    SetPropAsString(&control, QStringLiteral("Align"), QStringLiteral("3"));
+    EXPECT_EQ(control.Align(), TProbeControl::alClient);
+    SetPropAsString(&control, QStringLiteral("Font.Style"), QStringLiteral("3"));
+    EXPECT_EQ(control.Font()->Style(), TProbeFont::fsBold | TProbeFont::fsItalic);
+}
+
 TEST(PropertyAccess, ObjectValuedPropertiesAndPaths)
 {
     TProbeControl control(nullptr);
