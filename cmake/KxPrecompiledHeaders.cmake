@@ -49,10 +49,10 @@ set(KX_PCH_FRAMEWORK ${KX_PCH_DBCONTROLS}
   framework/data/KvxDBCtrl32Global.h
   framework/data/KvxDBTables.h
   framework/data/KvxHolder.h
-  framework/forms/KvxCtrl32Global.h
-  framework/forms/KvxHooks.h
+  framework/base/KvxCtrl32Global.h
+  framework/base/KvxHooks.h
   framework/forms/KvxMessageBox.h
-  framework/forms/MLCtrl32.h
+  framework/base/MLCtrl32.h
   framework/shell/KvxWindows.h)
 
 # A target of fewer files gains less from the header than building it costs.

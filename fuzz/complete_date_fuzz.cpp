@@ -2,7 +2,7 @@
 // as typed, or a completed date of day, month and year followed by the typed time, never
 // longer than the date part could grow to; anything else, or a crash, is a bug.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 // A refused file or row is fine; a crash, a hang or a sanitizer report is a bug.
 
 #include "FuzzTableFile.h"
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/db/DataSource.h"

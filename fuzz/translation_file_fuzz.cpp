@@ -11,8 +11,8 @@
 // itself. A refused file is fine; a crash, a hang, a cut text or a sanitizer report is a bug.
 
 #include "FuzzTableFile.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxCheckBoxes.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxDBGrids.h"

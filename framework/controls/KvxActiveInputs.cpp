@@ -1,8 +1,8 @@
 #include "framework/controls/KvxActiveInputs.h"
 
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ToolkitClasses.h"

@@ -1,9 +1,9 @@
 #include "framework/controls/KvxActiveLabel.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxLabelMarkup.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 

@@ -1,5 +1,7 @@
 #include "framework/controls/KvxButtons.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtonLayout.h"
 #include "framework/controls/KvxColors.h"
@@ -11,8 +13,6 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrls.h"

@@ -1,9 +1,9 @@
 #include "framework/controls/KvxCheckBoxes.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"

@@ -10,7 +10,7 @@
 // (a section per program type, keys per module word) or any other ini file named by its full
 // path (docs/formats/design-ini.md). Colours are stored in decimal.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "framework/controls/KvxDesignDrop.h"
 
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/toolkit/Forms.h"
 
 TKvxDesignDrop::TKvxDesignDrop(TWinControl *container)

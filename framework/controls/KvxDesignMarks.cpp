@@ -1,6 +1,6 @@
 #include "framework/controls/KvxDesignMarks.h"
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Screen.h"
 

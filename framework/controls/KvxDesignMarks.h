@@ -12,7 +12,7 @@
 // properties, and routes its messages through TKvxDesignMarks::Dispatch; see
 // docs/architecture.md.
 
-#include "framework/designer/DesignerGlobals.h"
+#include "framework/base/DesignerGlobals.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Messages.h"
 

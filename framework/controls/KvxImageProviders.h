@@ -5,8 +5,8 @@
 // reads as null once that picture is gone. Callers draw or copy what a getter returns and never
 // free it.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtonKindType.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/toolkit/Dialogs.h"
 
 #include <QPointer>

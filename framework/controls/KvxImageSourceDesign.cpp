@@ -2,10 +2,10 @@
 // the user's choice of a module background picture, kept in the folder "FUNDAL" of the
 // writable program folder.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"

@@ -1,10 +1,10 @@
 #include "framework/controls/KvxPanels.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxMiscCtrl.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"

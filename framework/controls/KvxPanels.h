@@ -8,10 +8,10 @@
 // the designer's mouse protocol (KvxDesignDrop); TKvxResizePanels is the rubber band it opens.
 // TKvxNetscapeToolbar folds a top bar to a thin strip and back.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxDesignDrop.h"
 #include "framework/controls/KvxDesignMarks.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 

@@ -1,8 +1,8 @@
 #include "framework/controls/KvxToolbars.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxPlainButton.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Graphics.h"
 #include "platform/toolkit/Messages.h"

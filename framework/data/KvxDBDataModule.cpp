@@ -1,5 +1,6 @@
 #include "framework/data/KvxDBDataModule.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxDebug.h"
@@ -8,7 +9,6 @@
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "platform/db/DataSource.h"

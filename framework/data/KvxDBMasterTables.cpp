@@ -1,5 +1,7 @@
 // The master and detail tables of a document, and the edit-form routines around them.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
@@ -8,10 +10,8 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSource.h"

@@ -2,9 +2,9 @@
 // the configured rules of the document type, run on local copies of the document and on the
 // server.
 
+#include "framework/base/KvxHooks.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/ControlsDisabled.h"

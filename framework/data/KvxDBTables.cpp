@@ -1,5 +1,6 @@
 #include "framework/data/KvxDBTables.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
@@ -7,7 +8,6 @@
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/ProcTimeContor.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"

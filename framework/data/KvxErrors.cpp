@@ -1,12 +1,12 @@
 #include "framework/data/KvxErrors.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxErrorsText.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderText.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"

@@ -1,8 +1,8 @@
 #include "framework/data/KvxHolder.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxHolderForm.h"
 #include "framework/data/KvxHolderText.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Files.h"

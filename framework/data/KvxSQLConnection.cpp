@@ -1,11 +1,11 @@
 #include "framework/data/KvxSQLConnection.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnectionText.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlErrors.h"

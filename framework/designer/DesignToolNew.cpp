@@ -1,6 +1,7 @@
 // The factory's new controls: what a design adds to a form, made with the edited form as
 // owner, named uniquely on it and marked as added (HelpKeyword "New", Tag = the kind).
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -10,7 +11,6 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBActiveChoice.h"

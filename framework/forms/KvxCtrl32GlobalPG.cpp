@@ -1,9 +1,9 @@
 // Lock files and the PostgreSQL check list: a shared text file in which programmers and
 // testers move each application action through its port's states, under a lock file.
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/forms/KvxCtrl32GlobalPGText.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"

@@ -1,7 +1,7 @@
 // The automation-script recorder's lines: the paths by which a script names forms and
 // controls, the openings of control lines, declaration lines and the texts of keys.
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveInputs.h"
-#include "framework/forms/KvxCtrl32Global.h"
 
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Forms.h"

@@ -1,5 +1,6 @@
 #include "framework/forms/KvxDBEditForm.h"
 
+#include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
@@ -9,7 +10,6 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/designer/DesignFiles.h"
-#include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"

@@ -1,10 +1,10 @@
 // The edit form's configuration files: choosing some of them to reset or to upload, and the
 // designer's entry. The multi-choice list and the designer come through DesignerGlobals' seams.
 
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"

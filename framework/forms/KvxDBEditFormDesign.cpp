@@ -4,10 +4,10 @@
 // their parents; the form's own controls are never destroyed by the replay, whatever their
 // rows hold.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"

@@ -1,10 +1,10 @@
 // The edit form's line import: the rows of a form action go into the document's lines, and the
 // first row's remaining fields into its header.
 
+#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"

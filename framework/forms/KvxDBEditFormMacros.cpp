@@ -1,13 +1,13 @@
 // The edit form's macro keys, record panel, control pick, form actions and test-script
 // procedure.
 
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxDBEditFormHooks.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"

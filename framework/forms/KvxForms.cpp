@@ -1,9 +1,9 @@
 #include "framework/forms/KvxForms.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxPickListCodes.h"
 #include "framework/forms/KvxStatusControls.h"

@@ -8,7 +8,7 @@
 //
 // The module keeps the 8 x 8 pattern bitmap, made by KvxFormsInit and freed by KvxFormsDone.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Forms.h"
 

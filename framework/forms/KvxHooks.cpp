@@ -1,6 +1,6 @@
 // The stand-ins that some hooks of KvxHooks.h answer with until their parts are built.
 
-#include "framework/forms/KvxHooks.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 
 namespace KvxHooks {

@@ -1,5 +1,7 @@
 #include "framework/forms/KvxMessageBox.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -10,9 +12,7 @@
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderForm.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageText.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"

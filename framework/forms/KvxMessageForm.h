@@ -7,8 +7,8 @@
 // form modally. ShowTimedMessage shows a small translucent round notice that closes itself
 // after four ticks and may then click a button for the user. Main thread only.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtonKindType.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 

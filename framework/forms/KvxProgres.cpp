@@ -1,9 +1,9 @@
 #include "framework/forms/KvxProgres.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderForm.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxWaitClock.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"

@@ -1,10 +1,10 @@
 #include "framework/forms/KvxTitleBar.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Canvas.h"

@@ -1,11 +1,11 @@
 #include "framework/forms/KvxTranslate.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
+#include "framework/base/MLCtrl32.h"
+#include "framework/base/MlText.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
-#include "framework/forms/MlText.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

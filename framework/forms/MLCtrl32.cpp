@@ -1,4 +1,4 @@
-#include "framework/forms/MLCtrl32.h"
+#include "framework/base/MLCtrl32.h"
 
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/forms/KvxMessageBox.h"

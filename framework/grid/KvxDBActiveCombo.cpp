@@ -1,10 +1,10 @@
 #include "framework/grid/KvxDBActiveCombo.h"
 
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Updating.h"

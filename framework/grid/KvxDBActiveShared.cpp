@@ -1,7 +1,7 @@
 #include "framework/grid/KvxDBActiveShared.h"
 
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "platform/db/DataSource.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The column's lookup (display texts of keys from a view, an in-memory table or any dataset,
 // cached per column for drawing), its cell button's chooser, and its title's auto-complete.
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataView.h"

@@ -1,9 +1,9 @@
 #include "framework/grid/KvxDBColumnTitles.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/ClassRegistry.h"
 

@@ -1,6 +1,6 @@
 #include "framework/grid/KvxDBColumns.h"
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "platform/db/DataSet.h"
 

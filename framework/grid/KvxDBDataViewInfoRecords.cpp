@@ -3,13 +3,13 @@
 
 #include "framework/grid/KvxDBDataViewInfo.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"

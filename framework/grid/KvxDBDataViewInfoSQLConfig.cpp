@@ -3,8 +3,8 @@
 
 #include "framework/grid/KvxDBDataViewInfo.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 
 #include <QFile>

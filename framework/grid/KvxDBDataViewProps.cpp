@@ -1,9 +1,9 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"

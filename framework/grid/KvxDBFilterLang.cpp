@@ -2,9 +2,9 @@
 // SQL writer (FilterToSQL) and the local filter of the grid's own records (TLocalFilter). The
 // date reading, the number reading and the pick-list rule below serve both.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/Field.h"

@@ -2,11 +2,11 @@
 // text before it is written to its field, after it, and when the field refuses it; and the
 // on-screen keyboard of touch-screen mode.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"

@@ -1,11 +1,11 @@
 #include "framework/grid/KvxDBGridInplaceEdit.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBFilterMath.h"

@@ -2,10 +2,10 @@
 // the find keys, the keys and clicks of the multi-selection, the drag scroll, double clicks,
 // the refresh and colour cells, and the recorder lines.
 
+#include "framework/base/KvxHooks.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"

@@ -2,11 +2,11 @@
 // and menu, layout editing, and the grid's side of the layout rows (the columns write and read
 // their own, KvxDBColumnLayout.cpp).
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBGrids.h"

@@ -1,10 +1,10 @@
 #include "framework/grid/KvxDBGrids.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/controls/KvxPictureGenerator.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/grid/KvxDBDataLink.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/MemTable.h"

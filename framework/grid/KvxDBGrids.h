@@ -12,8 +12,8 @@
 // path and the keyboard and mouse extras are declared here for the parts that build them;
 // until then they keep the toolkit grid's behaviour.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxDesignMarks.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBColumns.h"

@@ -1,10 +1,10 @@
 // The search form's edit form: made from the view description's edit class for one operation,
 // shown modally for the current record or for a new one, and freed again.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxWaitClock.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"

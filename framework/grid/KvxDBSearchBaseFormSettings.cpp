@@ -1,15 +1,15 @@
 // The search form's own settings (its size under "Form@" + SaveName in the settings file
 // ConfigFolder + SaveName) and the translation of its captions.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTranslate.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"

@@ -1,7 +1,7 @@
 #include "framework/grid/KvxDBSearchGrid.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"

@@ -1,12 +1,12 @@
 #include "framework/grid/KvxDBSearchTable.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/ProcTimeContor.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"

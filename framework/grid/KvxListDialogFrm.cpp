@@ -1,5 +1,6 @@
 #include "framework/grid/KvxListDlg.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -9,7 +10,6 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBListDlg.h"

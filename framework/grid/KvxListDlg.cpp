@@ -1,6 +1,6 @@
 #include "framework/grid/KvxListDlg.h"
 
-#include "framework/forms/MLCtrl32.h"
+#include "framework/base/MLCtrl32.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Screen.h"

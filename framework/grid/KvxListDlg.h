@@ -5,7 +5,7 @@
 // nothing was chosen: only a row below Count can be chosen, so an empty list answers -1.
 // While the window is open, every change of the items or of the placement re-arranges it.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/Component.h"
 #include "platform/toolkit/Graphics.h"

@@ -3,6 +3,8 @@
 
 #include "framework/grid/KvxSearchForm.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -15,13 +17,11 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewInfo.h"

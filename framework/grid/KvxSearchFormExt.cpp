@@ -1,6 +1,7 @@
 // The browse form: its components, its theme, the showing steps and the record actions.
 #include "framework/grid/KvxSearchFormExt.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -9,7 +10,6 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"

@@ -1,6 +1,8 @@
 // The browse form's showing steps, its button states and its record and filter actions.
 #include "framework/grid/KvxSearchFormExt.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
@@ -8,12 +10,10 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"

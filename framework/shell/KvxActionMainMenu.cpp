@@ -1,8 +1,8 @@
 #include "framework/shell/KvxActionMainMenu.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 

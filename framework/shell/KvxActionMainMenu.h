@@ -4,7 +4,7 @@
 // creation (window, bar, button or pop-up, item); anything not owned along that chain takes
 // mDate. A right press on the bar in translation mode opens the bar's translation instead.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "platform/toolkit/ActnMan.h"
 
 class TDesignObj;

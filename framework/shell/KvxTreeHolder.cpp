@@ -1,10 +1,10 @@
 #include "framework/shell/KvxTreeHolder.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/ToolTipFrm.h"
 #include "framework/shell/KvxShellHooks.h"

@@ -1,5 +1,7 @@
 #include "framework/shell/KvxWindows.h"
 
+#include "framework/base/KvxHooks.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -10,10 +12,8 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/ShellHelpers.h"

@@ -14,7 +14,7 @@
 // OnCreate. The child forms and shortcut keys live in KvxWindowsChildren.cpp, the client area
 // in KvxWindowsClient.cpp; parts not built yet are reached through KvxShellHooks.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/shell/KvxTitleBarParts.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "platform/rtl/Lists.h"

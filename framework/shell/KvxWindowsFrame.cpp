@@ -3,13 +3,13 @@
 // the part's action.
 #include "framework/shell/KvxWindows.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/toolkit/Buttons.h"

@@ -1,9 +1,9 @@
 #include "framework/shell/ShellHelpers.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/shell/ShellHooks.h"
 #include "platform/db/Field.h"

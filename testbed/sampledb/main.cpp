@@ -1,7 +1,7 @@
 // Entry point of the sample database application: the framework's modules, the sign-in on the
 // sample company, the main window and the message loop.
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/startup/KvxFrameworkModules.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ProgramFolder.h"

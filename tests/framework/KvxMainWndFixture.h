@@ -2,9 +2,9 @@
 // What the main-window tests stand on: the control texts, the image source and the themes,
 // started once; a program folder of the test's own; the screen's default fixed metrics.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Screen.h"
 

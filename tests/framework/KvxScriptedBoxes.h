@@ -4,9 +4,9 @@
 // started. No window may be left unanswered. Whether every answer was used is the test's to
 // say, unless it asks the session to check that when it ends.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/toolkit/Forms.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 

@@ -3,7 +3,7 @@
 // are written through the real translation store, and the translation switches go back to their
 // start values at the end.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/ProgramFolder.h"
 

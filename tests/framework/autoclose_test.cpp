@@ -4,10 +4,10 @@
 // seams; the screen's timer runs on the manual timer clock and the modal loop on a scripted
 // runner, so no test waits.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/AutoClose.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/DateTimeText.h"

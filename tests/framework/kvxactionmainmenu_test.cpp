@@ -1,11 +1,11 @@
 // The themed action menus: the module kind handed down the owners, the colours of every part
 // and state by pixel, and the right press of translation mode, all driven by real mouse events.
 
+#include "framework/base/KvxHooks.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxHooks.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/toolkit/Forms.h"

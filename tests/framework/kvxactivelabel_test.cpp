@@ -2,12 +2,12 @@
 // baselines, drawing (shadow, accelerator, blinking), the font rule after loading and the
 // accelerator key.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxLabelMarkup.h"
 #include "framework/controls/KvxLabels.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"

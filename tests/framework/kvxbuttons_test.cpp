@@ -3,13 +3,13 @@
 // its painting checked by pixels on offscreen windows.
 
 #include "ButtonFixtures.h"
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"

@@ -1,7 +1,7 @@
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/designer/DesignFiles.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 
 #include "platform/db/MemTable.h"

@@ -1,8 +1,8 @@
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxCtrl32GlobalPGText.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"

@@ -1,5 +1,5 @@
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtons.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 
 #include "platform/rtl/Strings.h"

@@ -2,7 +2,7 @@
 // once, refused and failed writes, odd value lists, leaving with a failed write, the copy
 // painting and the action targets.
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

@@ -1,9 +1,9 @@
 #include "framework/grid/KvxDBActives.h"
 
 #include "KvxScriptedBoxes.h"
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"

@@ -1,9 +1,9 @@
 // The data-aware buttons: enabled by the dataset's state, the touch and glass variants set up
 // without the touch button's defaults, and the click colours during macro playback.
 
+#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "platform/db/MemTable.h"

@@ -1,5 +1,5 @@
 #include "KvxColumnsGrid.h"
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Forms.h"

@@ -1,6 +1,6 @@
 #include "KvxColumnsGrid.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "platform/toolkit/Forms.h"
 

@@ -4,6 +4,7 @@
 
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxSpeedButton.h"
@@ -11,7 +12,6 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"

@@ -6,9 +6,9 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBDataViewProps.h"

@@ -5,10 +5,10 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 
 #include "KvxScriptedBoxes.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBDataView.h"

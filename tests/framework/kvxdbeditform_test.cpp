@@ -3,12 +3,12 @@
 // calculator bar of a sizable form driven by clicks.
 
 #include "KvxDBTableFixture.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"

@@ -7,11 +7,11 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBGrids.h"

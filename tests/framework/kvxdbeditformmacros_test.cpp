@@ -1,12 +1,12 @@
 // The edit form's macro keys (against a recording fake recorder), the record panel's colours,
 // the control pick in record mode, the documents-menu numbering and the form actions.
 
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxDBEditFormHooks.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
-#include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"

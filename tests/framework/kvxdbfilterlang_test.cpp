@@ -1,11 +1,11 @@
 // The filter language: the SQL and caption of one cell in both dialects with the messages it
 // shows, the keys a filter cell takes, and the local filter over loaded records.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"

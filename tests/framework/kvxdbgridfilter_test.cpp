@@ -4,9 +4,9 @@
 
 #include "KvxDBGridFixture.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"

@@ -5,9 +5,9 @@
 
 #include "KvxDBGridFixture.h"
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/grid/FindText.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrls.h"

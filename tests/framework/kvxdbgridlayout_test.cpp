@@ -4,10 +4,10 @@
 
 #include "KvxDBGridFixture.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/shell/KvxWindows.h"

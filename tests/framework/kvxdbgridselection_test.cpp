@@ -3,7 +3,7 @@
 
 #include "KvxDBGridFixture.h"
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "platform/db/Bcd.h"
 
 #include <QFile>

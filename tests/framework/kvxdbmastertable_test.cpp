@@ -5,11 +5,11 @@
 
 #include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSource.h"

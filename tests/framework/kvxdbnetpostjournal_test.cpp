@@ -5,10 +5,10 @@
 
 #include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageText.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"

@@ -1,5 +1,5 @@
+#include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxDesignMarks.h"
-#include "framework/designer/DesignerGlobals.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"

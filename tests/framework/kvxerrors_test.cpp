@@ -5,11 +5,11 @@
 
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxErrors.h"
 #include "framework/data/KvxErrorsText.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageText.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/toolkit/Forms.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The formatted information label: its markup's segments, growing to the caption, placing
 // itself in its parent, drawing, and the titled forms making it by class name.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxFmtLabel.h"
 #include "framework/controls/KvxFmtMarkup.h"
 #include "framework/controls/KvxLabels.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"

@@ -2,9 +2,9 @@
 // the form's translation file, the right press on blocked forms, the pattern and the frame mark.
 
 #include "TranslationFixtures.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxPickListCodes.h"
 #include "framework/grid/KvxListDlg.h"

@@ -1,14 +1,14 @@
 // The message and trace console: the trace routines with the console closed and open, its
 // text rules, search, opacity, the keep rule, saving on close and the stored layout.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderForm.h"
 #include "framework/data/KvxHolderText.h"
 #include "framework/data/ProcTimeContor.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxPersistent.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Files.h"

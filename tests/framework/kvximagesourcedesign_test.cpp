@@ -1,12 +1,12 @@
 // The image source's part in the themes: the themes, palette and backgrounds read at start,
 // and the user's choice of a module background through a scripted file dialog.
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"

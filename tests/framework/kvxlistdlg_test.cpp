@@ -1,6 +1,8 @@
 // The pick-list dialog: its items, the window's placement over fixed screen metrics, and the
 // window driven by real key and mouse events while the scripted modal runner holds it open.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -10,9 +12,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"

@@ -1,6 +1,8 @@
 // The panel dialogs, the input boxes and the timed notice, answered through the scripted modal
 // runner and timed on the manual timer clock.
 
+#include "framework/base/KvxHooks.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -8,9 +10,7 @@
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"

@@ -3,9 +3,9 @@
 
 #include "KvxConnectionFixture.h"
 
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"

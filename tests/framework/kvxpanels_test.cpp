@@ -2,13 +2,13 @@
 // a painted panel, the transparent panel's background and tint, the paper strip and the
 // Netscape bar.
 
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/designer/DesignerGlobals.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"

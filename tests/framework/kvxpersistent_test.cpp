@@ -1,8 +1,8 @@
 #include "framework/forms/KvxPersistent.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderForm.h"
-#include "framework/forms/KvxCtrl32Global.h"
 
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Component.h"

@@ -1,10 +1,10 @@
 // The progress window (phases, steps, cancel, the caller's controls, the console button) and
 // the end of a wait (HideClock in both modes, the wait cursors' shapes).
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderForm.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxProgres.h"
 #include "framework/forms/KvxWaitClock.h"
 #include "platform/rtl/ClassRegistry.h"

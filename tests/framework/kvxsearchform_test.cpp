@@ -7,6 +7,7 @@
 #include "framework/grid/KvxSearchForm.h"
 
 #include "KvxSearchFormFixture.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -14,7 +15,6 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBColumns.h"

@@ -1,15 +1,15 @@
 // The owner-drawn tab controls: the face's recolouring, the metrics, the painted tabs and
 // captions, hover, the disabled-tab veto, the recorder line, the tab sheet's designer clicks,
 // the menu tab bar and the first show's lists.
+#include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxTabCtrl32.h"
-#include "framework/designer/DesignerGlobals.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

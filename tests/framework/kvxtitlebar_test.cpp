@@ -1,11 +1,11 @@
 // The painted title bar: its looks by pixels, the caption colours, the palette corner and what
 // the palette keeps on disk.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"

@@ -3,13 +3,13 @@
 // click notice by kind.
 
 #include "ButtonFixtures.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/controls/KvxToolbars.h"
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"

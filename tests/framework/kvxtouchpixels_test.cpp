@@ -3,10 +3,10 @@
 // the timing of the touch button's painting.
 
 #include "ButtonFixtures.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxImageSource1.h"
-#include "framework/forms/KvxHooks.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
 #include <QStringList>

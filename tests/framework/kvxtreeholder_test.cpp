@@ -2,6 +2,7 @@
 // window's menu button that lends the tree to the window.
 
 #include "KvxMainWndFixture.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
@@ -10,7 +11,6 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTranslate.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/forms/ToolTipFrm.h"
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"

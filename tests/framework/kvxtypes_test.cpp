@@ -1,8 +1,8 @@
 // The framework's published enumerations: read and written by name, in the ordinals that stored
 // settings and the picture tables rely on.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtonKindType.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/PropertyAccess.h"
 

@@ -2,13 +2,13 @@
 // placement, the hit test, the click machine driven by real mouse events, and the bar's pixels.
 
 #include "KvxMainWndFixture.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Files.h"

@@ -6,6 +6,7 @@
 #include "KvxMainWndFixture.h"
 #include "TranslationFixtures.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -14,7 +15,6 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxTreeHolder.h"

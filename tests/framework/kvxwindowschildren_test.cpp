@@ -2,11 +2,11 @@
 // children when one refuses, and the title-bar shortcuts driven by real key events.
 
 #include "KvxMainWndFixture.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxTitleForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"

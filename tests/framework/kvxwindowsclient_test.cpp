@@ -3,10 +3,10 @@
 // messages, and the board selection drawn with the mouse.
 
 #include "KvxMainWndFixture.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ProgramFolder.h"

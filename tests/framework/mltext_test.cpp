@@ -1,17 +1,17 @@
 // Texts as line and cell tables, and the text modules: their keys, their default texts and the
 // dialog words the control-text module hands to the message box.
 
+#include "framework/base/MLCtrl32.h"
+#include "framework/base/Ml.h"
+#include "framework/base/Ml0.h"
+#include "framework/base/Ml1.h"
+#include "framework/base/Ml2.h"
+#include "framework/base/Ml3.h"
+#include "framework/base/Ml4.h"
+#include "framework/base/Ml5.h"
+#include "framework/base/Ml6.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/MLCtrl32.h"
-#include "framework/forms/Ml.h"
-#include "framework/forms/Ml0.h"
-#include "framework/forms/Ml1.h"
-#include "framework/forms/Ml2.h"
-#include "framework/forms/Ml3.h"
-#include "framework/forms/Ml4.h"
-#include "framework/forms/Ml5.h"
-#include "framework/forms/Ml6.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 
 #include "framework/shell/ShellHelpers.h"
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/forms/MLCtrl32.h"
 #include "framework/shell/ShellHooks.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DataModule.h"

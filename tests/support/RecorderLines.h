@@ -2,8 +2,8 @@
 // The automation-script recorder switched on for a test: ScriptRecorderOn and a real memo as
 // RecorderMemo, whose lines the test reads. Both are put back when the object goes.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveInputs.h"
-#include "framework/forms/KvxCtrl32Global.h"
 
 #include "platform/rtl/Strings.h"
 

@@ -2,8 +2,8 @@
 // then tries to lock FILE for USER with AcquireFileLock and prints "won" or "lost". A winner
 // waits for another line (or the input's end), releases the lock and prints "released". No box
 // is ever shown: a lock held by another user answers as if the question was cancelled.
-#include "framework/forms/KvxCtrl32Global.h"
-#include "framework/forms/MLCtrl32.h"
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 
 #include <QCoreApplication>
 

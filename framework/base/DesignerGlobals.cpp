@@ -1,4 +1,4 @@
-#include "framework/designer/DesignerGlobals.h"
+#include "framework/base/DesignerGlobals.h"
 
 void LaunchDesigner(TForm *form)
 {

@@ -1,4 +1,4 @@
-#include "framework/forms/KvxCtrl32Global.h"
+#include "framework/base/KvxCtrl32Global.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"

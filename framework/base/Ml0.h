@@ -2,7 +2,7 @@
 // The text module Ml0: document kinds: each text is three lines, short code, short name and long
 // name.
 
-#include "framework/forms/MlText.h"
+#include "framework/base/MlText.h"
 
 // No text of this module is read by key yet.
 #define KVX_ML0_TEXTS(X)

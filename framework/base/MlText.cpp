@@ -1,4 +1,4 @@
-#include "framework/forms/MlText.h"
+#include "framework/base/MlText.h"
 
 #include "platform/rtl/Strings.h"
 

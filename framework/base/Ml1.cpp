@@ -1,3 +1,3 @@
-#include "framework/forms/Ml1.h"
+#include "framework/base/Ml1.h"
 
 KVX_ML_MODULE_DEFINE(TMl1, Ml1, KVX_ML1_TEXTS)

@@ -5,7 +5,7 @@
 // the message box's message types; those are copies, so a text changed later shows only after
 // the next copy.
 
-#include "framework/forms/MlText.h"
+#include "framework/base/MlText.h"
 
 // clang-format off
 #define KVX_MLCTRL32_TEXTS(X) \

@@ -1,7 +1,7 @@
 #pragma once
 // The text module Ml: general framework and application messages.
 
-#include "framework/forms/MlText.h"
+#include "framework/base/MlText.h"
 
 // clang-format off
 #define KVX_ML_TEXTS(X) \

@@ -1,7 +1,7 @@
 #pragma once
 // The text module Ml2: application messages.
 
-#include "framework/forms/MlText.h"
+#include "framework/base/MlText.h"
 
 // No text of this module is read by key yet.
 #define KVX_ML2_TEXTS(X)
