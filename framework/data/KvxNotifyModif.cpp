@@ -1,13 +1,13 @@
 // The change journal: the host collects field changes in NotifyModifTable, and a saved record
 // writes its table's rows to Pass_MODIF in one block.
 
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/base/KvxCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/base/MLCtrl32.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -55,7 +55,7 @@ void ReportFailure(const QString &table, const QString &message)
     const QString caption =
         MLCtrl32 ? MLCtrl32->mlNotifymodifError->Text() : QStringLiteral("NotifyModif error!");
     KvxMessageBox::ShowMultiLangMessage(Format(text, {table}), caption, mtError, 0, {mbOK}, mbOK,
-                                         0);
+                                        0);
 }
 
 } // namespace
@@ -92,7 +92,7 @@ void NotifyModif(const QString &tableName, qint64 codMaster)
 
     if (NotifyModifDebug)
         KvxMessageBox::ShowMultiLangMessage(block, QStringLiteral("NotifyModif POST!"),
-                                             mtInformation, 0, {mbOK}, mbOK, 0);
+                                            mtInformation, 0, {mbOK}, mbOK, 0);
     try {
         connection->ExecuteDirect(block);
     } catch (const Exception &error) {

@@ -895,8 +895,7 @@ void TDataSet::DataEvent(TDataEvent event, qintptr info)
         if (event == deUpdateState) {
             FPendingStateChange = true;
             FClosedWhileDisabled = FClosedWhileDisabled || !Active();
-        }
-        else if (event != deUpdateRecord && event != deCheckBrowseMode)
+        } else if (event != deUpdateRecord && event != deCheckBrowseMode)
             FPendingDataChange = true;
         return;
     }
