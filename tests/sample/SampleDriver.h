@@ -52,10 +52,10 @@ inline QString Xdo(const QStringList &args)
     return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
 }
 
-inline void Click(const QPoint &screen)
+inline void Click(const QPoint &screen, int button = 1)
 {
     Xdo({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())});
-    Xdo({QStringLiteral("click"), QStringLiteral("1")});
+    Xdo({QStringLiteral("click"), QString::number(button)});
 }
 
 inline void Keys(const QStringList &keys)
@@ -101,15 +101,19 @@ inline QString WindowName(WId window)
     return Xdo({QStringLiteral("getwindowname"), QString::number(window)});
 }
 
-// The shown top-level window of the process whose title holds title; 0 after timeoutMs.
-inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000)
+// The shown top-level window of the process whose title holds title (or is title, when exact:
+// the window system's title ends with the program's name after a dash); 0 after timeoutMs.
+inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000,
+                         bool exact = false)
 {
     WId found = 0;
     WaitFor(
         [&] {
             for (const X11::TClientWindow &client : X11::ClientWindows()) {
-                if (client.Pid == pid && client.Viewable &&
-                    WindowName(client.Window).contains(title)) {
+                const QString name =
+                    client.Pid == pid && client.Viewable ? WindowName(client.Window) : QString();
+                const QString own = name.section(QStringLiteral(" ") + QChar(0x2014), 0, 0);
+                if (exact ? own == title : !name.isEmpty() && name.contains(title)) {
                     found = client.Window;
                     return true;
                 }
@@ -120,19 +124,30 @@ inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000
     return found;
 }
 
-// The first value of the first row of a query on the test database.
-inline QString DbValue(const QString &sql)
+// The first value of the first row of a statement on a database; ok tells whether it ran.
+inline QString QueryValue(const QString &dsn, const QString &sql, bool *ok = nullptr)
 {
-    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    PGconn *connection = PQconnectdb(dsn.toUtf8().constData());
     QString value;
+    bool done = false;
     if (PQstatus(connection) == CONNECTION_OK) {
         PGresult *result = PQexec(connection, sql.toUtf8().constData());
-        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+        const ExecStatusType status = PQresultStatus(result);
+        done = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
             value = QString::fromUtf8(PQgetvalue(result, 0, 0));
         PQclear(result);
     }
     PQfinish(connection);
+    if (ok)
+        *ok = done;
     return value;
+}
+
+// The first value of the first row of a query on the test database.
+inline QString DbValue(const QString &sql)
+{
+    return QueryValue(PgFixture::DatabaseDsn(), sql);
 }
 
 // The program, copied into a folder of its own so that the settings it keeps beside itself go

@@ -8,26 +8,13 @@
 // screen are written to the build folder. The programs are killed when the test ends, whatever
 // happened.
 
-#include "platform/toolkit/X11Clients.h"
-#include "support/PgFixture.h"
-#include "toolkit/WaitFor.h"
+#include "sample/SampleDriver.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <memory>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <unistd.h>
+
+using namespace SampleDriver;
 
 namespace {
 
@@ -37,8 +24,6 @@ namespace {
 // the main window's cascade, the customers' search below the menu), both from the main
 // window's corner; an edit form's second field (the order's number, the customer's name) and
 // its navigator's buttons.
-constexpr int MenuDateX = 24;
-constexpr int MenuBarY = 60;
 struct TViewPlaces
 {
     int MenuItemDy;
@@ -46,98 +31,7 @@ struct TViewPlaces
 };
 const TViewPlaces Clienti{17, QPoint(125, 140)};
 const TViewPlaces Comenzi{37, QPoint(130, 175)};
-const QPoint NumberField(197, 168);
 const QPoint NameField = NumberField;
-// The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
-const QPoint SaveButton(392, 54);
-const QPoint ModifyButton(392, 83);
-const QPoint ClientPicker(250, 338);
-
-QString BinFolder()
-{
-    const QString folder = qEnvironmentVariable("KX_BIN_DIR");
-    return folder.isEmpty() ? QStringLiteral(KX_DEFAULT_BIN_DIR) : folder;
-}
-
-// Runs xdotool on the test's display and answers what it printed.
-QString Xdo(const QStringList &args)
-{
-    QProcess xdo;
-    xdo.start(QStringLiteral("xdotool"), args);
-    xdo.waitForFinished(10000);
-    return QString::fromUtf8(xdo.readAllStandardOutput()).trimmed();
-}
-
-void Click(const QPoint &screen, int button = 1)
-{
-    Xdo({QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())});
-    Xdo({QStringLiteral("click"), QString::number(button)});
-}
-
-void Keys(const QStringList &keys)
-{
-    for (const QString &key : keys) {
-        Xdo({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
-        QCoreApplication::processEvents();
-    }
-}
-
-void Type(const QString &text)
-{
-    Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
-}
-
-// A pause of real time for the program, which runs beside this process.
-void Settle(int ms = 400)
-{
-    WaitFor([] { return false; }, ms);
-}
-
-QRect Geometry(WId window)
-{
-    QRect rect;
-    const QString shell = Xdo(
-        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)});
-    for (const QString &line : shell.split(u'\n')) {
-        const QString value = line.section(u'=', 1);
-        if (line.startsWith(QStringLiteral("X=")))
-            rect.moveLeft(value.toInt());
-        else if (line.startsWith(QStringLiteral("Y=")))
-            rect.moveTop(value.toInt());
-        else if (line.startsWith(QStringLiteral("WIDTH=")))
-            rect.setWidth(value.toInt());
-        else if (line.startsWith(QStringLiteral("HEIGHT=")))
-            rect.setHeight(value.toInt());
-    }
-    return rect;
-}
-
-QString WindowName(WId window)
-{
-    return Xdo({QStringLiteral("getwindowname"), QString::number(window)});
-}
-
-// The shown top-level window of the process whose title holds title (or is title, when exact:
-// the window system's title ends with the program's name after a dash); 0 after timeoutMs.
-WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000, bool exact = false)
-{
-    WId found = 0;
-    WaitFor(
-        [&] {
-            for (const X11::TClientWindow &client : X11::ClientWindows()) {
-                const QString name =
-                    client.Pid == pid && client.Viewable ? WindowName(client.Window) : QString();
-                const QString own = name.section(QStringLiteral(" ") + QChar(0x2014), 0, 0);
-                if (exact ? own == title : !name.isEmpty() && name.contains(title)) {
-                    found = client.Window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return found;
-}
 
 // The program's framework message box: it draws its title itself, so the window system knows it
 // by the program's name alone; being modal, it is the active window. 0 after timeoutMs.
@@ -170,32 +64,6 @@ bool WaitUntilGone(WId window, int timeoutMs = 10000)
             return true;
         },
         timeoutMs);
-}
-
-// The first value of the first row of a statement on a database; ok tells whether it ran.
-QString QueryValue(const QString &dsn, const QString &sql, bool *ok = nullptr)
-{
-    PGconn *connection = PQconnectdb(dsn.toUtf8().constData());
-    QString value;
-    bool done = false;
-    if (PQstatus(connection) == CONNECTION_OK) {
-        PGresult *result = PQexec(connection, sql.toUtf8().constData());
-        const ExecStatusType status = PQresultStatus(result);
-        done = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
-        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
-            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
-        PQclear(result);
-    }
-    PQfinish(connection);
-    if (ok)
-        *ok = done;
-    return value;
-}
-
-// The first value of the first row of a query on the test database.
-QString DbValue(const QString &sql)
-{
-    return QueryValue(PgFixture::DatabaseDsn(), sql);
 }
 
 int DbCount(const QString &sql)
@@ -261,83 +129,6 @@ private:
         return ok;
     }
 };
-
-// The program, copied into a folder of its own so that the settings it keeps beside itself go
-// there; killed when this object goes and, through the parent-death signal, when the test
-// process dies.
-class TSampleProgram
-{
-public:
-    bool Start()
-    {
-        if (!Folder.isValid())
-            return false;
-        const QString program = Folder.filePath(QStringLiteral("KXSampleDB"));
-        if (!QFile::copy(BinFolder() + QStringLiteral("/KXSampleDB"), program))
-            return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("KX_PG_DSN"), PgFixture::DatabaseDsn());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), Folder.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder.filePath(QStringLiteral("config")));
-        Process.setProcessEnvironment(env);
-        Process.setWorkingDirectory(Folder.path());
-        Process.setProcessChannelMode(QProcess::ForwardedChannels);
-        Process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        Process.start(program, {});
-        return Process.waitForStarted(10000);
-    }
-    ~TSampleProgram()
-    {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(5000);
-        }
-    }
-    qint64 Pid() const { return Process.processId(); }
-    bool Running() const { return Process.state() == QProcess::Running; }
-
-    QTemporaryDir Folder;
-    QProcess Process;
-};
-
-// The whole screen, as the person at it sees it.
-QImage ScreenPicture()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
-void SavePicture(const QString &name)
-{
-    ScreenPicture().save(BinFolder() + u'/' + name);
-}
-
-// Waits, at most timeoutMs, until the screen differs from before and has then held still for
-// 300 ms: the program has answered the last input and finished drawing. A caret blinks at
-// longer intervals, so it does not keep the screen from settling.
-bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
-{
-    QImage last;
-    QElapsedTimer sinceChange;
-    QElapsedTimer sinceLook;
-    sinceLook.start();
-    return WaitFor(
-        [&] {
-            if (sinceLook.elapsed() < 100)
-                return false;
-            sinceLook.restart();
-            const QImage now = ScreenPicture();
-            if (now == before)
-                return false;
-            if (now != last) {
-                last = now;
-                sinceChange.start();
-                return false;
-            }
-            return sinceChange.elapsed() >= 300;
-        },
-        timeoutMs);
-}
 
 // Starts the program and waits for its main window; the window's place, empty when it did not
 // show.
