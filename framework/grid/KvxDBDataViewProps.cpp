@@ -13,6 +13,8 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
 
+#include <optional>
+
 namespace {
 
 constexpr QChar KeyEnter = QChar(13);
@@ -403,26 +405,38 @@ void TKvxDBDataViewProps::RefreshCrtRecord(qint64 code, bool forceAppend)
 void TKvxDBDataViewProps::RefreshFilteredView(qint64 code, bool forceAppend)
 {
     auto *const view = static_cast<TKvxDBFilteredDirectSearchTable *>(FXView.data());
-    if (code >= 0 && FInfo && FInfo->SQLFiltered()) {
+    const bool onRecord = code >= 0 && FInfo && FInfo->SQLFiltered();
+    if (onRecord && !FInfo->SQLFilteredByPK()->Text().trimmed().isEmpty()) {
         view->RefreshAtPK(FInfo->SQLFilteredByPK(), code,
                           FTable ? FTable->NetState() : dsNetInactive, forceAppend);
         return;
     }
-    // Reopen and come back near the value of the index's field.
+    // Reopen and come back near the value of the index's field. The rows read anew come
+    // without the indexes made on the loaded ones (a grid's sort), so the index is made again.
     const QString indexName = view->IndexName();
+    std::optional<TIndexDef> index;
     QString fieldName;
     QVariant value;
     if (!indexName.isEmpty())
-        if (const TIndexDef *const def = view->IndexDefs().Find(indexName))
+        if (const TIndexDef *const def = view->IndexDefs().Find(indexName)) {
+            index = *def;
             if (const TField *const field = view->FindField(def->Fields)) {
                 fieldName = field->FieldName();
                 value = field->Value();
             }
+        }
     view->Close();
     view->Open();
+    if (index && !view->IndexDefs().Find(indexName))
+        view->AddIndex(index->Name, index->Fields, index->Options, index->DescFields,
+                       index->CaseInsFields);
     view->SetIndexName(indexName);
     if (!fieldName.isEmpty())
         view->FindNearest({value});
+    // A description without a by-key text cannot merge the one record: the view was read
+    // anew under its filter, so the saved record shows its values and stays current.
+    if (onRecord)
+        view->LocateByPK(code);
 }
 
 void TKvxDBDataViewProps::RefreshDirectView(qint64 code)

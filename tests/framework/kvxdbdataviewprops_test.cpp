@@ -663,3 +663,43 @@ TEST_F(KvxDBDataViewPropsPgTest, RefreshAfterAnAddOrAnEditKeepsThePositionTexts)
     EXPECT_EQ(KvxMent32Global::g_AddedRecordsList->Count(), 2);
     EXPECT_EQ(KvxMent32Global::g_EditedRecordsList->Count(), 2);
 }
+
+TEST_F(KvxDBDataViewPropsPgTest, AFilteredViewWithoutByKeyTextIsReadAgainUnderItsFilter)
+{
+    TNoRights rights;
+    AddDocument(12, QStringLiteral("F12"));
+    TTestDocTable *const table = DocTable(QStringLiteral("TMP_FACT"), 12);
+    Info->SetTable(table);
+    table->Open();
+    Info->SQLFilteredByPK()->Clear();
+    TKvxDBDataViewProps *const props = NewView(vmQuery, true, ViewSQL, 3);
+    TDataSet &view = *Views.back();
+    props->SetSQLFilterText(QStringLiteral("grupa >= 2"));
+    ASSERT_EQ(Codes(view), (QList<qint64>{12, Code31, Code32}));
+
+    // Sorted by the grid on the loaded rows, by code downwards.
+    auto &rows = dynamic_cast<TMemTable &>(view);
+    rows.AddIndex(QStringLiteral("COD__IdxD"), QStringLiteral("cod"), ixDescending);
+    rows.SetIndexName(QStringLiteral("COD__IdxD"));
+
+    // Saved from an edit: the view shows the saved values, is on the record and keeps its
+    // filter and its order.
+    Exec(QStringLiteral("UPDATE firma1.nview64 SET denumire = 'Salvat' WHERE cod = 12"));
+    view.First();
+    table->SetNetState(dsNetEdit);
+    props->RefreshCrtRecord(12);
+    table->SetNetState(dsNetBrowse);
+    EXPECT_EQ(props->CrtRecCod(), 12);
+    EXPECT_EQ(Name(view), QStringLiteral("Salvat"));
+    EXPECT_EQ(Codes(view), (QList<qint64>{Code32, Code31, 12}));
+
+    // Added: a record the filter takes is shown and current; one it refuses stays out.
+    Exec(QStringLiteral("INSERT INTO firma1.nview64 VALUES (50, 'Nou', 2), (51, 'Afara', 1)"));
+    table->SetNetState(dsNetInsert);
+    props->RefreshCrtRecord(50, true);
+    EXPECT_EQ(view.Fields()[0]->AsLargeInt(), 50);
+    EXPECT_EQ(Name(view), QStringLiteral("Nou"));
+    props->RefreshCrtRecord(51, true);
+    table->SetNetState(dsNetBrowse);
+    EXPECT_EQ(Codes(view), (QList<qint64>{Code32, Code31, 50, 12}));
+}

@@ -7,6 +7,7 @@
 #include "support/PgFixture.h"
 #include "toolkit/WaitFor.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -188,6 +189,25 @@ public:
     QTemporaryDir Folder;
     QProcess Process;
 };
+
+// What the program puts on the clipboard when copy runs (a text: the clipboard reads empty while
+// its owner changes); empty when nothing came.
+template<class Copy>
+QString CopiedText(Copy copy)
+{
+    const QString marker = QStringLiteral("-");
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(marker);
+    copy();
+    QString text;
+    const bool came = WaitFor(
+        [&] {
+            text = clipboard->text();
+            return !text.isEmpty() && text != marker;
+        },
+        10000);
+    return came ? text : QString();
+}
 
 // The whole screen, as the person at it sees it.
 inline QImage ScreenPicture()

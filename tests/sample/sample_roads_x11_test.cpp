@@ -1,7 +1,7 @@
 // The sample database application off its main road, as a new user walks it: the program runs
 // as a process on this test's X display against its own copy of the PostgreSQL test database
 // and is driven only with xdotool's pointer and keys. Each road checks what the screen shows
-// (its windows, a picture of the picker) and what the
+// (its windows, a picture of the picker, a grid cell copied as a user copies it) and what the
 // database holds afterwards.
 
 #include "sample/SampleDriver.h"
@@ -19,12 +19,19 @@ const QPoint AmountField(197, 236);
 constexpr int ClientiItemDy = 16;
 const QPoint PickerFilterCell(115, 66);
 const QPoint PickerFirstRow(50, 103);
+// The customers' search form is the picker's form: its first row's "Denumire" cell.
+const QPoint SearchFirstRowName(200, 103);
 
 const QString CodeOfOrder = QStringLiteral("SELECT %1 FROM firma1.comenzi WHERE codcomanda = 4003");
 
 QString OrderValue(const QString &column)
 {
     return DbValue(CodeOfOrder.arg(column));
+}
+
+QString CustomerName(const QString &code)
+{
+    return DbValue(QStringLiteral("SELECT denumire FROM firma1.clienti WHERE codclient = ") + code);
 }
 
 bool WaitForOrderValue(const QString &column, const QString &value)
@@ -250,4 +257,56 @@ TEST_F(SampleRoads, LettersRefusedByTheAmountAreMarked)
     Keys({QStringLiteral("Tab")});
     Settle();
     EXPECT_EQ(OrderValue(QStringLiteral("valoare")), QStringLiteral("9800.00"));
+}
+
+TEST_F(SampleRoads, ASavedCustomerShowsInTheGridAndRenuntAfterTheSaveCancels)
+{
+    const QString code = QStringLiteral("1001");
+    const QString saved = QStringLiteral("Alfa Construct Nou");
+    ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)));
+    Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
+    const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
+    ASSERT_NE(search, 0u) << "the customers' search did not show";
+    Settle(800);
+    const QPoint searchAt = Geometry(search).topLeft();
+    Click(searchAt + PickerFilterCell);
+    Type(code);
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the filter changed nothing";
+    const auto gridName = [&] {
+        return CopiedText([&] {
+            Click(searchAt + SearchFirstRowName);
+            Keys({QStringLiteral("ctrl+c")});
+        });
+    };
+    ASSERT_EQ(gridName(), QStringLiteral("Alfa Construct SRL"));
+
+    Keys({QStringLiteral("Return")});
+    const WId edit = WaitForOtherWindow({Main, search});
+    ASSERT_NE(edit, 0u) << "the edit form did not show";
+    Settle(800);
+    const QPoint at = Geometry(edit).topLeft();
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
+    Retype(at + NumberField, saved);
+    Click(at + SaveButton);
+    ASSERT_TRUE(WaitFor([&] { return CustomerName(code) == saved; }, 15000));
+    Settle(800);
+    EXPECT_EQ(WaitForOtherWindow({Main, search, edit}, 0), 0u) << "a message followed the save";
+
+    // Changed again and thrown away: in the edit state the lower button is "Renunt", which asks
+    // first (Enter answers "Da"); out of the edit state the upper button closes the form, where
+    // a form still editing would save.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the save";
+    Retype(at + NumberField, QStringLiteral("De aruncat"));
+    Click(at + ModifyButton);
+    const WId question = WaitForOtherWindow({Main, search, edit});
+    ASSERT_NE(question, 0u) << "Renunt did nothing";
+    Settle();
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForGone(question));
+    Settle(800);
+    Click(at + SaveButton);
+    EXPECT_TRUE(WaitForGone(edit)) << "Renunt left the form in the edit state";
+    EXPECT_EQ(CustomerName(code), saved);
+
+    EXPECT_EQ(gridName(), saved) << "the grid kept the old values";
 }

@@ -205,25 +205,6 @@ void Retype(const QRect &editRect, const QPoint &field, const QString &text)
     Settle();
 }
 
-// What the program puts on the clipboard when copy runs (a text: the clipboard reads empty while
-// its owner changes); empty when nothing came.
-template<class Copy>
-QString CopiedText(Copy copy)
-{
-    const QString marker = QStringLiteral("-");
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(marker);
-    copy();
-    QString text;
-    const bool came = WaitFor(
-        [&] {
-            text = clipboard->text();
-            return !text.isEmpty() && text != marker;
-        },
-        10000);
-    return came ? text : QString();
-}
-
 // What the person at the screen reads in the program's framework message box: the box copies
 // its text on a right click and answers with its default button, so the text is
 // taken from the clipboard and the box goes. Empty when no box showed; the screen is pictured
@@ -235,7 +216,7 @@ QString TakeMessage(qint64 pid, const QString &picture)
         return {};
     Settle();
     SavePicture(picture);
-    const QString text = CopiedText([box] { Click(Geometry(box).center(), 3); });
+    const QString text = SampleDriver::CopiedText([box] { Click(Geometry(box).center(), 3); });
     if (!WaitUntilGone(box, 3000)) {
         Keys({QStringLiteral("Return")});
         EXPECT_TRUE(WaitUntilGone(box)) << "the message box stayed";
@@ -247,7 +228,7 @@ QString TakeMessage(qint64 pid, const QString &picture)
 // The text a field shows, copied from it as a user would.
 QString FieldText(const QRect &editRect, const QPoint &field)
 {
-    return CopiedText([&] {
+    return SampleDriver::CopiedText([&] {
         Click(editRect.topLeft() + field);
         Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
     });
