@@ -156,16 +156,26 @@ TXSession::TXSession(const std::string &windowManager)
 
     // The window manager announces itself before it takes windows, and a window mapped in
     // between stays unmapped for good: it is ready once a probe window of ours gets mapped.
+    // On a loaded machine it now and then quits while starting on a fresh display; it is then
+    // started again, a few times, within the same time limit.
+    constexpr int WindowManagerStarts = 3;
+    int starts = 1;
     FWindowManager = Spawn({windowManager, "--sm-disable"}, FDisplay);
     const auto started = Clock::now();
     while (!WindowManagerServes(FDisplay) ||
            !WindowManagerMaps(FDisplay, std::chrono::seconds(1))) {
         const bool exited = Exited(FWindowManager);
+        if (exited && starts < WindowManagerStarts && Clock::now() < started + StartTimeout) {
+            ++starts;
+            FWindowManager = Spawn({windowManager, "--sm-disable"}, FDisplay);
+            continue;
+        }
         if (exited || Clock::now() > started + StartTimeout) {
             if (exited)
                 FWindowManager = -1;
             Stop();
-            throw std::runtime_error(windowManager + " does not take windows on " + FDisplay);
+            throw std::runtime_error(windowManager + " does not take windows on " + FDisplay +
+                                     " (started " + std::to_string(starts) + " times)");
         }
     }
 }
