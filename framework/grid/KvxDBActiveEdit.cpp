@@ -135,7 +135,13 @@ void TKvxDBActiveEdit::HandleEditUpdateData(TFieldDataLink *link)
     } catch (const std::exception &error) {
         if (IsDateField(field) && IsBlankDateText(field, Text()))
             return;
+        const QString typed = Text();
         ReportEditError(error);
+        // The typed text stays for the user to correct: a save that asked for it must not go
+        // on with the field's old value.
+        if (!FExiting)
+            Abort();
+        FRefusedText = typed;
     }
 }
 
@@ -191,8 +197,29 @@ void TKvxDBActiveEdit::ReportEditError(const std::exception &error)
         QString shown = Text();
         OnErrorUpdateData(this, shown);
     }
-    if (Field())
-        ShowValue();
+}
+
+void TKvxDBActiveEdit::KeepRefusedText()
+{
+    if (!FRefusedText)
+        return;
+    const QString typed = *FRefusedText;
+    FRefusedText.reset();
+    // Typed, not shown: the record is marked changed again, so the next exit or save tries it.
+    SetText(typed);
+    // Entering shows the field's value, so the text is put back once the edit has the focus.
+    QPointer<TKvxDBActiveEdit> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, typed] {
+            if (!self || !self->CanFocus())
+                return;
+            self->SetFocus();
+            if (self->Field() && KvxDBActiveEditing(self->DataSource()))
+                self->SetText(typed);
+            self->SelectAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void TKvxDBActiveEdit::DoTouchScreen()
@@ -375,7 +402,16 @@ void TKvxDBActiveEdit::DoExit()
             ReportEditError(error);
         }
     }
-    TDBEdit::DoExit();
+    FExiting = true;
+    FRefusedText.reset();
+    try {
+        TDBEdit::DoExit();
+    } catch (...) {
+        FExiting = false;
+        throw;
+    }
+    FExiting = false;
+    KeepRefusedText();
     if (KvxDBActiveEditing(DataSource()))
         AddWiz(false);
     LabelExit();

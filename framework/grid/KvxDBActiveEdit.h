@@ -2,7 +2,8 @@
 // The data-aware edit and memo of the active family. Beside the shared set (KvxDBActiveShared)
 // the edit works out sums typed into number fields, completes typed dates with DefaultMonth and
 // DefaultYear, capitalises the first letter, and writes its text into the field through one
-// chain (HandleEditUpdateData) whose failures it reports itself; the memo can send its lines
+// chain (HandleEditUpdateData) whose failures it reports itself: a refused text stays typed in
+// the edit, which takes the focus back, and a save under way stops; the memo can send its lines
 // to the notice folder.
 
 #include "framework/grid/KvxDBActiveShared.h"
@@ -10,6 +11,7 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <functional>
+#include <optional>
 
 // A hook of the write of an edit's text into its field; the handler may change text.
 using TKvxDBUpdateDataEvent = std::function<void(QObject *sender, QString &text)>;
@@ -76,7 +78,7 @@ protected:
 
 private:
     // The field link's write: prepares the text, lets the toolkit store it, and reports a
-    // failure instead of passing it on.
+    // failure; leaving the edit goes on, any other write (a save) stops silently.
     void HandleEditUpdateData(TFieldDataLink *link);
     // The text the field is to take: completed dates, worked-out sums, OnBeforeUpdateData and
     // the field's own checks; the edit shows it when it differs.
@@ -89,7 +91,13 @@ private:
     // Clears a date field on Delete or Backspace.
     void ClearDateField(TField *field);
 
+    // Puts a refused text back after leaving the edit showed the field's value, and the focus
+    // back into the edit once the focus change is over.
+    void KeepRefusedText();
+
     TFieldDataLink::TNotifyEvent FPreviousUpdateData;
+    bool FExiting = false;
+    std::optional<QString> FRefusedText;
 };
 
 class TKvxDBActiveMemo : public TDBMemo, public TKvxDBActiveShared

@@ -39,6 +39,44 @@ qint64 FirstFieldCode(const TDataSet *dataSet)
     return dataSet->Fields()[index]->AsLargeInt();
 }
 
+// A view's order as a grid sorted it: the rows read anew come without the indexes made on
+// the loaded ones, so the index is made again and chosen once more after the new read.
+class TKeptSort
+{
+public:
+    explicit TKeptSort(const TKvxDBDirectSearchTable &view)
+        : FName(view.IndexName())
+    {
+        if (FName.isEmpty())
+            return;
+        if (const TIndexDef *const def = view.IndexDefs().Find(FName)) {
+            FIndex = *def;
+            if (const TField *const field = view.FindField(def->Fields)) {
+                FFieldName = field->FieldName();
+                FValue = field->Value();
+            }
+        }
+    }
+
+    // Chooses the index again on the reopened view and, with nearest, goes back near the
+    // value its field had.
+    void Restore(TKvxDBDirectSearchTable &view, bool nearest) const
+    {
+        if (FIndex && !view.IndexDefs().Find(FName))
+            view.AddIndex(FIndex->Name, FIndex->Fields, FIndex->Options, FIndex->DescFields,
+                          FIndex->CaseInsFields);
+        view.SetIndexName(FName);
+        if (nearest && !FFieldName.isEmpty())
+            view.FindNearest({FValue});
+    }
+
+private:
+    QString FName;
+    std::optional<TIndexDef> FIndex;
+    QString FFieldName;
+    QVariant FValue;
+};
+
 } // namespace
 
 TKvxDBDataViewProps *GetDataViewProps(const QObject *dataSet)
@@ -411,28 +449,11 @@ void TKvxDBDataViewProps::RefreshFilteredView(qint64 code, bool forceAppend)
                           FTable ? FTable->NetState() : dsNetInactive, forceAppend);
         return;
     }
-    // Reopen and come back near the value of the index's field. The rows read anew come
-    // without the indexes made on the loaded ones (a grid's sort), so the index is made again.
-    const QString indexName = view->IndexName();
-    std::optional<TIndexDef> index;
-    QString fieldName;
-    QVariant value;
-    if (!indexName.isEmpty())
-        if (const TIndexDef *const def = view->IndexDefs().Find(indexName)) {
-            index = *def;
-            if (const TField *const field = view->FindField(def->Fields)) {
-                fieldName = field->FieldName();
-                value = field->Value();
-            }
-        }
+    // Reopen and come back near the value of the index's field.
+    const TKeptSort sort(*view);
     view->Close();
     view->Open();
-    if (index && !view->IndexDefs().Find(indexName))
-        view->AddIndex(index->Name, index->Fields, index->Options, index->DescFields,
-                       index->CaseInsFields);
-    view->SetIndexName(indexName);
-    if (!fieldName.isEmpty())
-        view->FindNearest({value});
+    sort.Restore(*view, true);
     // A description without a by-key text cannot merge the one record: the view was read
     // anew under its filter, so the saved record shows its values and stays current.
     if (onRecord)
@@ -443,8 +464,10 @@ void TKvxDBDataViewProps::RefreshDirectView(qint64 code)
 {
     auto *const view = static_cast<TKvxDBDirectSearchTable *>(FXView.data());
     const int recNo = view->RecNo();
+    const TKeptSort sort(*view);
     view->Close();
     view->Open();
+    sort.Restore(*view, false);
     const TKvxDBNetState state = FTable ? FTable->NetState() : dsNetInactive;
     if (code < 0 || state == dsNetBrowse || state == dsNetInactive) {
         if (recNo >= 1 && recNo <= view->RecordCount())

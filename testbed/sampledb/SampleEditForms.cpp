@@ -30,6 +30,10 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     titleBar->SetName(QStringLiteral("KvxTitleBar1"));
     titleBar->SetParent(this);
     titleBar->SetAlign(alTop);
+    // The form draws its own frame: its strip names it, so stacked forms can be told apart.
+    titleBar->SetCaption(caption);
+    // An odd tag draws the caption dark, readable on the form's light strip.
+    titleBar->SetTag(1);
     // The navigator at the top right, over the fields, as the framework's forms have it.
     PTop = new TPanel(this);
     PTop->SetName(QStringLiteral("PTop"));

@@ -89,8 +89,16 @@ void TSampleMainWnd::InitVariables()
 void TSampleMainWnd::DoShow()
 {
     TKvxMainWnd::DoShow();
-    if (TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection)
+    TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection;
+    if (connection)
         SetFirma(connection->VS.SysNumeFirma);
+    // A session without a working month says so in the selector, rather than a bare "?".
+    const bool month = connection && connection->VS.AnLucru > 0 && connection->VS.LunaLucru >= 1 &&
+                       connection->VS.LunaLucru <= 12;
+    SetLuna(month ? QStringLiteral("%1.%2")
+                        .arg(connection->VS.LunaLucru, 2, 10, QLatin1Char('0'))
+                        .arg(connection->VS.AnLucru)
+                  : QStringLiteral("nestabilita"));
 }
 
 void TSampleMainWnd::OpenClienti()

@@ -3,6 +3,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
+#include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "testbed/sampledb/SampleEditForms.h"
@@ -85,10 +86,10 @@ void TSampleModule::BuildComponents()
     VClienti->SetEditClass<TFrmClient>();
     VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 90);
     VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 200);
-    VClienti->AddColumn(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 110);
+    VClienti->AddColumn(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 130);
     VClienti->AddColumn(QStringLiteral("PLAFON"), QStringLiteral("Plafon"), 90);
     VClienti->AddColumn(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 130);
-    VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 50);
+    VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 60);
     VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), 90);
 
     const QString orders =
@@ -104,9 +105,16 @@ void TSampleModule::BuildComponents()
     VComenzi->SetWidth(720);
     VComenzi->SetHeight(400);
     VComenzi->SetEditClass<TFrmComanda>();
+    // The customer's order picker reads the orders' table whole and filters its rows in the
+    // grid.
     VAlegereComanda =
         MakeView(this, QStringLiteral("VAlegereComanda"), QStringLiteral("Alegere comanda"),
-                 Comenzi, QStringLiteral("PKG_COMENZI"), orders);
+                 Comenzi, QStringLiteral("PKG_COMENZI"),
+                 QStringLiteral("SELECT codcomanda, nrdoc, datadoc, valoare, "
+                                "CAST(stare AS varchar(2)) AS stare FROM firma1.comenzi "
+                                "ORDER BY codcomanda"));
+    VAlegereComanda->SetViewMode(vmTable);
+    VAlegereComanda->SetSQLFiltered(false);
     VAlegereComanda->SetWidth(720);
     VAlegereComanda->SetInfoDecodeTable(QStringLiteral("firma1.comenzi"));
     VAlegereComanda->SetDecodeFromServerObj(true);
@@ -117,10 +125,17 @@ void TSampleModule::BuildComponents()
         info->AddColumn(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 90);
         info->AddColumn(QStringLiteral("DATADOC"), QStringLiteral("Data"), 90);
         info->AddColumn(QStringLiteral("VALOARE"), QStringLiteral("Valoare"), 90);
-        info->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
-        info->AddColumn(QStringLiteral("URGENT"), QStringLiteral("Urgent"), 60);
-        info->AddColumn(QStringLiteral("CLIENT"), QStringLiteral("Client"), 200);
     }
+    VComenzi->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
+    VComenzi->AddColumn(QStringLiteral("URGENT"), QStringLiteral("Urgent"), 60);
+    VComenzi->AddColumn(QStringLiteral("CLIENT"), QStringLiteral("Client"), 200);
+    // The picker reads the state as its code, in text: the grid's column shows the state's
+    // text for it and its filter cell takes that text (a value list serves text columns).
+    TKvxDBColumn *state =
+        VAlegereComanda->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
+    for (const QString &item : SampleModule::StateItems())
+        state->PickList()->Add(item);
+    state->SetTranslateValue(true);
 }
 
 namespace SampleModule {

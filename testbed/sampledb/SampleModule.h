@@ -3,7 +3,8 @@
 // schema, each a master table over its work table with its package, and the views over them:
 // "Clienti", a plain SQL-filtered view shown in the search form; "Comenzi", a detailed view
 // shown in the browse form inside the main window; and "AlegereComanda", a plain view of the
-// orders that the customer's order picker chooses from (a picker's view is never detailed).
+// orders' table that the customer's order picker chooses from (a picker's view is never
+// detailed). The order's state shows in both orders' grids through the column's value list.
 
 #include "framework/data/KvxDBDataModule.h"
 

@@ -263,10 +263,13 @@ TEST_F(DBActiveEdit, AmountsLeftWithASumStoreItsValueOrNothing)
             ASSERT_EQ(boxes.Shown.size(), 1u) << "one message";
             EXPECT_TRUE(boxes.Shown[0].Text.contains(QString::fromUtf8(c.Shown)));
             EXPECT_EQ(boxes.Shown[0].Type, mtError);
-            EXPECT_EQ(edit->Text(), QStringLiteral("5,00")) << "the field's value shows again";
+            EXPECT_EQ(edit->Text(), QString::fromUtf8(c.Shown)) << "the typed text stays";
             boxes.Shown.clear();
+            // The user throws the refused sum away.
+            Table->Cancel();
+        } else {
+            Table->Post();
         }
-        Table->Post();
     }
 
     // An emptied amount left while editing is null, not 0.
@@ -311,12 +314,20 @@ TEST_F(DBActiveEdit, RefusedTextsAreReportedOnceAndTheRecordStays)
         if (reported) {
             EXPECT_TRUE(boxes.Shown[0].Text.contains(QString::fromUtf8(c.Message)))
                 << qPrintable(boxes.Shown[0].Text);
+            EXPECT_EQ(edit->Text(), QString::fromUtf8(c.Shown)) << "the typed text stays";
+            // A save asked for while the refused text stands stops, told once more, with the
+            // record still being edited.
+            boxes.Answer(mrOk);
+            EXPECT_THROW(Table->Post(), EAbort);
+            EXPECT_EQ(boxes.Shown.size(), 2u);
+            EXPECT_EQ(Table->State(), dsEdit);
+            EXPECT_EQ(field->AsString(), before);
         }
         boxes.Shown.clear();
         Table->Cancel();
         delete edit;
     }
-    EXPECT_EQ(errors, 3);
+    EXPECT_EQ(errors, 6) << "each refusal, on leaving and on saving";
 }
 
 TEST_F(DBActiveEdit, TheWriteChainRunsItsHooksAroundTheToolkitsWrite)

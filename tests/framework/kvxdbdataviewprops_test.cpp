@@ -703,3 +703,36 @@ TEST_F(KvxDBDataViewPropsPgTest, AFilteredViewWithoutByKeyTextIsReadAgainUnderIt
     table->SetNetState(dsNetBrowse);
     EXPECT_EQ(Codes(view), (QList<qint64>{Code32, Code31, 50, 12}));
 }
+
+TEST_F(KvxDBDataViewPropsPgTest, APlainViewReadAgainKeepsTheGridsOrder)
+{
+    TNoRights rights;
+    AddDocument(7, QStringLiteral("F7"));
+    TTestDocTable *const table = DocTable(QStringLiteral("TMP_FACT"), 7);
+    Info->SetTable(table);
+    table->Open();
+    TKvxDBDataViewProps *const props = NewView(vmQuery, false, ViewSQL, 4);
+    TDataSet &view = *Views.back();
+    auto &rows = dynamic_cast<TMemTable &>(view);
+    rows.AddIndex(QStringLiteral("COD__IdxD"), QStringLiteral("cod"), ixDescending);
+    rows.SetIndexName(QStringLiteral("COD__IdxD"));
+    const QList<qint64> sorted{Code32, Code31, 12, 7, 3};
+    ASSERT_EQ(Codes(view), sorted);
+
+    // Saved from an edit: on the record, with its values, in the grid's order.
+    Exec(QStringLiteral("UPDATE firma1.nview64 SET denumire = 'Salvat' WHERE cod = 7"));
+    view.First();
+    table->SetNetState(dsNetEdit);
+    props->RefreshCrtRecord(7);
+    table->SetNetState(dsNetBrowse);
+    EXPECT_EQ(props->CrtRecCod(), 7);
+    EXPECT_EQ(Name(view), QStringLiteral("Salvat"));
+    EXPECT_EQ(Codes(view), sorted);
+
+    // Read again while browsing: back on the same row of the same order.
+    view.First();
+    view.Next();
+    props->RefreshCrtRecord(-1);
+    EXPECT_EQ(props->CrtRecCod(), Code31);
+    EXPECT_EQ(Codes(view), sorted);
+}

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <libpq-fe.h>
+#include <optional>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -72,12 +73,6 @@ inline void Type(const QString &text)
     Xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
-// A pause of real time for the program, which runs beside this process.
-inline void Settle(int ms = 400)
-{
-    WaitFor([] { return false; }, ms);
-}
-
 inline QRect Geometry(WId window)
 {
     QRect rect;
@@ -123,6 +118,39 @@ inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000
         },
         timeoutMs);
     return found;
+}
+
+// The program's framework message box: it draws its title itself, so the window system knows it
+// by the program's name alone; being modal, it is the active window. 0 after timeoutMs.
+inline WId WaitForMessageBox(qint64 pid, int timeoutMs = 20000)
+{
+    WId found = 0;
+    WaitFor(
+        [&] {
+            const WId active = X11::ActiveWindow();
+            for (const X11::TClientWindow &client : X11::ClientWindows()) {
+                if (client.Window == active && client.Pid == pid && client.Viewable &&
+                    WindowName(active) == QStringLiteral("Exemplu KX")) {
+                    found = active;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+inline bool WaitUntilGone(WId window, int timeoutMs = 10000)
+{
+    return WaitFor(
+        [window] {
+            for (const X11::TClientWindow &client : X11::ClientWindows())
+                if (client.Window == window && client.Viewable)
+                    return false;
+            return true;
+        },
+        timeoutMs);
 }
 
 // The first value of the first row of a statement on a database; ok tells whether it ran.
@@ -220,10 +248,10 @@ inline void SavePicture(const QString &name)
     ScreenPicture().save(BinFolder() + u'/' + name);
 }
 
-// Waits, at most timeoutMs, until the screen differs from before and has then held still for
-// 300 ms: the program has answered the last input and finished drawing. A caret blinks at
-// longer intervals, so it does not keep the screen from settling.
-inline bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
+// Waits, at most timeoutMs, until the screen differs from before (when given) and has then
+// held still for 300 ms: the program has answered the last input and finished drawing. A caret
+// blinks at longer intervals, so it does not keep the screen from settling.
+inline bool WaitForScreen(const std::optional<QImage> &before, int timeoutMs)
 {
     QImage last;
     QElapsedTimer sinceChange;
@@ -235,7 +263,7 @@ inline bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
                 return false;
             sinceLook.restart();
             const QImage now = ScreenPicture();
-            if (now == before)
+            if (before && now == *before)
                 return false;
             if (now != last) {
                 last = now;
@@ -245,6 +273,47 @@ inline bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
             return sinceChange.elapsed() >= 300;
         },
         timeoutMs);
+}
+
+inline bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
+{
+    return WaitForScreen(before, timeoutMs);
+}
+
+// Waits until the program has finished drawing whatever it was doing.
+inline bool WaitForStill(int timeoutMs = 15000)
+{
+    return WaitForScreen(std::nullopt, timeoutMs);
+}
+
+// What the person at the screen reads in the program's framework message box: the box copies
+// its text on a right click and answers with its default button, so the text is
+// taken from the clipboard and the box goes. Empty when no box showed; the screen is pictured
+// under picture while the box shows; a box that stays is told in the text.
+inline QString TakeMessage(qint64 pid, const QString &picture)
+{
+    const WId box = WaitForMessageBox(pid);
+    if (box == 0)
+        return {};
+    WaitForStill();
+    SavePicture(picture);
+    const QString text = CopiedText([box] { Click(Geometry(box).center(), 3); });
+    if (!WaitUntilGone(box, 3000)) {
+        Keys({QStringLiteral("Return")});
+        if (!WaitUntilGone(box))
+            return QStringLiteral("(the message box stayed)");
+    }
+    WaitForStill();
+    return text;
+}
+
+// The text a field shows, copied from it as a user would.
+inline QString FieldText(const QPoint &field)
+{
+    return CopiedText([&] {
+        Click(field);
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
 }
 
 } // namespace SampleDriver

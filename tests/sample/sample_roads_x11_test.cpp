@@ -12,13 +12,17 @@ using namespace SampleDriver;
 
 namespace {
 
-// Further places, from the windows' top-left corners: the order form's amount field (the fields
-// stand one under another), the "Clienti" item of the "Date" menu, the picker's first filter
-// cell and its first grid row.
+// Further places, from the windows' top-left corners: the order form's date and amount fields
+// (the fields stand one under another), the "Clienti" item of the "Date" menu, the picker's
+// first filter cell and its first grid row.
+const QPoint DateField(197, 202);
 const QPoint AmountField(197, 236);
 constexpr int ClientiItemDy = 16;
 const QPoint PickerFilterCell(115, 66);
 const QPoint PickerFirstRow(50, 103);
+// The order picker's state column: its filter cell and its first row's cell.
+const QPoint PickerStateFilterCell(490, 66);
+const QPoint PickerFirstRowState(581, 103);
 // The customers' search form is the picker's form: its first row's "Denumire" cell.
 const QPoint SearchFirstRowName(200, 103);
 
@@ -53,7 +57,7 @@ protected:
         Main = WaitForWindow(Program.Pid(), QStringLiteral("Exemplu"));
         ASSERT_NE(Main, 0u) << "the main window did not show";
         ASSERT_TRUE(X11::ActivateWindow(Main, 10000));
-        Settle(800);
+        WaitForStill();
         MainRect = Geometry(Main);
     }
 
@@ -106,7 +110,7 @@ protected:
         FilterOrders(QStringLiteral("4003"));
         Keys({QStringLiteral("Down"), QStringLiteral("Return")});
         const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Comanda"));
-        Settle(800);
+        WaitForStill();
         return edit;
     }
 
@@ -117,7 +121,7 @@ protected:
         Keys({QStringLiteral("ctrl+a")});
         Type(text);
         Keys({QStringLiteral("Tab")});
-        Settle();
+        WaitForStill();
     }
 
     // A shown window of the program other than those named; 0 after timeoutMs.
@@ -146,9 +150,37 @@ protected:
         return false;
     }
 
-    bool WaitForGone(WId window, int timeoutMs = 10000) const
+    // Date > Clienti, a customer's code in the search form's filter row and Enter: the search
+    // form, 0 when a step failed (the step is reported).
+    WId OpenSearch(const QString &code)
     {
-        return WaitFor([&] { return !WindowShown(window); }, timeoutMs);
+        if (!ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY))) {
+            ADD_FAILURE() << "the menu did not open";
+            return 0;
+        }
+        Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
+        const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
+        if (search == 0) {
+            ADD_FAILURE() << "the customers' search did not show";
+            return 0;
+        }
+        WaitForStill();
+        Click(Geometry(search).topLeft() + PickerFilterCell);
+        Type(code);
+        if (!KeysAndWait({QStringLiteral("Return")})) {
+            ADD_FAILURE() << "the filter changed nothing";
+            return 0;
+        }
+        return search;
+    }
+
+    // The text of a grid cell, copied as a user copies it.
+    static QString CellText(const QPoint &cell)
+    {
+        return CopiedText([&] {
+            Click(cell);
+            Keys({QStringLiteral("ctrl+c")});
+        });
     }
 
     // The picture of a part of the screen.
@@ -171,7 +203,7 @@ TEST_F(SampleRoads, AfterASaveModificEditsTheSameFormAgain)
     Retype(at + NumberField, QStringLiteral("CMD-003-A"));
     Click(at + SaveButton);
     ASSERT_TRUE(WaitForOrderValue(QStringLiteral("nrdoc"), QStringLiteral("CMD-003-A")));
-    Settle(800);
+    WaitForStill();
 
     // The same form edits again and saves the next change.
     ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the save";
@@ -192,7 +224,7 @@ TEST_F(SampleRoads, ThePickerChoosesAnotherCustomerWithEnterAndWithADoubleClick)
         Click(at + ClientPicker);
         const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
         ASSERT_NE(picker, 0u) << "the picker did not show";
-        Settle(800);
+        WaitForStill();
         const QRect pickerRect = Geometry(picker);
         EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(pickerRect))
             << "the picker opened outside the work area";
@@ -208,8 +240,8 @@ TEST_F(SampleRoads, ThePickerChoosesAnotherCustomerWithEnterAndWithADoubleClick)
         } else {
             Keys({QStringLiteral("Down"), QStringLiteral("Return")});
         }
-        ASSERT_TRUE(WaitForGone(picker)) << "the picker stayed open";
-        Settle(800);
+        ASSERT_TRUE(WaitUntilGone(picker)) << "the picker stayed open";
+        WaitForStill();
         EXPECT_NE(Part(QRect(at + ClientPicker - QPoint(90, 10), QSize(300, 20))), lookupBefore)
             << "the picker's text did not change";
     };
@@ -217,7 +249,7 @@ TEST_F(SampleRoads, ThePickerChoosesAnotherCustomerWithEnterAndWithADoubleClick)
     pick(QStringLiteral("1002"), false);
     Click(at + SaveButton);
     EXPECT_TRUE(WaitForOrderValue(QStringLiteral("codclient"), QStringLiteral("1002")));
-    Settle(800);
+    WaitForStill();
 
     ASSERT_TRUE(ClickAndWait(at + ModifyButton));
     pick(QStringLiteral("1003"), true);
@@ -237,12 +269,11 @@ TEST_F(SampleRoads, TheMenuClosesOnceAnItemIsChosen)
     Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
     const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
     ASSERT_NE(search, 0u) << "the customers' search did not show";
-    Settle(800);
-    EXPECT_FALSE(WindowShown(popup)) << "the menu's pop-up stayed over the search";
+    EXPECT_TRUE(WaitUntilGone(popup)) << "the menu's pop-up stayed over the search";
     EXPECT_TRUE(WindowShown(Main));
 }
 
-TEST_F(SampleRoads, LettersRefusedByTheAmountAreMarked)
+TEST_F(SampleRoads, RefusedLettersAndDatesAreToldAndTheTypedTextStays)
 {
     const WId edit = OpenOrder();
     ASSERT_NE(edit, 0u) << "the edit form did not show";
@@ -253,43 +284,44 @@ TEST_F(SampleRoads, LettersRefusedByTheAmountAreMarked)
     Click(at + AmountField);
     Keys({QStringLiteral("ctrl+a")});
     Type(QStringLiteral("abc"));
-    EXPECT_NE(WaitForOtherWindow(known), 0u) << "the refused letters were dropped unmarked";
+    const WId mark = WaitForOtherWindow(known);
+    EXPECT_NE(mark, 0u) << "the refused letters were dropped unmarked";
     Keys({QStringLiteral("Tab")});
-    Settle();
     EXPECT_EQ(OrderValue(QStringLiteral("valoare")), QStringLiteral("9800.00"));
+
+    // An impossible date: the message says why, the typed date stays in the field to be
+    // corrected, the database keeps its date.
+    Click(at + DateField);
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+    Type(QStringLiteral("31.02.2025"));
+    Keys({QStringLiteral("Tab")});
+    EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-road-date.png"))
+                    .contains(QStringLiteral("Data este eronata")))
+        << "the refused date was not told";
+    EXPECT_EQ(FieldText(at + DateField), QStringLiteral("31.02.2025")) << "the typed date is gone";
+    EXPECT_EQ(OrderValue(QStringLiteral("datadoc")), QStringLiteral("2025-02-17"));
 }
 
 TEST_F(SampleRoads, ASavedCustomerShowsInTheGridAndRenuntAfterTheSaveCancels)
 {
     const QString code = QStringLiteral("1001");
     const QString saved = QStringLiteral("Alfa Construct Nou");
-    ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)));
-    Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
-    const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
-    ASSERT_NE(search, 0u) << "the customers' search did not show";
-    Settle(800);
+    const WId search = OpenSearch(code);
+    ASSERT_NE(search, 0u);
     const QPoint searchAt = Geometry(search).topLeft();
-    Click(searchAt + PickerFilterCell);
-    Type(code);
-    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the filter changed nothing";
-    const auto gridName = [&] {
-        return CopiedText([&] {
-            Click(searchAt + SearchFirstRowName);
-            Keys({QStringLiteral("ctrl+c")});
-        });
-    };
+    const auto gridName = [&] { return CellText(searchAt + SearchFirstRowName); };
     ASSERT_EQ(gridName(), QStringLiteral("Alfa Construct SRL"));
 
     Keys({QStringLiteral("Return")});
     const WId edit = WaitForOtherWindow({Main, search});
     ASSERT_NE(edit, 0u) << "the edit form did not show";
-    Settle(800);
+    WaitForStill();
     const QPoint at = Geometry(edit).topLeft();
     ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
     Retype(at + NumberField, saved);
     Click(at + SaveButton);
     ASSERT_TRUE(WaitFor([&] { return CustomerName(code) == saved; }, 15000));
-    Settle(800);
+    WaitForStill();
     EXPECT_EQ(WaitForOtherWindow({Main, search, edit}, 0), 0u) << "a message followed the save";
 
     // Changed again and thrown away: in the edit state the lower button is "Renunt", which asks
@@ -300,13 +332,46 @@ TEST_F(SampleRoads, ASavedCustomerShowsInTheGridAndRenuntAfterTheSaveCancels)
     Click(at + ModifyButton);
     const WId question = WaitForOtherWindow({Main, search, edit});
     ASSERT_NE(question, 0u) << "Renunt did nothing";
-    Settle();
+    WaitForStill();
     Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(WaitForGone(question));
-    Settle(800);
+    ASSERT_TRUE(WaitUntilGone(question));
+    WaitForStill();
     Click(at + SaveButton);
-    EXPECT_TRUE(WaitForGone(edit)) << "Renunt left the form in the edit state";
+    EXPECT_TRUE(WaitUntilGone(edit)) << "Renunt left the form in the edit state";
     EXPECT_EQ(CustomerName(code), saved);
 
     EXPECT_EQ(gridName(), saved) << "the grid kept the old values";
+}
+
+TEST_F(SampleRoads, TheOrderPickerFiltersTheStateByItsTextAndAnEmptyFilterShowsNoRows)
+{
+    const WId search = OpenSearch(QStringLiteral("1001"));
+    ASSERT_NE(search, 0u);
+    Keys({QStringLiteral("Return")});
+    const WId edit = WaitForOtherWindow({Main, search});
+    ASSERT_NE(edit, 0u) << "the edit form did not show";
+    WaitForStill();
+    const QPoint at = Geometry(edit).topLeft();
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton));
+
+    // The order picker reads the orders' table; its state column shows the state's text and
+    // its filter takes that text.
+    Click(at + ClientPicker);
+    const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Alegere comanda"));
+    ASSERT_NE(picker, 0u) << "the order picker did not show";
+    WaitForStill();
+    const QPoint pickerAt = Geometry(picker).topLeft();
+    const QRect firstRow(pickerAt + PickerFirstRow - QPoint(30, 8), QSize(460, 16));
+    Click(pickerAt + PickerStateFilterCell);
+    Type(QStringLiteral("noua"));
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the state's filter changed nothing";
+    EXPECT_EQ(CellText(pickerAt + PickerFirstRow), QStringLiteral("4003"));
+    EXPECT_EQ(CellText(pickerAt + PickerFirstRowState), QStringLiteral("Noua"));
+    const QImage foundRow = Part(firstRow);
+
+    // A filter that finds nothing leaves no row of the one before.
+    Click(pickerAt + PickerFilterCell);
+    Type(QStringLiteral("9999"));
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the empty filter changed nothing";
+    EXPECT_NE(Part(firstRow), foundRow) << "the grid kept the row of the previous filter";
 }

@@ -33,39 +33,6 @@ const TViewPlaces Clienti{17, QPoint(125, 140)};
 const TViewPlaces Comenzi{37, QPoint(130, 175)};
 const QPoint NameField = NumberField;
 
-// The program's framework message box: it draws its title itself, so the window system knows it
-// by the program's name alone; being modal, it is the active window. 0 after timeoutMs.
-WId WaitForMessageBox(qint64 pid, int timeoutMs = 20000)
-{
-    WId found = 0;
-    WaitFor(
-        [&] {
-            const WId active = X11::ActiveWindow();
-            for (const X11::TClientWindow &client : X11::ClientWindows()) {
-                if (client.Window == active && client.Pid == pid && client.Viewable &&
-                    WindowName(active) == QStringLiteral("Exemplu KX")) {
-                    found = active;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return found;
-}
-
-bool WaitUntilGone(WId window, int timeoutMs = 10000)
-{
-    return WaitFor(
-        [window] {
-            for (const X11::TClientWindow &client : X11::ClientWindows())
-                if (client.Window == window && client.Viewable)
-                    return false;
-            return true;
-        },
-        timeoutMs);
-}
-
 int DbCount(const QString &sql)
 {
     return DbValue(sql).toInt();
@@ -139,7 +106,7 @@ QRect StartProgram(TSampleProgram &program)
     const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"));
     if (main == 0 || !X11::ActivateWindow(main, 10000))
         return {};
-    Settle(800);
+    WaitForStill();
     return Geometry(main);
 }
 
@@ -182,7 +149,7 @@ QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, const TVi
         ADD_FAILURE() << "the edit form did not show";
         return {};
     }
-    Settle(800);
+    WaitForStill();
     return Geometry(edit);
 }
 
@@ -202,36 +169,7 @@ void Retype(const QRect &editRect, const QPoint &field, const QString &text)
     if (!text.isEmpty())
         Type(text);
     Keys({QStringLiteral("Tab")});
-    Settle();
-}
-
-// What the person at the screen reads in the program's framework message box: the box copies
-// its text on a right click and answers with its default button, so the text is
-// taken from the clipboard and the box goes. Empty when no box showed; the screen is pictured
-// under picture while the box shows.
-QString TakeMessage(qint64 pid, const QString &picture)
-{
-    const WId box = WaitForMessageBox(pid);
-    if (box == 0)
-        return {};
-    Settle();
-    SavePicture(picture);
-    const QString text = SampleDriver::CopiedText([box] { Click(Geometry(box).center(), 3); });
-    if (!WaitUntilGone(box, 3000)) {
-        Keys({QStringLiteral("Return")});
-        EXPECT_TRUE(WaitUntilGone(box)) << "the message box stayed";
-    }
-    Settle();
-    return text;
-}
-
-// The text a field shows, copied from it as a user would.
-QString FieldText(const QRect &editRect, const QPoint &field)
-{
-    return SampleDriver::CopiedText([&] {
-        Click(editRect.topLeft() + field);
-        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
-    });
+    WaitForStill();
 }
 
 // The fixture scripts are read from the source folder.
@@ -292,7 +230,7 @@ TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator
     // Nothing else changed.
     EXPECT_EQ(DbValue(QStringLiteral("SELECT nrdoc FROM firma1.comenzi WHERE codcomanda = 4004")),
               QStringLiteral("CMD-004"));
-    Settle(800);
+    WaitForStill();
     SavePicture(QStringLiteral("sample-saved.png"));
     EXPECT_TRUE(program.Running()) << "the program ended on the way";
 }
@@ -335,7 +273,7 @@ TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
         Click(editRect.topLeft() + SaveButton);
         const QString message = TakeMessage(program.Pid(), QStringLiteral("sample-lost.png"));
         EXPECT_FALSE(message.trimmed().isEmpty()) << "the failed save showed no message";
-        EXPECT_EQ(FieldText(editRect, NameField), QStringLiteral("Ionescu Maria"))
+        EXPECT_EQ(FieldText(editRect.topLeft() + NameField), QStringLiteral("Ionescu Maria"))
             << "the typed name is gone";
         SavePicture(QStringLiteral("sample-lost-kept.png"));
     }
