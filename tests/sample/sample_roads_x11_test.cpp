@@ -205,10 +205,11 @@ TEST_F(SampleRoads, AfterASaveModificEditsTheSameFormAgain)
     ASSERT_TRUE(WaitForOrderValue(QStringLiteral("nrdoc"), QStringLiteral("CMD-003-A")));
     WaitForStill();
 
-    // The same form edits again and saves the next change.
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the save";
+    // The same form edits again and saves the next change, this time through the letters the
+    // navigator marks: Alt+M for "Modific", Alt+Z for "Salvez".
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("alt+m")})) << "Modific did nothing after the save";
     Retype(at + NumberField, QStringLiteral("CMD-003-B"));
-    Click(at + SaveButton);
+    Keys({QStringLiteral("alt+z")});
     EXPECT_TRUE(WaitForOrderValue(QStringLiteral("nrdoc"), QStringLiteral("CMD-003-B")));
 }
 
