@@ -235,7 +235,8 @@ void TMessageForm::BuildComponents()
     LCheckNuMaiAfisa = new TLabel(this);
     LCheckNuMaiAfisa->SetName(QStringLiteral("LCheckNuMaiAfisa"));
     LCheckNuMaiAfisa->SetParent(PBaza);
-    SetTextFont(LCheckNuMaiAfisa, -10, {}, clBlack);
+    // Light on the box's dark base, where it stands, so that it can be read.
+    SetTextFont(LCheckNuMaiAfisa, -10, {}, clSilver);
     LCheckNuMaiAfisa->SetTransparent(true);
     LCheckNuMaiAfisa->OnClick = [this](QObject *sender) { LCheckNuMaiAfisaClick(sender); };
 
@@ -243,7 +244,8 @@ void TMessageForm::BuildComponents()
     CheckNuMaiAfisa->SetName(QStringLiteral("CheckNuMaiAfisa"));
     CheckNuMaiAfisa->SetParent(PBaza);
     CheckNuMaiAfisa->SetBounds(0, 0, CheckBoxSize, CheckBoxSize);
-    CheckNuMaiAfisa->SetColor(clWhite);
+    // The box's own base around the check mark, not a light patch beside the dark box.
+    CheckNuMaiAfisa->SetColor(PBaza->Color());
     CheckNuMaiAfisa->SetCaption(QString());
 
     PMess = MakePanel(this, "PMess", PBaza);
