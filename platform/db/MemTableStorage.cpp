@@ -169,10 +169,11 @@ public:
 
     const char *Take(qint64 count)
     {
-        if (count < 0 || count > Remaining())
-            Fail(QStringLiteral("the file is truncated"));
-        if (FEnd - FPos < count)
+        if (count < 0 || count > FEnd - FPos) {
+            if (count < 0 || count > Remaining())
+                Fail(QStringLiteral("the file is truncated"));
             Refill(static_cast<qsizetype>(count));
+        }
         const char *const at = FBuffer.get() + FPos;
         FPos += static_cast<qsizetype>(count);
         return at;
