@@ -7,6 +7,7 @@
 #include "platform/toolkit/Forms.h"
 
 #include "../support/GridPaging.h"
+#include "../support/PeerRatios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,3 +41,8 @@ void BM_DBGridPageFrame(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_DBGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+const bench::TPeer peer("BM_DBGridPageFrame/1000000", "BM_DBGridPageFrame/1000",
+                        "data-aware grid frame at 1 M rows vs 1 K");
+} // namespace

@@ -9,6 +9,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 
+#include "../support/PeerRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -107,6 +109,11 @@ void ReplayBySetters(benchmark::State &state)
     }
 }
 BENCHMARK(ReplayBySetters)->Unit(benchmark::kMillisecond);
+
+namespace {
+const bench::TPeer peer("ReplayByName", "ReplayBySetters",
+                        "design replay by property name vs by setters");
+} // namespace
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Forms.h"
 
+#include "../support/PeerRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
@@ -53,10 +55,11 @@ struct TCase
     const char *Where;
 };
 
-// The WHEREs say what the cells say in the local filter: the text contains either word, the
-// number lies in the range, the day lies in February 2024.
+// The WHEREs say what the cells say in the local filter: the text contains either word (SQLite's
+// LIKE ignores the case of ASCII letters by itself), the number lies in the range, the day lies
+// in February 2024.
 const TCase Cases[] = {
-    {"text", 0, "LAPTE;PAINE", "upper(T) LIKE '%LAPTE%' OR upper(T) LIKE '%PAINE%'"},
+    {"text", 0, "LAPTE;PAINE", "T LIKE '%LAPTE%' OR T LIKE '%PAINE%'"},
     {"number", 1, "100/500", "N >= 100 AND N <= 500"},
     {"date", 2, "2.2024", nullptr},
 };
@@ -226,6 +229,9 @@ struct TRegister
             benchmark::RegisterBenchmark((std::string("Filter_Sqlite/") + c.Name).c_str(),
                                          [&c](benchmark::State &state) { Sql(state, c); })
                 ->Unit(benchmark::kMillisecond);
+            bench::TPeer(std::string("Filter_Local/") + c.Name,
+                         std::string("Filter_Sqlite/") + c.Name,
+                         std::string("local filter of a ") + c.Name + " vs SQLite WHERE");
         }
     }
 } registerCases;

@@ -5,6 +5,8 @@
 #include "platform/rtl/DataModule.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
+#include "../support/PeerRatios.h"
+
 #include <QDir>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -37,5 +39,10 @@ void BM_LoadResourcePngs(benchmark::State &state)
     state.counters["pictures"] = static_cast<double>(files.size());
 }
 BENCHMARK(BM_LoadResourcePngs)->Unit(benchmark::kMillisecond);
+
+namespace {
+const bench::TPeer peer("BM_BuildPictureHolders", "BM_LoadResourcePngs",
+                        "picture holders built vs as many PNGs loaded");
+} // namespace
 
 } // namespace

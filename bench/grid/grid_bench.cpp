@@ -11,6 +11,7 @@
 #include "platform/toolkit/Forms.h"
 
 #include "../support/GridPaging.h"
+#include "../support/PeerRatios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,3 +103,14 @@ void BM_PlainDBGridPageFrame(benchmark::State &state)
 
 BENCHMARK(BM_KvxDBGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainDBGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+const bench::TPeer peers[] = {
+    {"BM_KvxDBGridPageFrame/1000000", "BM_KvxDBGridPageFrame/1000",
+     "framework grid frame at 1 M rows vs 1 K (warm)"},
+    {"BM_PlainDBGridPageFrame/1000000", "BM_PlainDBGridPageFrame/1000",
+     "platform grid frame at 1 M rows vs 1 K (warm)"},
+    {"BM_KvxDBGridPageFrame/1000000", "BM_PlainDBGridPageFrame/1000000",
+     "framework grid frame vs platform grid at 1 M rows"},
+};
+} // namespace

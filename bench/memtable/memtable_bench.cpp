@@ -6,9 +6,11 @@
 #include "platform/db/MemTable.h"
 #include "tests/db/DbTestSupport.h"
 
+#include "../support/PeerRatios.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,9 +22,11 @@ int Rows()
     return rows > 0 ? rows : 1000000;
 }
 
-// The unindexed searches scan the rows, so they run over a smaller table.
+// The unindexed searches scan the rows: 100,000 of them over a small table, and a few over the
+// whole one.
 constexpr int ScanRows = 1000;
 constexpr int Searches = 100000;
+constexpr int FullScans = 50;
 
 QString FolderOf(int i)
 {
@@ -93,17 +97,27 @@ void MemTable_LocateIndexed(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Searches);
 }
 
-void MemTable_LocateUnindexed(benchmark::State &state)
+void MemTableLocateUnindexed(benchmark::State &state, int rows, int searches)
 {
     TMemTable table(nullptr);
-    FillTable(table, ScanRows);
+    FillTable(table, rows);
     for (auto _ : state) {
         int found = 0;
-        for (int i = 0; i < Searches; ++i)
-            found += table.Locate("Folder", FolderOf((i * 7919) % ScanRows)) ? 1 : 0;
+        for (int i = 0; i < searches; ++i)
+            found += table.Locate("Folder", FolderOf((i * 7919) % rows)) ? 1 : 0;
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * Searches);
+    state.SetItemsProcessed(state.iterations() * searches);
+}
+
+void MemTable_LocateUnindexed(benchmark::State &state)
+{
+    MemTableLocateUnindexed(state, ScanRows, Searches);
+}
+
+void MemTable_LocateUnindexedAll(benchmark::State &state)
+{
+    MemTableLocateUnindexed(state, Rows(), FullScans);
 }
 
 QString BenchFile(const char *name)
@@ -218,7 +232,7 @@ void Sqlite_CloneWalk(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Rows());
 }
 
-void SqliteLocate(benchmark::State &state, int rows, bool indexed)
+void SqliteLocate(benchmark::State &state, int rows, bool indexed, int searches = Searches)
 {
     TSqlite db;
     FillSqlite(db, rows);
@@ -227,14 +241,14 @@ void SqliteLocate(benchmark::State &state, int rows, bool indexed)
     TStatement find(db.Db, "SELECT rowid FROM Instances WHERE Folder = ? LIMIT 1");
     for (auto _ : state) {
         int found = 0;
-        for (int i = 0; i < Searches; ++i) {
+        for (int i = 0; i < searches; ++i) {
             BindText(find.Stmt, 1, FolderOf((i * 7919) % rows));
             found += sqlite3_step(find.Stmt) == SQLITE_ROW ? 1 : 0;
             sqlite3_reset(find.Stmt);
         }
         benchmark::DoNotOptimize(found);
     }
-    state.SetItemsProcessed(state.iterations() * Searches);
+    state.SetItemsProcessed(state.iterations() * searches);
 }
 
 void Sqlite_LocateIndexed(benchmark::State &state)
@@ -245,6 +259,11 @@ void Sqlite_LocateIndexed(benchmark::State &state)
 void Sqlite_LocateUnindexed(benchmark::State &state)
 {
     SqliteLocate(state, ScanRows, false);
+}
+
+void Sqlite_LocateUnindexedAll(benchmark::State &state)
+{
+    SqliteLocate(state, Rows(), false, FullScans);
 }
 
 // Saving and loading go through SQLite's backup interface between memory and a file.
@@ -303,16 +322,29 @@ KX_MEMTABLE_CASE(MemTable_LocateIndexed);
 KX_MEMTABLE_CASE(Sqlite_LocateIndexed);
 KX_MEMTABLE_CASE(MemTable_LocateUnindexed);
 KX_MEMTABLE_CASE(Sqlite_LocateUnindexed);
+KX_MEMTABLE_CASE(MemTable_LocateUnindexedAll);
+KX_MEMTABLE_CASE(Sqlite_LocateUnindexedAll);
 KX_MEMTABLE_CASE(MemTable_Save);
 KX_MEMTABLE_CASE(Sqlite_Save);
 KX_MEMTABLE_CASE(MemTable_Load);
 KX_MEMTABLE_CASE(Sqlite_Load);
 
+namespace {
+const bench::TPeer peers[] = {
+    {"MemTable_Append", "Sqlite_Append", "memory table append vs SQLite insert"},
+    {"MemTable_CloneWalk", "Sqlite_CloneWalk", "memory table walk vs SQLite select"},
+    {"MemTable_LocateIndexed", "Sqlite_LocateIndexed", "indexed Locate, 100,000 calls"},
+    {"MemTable_LocateUnindexed", "Sqlite_LocateUnindexed",
+     "unindexed Locate, 1,000 rows, 100,000 calls"},
+    {"MemTable_LocateUnindexedAll", "Sqlite_LocateUnindexedAll", "unindexed Locate, 50 calls"},
+    {"MemTable_Save", "Sqlite_Save", "memory table save to file vs SQLite backup to a file"},
+    {"MemTable_Load", "Sqlite_Load", "memory table load from file vs SQLite backup into memory"},
+};
+} // namespace
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::RunBenchmarks(argc, argv);
     return 0;
 }

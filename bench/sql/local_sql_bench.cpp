@@ -10,6 +10,8 @@
 #include "platform/db/LocalSql.h"
 #include "platform/db/LocalSqlValues.h"
 
+#include "../support/PeerRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -187,4 +189,14 @@ void Sqlite_JoinGroupBy(benchmark::State &state)
 BENCHMARK(LocalSql_JoinGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(LocalSqlCopy_JoinGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite_JoinGroupBy)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+namespace {
+const bench::TPeer joinPeer("LocalSql_JoinGroupBy", "Sqlite_JoinGroupBy",
+                            "local SQL join and group-by vs SQLite");
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::RunBenchmarks(argc, argv);
+    return 0;
+}

@@ -1,6 +1,7 @@
 // The PostgreSQL side of the SQL layer against its peers, on the server named by KX_PG_DSN:
 // opening a 100,000-row, 10-column query through a TSQLQuery against libpq alone reading the
-// same rows into memory, and an array insert of 100,000 rows against psql's \copy of the same
+// same rows into memory and touching every value (the floor, libpq receiving the rows without
+// reading a value, runs too), and an array insert of 100,000 rows against psql's \copy of the same
 // rows from a file. KX_BENCH_ROWS overrides the row count.
 
 #include "platform/db/SqlConnection.h"
@@ -8,10 +9,12 @@
 #include "platform/rtl/Strings.h"
 #include "support/PgFixture.h"
 
+#include "../support/PeerRatios.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
@@ -97,6 +100,27 @@ void BM_OpenQuery_Libpq(benchmark::State &state)
 }
 BENCHMARK(BM_OpenQuery_Libpq)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same, reading every value as an application does: its bytes and its length.
+void BM_OpenQuery_LibpqReadAll(benchmark::State &state)
+{
+    Setup();
+    PGconn *const conn = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    for (auto _ : state) {
+        PGresult *const result = PQexec(conn, SelectAll);
+        const int rows = PQntuples(result);
+        const int columns = PQnfields(result);
+        qint64 sum = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (!PQgetisnull(result, r, c))
+                    sum += PQgetvalue(result, r, c)[0] + PQgetlength(result, r, c);
+        benchmark::DoNotOptimize(sum);
+        PQclear(result);
+    }
+    PQfinish(conn);
+}
+BENCHMARK(BM_OpenQuery_LibpqReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_ArrayInsert_Ours(benchmark::State &state)
 {
     TSetup &setup = Setup();
@@ -146,6 +170,14 @@ void BM_ArrayInsert_PsqlCopy(benchmark::State &state)
 }
 BENCHMARK(BM_ArrayInsert_PsqlCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Both sides wait on the server, so real time is compared.
+const bench::TPeer peers[] = {
+    {"BM_OpenQuery_Ours", "BM_OpenQuery_LibpqReadAll",
+     "query open, 100 K rows, vs PQexec + reading every value", true},
+    {"BM_OpenQuery_Ours", "BM_OpenQuery_Libpq", "query open vs PQexec alone (floor)", true},
+    {"BM_ArrayInsert_Ours", "BM_ArrayInsert_PsqlCopy", "array insert vs psql \\copy", true},
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,8 +189,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "KX_PG_DSN is not set: source scripts/pg-start first\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::RunBenchmarks(argc, argv);
     return 0;
 }

@@ -17,6 +17,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "../support/PeerRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -272,9 +274,7 @@ int main(int argc, char **argv)
     const bool ready = instances.SetUp();
     int result = 1;
     if (ready) {
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::RunBenchmarks(argc, argv);
         result = 0;
     }
     instances.TearDown();

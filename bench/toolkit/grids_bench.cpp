@@ -3,6 +3,8 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Grids.h"
 
+#include "../support/PeerRatios.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -38,3 +40,8 @@ void BM_StringGridPageFrame(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StringGridPageFrame)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+const bench::TPeer peer("BM_StringGridPageFrame/1000000", "BM_StringGridPageFrame/1000",
+                        "string grid frame at 1 M rows vs 1 K");
+} // namespace

@@ -1723,38 +1723,37 @@ int TMemTable::AppliedCount() const
 
 // --- storage ---------------------------------------------------------------------------------
 
-std::vector<MemTableStorage::TRowRef> TMemTable::RowRefs() const
+// The rows go to the encoder straight from the store, without a list of them: a list of a
+// million entries would cost more to fill (fresh pages) than the rows cost to encode.
+void TMemTable::EncodeRows(const TByteSink &write) const
 {
-    std::vector<MemTableStorage::TRowRef> rows;
-    rows.reserve(FStore->Rows.size());
-    for (const TMemRow *row : FStore->InOrder())
-        rows.push_back({row->Values(), row->Status, row->Original.get()});
-    return rows;
+    const TMemStore &store = *FStore;
+    MemTableStorage::Encode(
+        store.FieldDefs, IndexDefs(), store.Layout, store.Rows.size(),
+        [&store](const MemTableStorage::TRowVisitor &visit) {
+            store.ForEachInOrder([&visit](const TMemRow *row) {
+                visit({row->Values(), row->Status, row->Original.get()});
+            });
+        },
+        ChangeCount() > 0, write);
 }
 
 void TMemTable::SaveToStream(QIODevice &stream) const
 {
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
-    MemTableStorage::Encode(
-        FStore->FieldDefs, IndexDefs(), FStore->Layout, RowRefs(), ChangeCount() > 0,
-        [&stream](const char *data, qsizetype size) {
-            if (stream.write(data, size) != size)
-                throw EInOutError(
-                    QStringLiteral("Cannot write the table: %1").arg(stream.errorString()));
-        });
+    EncodeRows([&stream](const char *data, qsizetype size) {
+        if (stream.write(data, size) != size)
+            throw EInOutError(
+                QStringLiteral("Cannot write the table: %1").arg(stream.errorString()));
+    });
 }
 
 void TMemTable::SaveToFile(const QString &fileName) const
 {
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
-    const std::vector<MemTableStorage::TRowRef> rows = RowRefs();
-    const bool withChangeLog = ChangeCount() > 0;
-    AtomicWriteFile(fileName, [&](const TByteSink &write) {
-        MemTableStorage::Encode(FStore->FieldDefs, IndexDefs(), FStore->Layout, rows, withChangeLog,
-                                write);
-    });
+    AtomicWriteFile(fileName, [this](const TByteSink &write) { EncodeRows(write); });
 }
 
 void TMemTable::Load(QIODevice &device, const QString &source)

@@ -223,7 +223,8 @@ private:
     void CheckUnique(const TMemRow *self, const char *values) const;
     bool RowMatches(const TMemRow *row, const std::vector<int> &fieldNos, const char *key,
                     TLocateOptions options) const;
-    std::vector<MemTableStorage::TRowRef> RowRefs() const;
+    // Encodes the table's rows in its own order, handing the file to `write` in blocks.
+    void EncodeRows(const TByteSink &write) const;
     void Load(QIODevice &device, const QString &source);
 
     // Blocks of rows this table no longer uses, for its next rows; shared with the row

@@ -169,10 +169,11 @@ public:
 
     const char *Take(qint64 count)
     {
-        if (count < 0 || count > Remaining())
-            Fail(QStringLiteral("the file is truncated"));
-        if (FEnd - FPos < count)
+        if (count < 0 || count > FEnd - FPos) {
+            if (count < 0 || count > Remaining())
+                Fail(QStringLiteral("the file is truncated"));
             Refill(static_cast<qsizetype>(count));
+        }
         const char *const at = FBuffer.get() + FPos;
         FPos += static_cast<qsizetype>(count);
         return at;
@@ -401,7 +402,7 @@ std::vector<TFieldType> FieldTypes(const TFieldDefs &fieldDefs)
 }
 
 void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRowLayout &layout,
-            const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write)
+            quint64 rowCount, const TRowSource &rows, bool withChangeLog, const TByteSink &write)
 {
     Writer writer(write);
     writer.PutRaw(Magic, sizeof Magic);
@@ -425,14 +426,22 @@ void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRow
         writer.PutText(def.CaseInsFields);
         writer.Put(static_cast<quint32>(def.Options.toInt()));
     }
-    writer.Put(static_cast<quint64>(rows.size()));
-    for (const TRowRef &row : rows) {
+    writer.Put(rowCount);
+    quint64 written = 0;
+    rows([&](const TRowRef &row) {
         if (withChangeLog)
             writer.Put(static_cast<quint8>(row.Status));
         writer.PutRow(layout, row.Values);
         if (withChangeLog && row.Status == usModified)
             writer.PutRow(layout, row.Original ? row.Original : row.Values);
-    }
+        ++written;
+    });
+    // The count leads the rows in the file: a source that disagreed with it would write a file
+    // that no reader accepts.
+    if (written != rowCount)
+        throw EDatabaseError(QStringLiteral("%1 rows were written where %2 were announced")
+                                 .arg(written)
+                                 .arg(rowCount));
     writer.Finish();
 }
 

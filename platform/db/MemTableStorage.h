@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,9 +57,12 @@ public:
                      const std::vector<char> *original) = 0;
 };
 
-// Encodes a whole file, handing it to `write` in blocks.
+// Hands each of the rows to encode to the visitor given, in the order they are written.
+using TRowVisitor = std::function<void(const TRowRef &)>;
+using TRowSource = std::function<void(const TRowVisitor &)>;
+// Encodes a whole file of `rowCount` rows, handing it to `write` in blocks.
 void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRowLayout &layout,
-            const std::vector<TRowRef> &rows, bool withChangeLog, const TByteSink &write);
+            quint64 rowCount, const TRowSource &rows, bool withChangeLog, const TByteSink &write);
 // Decodes a whole file from the device's position to its end, reading it block by block (a
 // device that is not sequential, so that its size is known); raises EDatabaseError with the
 // reason (without the file's name). The receiver may have been handed rows when it raises.

@@ -71,9 +71,20 @@ void AppendUtf8(const QString &text, std::vector<char> &out)
     out.insert(out.end(), utf8.constBegin(), utf8.constEnd());
 }
 
+// Eight bytes at a time: a loaded file checks every text it holds.
 bool IsAscii(std::string_view text)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    size_t at = 0;
+    quint64 seen = 0;
+    for (; at + sizeof(quint64) <= text.size(); at += sizeof(quint64)) {
+        quint64 word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        seen |= word;
+    }
+    for (; at < text.size(); ++at)
+        seen |= static_cast<uchar>(text[at]);
+    return (seen & HighBits) == 0;
 }
 
 char FoldAscii(char c)
@@ -162,6 +173,11 @@ TRowLayout::TRowLayout(const std::vector<TFieldType> &types)
         offset += size ? size : 8;
     }
     FFixedSize = offset;
+    // Every field null; the bits after the last field stay clear, as the file has them.
+    FBlank.assign(FFixedSize, '\0');
+    for (size_t i = 0; i < FSlots.size(); ++i)
+        FBlank[NullMapOffset + i / 8] =
+            static_cast<char>(FBlank[NullMapOffset + i / 8] | (1 << (i % 8)));
 }
 
 quint32 TRowLayout::SizeOf(const char *row)
@@ -171,10 +187,7 @@ quint32 TRowLayout::SizeOf(const char *row)
 
 void TRowLayout::Begin(std::vector<char> &out) const
 {
-    out.assign(FFixedSize, '\0');
-    // Every field null; the bits after the last field stay clear, as the file has them.
-    for (size_t i = 0; i < FSlots.size(); ++i)
-        out[NullMapOffset + i / 8] = static_cast<char>(out[NullMapOffset + i / 8] | (1 << (i % 8)));
+    out.assign(FBlank.begin(), FBlank.end());
 }
 
 void TRowLayout::Finish(std::vector<char> &out)

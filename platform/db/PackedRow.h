@@ -80,6 +80,7 @@ private:
 
     std::vector<TSlot> FSlots;
     quint32 FFixedSize = 0;
+    std::vector<char> FBlank; // the fixed part of a row with every field null
 };
 
 // Texts in the order QString::compare gives them (UTF-16 code units), read as UTF-8.

@@ -297,8 +297,11 @@ private:
     QByteArray FSql;
     QStringList FNames;
     QByteArray FStatement; // empty until prepared
+    // The parameter types of the prepared statement, or of the last described run of the
+    // unprepared text.
     std::vector<quint32> FTypes;
-    int FResultFormat = -1; // of the prepared statement: 1 binary, 0 text, -1 not yet known
+    // The form of the rows for FTypes: 1 binary, 0 text, -1 not yet known.
+    int FResultFormat = -1;
 };
 
 class TPgDriver final : public TSQLDriver
@@ -534,6 +537,18 @@ std::vector<TSQLColumn> TPgCommand::Describe()
     return columns;
 }
 
+namespace {
+
+bool BinaryReadable(const PGresult *result)
+{
+    for (int c = 0; c < PQnfields(result); ++c)
+        if (!PgTypes::BinaryKnown(PQftype(result, c)))
+            return false;
+    return true;
+}
+
+} // namespace
+
 qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
 {
     TBoundRow row;
@@ -545,17 +560,23 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
                     params[i].ParamType() == ptResult;
     PGresult *handle;
     int format = 1;
-    if (!wantRows && FStatement.isEmpty()) {
-        const std::vector<quint32> oids = ParamOids(&params);
+    const std::vector<quint32> oids =
+        FStatement.isEmpty() ? ParamOids(&params) : std::vector<quint32>();
+    // An unprepared text runs in one round trip once the form of its rows is known: always
+    // when it answers none, else after its first described run with the same parameter types.
+    const bool direct =
+        FStatement.isEmpty() && (!wantRows || (FResultFormat >= 0 && oids == FTypes));
+    if (direct) {
+        format = wantRows ? FResultFormat : 1;
         handle = PQexecParams(Conn(), FSql.constData(), count,
                               reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
-                              row.Lengths.data(), row.Formats.data(), 1);
+                              row.Lengths.data(), row.Formats.data(), format);
     } else {
         // Rows come in binary when the driver reads every column's binary form, else as
-        // text; the statement's description tells before it runs.
+        // text; the statement's description tells before it runs. Running it first in binary
+        // and again in text would run a statement with side effects twice.
         QByteArray statement = FStatement;
         if (statement.isEmpty()) {
-            const std::vector<quint32> oids = ParamOids(&params);
             const TResult prepared(PQprepare(Conn(), "", FSql.constData(), count,
                                              reinterpret_cast<const Oid *>(oids.data())));
             if (!prepared.Ok())
@@ -565,11 +586,10 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
             const TResult described(PQdescribePrepared(Conn(), statement.constData()));
             if (!described.Ok())
                 RaiseResult(Conn(), described.Handle);
-            format = 1;
-            for (int c = 0; c < PQnfields(described.Handle); ++c)
-                format &= PgTypes::BinaryKnown(PQftype(described.Handle, c)) ? 1 : 0;
-            if (!statement.isEmpty())
-                FResultFormat = format;
+            format = BinaryReadable(described.Handle) ? 1 : 0;
+            FResultFormat = format;
+            if (statement.isEmpty())
+                FTypes = oids;
         } else {
             format = FResultFormat;
         }
@@ -579,6 +599,15 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
     const TResult result(handle);
     if (!result.Ok())
         RaiseResult(Conn(), result.Handle);
+    if (direct && format == 1 && wantRows && !BinaryReadable(result.Handle)) {
+        // The columns changed type since the text was described (a table altered between
+        // two opens): these rows cannot be read, and running the text again could repeat
+        // its side effects. The next run describes it anew.
+        FResultFormat = -1;
+        SQLError(TSQLErrorCode::ResultChanged,
+                 QStringLiteral("The types of the command's columns changed since it last ran; "
+                                "run it again"));
+    }
     TFirstRowSink outputs;
     TSQLRowSink *const target = sink ? sink : wantRows ? &outputs : nullptr;
     if (target && result.Status() == PGRES_TUPLES_OK) {

@@ -56,6 +56,7 @@ enum class TSQLErrorCode {
     RolledBack,       // a commit the server answered with a rollback
     UnknownField,     // a field name (KeyFields, say) that the dataset does not have
     AmbiguousProc,    // a procedure name that several overloads answer to
+    ResultChanged,    // a command's columns changed type between two runs
 };
 
 class ESQLError : public EDatabaseError

@@ -48,6 +48,26 @@ TEST(PackedRowTest, TextsCompareAsQStringComparesThem)
     }
 }
 
+TEST(PackedRowTest, AByteBeyondAsciiIsSeenWhereverItFallsInTheWordsScanned)
+{
+    // Texts are checked several bytes at a time: a stray byte or a valid sequence at every
+    // place of two words and a tail.
+    for (size_t length = 0; length <= 19; ++length) {
+        const std::string ascii(length, 'a');
+        EXPECT_TRUE(IsValidUtf8(ascii)) << length;
+        for (size_t at = 0; at < length; ++at) {
+            std::string stray = ascii;
+            stray[at] = '\xff';
+            EXPECT_FALSE(IsValidUtf8(stray)) << length << " at " << at;
+            if (at + 1 < length) {
+                std::string accented = ascii;
+                accented.replace(at, 2, "\xc3\xa9"); // é
+                EXPECT_TRUE(IsValidUtf8(accented)) << length << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(PackedRowTest, EveryTypePacksAndUnpacksWithNulls)
 {
     const std::vector<TFieldType> types = {ftString, ftSmallint, ftInteger, ftLargeint, ftByte,

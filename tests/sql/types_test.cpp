@@ -134,3 +134,28 @@ TEST_F(PgTest, TypesReadOnlyAsTextStillReadRightUnderEveryDateStyle)
         EXPECT_EQ(query->FieldByName("bin")->AsVariant().toByteArray(), QByteArray("\0\xff", 2));
     }
 }
+
+TEST_F(PgTest, AReopenedQueryWhoseColumnsChangedTypeSaysSoOnceAndIsNeverRunTwice)
+{
+    Connection->ExecDirect(
+        QStringLiteral("CREATE TABLE kx_shift (v integer); "
+                       "CREATE SEQUENCE kx_runs; INSERT INTO kx_shift VALUES (2)"));
+    // Each run of the text draws one number from the sequence: it tells how often it ran.
+    auto query = NewQuery(QStringLiteral("SELECT v, nextval('kx_runs') AS run FROM kx_shift"));
+    for (int run = 1; run <= 2; ++run) {
+        query->Open();
+        EXPECT_EQ(query->FieldByName("v")->AsInteger(), 2);
+        EXPECT_EQ(query->FieldByName("run")->AsInteger(), run);
+        query->Close();
+    }
+    Connection->ExecDirect(QStringLiteral(
+        "ALTER TABLE kx_shift ALTER COLUMN v TYPE interval USING v * INTERVAL '1 day'"));
+    EXPECT_EQ(LayerErrorOf([&] { query->Open(); }), TSQLErrorCode::ResultChanged);
+    // Read as text from now on, in the first run after the change and in those after it.
+    for (int run = 4; run <= 5; ++run) {
+        query->Open();
+        EXPECT_EQ(query->FieldByName("v")->AsString(), QStringLiteral("2 days"));
+        EXPECT_EQ(query->FieldByName("run")->AsInteger(), run);
+        query->Close();
+    }
+}
