@@ -5,6 +5,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/controls/KvxPictureGenerator.h"
+#include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBDataLink.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/MemTable.h"
@@ -811,6 +812,7 @@ void RegisterKvxDBGridClasses()
         RegisterClass<TKvxDBGrid>();
         RegisterClass<TKvxStringGrid>();
     });
+    KvxColumnEditorInit();
     EnsureSortIndexHook = [](TDataSet *dataSet, const QString &fieldName, bool createIt,
                              bool descending) {
         return KvxDBGridRoutines::EnsureSortIndex(qobject_cast<TMemTable *>(dataSet), fieldName,

@@ -109,13 +109,6 @@ using TColumnEditorCallback = std::function<void(QObject *sender, TColumnEditorM
 // installs one.
 inline std::function<void(TKvxDBColumn *column)> ColumnButtonHook;
 
-// The column editor over a grid (viewMode: opened from a browse form); nothing is edited
-// without it.
-inline std::function<void(TKvxDBCustomGrid *grid, bool viewMode)> ColumnEditorHook;
-// Saves the settings of the search or browse form that owns a grid after the column editor ran
-// in view mode; nothing without one.
-inline std::function<void(TComponent *owner)> SaveOwnerFormConfigHook;
-
 // The cell editor of the filter row.
 class TKvxSGridInplaceEdit : public TInplaceEdit
 {
