@@ -8,6 +8,7 @@
 #include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBDataLink.h"
 #include "framework/grid/KvxDBGridRoutines.h"
+#include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Updating.h"
@@ -813,6 +814,7 @@ void RegisterKvxDBGridClasses()
         RegisterClass<TKvxStringGrid>();
     });
     KvxColumnEditorInit();
+    KvxEditMiniFilterInit();
     EnsureSortIndexHook = [](TDataSet *dataSet, const QString &fieldName, bool createIt,
                              bool descending) {
         return KvxDBGridRoutines::EnsureSortIndex(qobject_cast<TMemTable *>(dataSet), fieldName,

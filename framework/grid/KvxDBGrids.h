@@ -323,12 +323,6 @@ public:
     // Keys typed into the filter row since its last recorder line.
     QString fKeysBuffer;
     TNotifyEvent OnApplyLocalFilter;
-    // Opens the column filter editor over the filter row's current cell; the editor installs
-    // it, and until then nothing opens.
-    static inline std::function<void(TKvxStringGrid *filterGrid, const QString &title,
-                                     int dataType)>
-        ShowMiniFilterHook;
-
     // Filters the dataset from the filter row: locally, unless OnDoFiltrare takes it over.
     void DoFiltrate();
     // Empties every filter cell and filters again: all records show.
