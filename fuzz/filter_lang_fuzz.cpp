@@ -1,11 +1,15 @@
 // Feeds arbitrary filter-cell texts to the filter language: the first byte picks the column kind,
 // the second the dialect, the forms and the pick list; the rest is the cell text, upper-cased as
-// the grid passes it. The SQL writer and the local filter over a few fixed records (one of them
-// null) both run; message boxes answer at once (no interactive session). A crash, a hang, or a
-// condition whose single quotes do not pair up (a value leaking out of its literal) is a bug.
+// the grid passes it. With the second byte's high bit the cell text is the one the column filter
+// editor composes instead: the third byte picks its relation row and null choice, and the rest,
+// split at its first zero byte, gives the two values. The SQL writer and the local filter over a
+// few fixed records (one of them null) both run; message boxes answer at once (no interactive
+// session). A crash, a hang, or a condition whose single quotes do not pair up (a value leaking out
+// of its literal) is a bug.
 
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/grid/KvxDBFilterMath.h"
+#include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Strings.h"
 
@@ -55,9 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KvxDBRoutines::g_IsPostgreSQL = data[1] & 1;
     const bool localForms = data[1] & 2;
     const TStringList *pickList = PickList(data[1] >> 2);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 2),
-                                           static_cast<qsizetype>(size - 2))
-                             .toUpper();
+    QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 2),
+                                     static_cast<qsizetype>(size - 2));
+    if ((data[1] & 0x80) && size >= 3) {
+        const int row = data[2] % 6 - 1;
+        const int nullChoice = (data[2] / 6) % 3 - 1;
+        const QString values = QString::fromUtf8(reinterpret_cast<const char *>(data + 3),
+                                                 static_cast<qsizetype>(size - 3));
+        const qsizetype split = values.indexOf(QChar(0));
+        text = MiniFilterRules::Compose(dataType, row, values.left(split),
+                                        split < 0 ? QString() : values.mid(split + 1), nullChoice);
+    }
+    text = text.toUpper();
 
     QString caption;
     QString sql;

@@ -6,6 +6,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
@@ -542,8 +543,7 @@ void TKvxDBCustomGrid::FilterPopupPopup(QObject *)
     TKvxDBColumn *column = ColumnOfFilterCell(FFilterGrid->Col());
     if (!column || IsSelectorColumn(column))
         return;
-    if (ShowMiniFilterHook)
-        ShowMiniFilterHook(FFilterGrid, column->Title()->Caption(), column->DataType);
+    ShowMiniFilter(FFilterGrid, column->Title()->Caption(), column->DataType);
 }
 
 // ---------------------------------------------------------------------------------------------

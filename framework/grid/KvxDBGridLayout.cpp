@@ -8,8 +8,10 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/WinOpenDlg.h"
+#include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -312,10 +314,10 @@ void TKvxDBCustomGrid::AratacoloaneClick(QObject *sender)
     const bool viewMode = component && component->Tag() == 999;
     {
         TShadowsOff shadowsOff;
-        if (ColumnEditorHook)
-            ColumnEditorHook(this, viewMode);
-        if (viewMode && SaveOwnerFormConfigHook)
-            SaveOwnerFormConfigHook(Owner());
+        ShowColumnEditor(this, viewMode);
+        // A browse form keeps its grid's layout in its own settings file.
+        if (auto *form = dynamic_cast<TKvxDBSearchBaseForm *>(Owner()); viewMode && form)
+            form->SaveConfig();
     }
     ShowHideSeparatorCol();
     ResetVisibleColls();

@@ -5,8 +5,10 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/controls/KvxPictureGenerator.h"
+#include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBDataLink.h"
 #include "framework/grid/KvxDBGridRoutines.h"
+#include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Updating.h"
@@ -811,6 +813,8 @@ void RegisterKvxDBGridClasses()
         RegisterClass<TKvxDBGrid>();
         RegisterClass<TKvxStringGrid>();
     });
+    KvxColumnEditorInit();
+    KvxEditMiniFilterInit();
     EnsureSortIndexHook = [](TDataSet *dataSet, const QString &fieldName, bool createIt,
                              bool descending) {
         return KvxDBGridRoutines::EnsureSortIndex(qobject_cast<TMemTable *>(dataSet), fieldName,

@@ -109,13 +109,6 @@ using TColumnEditorCallback = std::function<void(QObject *sender, TColumnEditorM
 // installs one.
 inline std::function<void(TKvxDBColumn *column)> ColumnButtonHook;
 
-// The column editor over a grid (viewMode: opened from a browse form); nothing is edited
-// without it.
-inline std::function<void(TKvxDBCustomGrid *grid, bool viewMode)> ColumnEditorHook;
-// Saves the settings of the search or browse form that owns a grid after the column editor ran
-// in view mode; nothing without one.
-inline std::function<void(TComponent *owner)> SaveOwnerFormConfigHook;
-
 // The cell editor of the filter row.
 class TKvxSGridInplaceEdit : public TInplaceEdit
 {
@@ -330,12 +323,6 @@ public:
     // Keys typed into the filter row since its last recorder line.
     QString fKeysBuffer;
     TNotifyEvent OnApplyLocalFilter;
-    // Opens the column filter editor over the filter row's current cell; the editor installs
-    // it, and until then nothing opens.
-    static inline std::function<void(TKvxStringGrid *filterGrid, const QString &title,
-                                     int dataType)>
-        ShowMiniFilterHook;
-
     // Filters the dataset from the filter row: locally, unless OnDoFiltrare takes it over.
     void DoFiltrate();
     // Empties every filter cell and filters again: all records show.

@@ -515,8 +515,6 @@ void TKvxDBSearchBaseForm::SetDrawEvents(const TKvxDBDrawTreeIconEvent &drawTree
     OnDrawACell = drawACell;
 }
 
-void TKvxDBSearchBaseForm::TestViews(QObject * /*sender*/) {}
-
 // The operations the descendants supply.
 void TKvxDBSearchBaseForm::MultiCaption()
 {

@@ -121,6 +121,9 @@ using TGet_EDIT_MULTI = std::function<bool(QObject *aMultiForm, qint64 &codDoc, 
 // A special button's click handler.
 using TClickProc = std::function<void(QObject *sender)>;
 
+// The application's name in check files (the view test run's error file).
+inline QString ApplicationTag = QStringLiteral("?");
+
 class TKvxDBSearchBaseForm : public TKvxTitleForm, public IKvxDBSearchForm
 {
     Q_OBJECT
@@ -198,8 +201,14 @@ public:
     void ReloadMulti();
     // Reads the captions, hints and column titles again in CurrentLanguage.
     void GetTrad();
-    // The developer's test run over the module's views; not part of this system yet: nothing.
+    // The developer's test run over the module's views (KvxDBSearchBaseFormViews.cpp): the
+    // search form of every view, of those that failed last time or of one chosen view, shown
+    // one after the other with markers in the SQL trace; the views whose search table did not
+    // open are kept in the error file PGActionsFolder + ApplicationTag + "_" + the module's
+    // class name + ".txt". PGCheckListOn is off for the run and comes back on every path.
     void TestViews(QObject *sender);
+    // The error file of the view test run for a module class.
+    static QString TestViewsErrorFile(const QString &moduleClassName);
 
     // --- Operations of the descendants ------------------------------------------------------
     virtual void MultiCaption();

@@ -2,52 +2,43 @@
 
 namespace {
 constexpr int CheckWidth = 16;
+// The number slot of a line: the check state in the low two bits, a disabled line's mark
+// above them.
+constexpr qint64 StateMask = 3;
+constexpr qint64 DisabledBit = 4;
 } // namespace
-
-class TCheckItemData : public QObject
-{
-public:
-    TCheckBoxState State = cbUnchecked;
-    bool Enabled = true;
-};
 
 TCheckListBox::TCheckListBox(TComponent *owner)
     : TCustomListBox(owner)
-{
-    Items()->SetOwnsObjects(true);
-}
+{}
 
-TCheckItemData *TCheckListBox::ItemData(int index) const
+void TCheckListBox::SetNumberBits(int index, qint64 mask, qint64 bits)
 {
     CheckIndex(index);
-    auto *data = static_cast<TCheckItemData *>(Items()->Objects(index));
-    if (!data) {
-        data = new TCheckItemData;
-        Items()->SetObjects(index, data);
-    }
-    return data;
+    Items()->SetNumbers(index, (Items()->Numbers(index) & ~mask) | bits);
+    Invalidate();
 }
 
 TCheckBoxState TCheckListBox::State(int index) const
 {
-    return ItemData(index)->State;
+    CheckIndex(index);
+    return static_cast<TCheckBoxState>(Items()->Numbers(index) & StateMask);
 }
 
 bool TCheckListBox::ItemEnabled(int index) const
 {
-    return ItemData(index)->Enabled;
+    CheckIndex(index);
+    return !(Items()->Numbers(index) & DisabledBit);
 }
 
 void TCheckListBox::SetState(int index, TCheckBoxState value)
 {
-    ItemData(index)->State = value;
-    Invalidate();
+    SetNumberBits(index, StateMask, static_cast<qint64>(value) & StateMask);
 }
 
 void TCheckListBox::SetItemEnabled(int index, bool value)
 {
-    ItemData(index)->Enabled = value;
-    Invalidate();
+    SetNumberBits(index, DisabledBit, value ? 0 : DisabledBit);
 }
 
 void TCheckListBox::ToggleItem(int index)

@@ -1,10 +1,10 @@
 #pragma once
 // TCheckListBox: a list box with a check box before every item; a click on the box or the
-// space bar toggles the current item's box and raises OnClickCheck.
+// space bar toggles the current item's box and raises OnClickCheck. A line's check state rides
+// in the line's number slot, so the object slot stays the caller's and both follow the line
+// through sorting and moves; a line inserted without a number is unchecked and enabled.
 
 #include "platform/toolkit/StdLists.h"
-
-class TCheckItemData;
 
 class TCheckListBox : public TCustomListBox
 {
@@ -34,8 +34,6 @@ protected:
     virtual void ClickCheck();
 
 private:
-    // The state kept as the item's object, made on first use, so it follows its item through
-    // sorting and moves.
-    TCheckItemData *ItemData(int index) const;
+    void SetNumberBits(int index, qint64 mask, qint64 bits);
     bool FAllowGrayed = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/DragDrop.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
 
@@ -914,8 +915,11 @@ void TControl::Dispatch(TMessage &message)
         message.Result = HTCLIENT;
         break;
     case WM_CANCELMODE:
-        // A press that lost the mouse ends without a click.
+        // A press that lost the mouse ends without a click, and a drag from here without a
+        // drop.
         FMouseDownInside = false;
+        if (DragSource() == this)
+            CancelDrag();
         break;
     default:
         break;
@@ -927,6 +931,8 @@ void TControl::HandleMouseMessage(TMessage &message)
     const QPoint pos = SmallPointToPoint(message.LParam);
     const TShiftState shift = ShiftFromKeys(message.WParam);
     const unsigned msg = message.Msg;
+    if (DragDropInternal::HandleMouse(this, msg, shift, pos))
+        return;
     if (msg == WM_MOUSEMOVE) {
         MouseMove(shift, pos.x(), pos.y());
         return;

@@ -3,11 +3,13 @@
 // filter row's keys typed through its cell editor.
 
 #include "KvxDBGridFixture.h"
+#include "KvxScriptedBoxes.h"
 
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBFilterMath.h"
+#include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
@@ -402,25 +404,29 @@ TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEnterDownAltF1)
     EXPECT_EQ(calls, QStringList({QStringLiteral("cod"), QStringLiteral("apply")}));
     EXPECT_EQ(Table->RecordCount(), 2) << "the owner's local filter replaced DoFiltrate";
 
-    // Alt+F1 opens the column filter editor with the column's title and kind.
-    QString title;
-    int kind = -1;
-    TKvxDBCustomGrid::ShowMiniFilterHook = [&](TKvxStringGrid *row, const QString &caption,
-                                               int dataType) {
-        EXPECT_EQ(row, FilterRow);
-        title = caption;
-        kind = dataType;
-    };
-    FilterRow->SetCol(3);
-    Key(Qt::Key_F1, {}, Qt::AltModifier);
-    TKvxDBCustomGrid::ShowMiniFilterHook = {};
-    EXPECT_EQ(title, Grid->Column(2)->Title()->Caption());
-    EXPECT_EQ(kind, 2);
-
     // Down gives the focus to the data grid.
     FilterRow->SetFocus();
     Key(Qt::Key_Down);
     EXPECT_TRUE(Grid->Focused());
+
+    // Alt+F1 opens the column filter editor with the column's title and kind.
+    QString title;
+    int kind = -1;
+    {
+        TKvxScriptedBoxes boxes;
+        boxes.Runner->Answer([&](TCustomForm &form) {
+            auto &editor = static_cast<TEditMiniFilterForm &>(form);
+            title = editor.PDisplayName->Caption();
+            kind = editor.DataType;
+            form.SetModalResult(mrCancel);
+        });
+        FilterRow->SetFocus();
+        FilterRow->SetCol(3);
+        Key(Qt::Key_F1, {}, Qt::AltModifier);
+        EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    }
+    EXPECT_EQ(title, QStringLiteral("  ") + Grid->Column(2)->Title()->Caption());
+    EXPECT_EQ(kind, 2);
 }
 
 // The search form as the filter row knows it: by its class name and its info panel.

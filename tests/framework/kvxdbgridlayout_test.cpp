@@ -3,16 +3,21 @@
 // editing by clicks on the configuration button, and the menu commands.
 
 #include "KvxDBGridFixture.h"
+#include "KvxScriptedBoxes.h"
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
+#include "platform/toolkit/CheckLst.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Menus.h"
 
 #include "tests/support/ScriptedFileDialogs.h"
 
@@ -61,7 +66,6 @@ protected:
         ClearRightsTable();
         KvxDBTables::g_CurrentUserID = 0;
         ChooseColorGuardedHook = nullptr;
-        ColumnEditorHook = nullptr;
         AutoTestMode = false;
         Others.clear();
         KvxDBGridTest::TearDown();
@@ -580,27 +584,64 @@ TEST_F(KvxDBGridLayoutTest, PickedColoursAndTheColumnEditor)
     Grid->ColorClick(nullptr);
     EXPECT_EQ(Grid->Color(), clLime);
 
-    // The editor runs without shadows, which come back also when it fails.
+    // The editor runs without shadows, which come back afterwards; Tag 999 (a browse form)
+    // opens it in view mode, without the colours.
     TKvxUserOptions options;
     options.Shadows = true;
     g_UserOptions = &options;
-    std::vector<std::pair<bool, bool>> calls; // (view mode, shadows while it ran)
-    ColumnEditorHook = [&](TKvxDBCustomGrid *grid, bool viewMode) {
-        EXPECT_EQ(grid, Grid);
-        calls.emplace_back(viewMode, options.Shadows);
-        if (calls.size() == 3)
-            throw Exception(QStringLiteral("editor failed"));
-    };
-    TComponent browse(nullptr);
-    browse.SetTag(999);
-    Grid->AratacoloaneClick(nullptr);
-    Grid->AratacoloaneClick(&browse);
-    EXPECT_THROW(Grid->AratacoloaneClick(nullptr), Exception);
+    std::vector<std::pair<bool, bool>> calls; // (colours shown, shadows while it ran)
+    {
+        TKvxScriptedBoxes boxes;
+        for (int i = 0; i < 2; ++i)
+            boxes.Runner->Answer([&](TCustomForm &form) {
+                auto &editor = static_cast<TFrmSelCol &>(form);
+                EXPECT_EQ(editor.Grid, Grid);
+                calls.emplace_back(editor.PColors->Visible(), options.Shadows);
+                form.SetModalResult(mrCancel);
+            });
+        TComponent browse(nullptr);
+        browse.SetTag(999);
+        Grid->AratacoloaneClick(nullptr);
+        Grid->AratacoloaneClick(&browse);
+    }
     g_UserOptions = nullptr;
     EXPECT_TRUE(options.Shadows);
-    ASSERT_EQ(calls.size(), 3u);
-    EXPECT_EQ(calls[0], std::make_pair(false, false));
-    EXPECT_EQ(calls[1], std::make_pair(true, false));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], std::make_pair(true, false));
+    EXPECT_EQ(calls[1], std::make_pair(false, false));
+}
+
+// From the configuration menu to the file: START, "Configurare coloane", a column hidden and
+// OK, STOP; a new grid reads the layout back.
+TEST_F(KvxDBGridLayoutTest, ColumnEditorFromTheMenuToTheLayoutFile)
+{
+    SignInWithRights({{QStringLiteral("CONFIGGRILE"), 1}});
+    Grid->InitConfig(QStringLiteral("frm"), QStringLiteral("0"), QStringLiteral("?"));
+    for (int i = 0; i < Grid->Columns()->Count(); ++i)
+        Grid->Column(i)->OldVisible = true;
+    Click(Grid->BConfig);
+    ASSERT_TRUE(Grid->ConfigState);
+    {
+        TKvxScriptedBoxes boxes;
+        boxes.Runner->Answer([&](TCustomForm &form) {
+            auto &editor = static_cast<TFrmSelCol &>(form);
+            ASSERT_EQ(editor.Baza->Count(), 3);
+            EXPECT_EQ(editor.Baza->Items()->Strings(1), QStringLiteral("Name"));
+            editor.Baza->SetChecked(1, false);
+            editor.btOK->Click();
+        });
+        Grid->PopupConfig()->Items()->Items(0)->Click();
+        EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    }
+    EXPECT_FALSE(Grid->Column(1)->Visible());
+    Click(Grid->BConfig);
+    EXPECT_EQ(Row(LayoutFile(), QStringLiteral("Name"), "OldVisible"), QLatin1String("False"));
+
+    TTestKvxDBGrid *fresh = FreshGrid();
+    fresh->InitConfig(QStringLiteral("frm"), QStringLiteral("0"), QStringLiteral("?"));
+    EXPECT_FALSE(fresh->Column(1)->OldVisible);
+    EXPECT_FALSE(fresh->Column(1)->Visible());
+    EXPECT_TRUE(fresh->Column(0)->Visible());
 }
 
 } // namespace

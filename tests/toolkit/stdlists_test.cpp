@@ -1,9 +1,12 @@
 #include "WaitFor.h"
 #include "platform/toolkit/CheckLst.h"
+#include "platform/toolkit/DragDrop.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdLists.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
@@ -172,6 +175,85 @@ TEST(CheckListBox, TogglesByBoxAndSpaceKeepingStateWithItems)
     EXPECT_FALSE(list.Checked(0));
     EXPECT_TRUE(list.Checked(1)) << "states follow their items";
     EXPECT_THROW(list.State(5), EListError);
+
+    // A caller's object stays beside the state, also through a move.
+    list.Items()->SetSorted(false);
+    QObject column;
+    list.Items()->InsertObject(0, QStringLiteral("c"), &column);
+    EXPECT_FALSE(list.Checked(0)) << "a new line starts unchecked";
+    list.SetState(0, cbGrayed);
+    list.Items()->Move(0, 2);
+    EXPECT_EQ(list.Items()->Objects(2), &column);
+    EXPECT_EQ(list.State(2), cbGrayed);
+    EXPECT_TRUE(list.ItemEnabled(2));
+}
+
+// The drag protocol between two lists by the mouse messages a press, moves and a release
+// bring: the source starts after the threshold, the target is asked and takes the drop, the
+// source hears the end; a refusing target gets no drop.
+TEST(ListBox, DragsAnItemToAnotherListThatAccepts)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    TListBox source(&form);
+    source.SetParent(&form);
+    source.SetBounds(0, 0, 120, 100);
+    TListBox target(&form);
+    target.SetParent(&form);
+    target.SetBounds(150, 0, 120, 100);
+    source.Items()->Add(QStringLiteral("one"));
+    source.Items()->Add(QStringLiteral("two"));
+    form.Show();
+    ASSERT_TRUE(WaitFor([&] { return source.Handle()->isVisible(); }));
+
+    QStringList log;
+    bool accept = true;
+    TDragSettings *from = TDragSettings::Of(&source);
+    EXPECT_EQ(TDragSettings::Of(&source), from) << "one settings object per control";
+    from->DragMode = dmAutomatic;
+    from->OnStartDrag = [&](QObject *) {
+        log << QStringLiteral("start %1").arg(source.ItemIndex());
+    };
+    from->OnEndDrag = [&](QObject *, QObject *to, int, int) {
+        log << (to == &target ? QStringLiteral("end on target") : QStringLiteral("end nowhere"));
+    };
+    TDragSettings *to = TDragSettings::Of(&target);
+    to->OnDragOver = [&](QObject *, QObject *src, int, int, TDragState, bool &accepted) {
+        accepted = accept && src == &source;
+    };
+    to->OnDragDrop = [&](QObject *, QObject *src, int x, int y) {
+        log << QStringLiteral("drop at %1,%2 from %3").arg(x).arg(y).arg(src == &source);
+    };
+
+    const auto drag = [&](int toX) {
+        source.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 20));
+        source.Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(12, 21)); // under the threshold
+        EXPECT_FALSE(Dragging());
+        source.Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(toX, 30));
+        EXPECT_TRUE(Dragging());
+        source.Perform(WM_LBUTTONUP, 0, MakeLParam(toX, 30));
+        EXPECT_FALSE(Dragging());
+    };
+    drag(160); // over the target, 10 px into it
+    EXPECT_EQ(log, QStringList({QStringLiteral("start 1"), QStringLiteral("drop at 10,30 from 1"),
+                                QStringLiteral("end on target")}));
+    log.clear();
+    accept = false;
+    drag(160);
+    EXPECT_EQ(log, QStringList({QStringLiteral("start 1"), QStringLiteral("end nowhere")}));
+    log.clear();
+    // A press that never travels is a click; Escape ends a running drag without a drop.
+    source.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 4));
+    source.Perform(WM_LBUTTONUP, 0, MakeLParam(10, 4));
+    EXPECT_EQ(source.ItemIndex(), 0);
+    accept = true;
+    source.Perform(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 4));
+    source.Perform(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(160, 30));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target.Handle(), &escape);
+    EXPECT_FALSE(Dragging());
+    source.Perform(WM_LBUTTONUP, 0, MakeLParam(160, 30));
+    EXPECT_EQ(log, QStringList({QStringLiteral("start 0"), QStringLiteral("end nowhere")}));
 }
 
 // Freeing a combo box closes its open list from the base class's destructor; that close must
