@@ -195,8 +195,9 @@ TXSession::TXSession(const std::string &windowManager)
     number.pop_back();
     FDisplay = ":" + number;
 
-    // The window manager announces itself before it takes windows, and a window mapped in
-    // between stays unmapped for good: it is ready once a probe window of ours gets mapped.
+    // The window manager announces itself before it takes windows, and a map request made in
+    // between goes unanswered: it is ready once a probe window of ours, asked again and again,
+    // gets mapped.
     // On a loaded machine it now and then quits while starting on a fresh display; it is then
     // started again, a few times, within the same time limit.
     constexpr int WindowManagerStarts = 3;
