@@ -43,16 +43,20 @@ set(KX_PCH_TOOLKIT ${KX_PCH_RTL}
 set(KX_PCH_DBCONTROLS ${KX_PCH_TOOLKIT} ${KX_PCH_DB})
 list(REMOVE_DUPLICATES KX_PCH_DBCONTROLS)
 
-set(KX_PCH_FRAMEWORK ${KX_PCH_DBCONTROLS}
+# Framework code reaches windows through the toolkit and includes no Qt Widgets header; its list
+# leaves out the toolkit's <QWidget>, so that the header cannot lend one to a framework file.
+set(KX_PCH_FRAMEWORK ${KX_PCH_DBCONTROLS})
+list(REMOVE_ITEM KX_PCH_FRAMEWORK <QWidget>)
+list(APPEND KX_PCH_FRAMEWORK
+  framework/base/KvxCtrl32Global.h
+  framework/base/KvxHooks.h
+  framework/base/MLCtrl32.h
   framework/controls/KvxButtons.h
   framework/controls/KvxColors.h
   framework/data/KvxDBCtrl32Global.h
   framework/data/KvxDBTables.h
   framework/data/KvxHolder.h
-  framework/base/KvxCtrl32Global.h
-  framework/base/KvxHooks.h
   framework/forms/KvxMessageBox.h
-  framework/base/MLCtrl32.h
   framework/shell/KvxWindows.h)
 
 # A target of fewer files gains less from the header than building it costs.

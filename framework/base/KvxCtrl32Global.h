@@ -124,6 +124,9 @@ class TStringList;
 class TForm;
 class TWinControl;
 
+// The height of the framework controls' own fonts: 8 points at the standard pixel density.
+inline constexpr int OwnFontHeight = -11;
+
 // --- Framework-wide switches --------------------------------------------------------------
 
 // While on, a framework control whose font size is 8 after loading takes ControlFontSize

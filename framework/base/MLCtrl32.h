@@ -205,6 +205,9 @@ protected:
 };
 
 extern TMLCtrl32 *MLCtrl32;
+// A text of the module by its member, in the running language; while the module is not started,
+// fallback (the base-language text where the caller has one, otherwise nothing).
+QString MLCtrl32Text(TmlText *TMLCtrl32::*text, const char *fallback = nullptr);
 // Makes the module and copies its dialog words at once.
 void MLCtrl32Init();
 void MLCtrl32Done();

@@ -15,8 +15,6 @@
 
 namespace {
 
-// Own fonts of the framework's controls are 8 points at the standard pixel density.
-constexpr int OwnFontHeight = -11;
 constexpr int EnterChar = 13;
 
 void SetUpOwnFont(TControl *control)

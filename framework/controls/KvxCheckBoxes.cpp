@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int OwnFontHeight = -11;
-
 TBitmap *Glyph(TKvxGlifeKind kind)
 {
     if (!GlobalImageSource || !GlobalImageSource->GlifeImg())

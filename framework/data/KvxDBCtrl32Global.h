@@ -43,6 +43,8 @@ inline bool g_Interactive = false;
 
 // The admin schema that "<admin>" stands for.
 inline const QString AdminSchema = QStringLiteral("VUREVERO");
+// The marker in SQL texts that stands for the current schema.
+inline const QString OwnerMarker = QStringLiteral("<owner>");
 
 // Puts the dataset in edit state unless it is already editing or inserting.
 void EnsureEditMode(TDataSet *dataSet);

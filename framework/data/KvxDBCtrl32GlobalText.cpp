@@ -11,7 +11,6 @@ namespace KvxDBCtrl32Global {
 
 namespace {
 
-const QString OwnerMarker = QStringLiteral("<owner>");
 const QString AdminMarker = QStringLiteral("<admin>");
 const QString WhereMarker = QStringLiteral("<where_filter>");
 const QString AndMarker = QStringLiteral("<and_filter>");

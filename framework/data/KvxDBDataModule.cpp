@@ -35,11 +35,6 @@ QString SchemaOf(const TSQLConnection *connection)
     return kvx ? kvx->Admin() : QString();
 }
 
-QString ControlText(TmlText *TMLCtrl32::*text)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
 void ShowBox(const QString &text, const QString &caption, TMsgDlgType type)
 {
     KvxMessageBox::ShowMultiLangMessage(text, caption, type, 0, {mbOK}, mbOK, 0);
@@ -201,9 +196,9 @@ void TKvxDBModule::AllocModule(TKvxDBModule *&module, TKvxDBModuleClass moduleCl
     }
     // The connection now belongs to another company: the module's data are not its data.
     const QString oldName = module->Name();
-    ShowBox(Format(ControlText(&TMLCtrl32::mlEroareDeConexiuneLaModululsincercRefacereaConexiunii),
+    ShowBox(Format(MLCtrl32Text(&TMLCtrl32::mlEroareDeConexiuneLaModululsincercRefacereaConexiunii),
                    {oldName}),
-            ControlText(&TMLCtrl32::mlAtentie), mtWarning);
+            MLCtrl32Text(&TMLCtrl32::mlAtentie), mtWarning);
     delete module;
     module = nullptr;
     try {
@@ -211,13 +206,13 @@ void TKvxDBModule::AllocModule(TKvxDBModule *&module, TKvxDBModuleClass moduleCl
     } catch (...) {
         module = nullptr;
         ShowBox(
-            ControlText(
+            MLCtrl32Text(
                 &TMLCtrl32::
                     mlNeconcordantaIntreFirmaDeLucruSiAdminulConexiuniioptiuneBlocataAutomatDinMotiveDeSecuritq),
             oldName, mtError);
         Abort();
     }
-    ShowBox(ControlText(
+    ShowBox(MLCtrl32Text(
                 &TMLCtrl32::mlReconectareReusitavaRugamSaInformatiProducatorulDespreAcestIncident),
             module->Name(), mtInformation);
 }
@@ -349,7 +344,7 @@ bool TMultiFormsObj::TooManyForms() const
     if (ItemsCount() < Cate)
         return false;
     ShowBox(QStringLiteral("Maxim ") + QString::number(Cate) + QStringLiteral(" documente!"),
-            ControlText(&TMLCtrl32::mlAtentie), mtWarning);
+            MLCtrl32Text(&TMLCtrl32::mlAtentie), mtWarning);
     return true;
 }
 

@@ -19,12 +19,11 @@
 
 namespace {
 
-// Field positions of a configured action.
-constexpr int ActionKind = 2;
-constexpr int ActionType = 3;
-constexpr int ActionId = 4;
-constexpr int ActionSQL = 5;
-constexpr int ActionMessage = 6;
+using KvxDBMasterRules::ActionId;
+using KvxDBMasterRules::ActionKind;
+using KvxDBMasterRules::ActionMessage;
+using KvxDBMasterRules::ActionSQL;
+using KvxDBMasterRules::ActionType;
 
 QString ActionText(TDataSet &actions, int position)
 {

@@ -13,6 +13,13 @@ class TField;
 
 namespace KvxDBMasterRules {
 
+// Field positions of a configured action, a row of the rules' actions table.
+inline constexpr int ActionKind = 2;
+inline constexpr int ActionType = 3;
+inline constexpr int ActionId = 4;
+inline constexpr int ActionSQL = 5;
+inline constexpr int ActionMessage = 6;
+
 // s with every "<USER_ID>" and "<USER_GROUP>" (any letter case) replaced by the numbers in
 // decimal.
 QString FillUserMarkers(const QString &s, qint64 userId, int userGroup);

@@ -3,6 +3,7 @@
 // server.
 
 #include "framework/base/KvxHooks.h"
+#include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -121,9 +122,8 @@ void AddFilledMessages(TDataSet &result, const QString &message, TStringList &me
     }
 }
 
-// The configured actions' columns, by position.
-constexpr int ActionSQL = 5;
-constexpr int ActionMessage = 6;
+using KvxDBMasterRules::ActionMessage;
+using KvxDBMasterRules::ActionSQL;
 
 } // namespace
 

@@ -17,10 +17,11 @@
 
 namespace {
 
+using KvxDBCtrl32Global::AdminSchema;
+using KvxDBCtrl32Global::OwnerMarker;
+
 const QString RuviDudaduWarning =
     QStringLiteral("Atentie, apel din RuviDudadu pe conexiunea principala");
-const QString AdminSchema = QStringLiteral("VUREVERO");
-const QString OwnerMarker = QStringLiteral("<owner>");
 
 // Components handed the application as owner are freed by whoever made them.
 TComponent *OwnerOrNone(TComponent *owner)

@@ -2,6 +2,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
+#include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxHolder.h"
@@ -29,7 +30,6 @@ using Permissions::g_RightsTable;
 namespace {
 
 const QString kRightsIndex = QStringLiteral("CodExternFunctie");
-const QString kAdminSchema = QStringLiteral("VUREVERO");
 // Configuration code of the files every user shares (Tip 3).
 constexpr qint64 kCommonConfigCode = 10;
 
@@ -388,8 +388,8 @@ void UploadConfigFile(const QString &fileName, int tip, int modul, TSQLConnectio
     } clearGuard;
     if (!connection)
         DatabaseError(QStringLiteral("Nu exista conexiune pentru incarcarea fisierului ") + name);
-    const qint64 code =
-        NextSequenceValue(connection, QStringLiteral("SEQ_KXQCFG_CODCFG"), kAdminSchema);
+    const qint64 code = NextSequenceValue(connection, QStringLiteral("SEQ_KXQCFG_CODCFG"),
+                                          KvxDBCtrl32Global::AdminSchema);
     // A code of 0 would overwrite whatever configuration row 0 holds.
     if (code == 0)
         DatabaseError(QStringLiteral("SEQ_KXQCFG_CODCFG nu a dat un cod pentru fisierul ") + name);

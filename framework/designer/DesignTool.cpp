@@ -41,7 +41,6 @@ constexpr std::uint32_t Radio = Edit | Bit(FItems);
 constexpr std::uint32_t Check = Bit(FCaption) | Bit(FColor) | Bit(FParentColor) | Bit(FVisible) |
                                 Bit(FLeft) | Bit(FTop) | Bit(FWidth) | Bit(FHeight) |
                                 Bit(FTranslateValue);
-constexpr std::uint32_t Placed = Bit(FAlign) | Bit(FLeft) | Bit(FTop) | Bit(FWidth) | Bit(FHeight);
 
 // What each Init method handles: the applicability row less the cells no method takes.
 constexpr std::array<std::uint32_t, 27> HandledFields{
@@ -49,30 +48,30 @@ constexpr std::array<std::uint32_t, 27> HandledFields{
     Panel,                        // 1
     Panel | Bit(FTranslateValue), // 2
     Bit(FCaption) | Geometry | Bound | Bit(FLookupSource) | Bit(FLookupField) |
-        Bit(FLookupDisplay) | Bit(FValues),                        // 3
-    Edit,                                                          // 4
-    Edit | Bound,                                                  // 5
-    Glass,                                                         // 6
-    Glass,                                                         // 7
-    Plain | Bit(FKind),                                            // 8
-    Plain,                                                         // 9
-    Glass | Bit(FDataSource) | Bit(FValues) | Bit(FInvertDSState), // 10
-    Glass | Bit(FInvertDSState),                                   // 11
-    (Plain | Bit(FKind) | Bit(FInvertDSState)) & ~Bit(FAlign),     // 12
-    Plain | Bit(FInvertDSState),                                   // 13
-    Radio,                                                         // 14
-    Radio | Bound | Bit(FValues),                                  // 15
-    Check,                                                         // 16
-    Check | Bound,                                                 // 17
-    Radio,                                                         // 18
-    Edit | Bound,                                                  // 19
-    Edit,                                                          // 20
-    Edit | Bound,                                                  // 21
-    Bit(FColorSec) | Placed,                                       // 22
-    Bit(FColor) | Bit(FParentColor) | Placed,                      // 23
-    Bit(FColor) | Bit(FParentColor) | Placed | Bit(FDataSource),   // 24
-    Bit(FCaption),                                                 // 25
-    0,                                                             // 26: no method
+        Bit(FLookupDisplay) | Bit(FValues),                                           // 3
+    Edit,                                                                             // 4
+    Edit | Bound,                                                                     // 5
+    Glass,                                                                            // 6
+    Glass,                                                                            // 7
+    Plain | Bit(FKind),                                                               // 8
+    Plain,                                                                            // 9
+    Glass | Bit(FDataSource) | Bit(FValues) | Bit(FInvertDSState),                    // 10
+    Glass | Bit(FInvertDSState),                                                      // 11
+    (Plain | Bit(FKind) | Bit(FInvertDSState)) & ~Bit(FAlign),                        // 12
+    Plain | Bit(FInvertDSState),                                                      // 13
+    Radio,                                                                            // 14
+    Radio | Bound | Bit(FValues),                                                     // 15
+    Check,                                                                            // 16
+    Check | Bound,                                                                    // 17
+    Radio,                                                                            // 18
+    Edit | Bound,                                                                     // 19
+    Edit,                                                                             // 20
+    Edit | Bound,                                                                     // 21
+    Bit(FColorSec) | (Geometry & ~Bit(FVisible)),                                     // 22
+    Bit(FColor) | Bit(FParentColor) | (Geometry & ~Bit(FVisible)),                    // 23
+    Bit(FColor) | Bit(FParentColor) | (Geometry & ~Bit(FVisible)) | Bit(FDataSource), // 24
+    Bit(FCaption),                                                                    // 25
+    0, // 26: no method
 };
 
 // Fields that only a record of an added control carries.

@@ -54,12 +54,6 @@ constexpr int LargeIconSize = 128;
 constexpr int CornerMarkSize = 24;
 constexpr int CheckBoxSize = 18;
 
-// A control text by its member, or nothing while the control-text module is not started.
-QString CtrlText(TmlText *TMLCtrl32::*text)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
 // The box's owner: the main form while it shows, else the application; none without a main form.
 TComponent *MessageOwner()
 {
@@ -380,16 +374,16 @@ void TMessageForm::KvxTitleFormShow(QObject *)
     label->SetLeft(0);
     label->SetTop((PBaza->Height() - PButt->Height() - textHeight) / 2);
 
-    LCheckNuMaiAfisa->SetCaption(QLatin1Char(' ') + CtrlText(&TMLCtrl32::mlNuMaiAfisaAcestMesaj));
+    LCheckNuMaiAfisa->SetCaption(QLatin1Char(' ') + MLCtrl32Text(&TMLCtrl32::mlNuMaiAfisaAcestMesaj));
     CheckNuMaiAfisa->SetBounds(0, PBaza->Height() - CheckBoxSize, CheckBoxSize, CheckBoxSize);
     LCheckNuMaiAfisa->Font()->SetHeight(-11);
     LCheckNuMaiAfisa->SetLeft(20);
     LCheckNuMaiAfisa->SetTop(CheckNuMaiAfisa->Top() +
                              (CheckBoxSize - LCheckNuMaiAfisa->Height()) / 2);
-    BtnDa->SetCaption(CtrlText(&TMLCtrl32::mlDa));
-    BtnNu->SetCaption(CtrlText(&TMLCtrl32::mlNu));
-    BtnOk->SetCaption(CtrlText(&TMLCtrl32::mlOk));
-    BtnRenunt->SetCaption(CtrlText(&TMLCtrl32::mlRenunt));
+    BtnDa->SetCaption(MLCtrl32Text(&TMLCtrl32::mlDa));
+    BtnNu->SetCaption(MLCtrl32Text(&TMLCtrl32::mlNu));
+    BtnOk->SetCaption(MLCtrl32Text(&TMLCtrl32::mlOk));
+    BtnRenunt->SetCaption(MLCtrl32Text(&TMLCtrl32::mlRenunt));
 
     SetLeft(Screen->Width() / 2 - Width() / 2);
     SetTop(Screen->Height() / 2 - Height() / 2);

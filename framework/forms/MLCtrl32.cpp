@@ -22,6 +22,13 @@ void TMLCtrl32::CopyDialogWords() const
     titles[mtCustom].clear();
 }
 
+QString MLCtrl32Text(TmlText *TMLCtrl32::*text, const char *fallback)
+{
+    if (MLCtrl32)
+        return (MLCtrl32->*text)->Text();
+    return fallback ? QString::fromUtf8(fallback) : QString();
+}
+
 void MLCtrl32Init()
 {
     CreateTextModule(MLCtrl32);

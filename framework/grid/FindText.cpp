@@ -27,7 +27,6 @@
 #include <mutex>
 
 using FindTextRules::TextContains;
-using FindTextRules::UpperCase;
 
 // ---------------------------------------------------------------------------------------------
 // The dialog
@@ -282,7 +281,7 @@ void TFrmFindText::CopyRichText(TRichEdit *edit)
 {
     FCurrentPos = 0;
     FRichSec = std::make_unique<TRichEdit>(nullptr);
-    FRichSec->SetText(UpperCase(edit->Text()));
+    FRichSec->SetText(FindTextRules::UpperCase(edit->Text()));
     FRichSecSource = edit;
 }
 
@@ -291,10 +290,10 @@ void TFrmFindText::RunModal(TComponent *parentFrm, TWinControl *target, const QS
     QString text = defText.isEmpty() ? g_NextFindText : defText;
     g_NextFindText.clear();
     if (!text.isEmpty())
-        Combo->SetText(UpperCase(text));
+        Combo->SetText(FindTextRules::UpperCase(text));
     ShowEnd(false);
     if (Target() == TTarget::Tree && !text.isEmpty()) {
-        FText = UpperCase(text);
+        FText = FindTextRules::UpperCase(text);
         FindNode(true);
     } else {
         ShowModal();
@@ -484,7 +483,7 @@ void TFrmFindText::FindRichNext(TComponent *, TRichEdit *aREdit)
 
 void TFrmFindText::TakeText()
 {
-    const QString typed = UpperCase(Combo->Text());
+    const QString typed = FindTextRules::UpperCase(Combo->Text());
     // An empty box searches for nothing, so it finds nothing.
     FText = typed;
     if (typed.isEmpty() || typed == FLastText)
@@ -578,14 +577,14 @@ bool TFrmFindText::ColumnMatches(TDataSet *dataSet)
         // A value its list or lookup cannot read is compared as it stands.
         text = field->Text();
     }
-    return TextContains(UpperCase(text), FText);
+    return TextContains(FindTextRules::UpperCase(text), FText);
 }
 
 bool TFrmFindText::ExtraFieldMatches(TDataSet *dataSet)
 {
     for (int i = 0; i < FSuplimentare->Count(); ++i) {
         TField *field = dataSet->FindField(FSuplimentare->Strings(i));
-        if (field && TextContains(UpperCase(field->Text()), FText)) {
+        if (field && TextContains(FindTextRules::UpperCase(field->Text()), FText)) {
             FCurrentCol = -1;
             return true;
         }
@@ -637,7 +636,8 @@ void TFrmFindText::FindCol(bool fromStart)
     ShowEnd(false);
     const int count = FColGrid->Columns()->Count();
     for (int i = std::max(start, 0); i < count; ++i) {
-        if (!FindTextRules::NameMatches(pattern, UpperCase(FColGrid->Column(i)->FieldName())))
+        if (!FindTextRules::NameMatches(pattern,
+                                        FindTextRules::UpperCase(FColGrid->Column(i)->FieldName())))
             continue;
         FCurrentCol = i;
         FTextFound = true;
@@ -661,7 +661,7 @@ void TFrmFindText::FindString(bool fromStart)
     int row = std::max(fromStart ? 0 : FCurrentCol + 1, FSGrid->FixedRows());
     if (FSGrid->ColCount() > 1) {
         for (; row < FSGrid->RowCount(); ++row) {
-            if (TextContains(UpperCase(FSGrid->Cells(1, row)), FText)) {
+            if (TextContains(FindTextRules::UpperCase(FSGrid->Cells(1, row)), FText)) {
                 FCurrentCol = row;
                 FTextFound = true;
                 FSGrid->SetRow(row);
@@ -681,7 +681,7 @@ void TFrmFindText::FindNode(bool fromStart)
     TTreeNodes *nodes = FTree->Items();
     for (int i = std::max(fromStart ? 0 : FCurrentCol + 1, 0); i < nodes->Count(); ++i) {
         TTreeNode *node = nodes->Item(i);
-        if (TextContains(UpperCase(node->Text()), FText)) {
+        if (TextContains(FindTextRules::UpperCase(node->Text()), FText)) {
             FCurrentCol = i;
             FTextFound = true;
             node->MakeVisible();

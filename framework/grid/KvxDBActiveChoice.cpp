@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int OwnFontHeight = -11;
 constexpr int CopyBoxSize = 13;
 
 bool IsBcd(const TField *field)

@@ -4,13 +4,6 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "platform/db/DataSource.h"
 
-namespace {
-
-// Own fonts of the framework's controls are 8 points at the standard pixel density.
-constexpr int OwnFontHeight = -11;
-
-} // namespace
-
 TKvxDBActiveShared::TKvxDBActiveShared(TWinControl *control, const QString &prefix)
     : FActiveControl(control)
     , FMarks(control)

@@ -22,11 +22,6 @@ namespace {
 // The height of a window's caption at 96 pixels per inch; the toolkit gives no metric for it.
 constexpr int kWindowCaptionHeight = 23;
 
-QString ControlText(TmlText *TMLCtrl32::*text)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
 void ShowBox(const QString &text, TMsgDlgType type)
 {
     KvxMessageBox::ShowMultiLangMessage(text, QString(), type, 0, {mbOK}, mbOK, 0);
@@ -36,7 +31,7 @@ void ShowBox(const QString &text, TMsgDlgType type)
 void ShowReadyInAutoTest()
 {
     if (AutoTestMode)
-        ShowBox(ControlText(&TMLCtrl32::mlGata), mtInformation);
+        ShowBox(MLCtrl32Text(&TMLCtrl32::mlGata), mtInformation);
 }
 
 void Refuse(const QString &operation, const TKvxDBDataViewInfo &info)
@@ -127,7 +122,7 @@ bool TKvxDBDataViewInfo::LocateCode(int locateIndex, qint64 code)
 
 void TKvxDBDataViewInfo::ShowCodeNotFound(qint64 code) const
 {
-    ShowBox(Format(ControlText(&TMLCtrl32::mlNuGasescCodulPentruEditares), {QString::number(code)}),
+    ShowBox(Format(MLCtrl32Text(&TMLCtrl32::mlNuGasescCodulPentruEditares), {QString::number(code)}),
             mtError);
 }
 

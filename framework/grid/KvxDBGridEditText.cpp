@@ -16,11 +16,6 @@
 
 namespace {
 
-QString CtrlText(TmlText *TMLCtrl32::*text, const char *fallback)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString::fromUtf8(fallback);
-}
-
 void ShowErrorBox(const QString &text)
 {
     KvxMessageBox::ShowMultiLangMessage(text, QString(), mtError, 0, {mbOK}, mbOK, 0);
@@ -99,9 +94,9 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
         const TFieldType type = field->DataType();
         const bool isDate = KvxDBGridEdit::IsDateType(type);
         if (isDate)
-            ShowErrorBox(CtrlText(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"));
+            ShowErrorBox(MLCtrl32Text(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"));
         else if (type == ftFMTBcd)
-            ShowErrorBox(CtrlText(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
+            ShowErrorBox(MLCtrl32Text(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
                                   "Valoarea depaseste precizia coloanei"));
         else
             // Any other refusal (a text that is not a number, the field's own validation)

@@ -22,11 +22,6 @@ constexpr TColor kConfigOnColor = 0x75D283;
 const QString kStartHint = QStringLiteral("START#");
 const QString kStopHint = QStringLiteral("STOP#");
 
-QString ConfigText(TmlText *TMLCtrl32::*text, const char *fallback)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString::fromUtf8(fallback);
-}
-
 } // namespace
 
 QString TKvxDBCustomGrid::LayoutFolder()
@@ -100,7 +95,7 @@ void TKvxDBCustomGrid::PlaceConfigButton()
         BConfig->SetTabStop(false);
         BConfig->SetColor(clWhite);
         BConfig->SetCaptionVisible(false);
-        BConfig->SetCaption(ConfigText(&TMLCtrl32::mlConfigurareGrila, "Configurare grila"));
+        BConfig->SetCaption(MLCtrl32Text(&TMLCtrl32::mlConfigurareGrila, "Configurare grila"));
         BConfig->SetShowHint(true);
         BConfig->SetHint(kStartHint + BConfig->Caption());
         BConfig->SetKind(mkSagRight);
@@ -228,7 +223,7 @@ void TKvxDBCustomGrid::MakeConfigMenu()
             item->OnClick = [this, handler](QObject *sender) { (this->*handler)(sender); };
         FPopupConfig->Items()->Add(item);
     };
-    add(ConfigText(&TMLCtrl32::mlConfigurareColoane, "Configurare coloane"),
+    add(MLCtrl32Text(&TMLCtrl32::mlConfigurareColoane, "Configurare coloane"),
         &TKvxDBCustomGrid::AratacoloaneClick);
     add(QStringLiteral("-"), nullptr);
     add(QStringLiteral("Bold title"), &TKvxDBCustomGrid::BoldTileClick);

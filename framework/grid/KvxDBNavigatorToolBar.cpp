@@ -26,11 +26,6 @@
 
 namespace {
 
-QString ControlText(TmlText *TMLCtrl32::*text)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
 void ShowBox(const QString &text, TMsgDlgType type)
 {
     KvxMessageBox::ShowMultiLangMessage(text, QString(), type, 0, {mbOK}, mbOK, 0);
@@ -430,7 +425,7 @@ void TKvxDBNavigatorToolbar::DoOperation(TKvxDBNavigatorOperation op)
     if (!ParentForm())
         return;
     if (AutoTestMode)
-        ShowBox(ControlText(&TMLCtrl32::mlGata), mtInformation);
+        ShowBox(MLCtrl32Text(&TMLCtrl32::mlGata), mtInformation);
     if (FAfterOp && !SkipAfterBeforOp)
         FAfterOp(this, op == nopCancel && wasNew ? nopCancelAppend : op);
 }
@@ -473,7 +468,7 @@ bool TKvxDBNavigatorToolbar::RunOperation(TKvxDBNavigatorOperation op, bool wasN
         const qint64 code = FirstFieldCode(table);
         table->NetRefresh();
         if (FirstFieldCode(table) != code) {
-            ShowBox(ControlText(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
+            ShowBox(MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
                     mtWarning);
             CloseForm();
             return false;
@@ -484,7 +479,7 @@ bool TKvxDBNavigatorToolbar::RunOperation(TKvxDBNavigatorOperation op, bool wasN
     case nopPost:
         table->NetPost();
         if (table->CurrCodeIsLost) {
-            ShowBox(ControlText(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
+            ShowBox(MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
                     mtWarning);
             CloseForm();
             return false;
@@ -603,12 +598,12 @@ TKvxDBDefNavigatorToolbar::TKvxDBDefNavigatorToolbar(TComponent *owner)
         button->SetBounds(spec.Left, spec.Top, spec.Width, spec.Height);
         button->SetModalResult(spec.ModalResult);
         if (spec.Caption) {
-            button->SetCaption(ControlText(spec.Caption));
+            button->SetCaption(MLCtrl32Text(spec.Caption));
             button->IsNavBtn = true;
         } else {
             button->SetCaption(QLatin1String(spec.ShortCaption));
             button->SetCaptionVisible(false);
-            button->SetHint(ControlText(spec.Hint));
+            button->SetHint(MLCtrl32Text(spec.Hint));
             button->SetShowHint(true);
         }
         button->SetCancel(spec.Cancel);

@@ -16,11 +16,6 @@
 
 namespace {
 
-QString CtrlText(TmlText *TMLCtrl32::*text, const char *baseText)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString::fromUtf8(baseText);
-}
-
 int HelpContextOf(const QObject *object)
 {
     return object->property("HelpContext").toInt();
@@ -128,12 +123,12 @@ void TKvxDBSearchBaseForm::ShowEditForm(int helpContext)
     } catch (...) {
         failure = std::current_exception();
         if (SkipRaise) {
-            WinOpenDlg::ErrorMessage(CtrlText(&TMLCtrl32::mlInregistrareaIncaNuEsteSalvata,
+            WinOpenDlg::ErrorMessage(MLCtrl32Text(&TMLCtrl32::mlInregistrareaIncaNuEsteSalvata,
                                               "Inregistrarea inca nu este salvata !"));
             failure = nullptr;
         } else {
             WinOpenDlg::ErrorMessage(
-                CtrlText(&TMLCtrl32::mlNuPotAfisaFormaDeEditare, "Nu pot afisa forma de editare!"));
+                MLCtrl32Text(&TMLCtrl32::mlNuPotAfisaFormaDeEditare, "Nu pot afisa forma de editare!"));
         }
     }
     EndEditForm();

@@ -72,15 +72,10 @@ constexpr int kEmptyFilterTicks = 2;
 // More rows than this make select all ask a second time.
 constexpr int kSelectAllAskAbove = 100;
 
-QString ControlText(TmlText *TMLCtrl32::*text)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
 void ShowReadyInAutoTest()
 {
     if (AutoTestMode)
-        KvxMessageBox::ShowMultiLangMessage(ControlText(&TMLCtrl32::mlGata), QString(),
+        KvxMessageBox::ShowMultiLangMessage(MLCtrl32Text(&TMLCtrl32::mlGata), QString(),
                                             mtInformation, 0, {mbOK}, mbOK, 0);
 }
 
@@ -374,7 +369,7 @@ void TKvxSForm::DoShow()
     GFilter->SetEditorMode(true);
     if (Grid->UseFilter()) {
         GFilter->SetColor(LocalFilterColor);
-        LAll->SetCaption(ControlText(&TMLCtrl32::mlToateInregistrarileDisponibilePeServer));
+        LAll->SetCaption(MLCtrl32Text(&TMLCtrl32::mlToateInregistrarileDisponibilePeServer));
         FocusControl(Grid);
     } else {
         GFilter->SetColor(FilterColor);
@@ -998,7 +993,7 @@ void TKvxSForm::DoFiltru(const QString &filter, const QString &column, const QSt
     LAll->SetCaption(
         FilterLine(ViewDataSet()) + QStringLiteral(" $5@9 ") + column +
         QStringLiteral("~=~@11 $1") +
-        (condition.isEmpty() ? ControlText(&TMLCtrl32::mlInregistrareaCurenta) : condition));
+        (condition.isEmpty() ? MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurenta) : condition));
 }
 
 // --- Information panel -------------------------------------------------------------------------
@@ -1092,14 +1087,14 @@ void TKvxSForm::SelectAll()
     const int selected = Grid->MultiSelectCount();
     const int count = selected > 0 ? selected : rows;
     if (KvxMessageBox::ShowMultiLangMessage(
-            ControlText(&TMLCtrl32::mlAlegiAutomatToateInregistrarile),
+            MLCtrl32Text(&TMLCtrl32::mlAlegiAutomatToateInregistrarile),
             QStringLiteral("Inregistrari: ") + QString::number(count), mtWarning, 0, {mbYes, mbNo},
             mbYes, 0) != mrYes)
         return;
     // The second question names the data set's rows, also when fewer are selected.
     if (count > kSelectAllAskAbove &&
         KvxMessageBox::ShowMultiLangMessage(
-            Format(ControlText(&TMLCtrl32::mlSuntSInregistrariSigurAiNevoieDeToate),
+            Format(MLCtrl32Text(&TMLCtrl32::mlSuntSInregistrariSigurAiNevoieDeToate),
                    {QString::number(rows)}),
             QString(), mtConfirmation, 0, {mbYes, mbNo}, mbYes, 0) != mrYes)
         return;

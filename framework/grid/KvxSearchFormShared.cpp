@@ -35,11 +35,6 @@ namespace KvxSearchFormShared {
 
 namespace {
 
-QString ControlText(TmlText *TMLCtrl32::*text)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString();
-}
-
 TDataSet *GridDataSet(TKvxDBCustomGrid *grid)
 {
     TDataSource *const source = grid ? grid->DataSource() : nullptr;
@@ -59,14 +54,14 @@ void FocusControl(TWinControl *control)
 QString CountText(int rows)
 {
     if (rows == 1)
-        return ControlText(&TMLCtrl32::mlOLinie);
-    return Format(ControlText(&TMLCtrl32::mlSLinii), {QString::number(rows)});
+        return MLCtrl32Text(&TMLCtrl32::mlOLinie);
+    return Format(MLCtrl32Text(&TMLCtrl32::mlSLinii), {QString::number(rows)});
 }
 
 QString FilterLine(TDataSet *dataSet)
 {
     const int rows = dataSet && dataSet->Active() ? dataSet->RecordCount() : 0;
-    return Format(ControlText(&TMLCtrl32::mlFiltruS), {CountText(rows)});
+    return Format(MLCtrl32Text(&TMLCtrl32::mlFiltruS), {CountText(rows)});
 }
 
 void ShowFilterLine(const TSearchFormParts &parts)
@@ -138,7 +133,7 @@ bool GridDeleteCurrentRecord(TKvxDBSearchBaseForm *form)
     if (!info || !view)
         return false;
     const QString question = QStringLiteral("<UNIC") + info->Caption() + QStringLiteral("UNIC>") +
-                             ControlText(&TMLCtrl32::mlStergiInregistrareaCurentasigur);
+                             MLCtrl32Text(&TMLCtrl32::mlStergiInregistrareaCurentasigur);
     if (!ConfirmMessage(question))
         return false;
     TKvxDBTable *const table = view->Table();
@@ -163,7 +158,7 @@ bool GridDeleteCurrentRecord(TKvxDBSearchBaseForm *form)
         // The user or a rule stopped it quietly.
     } catch (...) {
         try {
-            ErrorMessage(ControlText(&TMLCtrl32::mlInregistrareaNuPoateFiStearsa));
+            ErrorMessage(MLCtrl32Text(&TMLCtrl32::mlInregistrareaNuPoateFiStearsa));
         } catch (...) {
         }
         cleanUp();

@@ -49,12 +49,6 @@ const TGraphic *PictureOf(TImage *image)
     return image ? image->Picture()->Graphic() : nullptr;
 }
 
-// A text of the control-text module; its base-language text while the module is not started.
-QString CtrlText(TmlText *TMLCtrl32::*text, const char *baseText)
-{
-    return MLCtrl32 ? (MLCtrl32->*text)->Text() : QString::fromUtf8(baseText);
-}
-
 QString DefaultsIni()
 {
     return ProgramFileToRead(QStringLiteral("Defaults.Ini"));
@@ -261,9 +255,9 @@ void TKvxMainWnd::DoCreate()
 void TKvxMainWnd::SetSelectorLabels(bool compact)
 {
     FFirmaCB->InactiveLabel =
-        compact ? QStringLiteral("F:") : CtrlText(&TMLCtrl32::mlFirma, "Firma: ");
+        compact ? QStringLiteral("F:") : MLCtrl32Text(&TMLCtrl32::mlFirma, "Firma: ");
     FLunaCB->InactiveLabel =
-        compact ? QStringLiteral("LL:") : CtrlText(&TMLCtrl32::mlLunaLucru, "Luna lucru: ");
+        compact ? QStringLiteral("LL:") : MLCtrl32Text(&TMLCtrl32::mlLunaLucru, "Luna lucru: ");
 }
 
 void TKvxMainWnd::SetModuleSwitchLabels()
@@ -273,12 +267,12 @@ void TKvxMainWnd::SetModuleSwitchLabels()
     switch (FKind) {
     case mDate:
     case mRetail:
-        FModulCB->FLabel = CtrlText(&TMLCtrl32::mlDate, "Date");
-        FModulCB->FLabelSpre = CtrlText(&TMLCtrl32::mlSpreListe, "Spre LISTE");
+        FModulCB->FLabel = MLCtrl32Text(&TMLCtrl32::mlDate, "Date");
+        FModulCB->FLabelSpre = MLCtrl32Text(&TMLCtrl32::mlSpreListe, "Spre LISTE");
         break;
     case mListe:
-        FModulCB->FLabel = CtrlText(&TMLCtrl32::mlListe, "Liste");
-        FModulCB->FLabelSpre = CtrlText(&TMLCtrl32::mlSpreDate, "Spre DATE");
+        FModulCB->FLabel = MLCtrl32Text(&TMLCtrl32::mlListe, "Liste");
+        FModulCB->FLabelSpre = MLCtrl32Text(&TMLCtrl32::mlSpreDate, "Spre DATE");
         break;
     default:
         break;

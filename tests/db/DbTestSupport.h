@@ -3,10 +3,10 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
+#include "tests/support/qt_printers.h"
 
 #include <QStringList>
 #include <memory>
-#include <ostream>
 
 // The instance list's nine fields, open and empty.
 inline void DefineInstanceTable(TMemTable &table)
@@ -63,15 +63,3 @@ protected:
     void EditingChanged() override { Log << QStringLiteral("editing"); }
     void LayoutChanged() override { Log << QStringLiteral("layout"); }
 };
-
-// Readable failure output for texts and lists of texts.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList &list, std::ostream *out)
-{
-    *out << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
-}
-QT_END_NAMESPACE

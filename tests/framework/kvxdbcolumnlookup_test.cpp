@@ -4,6 +4,7 @@
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "KvxSearchFormFake.h"
+#include "WideCodes.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -21,10 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const qint64 Code31 = (qint64(1) << 31) + 5;
-// Shares its low 32 bits with 7, which no lookup table here holds.
-const qint64 Code32 = (qint64(1) << 32) + 7;
 
 // A grid that counts the recorder lines its lookup buttons ask for.
 class TSelectingGrid : public TKvxDBGrid

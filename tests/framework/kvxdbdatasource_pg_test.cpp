@@ -4,14 +4,13 @@
 // back into the record. Values reach the server as data, quotes and all.
 
 #include "KvxInvoiceFixture.h"
+#include "WideCodes.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/grid/KvxDBDataSource.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr qint64 Code32 = (qint64(1) << 32) + 7;
 
 class KvxDataSourceScriptTest : public KvxInvoiceTest
 {

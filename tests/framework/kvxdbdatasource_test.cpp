@@ -4,6 +4,7 @@
 // driver, a script run in the Oracle dialect.
 
 #include "KvxConnectionFixture.h"
+#include "WideCodes.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataSourceText.h"
@@ -16,9 +17,6 @@
 using namespace KvxDBDataSourceText;
 
 namespace {
-
-constexpr qint64 Code31 = (qint64(1) << 31) + 5;
-constexpr qint64 Code32 = (qint64(1) << 32) + 7;
 
 // A field dictionary as a host hands it over: 25 columns read by position (0 table, 1 field,
 // 3 document type, 21 copy into the destination, 24 script) and the three indexes.

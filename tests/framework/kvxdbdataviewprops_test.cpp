@@ -2,6 +2,7 @@
 
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "WideCodes.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
@@ -15,8 +16,6 @@ namespace {
 
 using KvxDBSearchBaseForm::TSearchFormKind;
 
-const qint64 Code31 = (qint64(1) << 31) + 5;
-const qint64 Code32 = (qint64(1) << 32) + 7;
 constexpr QChar Enter = QChar(13);
 
 const QString ViewSQL =

@@ -1,5 +1,7 @@
 #include "framework/grid/KvxDBListDlg.h"
 
+#include "WideCodes.h"
+
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -8,8 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const qint64 Code32 = (qint64(1) << 32) + 7;
 
 class KvxDBListDlgTest : public testing::Test
 {

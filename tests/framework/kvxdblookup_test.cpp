@@ -4,6 +4,7 @@
 #include "KvxDBTableFixture.h"
 #include "KvxSearchFormFake.h"
 #include "KvxSearchFormFixture.h"
+#include "WideCodes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxColors.h"
@@ -28,10 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const qint64 Code31 = (qint64(1) << 31) + 5;
-// Shares its low 32 bits with 7, a row of the view: a code cut to 32 bits would pick row 7.
-const qint64 Code32 = (qint64(1) << 32) + 7;
 
 // --- Painting and the pointer-over test, without data -------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "WideCodes.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/grid/KvxDBDataViewProps.h"
@@ -21,8 +22,6 @@
 using namespace KvxDBMasterRules;
 
 namespace {
-
-constexpr qint64 BigCode = (qint64(1) << 33) + 5;
 
 // --- The text steps as tables ------------------------------------------------------------------
 

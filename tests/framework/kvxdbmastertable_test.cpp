@@ -5,6 +5,7 @@
 
 #include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "WideCodes.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBTables.h"
@@ -26,8 +27,6 @@
 using namespace KvxDBTables;
 
 namespace {
-
-constexpr qint64 BigCode = (qint64(1) << 33) + 5;
 
 class KvxMasterTableTest : public KvxInvoiceTest
 {

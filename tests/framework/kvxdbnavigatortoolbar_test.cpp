@@ -7,6 +7,7 @@
 
 #include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "WideCodes.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/controls/KvxButtons.h"
@@ -54,7 +55,6 @@ public:
 
 namespace {
 
-constexpr qint64 BigCode = (qint64(1) << 32) + 5;
 const TKvxDBEditMode AllRights = eoAdd | eoAddChild | eoView | eoEdit | eoDelete;
 
 // The browse form of a multi-document set, recording what the navigator asks of it.

@@ -2,6 +2,7 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "WideCodes.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
@@ -10,9 +11,6 @@
 #include "platform/rtl/PropertyAccess.h"
 
 namespace {
-
-const qint64 Code31 = (qint64(1) << 31) + 5;
-const qint64 Code32 = (qint64(1) << 32) + 7;
 
 const QString ViewSQL =
     QStringLiteral("SELECT cod, denumire, grupa FROM <owner>.nview64 <where_filter> ORDER BY cod");

@@ -401,7 +401,8 @@ TEST_F(KvxDBTablePgTest, ARefusedRowKeepsEveryEditAndTheErrorSaysWhy)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Road) + (c.SessionEnds ? ", session ends" : ", CHECK"));
         TKvxSQLConnection *const session = Session();
-        AddDocument(++code, QStringLiteral("F%1").arg(code), 5);
+        ++code;
+        AddDocument(code, QStringLiteral("F%1").arg(code), 5);
         TTestDocTable *const lines = DocTable(QStringLiteral("TMP_FACTLIN"), code, session);
         lines->UpdateOptions().KeyFields = QString::fromLatin1(c.KeyFields);
         lines->Open();

@@ -67,7 +67,7 @@ protected:
     }
 };
 
-std::unique_ptr<ButtonsForm> MakeForm()
+std::unique_ptr<ButtonsForm> MakeButtonsForm()
 {
     std::unique_ptr<ButtonsForm> form(TForm::Create<ButtonsForm>(nullptr));
     form->SetName(QStringLiteral("FrmButoane"));
@@ -82,7 +82,7 @@ protected:
 
 TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)
 {
-    auto form = MakeForm();
+    auto form = MakeButtonsForm();
     form->Show();
     std::vector<TButton *> listed;
     for (int i = 0; i < form->Botoane->Count(); ++i)
@@ -95,7 +95,7 @@ TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)
     EXPECT_FALSE(form->Plain->IsColorButton);
 
     // A colour form keeps them.
-    auto colour = MakeForm();
+    auto colour = MakeButtonsForm();
     colour->IsColorForm = true;
     colour->Show();
     EXPECT_TRUE(colour->Nice->IsColorButton);
@@ -104,7 +104,7 @@ TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)
 
 TEST_F(FormButtons, AButtonMadeWithItsKindTakesTheCaptionButNoModalResult)
 {
-    auto form = MakeForm();
+    auto form = MakeButtonsForm();
     EXPECT_EQ(form->Nice->Caption(), QStringLiteral("O&K"));
     EXPECT_EQ(form->Nice->ModalResult(), mrNone);
     EXPECT_EQ(form->Plain->ModalResult(), mrNone);
@@ -114,7 +114,7 @@ TEST_F(FormButtons, AButtonMadeWithItsKindTakesTheCaptionButNoModalResult)
 
 TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnState)
 {
-    auto form = MakeForm();
+    auto form = MakeButtonsForm();
     form->Show();
     form->SetEnabled(false);
     EXPECT_FALSE(form->BarSave->Enabled());
@@ -128,7 +128,7 @@ TEST_F(FormButtons, DisablingTheFormReachesToolbarButtonsAndRestoresTheirOwnStat
 // was disabled and enabled.
 TEST_F(FormButtons, EachButtonIsListedOnceAndNoneOfANavigators)
 {
-    auto form = MakeForm();
+    auto form = MakeButtonsForm();
     auto *navigator = new TKvxDBDefNavigatorToolbar(form.get());
     navigator->SetName(QStringLiteral("Navigator"));
     navigator->SetParent(form.get());
@@ -156,7 +156,7 @@ TEST_F(FormButtons, EachButtonIsListedOnceAndNoneOfANavigators)
 
 TEST_F(FormButtons, BlockedButtonsLeaveTheirFormEnabledWhileTheyRun)
 {
-    auto form = MakeForm();
+    auto form = MakeButtonsForm();
     form->Show();
     struct Case
     {
@@ -209,7 +209,7 @@ TEST_F(FormButtons, ShowLineWaitsForTheFormWithQuotesDoubled)
             recorder.emplace(c.Recording);
         else
             ScriptRecorderOn = c.Recording;
-        auto form = MakeForm();
+        auto form = MakeButtonsForm();
         form->SetCaption(QStringLiteral("Nu'i gata"));
         form->KX_SkipWiz = c.SkipWiz;
         form->Show();
@@ -230,7 +230,7 @@ TEST_F(FormButtons, TranslatedGridPickListsTurnCodesIntoCharacters)
     MultiLanguageOn = true;
     CurrentLanguage = QStringLiteral("EN");
 
-    auto form = MakeForm();
+    auto form = MakeButtonsForm();
     form->Show();
     TDBGridColumns *columns = form->Grid->Columns();
     EXPECT_EQ(columns->Items(0)->Title()->Caption(), QStringLiteral("State"));

@@ -2,6 +2,7 @@
 // a painted panel, the transparent panel's background and tint, the paper strip and the
 // Netscape bar.
 
+#include "ControlShot.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
@@ -36,11 +37,6 @@ void MoveTo(TControl *c, int x, int y)
 void Release(TControl *c, int x, int y)
 {
     c->Perform(WM_LBUTTONUP, 0, MakeLParam(x, y));
-}
-
-QImage Shot(TWinControl *c)
-{
-    return c->Handle()->grab().toImage();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,9 +4,11 @@
 // unreadable settings; as a child of the main window, its buttons' pictures and the stacking of
 // its parts, by their pixels.
 
+#include "ControlShot.h"
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "KvxSearchFormFixture.h"
+#include "WideCodes.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
@@ -40,8 +42,6 @@
 
 namespace {
 
-const qint64 Code31 = (qint64(1) << 31) + 5;
-const qint64 Code32 = (qint64(1) << 32) + 7;
 constexpr QChar Enter = QChar(13);
 
 // The rows with CannotBeDeleted: only 2^32 + 7 is marked.
@@ -464,12 +464,6 @@ const QString FilteredSQL =
     QStringLiteral("SELECT cod, denumire FROM <owner>.nview64 <where_filter> ORDER BY cod");
 const QString EmptySQL =
     QStringLiteral("SELECT cod, denumire FROM <owner>.nview64 WHERE cod < 0 ORDER BY cod");
-
-QImage Shot(TWinControl *control)
-{
-    control->Repaint();
-    return control->Handle()->grab().toImage();
-}
 
 // How many different colours the picture holds.
 int ColourCount(const QImage &image)

@@ -53,20 +53,55 @@ bool Exited(pid_t pid)
     return waitpid(pid, &status, WNOHANG) == pid;
 }
 
-// True once the window manager has announced itself on the root window.
-bool WindowManagerServes(const std::string &display)
+// True once the window manager has announced itself on the root window
+// (_NET_SUPPORTING_WM_CHECK), within timeout; woken by the root window's property changes.
+bool WindowManagerServes(const std::string &display, std::chrono::milliseconds timeout)
 {
-    const std::string command =
-        "xprop -display " + display + " -root _NET_SUPPORTING_WM_CHECK 2>/dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
         return false;
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    pclose(pipe);
-    return out.find("window id") != std::string::npos;
+    }
+    xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    // Changes are watched before the first look, so that none falls in between.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &events);
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t check = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    const auto announced = [&] {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, screen->root, check, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        const bool found = reply && xcb_get_property_value_length(reply) > 0;
+        free(reply);
+        return found;
+    };
+    bool served = check != XCB_ATOM_NONE && announced();
+    const auto deadline = Clock::now() + timeout;
+    while (!served && check != XCB_ATOM_NONE && !xcb_connection_has_error(connection)) {
+        // Events the replies brought in are already queued: they are taken before waiting.
+        bool changed = false;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == check)
+                changed = true;
+            free(event);
+        }
+        if (changed) {
+            served = announced();
+            continue;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd wait{xcb_get_file_descriptor(connection), POLLIN, 0};
+        if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+            break;
+    }
+    xcb_disconnect(connection);
+    return served;
 }
 
 // True when the window manager maps a new window within timeout: it answers map requests.
@@ -94,6 +129,12 @@ bool WindowManagerMaps(const std::string &display, std::chrono::milliseconds tim
             if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY)
                 mapped = true;
             free(event);
+        }
+        // A request the manager got while it was still starting is never answered: asking
+        // again lets it take the window as soon as it serves.
+        if (!mapped) {
+            xcb_map_window(connection, window);
+            xcb_flush(connection);
         }
         if (xcb_connection_has_error(connection))
             break;
@@ -154,15 +195,16 @@ TXSession::TXSession(const std::string &windowManager)
     number.pop_back();
     FDisplay = ":" + number;
 
-    // The window manager announces itself before it takes windows, and a window mapped in
-    // between stays unmapped for good: it is ready once a probe window of ours gets mapped.
+    // The window manager announces itself before it takes windows, and a map request made in
+    // between goes unanswered: it is ready once a probe window of ours, asked again and again,
+    // gets mapped.
     // On a loaded machine it now and then quits while starting on a fresh display; it is then
     // started again, a few times, within the same time limit.
     constexpr int WindowManagerStarts = 3;
     int starts = 1;
     FWindowManager = Spawn({windowManager, "--sm-disable"}, FDisplay);
     const auto started = Clock::now();
-    while (!WindowManagerServes(FDisplay) ||
+    while (!WindowManagerServes(FDisplay, std::chrono::milliseconds(250)) ||
            !WindowManagerMaps(FDisplay, std::chrono::seconds(1))) {
         const bool exited = Exited(FWindowManager);
         if (exited && starts < WindowManagerStarts && Clock::now() < started + StartTimeout) {

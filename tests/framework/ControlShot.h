@@ -1,0 +1,14 @@
+#pragma once
+// The picture a control paints, for tests that look at its pixels: painted afresh first, so
+// that a change made just before shows.
+
+#include "platform/toolkit/Controls.h"
+
+#include <QImage>
+#include <QWidget>
+
+inline QImage Shot(TWinControl *control)
+{
+    control->Repaint();
+    return control->Handle()->grab().toImage();
+}
