@@ -212,11 +212,13 @@ void TKvxDBMasterTable::ClearDetails()
         // append's refresh of the details.
         try {
             TTableTransaction transaction(this);
-            TKvxDBStoredProc proc(nullptr);
-            proc.SetSqlConnection(Connection());
-            proc.SetProcName(KvxDBCtrl32Global::ApplyOwnerPrefix(Schema(), FPackageName) +
-                             QLatin1Char('.') + FClearTempsName);
-            proc.ExecProc();
+            transaction.Run([this] {
+                TKvxDBStoredProc proc(nullptr);
+                proc.SetSqlConnection(Connection());
+                proc.SetProcName(KvxDBCtrl32Global::ApplyOwnerPrefix(Schema(), FPackageName) +
+                                 QLatin1Char('.') + FClearTempsName);
+                proc.ExecProc();
+            });
             transaction.Commit();
         } catch (const std::exception &) {
         }

@@ -45,15 +45,6 @@ TKvxDBTable::TTableTransaction::TTableTransaction(TKvxDBTable *table)
         Start(table);
 }
 
-TKvxDBTable::TTableTransaction::~TTableTransaction()
-{
-    try {
-        Rollback();
-    } catch (...) {
-        // A rollback while unwinding must not replace the error being unwound.
-    }
-}
-
 void TKvxDBTable::TTableTransaction::Start(TKvxDBTable *table)
 {
     if (FOpen || !g_IsPostgreSQL || !table->Connection())
@@ -217,15 +208,16 @@ void TKvxDBTable::ClearTable()
     try {
         SetClearParams();
         transaction.Start(this);
-        TKvxDBStoredProc *const proc = FSQLProcs[tspCLEAR];
-        proc->Prepare();
-        proc->ExecProc();
-        proc->Unprepare();
+        transaction.Run([this] {
+            TKvxDBStoredProc *const proc = FSQLProcs[tspCLEAR];
+            proc->Prepare();
+            proc->ExecProc();
+            proc->Unprepare();
+        });
         transaction.Commit();
     } catch (...) {
         // An empty work table is what the callers want; one that could not be emptied is
-        // filled again by the procedure that runs next.
-        transaction.Rollback();
+        // filled again by the procedure that runs next (Run rolled back what was started).
     }
 }
 
@@ -234,10 +226,12 @@ void TKvxDBTable::NewRecord()
     ClearTable();
     {
         TTableTransaction transaction(this);
-        SetInsertParams();
-        TKvxDBStoredProc *const proc = FSQLProcs[tspINSERT];
-        proc->Unprepare();
-        proc->ExecProc();
+        transaction.Run([this] {
+            SetInsertParams();
+            TKvxDBStoredProc *const proc = FSQLProcs[tspINSERT];
+            proc->Unprepare();
+            proc->ExecProc();
+        });
         transaction.Commit();
     }
     inNetRefresh = true;
@@ -253,11 +247,13 @@ void TKvxDBTable::NewRecord()
 void TKvxDBTable::DeleteRecord()
 {
     TTableTransaction transaction(this);
-    DoDeleteDetails();
-    SetDeleteParams();
-    TKvxDBStoredProc *const proc = FSQLProcs[tspDELETE];
-    proc->Unprepare();
-    proc->ExecProc();
+    transaction.Run([this] {
+        DoDeleteDetails();
+        SetDeleteParams();
+        TKvxDBStoredProc *const proc = FSQLProcs[tspDELETE];
+        proc->Unprepare();
+        proc->ExecProc();
+    });
     transaction.Commit();
 }
 
@@ -265,28 +261,29 @@ void TKvxDBTable::PostRecord()
 {
     FLastRecId = 0;
     TTableTransaction transaction(this);
-    CheckWorkTableSession();
-    g_SavingRecord = true;
-    SetPostParams();
-    TKvxDBStoredProc *const proc = FSQLProcs[tspPOST];
-    proc->Unprepare();
-    if (RemotePostRecord && OnRemotePostRecord) {
-        OnRemotePostRecord(this, proc, FLastRecId);
-    } else {
-        TraceMessage(TimeText() + QStringLiteral(" Start SP_Post"), QString());
-        const QString timing = QStringLiteral("SP_PostRec ") + proc->ProcName();
-        KvxDBRoutines::StartProcTiming(timing);
-        proc->ExecProc();
-        KvxDBRoutines::StopProcTiming(timing);
-        FLastRecId = ToInt64(proc->Params()[1].Value());
-        KvxDBCtrl32Global::NotifyModif(FTableName, FLastRecId);
-        TraceMessage(TimeText() + QStringLiteral(" end SP_Post"), QString());
-    }
-    TimingStep(QStringLiteral(" SP_POST"), Name());
-    g_SavingRecord = false;
+    // On failure the transaction rolls back; g_SavingRecord stays set for the error formatter.
+    transaction.Run([this] {
+        CheckWorkTableSession();
+        g_SavingRecord = true;
+        SetPostParams();
+        TKvxDBStoredProc *const proc = FSQLProcs[tspPOST];
+        proc->Unprepare();
+        if (RemotePostRecord && OnRemotePostRecord) {
+            OnRemotePostRecord(this, proc, FLastRecId);
+        } else {
+            TraceMessage(TimeText() + QStringLiteral(" Start SP_Post"), QString());
+            const QString timing = QStringLiteral("SP_PostRec ") + proc->ProcName();
+            KvxDBRoutines::StartProcTiming(timing);
+            proc->ExecProc();
+            KvxDBRoutines::StopProcTiming(timing);
+            FLastRecId = ToInt64(proc->Params()[1].Value());
+            KvxDBCtrl32Global::NotifyModif(FTableName, FLastRecId);
+            TraceMessage(TimeText() + QStringLiteral(" end SP_Post"), QString());
+        }
+        TimingStep(QStringLiteral(" SP_POST"), Name());
+        g_SavingRecord = false;
+    });
     transaction.Commit();
-    // On failure the transaction rolls back as it goes; g_SavingRecord stays set for the
-    // error formatter.
 }
 
 // --- Locks --------------------------------------------------------------------------------------
@@ -346,14 +343,15 @@ void TKvxDBTable::ServerLock()
     const QString keyField = FieldCount() > 0 ? Fields()[0]->FieldName() : QString();
     TTableTransaction transaction(this);
     try {
-        DirectConnection().ExecuteDirect(QStringLiteral("BEGIN PERFORM LOCKDOCEDITAT( '") +
-                                         LockName(FTableName) + QStringLiteral("','") + keyField +
-                                         QStringLiteral("',") + QString::number(MasterRecord()) +
-                                         u',' + QString::number(g_CurrentUserID) +
-                                         QStringLiteral("); END;"));
+        transaction.Run([&] {
+            DirectConnection().ExecuteDirect(
+                QStringLiteral("BEGIN PERFORM LOCKDOCEDITAT( '") + LockName(FTableName) +
+                QStringLiteral("','") + keyField + QStringLiteral("',") +
+                QString::number(MasterRecord()) + u',' + QString::number(g_CurrentUserID) +
+                QStringLiteral("); END;"));
+        });
         transaction.Commit();
     } catch (Exception &error) {
-        transaction.Rollback();
         error.SetMessage(LockRefusalMessage(error.Message()));
         throw;
     }
@@ -366,10 +364,12 @@ void TKvxDBTable::UnlockRecord()
         return;
     if (g_IsPostgreSQL && !SkipLockRecord) {
         TTableTransaction transaction(this);
-        DirectConnection().ExecuteDirect(
-            QStringLiteral("BEGIN PERFORM UNLOCKDOCEDITAT('") + LockName(FTableName) +
-            QStringLiteral("',") + QString::number(MasterRecord()) + u',' +
-            QString::number(g_CurrentUserID) + QStringLiteral("); END;"));
+        transaction.Run([this] {
+            DirectConnection().ExecuteDirect(
+                QStringLiteral("BEGIN PERFORM UNLOCKDOCEDITAT('") + LockName(FTableName) +
+                QStringLiteral("',") + QString::number(MasterRecord()) + u',' +
+                QString::number(g_CurrentUserID) + QStringLiteral("); END;"));
+        });
         transaction.Commit();
         FIsLocked = false;
         return;
@@ -413,16 +413,19 @@ void TKvxDBTable::NetRefresh()
     inNetRefresh = true;
     try {
         TTableTransaction transaction(this);
-        if (RemotePostRecord && OnRemoteRefreshRecord)
-            OnRemoteRefreshRecord(this, MasterRecord());
-        ClearTable();
-        SetGotoParams();
-        TKvxDBStoredProc *const proc = FSQLProcs[tspGOTO];
-        proc->Prepare();
-        const QString timing = QStringLiteral("SP_GOTORec ") + proc->ProcName();
-        KvxDBRoutines::StartProcTiming(timing);
-        proc->ExecProc();
-        KvxDBRoutines::StopProcTiming(timing);
+        TKvxDBStoredProc *const proc = transaction.Run([this] {
+            if (RemotePostRecord && OnRemoteRefreshRecord)
+                OnRemoteRefreshRecord(this, MasterRecord());
+            ClearTable();
+            SetGotoParams();
+            TKvxDBStoredProc *const gotoProc = FSQLProcs[tspGOTO];
+            gotoProc->Prepare();
+            const QString timing = QStringLiteral("SP_GOTORec ") + gotoProc->ProcName();
+            KvxDBRoutines::StartProcTiming(timing);
+            gotoProc->ExecProc();
+            KvxDBRoutines::StopProcTiming(timing);
+            return gotoProc;
+        });
         transaction.Commit();
         proc->Unprepare();
         CheckNetActive();

@@ -594,12 +594,12 @@ void TKvxDBTable::ApplyCachedChanges()
         return;
     FApplyFailure.clear();
     TTableTransaction transaction(this);
-    CheckWorkTableSession();
-    int errors = 0;
-    if (!UpdateOptions().KeyFields.isEmpty() && KvxDBRoutines::g_FastApplyUpdates)
-        errors = FastApplyUpdates();
-    else
-        errors = ApplyUpdates(-1);
+    const int errors = transaction.Run([this] {
+        CheckWorkTableSession();
+        if (!UpdateOptions().KeyFields.isEmpty() && KvxDBRoutines::g_FastApplyUpdates)
+            return FastApplyUpdates();
+        return ApplyUpdates(-1);
+    });
     if (KvxDBRoutines::g_IsPostgreSQL) {
         if (errors > 0) {
             try {
@@ -750,37 +750,39 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
         params[key].SetDataType(fields[0]->DataType());
     TTableTransaction transaction(nullptr);
     try {
-        // First resets the end flag, which a move onto the current row would leave as it was.
-        First();
-        if (first > 1)
-            MoveBy(first - 1);
-        int row = 0;
-        for (int recNo = first; recNo <= last && !Eof(); ++recNo, ++row) {
-            if (kind != TMemTable::ukDelete) {
-                for (size_t i = 0; i < fields.size(); ++i)
-                    params[int(i)].SetValues(row, fields[i]->AsVariant());
+        return transaction.Run([&] {
+            // First resets the end flag, which a move onto the current row would leave as it was.
+            First();
+            if (first > 1)
+                MoveBy(first - 1);
+            int row = 0;
+            for (int recNo = first; recNo <= last && !Eof(); ++recNo, ++row) {
+                if (kind != TMemTable::ukDelete) {
+                    for (size_t i = 0; i < fields.size(); ++i)
+                        params[int(i)].SetValues(row, fields[i]->AsVariant());
+                }
+                if (kind != TMemTable::ukInsert)
+                    params[key].SetValues(row, fields[0]->AsVariant());
+                Next();
             }
-            if (kind != TMemTable::ukInsert)
-                params[key].SetValues(row, fields[0]->AsVariant());
-            Next();
-        }
-        if (kind == TMemTable::ukInsert)
-            transaction.Start(this);
-        const qint64 affected = statement->Execute(count);
-        // A row to change or delete that is not there is a failure, not a change written.
-        if (kind != TMemTable::ukInsert && affected < count)
-            SQLError(TSQLErrorCode::RowNotFound,
-                     QStringLiteral("%1 of %2 rows to %3 were not found in %4")
-                         .arg(count - affected)
-                         .arg(count)
-                         .arg(kind == TMemTable::ukDelete ? QStringLiteral("delete")
-                                                          : QStringLiteral("update"),
-                              FTableName));
-        transaction.Commit();
-        return true;
+            if (kind == TMemTable::ukInsert)
+                transaction.Start(this);
+            const qint64 affected = statement->Execute(count);
+            // A row to change or delete that is not there is a failure, not a change written.
+            if (kind != TMemTable::ukInsert && affected < count)
+                SQLError(TSQLErrorCode::RowNotFound,
+                         QStringLiteral("%1 of %2 rows to %3 were not found in %4")
+                             .arg(count - affected)
+                             .arg(count)
+                             .arg(kind == TMemTable::ukDelete ? QStringLiteral("delete")
+                                                              : QStringLiteral("update"),
+                                  FTableName));
+            transaction.Commit();
+            return true;
+        });
     } catch (const std::exception &error) {
+        // Run rolled the transaction back.
         NoteApplyFailure(error);
-        transaction.Rollback();
         const QString message = QString::fromUtf8(error.what());
         const QString prefix = FieldCount() > 0
                                    ? Fields()[0]->FieldName() + QStringLiteral(" : ") +

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/Updating.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBSQLTable.h"
@@ -300,17 +301,25 @@ protected:
     void Rollback();
     // One call "in a transaction": on PostgreSQL started on the table's connection (a savepoint
     // inside an open one), committed or rolled back once; only what it started is ever rolled
-    // back, and it rolls back when it goes while still open. Nothing on Oracle.
+    // back. Nothing on Oracle. Ending it is SQL, so it is always ended explicitly: Run rolls it
+    // back when the work raises, the caller commits.
     class TTableTransaction
     {
     public:
         explicit TTableTransaction(TKvxDBTable *table);
-        ~TTableTransaction();
         TTableTransaction(const TTableTransaction &) = delete;
         TTableTransaction &operator=(const TTableTransaction &) = delete;
         void Start(TKvxDBTable *table);
         void Commit();
         void Rollback();
+        // Runs body and returns what it returned; when body raises the transaction rolls back
+        // and body's error goes on to the caller (a failed rollback gives way to it).
+        template<class Body>
+        decltype(auto) Run(Body &&body)
+        {
+            const auto rollback = [this] { Rollback(); };
+            return RunUndoingOnError(body, rollback);
+        }
 
     private:
         QPointer<TSQLConnection> FConnection;

@@ -467,8 +467,19 @@ int TKvxSQLConnection::ExecuteDirect(const QString &command, bool skipTranslatio
         ExecDirect(direct.Text);
         if (traceSQL)
             TraceSQLTime(QString());
-        if (started)
-            Commit();
+        if (started) {
+            // A failed commit has ended its level already (a session that ended took it, the
+            // outermost one rolled back), unless a savepoint's release was refused: only then
+            // is the level still there to roll back. Ending it twice would end the caller's.
+            const int depth = TransactionDepth();
+            started = false;
+            try {
+                Commit();
+            } catch (const EDatabaseError &) {
+                started = TransactionDepth() == depth;
+                throw;
+            }
+        }
     } catch (const EDatabaseError &error) {
         if (started) {
             try {

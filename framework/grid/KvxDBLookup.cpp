@@ -2,7 +2,6 @@
 
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBDataModule.h"
@@ -521,65 +520,8 @@ void TKvxDBLookup::ApplyParentColors()
 
 // --- Registration -------------------------------------------------------------------------------
 
-namespace {
-
-// The edit form's line import drives a lookup through this.
-class TImportLookupAdapter : public IKvxImportLookup
-{
-public:
-    explicit TImportLookupAdapter(TKvxDBLookup *lookup)
-        : FLookup(lookup)
-    {}
-    bool HasOnClick() const override { return FLookup && FLookup->OnClick; }
-    void CallOnClick() override
-    {
-        if (HasOnClick())
-            FLookup->OnClick(FLookup);
-    }
-    bool HasLookupSource() const override { return FLookup && FLookup->LookupSource(); }
-    qint64 OldCode() const override { return FLookup ? FLookup->OldCode() : 0; }
-    void SetKeyValue(qint64 value) override
-    {
-        if (FLookup)
-            FLookup->SetKeyValue(value);
-    }
-    void ClickWithoutHandler() override
-    {
-        if (!FLookup)
-            return;
-        const TNotifyEvent handler = FLookup->OnClick;
-        FLookup->OnClick = nullptr;
-        const QPointer<TKvxDBLookup> lookup = FLookup;
-        const auto restore = qScopeGuard([lookup, handler] {
-            if (lookup)
-                lookup->OnClick = handler;
-        });
-        FLookup->Click();
-    }
-    int ViewResult() const override { return FLookup ? FLookup->ViewResult : mrNone; }
-
-private:
-    QPointer<TKvxDBLookup> FLookup;
-};
-
-std::unique_ptr<IKvxImportLookup> FindImportLookup(TKvxDBEditForm *form, const QString &fieldName)
-{
-    if (!form || !form->MainSource)
-        return nullptr;
-    for (int i = 0; i < form->ComponentCount(); ++i) {
-        auto *lookup = qobject_cast<TKvxDBLookup *>(form->Components(i));
-        if (lookup && lookup->DataSource() == form->MainSource.data() &&
-            lookup->DataField().toUpper() == fieldName)
-            return std::make_unique<TImportLookupAdapter>(lookup);
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void KvxDBLookup::Initialize()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TKvxDBLookup>(); });
-    KvxDBEditFormHooks::FindImportLookup = FindImportLookup;
 }

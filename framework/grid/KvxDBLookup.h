@@ -187,8 +187,7 @@ namespace KvxDBLookup {
 inline TNotifyEvent g_LookupClickHook;
 inline TNotifyEvent g_LookupComebackHook;
 
-// Registers the class and installs the edit form's lookup for the line import; the start-up
-// slot "KvxDBLookup".
+// Registers the class; the start-up slot "KvxDBLookup".
 void Initialize();
 
 } // namespace KvxDBLookup

@@ -358,6 +358,7 @@ void TDataSet::SetFieldValue(TField *field, const QVariant &value)
     (*target)[index] = value;
     if (keyState)
         return;
+    FEditAssigned[index] = true;
     FModified = true;
     FEditCalcDirty = true;
     field->Change();
@@ -482,6 +483,7 @@ void TDataSet::BeginInsert(bool append)
     DoBeforeScroll();
     FInsertRow = append ? RowCount() : std::max(FCurrent, 0);
     FEditValues.assign(static_cast<size_t>(FFieldDefs.Count()), QVariant());
+    FEditAssigned.assign(FEditValues.size(), false);
     FEditCalcDirty = true;
     FActivePos = -1;
     SetState(dsInsert);
@@ -506,6 +508,7 @@ void TDataSet::Edit()
     DoBeforeEdit();
     RunGuarded([] {}, OnEditError);
     FEditValues = RowValues(FCurrent);
+    FEditAssigned.assign(FEditValues.size(), false);
     FEditCalcDirty = true;
     FActivePos = -1;
     SetState(dsEdit);

@@ -207,6 +207,13 @@ protected:
     // Moves to a row with the scroll events.
     void ScrollTo(int row);
     const TRowValues *EditValues() const;
+    // Whether the field at `index` of the edit buffer was assigned since the insert or edit
+    // began: an assigned NULL is the user's value, an untouched one is not.
+    bool EditValueAssigned(int index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < FEditAssigned.size() &&
+               FEditAssigned[static_cast<size_t>(index)];
+    }
     // Makes dynamic fields for the field definitions that no persistent field covers.
     void CreateFields();
     void DestroyDynamicFields();
@@ -279,6 +286,7 @@ private:
     int FCurrent = -1; // cursor position of the current row, -1 when empty
     int FInsertRow = -1;
     TRowValues FEditValues;
+    std::vector<bool> FEditAssigned;
     int FCalcFieldCount = 0;
     mutable TRowValues FEditCalc;
     mutable bool FEditCalcDirty = true;

@@ -1,5 +1,6 @@
 #include "platform/db/MemTable.h"
 
+#include "platform/db/ControlsDisabled.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
@@ -226,6 +227,8 @@ struct TMemStore
         std::unique_ptr<char[]> Values;
     };
     std::unordered_map<quint64, TApplied> Applied;
+    // Fields of logged inserted rows that the user set to NULL, by row id.
+    std::unordered_map<quint64, std::vector<int>> NullsAssigned;
 
     TMemStore(const TFieldDefs &fieldDefs, std::shared_ptr<TRowBlockPool> pool)
         : Pool(std::move(pool))
@@ -385,23 +388,6 @@ TUpdateRecordType RecordTypeOf(TUpdateStatus status)
         return rtUnmodified;
     }
 }
-
-// Keeps a dataset's controls quiet for a scope.
-class TControlsOff
-{
-public:
-    explicit TControlsOff(TDataSet *dataSet)
-        : FDataSet(dataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TControlsOff() { FDataSet->EnableControls(); }
-    TControlsOff(const TControlsOff &) = delete;
-    TControlsOff &operator=(const TControlsOff &) = delete;
-
-private:
-    TDataSet *FDataSet;
-};
 
 std::shared_ptr<TMemStore> StoreFromPacket(const TDataPacket &packet,
                                            std::shared_ptr<TRowBlockPool> pool)
@@ -858,6 +844,17 @@ int TMemTable::InternalPost(int row, TRowValues &values)
     CheckUnique(existing, FStore->Scratch.data());
     TMemRowPtr fresh = FStore->Arena.Place(FStore->Scratch.data());
     TMemRow *const added = fresh.get();
+    // A logged inserted row remembers which of its NULLs the user set: those reach the
+    // server as NULL, the untouched ones leave the column to its default.
+    const auto noteAssignedNulls = [&](quint64 id) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (!values[i].isNull() || !EditValueAssigned(static_cast<int>(i)))
+                continue;
+            std::vector<int> &fields = FStore->NullsAssigned[id];
+            if (std::find(fields.begin(), fields.end(), static_cast<int>(i)) == fields.end())
+                fields.push_back(static_cast<int>(i));
+        }
+    };
     if (!existing) {
         added->Id = FStore->NextId++;
         // Without an index a row inserted in the middle takes the place of the current row.
@@ -870,8 +867,10 @@ int TMemTable::InternalPost(int row, TRowValues &values)
             added->Seq = FStore->TakeSeq();
         }
         added->Status = FCachedUpdates ? usInserted : usUnmodified;
-        if (FCachedUpdates)
+        if (FCachedUpdates) {
             added->LogSeq = FStore->TakeLogSeq();
+            noteAssignedNulls(added->Id);
+        }
         // Room first: once the row is made, adding it must not fail.
         std::vector<TMemRowPtr> &rows = FStore->Rows;
         if (rows.size() == rows.capacity())
@@ -883,6 +882,8 @@ int TMemTable::InternalPost(int row, TRowValues &values)
     added->Seq = existing->Seq;
     added->Status = existing->Status;
     added->LogSeq = existing->LogSeq;
+    if (existing->Status == usInserted)
+        noteAssignedNulls(added->Id);
     // A change of internal-calculated values alone is none a server would see: not logged.
     if (FCachedUpdates && existing->Status == usUnmodified &&
         !SameServerValues(existing->Values(), added->Values())) {
@@ -996,18 +997,19 @@ TDataPacketPtr TMemTable::DataOf(TDataSet *source)
     std::vector<TField *> fields;
     for (int i = 0; i < packet->FieldDefs.Count(); ++i)
         fields.push_back(source->FindField(packet->FieldDefs[i].Name));
-    const TControlsOff quiet(source);
-    const TBookmark bookmark = source->GetBookmark();
-    source->First();
-    while (!source->Eof()) {
-        TDataPacket::Row row;
-        for (TField *field : fields)
-            row.Values.push_back(field ? field->GetData() : QVariant());
-        packet->Rows.push_back(std::move(row));
-        source->Next();
-    }
-    if (source->BookmarkValid(bookmark))
-        source->GotoBookmark(bookmark);
+    WithControlsDisabled(source, [&] {
+        const TBookmark bookmark = source->GetBookmark();
+        source->First();
+        while (!source->Eof()) {
+            TDataPacket::Row row;
+            for (TField *field : fields)
+                row.Values.push_back(field ? field->GetData() : QVariant());
+            packet->Rows.push_back(std::move(row));
+            source->Next();
+        }
+        if (source->BookmarkValid(bookmark))
+            source->GotoBookmark(bookmark);
+    });
     return packet;
 }
 
@@ -1074,19 +1076,21 @@ void TMemTable::CopyDataSet(TDataSet *source, TCopyOptions options)
         if (from)
             pairs.emplace_back(target, from);
     }
-    const TControlsOff quietSource(source);
-    const TControlsOff quietSelf(this);
-    const TBookmark bookmark = source->GetBookmark();
-    source->First();
-    while (!source->Eof()) {
-        Append();
-        for (const auto &[target, from] : pairs)
-            target->SetValue(from->Value());
-        Post();
-        source->Next();
-    }
-    if (source->BookmarkValid(bookmark))
-        source->GotoBookmark(bookmark);
+    WithControlsDisabled(source, [&] {
+        WithControlsDisabled(this, [&] {
+            const TBookmark bookmark = source->GetBookmark();
+            source->First();
+            while (!source->Eof()) {
+                Append();
+                for (const auto &[target, from] : pairs)
+                    target->SetValue(from->Value());
+                Post();
+                source->Next();
+            }
+            if (source->BookmarkValid(bookmark))
+                source->GotoBookmark(bookmark);
+        });
+    });
     if (options.testFlag(coRestart))
         First();
 }
@@ -1523,6 +1527,15 @@ void TMemTable::ChangeStoredRows(const std::vector<quint64> &ids,
 
 void TMemTable::ApplyRow(TUpdateStatus, const TRowValues &, const TRowValues *) {}
 
+bool TMemTable::NullAssigned(int index) const
+{
+    if (!FStore || FApplyingId == 0)
+        return false;
+    const auto it = FStore->NullsAssigned.find(FApplyingId);
+    return it != FStore->NullsAssigned.end() &&
+           std::find(it->second.begin(), it->second.end(), index) != it->second.end();
+}
+
 namespace {
 
 TMemTable::TUpdateKind UpdateKindOf(TUpdateStatus status)
@@ -1587,9 +1600,11 @@ int TMemTable::ApplyUpdates(int maxErrors)
             log.emplace_back(row->LogSeq, row->Id);
     }
     std::sort(log.begin(), log.end());
-    const TControlsOff quiet(this);
     std::vector<quint64> applied;
     const auto takeOut = [&] {
+        FApplyingId = 0;
+        for (const quint64 id : applied)
+            FStore->NullsAssigned.erase(id);
         ChangeStoredRows(applied, [](TMemRow *row) {
             if (row->Status == usDeleted)
                 return false;
@@ -1600,13 +1615,14 @@ int TMemTable::ApplyUpdates(int maxErrors)
         });
     };
     int errors = 0;
-    try {
+    const auto sendLog = [&] {
         for (const auto &[logSeq, id] : log) {
             const TMemRow *const row = FStore->Find(id);
             // A handler may have changed the log meanwhile.
             if (!row || row->Status == usUnmodified || row->LogSeq != logSeq)
                 continue;
             try {
+                FApplyingId = row->Status == usInserted ? id : 0;
                 const TRowValues values = FStore->Layout.Values(row->Values());
                 if (row->Original) {
                     const TRowValues original = FStore->Layout.Values(row->Original.get());
@@ -1642,11 +1658,8 @@ int TMemTable::ApplyUpdates(int maxErrors)
                 applied.push_back(id);
             }
         }
-    } catch (...) {
-        takeOut();
-        throw;
-    }
-    takeOut();
+    };
+    WithControlsDisabled(this, [&] { RunRestoring(sendLog, takeOut); });
     return errors;
 }
 

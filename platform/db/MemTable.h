@@ -154,6 +154,10 @@ protected:
     // definitions carry faInternalCalc): those never go to a server.
     virtual void ApplyRow(TUpdateStatus status, const TRowValues &values,
                           const TRowValues *original);
+    // While ApplyRow sends an inserted row: whether its field at `index` is NULL because
+    // the user assigned NULL (sent as such), not because nobody touched it (the server's
+    // default applies).
+    bool NullAssigned(int index) const;
     // Asked after each row ApplyUpdates wrote: whether it landed in a transaction that is
     // still open. When it answers true the applied rows stay in the log,
     // marked applied so that no later ApplyUpdates sends them again, and the dataset must see
@@ -246,6 +250,7 @@ private:
     std::vector<char> FRangeEndKey;
     bool FRangeActive = false;
     quint64 FSavedRowId = 0; // a cursor's current row while the shared rows change
+    quint64 FApplyingId = 0; // the row ApplyRow is sending
     int FSavedPosition = -1;
 };
 

@@ -385,10 +385,12 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
         for (const int i : columns) {
             const TFieldDef &def = FieldDefs()[i];
             const QVariant &value = values[static_cast<size_t>(i)];
-            if (value.isNull())
-                continue; // the column's default applies
+            const bool userNull = value.isNull() && NullAssigned(i);
+            if (value.isNull() && !userNull)
+                continue; // nobody set it: the column's default applies
             targets << driver.QuoteName(def.Name);
-            markers << marker(QStringLiteral("NEW_%1").arg(i), value, def.DataType);
+            markers << (userNull ? QStringLiteral("NULL")
+                                 : marker(QStringLiteral("NEW_%1").arg(i), value, def.DataType));
         }
         sql = targets.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

@@ -6,36 +6,33 @@
 #include <type_traits>
 #include <utility>
 
+// Runs body and returns what it returned; when body raises, undo runs and body's error goes on
+// to the caller (an error of undo's gives way to it).
+template<class Body, class Undo>
+decltype(auto) RunUndoingOnError(Body &body, Undo &undo)
+{
+    try {
+        return body();
+    } catch (...) {
+        try {
+            undo();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
 // Runs body, then restore, on both paths and returns what body returned. When body raises,
 // restore still runs and body's error is the one the caller gets: an error of restore's on that
 // path gives way to it. When only restore raises, its error reaches the caller.
 template<class Body, class Restore>
 decltype(auto) RunRestoring(Body &&body, Restore &&restore)
 {
-    using Result = std::invoke_result_t<Body &>;
-    if constexpr (std::is_void_v<Result>) {
-        try {
-            body();
-        } catch (...) {
-            try {
-                restore();
-            } catch (...) {
-            }
-            throw;
-        }
+    if constexpr (std::is_void_v<std::invoke_result_t<Body &>>) {
+        RunUndoingOnError(body, restore);
         restore();
     } else {
-        Result result = [&]() -> Result {
-            try {
-                return body();
-            } catch (...) {
-                try {
-                    restore();
-                } catch (...) {
-                }
-                throw;
-            }
-        }();
+        decltype(auto) result = RunUndoingOnError(body, restore);
         restore();
         return result;
     }

@@ -7,13 +7,17 @@
 #include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
 #include "KvxScriptedBoxes.h"
-#include "framework/base/KvxDBEditFormHooks.h"
+#include "KvxSearchFormFake.h"
+#include "KvxSearchFormFixture.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxDBLookup.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
 
@@ -41,37 +45,6 @@ class TExtensionTable : public TTestDocTable
 public:
     using TTestDocTable::TTestDocTable;
     void NetRefresh() override {}
-};
-
-// A fake lookup bound to a head field: records what the import asks of it and answers its
-// search with a chosen modal result.
-class TFakeLookup : public IKvxImportLookup
-{
-public:
-    struct TLog
-    {
-        QStringList Calls;
-        qint64 Key = 77;
-        int Result = mrCancel;
-        bool Source = true;
-    };
-    explicit TFakeLookup(TLog &log)
-        : FLog(log)
-    {}
-    bool HasOnClick() const override { return true; }
-    void CallOnClick() override { FLog.Calls << "OnClick"; }
-    bool HasLookupSource() const override { return FLog.Source; }
-    qint64 OldCode() const override { return 77; }
-    void SetKeyValue(qint64 value) override
-    {
-        FLog.Calls << QStringLiteral("key %1").arg(value);
-        FLog.Key = value;
-    }
-    void ClickWithoutHandler() override { FLog.Calls << "search"; }
-    int ViewResult() const override { return FLog.Result; }
-
-private:
-    TLog &FLog;
 };
 
 class KvxDBEditFormImportTest : public KvxInvoiceTest
@@ -105,11 +78,49 @@ protected:
         HeadExt->Edit();
     }
 
+    // The head's partner lookup as a form designs it: bound to the form's main data source
+    // and codpart, searching the partners; its search form is a fake that picks Chosen and
+    // answers SearchResult.
+    void AddPartnerLookup()
+    {
+        g_UseRights = false;
+        Searches = std::make_unique<TFakeSearchFormScope>([this](TFakeSearchForm &form) {
+            form.Choose = [this](TKvxDBDataViewProps &view) { view.SetToPos(QChar(13), Chosen); };
+            form.Result = SearchResult;
+        });
+        PartModule.reset(TDataModule::Create<TShowingModule>(nullptr));
+        PartModule->SetSQLConnection(Conn.get());
+        auto *info = new TKvxDBDataViewInfo(PartModule.get());
+        info->SetName(QStringLiteral("Parteneri"));
+        info->SetSQLConnection(Conn.get());
+        info->SetViewMode(vmTable);
+        info->SetSQLText(
+            QStringLiteral("SELECT codpart, denpart FROM firma1.parteneri ORDER BY codpart"));
+        PartConnection = std::make_unique<TKvxDBDataConnection>(nullptr);
+        PartConnection->SetDataSet(info->GetView(1));
+        if (!PartConnection->DataSet()->Active())
+            PartConnection->DataSet()->Open();
+        Lookup = new TKvxDBLookup(Form.get());
+        Lookup->SetParent(Form.get());
+        Lookup->SetBounds(10, 10, 200, 41);
+        Lookup->SetDataSource(Form->MainSource.data());
+        Lookup->SetDataField(QStringLiteral("codpart"));
+        Lookup->SetLookupField(QStringLiteral("codpart"));
+        Lookup->SetLookupDisplay(QStringLiteral("denpart"));
+        Lookup->SetLookupSource(PartConnection.get());
+        Lookup->OnClick = [this](QObject *) { ++UserClicks; };
+    }
+
     void TearDown() override
     {
-        KvxDBEditFormHooks::FindImportLookup = nullptr;
         KvxMent32Global::g_CurrentConnection = nullptr;
+        Searches.reset();
+        g_UseRights = true;
         Form.reset();
+        // The connection frees the view and releases the module once.
+        const QPointer<TShowingModule> module = PartModule.release();
+        PartConnection.reset();
+        delete module.data();
         // The lines go before the extension table they point at.
         Lines.reset();
         LineExt.reset();
@@ -155,20 +166,20 @@ protected:
     std::unique_ptr<TKvxDBTable> LineExt;
     std::unique_ptr<TKvxDBTable> HeadExt;
     std::unique_ptr<TImportForm> Form;
+    std::unique_ptr<TFakeSearchFormScope> Searches;
+    std::unique_ptr<TShowingModule> PartModule;
+    std::unique_ptr<TKvxDBDataConnection> PartConnection;
+    TKvxDBLookup *Lookup = nullptr;
+    qint64 Chosen = 0;
+    TModalResult SearchResult = mrCancel;
+    int UserClicks = 0;
 };
 
 } // namespace
 
 TEST_F(KvxDBEditFormImportTest, LinesGoToTheDetailAndTheFirstRowFeedsTheHead)
 {
-    TFakeLookup::TLog partner;
-    KvxDBEditFormHooks::FindImportLookup =
-        [&](TKvxDBEditForm *form, const QString &field) -> std::unique_ptr<IKvxImportLookup> {
-        EXPECT_EQ(form, Form.get());
-        if (field == QStringLiteral("CODPART"))
-            return std::make_unique<TFakeLookup>(partner);
-        return nullptr;
-    };
+    AddPartnerLookup();
     const auto info = Info({{"codarticol", ftLargeint},
                             {"cantitate", ftFloat},
                             {"lot", ftString},
@@ -182,24 +193,26 @@ TEST_F(KvxDBEditFormImportTest, LinesGoToTheDetailAndTheFirstRowFeedsTheHead)
     EXPECT_EQ(Form->LinesImported, 2);
     EXPECT_EQ(LineValues(), (QList<QVariantList>{{11, 2.5}, {12, 4.0}}));
     EXPECT_EQ(LineExt->FieldByName(QStringLiteral("lot"))->AsString(), QStringLiteral("L2"));
-    // The head: written straight where no lookup is bound, through the lookup whose pick was
-    // cancelled (its key put back), and into the head's extension; only the first row counts.
+    // The head: written straight where no lookup is bound, through the lookup whose search
+    // was cancelled (the head's partner put back), and into the head's extension; only the
+    // first row counts.
     EXPECT_EQ(Head("nrdoc"), QStringLiteral("IMP-1"));
-    EXPECT_EQ(partner.Calls, (QStringList{"OnClick", "key 555", "search", "key 77"}));
+    EXPECT_EQ(UserClicks, 1) << "the user's handler once, not again by the search's click";
+    ASSERT_TRUE(Searches->Last);
+    EXPECT_EQ(Searches->Last->SearchInitCode(), 555) << "the search starts on the imported code";
+    EXPECT_EQ(Lookup->KeyValue(), 7);
+    Master->UpdateRecord();
     EXPECT_EQ(Head("codpart"), QStringLiteral("7"));
+    ASSERT_TRUE(Lookup->OnClick) << "the handler is back";
     EXPECT_EQ(HeadExt->FieldByName(QStringLiteral("observatii"))->AsString(),
               QStringLiteral("din import"));
 }
 
 TEST_F(KvxDBEditFormImportTest, RowsMatchingNoLineFieldAddNoLine)
 {
-    TFakeLookup::TLog partner;
-    partner.Result = mrOk;
-    KvxDBEditFormHooks::FindImportLookup =
-        [&](TKvxDBEditForm *, const QString &field) -> std::unique_ptr<IKvxImportLookup> {
-        return field == QStringLiteral("CODPART") ? std::make_unique<TFakeLookup>(partner)
-                                                  : nullptr;
-    };
+    AddPartnerLookup();
+    SearchResult = mrOk;
+    Chosen = 12;
     const int before = static_cast<int>(LineValues().size());
     const auto info = Info({{"nrdoc", ftString}, {"codpart", ftLargeint}, {"nimic", ftString}},
                            {{"ANTET", 556, "a"}, {"ALT", 557, "b"}});
@@ -207,7 +220,11 @@ TEST_F(KvxDBEditFormImportTest, RowsMatchingNoLineFieldAddNoLine)
     EXPECT_EQ(Form->LinesImported, 0);
     EXPECT_EQ(static_cast<int>(LineValues().size()), before);
     EXPECT_EQ(Head("nrdoc"), QStringLiteral("ANTET"));
-    EXPECT_EQ(partner.Calls, (QStringList{"OnClick", "key 556", "search"}));
+    // The search confirmed: its pick is the head's partner.
+    ASSERT_TRUE(Searches->Last);
+    EXPECT_EQ(Searches->Last->SearchInitCode(), 556);
+    EXPECT_EQ(Head("codpart"), QStringLiteral("12"));
+    EXPECT_EQ(UserClicks, 1);
 
     // An empty or closed table imports nothing.
     const auto empty = Info({{"codarticol", ftLargeint}}, {});

@@ -318,14 +318,26 @@ TEST(KvxFormsTest, SizeableFormWithItsOwnFrameGetsTheCornerMark)
     form->SetSelfDrawnFrame(true);
     form->SetClientInset(QMargins(7, 7, 7, 7));
     form->Show();
-    const QImage image = form->Handle()->grab().toImage();
-    const int right = 300 - 7; // first column right of the client area
-    const int bottom = 200 - 7;
-    EXPECT_EQ(image.pixelColor(right - 1, bottom), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(right - 34, bottom), QColor(Qt::black));
-    EXPECT_NE(image.pixelColor(right - 35, bottom), QColor(Qt::black));
-    EXPECT_EQ(image.pixelColor(right, bottom - 34), QColor(Qt::black));
-    EXPECT_NE(image.pixelColor(right, bottom - 35), QColor(Qt::black));
+    // The mark sits on the client rectangle grown by the border width.
+    int right = 0;
+    int bottom = 0;
+    for (const int border : {0, 3}) {
+        SCOPED_TRACE(border);
+        form->SetBorderWidth(border);
+        form->Repaint();
+        const QImage image = form->Handle()->grab().toImage();
+        right = 300 - 7 + border; // first column right of the grown client rectangle
+        bottom = 200 - 7 + border;
+        EXPECT_EQ(image.pixelColor(right - 1, bottom), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(right - 34, bottom), QColor(Qt::black));
+        EXPECT_NE(image.pixelColor(right - 35, bottom), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(right, bottom - 34), QColor(Qt::black));
+        EXPECT_NE(image.pixelColor(right, bottom - 35), QColor(Qt::black));
+        if (border > 0) {
+            EXPECT_NE(image.pixelColor(right - border - 2, bottom - border), QColor(Qt::black))
+                << "not on the client rectangle itself";
+        }
+    }
 
     form->SetBorderStyle(bsSingle);
     form->Repaint();

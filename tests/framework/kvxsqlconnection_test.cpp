@@ -259,6 +259,46 @@ TEST_F(KvxPgConnectionTest, AutonomousBlockCommitsOrRollsBack)
     EXPECT_EQ(Scalar(*connection, "SELECT 1").toInt(), 1);
 }
 
+TEST_F(KvxPgConnectionTest, AnAutonomousBlockWhoseSessionEndsBeforeItsCommitEndsOnlyItsLevel)
+{
+    auto connection = NewConnection(QStringLiteral("FIRMA1"));
+    connection->Open();
+    const QString pid = Scalar(*connection, QStringLiteral("SELECT pg_backend_pid()")).toString();
+    connection->StartTransaction(); // the caller's own level
+    // The session ends after the block ran and before its level is committed: between the
+    // two, the console shows the block's time.
+    TraceSqlOnConsole();
+    bool ended = false;
+    g_MsgHolder->MsgMemo->OnChange = [&](QObject *) {
+        const TStrings *lines = g_MsgHolder->MsgMemo->Lines();
+        if (ended || lines->Count() == 0 || !(*lines)[lines->Count() - 1].startsWith("TIME="))
+            return;
+        ended = true;
+        Scalar(*Admin, QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(pid));
+    };
+    try {
+        connection->ExecuteDirect(
+            QStringLiteral("DECLARE PRAGMA AUTONOMOUS_TRANSACTION; BEGIN INSERT INTO "
+                           "<owner>.kx_log VALUES ('gone'); COMMIT; END;"));
+        ADD_FAILURE() << "a commit in an ended session succeeded";
+    } catch (const ESQLError &error) {
+        EXPECT_EQ(error.Code(), TSQLErrorCode::ConnectionLost);
+    }
+    g_MsgHolder->MsgMemo->OnChange = nullptr;
+    ASSERT_TRUE(ended);
+    // The caller's level is still there to end, and ending it says that its work is gone.
+    EXPECT_TRUE(connection->Lost());
+    try {
+        connection->Commit();
+        ADD_FAILURE() << "the caller's commit succeeded";
+    } catch (const ESQLError &error) {
+        EXPECT_EQ(error.Code(), TSQLErrorCode::ConnectionLost);
+    }
+    EXPECT_FALSE(connection->Lost());
+    EXPECT_EQ(Scalar(*Admin, "SELECT count(*) FROM firma1.kx_log WHERE txt = 'gone'").toInt(), 0);
+    EXPECT_EQ(Scalar(*connection, "SELECT 1").toInt(), 1) << "a new session serves";
+}
+
 TEST_F(KvxPgConnectionTest, ParameterScripts)
 {
     auto connection = NewConnection(QStringLiteral("FIRMA1"));

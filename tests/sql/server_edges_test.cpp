@@ -1,6 +1,7 @@
 // Edges of what the server answers, met by the layer one case each: names a result repeats,
-// key words as column names, keys and procedures the catalogue cannot settle, refusals known by
-// their SQLSTATE, and damaged date-time texts.
+// key words as column names, NULLs set by the user against column defaults, keys and
+// procedures the catalogue cannot settle, refusals known by their SQLSTATE, and damaged
+// date-time texts.
 
 #include "SqlTestSupport.h"
 
@@ -32,6 +33,8 @@ TEST_F(PgTest, EdgesOfWhatTheServerAnswers)
     Connection->ExecDirect(QStringLiteral(
         "CREATE TABLE kw_rows (id int PRIMARY KEY, \"order\" int, \"user\" text);"
         "INSERT INTO kw_rows VALUES (1, 10, 'ana');"
+        "CREATE TABLE kw_defaults (id int PRIMARY KEY, note text DEFAULT 'implicit', "
+        "qty int DEFAULT 5);"
         "CREATE TABLE kw_parent (id int PRIMARY KEY);"
         "CREATE TABLE kw_child (id int CONSTRAINT fk_child_parent REFERENCES kw_parent);"
         "INSERT INTO kw_parent VALUES (1); INSERT INTO kw_child VALUES (1);"
@@ -64,6 +67,33 @@ TEST_F(PgTest, EdgesOfWhatTheServerAnswers)
                                              "kw_rows"))
                            .toString(),
                        QStringLiteral("1:11:ana 2:0:dan"));
+         }},
+        {"a NULL the user sets reaches the server, an untouched field takes its default",
+         [&] {
+             auto query = NewQuery(QStringLiteral("SELECT * FROM kw_defaults ORDER BY id"));
+             query->Open();
+             // Row 1: note cleared at the insert. Row 2: note set, then cleared by a later
+             // edit of the still unsent row. Neither touches qty.
+             query->Append();
+             query->FieldByName(QStringLiteral("id"))->SetAsInteger(1);
+             query->FieldByName(QStringLiteral("note"))->Clear();
+             query->Post();
+             query->Append();
+             query->FieldByName(QStringLiteral("id"))->SetAsInteger(2);
+             query->FieldByName(QStringLiteral("note"))->SetAsString(QStringLiteral("x"));
+             query->Post();
+             query->Edit();
+             query->FieldByName(QStringLiteral("note"))->Clear();
+             query->Post();
+             query->Append();
+             query->FieldByName(QStringLiteral("id"))->SetAsInteger(3);
+             query->Post();
+             EXPECT_EQ(query->ApplyUpdates(), 0);
+             EXPECT_EQ(Scalar(QStringLiteral("SELECT string_agg(id || ':' || coalesce(note, "
+                                             "'NULL') || ':' || qty, ' ' ORDER BY id) FROM "
+                                             "kw_defaults"))
+                           .toString(),
+                       QStringLiteral("1:NULL:5 2:NULL:5 3:implicit:5"));
          }},
         {"key fields naming a missing field are the layer's coded error naming it",
          [&] {
