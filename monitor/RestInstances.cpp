@@ -6,7 +6,6 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
-#include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/DataProtection.h"
 #include "platform/system/SysErrors.h"
@@ -18,18 +17,8 @@ namespace RestInstances {
 
 namespace {
 
-const QString kSettingsFile = QStringLiteral("KXRuviDudadu.ini");
 const QString kServiceExe = QStringLiteral("KXQRestService.exe");
-const QString kSection = QStringLiteral("Configurari");
 const QString kPasswordMask = QStringLiteral("********");
-
-// "D", "DA" or "Y" in any letter case, or exactly "1", after trimming.
-bool AuthenticationRequired(const QString &value)
-{
-    const QString trimmed = Trim(value);
-    return SameText(trimmed, QStringLiteral("D")) || SameText(trimmed, QStringLiteral("DA")) ||
-           SameText(trimmed, QStringLiteral("Y")) || trimmed == QLatin1String("1");
-}
 
 // Base64 of the protected UTF-8 of kMaxPasswordLength characters of three bytes each, with the
 // protection's header and tag and a line break after every 76 characters, with room to spare.
@@ -74,62 +63,16 @@ bool ValidateInstanceFolder(const QString &folder, QString &error)
         error = QStringLiteral("Folderul nu exista: ") + folder;
         return false;
     }
-    const QString base = IncludeTrailingPathDelimiter(folder);
     // Whatever stands in its place counts as there: reading it then says why it cannot be read.
-    if (!QFileInfo::exists(base + kSettingsFile)) {
+    if (!QFileInfo::exists(SettingsFile(folder))) {
         error = QStringLiteral("Lipseste KXRuviDudadu.ini in folder.");
         return false;
     }
-    if (!FileExists(base + kServiceExe)) {
+    if (!FileExists(IncludeTrailingPathDelimiter(folder) + kServiceExe)) {
         error = QStringLiteral("Lipseste KXQRestService.exe in folder.");
         return false;
     }
     return true;
-}
-
-QString SettingsFile(const QString &folder)
-{
-    return IncludeTrailingPathDelimiter(folder) + kSettingsFile;
-}
-
-QString CannotReadSettingsText(const QString &reason)
-{
-    return QStringLiteral("Nu pot citi KXRuviDudadu.ini: ") + reason;
-}
-
-TRestCfg ReadRestCfg(const QString &folder)
-{
-    TRestCfg cfg;
-    const QString fileName = SettingsFile(folder);
-    if (!QFileInfo::exists(fileName)) {
-        cfg.Err = QStringLiteral("Lipseste KXRuviDudadu.ini");
-        return cfg;
-    }
-    // A file that is there but cannot be read (a folder in its place, no rights) is a reason
-    // like a missing one, never an exception for the caller.
-    try {
-        TMemIniFile ini(fileName);
-        // A port outside the range would be probed as some other port, or not at all.
-        const QString portText = Trim(ini.ReadString(kSection, QStringLiteral("Port"), QString()));
-        bool isNumber = false;
-        const int port = portText.toInt(&isNumber, 10);
-        if (!isNumber || port < 1 || port > 65535) {
-            // Short enough to be read whole in the grid's state column.
-            cfg.Err = portText.isEmpty() ? QStringLiteral("Port lipseste (1-65535)")
-                                         : QStringLiteral("Port invalid: ") + portText +
-                                               QStringLiteral(" (1-65535)");
-            return cfg;
-        }
-        cfg.Port = port;
-        cfg.Https = ini.ReadInteger(kSection, QStringLiteral("Protocol"), 0) == 1;
-        cfg.Auth = AuthenticationRequired(
-            ini.ReadString(kSection, QStringLiteral("Autentificare"), QStringLiteral("N")));
-    } catch (const Exception &error) {
-        cfg.Err = error.Message();
-        return cfg;
-    }
-    cfg.Ok = true;
-    return cfg;
 }
 
 QString ProtectSecret(const QString &plain)

@@ -1,22 +1,15 @@
 #pragma once
-// The instance list: checking an instance folder, reading the three settings the monitor needs
-// from the server's settings file, keeping the instances' passwords protected for the current
-// user, and the in-memory instance table with its file.
+// The instance list: checking an instance folder, keeping the instances' passwords protected for
+// the current user, and the in-memory instance table with its file. The instance's settings are
+// read in RestCfg.
+
+#include "monitor/RestCfg.h"
 
 #include <QString>
 
 class TDataSet;
 class TField;
 class TKvxDBMemTable;
-
-struct TRestCfg
-{
-    bool Ok = false;
-    qint32 Port = 0;
-    bool Https = false;
-    bool Auth = false;
-    QString Err;
-};
 
 namespace RestInstances {
 
@@ -34,12 +27,6 @@ QString FolderTooLong(const QString &folder);
 
 // True when the folder holds the settings file and the service executable.
 bool ValidateInstanceFolder(const QString &folder, QString &error);
-// A `Port` that is not a number from 1 to 65535 makes the settings unreadable.
-TRestCfg ReadRestCfg(const QString &folder);
-// The instance's settings file.
-QString SettingsFile(const QString &folder);
-// How a settings file that is there but cannot be used is reported, after `Err`.
-QString CannotReadSettingsText(const QString &reason);
 
 // Base64 of the protected UTF-8 bytes; raises Exception when protection fails.
 QString ProtectSecret(const QString &plain);

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 struct TFilterExpression::Node
 {
     enum Kind { And, Or, Not, Compare, IsNull, Like, In, FieldRef, Literal };
@@ -134,53 +136,58 @@ private:
         }
     }
 
-    std::unique_ptr<Node> Binary(Node::Kind kind, std::unique_ptr<Node> left,
-                                 std::unique_ptr<Node> right)
+    // A chain of ANDs or ORs is one node with every operand as a child, so that a long
+    // generated filter ("Id = 1 OR Id = 2 OR ...") costs no recursion depth to bind, evaluate
+    // or free.
+    std::unique_ptr<Node> ParseChain(Node::Kind kind, const char *word,
+                                     std::unique_ptr<Node> (Parser::*operand)())
     {
+        auto first = (this->*operand)();
+        if (!IsWord(word))
+            return first;
         auto node = std::make_unique<Node>();
         node->kind = kind;
-        node->children.push_back(std::move(left));
-        node->children.push_back(std::move(right));
+        node->children.push_back(std::move(first));
+        while (IsWord(word)) {
+            Advance();
+            node->children.push_back((this->*operand)());
+        }
         return node;
     }
 
-    std::unique_ptr<Node> ParseOr()
-    {
-        auto left = ParseAnd();
-        while (IsWord("OR")) {
-            Advance();
-            left = Binary(Node::Or, std::move(left), ParseAnd());
-        }
-        return left;
-    }
+    std::unique_ptr<Node> ParseOr() { return ParseChain(Node::Or, "OR", &Parser::ParseAnd); }
 
-    std::unique_ptr<Node> ParseAnd()
+    std::unique_ptr<Node> ParseAnd() { return ParseChain(Node::And, "AND", &Parser::ParseNot); }
+
+    // Parentheses and NOTs nest by recursion; a bound keeps a hostile text from exhausting the
+    // stack.
+    void Nest()
     {
-        auto left = ParseNot();
-        while (IsWord("AND")) {
-            Advance();
-            left = Binary(Node::And, std::move(left), ParseNot());
-        }
-        return left;
+        if (++FDepth > kMaxNesting)
+            Fail(QStringLiteral("nested deeper than %1 levels").arg(kMaxNesting));
     }
 
     std::unique_ptr<Node> ParseNot()
     {
         if (!IsWord("NOT"))
             return ParseComparison();
+        Nest();
         Advance();
         auto node = std::make_unique<Node>();
         node->kind = Node::Not;
         node->children.push_back(ParseNot());
+        --FDepth;
         return node;
     }
 
     std::unique_ptr<Node> ParseComparison()
     {
         if (IsSymbol("(")) {
+            Nest();
             Advance();
             auto inner = ParseOr();
             Expect(")");
+            --FDepth;
             return inner;
         }
         auto left = ParseOperand();
@@ -257,9 +264,12 @@ private:
             const double number = FToken.text.toDouble(&ok);
             if (!ok)
                 Fail(QStringLiteral("bad number '%1'").arg(FToken.text));
-            node->value = FToken.text.contains(u'.')
-                              ? QVariant(negative ? -number : number)
-                              : QVariant(FToken.text.toLongLong() * (negative ? -1 : 1));
+            // A whole number too large for 64 bits stays a number (then refused by an integer
+            // field) rather than reading as 0.
+            bool whole = false;
+            const qlonglong integer = FToken.text.toLongLong(&whole);
+            node->value = whole ? QVariant(negative ? -integer : integer)
+                                : QVariant(negative ? -number : number);
             break;
         }
         case Token::Name:
@@ -283,9 +293,12 @@ private:
         return node;
     }
 
+    static constexpr int kMaxNesting = 200;
+
     QString FText;
     qsizetype FPos = 0;
     Token FToken;
+    int FDepth = 0;
 };
 
 QRegularExpression LikePattern(const QString &pattern, bool caseInsensitive)
@@ -398,9 +411,11 @@ bool EvaluateNode(const Node &node, const TRowValues &row)
 {
     switch (node.kind) {
     case Node::And:
-        return EvaluateNode(*node.children[0], row) && EvaluateNode(*node.children[1], row);
+        return std::all_of(node.children.begin(), node.children.end(),
+                           [&row](const auto &child) { return EvaluateNode(*child, row); });
     case Node::Or:
-        return EvaluateNode(*node.children[0], row) || EvaluateNode(*node.children[1], row);
+        return std::any_of(node.children.begin(), node.children.end(),
+                           [&row](const auto &child) { return EvaluateNode(*child, row); });
     case Node::Not:
         return !EvaluateNode(*node.children[0], row);
     case Node::IsNull:

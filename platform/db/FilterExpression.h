@@ -3,7 +3,8 @@
 // (=, <>, <, <=, >, >=), LIKE with % and _, IN (...), IS [NOT] NULL, AND, OR, NOT and
 // parentheses. Names are bare or in brackets ([Order date]); texts are in single quotes with ''
 // for a quote. A text ending in * matches every value that starts with it, unless partial
-// compare is switched off. A comparison with a null value is false.
+// compare is switched off. A comparison with a null value is false. Parentheses and NOTs nest
+// at most 200 deep; chains of AND and OR may be as long as the text.
 
 #include "platform/db/DBTypes.h"
 

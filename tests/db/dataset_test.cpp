@@ -314,8 +314,20 @@ TEST_F(DataSetTest, BadFiltersRaiseAndKeepTheOldOne)
     for (const QString bad : {"Port = ", "Port = 'x", "(Port = 1", "Nope = 1", "Port = 'abc'"}) {
         EXPECT_THROW(Table.SetFilter(bad), EDatabaseError) << bad.toStdString();
     }
+    // A whole number past 64 bits is refused by the integer field, never read as 0; nesting
+    // that would exhaust the stack is refused before it does.
+    for (const QString &bad : {QStringLiteral("Port = 99999999999999999999 or Port = 0"),
+                               QString(300, QLatin1Char('(')) + QStringLiteral("Port = 1") +
+                                   QString(300, QLatin1Char(')')),
+                               QStringLiteral("not ").repeated(300) + QStringLiteral("Port = 1")}) {
+        EXPECT_THROW(Table.SetFilter(bad), EDatabaseError) << bad.left(40).toStdString();
+    }
     EXPECT_EQ(Table.Filter(), "Port = 8001");
     EXPECT_EQ(Table.RecordCount(), 1);
+    // A long generated chain needs no nesting at all.
+    Table.SetFilter(QStringLiteral("Port = 1 or ").repeated(200000) +
+                    QStringLiteral("Port = 8003"));
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"8003"}));
 }
 
 TEST_F(DataSetTest, CalculatedAndLookupFields)
