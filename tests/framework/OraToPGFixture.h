@@ -63,6 +63,16 @@ inline void AddGlobal(TOracleToPostGre &t, const QString &name, const QString &t
     t.FVarGlobale->Post();
 }
 
+// The call element translated as an expression, or as a statement of its own.
+inline TStringResult TranslateCall(TOracleToPostGre &t, const QString &callXml,
+                                   bool isStatement = false)
+{
+    TXmlDocument doc;
+    doc.LoadFromText(callXml);
+    QString type, builtIn, aggregate;
+    return t.TranslateFunctionCall(doc.Root(), isStatement, type, builtIn, aggregate);
+}
+
 // Walks statements given as XML under a root element.
 inline void Walk(TOracleToPostGre &t, const QString &statements)
 {

@@ -9,26 +9,6 @@
 
 using namespace OraToPGFixture;
 
-namespace {
-
-struct TCallResult
-{
-    QString Ora;
-    QString PG;
-};
-
-TCallResult Translate(TOracleToPostGre &t, const QString &callXml, bool isStatement = false)
-{
-    TXmlDocument doc;
-    doc.LoadFromText(callXml);
-    QString type, builtIn, aggregate;
-    const TStringResult r =
-        t.TranslateFunctionCall(doc.Root(), isStatement, type, builtIn, aggregate);
-    return {r.Ora, r.PG};
-}
-
-} // namespace
-
 TEST(OraToPGMaps, TypesAndIdentifiers)
 {
     const std::pair<const char *, const char *> types[] = {
@@ -136,29 +116,30 @@ TEST(OraToPGMaps, BuiltInCalls)
          "PKG_CARNETEDOC_SOLVENUMARDOC(a, (b)::character varying)"},
     };
     for (const Case &c : cases) {
-        const TCallResult r = Translate(t, Call(QString::fromLatin1(c.Name), &c.Args));
+        const TStringResult r = TranslateCall(t, Call(QString::fromLatin1(c.Name), &c.Args));
         EXPECT_EQ(r.Ora, QString::fromLatin1(c.Ora)) << c.Name;
         EXPECT_EQ(r.PG, QString::fromLatin1(c.PG)) << c.Name;
     }
     // An untranslated call without arguments standing alone.
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("do_it"), nullptr), true).PG, u"PERFORM do_it()");
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("do_it"), nullptr)).PG, u"do_it()");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr), true).PG,
+              u"PERFORM do_it()");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr)).PG, u"do_it()");
     // Special forms keep their type as written.
     const QString cast = Call(QStringLiteral("CAST"), nullptr, QStringLiteral("cast_t"),
                               QStringLiteral("<cast_function>") + Token(QStringLiteral("x")) +
                                   QStringLiteral("<datatype><value>NUMBER(5)</value></datatype>"
                                                  "</cast_function>"));
-    EXPECT_EQ(Translate(t, cast).PG, u"CAST( x AS NUMBER(5))");
+    EXPECT_EQ(TranslateCall(t, cast).PG, u"CAST( x AS NUMBER(5))");
     const QString extract =
         Call(QStringLiteral("EXTRACT"), nullptr, QStringLiteral("extract_t"),
              QStringLiteral("<extract_function><time>YEAR</time>") + Token(QStringLiteral("d")) +
                  QStringLiteral("</extract_function>"));
-    EXPECT_EQ(Translate(t, extract).PG, u"EXTRACT( YEAR FROM d)");
+    EXPECT_EQ(TranslateCall(t, extract).PG, u"EXTRACT( YEAR FROM d)");
     const QString trim = Call(QStringLiteral("TRIM"), nullptr, QStringLiteral("trim_t"),
                               QStringLiteral("<trim_function>") +
                                   Token(QStringLiteral("s"), QStringLiteral("source_expr")) +
                                   QStringLiteral("</trim_function>"));
-    EXPECT_EQ(Translate(t, trim).PG, u"TRIM( s)");
+    EXPECT_EQ(TranslateCall(t, trim).PG, u"TRIM( s)");
     const QStringList one{QStringLiteral("v")};
     const QString keep =
         Call(QStringLiteral("MAX"), &one, QStringLiteral("unknown_t"),
@@ -168,7 +149,7 @@ TEST(OraToPGMaps, BuiltInCalls)
                  QStringLiteral("</order_by_item><order_by_item sort_order=\"none\">") +
                  Token(QStringLiteral("e"), QStringLiteral("sort_key")) +
                  QStringLiteral("</order_by_item></order_by_clause></keep_dense_rank>"));
-    const TCallResult k = Translate(t, keep);
+    const TStringResult k = TranslateCall(t, keep);
     EXPECT_EQ(k.Ora, u"MAX(v)KEEP (Dense_Rank  LAST  ORDER BY d DESC, e ) ");
     EXPECT_EQ(k.PG, u"LAST_VALUE(v) OVER (  ORDER BY d DESC, e ) ");
 }
@@ -186,18 +167,19 @@ TEST(OraToPGMaps, TranslatedFunctionsFollowTheirCallingConvention)
     AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG"), QStringLiteral("R"), 3,
                 QStringLiteral("PROCEDURE"));
     const QStringList x{QStringLiteral("x")};
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("pkg.f"), &x)).PG,
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("pkg.f"), &x)).PG,
               u"(SELECT pkg_f.KXQ_RESULT FROM pkg_f(NULL,x))");
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("PKG.F"), nullptr)).PG,
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.F"), nullptr)).PG,
               u"(SELECT PKG_F.KXQ_RESULT FROM PKG_F(NULL,NULL))");
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("PKG.P"), &x), true).PG, u"PERFORM PKG_P(x,NULL)");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.P"), &x), true).PG,
+              u"PERFORM PKG_P(x,NULL)");
     const QStringList nested{QStringLiteral("SUBSTR(x,1,2)")};
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("PKG.R"), &nested), true).PG,
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.R"), &nested), true).PG,
               u"PERFORM PKG_R(SUBSTR(x,1,2),NULL,NULL)");
     // OUT parameters come back into the arguments at their positions.
     const QStringList args{QStringLiteral("a"), QStringLiteral("v_total"),
                            QStringLiteral("v_note")};
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("PKG.Q"), &args), true).PG,
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.Q"), &args), true).PG,
               u"SELECT kxq_out.p_total, kxq_out.p_note INTO v_total, v_note FROM PKG_Q(a, v_total, "
               u"v_note) AS kxq_out");
 }
@@ -284,6 +266,6 @@ TEST(OraToPGTables, PreloadWithoutOutParamsReadsAsNone)
     SetProgramFolder({});
     t.SkemaOraMartor = QStringLiteral("MARTOR");
     const QStringList x{QStringLiteral("x")};
-    EXPECT_EQ(Translate(t, Call(QStringLiteral("PKG.P"), &x), true).PG, u"PERFORM PKG_P(x)");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.P"), &x), true).PG, u"PERFORM PKG_P(x)");
     EXPECT_EQ(t.FFunctiiSet->RecordCount(), 1);
 }
