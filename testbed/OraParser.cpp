@@ -62,9 +62,10 @@ XPtr NameElement(const QString &element, const QString &name)
     return node;
 }
 
-void Write(const XNode &node, QString &out, int indent)
+// One element a line, without indentation: the reply of a large package stays small.
+void Write(const XNode &node, QString &out)
 {
-    out += QString(indent, u' ') + u'<' + node.Name;
+    out += u'<' + node.Name;
     for (const auto &[key, value] : node.Attrs)
         out += u' ' + key + QStringLiteral("=\"") + value.toHtmlEscaped() + u'"';
     if (node.Kids.empty() && node.Text.isEmpty()) {
@@ -77,8 +78,7 @@ void Write(const XNode &node, QString &out, int indent)
     if (!node.Kids.empty()) {
         out += u'\n';
         for (const XPtr &kid : node.Kids)
-            Write(*kid, out, indent + 1);
-        out += QString(indent, u' ');
+            Write(*kid, out);
     }
     out += QStringLiteral("</") + node.Name + QStringLiteral(">\n");
 }
@@ -858,8 +858,8 @@ private:
         if (Is(QStringLiteral("ELSIF"))) {
             XNode *list = ifNode->Add(QStringLiteral("elsif_clause_list"));
             while (Accept(QStringLiteral("ELSIF"))) {
-                ConditionThen(list->Add(QStringLiteral("elsif_clause")), QStringLiteral("condition"),
-                              QStringLiteral("statement_list"));
+                ConditionThen(list->Add(QStringLiteral("elsif_clause")),
+                              QStringLiteral("condition"), QStringLiteral("statement_list"));
             }
         }
         if (Accept(QStringLiteral("ELSE")))
@@ -1054,7 +1054,8 @@ private:
             caseNode->Add(As(Expression(), QStringLiteral("input_expression")));
         while (Accept(QStringLiteral("WHEN"))) {
             ConditionThen(caseNode->Add(QStringLiteral("when_then_clause")),
-                          QStringLiteral("search_expression"), QStringLiteral("else_statement_list"));
+                          QStringLiteral("search_expression"),
+                          QStringLiteral("else_statement_list"));
         }
         if (Accept(QStringLiteral("ELSE")))
             StatementsInto(caseNode->Add(QStringLiteral("statement_list")), true);
@@ -1886,7 +1887,7 @@ QString ParseToXml(const QString &source)
         TParser parser(TLexer(source).Tokens());
         const XPtr root = parser.Script();
         QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-        Write(*root, out, 0);
+        Write(*root, out);
         return out;
     } catch (const TParseError &error) {
         return QStringLiteral("ERROR: line %1, column %2: expected %3\n")

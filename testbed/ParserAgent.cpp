@@ -3,13 +3,13 @@
 #include "testbed/OraParser.h"
 
 #include "platform/rtl/CodePage.h"
-#include "platform/rtl/Files.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/system/UnixSocket.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <cstdio>
 
 namespace ParserAgent {
 
@@ -21,8 +21,17 @@ constexpr unsigned kLateMs = 1500;
 
 void WriteReply(const QString &fileName, const QString &text)
 {
-    // Written whole under another name and renamed: the reader may look at any moment.
-    AtomicWriteFile(fileName, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
+    // Written whole under another name and renamed: the reader may look at any moment. The
+    // reply lives for one exchange, so it is not flushed to the disk first.
+    const QString temp = fileName + QStringLiteral(".part");
+    QFile file(temp);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const bool written = file.write(QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8()) >= 0;
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temp).constData(),
+                                QFile::encodeName(fileName).constData()) != 0)
+        QFile::remove(temp);
 }
 
 } // namespace

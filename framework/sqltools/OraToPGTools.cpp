@@ -156,12 +156,19 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
     }
     if (!WaitForParserOutput(replyFile) || !WaitFileReadable(replyFile))
         return false;
-    TStringList reply;
-    LoadLegacyTextFile(&reply, replyFile);
-    if (reply.Count() > 0 && AsciiUpper(reply.Strings(0)).contains(QStringLiteral("ERROR")))
+    // The reply is taken whole: only its first line is looked at apart.
+    QFile file(replyFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot read ") + replyFile);
+    QString reply = DecodeLegacyText(file.readAll());
+    file.close();
+    qsizetype lineEnd = 0;
+    while (lineEnd < reply.size() && reply.at(lineEnd) != u'\r' && reply.at(lineEnd) != u'\n')
+        ++lineEnd;
+    if (AsciiUpper(reply.left(lineEnd)).contains(QStringLiteral("ERROR")))
         return false;
     auto doc = std::make_shared<TOraXmlDoc>();
-    doc->Xml = reply.Text();
+    doc->Xml = std::move(reply);
     FXmlDoc = std::move(doc);
     return true;
 }
