@@ -1437,10 +1437,7 @@ private:
         if (Accept(QStringLiteral("("))) {
             reference->Attr(QStringLiteral("type"), QStringLiteral("subquery"));
             XNode *query = reference->Add(QStringLiteral("query_table_reference"));
-            // The sub-query's own elements, as a select statement holds them.
-            XPtr select = SelectStatementBody();
-            for (XPtr &kid : select->Kids)
-                query->Add(std::move(kid));
+            AdoptQuery(query);
             Expect(QStringLiteral(")"));
             if (Is(QStringLiteral("AS")) || IsNameToken()) {
                 const bool withAs = Accept(QStringLiteral("AS"));
@@ -1509,8 +1506,7 @@ private:
             XPtr node = Make(QStringLiteral("expression"));
             node->Attr(QStringLiteral("expr_type"), QStringLiteral("exists_t"));
             XNode *exists = node->Add(QStringLiteral("exists_expr"));
-            for (XPtr &kid : SelectStatementBody()->Kids)
-                exists->Add(std::move(kid));
+            AdoptQuery(exists);
             Expect(QStringLiteral(")"));
             return node;
         }
@@ -1571,8 +1567,7 @@ private:
         if (Is(QStringLiteral("SELECT")) || Is(QStringLiteral("WITH"))) {
             node->Attr(QStringLiteral("expr_type"), QStringLiteral("subquery_t"));
             XNode *sub = node->Add(QStringLiteral("subquery_expr"));
-            for (XPtr &kid : SelectStatementBody()->Kids)
-                sub->Add(std::move(kid));
+            AdoptQuery(sub);
         } else {
             node->Attr(QStringLiteral("expr_type"), QStringLiteral("list_t"));
             XNode *list =
@@ -1585,8 +1580,13 @@ private:
         return node;
     }
 
-    // The elements of a select statement without the element itself.
-    XPtr SelectStatementBody() { return SelectStatement(); }
+    // Puts the elements of a select statement (its WITH list and query) under owner.
+    void AdoptQuery(XNode *owner)
+    {
+        const XPtr select = SelectStatement();
+        for (XPtr &kid : select->Kids)
+            owner->Add(std::move(kid));
+    }
 
     XPtr Concatenation()
     {
@@ -1734,8 +1734,7 @@ private:
             if (Is(QStringLiteral("SELECT")) || Is(QStringLiteral("WITH"))) {
                 node->Attr(QStringLiteral("expr_type"), QStringLiteral("subquery_t"));
                 XNode *sub = node->Add(QStringLiteral("subquery_expr"));
-                for (XPtr &kid : SelectStatementBody()->Kids)
-                    sub->Add(std::move(kid));
+                AdoptQuery(sub);
             } else {
                 node->Attr(QStringLiteral("expr_type"), QStringLiteral("parenthesis_t"));
                 XPtr inner = Expression();
@@ -1879,11 +1878,39 @@ private:
     bool FInQuery = false;
 };
 
+// XML 1.0 carries no control characters but tab and line breaks, and no noncharacters or lone
+// surrogates, so a text with any of them cannot go into the tree.
+void CheckCharacters(const QString &source)
+{
+    int line = 1, column = 1;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        const char16_t c = source.at(i).unicode();
+        bool bad =
+            (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+        if (QChar::isHighSurrogate(c)) {
+            bad = i + 1 >= source.size() || !QChar::isLowSurrogate(source.at(i + 1).unicode());
+            if (!bad)
+                ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            bad = true;
+        }
+        if (bad)
+            throw TParseError{line, column, QStringLiteral("a character that XML can carry")};
+        if (c == u'\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
 } // namespace
 
 QString ParseToXml(const QString &source)
 {
     try {
+        CheckCharacters(source);
         TParser parser(TLexer(source).Tokens());
         const XPtr root = parser.Script();
         QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");

@@ -118,6 +118,22 @@ TEST(OraParser, StatementsAndTheirShapes)
         {"x := TRIM(s) || EXTRACT(YEAR FROM d) || CAST(n AS VARCHAR2(5));",
          "assignment_statement/right/binary_expr/second_expr/functionCall_expr/functionCall/@type",
          "cast_t"},
+        {"IF EXISTS (SELECT 1 FROM t) THEN NULL; END IF;",
+         "if_statement/condition/exists_expr/query_expression/query_specification/from_clause/"
+         "table_reference/@type",
+         "objectname"},
+        {"IF a IN (SELECT b FROM t) THEN NULL; END IF;",
+         "if_statement/condition/in_expr/second_expr/subquery_expr/query_expression/"
+         "query_specification/result_column/expression/@expr_type",
+         "simple_object_name_t"},
+        {"SELECT a INTO v FROM (SELECT a FROM t) s;",
+         "select_statement/query_expression/query_specification/from_clause/table_reference/"
+         "query_table_reference/alias_clause/object_name/full_name/#",
+         "s"},
+        {"SELECT a INTO v FROM t LEFT JOIN u ON u.id = t.id;",
+         "select_statement/query_expression/query_specification/from_clause/table_reference/"
+         "joined_table/second_table_reference/@type",
+         "objectname"},
         {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;",
          "plsql_block_statement/exception_clause/exception_handler/exception_name_list/objectName/"
          "full_name/#",
@@ -195,6 +211,11 @@ TEST(OraParser, ErrorsGiveTheirPosition)
         EXPECT_EQ(OraParser::ParseToXml(QString::fromUtf8(source)).trimmed(),
                   QString::fromUtf8(expected))
             << source;
+    // Characters XML cannot carry, even inside a string, are refused where they stand.
+    EXPECT_EQ(OraParser::ParseToXml(QStringLiteral("x := 1;\n  y := 'a") + QChar(0) +
+                                    QStringLiteral("';"))
+                  .trimmed(),
+              u"ERROR: line 2, column 10: expected a character that XML can carry");
     // Nesting beyond the parser's limit is an error, not a crash.
     const QString deep = QStringLiteral("x := ") + QStringLiteral("(").repeated(5000) + u'1' +
                          QStringLiteral(")").repeated(5000) + u';';
