@@ -6,6 +6,7 @@
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/shell/ShellHooks.h"
+#include "framework/sqltools/OraToPGTools.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DataModule.h"
 #include "platform/rtl/Exceptions.h"
@@ -189,13 +190,6 @@ std::unique_ptr<TGraphic> NewGraphic(TGraphicKind kind)
 }
 
 } // namespace
-
-QString OracleToPostGre(const QStringList &oracleLines, const QString &modelSchema)
-{
-    if (!OracleToPostGreHook)
-        throw Exception(QStringLiteral("No SQL translator is installed"));
-    return OracleToPostGreHook(oracleLines, modelSchema);
-}
 
 void OpenDocumentByKind(TForm *Form, const QString &Caption, const QString &FileName,
                         TBlobField *Blob, const QString &Params, int ShowCmd)
@@ -382,11 +376,18 @@ TColor ContrastTextColor(TColor Color)
 
 QString ConvertOracleSqlText(const QString &Text)
 {
+    // A text the translator cannot take (no agent, a refused or unreadable parse) stays as the
+    // user wrote it rather than being lost to an error.
     try {
-        QString text = Text;
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        return OracleToPostGre(text.split(u'\n'), QStringLiteral("MARTOR"));
-    } catch (...) {
+        TOracleToPostGre translator(nullptr);
+        translator.SkemaOraMartor = QStringLiteral("MARTOR");
+        TStringList lines;
+        lines.SetText(Text);
+        if (!translator.OracleToXmlByClipBoard(&lines, false))
+            return Text;
+        translator.XmlToPostgres();
+        return translator.FPGOutput->Text();
+    } catch (const std::exception &) {
         return Text;
     }
 }

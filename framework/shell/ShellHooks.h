@@ -1,8 +1,7 @@
 #pragma once
-// Entries from the desktop utilities into parts that come later: the picture viewer, the touch
-// menu and the Oracle-to-PostgreSQL translator. Each answers neutrally until its part installs
-// it: no viewer (pictures open with their associated program), no touch menu (the popup menu
-// shows), and a translator that fails (the text stays as it is).
+// Entries from the desktop utilities into parts that come later: the picture viewer and the
+// touch menu. Each answers neutrally until its part installs it: no viewer (pictures open with
+// their associated program) and no touch menu (the popup menu shows).
 
 #include <QPoint>
 #include <QString>
@@ -29,9 +28,3 @@ inline bool TouchMenuExecute(TPopupMenu *menu, const QPoint &screenPoint)
 {
     return TouchMenuExecuteHook && TouchMenuExecuteHook(menu, screenPoint);
 }
-
-// Translates Oracle SQL lines to PostgreSQL text against the model schema; raises when the
-// translator fails, and always while none is installed.
-inline std::function<QString(const QStringList &oracleLines, const QString &modelSchema)>
-    OracleToPostGreHook;
-QString OracleToPostGre(const QStringList &oracleLines, const QString &modelSchema);

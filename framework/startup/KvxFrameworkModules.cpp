@@ -56,6 +56,7 @@
 #include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/sqltools/OraToPGTools.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
 
@@ -148,6 +149,8 @@ void AddKvxFrameworkModules()
         // Right after the marker files: date-time fields made from here on drop the zero date.
         {QStringLiteral("KvxDBTables"), KvxDBTables::Initialize, KvxDBTables::Finalize},
         {QStringLiteral("KvxDBSQLTable"), KvxDBSQLTable::RegisterClasses, {}},
+        // The translator's two messages to the parser agent, numbered once for the whole run.
+        {QStringLiteral("OraToPGTools"), RegisterOraToPGMessages, {}},
         {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
         // The view datasets and the data connection, which designers make by class name.
         {QStringLiteral("KvxDBDataView"), KvxDBDataView::RegisterClasses, {}},

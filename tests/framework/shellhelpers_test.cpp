@@ -3,6 +3,7 @@
 
 #include "framework/shell/ShellHelpers.h"
 
+#include "ParserAgentFixture.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
@@ -216,29 +217,19 @@ TEST(ShellHelpersNames, UniqueGlobalNameSkipsFormsAndDataModules)
     EXPECT_EQ(UniqueGlobalName(QStringLiteral("Date")), u"Date_1");
 }
 
-TEST(ShellHelpersSql, TranslatorFailureLeavesTheText)
+using ShellHelpersSql = ParserAgentFixture;
+
+TEST_F(ShellHelpersSql, TextGoesThroughTheTranslatorOrStaysAsWritten)
 {
-    const QString oracle = QStringLiteral("SELECT NVL(A, 0)\r\nFROM DUAL");
-    OracleToPostGreHook = nullptr;
+    const QString oracle = QStringLiteral("NULL;\r\nCOMMIT;");
+    // No agent: the text stays.
     EXPECT_EQ(ConvertOracleSqlText(oracle), oracle);
-
-    OracleToPostGreHook = [](const QStringList &, const QString &) -> QString {
-        throw Exception(QStringLiteral("parse error"));
-    };
+    StartAgent();
+    EXPECT_EQ(ConvertOracleSqlText(oracle), u"--<sst_nullstmt>\r\n--<sst_commitstmt>\r\n");
+    StopAgent();
+    // A reply the walk cannot read: the text stays too.
+    StartAgent(QStringLiteral("empty"));
     EXPECT_EQ(ConvertOracleSqlText(oracle), oracle);
-
-    QStringList lines;
-    QString schema;
-    OracleToPostGreHook = [&](const QStringList &oracleLines, const QString &modelSchema) {
-        lines = oracleLines;
-        schema = modelSchema;
-        return QStringLiteral("SELECT COALESCE(A, 0)");
-    };
-    EXPECT_EQ(ConvertOracleSqlText(oracle), u"SELECT COALESCE(A, 0)");
-    EXPECT_EQ(lines,
-              QStringList({QStringLiteral("SELECT NVL(A, 0)"), QStringLiteral("FROM DUAL")}));
-    EXPECT_EQ(schema, u"MARTOR");
-    OracleToPostGreHook = nullptr;
 }
 
 TEST(ShellHelpersMenu, TouchMenuOpensUnderTheControl)

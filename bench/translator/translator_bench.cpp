@@ -1,0 +1,126 @@
+// A generated 5,000-line PL/SQL package body, translated end to end (the exchange with the
+// running parser agent, then XmlToPostgres) and parsed by the stand-in parser alone. The
+// counter "translator_share" is the part of the end-to-end time that is not the parser's.
+
+#include "framework/sqltools/OraToPGTools.h"
+#include "testbed/OraParser.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// One procedure of about 30 lines; i makes each one differ.
+void AppendProcedure(QStringList &lines, int i)
+{
+    const QString n = QString::number(i);
+    lines << QStringLiteral("  PROCEDURE proc_%1(p_id IN NUMBER, p_name IN VARCHAR2) IS").arg(n)
+          << QStringLiteral("    v_total NUMBER(12, 2) := 0;")
+          << QStringLiteral("    v_count PLS_INTEGER := %1;").arg(i % 7)
+          << QStringLiteral("    v_text VARCHAR2(200);") << QStringLiteral("  BEGIN")
+          << QStringLiteral("    v_total := NVL(p_id, 0) * %1 + v_count / 2;").arg(i % 13 + 1)
+          << QStringLiteral("    v_text := 'row ' || TO_CHAR(p_id) || ' of ' || p_name;")
+          << QStringLiteral("    IF v_total > %1 AND p_name LIKE 'A%' THEN").arg(i)
+          << QStringLiteral("      UPDATE doc_%1 SET total = v_total, note = v_text").arg(i % 11)
+          << QStringLiteral("       WHERE id = p_id AND status IN (1, 2, 3);")
+          << QStringLiteral("    ELSIF v_total BETWEEN 1 AND 10 THEN")
+          << QStringLiteral("      DELETE FROM doc_%1 WHERE id = p_id;").arg(i % 11)
+          << QStringLiteral("    ELSE")
+          << QStringLiteral("      INSERT INTO doc_%1 (id, total, note)").arg(i % 11)
+          << QStringLiteral(
+                 "      VALUES (p_id, ROUND(v_total, 2), DECODE(v_count, 0, 'none', 'some'));")
+          << QStringLiteral("    END IF;")
+          << QStringLiteral("    FOR r IN (SELECT d.id, d.total FROM doc_%1 d").arg(i % 11)
+          << QStringLiteral("               WHERE d.owner = p_id ORDER BY d.total DESC) LOOP")
+          << QStringLiteral("      v_count := v_count + 1;")
+          << QStringLiteral("      pkg_log.write(r.id, SUBSTR(v_text, 1, 20), v_count);")
+          << QStringLiteral("      EXIT WHEN v_count > 100;") << QStringLiteral("    END LOOP;")
+          << QStringLiteral("    SELECT COUNT(*) INTO v_count FROM doc_%1 WHERE owner = p_id;")
+                 .arg(i % 11)
+          << QStringLiteral("    WHILE v_count > 0 LOOP")
+          << QStringLiteral("      v_count := v_count - 1;") << QStringLiteral("    END LOOP;")
+          << QStringLiteral("  EXCEPTION") << QStringLiteral("    WHEN NO_DATA_FOUND THEN")
+          << QStringLiteral("      v_total := -1;") << QStringLiteral("  END proc_%1;").arg(n);
+}
+
+const QStringList &PackageLines()
+{
+    static const QStringList lines = [] {
+        QStringList out{QStringLiteral("CREATE OR REPLACE PACKAGE BODY pkg_bench IS"),
+                        QStringLiteral("  g_counter NUMBER := 0;")};
+        for (int i = 0; out.size() < 5000; ++i)
+            AppendProcedure(out, i);
+        out << QStringLiteral("END pkg_bench;");
+        return out;
+    }();
+    return lines;
+}
+
+class TAgent
+{
+public:
+    TAgent()
+    {
+        g_OraToPGServerFolder = FDir.filePath(QStringLiteral("OraToPGServer"));
+        FProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kxq-parser-agent"),
+                       {QStringLiteral("--folder"), g_OraToPGServerFolder});
+        FProcess.waitForStarted();
+        while (FProcess.state() == QProcess::Running && !FProcess.canReadLine())
+            FProcess.waitForReadyRead(30000);
+    }
+    void Stop()
+    {
+        FProcess.kill();
+        FProcess.waitForFinished();
+    }
+
+private:
+    QTemporaryDir FDir;
+    QProcess FProcess;
+};
+
+void BM_ParserAlone(benchmark::State &state)
+{
+    const QString text = PackageLines().join(u'\n');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
+    state.counters["lines"] = PackageLines().size();
+}
+BENCHMARK(BM_ParserAlone)->Unit(benchmark::kMillisecond);
+
+void BM_TranslateEndToEnd(benchmark::State &state)
+{
+    TAgent agent;
+    TStringList source;
+    for (const QString &line : PackageLines())
+        source.Add(line);
+    const QString text = PackageLines().join(u'\n');
+    qint64 totalNs = 0;
+    qint64 parseNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TOracleToPostGre translator(nullptr);
+        if (!translator.OracleToXmlByClipBoard(&source, false)) {
+            state.SkipWithError("the exchange failed");
+            break;
+        }
+        translator.XmlToPostgres();
+        totalNs += timer.nsecsElapsed();
+        state.PauseTiming();
+        timer.restart();
+        benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
+        parseNs += timer.nsecsElapsed();
+        state.ResumeTiming();
+    }
+    agent.Stop();
+    if (totalNs > 0)
+        state.counters["translator_share"] = 1.0 - double(parseNs) / double(totalNs);
+}
+BENCHMARK(BM_TranslateEndToEnd)->Unit(benchmark::kMillisecond);
+
+} // namespace

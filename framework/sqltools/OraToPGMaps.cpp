@@ -1,0 +1,385 @@
+// The maps of types, names and calls: what PostgreSQL calls an Oracle type or name, and how a
+// call is written there, built-ins in their PostgreSQL form and translated functions in the
+// calling convention of the translated code (a leading result parameter, every parameter
+// present, the result read back with a sub-select).
+
+#include "framework/sqltools/OraToPGTools.h"
+
+#include "framework/data/KvxDBTables.h"
+
+namespace {
+
+QString Compact(const QString &type)
+{
+    QString out = type.toUpper();
+    out.remove(u' ');
+    return out;
+}
+
+// The text with the first occurrence of what (in any letter case) replaced.
+QString ReplaceFirst(const QString &text, const QString &what, const QString &with)
+{
+    const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString out = text;
+    out.replace(at, what.size(), with);
+    return out;
+}
+
+bool IsInt32Literal(const QString &text)
+{
+    bool ok = false;
+    text.toInt(&ok, 10);
+    return ok && !text.isEmpty() && (text.at(0).isDigit() || text.at(0) == u'-');
+}
+
+// What an argument becomes on the PostgreSQL side of a built-in, by its 1-based position.
+QString ArgumentRule(const QString &name, int position, const QString &argument)
+{
+    if (name == u"PKG_CARNETEDOC_SOLVENUMARDOC" && position == 2)
+        return u'(' + argument + QStringLiteral(")::character varying");
+    if (name == u"ROUND") {
+        if (position == 1)
+            return u'(' + argument + QStringLiteral(")::numeric");
+        if (!IsInt32Literal(argument))
+            return u'(' + argument + QStringLiteral(")::int");
+    }
+    return argument;
+}
+
+} // namespace
+
+QString NumericTypeOf(const QString &oracleType)
+{
+    Q_UNUSED(oracleType);
+    return QStringLiteral("numeric");
+}
+
+QString MapOracleType(const QString &oracleType)
+{
+    const QString t = Compact(oracleType);
+    if (t.startsWith(u"VARCHAR") || t.startsWith(u"CLOB"))
+        return QStringLiteral("varchar");
+    if (t.startsWith(u"INTEGER") || t.startsWith(u"PLS_INTEGER"))
+        return QStringLiteral("NUMERIC");
+    if (t.startsWith(u"DATE"))
+        return QStringLiteral("date");
+    if (t.startsWith(u"NUMBER") || t.startsWith(u"NUMERIC"))
+        return NumericTypeOf(oracleType);
+    if (t.contains(u"%ROWTYPE"))
+        return QStringLiteral("RECORD");
+    if (t.contains(u"CURSOR"))
+        return QStringLiteral("REFCURSOR");
+    if (t.contains(u"ROWID"))
+        return QStringLiteral("NUMERIC");
+    return oracleType;
+}
+
+bool IsNumericType(const QString &type, bool &hasScale)
+{
+    const QString t = Compact(type);
+    hasScale = false;
+    if (t.startsWith(u"NUMBER")) {
+        const qsizetype open = t.indexOf(u'(');
+        const qsizetype close = t.indexOf(u')');
+        hasScale = open >= 0 && close > open && t.mid(open, close - open).contains(u',');
+    }
+    return t.startsWith(u"INTEGER") || t.startsWith(u"NUMBER") || t.startsWith(u"PLS_INTEGER") ||
+           t.startsWith(u"NUMERIC");
+}
+
+QString MapOracleIdentifier(const QString &name)
+{
+    const QString upper = name.toUpper();
+    if (upper == u"LISTAGG")
+        return QStringLiteral("STRING_AGG");
+    if (upper == u"NVL")
+        return QStringLiteral("COALESCE");
+    if (upper == u"SYSDATE" || upper == u"SYSTIMESTAMP")
+        return QStringLiteral("CURRENT_TIMESTAMP");
+    static const std::pair<const char16_t *, const char16_t *> columns[] = {
+        {u"COLUMN_ID", u"ORDINAL_POSITION"},
+        {u"DATA_PRECISION", u"NUMERIC_PRECISION"},
+        {u"DATA_SCALE", u"NUMERIC_SCALE"},
+        {u"DATA_LENGTH", u"CHARACTER_MAXIMUM_LENGTH"},
+    };
+    for (const auto &[oracle, pg] : columns) {
+        const QString from = QString::fromUtf16(oracle);
+        if (name.contains(from))
+            return ReplaceFirst(name, from, QString::fromUtf16(pg));
+    }
+    return name;
+}
+
+QStringList SplitTopLevelArgs(const QString &args)
+{
+    QStringList pieces;
+    if (args.isEmpty())
+        return pieces;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QChar c = args.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            depth = std::max(0, depth - 1);
+        } else if (c == u',' && depth == 0) {
+            pieces << args.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    pieces << args.mid(start);
+    return pieces;
+}
+
+QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind)
+{
+    QString head = call;
+    QString args;
+    const qsizetype open = call.indexOf(u'(');
+    if (open >= 0 && open < call.size() - 1) {
+        head = call.left(open);
+        args = call.mid(open + 1, call.size() - open - 2);
+    }
+    // Only top-level commas part arguments: a nested call or a quoted comma is one argument.
+    int count = static_cast<int>(SplitTopLevelArgs(args).size());
+    if (kind == u"FUNCTION") {
+        args = args.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("NULL,") + args;
+        ++count;
+    }
+    for (; count < paramCount; ++count)
+        args += args.isEmpty() ? QStringLiteral("NULL") : QStringLiteral(",NULL");
+    return head + u'(' + args + u')';
+}
+
+QString AddAliasAs(const QString &table, const QString &alias)
+{
+    if (alias.toUpper().contains(u"AS "))
+        return table;
+    const QStringList pieces = SplitText(table.toUpper(), u' ');
+    if (pieces.size() >= 2 && pieces[1] == alias.toUpper())
+        return pieces[0] + QStringLiteral(" AS ") + pieces[1];
+    return table;
+}
+
+QString StripAliasFromSet(const QString &assignment, const QString &alias)
+{
+    if (alias.isEmpty())
+        return assignment;
+    // Only the target column loses its alias; the value stays as written.
+    const qsizetype equals = assignment.indexOf(u'=');
+    if (equals < 0)
+        return assignment;
+    return ReplaceFirst(assignment.left(equals), alias + u'.', QString()) + assignment.mid(equals);
+}
+
+QString DecodeToCase(const QString &pgCall, const QStringList &args)
+{
+    if (args.size() < 3)
+        return pgCall;
+    // IS NOT DISTINCT FROM, so that a NULL search value matches a NULL expression as in Oracle.
+    QString out = QStringLiteral("CASE \r");
+    const qsizetype last = args.size() - 1;
+    for (qsizetype i = 1; i <= last; i += 2) {
+        if (i == last)
+            out += QStringLiteral(" ELSE  ") + args[i];
+        else
+            out += QStringLiteral(" WHEN  ") + args[0] + QStringLiteral(" IS NOT DISTINCT FROM ") +
+                   args[i] + QStringLiteral(" THEN ") + args[i + 1];
+    }
+    return out + QStringLiteral(" END ");
+}
+
+QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
+                                 const QStringList &args)
+{
+    QString pg = pgCall;
+    if (name == u"STRAGG3200")
+        pg = ReplaceFirst(pg, QStringLiteral("STRAGG3200"), QStringLiteral("STRING_AGG")) +
+             QStringLiteral(",','");
+    else if (name == u"STRING_AGG")
+        pg += QStringLiteral(",','");
+    else if (name == u"TRUNC" && (pg.toUpper().contains(u"DAT") || pg.toUpper().contains(u"TIME")))
+        pg = ReplaceFirst(pg, QStringLiteral("TRUNC("), QStringLiteral("DATE_TRUNC('DAY',"));
+    pg += u')';
+    // The cast takes the whole argument: TO_NUMBER(a||b) must not cast b alone.
+    if (name == u"TO_NUMBER" && !args.isEmpty())
+        pg = u'(' + args[0] + QStringLiteral(")::numeric");
+    else if (name == u"DECODE")
+        pg = DecodeToCase(pg, args);
+    else if (name == u"BITAND" && args.size() >= 2)
+        pg =
+            QStringLiteral("(CAST(") + args[0] + QStringLiteral(" AS INTEGER) & ") + args[1] + u')';
+    return pg;
+}
+
+TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStatement,
+                                                      QString &type, QString &builtIn,
+                                                      QString &aggregateType)
+{
+    TStringResult result;
+    const TXmlNode *F = E ? E->Child(QStringLiteral("functionCall")) : nullptr;
+    if (!F)
+        return result;
+    type = GetNodeAttribute(F, QStringLiteral("type"));
+    builtIn = GetNodeAttribute(F, QStringLiteral("builtIn"));
+    aggregateType = GetNodeAttribute(F, QStringLiteral("aggregateType"));
+    const TXmlNode *N = F->Child(QStringLiteral("functionName"));
+    if (!N)
+        return result;
+    bool found = false;
+    int paramCount = 0;
+    QString kind;
+    QString outParams;
+    QString pgName;
+    if (const TXmlNode *fullName = N->Child(QStringLiteral("full_name"))) {
+        TStringResult name;
+        name.Ora = fullName->Text();
+        found = FindTranslatedFunction(name, paramCount, kind);
+        if (found)
+            outParams = FFunctii->FieldByName(QStringLiteral("OutParams"))->AsString();
+        pgName = name.PG;
+        result.Ora = name.Ora;
+        result.PG = found ? pgName : MapOracleIdentifier(pgName);
+    }
+    const QString NAME = pgName.toUpper();
+
+    if (type == u"unknown_t" || type == u"chr_t") {
+        const TXmlNode *G = F->Child(QStringLiteral("generic_function"));
+        const TXmlNode *A = G ? G->Child(QStringLiteral("functionArgs")) : nullptr;
+        QStringList args;
+        if (A) {
+            result.Append(QStringLiteral("("));
+            int position = 0;
+            for (const TXmlNode *arg = A->Child(QStringLiteral("expression")); arg;
+                 arg = arg->NextSibling()) {
+                if (++position > 1)
+                    result.Append(QStringLiteral(", "));
+                const TStringResult text = GetInfoExpresie(arg, false);
+                result.Ora += text.Ora;
+                result.PG += ArgumentRule(NAME, position, text.PG);
+                args << text.PG;
+            }
+            result.Ora += u')';
+            result.PG = TranslateBuiltinFunction(NAME, result.PG, args);
+        }
+        if (NAME == u"TO_CHAR" && args.size() == 1)
+            result.PG = ReplaceFirst(result.PG, QStringLiteral("TO_CHAR"), QString()) +
+                        QStringLiteral("::varchar");
+        if (!found) {
+            if (isStatement)
+                result.PG = QStringLiteral("PERFORM ") + result.PG;
+            if (!A)
+                result.PG += QStringLiteral("()");
+        } else if (isStatement) {
+            const QString selectList = OutParamsSelectList(outParams, args);
+            if (selectList.isEmpty())
+                result.PG =
+                    QStringLiteral("PERFORM ") + CompleteCallArgs(result.PG, paramCount, kind);
+            else
+                result.PG = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") +
+                            CompleteCallArgs(result.PG, paramCount, kind) +
+                            QStringLiteral(" AS kxq_out");
+        } else {
+            result.PG = QStringLiteral("(SELECT ") + pgName + QStringLiteral(".KXQ_RESULT FROM ") +
+                        CompleteCallArgs(result.PG, paramCount, kind) + u')';
+        }
+    } else if (type == u"trim_t") {
+        if (const TXmlNode *trim = F->Child(QStringLiteral("trim_function"))) {
+            result.Append(QStringLiteral("( "));
+            if (const TXmlNode *source = trim->Child(QStringLiteral("source_expr")))
+                result.Append(GetInfoExpresie(source, false));
+            result.Append(QStringLiteral(")"));
+        }
+    } else if (type == u"extract_t") {
+        if (const TXmlNode *extract = F->Child(QStringLiteral("extract_function"))) {
+            result.Append(QStringLiteral("( "));
+            if (const TXmlNode *time = extract->Child(QStringLiteral("time")))
+                result.Append(time->Text());
+            if (const TXmlNode *expression = extract->Child(QStringLiteral("expression"))) {
+                result.Append(QStringLiteral(" FROM "));
+                result.Append(GetInfoExpresie(expression, false));
+            }
+            result.Append(QStringLiteral(")"));
+        }
+    } else if (type == u"cast_t") {
+        if (const TXmlNode *cast = F->Child(QStringLiteral("cast_function"))) {
+            result.Append(QStringLiteral("( "));
+            if (const TXmlNode *expression = cast->Child(QStringLiteral("expression")))
+                result.Append(GetInfoExpresie(expression, false));
+            const TXmlNode *datatype = cast->Child(QStringLiteral("datatype"));
+            if (const TXmlNode *value =
+                    datatype ? datatype->Child(QStringLiteral("value")) : nullptr)
+                result.Append(QStringLiteral(" AS ") + value->Text());
+            result.Append(QStringLiteral(")"));
+        }
+    }
+    if (F->Child(QStringLiteral("keep_dense_rank")))
+        result = TranslateKeepDenseRank(F, result);
+    return result;
+}
+
+// "kxq_out.<name>, ... INTO <argument>, ..." for the OUT parameters (position=name pairs, ";"
+// between) of a procedure; empty when it has none that the call passes.
+QString OutParamsSelectList(const QString &outParams, const QStringList &args)
+{
+    QStringList names;
+    QStringList targets;
+    for (const QString &pair : SplitText(outParams, u';')) {
+        const qsizetype equals = pair.indexOf(u'=');
+        bool ok = false;
+        const int position = pair.left(equals).trimmed().toInt(&ok);
+        if (equals < 0 || !ok || position < 1 || position > args.size())
+            continue;
+        names << QStringLiteral("kxq_out.") + pair.mid(equals + 1).trimmed();
+        targets << args[position - 1];
+    }
+    if (names.isEmpty())
+        return {};
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" INTO ") +
+           targets.join(QStringLiteral(", "));
+}
+
+TStringResult TOracleToPostGre::TranslateKeepDenseRank(TXmlElement F, const TStringResult &call)
+{
+    TStringResult result = call;
+    const TXmlNode *K = F->Child(QStringLiteral("keep_dense_rank"));
+    result.PG = ReplaceFirst(result.PG, QStringLiteral("MAX"), QStringLiteral("LAST_VALUE"));
+    result.Ora += QStringLiteral("KEEP (Dense_Rank ");
+    result.PG += QStringLiteral(" OVER ( ");
+    if (GetNodeAttribute(K, QStringLiteral("last")).toUpper() == u"TRUE")
+        result.Ora += QStringLiteral(" LAST ");
+    else if (GetNodeAttribute(K, QStringLiteral("first")).toUpper() == u"FALSE")
+        result.Ora += QStringLiteral(" FIRST ");
+    if (const TXmlNode *O = K->Child(QStringLiteral("order_by_clause"))) {
+        const int n = CountChildNodes(O, QStringLiteral("order_by_item"));
+        TStringResult items;
+        int i = 0;
+        for (int c = 0; c < O->ChildCount(); ++c) {
+            const TXmlNode *item = O->ChildAt(c);
+            if (item->Name() != u"order_by_item")
+                continue;
+            ++i;
+            QString order = GetNodeAttribute(item, QStringLiteral("sort_order"));
+            if (order == u"none")
+                order.clear();
+            TStringResult key = GetInfoExpresie(item->Child(QStringLiteral("sort_key")), false);
+            key.Append(u' ' + order);
+            items.Append(key);
+            if (i < n)
+                items.Append(QStringLiteral(", "));
+        }
+        result.Append(QStringLiteral(" ORDER BY "));
+        result.Append(items);
+    }
+    result.Append(QStringLiteral(") "));
+    return result;
+}

@@ -1,0 +1,203 @@
+#pragma once
+// The translator of Oracle SQL and PL/SQL into PostgreSQL. It parses nothing itself: the
+// parser agent (docs/formats/parser-exchange.md) turns the source into an XML parse tree
+// (docs/formats/parser-xml.md), and the translator walks that tree statement by statement,
+// writing two parallel line lists: the Oracle text as it reads it back, and the PostgreSQL
+// text. An element it does not handle gives empty text or a "--<type>" line, never an error.
+//
+// The methods spread over the sources beside this header: OraToPGTools.cpp (life, exchange,
+// tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
+// statement walk and its builders), OraToPGMaps.cpp (types, names and calls).
+
+#include "platform/rtl/Strings.h"
+#include "platform/rtl/XmlDocument.h"
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TComponent;
+class TControl;
+class TKvxDBMemTable;
+
+// The exchange folder the translator and the parser agent share.
+extern QString g_OraToPGServerFolder;
+// The numbers of the two registered window messages; 0 until RegisterOraToPGMessages.
+extern unsigned g_OraToPGGetInputMessage;
+extern unsigned g_OraToPGSetOutputMessage;
+void RegisterOraToPGMessages();
+
+// The clock of the exchange's waits: a monotonic tick in milliseconds and a sleep. Tests put
+// their own in place to run a ten-second wait without waiting.
+struct TOraToPGClock
+{
+    std::function<uint64_t()> Tick;
+    std::function<void(unsigned milliseconds)> Sleep;
+};
+TOraToPGClock &OraToPGClock();
+// Puts the real tick and sleep back.
+void ResetOraToPGClock();
+
+// An Oracle text and its PostgreSQL text.
+struct TStringResult
+{
+    QString Ora;
+    QString PG;
+    void Append(const TStringResult &other)
+    {
+        Ora += other.Ora;
+        PG += other.PG;
+    }
+    void Append(const QString &both)
+    {
+        Ora += both;
+        PG += both;
+    }
+};
+
+// The reply of the parser, held until XmlToPostgres parses it.
+struct TOraXmlDoc
+{
+    QString Xml;
+    TXmlDocument Document;
+};
+
+using TXmlElement = const TXmlNode *;
+
+class TOracleToPostGre
+{
+public:
+    explicit TOracleToPostGre(TComponent *AOwner);
+    ~TOracleToPostGre();
+    TOracleToPostGre(const TOracleToPostGre &) = delete;
+    TOracleToPostGre &operator=(const TOracleToPostGre &) = delete;
+
+    // Hands the source to the parser agent; true when FXmlDoc holds its reply.
+    bool OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax);
+    // Parses FXmlDoc and appends the translation of every statement; raises what the parse or
+    // a handler raises.
+    bool XmlToPostgres();
+    void OraPackageToPGFunctions();
+    void GetInfoFunctiiKXQ();
+
+    // The tables and their lookups. Both lookups leave the found row current.
+    void CreazaTabelaFunctii();
+    void CreazaTabelaVarGlobale();
+    void FreeTabeleAnaliza();
+    bool FindTranslatedFunction(TStringResult &name, int &PGParams, QString &TipObiect);
+    bool FindPackageGlobal(const QString &name, QString &TipData, QString &package);
+
+    // The statement walk and the statements it handles itself.
+    void ParcurgeStatements(TXmlElement aNode);
+    void PerformStmt(TXmlElement aNode, bool inCreatePackageBody);
+    void PerformBasicStmt(TXmlElement aNode);
+    void PerformAsignment(TXmlElement aNode);
+    void PerformTableTypeDecl(TXmlElement aNode);
+    void PerformVarDecl(TXmlElement aNode, bool inCreatePackageBody);
+    TStringResult GetUpdateExpression(TXmlElement aNode);
+    TStringResult GetDeleteExpression(TXmlElement aNode);
+    TStringResult GetInsertExpression(TXmlElement aNode);
+    int GetIndexOf(const QString &word) const;
+    void RetypeDeclaredVariable(const QString &name, const QString &pgType);
+
+    // Packages, routines and views.
+    void PerformCreatePackage(TXmlElement aNode);
+    void PerformCreateFunction(TXmlElement aNode);
+    void PerformCreateProcedure(TXmlElement aNode);
+    void PerformCreateView(TXmlElement aNode);
+    // The statement handlers.
+    void PerformForAllStmt(TXmlElement aNode);
+    void PerformCloseStmt(TXmlElement aNode);
+    void PerformExitStmt(TXmlElement aNode);
+    void PerformMergeStmt(TXmlElement aNode);
+    void PerformBlockWithLabelStmt(TXmlElement aNode);
+    void PerformOpenForStmt(TXmlElement aNode);
+    void PerformExecuteImmediateStmt(TXmlElement aNode);
+    void PerformReturnStmt(TXmlElement aNode);
+    void PerformIfStmt(TXmlElement aNode);
+    void PerformLoopStmt(TXmlElement aNode);
+    void PerformSelectStmt(TXmlElement aNode);
+    void PerformInsertStmt(TXmlElement aNode);
+    void PerformUpdateStmt(TXmlElement aNode);
+    void PerformDeleteStmt(TXmlElement aNode);
+    void PerformFetchStmt(TXmlElement aNode);
+    void PerformCursorDeclaration(TXmlElement aNode);
+    void PerformOpenCursorDeclaration(TXmlElement aNode);
+    void PerformCaseStmt(TXmlElement aNode);
+    void PerformRaise(TXmlElement aNode);
+
+    // Expressions and queries.
+    TStringResult GetInfoExpresie(TXmlElement aNode, bool isUpdateSet);
+    TStringResult GetInfoDinExpresieSimpleToken(TXmlElement aNode);
+    TStringResult AnalizaSelect(TXmlElement aNode);
+    TStringResult GetQueryExpression(TXmlElement aNode);
+
+    // Types, names and calls.
+    TStringResult TranslateFunctionCall(TXmlElement E, bool isStatement, QString &type,
+                                        QString &builtIn, QString &aggregateType);
+    TStringResult TranslateKeepDenseRank(TXmlElement F, const TStringResult &call);
+
+    // Tree reading.
+    TStringResult GetAliasClause(TXmlElement aNode);
+    TStringResult GetTableReference(TXmlElement aNode, QString &alias);
+    TStringResult GetCondition(TXmlElement aNode);
+
+    bool inAnalizaElementLeft = false;
+    bool inGetInfoFunctiiKXQ = false;
+    bool inGetInfoVarGlobale = false;
+    bool FisPackageBody = false;
+    int32_t FLastAlias = 0;
+    std::unique_ptr<TStringList> FIntoVarGlobale;
+    std::unique_ptr<TStringList> FCursoareLoop;
+    std::unique_ptr<TStringList> FPGOutput_Analiza;
+    QString FPackageName;
+    QString FCurrentFunctionName;
+    std::unique_ptr<TKvxDBMemTable> FFunctiiSet;
+    std::unique_ptr<TKvxDBMemTable> FVarGlobale;
+
+    std::unique_ptr<TStringList> ListaFunctii;
+    std::unique_ptr<TStringList> FOraOutput;
+    std::unique_ptr<TStringList> FPGOutput;
+    std::unique_ptr<TKvxDBMemTable> FFunctii;
+    QPointer<TControl> aGauge;
+    std::shared_ptr<TOraXmlDoc> FXmlDoc;
+    bool XMLEronat = false;
+    QString ParolaOra;
+    QString SkemaOra;
+    QString SkemaOraMartor;
+    QString DataBaseOra;
+
+private:
+    // A statement whose handler is not written yet leaves its mark, as an unknown one does.
+    void WriteStatementMark(TXmlElement aNode);
+};
+
+// Appends to list every piece of text before each separator, then the rest when not empty.
+void SplitText(const QString &text, QChar separator, TStrings *list);
+QStringList SplitText(const QString &text, QChar separator);
+QString StripTrailingChar(const QString &text, QChar ch);
+QString GetNodeAttribute(TXmlElement aNode, const QString &name);
+int CountChildNodes(TXmlElement aNode, const QString &name);
+// The text of the child's child, empty when either is missing.
+QString ChildText(TXmlElement aNode, const QString &child);
+QString ChildText(TXmlElement aNode, const QString &child, const QString &grandChild);
+
+// The maps of types, names and built-in calls.
+QString MapOracleType(const QString &oracleType);
+QString NumericTypeOf(const QString &oracleType);
+bool IsNumericType(const QString &type, bool &hasScale);
+QString MapOracleIdentifier(const QString &name);
+QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind);
+QString AddAliasAs(const QString &table, const QString &alias);
+QString StripAliasFromSet(const QString &assignment, const QString &alias);
+// The PostgreSQL side of a call with its arguments finished by the call's name (upper-cased).
+QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
+                                 const QStringList &args);
+QString DecodeToCase(const QString &pgCall, const QStringList &args);
+// The top-level pieces of an argument text: commas inside parentheses or quotes do not split.
+QStringList SplitTopLevelArgs(const QString &args);
+// A call statement of a procedure with OUT parameters selects them into its arguments:
+// "kxq_out.<name>, ... INTO <argument>, ..." from position=name pairs; empty when none applies.
+QString OutParamsSelectList(const QString &outParams, const QStringList &args);

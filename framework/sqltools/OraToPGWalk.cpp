@@ -1,0 +1,407 @@
+// The statement walk: the dispatch by statement type, the statements that belong to no larger
+// group (calls, assignments, declarations) and the builders of UPDATE, DELETE and INSERT.
+
+#include "framework/sqltools/OraToPGTools.h"
+
+#include "framework/data/KvxDBTables.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+const TXmlNode *ChildOf(TXmlElement aNode, const QString &name)
+{
+    return aNode ? aNode->Child(name) : nullptr;
+}
+
+QString JoinLines(const QStringList &lines)
+{
+    return lines.join(kCrLf);
+}
+
+// Restores a flag however the scope ends.
+class TFlagScope
+{
+public:
+    TFlagScope(bool &flag, bool value)
+        : FFlag(flag)
+        , FOld(flag)
+    {
+        FFlag = value;
+    }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    bool &FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+bool TOracleToPostGre::XmlToPostgres()
+{
+    FXmlDoc->Document.LoadFromText(FXmlDoc->Xml);
+    if (const TXmlNode *root = FXmlDoc->Document.Root())
+        ParcurgeStatements(root);
+    return true;
+}
+
+void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
+{
+    for (const TXmlNode *node = ChildOf(aNode, QStringLiteral("statement")); node;
+         node = node->NextSibling())
+        PerformStmt(node, true);
+}
+
+void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
+{
+    using THandler = void (TOracleToPostGre::*)(TXmlElement);
+    struct TRow
+    {
+        const char16_t *Type;
+        THandler Handler;
+    };
+    static const TRow rows[] = {
+        {u"sstplsql_forallstmt", &TOracleToPostGre::PerformForAllStmt},
+        {u"sst_closestmt", &TOracleToPostGre::PerformCloseStmt},
+        {u"sst_exitstmt", &TOracleToPostGre::PerformExitStmt},
+        {u"sstmerge", &TOracleToPostGre::PerformMergeStmt},
+        {u"sst_block_with_label", &TOracleToPostGre::PerformBlockWithLabelStmt},
+        {u"sst_openforstmt", &TOracleToPostGre::PerformOpenForStmt},
+        {u"sstplsql_execimmestmt", &TOracleToPostGre::PerformExecuteImmediateStmt},
+        {u"sst_returnstmt", &TOracleToPostGre::PerformReturnStmt},
+        {u"sst_ifstmt", &TOracleToPostGre::PerformIfStmt},
+        {u"sst_loopstmt", &TOracleToPostGre::PerformLoopStmt},
+        {u"sst_assignstmt", &TOracleToPostGre::PerformAsignment},
+        {u"sstplsql_createpackage", &TOracleToPostGre::PerformCreatePackage},
+        {u"sstplsql_vardecl", nullptr},
+        {u"sstplsql_tabletypedef", &TOracleToPostGre::PerformTableTypeDecl},
+        {u"sstplsql_createfunction", &TOracleToPostGre::PerformCreateFunction},
+        {u"sstplsql_createprocedure", &TOracleToPostGre::PerformCreateProcedure},
+        {u"sstcreateview", &TOracleToPostGre::PerformCreateView},
+        {u"sstplsql_procbasicstmt", &TOracleToPostGre::PerformBasicStmt},
+        {u"sstselect", &TOracleToPostGre::PerformSelectStmt},
+        {u"sstinsert", &TOracleToPostGre::PerformInsertStmt},
+        {u"sstupdate", &TOracleToPostGre::PerformUpdateStmt},
+        {u"sstdelete", &TOracleToPostGre::PerformDeleteStmt},
+        {u"sst_fetchstmt", &TOracleToPostGre::PerformFetchStmt},
+        {u"sst_cursordecl", &TOracleToPostGre::PerformCursorDeclaration},
+        {u"sst_openstmt", &TOracleToPostGre::PerformOpenCursorDeclaration},
+        {u"sst_casestmt", &TOracleToPostGre::PerformCaseStmt},
+        {u"sstl_raisestmt", &TOracleToPostGre::PerformRaise},
+    };
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
+    for (const TRow &row : rows) {
+        if (type != QStringView(row.Type))
+            continue;
+        if (row.Handler)
+            (this->*row.Handler)(aNode);
+        else
+            PerformVarDecl(aNode, inCreatePackageBody);
+        return;
+    }
+    WriteStatementMark(aNode);
+}
+
+void TOracleToPostGre::WriteStatementMark(TXmlElement aNode)
+{
+    const QString mark = QStringLiteral("--<") + GetNodeAttribute(aNode, QStringLiteral("type")) +
+                         QStringLiteral(">");
+    FOraOutput->Add(mark);
+    FPGOutput->Add(mark);
+}
+
+void TOracleToPostGre::PerformBasicStmt(TXmlElement aNode)
+{
+    const TXmlNode *statement = ChildOf(aNode, QStringLiteral("plsql_basic_statement"));
+    if (!statement)
+        return;
+    const TStringResult call =
+        GetInfoExpresie(statement->Child(QStringLiteral("expression")), false);
+    FOraOutput->Add(call.Ora + u';');
+    FPGOutput->Add(call.PG + u';');
+}
+
+void TOracleToPostGre::PerformAsignment(TXmlElement aNode)
+{
+    const TXmlNode *assignment = ChildOf(aNode, QStringLiteral("assignment_statement"));
+    const TXmlNode *leftNode = ChildOf(assignment, QStringLiteral("left"));
+    const TXmlNode *rightNode = ChildOf(assignment, QStringLiteral("right"));
+    if (!leftNode || !rightNode)
+        return;
+    TStringResult left;
+    {
+        TFlagScope scope(inAnalizaElementLeft, true);
+        left = GetInfoExpresie(leftNode, false);
+    }
+    inAnalizaElementLeft = false;
+    const TStringResult right = GetInfoExpresie(rightNode, false);
+    FOraOutput->Add(left.Ora + QStringLiteral(" := ") + right.Ora + u';');
+    if (inGetInfoVarGlobale)
+        return;
+    QString tipData;
+    QString package;
+    if (FindPackageGlobal(left.Ora, tipData, package)) {
+        QString variable = left.PG;
+        const qsizetype at = variable.indexOf(package + u'.', 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            variable.remove(at, package.size() + 1);
+        FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable +
+                       QStringLiteral("',(") + right.PG + QStringLiteral(")::varchar,false);"));
+        return;
+    }
+    FPGOutput->Add(left.PG + QStringLiteral(" := ") + right.PG + u';');
+    if (right.PG.toUpper().startsWith(
+            QStringLiteral("(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT")))
+        RetypeDeclaredVariable(left.PG, QStringLiteral("character varying"));
+}
+
+int TOracleToPostGre::GetIndexOf(const QString &word) const
+{
+    for (int i = FPGOutput->Count() - 1; i >= 0; --i)
+        if (FPGOutput->Strings(i).compare(word, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TOracleToPostGre::RetypeDeclaredVariable(const QString &name, const QString &pgType)
+{
+    const int declare = GetIndexOf(QStringLiteral("DECLARE"));
+    if (declare < 0)
+        return;
+    const QString numericLine = name.toUpper() + QStringLiteral(" NUMERIC;");
+    for (int i = declare + 1; i < FPGOutput->Count(); ++i) {
+        const QString line = FPGOutput->Strings(i);
+        if (line.compare(QStringLiteral("BEGIN"), Qt::CaseInsensitive) == 0)
+            break;
+        if (line.toUpper() == numericLine)
+            FPGOutput->SetStrings(i, name + u' ' + pgType + u';');
+    }
+}
+
+void TOracleToPostGre::PerformTableTypeDecl(TXmlElement aNode)
+{
+    const TXmlNode *decl = ChildOf(aNode, QStringLiteral("declare_nested_table_type"));
+    if (!decl)
+        return;
+    const QString line = QStringLiteral("TYPE ") + ChildText(decl, QStringLiteral("full_name")) +
+                         QStringLiteral(" IS TABLE OF ") +
+                         ChildText(decl, QStringLiteral("element_type"), QStringLiteral("value")) +
+                         u';';
+    FOraOutput->Add(line);
+    FPGOutput->Add(line);
+}
+
+void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBody)
+{
+    Q_UNUSED(inCreatePackageBody);
+    const TXmlNode *decl = ChildOf(aNode, QStringLiteral("variable_declaration_statement"));
+    const bool constant = !decl;
+    if (constant)
+        decl = ChildOf(aNode, QStringLiteral("constant_declaration_statement"));
+    if (!decl)
+        return;
+    const TXmlNode *nameNode = ChildOf(
+        decl->Child(constant ? QStringLiteral("constant_name") : QStringLiteral("variable_name")),
+        QStringLiteral("full_name"));
+    const TXmlNode *typeNode =
+        ChildOf(decl->Child(QStringLiteral("datatype")), QStringLiteral("value"));
+    if (!nameNode || !typeNode)
+        return;
+    const QString name = nameNode->Text();
+    const QString type = typeNode->Text();
+    TStringResult value;
+    if (const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value")))
+        value = GetInfoExpresie(defaultNode, false);
+    const bool hasDefault = !value.Ora.isEmpty();
+    const QString marker = constant ? QStringLiteral(" CONSTANT ") : QStringLiteral(" ");
+    QString ora = name + marker + type;
+    QString pg = name + marker + MapOracleType(type);
+    if (hasDefault) {
+        ora += QStringLiteral(" := ") + value.Ora;
+        pg += QStringLiteral(" := ") + value.PG;
+    }
+    if (inGetInfoVarGlobale && FCurrentFunctionName.isEmpty()) {
+        FVarGlobale->Append();
+        FVarGlobale->FieldByName(QStringLiteral("Nume"))->SetAsString(name.toUpper());
+        FVarGlobale->FieldByName(QStringLiteral("NumeOriginal"))->SetAsString(name);
+        FVarGlobale->FieldByName(QStringLiteral("TipData"))->SetAsString(type);
+        FVarGlobale->FieldByName(QStringLiteral("ValIni"))->SetAsString(value.Ora);
+        FVarGlobale->Post();
+    }
+    FOraOutput->Add(ora + u';');
+    // A routine's body reads its constants, so a constant there is declared like a variable.
+    if (!FCurrentFunctionName.isEmpty())
+        FPGOutput->Add(pg + u';');
+}
+
+TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
+{
+    TStringResult table;
+    const TXmlNode *target = ChildOf(aNode, QStringLiteral("target_table"));
+    if (const TXmlNode *named = ChildOf(target, QStringLiteral("named_table_reference"))) {
+        QString alias;
+        table = GetTableReference(named, alias);
+    } else if (const TXmlNode *query = ChildOf(target, QStringLiteral("query_table_reference"))) {
+        table = AnalizaSelect(query);
+    }
+    TStringResult sets;
+    const int count = CountChildNodes(aNode, QStringLiteral("set_clause"));
+    int index = 0;
+    for (int i = 0; aNode && i < aNode->ChildCount(); ++i) {
+        const TXmlNode *child = aNode->ChildAt(i);
+        if (child->Name() != u"set_clause")
+            continue;
+        sets.Append(GetInfoExpresie(child, true));
+        if (++index < count)
+            sets.Append(QStringLiteral(",") + kCrLf);
+    }
+    TStringResult condition;
+    if (const TXmlNode *where = ChildOf(aNode, QStringLiteral("where_clause")))
+        condition = GetCondition(where->Child(QStringLiteral("condition")));
+    const auto side = [&](const QString &t, const QString &s, const QString &c) {
+        QStringList lines{QStringLiteral("UPDATE ") + t, QStringLiteral("SET"), s};
+        if (!condition.Ora.isEmpty())
+            lines << QStringLiteral("WHERE") << c;
+        return JoinLines(lines) + kCrLf;
+    };
+    return {side(table.Ora, sets.Ora, condition.Ora), side(table.PG, sets.PG, condition.PG)};
+}
+
+TStringResult TOracleToPostGre::GetDeleteExpression(TXmlElement aNode)
+{
+    TStringResult table;
+    QString alias;
+    if (const TXmlNode *named = ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
+                                        QStringLiteral("named_table_reference")))
+        table = GetTableReference(named, alias);
+    TStringResult condition;
+    if (const TXmlNode *where = ChildOf(aNode, QStringLiteral("where_clause")))
+        condition = GetCondition(where->Child(QStringLiteral("condition")));
+    const auto side = [&](const QString &t, const QString &c) {
+        QStringList lines{QStringLiteral("DELETE FROM ") + t};
+        if (!condition.Ora.isEmpty())
+            lines << QStringLiteral("WHERE") << c;
+        return JoinLines(lines);
+    };
+    return {side(table.Ora, condition.Ora), side(table.PG, condition.PG)};
+}
+
+TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
+{
+    TStringResult table;
+    QString alias;
+    if (const TXmlNode *named = ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
+                                        QStringLiteral("named_table_reference")))
+        table = GetTableReference(named, alias);
+    if (alias.toUpper() == u"FIELDS") {
+        const qsizetype at = table.PG.indexOf(QStringLiteral("FIELDS"), 0, Qt::CaseInsensitive);
+        if (at >= 0)
+            table.PG.remove(at, 6);
+    }
+    TStringResult columns;
+    int position = 0;
+    for (const TXmlNode *column =
+             ChildOf(ChildOf(aNode, QStringLiteral("column_list")), QStringLiteral("objectName"));
+         column; column = column->NextSibling()) {
+        if (++position > 1)
+            columns.Append(QStringLiteral(", "));
+        columns.Append(ChildText(column, QStringLiteral("full_name")));
+    }
+    TStringResult values;
+    const TXmlNode *insertValues = ChildOf(aNode, QStringLiteral("insert_values"));
+    if (insertValues) {
+        const TXmlNode *rowValues = insertValues->Child(QStringLiteral("row_values"));
+        int item = 0;
+        for (const TXmlNode *value = rowValues ? rowValues->FirstChild() : nullptr; value;
+             value = value->NextSibling()) {
+            TStringResult text = GetInfoExpresie(value, false);
+            if (const TXmlNode *aliasClause = value->Child(QStringLiteral("alias_clause")))
+                text.Append(GetAliasClause(aliasClause));
+            if (text.Ora.isEmpty())
+                continue;
+            if (++item > 1)
+                values.Append(QStringLiteral(", "));
+            values.Append(text);
+        }
+    } else if (const TXmlNode *query = ChildOf(aNode, QStringLiteral("insert_query"))) {
+        values = GetQueryExpression(query);
+    }
+    const auto side = [&](const QString &t, const QString &c, const QString &v) {
+        QStringList lines{QStringLiteral("INSERT INTO ") + t};
+        if (!columns.Ora.isEmpty())
+            lines << QStringLiteral("(") << c << QStringLiteral(")");
+        if (insertValues)
+            lines << QStringLiteral("VALUES") << QStringLiteral("(");
+        lines << v;
+        if (insertValues)
+            lines << QStringLiteral(")");
+        return JoinLines(lines);
+    };
+    return {side(table.Ora, columns.Ora, values.Ora), side(table.PG, columns.PG, values.PG)};
+}
+
+// --- Expressions -------------------------------------------------------------------------------
+
+TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdateSet)
+{
+    Q_UNUSED(isUpdateSet);
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"simple_source_token_t")
+        return GetInfoDinExpresieSimpleToken(aNode->Child(QStringLiteral("unknown_expr")));
+    return {};
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieSimpleToken(TXmlElement aNode)
+{
+    TStringResult result;
+    if (aNode)
+        result.Append(aNode->Text());
+    return result;
+}
+
+TStringResult TOracleToPostGre::AnalizaSelect(TXmlElement aNode)
+{
+    Q_UNUSED(aNode);
+    return {};
+}
+
+TStringResult TOracleToPostGre::GetQueryExpression(TXmlElement aNode)
+{
+    Q_UNUSED(aNode);
+    return {};
+}
+
+// --- Handlers written with their own groups; until then each leaves its mark --------------------
+
+#define KX_MARKED_HANDLER(name)                                                                    \
+    void TOracleToPostGre::name(TXmlElement aNode)                                                 \
+    {                                                                                              \
+        WriteStatementMark(aNode);                                                                 \
+    }
+KX_MARKED_HANDLER(PerformCreatePackage)
+KX_MARKED_HANDLER(PerformCreateFunction)
+KX_MARKED_HANDLER(PerformCreateProcedure)
+KX_MARKED_HANDLER(PerformCreateView)
+KX_MARKED_HANDLER(PerformForAllStmt)
+KX_MARKED_HANDLER(PerformCloseStmt)
+KX_MARKED_HANDLER(PerformExitStmt)
+KX_MARKED_HANDLER(PerformMergeStmt)
+KX_MARKED_HANDLER(PerformBlockWithLabelStmt)
+KX_MARKED_HANDLER(PerformOpenForStmt)
+KX_MARKED_HANDLER(PerformExecuteImmediateStmt)
+KX_MARKED_HANDLER(PerformReturnStmt)
+KX_MARKED_HANDLER(PerformIfStmt)
+KX_MARKED_HANDLER(PerformLoopStmt)
+KX_MARKED_HANDLER(PerformSelectStmt)
+KX_MARKED_HANDLER(PerformInsertStmt)
+KX_MARKED_HANDLER(PerformUpdateStmt)
+KX_MARKED_HANDLER(PerformDeleteStmt)
+KX_MARKED_HANDLER(PerformFetchStmt)
+KX_MARKED_HANDLER(PerformCursorDeclaration)
+KX_MARKED_HANDLER(PerformOpenCursorDeclaration)
+KX_MARKED_HANDLER(PerformCaseStmt)
+KX_MARKED_HANDLER(PerformRaise)
+#undef KX_MARKED_HANDLER

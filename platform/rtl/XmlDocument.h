@@ -1,0 +1,72 @@
+#pragma once
+// A read-only XML document: parsed from text into a tree of elements, each with its name,
+// attributes, text and children. It is built for walking parse trees that another program
+// wrote, so a malformed or truncated text, or nesting deeper than XmlMaxDepth, raises EXmlError
+// with the line and column, and nothing of a failed parse is kept.
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QString>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// Elements nested deeper than this are refused: the walks over a tree recurse per level.
+inline constexpr int XmlMaxDepth = 512;
+
+class EXmlError : public Exception
+{
+public:
+    EXmlError(const QString &message, qint64 line, qint64 column);
+    qint64 Line() const { return FLine; }
+    qint64 Column() const { return FColumn; }
+
+private:
+    qint64 FLine;
+    qint64 FColumn;
+};
+
+class TXmlNode
+{
+public:
+    const QString &Name() const { return FName; }
+    // The value of the attribute, empty when it is absent.
+    QString Attribute(const QString &name) const;
+    bool HasAttributes() const { return !FAttributes.empty(); }
+    // The text content: every text below the element, in document order.
+    QString Text() const;
+    // The first direct child element of that name (compared exactly), or null.
+    const TXmlNode *Child(const QString &name) const;
+    const TXmlNode *FirstChild() const;
+    int ChildCount() const { return static_cast<int>(FChildren.size()); }
+    const TXmlNode *ChildAt(int index) const { return FChildren[static_cast<size_t>(index)].get(); }
+    // The next element under the same parent, whatever its name, or null.
+    const TXmlNode *NextSibling() const;
+    const TXmlNode *Parent() const { return FParent; }
+    QString ParentName() const { return FParent ? FParent->FName : QString(); }
+
+private:
+    friend class TXmlDocument;
+    void AppendText(QString &out) const;
+
+    QString FName;
+    std::vector<std::pair<QString, QString>> FAttributes;
+    // Text pieces interleaved with children: a piece at index i comes before child i.
+    std::vector<std::pair<int, QString>> FTexts;
+    std::vector<std::unique_ptr<TXmlNode>> FChildren;
+    TXmlNode *FParent = nullptr;
+    int FIndex = 0;
+};
+
+class TXmlDocument
+{
+public:
+    // Replaces the tree by the one the text holds; raises EXmlError (and keeps no tree) when
+    // the text is not a well-formed document. An empty text is no document either.
+    void LoadFromText(const QString &text);
+    // The root element, null before a successful load.
+    const TXmlNode *Root() const { return FRoot.get(); }
+
+private:
+    std::unique_ptr<TXmlNode> FRoot;
+};

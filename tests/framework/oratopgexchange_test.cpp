@@ -1,0 +1,97 @@
+// The exchange with the real parser agent: files, replies and the waits.
+
+#include "ParserAgentFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+TStringList *Source(TStringList &list, const QString &text)
+{
+    list.SetText(text);
+    return &list;
+}
+
+void Touch(const QString &fileName)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("stale");
+}
+
+} // namespace
+
+using OraToPGExchange = ParserAgentFixture;
+
+TEST_F(OraToPGExchange, WithoutAnAgentNothingIsWritten)
+{
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    TOracleToPostGre t(nullptr);
+    TStringList source;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false));
+    EXPECT_EQ(Dialogs->Messages, QStringList({QStringLiteral("Server TO_XML inactiv")}));
+    EXPECT_TRUE(QDir(Folder()).isEmpty());
+}
+
+TEST_F(OraToPGExchange, ReplyBecomesTheTreeAndStaleFilesGo)
+{
+    StartAgent();
+    Touch(Stem() + QStringLiteral(".SQLPG"));
+    Touch(Stem() + QStringLiteral(".XML"));
+    TOracleToPostGre t(nullptr);
+    TStringList source;
+    // Error words after the first line are the source's own.
+    ASSERT_TRUE(t.OracleToXmlByClipBoard(
+        Source(source, QStringLiteral("BEGIN\n  LOG_ERROR('Error');\n  NULL;\nEND;")), false));
+    EXPECT_FALSE(QFile::exists(Stem() + QStringLiteral(".SQLPG")));
+    EXPECT_TRUE(QFile::exists(Stem() + QStringLiteral(".SQL")));
+    EXPECT_TRUE(t.FXmlDoc->Xml.startsWith(QStringLiteral("<?xml")));
+    EXPECT_TRUE(t.FXmlDoc->Xml.contains(QStringLiteral("LOG_ERROR")));
+    t.XmlToPostgres();
+    EXPECT_EQ(t.FPGOutput->Text(), u"--<sst_block_with_label>\r\n");
+
+    // The PostgreSQL variant is the input then; the agent refuses it and the tree stays.
+    const auto before = t.FXmlDoc;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("SELECT 1;")), true));
+    EXPECT_FALSE(QFile::exists(Stem() + QStringLiteral(".SQL")));
+    EXPECT_TRUE(QFile::exists(Stem() + QStringLiteral(".SQLPG")));
+    EXPECT_EQ(t.FXmlDoc, before);
+    EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
+TEST_F(OraToPGExchange, ErrorOnTheFirstLineInAnyCaseFails)
+{
+    StartAgent(QStringLiteral("error"));
+    TOracleToPostGre t(nullptr);
+    const auto before = t.FXmlDoc;
+    TStringList source;
+    EXPECT_FALSE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false));
+    EXPECT_EQ(t.FXmlDoc, before);
+}
+
+TEST_F(OraToPGExchange, AnEmptyReplySucceedsAndTheWalkRaises)
+{
+    StartAgent(QStringLiteral("empty"));
+    TOracleToPostGre t(nullptr);
+    TStringList source;
+    ASSERT_TRUE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false));
+    EXPECT_EQ(t.FXmlDoc->Xml, u"");
+    EXPECT_THROW(t.XmlToPostgres(), EXmlError);
+}
+
+TEST_F(OraToPGExchange, AnAgentThatNeverAnswersGivesUpAfterTenSeconds)
+{
+    for (const char *mode : {"silent", "late"}) {
+        StartAgent(QString::fromLatin1(mode));
+        // Ticks that would read as 23:59:55 on a clock of the day: a monotonic count goes on.
+        UseTestClock(86'395'000, 250);
+        TOracleToPostGre t(nullptr);
+        TStringList source;
+        EXPECT_FALSE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false))
+            << mode;
+        EXPECT_EQ(t.FXmlDoc->Xml, u"") << mode;
+        ResetOraToPGClock();
+        StopAgent();
+    }
+}

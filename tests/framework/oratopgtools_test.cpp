@@ -1,0 +1,271 @@
+// The translator's maps, built-in calls, call completion and table lookups.
+
+#include "OraToPGFixture.h"
+
+#include "platform/rtl/ProgramFolder.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace OraToPGFixture;
+
+TEST(OraToPGMaps, TypesAndIdentifiers)
+{
+    const std::pair<const char *, const char *> types[] = {
+        {"VARCHAR2(100)", "varchar"}, {"clob", "varchar"},        {"INTEGER", "NUMERIC"},
+        {"pls_integer", "NUMERIC"},   {"DATE", "date"},           {"NUMBER(12, 2)", "numeric"},
+        {"NUMERIC", "numeric"},       {"t%ROWTYPE", "RECORD"},    {"SYS_REFCURSOR", "REFCURSOR"},
+        {"UROWID", "NUMERIC"},        {"TIMESTAMP", "TIMESTAMP"}, {"char(1)", "char(1)"},
+        {"T.C%TYPE", "T.C%TYPE"},
+    };
+    for (const auto &[oracle, pg] : types)
+        EXPECT_EQ(MapOracleType(QString::fromLatin1(oracle)), QString::fromLatin1(pg)) << oracle;
+
+    const std::tuple<const char *, bool, bool> numeric[] = {
+        {"NUMBER(10,2)", true, true},   {"number ( 10 , 2 )", true, true},
+        {"NUMBER(10)", true, false},    {"NUMBER", true, false},
+        {"INTEGER", true, false},       {"NUMERIC(10,2)", true, false},
+        {"VARCHAR2(10)", false, false}, {"PLS_INTEGER", true, false},
+    };
+    for (const auto &[type, isNumeric, scale] : numeric) {
+        bool hasScale = !scale;
+        EXPECT_EQ(IsNumericType(QString::fromLatin1(type), hasScale), isNumeric) << type;
+        EXPECT_EQ(hasScale, scale) << type;
+    }
+
+    const std::pair<const char *, const char *> names[] = {
+        {"listagg", "STRING_AGG"},
+        {"Nvl", "COALESCE"},
+        {"sysdate", "CURRENT_TIMESTAMP"},
+        {"SYSTIMESTAMP", "CURRENT_TIMESTAMP"},
+        {"c.COLUMN_ID", "c.ORDINAL_POSITION"},
+        {"column_id", "column_id"},
+        {"DATA_PRECISION", "NUMERIC_PRECISION"},
+        {"DATA_SCALE", "NUMERIC_SCALE"},
+        {"c.DATA_LENGTH", "c.CHARACTER_MAXIMUM_LENGTH"},
+        {"other", "other"},
+    };
+    for (const auto &[oracle, pg] : names)
+        EXPECT_EQ(MapOracleIdentifier(QString::fromLatin1(oracle)), QString::fromLatin1(pg))
+            << oracle;
+}
+
+TEST(OraToPGMaps, TextHelpers)
+{
+    EXPECT_EQ(SplitText(QStringLiteral("a,,b,"), u','), QStringList({"a", "", "b"}));
+    EXPECT_EQ(SplitText(QStringLiteral(""), u','), QStringList());
+    EXPECT_EQ(StripTrailingChar(QStringLiteral("a,"), u','), u"a");
+    EXPECT_EQ(StripTrailingChar(QStringLiteral("a"), u','), u"a");
+
+    const std::tuple<const char *, int, const char *, const char *> calls[] = {
+        {"PKG_F(x)", 2, "FUNCTION", "PKG_F(NULL,x)"},
+        {"PKG_F", 2, "FUNCTION", "PKG_F(NULL,NULL)"},
+        {"F()", 1, "FUNCTION", "F(NULL)"},
+        {"PKG_P(x)", 2, "PROCEDURE", "PKG_P(x,NULL)"},
+        // Commas inside a nested call or a quoted text do not part arguments.
+        {"P(SUBSTR(x,1,2))", 3, "PROCEDURE", "P(SUBSTR(x,1,2),NULL,NULL)"},
+        {"P('a,b')", 2, "PROCEDURE", "P('a,b',NULL)"},
+        {"P(a, b, c)", 2, "PROCEDURE", "P(a, b, c)"},
+    };
+    for (const auto &[call, count, kind, expected] : calls)
+        EXPECT_EQ(CompleteCallArgs(QString::fromLatin1(call), count, QString::fromLatin1(kind)),
+                  QString::fromLatin1(expected))
+            << call;
+
+    EXPECT_EQ(AddAliasAs(QStringLiteral("tab t"), QStringLiteral("t")), u"TAB AS T");
+    EXPECT_EQ(AddAliasAs(QStringLiteral("tab t"), QStringLiteral("AS t")), u"tab t");
+    EXPECT_EQ(AddAliasAs(QStringLiteral("tab"), QStringLiteral("t")), u"tab");
+    EXPECT_EQ(StripAliasFromSet(QStringLiteral("t.status = 'closed'"), QStringLiteral("t")),
+              u"status = 'closed'");
+    EXPECT_EQ(StripAliasFromSet(QStringLiteral("T.a = t.b"), QStringLiteral("t")), u"a = t.b");
+    EXPECT_EQ(StripAliasFromSet(QStringLiteral("t.a = 1"), QString()), u"t.a = 1");
+}
+
+TEST(OraToPGMaps, BuiltInCalls)
+{
+    TOracleToPostGre t(nullptr);
+    struct Case
+    {
+        const char *Name;
+        QStringList Args;
+        const char *Ora;
+        const char *PG;
+    };
+    const Case cases[] = {
+        {"NVL", {"a", "b"}, "NVL(a, b)", "COALESCE(a, b)"},
+        {"LISTAGG", {"x", "';'"}, "LISTAGG(x, ';')", "STRING_AGG(x, ';')"},
+        {"STRAGG3200", {"x"}, "STRAGG3200(x)", "STRING_AGG(x,',')"},
+        {"TRUNC", {"x"}, "TRUNC(x)", "TRUNC(x)"},
+        {"trunc", {"data_doc"}, "trunc(data_doc)", "DATE_TRUNC('DAY',data_doc)"},
+        {"DECODE", {"x", "1"}, "DECODE(x, 1)", "DECODE(x, 1)"},
+        {"DECODE",
+         {"x", "1", "'a'", "2", "'b'", "'c'"},
+         "DECODE(x, 1, 'a', 2, 'b', 'c')",
+         "CASE \r WHEN  x IS NOT DISTINCT FROM 1 THEN 'a' WHEN  x IS NOT DISTINCT FROM 2 THEN 'b' "
+         "ELSE  'c' END "},
+        {"BITAND", {"a"}, "BITAND(a)", "BITAND(a)"},
+        {"BITAND", {"a", "4"}, "BITAND(a, 4)", "(CAST(a AS INTEGER) & 4)"},
+        {"ROUND", {"x", "2"}, "ROUND(x, 2)", "ROUND((x)::numeric, 2)"},
+        {"ROUND", {"x", "n"}, "ROUND(x, n)", "ROUND((x)::numeric, (n)::int)"},
+        {"TO_NUMBER", {"a||b"}, "TO_NUMBER(a||b)", "(a||b)::numeric"},
+        {"TO_CHAR", {"x"}, "TO_CHAR(x)", "(x)::varchar"},
+        {"TO_CHAR", {"x", "'DD'"}, "TO_CHAR(x, 'DD')", "TO_CHAR(x, 'DD')"},
+        {"PKG_CARNETEDOC_SOLVENUMARDOC",
+         {"a", "b"},
+         "PKG_CARNETEDOC_SOLVENUMARDOC(a, b)",
+         "PKG_CARNETEDOC_SOLVENUMARDOC(a, (b)::character varying)"},
+    };
+    for (const Case &c : cases) {
+        const TStringResult r = TranslateCall(t, Call(QString::fromLatin1(c.Name), &c.Args));
+        EXPECT_EQ(r.Ora, QString::fromLatin1(c.Ora)) << c.Name;
+        EXPECT_EQ(r.PG, QString::fromLatin1(c.PG)) << c.Name;
+    }
+    // An untranslated call without arguments standing alone.
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr), true).PG,
+              u"PERFORM do_it()");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr)).PG, u"do_it()");
+    // Special forms keep their type as written.
+    const QString cast = Call(QStringLiteral("CAST"), nullptr, QStringLiteral("cast_t"),
+                              QStringLiteral("<cast_function>") + Token(QStringLiteral("x")) +
+                                  QStringLiteral("<datatype><value>NUMBER(5)</value></datatype>"
+                                                 "</cast_function>"));
+    EXPECT_EQ(TranslateCall(t, cast).PG, u"CAST( x AS NUMBER(5))");
+    const QString extract =
+        Call(QStringLiteral("EXTRACT"), nullptr, QStringLiteral("extract_t"),
+             QStringLiteral("<extract_function><time>YEAR</time>") + Token(QStringLiteral("d")) +
+                 QStringLiteral("</extract_function>"));
+    EXPECT_EQ(TranslateCall(t, extract).PG, u"EXTRACT( YEAR FROM d)");
+    const QString trim = Call(QStringLiteral("TRIM"), nullptr, QStringLiteral("trim_t"),
+                              QStringLiteral("<trim_function>") +
+                                  Token(QStringLiteral("s"), QStringLiteral("source_expr")) +
+                                  QStringLiteral("</trim_function>"));
+    EXPECT_EQ(TranslateCall(t, trim).PG, u"TRIM( s)");
+    const QStringList one{QStringLiteral("v")};
+    const QString keep =
+        Call(QStringLiteral("MAX"), &one, QStringLiteral("unknown_t"),
+             QStringLiteral("<keep_dense_rank last=\"true\"><order_by_clause><order_by_item "
+                            "sort_order=\"DESC\">") +
+                 Token(QStringLiteral("d"), QStringLiteral("sort_key")) +
+                 QStringLiteral("</order_by_item><order_by_item sort_order=\"none\">") +
+                 Token(QStringLiteral("e"), QStringLiteral("sort_key")) +
+                 QStringLiteral("</order_by_item></order_by_clause></keep_dense_rank>"));
+    const TStringResult k = TranslateCall(t, keep);
+    EXPECT_EQ(k.Ora, u"MAX(v)KEEP (Dense_Rank  LAST  ORDER BY d DESC, e ) ");
+    EXPECT_EQ(k.PG, u"LAST_VALUE(v) OVER (  ORDER BY d DESC, e ) ");
+}
+
+TEST(OraToPGMaps, TranslatedFunctionsFollowTheirCallingConvention)
+{
+    TOracleToPostGre t(nullptr);
+    t.SkemaOraMartor = QStringLiteral("martor");
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG"), QStringLiteral("F"), 2,
+                QStringLiteral("FUNCTION"));
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG"), QStringLiteral("P"), 2,
+                QStringLiteral("PROCEDURE"));
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG"), QStringLiteral("Q"), 3,
+                QStringLiteral("PROCEDURE"), QStringLiteral("2=p_total;3=p_note"));
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG"), QStringLiteral("R"), 3,
+                QStringLiteral("PROCEDURE"));
+    const QStringList x{QStringLiteral("x")};
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("pkg.f"), &x)).PG,
+              u"(SELECT pkg_f.KXQ_RESULT FROM pkg_f(NULL,x))");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.F"), nullptr)).PG,
+              u"(SELECT PKG_F.KXQ_RESULT FROM PKG_F(NULL,NULL))");
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.P"), &x), true).PG,
+              u"PERFORM PKG_P(x,NULL)");
+    const QStringList nested{QStringLiteral("SUBSTR(x,1,2)")};
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.R"), &nested), true).PG,
+              u"PERFORM PKG_R(SUBSTR(x,1,2),NULL,NULL)");
+    // OUT parameters come back into the arguments at their positions.
+    const QStringList args{QStringLiteral("a"), QStringLiteral("v_total"),
+                           QStringLiteral("v_note")};
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.Q"), &args), true).PG,
+              u"SELECT kxq_out.p_total, kxq_out.p_note INTO v_total, v_note FROM PKG_Q(a, v_total, "
+              u"v_note) AS kxq_out");
+}
+
+TEST(OraToPGTables, LookupsOfFunctionsAndGlobals)
+{
+    TOracleToPostGre t(nullptr);
+    t.SkemaOraMartor = QStringLiteral("Martor");
+    AddFunction(t, QStringLiteral("MARTOR"), QString(), QStringLiteral("STRAGG3200"), 1,
+                QStringLiteral("FUNCTION"));
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG"), QStringLiteral("F"), 3,
+                QStringLiteral("FUNCTION"));
+    AddFunction(t, QStringLiteral("VUREVERO"), QStringLiteral("PKG"), QStringLiteral("F"), 4,
+                QStringLiteral("PROCEDURE"));
+    AddFunction(t, QStringLiteral("MARTOR"), QString(), QStringLiteral("SOLO"), 1,
+                QStringLiteral("FUNCTION"));
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("OTHER"), QStringLiteral("GET_V"), 1,
+                QStringLiteral("FUNCTION"), {}, QStringLiteral("V"),
+                QStringLiteral("NUMBER(10,2)"));
+
+    struct Case
+    {
+        const char *Package;
+        const char *Name;
+        bool Found;
+        const char *PG;
+        int Params;
+    };
+    const Case cases[] = {
+        {"", "stragg3200", false, "stragg3200", 0},
+        {"", "pkg.f", true, "pkg_f", 3},
+        {"", " pkg . f ", true, " pkg _f", 3},
+        {"", "vurevero.PKG.F", true, "PKG_F", 4},
+        {"", "other.PKG.F", false, "other.PKG.F", 0},
+        {"pkg", "f", true, "PKG_f", 3},
+        {"PKG", "solo", true, "solo", 1},
+        {"", "a.b.c.d", false, "a.b.c.d", 0},
+    };
+    for (const Case &c : cases) {
+        t.FPackageName = QString::fromLatin1(c.Package);
+        TStringResult name{QString::fromLatin1(c.Name), {}};
+        int params = -1;
+        QString kind;
+        EXPECT_EQ(t.FindTranslatedFunction(name, params, kind), c.Found) << c.Name;
+        EXPECT_EQ(name.PG, QString::fromLatin1(c.PG)) << c.Name;
+        EXPECT_EQ(params, c.Params) << c.Name;
+    }
+
+    AddGlobal(t, QStringLiteral("Counter"), QStringLiteral("NUMBER"));
+    QString type, package;
+    t.FPackageName = QStringLiteral("PKG");
+    EXPECT_TRUE(t.FindPackageGlobal(QStringLiteral("counter"), type, package));
+    EXPECT_EQ(type, u"NUMBER");
+    EXPECT_EQ(package, u"PKG");
+    EXPECT_TRUE(t.FindPackageGlobal(QStringLiteral("pkg.COUNTER"), type, package));
+    // The package's own globals count only under its exact upper-case name.
+    t.FPackageName = QStringLiteral("pkg");
+    EXPECT_FALSE(t.FindPackageGlobal(QStringLiteral("PKG.COUNTER"), type, package));
+    EXPECT_EQ(type, u"");
+    // Other packages' globals are found by their getter rows, which stay current.
+    EXPECT_TRUE(t.FindPackageGlobal(QStringLiteral("other.v"), type, package));
+    EXPECT_EQ(type, u"NUMBER(10,2)");
+    EXPECT_EQ(package, u"OTHER");
+    EXPECT_EQ(t.FFunctiiSet->FieldByName(QStringLiteral("ExistaInOracle"))->AsInteger(), 0);
+    EXPECT_FALSE(t.FindPackageGlobal(QStringLiteral("nothing"), type, package));
+}
+
+TEST(OraToPGTables, PreloadWithoutOutParamsReadsAsNone)
+{
+    QTemporaryDir dir;
+    {
+        TMemTable file(nullptr);
+        for (const char *name : {"NumeSkema", "NumePacket", "NumeFunctie", "NumeOriginal",
+                                 "TipObiect", "NumeVarGlobala", "TipData"})
+            file.FieldDefs().Add(QString::fromLatin1(name), ftString, 100);
+        for (const char *name : {"OraParams", "PGParams", "ExistaInOracle"})
+            file.FieldDefs().Add(QString::fromLatin1(name), ftInteger);
+        file.CreateDataSet();
+        file.AppendRecord({"MARTOR", "PKG", "P", "p", "PROCEDURE", "", "", 1, 1, 1});
+        file.SaveToFile(dir.filePath(QStringLiteral("KXQ_Functions.fds")));
+    }
+    SetProgramFolder(dir.path());
+    TOracleToPostGre t(nullptr);
+    SetProgramFolder({});
+    t.SkemaOraMartor = QStringLiteral("MARTOR");
+    const QStringList x{QStringLiteral("x")};
+    EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("PKG.P"), &x), true).PG, u"PERFORM PKG_P(x)");
+    EXPECT_EQ(t.FFunctiiSet->RecordCount(), 1);
+}
