@@ -76,6 +76,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBRoutines",
                                   "KvxDBTables",
                                   "KvxDBSQLTable",
+                                  "OraToPGTools",
                                   "KvxDBDataModule",
                                   "KvxDBDataView",
                                   "SqLiteDB",
