@@ -322,3 +322,9 @@ void KvxCtrl32GlobalDone()
 {
     ParsingTokens.reset();
 }
+
+void SetBoldStyle(TControl *control, bool bold)
+{
+    control->Font()->SetStyle(bold ? TFontStyles(fsBold) : TFontStyles());
+    control->Invalidate();
+}

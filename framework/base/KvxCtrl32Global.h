@@ -127,6 +127,9 @@ class TWinControl;
 // The height of the framework controls' own fonts: 8 points at the standard pixel density.
 inline constexpr int OwnFontHeight = -11;
 
+// Draws control's text bold or plain, as the active controls' "bold" properties ask.
+void SetBoldStyle(TControl *control, bool bold);
+
 // --- Framework-wide switches --------------------------------------------------------------
 
 // While on, a framework control whose font size is 8 after loading takes ControlFontSize

@@ -23,12 +23,6 @@ void SetUpOwnFont(TControl *control)
         control->Font()->SetHeight(OwnFontHeight);
 }
 
-void SetBoldStyle(TControl *control, bool bold)
-{
-    control->Font()->SetStyle(bold ? TFontStyles(fsBold) : TFontStyles());
-    control->Invalidate();
-}
-
 // The large-font rule after loading: a control of 8 points takes size.
 void ApplyLargeFont(TControl *control, int size)
 {

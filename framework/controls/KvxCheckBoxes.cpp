@@ -77,12 +77,6 @@ void ApplyLargeFontRule(TControl *control)
         control->Font()->SetSize(9);
 }
 
-void SetBoldStyle(TControl *control, bool bold)
-{
-    control->Font()->SetStyle(bold ? TFontStyles(fsBold) : TFontStyles());
-    control->Invalidate();
-}
-
 // One frame of a glyph strip at dest, keyed on the strip's top-left pixel.
 void DrawFrame(TCanvas &canvas, const TBitmap &strip, const QRect &dest, int frame)
 {

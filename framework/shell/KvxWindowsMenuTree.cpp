@@ -10,6 +10,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/KvxWindowsActionsText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Application.h"
@@ -19,15 +20,7 @@
 
 namespace {
 
-// The caption without its first "&": a second one stays, as it stood for a literal "&".
-QString WithoutFirstAmpersand(const QString &caption)
-{
-    QString text = caption;
-    const qsizetype at = text.indexOf(QLatin1Char('&'));
-    if (at >= 0)
-        text.remove(at, 1);
-    return text;
-}
+using KvxWindowsActionsText::WithoutFirstAmpersand;
 
 // The visible sub-items of item below parent, with their actions, and theirs in turn; an item
 // that fails is left out with its sub-items.
