@@ -175,7 +175,8 @@ void TKvxSForm::BindEvents()
             View()->OnShowArhivaDoc(ViewDataSet());
     };
     BPU->OnClick = [this](QObject *) {
-        if (!CheckOptionRight(QStringLiteral("ISTORICPRETURI"), QStringLiteral("@")))
+        // True for a refusal, which the user has been told of.
+        if (CheckOptionRight(QStringLiteral("ISTORICPRETURI"), QStringLiteral("@")))
             return;
         RecordButtonClick(BPU, false);
         if (Info() && Info()->OnShowPretIntrare)

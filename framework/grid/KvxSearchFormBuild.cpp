@@ -283,7 +283,9 @@ void TKvxSForm::BuildComponents()
     add->OnClick = [this](QObject *) { BAdaug->Click(); };
     details->OnClick = [this](QObject *) { BEdit->Click(); };
     search->OnClick = [this](QObject *) { BSearch->Click(); };
-    columns->OnClick = [this](QObject *) { KvxSearchFormShared::ColumnVisibilityClick(Grid); };
+    columns->OnClick = [this](QObject *sender) {
+        KvxSearchFormShared::ColumnVisibilityClick(Grid, sender);
+    };
     importItem->OnClick = [this](QObject *) { KvxSearchFormShared::ImportLayoutClick(Grid); };
     reset->OnClick = [this](QObject *) {
         DropConfig = true;

@@ -334,8 +334,10 @@ void TKvxSFormExt::BuildMenu()
     MSterg = add(QStringLiteral("MSterg"), QStringLiteral("&Sterg"), [this] { DeleteClick(); });
     MAnulare = add(QStringLiteral("MAnulare"), QStringLiteral("A&nulare"), nullptr);
     separator();
-    MVizibilitate = add(QStringLiteral("MVizibilitate"), QStringLiteral("Vizibilitate coloane"),
-                        [this] { KvxSearchFormShared::ColumnVisibilityClick(Grid); });
+    MVizibilitate =
+        add(QStringLiteral("MVizibilitate"), QStringLiteral("Vizibilitate coloane"),
+            [this] { KvxSearchFormShared::ColumnVisibilityClick(Grid, MVizibilitate); });
+    MVizibilitate->SetTag(999); // the browse form's view mode of the column dialog
     MImport = add(QStringLiteral("MImport"), QStringLiteral("Import configurari"),
                   [this] { KvxSearchFormShared::ImportLayoutClick(Grid); });
     MReset = add(QStringLiteral("MReset"), QStringLiteral("Reset configurari"), [this] {

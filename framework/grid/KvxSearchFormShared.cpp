@@ -231,11 +231,12 @@ void FindNextClick(TKvxDBCustomGrid *grid)
         grid->FindNext();
 }
 
-void ColumnVisibilityClick(TKvxDBCustomGrid *grid)
+void ColumnVisibilityClick(TKvxDBCustomGrid *grid, QObject *item)
 {
-    if (!grid || !CheckOptionRight(QStringLiteral("CONFIGVIEW"), QStringLiteral("@")))
+    // CheckOptionRight answers true for a refusal, which it has already told the user.
+    if (!grid || CheckOptionRight(QStringLiteral("CONFIGVIEW"), QStringLiteral("@")))
         return;
-    grid->AratacoloaneClick(grid);
+    grid->AratacoloaneClick(item);
 }
 
 void ImportLayoutClick(TKvxDBCustomGrid *grid)

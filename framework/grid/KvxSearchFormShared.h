@@ -95,7 +95,9 @@ void AddSupplementaryColumns(TKvxDBCustomGrid *grid, TKvxDBDataViewInfo *info);
 void FindTextClick(TKvxDBCustomGrid *grid);
 void FindNextClick(TKvxDBCustomGrid *grid);
 // "Vizibilitate coloane": the grid's column dialog unless the right "CONFIGVIEW" is refused.
-void ColumnVisibilityClick(TKvxDBCustomGrid *grid);
+// item is the menu item clicked: its Tag 999 opens the dialog in view mode, after which the
+// browse form saves its settings.
+void ColumnVisibilityClick(TKvxDBCustomGrid *grid, QObject *item);
 // "Import configurari": the grid's layout import.
 void ImportLayoutClick(TKvxDBCustomGrid *grid);
 

@@ -2078,7 +2078,14 @@ bool TWinControl::HandleMouseEvent(QWidget *widget, QEvent *event)
         }
         PendingMove = {};
     }
-    const LRESULT hit = Perform(WM_NCHITTEST, 0, PointToLParam(screen));
+    // The control holding the mouse (this one or a windowless child of it) gets every mouse
+    // message as a client one, wherever the pointer is: a press that travels out of it, as a
+    // drag to another control does, still reaches it until the button comes up.
+    const bool captured =
+        CaptureControl &&
+        (CaptureControl == this ||
+         (CaptureControl->Parent() == this && !qobject_cast<TWinControl *>(CaptureControl.data())));
+    const LRESULT hit = captured ? HTCLIENT : Perform(WM_NCHITTEST, 0, PointToLParam(screen));
     Perform(WM_SETCURSOR, ObjectToId(this),
             MakeLParam(static_cast<int>(hit), static_cast<int>(msg)));
     // A child control answering a caption or sizing code is moved and sized by the toolkit,

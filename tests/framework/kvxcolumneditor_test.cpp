@@ -12,6 +12,7 @@
 #include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "platform/toolkit/CheckLst.h"
+#include "platform/toolkit/DragDrop.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
 #include <functional>
@@ -273,20 +274,25 @@ TEST_F(KvxColumnEditorTest, DraggingLinesByTheMouseKeepsTheirCheckMarks)
         // Within a list: Name (unchecked) moves before Id.
         TestMouse::Drag(baza, lineCenter(editor.Baza, 1), lineCenter(editor.Baza, 0));
         EXPECT_EQ(Lines(editor.Baza), QStringLiteral("-Name +Id"));
-        // Between lists, through the lists' drag handlers: Id goes to the principal list,
-        // below its end, checked as it was.
-        editor.Baza->SetItemIndex(1);
-        editor.BazaStartDrag(editor.Baza);
-        bool accept = false;
-        editor.BazaDragOver(editor.Principale, editor.Baza, 20, 100, accept);
-        EXPECT_TRUE(accept);
-        editor.BazaDragDrop(editor.Principale, editor.Baza, 20, 100);
-        editor.BazaEndDrag(editor.Baza, editor.Principale);
+        // Between lists: Id goes below the end of the principal list, checked as it was.
+        const QPoint belowEnd = editor.Principale->ClientToScreen(
+            editor.Principale->ItemRect(editor.Principale->Count() - 1).center() +
+            QPoint(0, 2 * editor.Principale->ItemHeight()));
+        TestMouse::Drag(baza, lineCenter(editor.Baza, 1), belowEnd);
+        EXPECT_FALSE(Dragging());
         EXPECT_EQ(Lines(editor.Baza), QStringLiteral("-Name"));
         EXPECT_EQ(Lines(editor.Principale), QStringLiteral("+Pret +Id"));
-        // A drop outside any list changes nothing.
+        // Name, unchecked, dropped on the principal list's first line goes before Pret.
+        TestMouse::Drag(baza, lineCenter(editor.Baza, 0), lineCenter(editor.Principale, 0));
+        EXPECT_EQ(Lines(editor.Baza), QString());
+        EXPECT_EQ(Lines(editor.Principale), QStringLiteral("-Name +Pret +Id"));
+        // Back by the mouse, and a drop outside any list changes nothing.
+        TestMouse::Drag(editor.Principale->Handle(), lineCenter(editor.Principale, 0),
+                        editor.Baza->ClientToScreen({20, 5}));
         TestMouse::Drag(baza, lineCenter(editor.Baza, 0), editor.btOK->ClientToScreen({5, 5}));
+        EXPECT_FALSE(Dragging());
         EXPECT_EQ(Lines(editor.Baza), QStringLiteral("-Name"));
+        EXPECT_EQ(Lines(editor.Principale), QStringLiteral("+Pret +Id"));
         editor.btOK->Click();
     });
     EXPECT_TRUE(Col("ID")->DynamicWidth()) << "a principal column shares the room";

@@ -4,6 +4,7 @@
 
 #include "KvxDBGridFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "KvxSignedInUser.h"
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -71,23 +72,6 @@ protected:
         KvxDBGridTest::TearDown();
         TKvxPersistenceConfig::Finalize();
         ConfigFolder.clear();
-    }
-
-    // A signed-in user whose loaded rights are these (code, level) rows.
-    static void SignInWithRights(const std::vector<std::pair<QString, int>> &rights)
-    {
-        KvxDBTables::g_CurrentUserID = 5;
-        auto table = std::make_unique<TKvxDBMemTable>(nullptr);
-        table->FieldDefs().Add(QStringLiteral("CodExternFunctie"), ftWideString, 30);
-        table->FieldDefs().Add(QStringLiteral("Acces"), ftInteger);
-        table->FieldDefs().Add(QStringLiteral("Prot"), ftWideString, 60);
-        table->FieldDefs().Add(QStringLiteral("DenFunctie"), ftWideString, 80);
-        table->CreateDataSet();
-        table->AddIndex(QStringLiteral("CodExternFunctie"), QStringLiteral("CodExternFunctie"));
-        table->SetIndexName(QStringLiteral("CodExternFunctie"));
-        for (const auto &[code, level] : rights)
-            table->AppendRecord({code, level, code, code});
-        Permissions::g_RightsTable = std::move(table);
     }
 
     QString LayoutFile(const QString &name = QStringLiteral("frm_DBGrid1_0")) const

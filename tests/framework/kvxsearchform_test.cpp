@@ -7,6 +7,7 @@
 #include "framework/grid/KvxSearchForm.h"
 
 #include "KvxSearchFormFixture.h"
+#include "KvxSignedInUser.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -17,6 +18,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
@@ -28,6 +30,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/CheckLst.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
@@ -122,6 +125,13 @@ protected:
         ASSERT_NE(Props, nullptr);
         Form.reset(TForm::Create<TKvxSForm>(nullptr));
         Form->SetView(Props);
+    }
+
+    static void ClickMenu(TKvxSForm &form, const QString &caption)
+    {
+        for (int i = 0; i < form.PopupMenu1->Items()->Count(); ++i)
+            if (form.PopupMenu1->Items()->Items(i)->Caption() == caption)
+                form.PopupMenu1->Items()->Items(i)->Click();
     }
 
     TDataSet *Rows() const { return OwnedView.get(); }
@@ -411,13 +421,81 @@ TEST_F(KvxSearchFormPgTest, ResetConfigurationDeletesTheSettingsFile)
     ASSERT_TRUE(QFile::exists(file));
     ShowAnd([&](TKvxSForm &form) {
         EXPECT_EQ(form.Width(), 700) << "the size was read back";
-        for (int i = 0; i < form.PopupMenu1->Items()->Count(); ++i)
-            if (form.PopupMenu1->Items()->Items(i)->Caption() ==
-                QStringLiteral("Reset configurari"))
-                form.PopupMenu1->Items()->Items(i)->Click();
+        ClickMenu(form, QStringLiteral("Reset configurari"));
     });
     EXPECT_FALSE(QFile::exists(file));
     ShowAnd([&](TKvxSForm &form) { EXPECT_EQ(form.Width(), 600); });
+}
+
+// "Vizibilitate coloane" opens the column editor in view mode (no colours) and the form writes
+// its settings file as soon as the editor closes, while it is still up; the next showing reads
+// the hidden column back.
+TEST_F(KvxSearchFormPgTest, ColumnVisibilityEditsInViewModeAndSavesTheSettings)
+{
+    MakeView(false);
+    const QString file = Settings->FilePath(QStringLiteral("DMSForm_Randuri"));
+    const auto denumire = [](TKvxSForm &form) {
+        return form.Grid->GetColumnByFieldName(QStringLiteral("DENUMIRE"));
+    };
+    ShowAnd([&](TKvxSForm &form) {
+        ASSERT_FALSE(QFile::exists(file));
+        ASSERT_TRUE(denumire(form)->Visible());
+        bool viewMode = false;
+        Boxes->Runner->Answer([&](TCustomForm &dialog) {
+            auto *shown = qobject_cast<TFrmSelCol *>(&dialog);
+            ASSERT_NE(shown, nullptr) << dialog.metaObject()->className();
+            TFrmSelCol &editor = *shown;
+            viewMode = !editor.PColors->Visible();
+            const int line = editor.Baza->Items()->IndexOf(QStringLiteral("Denumire"));
+            ASSERT_GE(line, 0);
+            editor.Baza->SetChecked(line, false);
+            editor.btOK->Click();
+        });
+        ClickMenu(form, QStringLiteral("Vizibilitate coloane"));
+        EXPECT_TRUE(viewMode);
+        EXPECT_FALSE(denumire(form)->Visible());
+        EXPECT_TRUE(QFile::exists(file)) << "saved when the editor closed";
+    });
+    ShowAnd([&](TKvxSForm &form) { EXPECT_FALSE(denumire(form)->Visible()); });
+}
+
+// The price history and the column editor run for a user who holds their option rights; for
+// one who does not, the refusal is shown and nothing runs.
+TEST_F(KvxSearchFormPgTest, OptionRightsGateThePriceHistoryAndTheColumnEditor)
+{
+    int priceHistory = 0;
+    MakeView(false, QStringLiteral("SELECT * FROM firma1.sform150 <where_filter> ORDER BY cod"),
+             [&] { Info->OnShowPretIntrare = [&](TDataSet *) { ++priceHistory; }; });
+    const auto signOut = qScopeGuard([] {
+        ClearRightsTable();
+        KvxDBTables::g_CurrentUserID = 0;
+    });
+    for (const bool granted : {true, false}) {
+        SCOPED_TRACE(granted ? "granted" : "refused");
+        SignInWithRights({{QStringLiteral("ISTORICPRETURI"), granted ? 1 : 0},
+                          {QStringLiteral("CONFIGVIEW"), granted ? 1 : 0}});
+        priceHistory = 0;
+        QStringList opened;
+        Boxes->Shown.clear();
+        ShowAnd([&](TKvxSForm &form) {
+            if (granted) {
+                Boxes->Runner->Answer([&](TCustomForm &dialog) {
+                    opened << QString::fromLatin1(dialog.metaObject()->className());
+                    dialog.SetModalResult(mrCancel);
+                });
+            } else {
+                Boxes->Answer(mrOk);
+                Boxes->Answer(mrOk);
+            }
+            form.BPU->Click();
+            ClickMenu(form, QStringLiteral("Vizibilitate coloane"));
+        });
+        EXPECT_EQ(priceHistory, granted ? 1 : 0);
+        EXPECT_EQ(opened, granted ? QStringList{QStringLiteral("TFrmSelCol")} : QStringList());
+        EXPECT_EQ(Boxes->Shown.size(), granted ? 0u : 2u);
+        for (const auto &shown : Boxes->Shown)
+            EXPECT_TRUE(shown.Text.contains(QStringLiteral("ACCES INTERZIS")));
+    }
 }
 
 // Delete asks first; on Yes the view's table deletes the current record on the server (a code

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -190,4 +191,21 @@ TEST_F(KvxTestViewsPgTest, RunsAllTheFailedOnesOrOneViewAndKeepsTheErrorFile)
     RunWith(QString());
     EXPECT_TRUE(Trace.isEmpty());
     EXPECT_EQ(Own->Caption(), QStringLiteral("Proprie")) << "the form's own view is never tested";
+}
+
+// A run that raises (the trace listener fails at the decode lines) reaches the caller with the
+// check list's switch given back; while the run went on the switch was off.
+TEST_F(KvxTestViewsPgTest, ARunThatRaisesGivesTheCheckListSwitchBack)
+{
+    QList<bool> switchWhileRunning;
+    g_TraceListener->OnTrace = [&](QObject *, const QString &text) {
+        switchWhileRunning << PGCheckListOn;
+        if (text == QLatin1String("InfoDecodeTables"))
+            throw std::runtime_error("trace refused");
+    };
+    PGCheckListOn = true;
+    EXPECT_THROW(RunWith(QStringLiteral("Extern")), std::runtime_error);
+    EXPECT_TRUE(PGCheckListOn);
+    ASSERT_FALSE(switchWhileRunning.isEmpty());
+    EXPECT_FALSE(switchWhileRunning.contains(true));
 }

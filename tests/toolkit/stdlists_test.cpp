@@ -3,6 +3,7 @@
 #include "platform/toolkit/DragDrop.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdLists.h"
+#include "tests/support/MouseInput.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -254,6 +255,15 @@ TEST(ListBox, DragsAnItemToAnotherListThatAccepts)
     EXPECT_FALSE(Dragging());
     source.Perform(WM_LBUTTONUP, 0, MakeLParam(160, 30));
     EXPECT_EQ(log, QStringList({QStringLiteral("start 0"), QStringLiteral("end nowhere")}));
+
+    // The same by the window system's events, all given to the pressed list as Qt does: past
+    // its own edge it still hears the moves and the release, so the target takes the drop.
+    log.clear();
+    TestMouse::Drag(source.Handle(), source.ClientToScreen({10, 20}),
+                    target.ClientToScreen({10, 30}));
+    EXPECT_FALSE(Dragging());
+    EXPECT_EQ(log, QStringList({QStringLiteral("start 1"), QStringLiteral("drop at 10,30 from 1"),
+                                QStringLiteral("end on target")}));
 }
 
 // Freeing a combo box closes its open list from the base class's destructor; that close must
