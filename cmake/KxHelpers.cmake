@@ -6,9 +6,16 @@ function(kx_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The source and binary folders reach the tests through the shared test main, which sets
-  # KX_SOURCE_DIR and KX_BIN_DIR from these when the environment does not name them.
-  target_compile_definitions(${name} PRIVATE KX_DEFAULT_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-                                             KX_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # KX_SOURCE_DIR and KX_BIN_DIR from these when the environment does not name them. Only the
+  # main sees the absolute paths, and it is built outside the unity batches: every other file
+  # compiles to the same text in any checkout, so another clone finds it in the compiler cache.
+  foreach(source IN LISTS ARG_SOURCES)
+    if(source MATCHES "_test_main\\.cpp$")
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${name} APPEND PROPERTY COMPILE_DEFINITIONS
+        KX_DEFAULT_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KX_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+      set_property(SOURCE ${source} TARGET_DIRECTORY ${name} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   kx_layer_of_libraries(layer ${ARG_LIBS})
   kx_precompile_headers(${name} ${layer} TESTS)
   gtest_discover_tests(${name}

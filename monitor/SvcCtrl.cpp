@@ -24,7 +24,6 @@ namespace {
 
 constexpr quint32 kPendingPollMs = 500;
 constexpr quint32 kGonePollMs = 300;
-constexpr quint32 kGoneLimitMs = 10000;
 constexpr quint32 kRunLimitMs = 60000;
 constexpr quint32 kRunPollMs = 50;
 // The service's supervisor records how its process ended just after the process is gone.
@@ -493,7 +492,7 @@ bool InstallService(const QString &folder, const QString &suffix, QString &error
         !CheckServiceOwner(folder, service, error))
         return false;
     // An earlier uninstall may still be removing the service of the same name.
-    WaitServiceGone(service, kGoneLimitMs);
+    WaitServiceGone(service, kServiceGoneLimitMs);
     if (!RunServiceExe(folder, exePath, trimmed, QStringLiteral("/install"), error))
         return false;
     if (!trimmed.isEmpty() &&
@@ -516,7 +515,8 @@ bool InstallService(const QString &folder, const QString &suffix, QString &error
     return true;
 }
 
-bool UninstallService(const QString &folder, const QString &suffix, QString &error)
+bool UninstallService(const QString &folder, const QString &suffix, QString &error,
+                      quint32 goneLimitMs)
 {
     error.clear();
     const QString trimmed = Trim(suffix);
@@ -527,7 +527,7 @@ bool UninstallService(const QString &folder, const QString &suffix, QString &err
         return false;
     // The executable's exit code says nothing reliable, so the service manager is asked: a run
     // that left the service in place (no rights, say) is a failure.
-    if (!WaitServiceGone(ServiceNameForSuffix(trimmed), kGoneLimitMs)) {
+    if (!WaitServiceGone(ServiceNameForSuffix(trimmed), goneLimitMs)) {
         error = QStringLiteral("Serviciul exista inca dupa dezinstalare");
         return false;
     }

@@ -68,7 +68,11 @@ bool CheckServiceOwner(const QString &folder, const QString &service, QString &e
 // the service exists and its image path names this folder's executable; a service of the same
 // name that runs another folder's executable is refused by both.
 bool InstallService(const QString &folder, const QString &suffix, QString &error);
-bool UninstallService(const QString &folder, const QString &suffix, QString &error);
+// The uninstall counts once the service manager no longer knows the service, given
+// goneLimitMs to drop it (a test of a service that stays shortens the wait).
+constexpr quint32 kServiceGoneLimitMs = 10000;
+bool UninstallService(const QString &folder, const QString &suffix, QString &error,
+                      quint32 goneLimitMs = kServiceGoneLimitMs);
 
 // The server's health address on the loopback interface.
 QString HealthUrl(int port, bool https);

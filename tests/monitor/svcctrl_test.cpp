@@ -250,7 +250,8 @@ TEST_F(SvcCtrlTest, UninstallThatLeavesTheServiceFails)
     QString error;
     ASSERT_TRUE(SvcCtrl::InstallService(folder, QStringLiteral("u"), error)) << qPrintable(error);
     ASSERT_TRUE(ReplaceExeWithNoOp(folder));
-    EXPECT_FALSE(SvcCtrl::UninstallService(folder, QStringLiteral("u"), error));
+    // The service stays whatever the wait, so a short one shows the same refusal.
+    EXPECT_FALSE(SvcCtrl::UninstallService(folder, QStringLiteral("u"), error, 1000));
     EXPECT_EQ(error, "Serviciul exista inca dupa dezinstalare");
     EXPECT_TRUE(QueryService({}, QStringLiteral("KXQService_u")).Found);
 }

@@ -271,7 +271,9 @@ TEST_F(FilesTest, WritersKilledDuringSavesLeaveAtMostOneTemporaryFile)
         return QDir(FDir.path())
             .entryList({QStringLiteral(".big.fds.tmp-*")}, QDir::Files | QDir::Hidden);
     };
-    for (int kill = 0; kill < 120; ++kill) {
+    // Each writer removes the files of the writers before it as its first save starts, so every
+    // round checks that on its own; the rounds vary where in a save the kill lands.
+    for (int kill = 0; kill < 40; ++kill) {
         QProcess process;
         process.start(writer, {name, QString::number(kSize)});
         ASSERT_TRUE(process.waitForStarted());

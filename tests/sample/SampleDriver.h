@@ -41,8 +41,7 @@ inline const QPoint ClientPicker(250, 338);
 
 inline QString BinFolder()
 {
-    const QString folder = qEnvironmentVariable("KX_BIN_DIR");
-    return folder.isEmpty() ? QStringLiteral(KX_DEFAULT_BIN_DIR) : folder;
+    return qEnvironmentVariable("KX_BIN_DIR");
 }
 
 // Runs xdotool on the test's display and answers what it printed.

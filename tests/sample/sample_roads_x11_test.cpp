@@ -50,8 +50,6 @@ protected:
     {
         KX_REQUIRE_PG();
         ASSERT_TRUE(X11::Available());
-        if (qEnvironmentVariableIsEmpty("KX_SOURCE_DIR"))
-            qputenv("KX_SOURCE_DIR", KX_DEFAULT_SOURCE_DIR);
         ASSERT_EQ(OrderValue(QStringLiteral("nrdoc")), QStringLiteral("CMD-003"));
         ASSERT_TRUE(Program.Start());
         Main = WaitForWindow(Program.Pid(), QStringLiteral("Exemplu"));

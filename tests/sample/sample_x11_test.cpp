@@ -172,20 +172,12 @@ void Retype(const QRect &editRect, const QPoint &field, const QString &text)
     WaitForStill();
 }
 
-// The fixture scripts are read from the source folder.
-void UseSourceFolder()
-{
-    if (qEnvironmentVariableIsEmpty("KX_SOURCE_DIR"))
-        qputenv("KX_SOURCE_DIR", KX_DEFAULT_SOURCE_DIR);
-}
-
 } // namespace
 
 TEST(SampleX11, AnOrderFoundThroughTheBrowseFormIsEditedAndSavedWithTheNavigator)
 {
     KX_REQUIRE_PG();
     ASSERT_TRUE(X11::Available());
-    UseSourceFolder();
     ASSERT_EQ(DbValue(QStringLiteral("SELECT nrdoc FROM firma1.comenzi WHERE codcomanda = 4003")),
               QStringLiteral("CMD-003"));
 
@@ -242,7 +234,6 @@ TEST(SampleX11, ARefusedSaveShowsTheReasonAndKeepsTheTypedValues)
 {
     KX_REQUIRE_PG();
     ASSERT_TRUE(X11::Available());
-    UseSourceFolder();
     const QString code = QStringLiteral("1002");
     ASSERT_EQ(CustomerName(code), QStringLiteral("Popescu Maria"));
 
@@ -287,7 +278,6 @@ TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
 {
     KX_REQUIRE_PG();
     ASSERT_TRUE(X11::Available());
-    UseSourceFolder();
     const QString code = QStringLiteral("1003");
 
     TSampleProgram holder;

@@ -7,12 +7,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-#ifdef KX_DEFAULT_SOURCE_DIR
     if (qEnvironmentVariableIsEmpty("KX_SOURCE_DIR"))
         qputenv("KX_SOURCE_DIR", KX_DEFAULT_SOURCE_DIR);
     if (qEnvironmentVariableIsEmpty("KX_BIN_DIR"))
         qputenv("KX_BIN_DIR", KX_DEFAULT_BIN_DIR);
-#endif
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

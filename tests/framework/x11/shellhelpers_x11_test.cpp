@@ -30,7 +30,7 @@ TEST(ShellHelpersX11, WindowRoutinesActOnAnotherProcessesWindow)
     env.insert(QStringLiteral("KX_ARG_RECORDER_WINDOW"), QStringLiteral("Other"));
     env.remove(QStringLiteral("KX_ARG_RECORD"));
     other.setProcessEnvironment(env);
-    other.start(QStringLiteral(KX_DEFAULT_BIN_DIR "/kx_arg_recorder"), {});
+    other.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kx_arg_recorder"), {});
     ASSERT_TRUE(other.waitForStarted());
     const pid_t pid = static_cast<pid_t>(other.processId());
 

@@ -10,6 +10,10 @@
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("KX_SOURCE_DIR"))
+        qputenv("KX_SOURCE_DIR", KX_DEFAULT_SOURCE_DIR);
+    if (qEnvironmentVariableIsEmpty("KX_BIN_DIR"))
+        qputenv("KX_BIN_DIR", KX_DEFAULT_BIN_DIR);
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (at build time) needs no display.
     if (GTEST_FLAG_GET(list_tests))
