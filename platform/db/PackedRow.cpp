@@ -10,12 +10,6 @@
 namespace {
 
 template<typename T>
-int Sign(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-template<typename T>
 T Load(const char *at)
 {
     T value;

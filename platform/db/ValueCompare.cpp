@@ -2,16 +2,6 @@
 
 #include "platform/db/Bcd.h"
 
-namespace {
-
-template<typename T>
-int Sign(const T &a, const T &b)
-{
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-} // namespace
-
 bool IsStringType(TFieldType type)
 {
     return type == ftString || type == ftWideString || type == ftMemo || type == ftWideMemo;

@@ -9,6 +9,13 @@ int CompareFieldValues(const QVariant &a, const QVariant &b, TFieldType type,
 
 bool IsStringType(TFieldType type);
 
+// -1, 0 or 1 as a orders before, with or after b by the type's own <.
+template<typename T>
+int Sign(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
 // The text a value holds when it holds a QString, read in place; nullptr for any other type.
 // Searches and sorts compare millions of stored texts: a QVariant::toString copy for each
 // one costs more than the comparison itself.
