@@ -13,6 +13,7 @@
 
 #include "platform/db/DBTypes.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -87,3 +88,19 @@ private:
 int CompareUtf8(std::string_view a, std::string_view b, bool caseInsensitive);
 // Stored texts are valid UTF-8: a loaded text that is not becomes what QString makes of it.
 bool IsValidUtf8(std::string_view text);
+// Whether the text is plain ASCII, eight bytes at a time: a loaded file checks every text it
+// holds, nearly all of them ASCII, and this answers them without a call.
+inline bool IsAscii(std::string_view text)
+{
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    size_t at = 0;
+    quint64 seen = 0;
+    for (; at + sizeof(quint64) <= text.size(); at += sizeof(quint64)) {
+        quint64 word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        seen |= word;
+    }
+    for (; at < text.size(); ++at)
+        seen |= static_cast<unsigned char>(text[at]);
+    return (seen & HighBits) == 0;
+}
