@@ -203,12 +203,37 @@ public:
         return QString::fromUtf8(at, static_cast<qsizetype>(size));
     }
 
-    // A row of the file packed into `out`, its values checked as they are copied.
+    // A row of the file packed into `out`, its values checked as they are copied. Nearly
+    // every row lies in the block whole and is read there with a bounds check per value; one
+    // that runs past the block is read again value by value, the block refilled as it goes.
     void GetRow(const TRowLayout &layout, std::vector<char> &out)
+    {
+        const char *at = FBuffer.get() + FPos;
+        const char *const end = FBuffer.get() + FEnd;
+        const auto inBlock = [&](qint64 count) -> const char * {
+            if (count > end - at)
+                return nullptr;
+            const char *const taken = at;
+            at += count;
+            return taken;
+        };
+        if (DecodeRow(layout, out, inBlock)) {
+            FPos = at - FBuffer.get();
+            return;
+        }
+        DecodeRow(layout, out, [this](qint64 count) { return Take(count); });
+    }
+
+private:
+    // Decodes a row through `take`, which hands out the next bytes or none: false when it did.
+    template<typename TTake>
+    static bool DecodeRow(const TRowLayout &layout, std::vector<char> &out, TTake take)
     {
         layout.Begin(out);
         const quint32 nullBytes = layout.NullMapSize();
-        const char *const nulls = Take(nullBytes);
+        const char *const nulls = take(nullBytes);
+        if (!nulls)
+            return false;
         char *const map = out.data() + TRowLayout::NullMapOffset;
         for (quint32 i = 0; i < nullBytes; ++i)
             map[i] = static_cast<char>(map[i] & nulls[i]);
@@ -217,34 +242,48 @@ public:
                 continue;
             const TRowLayout::TSlot &slot = layout.Slot(i);
             if (slot.Size > 0) {
-                const char *const at = Take(slot.Size);
+                const char *const at = take(slot.Size);
+                if (!at)
+                    return false;
                 if (slot.Type == ftBoolean && static_cast<quint8>(*at) > 1)
                     Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
                 std::memcpy(out.data() + slot.Offset, at, slot.Size);
                 continue;
             }
-            const quint32 size = Get<quint32>();
-            std::string_view bytes(Take(static_cast<qsizetype>(size)), size);
-            QByteArray repaired;
-            if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
-                TBcd number;
-                if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), size), number))
-                    Fail(QStringLiteral("a decimal value is not a number"));
-            } else if (slot.Type != ftBlob && !IsAscii(bytes) && !IsValidUtf8(bytes)) {
-                repaired = QString::fromUtf8(bytes.data(), size).toUtf8();
-                bytes =
-                    std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
-            }
-            const auto start = static_cast<quint32>(out.size());
-            out.insert(out.end(), bytes.begin(), bytes.end());
-            const quint32 place[2] = {qToLittleEndian(start),
-                                      qToLittleEndian(static_cast<quint32>(bytes.size()))};
-            std::memcpy(out.data() + slot.Offset, place, sizeof place);
+            const char *const length = take(sizeof(quint32));
+            if (!length)
+                return false;
+            quint32 size;
+            std::memcpy(&size, length, sizeof size);
+            size = qFromLittleEndian(size);
+            const char *const at = take(size);
+            if (!at)
+                return false;
+            PutVariable(slot, std::string_view(at, size), out);
         }
         TRowLayout::Finish(out);
+        return true;
+    }
+    // Appends a text, decimal or blob to the row and points its slot at it.
+    static void PutVariable(const TRowLayout::TSlot &slot, std::string_view bytes,
+                            std::vector<char> &out)
+    {
+        QByteArray repaired;
+        if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
+            TBcd number;
+            if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), std::ssize(bytes)), number))
+                Fail(QStringLiteral("a decimal value is not a number"));
+        } else if (slot.Type != ftBlob && !IsAscii(bytes) && !IsValidUtf8(bytes)) {
+            repaired = QString::fromUtf8(bytes.data(), std::ssize(bytes)).toUtf8();
+            bytes = std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
+        }
+        const auto start = static_cast<quint32>(out.size());
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        const quint32 place[2] = {qToLittleEndian(start),
+                                  qToLittleEndian(static_cast<quint32>(bytes.size()))};
+        std::memcpy(out.data() + slot.Offset, place, sizeof place);
     }
 
-private:
     static constexpr qsizetype BlockSize = qsizetype(1) << 20;
 
     // Makes the next `count` bytes readable at FPos.

@@ -93,14 +93,27 @@ bool IsValidUtf8(std::string_view text);
 inline bool IsAscii(std::string_view text)
 {
     constexpr quint64 HighBits = 0x8080808080808080ULL;
-    size_t at = 0;
+    const char *const data = text.data();
+    const size_t size = text.size();
     quint64 seen = 0;
-    for (; at + sizeof(quint64) <= text.size(); at += sizeof(quint64)) {
+    if (size >= sizeof(quint64)) {
+        // Whole words, the last one overlapping those before it.
         quint64 word;
-        std::memcpy(&word, text.data() + at, sizeof word);
+        for (size_t at = 0; at + sizeof word < size; at += sizeof word) {
+            std::memcpy(&word, data + at, sizeof word);
+            seen |= word;
+        }
+        std::memcpy(&word, data + size - sizeof word, sizeof word);
         seen |= word;
+    } else if (size >= sizeof(quint32)) {
+        quint32 first;
+        quint32 last;
+        std::memcpy(&first, data, sizeof first);
+        std::memcpy(&last, data + size - sizeof last, sizeof last);
+        seen = first | last;
+    } else {
+        for (size_t at = 0; at < size; ++at)
+            seen |= static_cast<unsigned char>(data[at]);
     }
-    for (; at < text.size(); ++at)
-        seen |= static_cast<unsigned char>(text[at]);
     return (seen & HighBits) == 0;
 }
