@@ -15,12 +15,12 @@ void TRowView::Assign(const std::vector<TMemRow *> &rows)
         PushBack(row);
 }
 
-void TRowView::StartChunk(TMemRow *first)
+void TRowView::StartChunk(TMemRow *first, size_t capacity)
 {
     TChunk chunk;
     chunk.Start = FSize;
     chunk.First = first;
-    chunk.Rows.reserve(2 * ChunkSize + 1);
+    chunk.Rows.reserve(capacity);
     FChunks.push_back(std::move(chunk));
 }
 
@@ -55,7 +55,7 @@ void TRowView::Insert(size_t position, TMemRow *row)
 {
     if (FChunks.empty() || (position == FSize && FChunks.back().Rows.size() >= 2 * ChunkSize)) {
         // Appending to a full last chunk starts a new one: rows added in order fill chunks.
-        StartChunk(row);
+        StartChunk(row, 2 * ChunkSize + 1);
         FChunks.back().Rows.push_back(row);
         ++FSize;
         return;

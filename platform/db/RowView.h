@@ -30,7 +30,7 @@ public:
     void PushBack(TMemRow *row)
     {
         if (FChunks.empty() || FChunks.back().Rows.size() >= ChunkSize)
-            StartChunk(row);
+            StartChunk(row, ChunkSize);
         FChunks.back().Rows.push_back(row);
         ++FSize;
     }
@@ -97,7 +97,9 @@ private:
         __builtin_prefetch(reinterpret_cast<const char *>(row) + 64);
     }
 
-    void StartChunk(TMemRow *first);
+    // A chunk behind the last with room for `capacity` rows: a view built in order fills
+    // its chunks and no more, and a chunk grows only where rows are inserted later.
+    void StartChunk(TMemRow *first, size_t capacity);
     size_t ChunkOf(size_t position) const;
     void Renumber(size_t from);
 
