@@ -39,6 +39,7 @@ struct TRowBlock
 class TSpareBlocks
 {
 public:
+    static constexpr size_t LargeSize = size_t(2) << 20;
     static constexpr size_t Bound = size_t(256) << 20;
 
     // Never destroyed: a table in static storage may hand its blocks back after every
@@ -74,7 +75,6 @@ public:
         FreeLarge(block);
     }
 
-    static constexpr size_t LargeSize = size_t(2) << 20;
     static void FreeLarge(void *block) { ::operator delete(block, std::align_val_t(LargeSize)); }
 
 private:
