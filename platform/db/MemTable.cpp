@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
@@ -31,25 +32,80 @@ struct TRowBlock
     bool Filling = true;
 };
 
+// Large blocks no table holds any more, kept for the next table that needs some, up to a
+// bound: a table loaded or filled again after another was closed (a file opened anew, a
+// query run again) reuses pages the process has touched already instead of having fresh ones
+// faulted in and zeroed by the system, which costs a large load more than decoding it.
+class TSpareBlocks
+{
+public:
+    static constexpr size_t LargeSize = size_t(2) << 20;
+    static constexpr size_t Bound = size_t(256) << 20;
+
+    // Never destroyed: a table in static storage may hand its blocks back after every
+    // other static object is gone.
+    static TSpareBlocks &Instance()
+    {
+        static TSpareBlocks *const spares = new TSpareBlocks;
+        return *spares;
+    }
+    TSpareBlocks(const TSpareBlocks &) = delete;
+    TSpareBlocks &operator=(const TSpareBlocks &) = delete;
+
+    // A block's memory, or none when no spare is left.
+    void *Take()
+    {
+        const std::lock_guard lock(FMutex);
+        if (FBlocks.empty())
+            return nullptr;
+        void *const block = FBlocks.back();
+        FBlocks.pop_back();
+        return block;
+    }
+    // Keeps the block's memory while the bound allows, frees it otherwise.
+    void Keep(void *block)
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            if ((FBlocks.size() + 1) * LargeSize <= Bound) {
+                FBlocks.push_back(block);
+                return;
+            }
+        }
+        FreeLarge(block);
+    }
+
+    static void FreeLarge(void *block) { ::operator delete(block, std::align_val_t(LargeSize)); }
+
+private:
+    TSpareBlocks() = default;
+
+    std::mutex FMutex;
+    std::vector<void *> FBlocks;
+};
+
 // The empty blocks of one table, kept for its next rows. A table that is emptied or loaded
 // again places its rows in memory it has touched before: on a system where each first touch
-// of a page costs a fault, fresh memory is what makes a large load slow.
+// of a page costs a fault, fresh memory is what makes a large load slow. The large blocks
+// go to the process's spares when the table goes.
 class TRowBlockPool
 {
 public:
     // Blocks of two sizes: small ones while a table is small, and large ones aligned to the
     // huge page size, which the system may back with huge pages (one fault per block).
     static constexpr size_t SmallSize = size_t(64) << 10;
-    static constexpr size_t LargeSize = size_t(2) << 20;
+    static constexpr size_t LargeSize = TSpareBlocks::LargeSize;
 
     TRowBlockPool() = default;
     TRowBlockPool(const TRowBlockPool &) = delete;
     TRowBlockPool &operator=(const TRowBlockPool &) = delete;
     ~TRowBlockPool()
     {
-        for (std::vector<TRowBlock *> *list : {&FSmall, &FLarge}) {
-            for (TRowBlock *block : *list)
-                Free(block);
+        for (TRowBlock *block : FSmall)
+            Free(block);
+        for (TRowBlock *block : FLarge) {
+            block->~TRowBlock();
+            TSpareBlocks::Instance().Keep(block);
         }
     }
 
@@ -86,6 +142,8 @@ private:
     {
         if (size != LargeSize)
             return ::operator new(size);
+        if (void *const spare = TSpareBlocks::Instance().Take())
+            return spare;
         void *const memory = ::operator new(size, std::align_val_t(LargeSize));
         madvise(memory, size, MADV_HUGEPAGE);
         return memory;
@@ -95,7 +153,7 @@ private:
         const size_t size = block->Size;
         block->~TRowBlock();
         if (size == LargeSize)
-            ::operator delete(block, std::align_val_t(LargeSize));
+            TSpareBlocks::FreeLarge(block);
         else
             ::operator delete(block);
     }
@@ -669,15 +727,21 @@ void TMemTable::BuildView()
     FView.Clear();
     if (!FStore)
         return;
+    if (FOrder.Fields.empty()) {
+        FStore->ForEachInOrder([&](TMemRow *row) {
+            if (RowVisible(row))
+                FView.PushBack(row);
+        });
+        return;
+    }
     std::vector<TMemRow *> rows;
     rows.reserve(FStore->Rows.size());
     FStore->ForEachInOrder([&](TMemRow *row) {
         if (RowVisible(row))
             rows.push_back(row);
     });
-    if (!FOrder.Fields.empty())
-        std::sort(rows.begin(), rows.end(),
-                  [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
+    std::sort(rows.begin(), rows.end(),
+              [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
     FView.Assign(rows);
 }
 

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace MemTableStorage {
 
@@ -167,13 +170,11 @@ public:
 
     qint64 Remaining() const { return FUnread + (FEnd - FPos); }
 
+    // Inline for what the block holds already, which is nearly every value.
     const char *Take(qint64 count)
     {
-        if (count < 0 || count > FEnd - FPos) {
-            if (count < 0 || count > Remaining())
-                Fail(QStringLiteral("the file is truncated"));
-            Refill(static_cast<qsizetype>(count));
-        }
+        if (count < 0 || count > FEnd - FPos) [[unlikely]]
+            Fetch(count);
         const char *const at = FBuffer.get() + FPos;
         FPos += static_cast<qsizetype>(count);
         return at;
@@ -202,12 +203,37 @@ public:
         return QString::fromUtf8(at, static_cast<qsizetype>(size));
     }
 
-    // A row of the file packed into `out`, its values checked as they are copied.
+    // A row of the file packed into `out`, its values checked as they are copied. Nearly
+    // every row lies in the block whole and is read there with a bounds check per value; one
+    // that runs past the block is read again value by value, the block refilled as it goes.
     void GetRow(const TRowLayout &layout, std::vector<char> &out)
+    {
+        const char *at = FBuffer.get() + FPos;
+        const char *const end = FBuffer.get() + FEnd;
+        const auto inBlock = [&](qint64 count) -> const char * {
+            if (count > end - at)
+                return nullptr;
+            const char *const taken = at;
+            at += count;
+            return taken;
+        };
+        if (DecodeRow(layout, out, inBlock)) {
+            FPos = at - FBuffer.get();
+            return;
+        }
+        DecodeRow(layout, out, [this](qint64 count) { return Take(count); });
+    }
+
+private:
+    // Decodes a row through `take`, which hands out the next bytes or none: false when it did.
+    template<typename TTake>
+    static bool DecodeRow(const TRowLayout &layout, std::vector<char> &out, TTake take)
     {
         layout.Begin(out);
         const quint32 nullBytes = layout.NullMapSize();
-        const char *const nulls = Take(nullBytes);
+        const char *const nulls = take(nullBytes);
+        if (!nulls)
+            return false;
         char *const map = out.data() + TRowLayout::NullMapOffset;
         for (quint32 i = 0; i < nullBytes; ++i)
             map[i] = static_cast<char>(map[i] & nulls[i]);
@@ -216,36 +242,57 @@ public:
                 continue;
             const TRowLayout::TSlot &slot = layout.Slot(i);
             if (slot.Size > 0) {
-                const char *const at = Take(slot.Size);
+                const char *const at = take(slot.Size);
+                if (!at)
+                    return false;
                 if (slot.Type == ftBoolean && static_cast<quint8>(*at) > 1)
                     Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
                 std::memcpy(out.data() + slot.Offset, at, slot.Size);
                 continue;
             }
-            const quint32 size = Get<quint32>();
-            std::string_view bytes(Take(static_cast<qsizetype>(size)), size);
-            QByteArray repaired;
-            if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
-                TBcd number;
-                if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), size), number))
-                    Fail(QStringLiteral("a decimal value is not a number"));
-            } else if (slot.Type != ftBlob && !IsValidUtf8(bytes)) {
-                repaired = QString::fromUtf8(bytes.data(), size).toUtf8();
-                bytes =
-                    std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
-            }
-            const auto start = static_cast<quint32>(out.size());
-            out.insert(out.end(), bytes.begin(), bytes.end());
-            const quint32 place[2] = {qToLittleEndian(start),
-                                      qToLittleEndian(static_cast<quint32>(bytes.size()))};
-            std::memcpy(out.data() + slot.Offset, place, sizeof place);
+            const char *const length = take(sizeof(quint32));
+            if (!length)
+                return false;
+            quint32 size;
+            std::memcpy(&size, length, sizeof size);
+            size = qFromLittleEndian(size);
+            const char *const at = take(size);
+            if (!at)
+                return false;
+            PutVariable(slot, std::string_view(at, size), out);
         }
         TRowLayout::Finish(out);
+        return true;
+    }
+    // Appends a text, decimal or blob to the row and points its slot at it.
+    static void PutVariable(const TRowLayout::TSlot &slot, std::string_view bytes,
+                            std::vector<char> &out)
+    {
+        QByteArray repaired;
+        if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
+            TBcd number;
+            if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), std::ssize(bytes)), number))
+                Fail(QStringLiteral("a decimal value is not a number"));
+        } else if (slot.Type != ftBlob && !IsAscii(bytes) && !IsValidUtf8(bytes)) {
+            repaired = QString::fromUtf8(bytes.data(), std::ssize(bytes)).toUtf8();
+            bytes = std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
+        }
+        const auto start = static_cast<quint32>(out.size());
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        const quint32 place[2] = {qToLittleEndian(start),
+                                  qToLittleEndian(static_cast<quint32>(bytes.size()))};
+        std::memcpy(out.data() + slot.Offset, place, sizeof place);
     }
 
-private:
     static constexpr qsizetype BlockSize = qsizetype(1) << 20;
 
+    // Makes the next `count` bytes readable at FPos.
+    [[gnu::noinline]] void Fetch(qint64 count)
+    {
+        if (count < 0 || count > Remaining())
+            Fail(QStringLiteral("the file is truncated"));
+        Refill(static_cast<qsizetype>(count));
+    }
     // Moves the bytes not yet taken to the front and fills the block behind them, growing
     // it when a single value needs more (a large blob).
     void Refill(qsizetype count)
@@ -374,10 +421,78 @@ void CheckHeader(const QByteArray &bytes)
         Fail(QStringLiteral("its format version 0 is not valid"));
 }
 
+#if defined(__x86_64__)
+#define KX_FOLDED_CRC 1
+// The checksum over whole 16-byte lines by folding them with carry-less multiplication,
+// several times as fast as zlib's tables: a large file is checksummed once as it is read and
+// once as it is written. `state` is the running remainder, not inverted; `size` is a multiple
+// of 16, at least 64. The constants are powers of x modulo the polynomial, bit-reflected.
+#define KX_CLMUL [[gnu::target("pclmul,sse4.1")]]
+
+KX_CLMUL __m128i LoadLine(const char *at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+}
+
+// `x` moved on by the distance its constants stand for, added to `next`.
+KX_CLMUL __m128i Fold(__m128i x, __m128i constants, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, constants, 0x00),
+                                       _mm_clmulepi64_si128(x, constants, 0x11)),
+                         next);
+}
+
+KX_CLMUL quint32 FoldedCrc(quint32 state, const char *data, qsizetype size)
+{
+    // x^(512+32) and x^(512-32): four lines ahead; x^(128+32) and x^(128-32): one line ahead.
+    const __m128i byFour = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i byOne = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    __m128i x0 = _mm_xor_si128(LoadLine(data), _mm_cvtsi32_si128(static_cast<int>(state)));
+    __m128i x1 = LoadLine(data + 16);
+    __m128i x2 = LoadLine(data + 32);
+    __m128i x3 = LoadLine(data + 48);
+    for (data += 64, size -= 64; size >= 64; data += 64, size -= 64) {
+        x0 = Fold(x0, byFour, LoadLine(data));
+        x1 = Fold(x1, byFour, LoadLine(data + 16));
+        x2 = Fold(x2, byFour, LoadLine(data + 32));
+        x3 = Fold(x3, byFour, LoadLine(data + 48));
+    }
+    x0 = Fold(x0, byOne, x1);
+    x0 = Fold(x0, byOne, x2);
+    x0 = Fold(x0, byOne, x3);
+    for (; size >= 16; data += 16, size -= 16)
+        x0 = Fold(x0, byOne, LoadLine(data));
+    // 128 bits to 64, 64 to 32, then Barrett's reduction by the polynomial and its inverse.
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    x0 = _mm_xor_si128(_mm_clmulepi64_si128(x0, byOne, 0x10), _mm_srli_si128(x0, 8));
+    const __m128i by32 = _mm_set_epi64x(0, 0x163cd6124);
+    x0 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x0, low32), by32, 0x00),
+                       _mm_srli_si128(x0, 4));
+    const __m128i polynomial = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+    __m128i quotient = _mm_clmulepi64_si128(_mm_and_si128(x0, low32), polynomial, 0x10);
+    quotient = _mm_clmulepi64_si128(_mm_and_si128(quotient, low32), polynomial, 0x00);
+    return static_cast<quint32>(_mm_extract_epi32(_mm_xor_si128(x0, quotient), 1));
+}
+
+bool CanFoldCrc()
+{
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return can;
+}
+#endif
+
 } // namespace
 
 quint32 UpdateChecksum(quint32 checksum, const char *data, qsizetype size)
 {
+#ifdef KX_FOLDED_CRC
+    if (size >= 64 && CanFoldCrc()) {
+        const qsizetype lines = size & ~qsizetype(15);
+        checksum = ~FoldedCrc(~checksum, data, lines);
+        data += lines;
+        size -= lines;
+    }
+#endif
     uLong crc = checksum;
     while (size > 0) {
         const auto chunk = static_cast<uInt>(std::min<qsizetype>(size, 1 << 30));

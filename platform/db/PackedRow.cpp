@@ -65,22 +65,6 @@ void AppendUtf8(const QString &text, std::vector<char> &out)
     out.insert(out.end(), utf8.constBegin(), utf8.constEnd());
 }
 
-// Eight bytes at a time: a loaded file checks every text it holds.
-bool IsAscii(std::string_view text)
-{
-    constexpr quint64 HighBits = 0x8080808080808080ULL;
-    size_t at = 0;
-    quint64 seen = 0;
-    for (; at + sizeof(quint64) <= text.size(); at += sizeof(quint64)) {
-        quint64 word;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        seen |= word;
-    }
-    for (; at < text.size(); ++at)
-        seen |= static_cast<uchar>(text[at]);
-    return (seen & HighBits) == 0;
-}
-
 char FoldAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

@@ -13,6 +13,7 @@
 
 #include "platform/db/DBTypes.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -87,3 +88,32 @@ private:
 int CompareUtf8(std::string_view a, std::string_view b, bool caseInsensitive);
 // Stored texts are valid UTF-8: a loaded text that is not becomes what QString makes of it.
 bool IsValidUtf8(std::string_view text);
+// Whether the text is plain ASCII, eight bytes at a time: a loaded file checks every text it
+// holds, nearly all of them ASCII, and this answers them without a call.
+inline bool IsAscii(std::string_view text)
+{
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    const char *const data = text.data();
+    const size_t size = text.size();
+    quint64 seen = 0;
+    if (size >= sizeof(quint64)) {
+        // Whole words, the last one overlapping those before it.
+        quint64 word;
+        for (size_t at = 0; at + sizeof word < size; at += sizeof word) {
+            std::memcpy(&word, data + at, sizeof word);
+            seen |= word;
+        }
+        std::memcpy(&word, data + size - sizeof word, sizeof word);
+        seen |= word;
+    } else if (size >= sizeof(quint32)) {
+        quint32 first;
+        quint32 last;
+        std::memcpy(&first, data, sizeof first);
+        std::memcpy(&last, data + size - sizeof last, sizeof last);
+        seen = first | last;
+    } else {
+        for (size_t at = 0; at < size; ++at)
+            seen |= static_cast<unsigned char>(data[at]);
+    }
+    return (seen & HighBits) == 0;
+}

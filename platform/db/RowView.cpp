@@ -11,17 +11,17 @@ void TRowView::Assign(const std::vector<TMemRow *> &rows)
 {
     Clear();
     FChunks.reserve(rows.size() / ChunkSize + 1);
-    for (size_t start = 0; start < rows.size(); start += ChunkSize) {
-        const size_t end = std::min(rows.size(), start + ChunkSize);
-        TChunk chunk;
-        chunk.Start = start;
-        chunk.Rows.reserve(2 * ChunkSize + 1);
-        chunk.Rows.assign(rows.begin() + static_cast<std::ptrdiff_t>(start),
-                          rows.begin() + static_cast<std::ptrdiff_t>(end));
-        chunk.First = chunk.Rows.front();
-        FChunks.push_back(std::move(chunk));
-    }
-    FSize = rows.size();
+    for (TMemRow *row : rows)
+        PushBack(row);
+}
+
+void TRowView::StartChunk(TMemRow *first, size_t capacity)
+{
+    TChunk chunk;
+    chunk.Start = FSize;
+    chunk.First = first;
+    chunk.Rows.reserve(capacity);
+    FChunks.push_back(std::move(chunk));
 }
 
 size_t TRowView::ChunkOf(size_t position) const
@@ -55,12 +55,8 @@ void TRowView::Insert(size_t position, TMemRow *row)
 {
     if (FChunks.empty() || (position == FSize && FChunks.back().Rows.size() >= 2 * ChunkSize)) {
         // Appending to a full last chunk starts a new one: rows added in order fill chunks.
-        TChunk chunk;
-        chunk.Start = FSize;
-        chunk.Rows.reserve(2 * ChunkSize + 1);
-        chunk.Rows.push_back(row);
-        chunk.First = row;
-        FChunks.push_back(std::move(chunk));
+        StartChunk(row, 2 * ChunkSize + 1);
+        FChunks.back().Rows.push_back(row);
         ++FSize;
         return;
     }

@@ -25,6 +25,15 @@ public:
     void Clear();
     // Takes rows already in order.
     void Assign(const std::vector<TMemRow *> &rows);
+    // Adds a row behind the last: a view built in order this way needs no list of its rows
+    // beforehand.
+    void PushBack(TMemRow *row)
+    {
+        if (FChunks.empty() || FChunks.back().Rows.size() >= ChunkSize)
+            StartChunk(row, ChunkSize);
+        FChunks.back().Rows.push_back(row);
+        ++FSize;
+    }
     void Insert(size_t position, TMemRow *row);
     void Erase(size_t position);
 
@@ -88,6 +97,9 @@ private:
         __builtin_prefetch(reinterpret_cast<const char *>(row) + 64);
     }
 
+    // A chunk behind the last with room for `capacity` rows: a view built in order fills
+    // its chunks and no more, and a chunk grows only where rows are inserted later.
+    void StartChunk(TMemRow *first, size_t capacity);
     size_t ChunkOf(size_t position) const;
     void Renumber(size_t from);
 

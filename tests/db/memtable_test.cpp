@@ -1,5 +1,6 @@
 #include "tests/db/DbTestSupport.h"
 
+#include "platform/db/MemTableStorage.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QBuffer>
@@ -371,6 +372,26 @@ TEST_F(MemTableFileTest, FilesLargerThanTheReadBlockLoadWholeAndAgainIntoTheSame
         EXPECT_THROW(loaded.LoadFromFile(Path("damaged.fds")), EDatabaseError);
         EXPECT_EQ(loaded.RecordCount(), rows) << round;
         loaded.EmptyDataSet();
+    }
+}
+
+// Files of any size, written at any time, carry the same checksum: long runs take a faster
+// road than short ones, so a run checksummed whole must match it taken a few bytes at a time.
+TEST(MemTableChecksumTest, LongRunsGiveWhatShortPiecesGive)
+{
+    EXPECT_EQ(MemTableStorage::Checksum("123456789", 9), 0xCBF43926u);
+    QByteArray bytes(5000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) >> 3);
+    for (const qsizetype start : {0, 1, 13}) {
+        for (const qsizetype size : {63, 64, 65, 79, 80, 127, 128, 200, 4096, 4987}) {
+            const char *const data = bytes.constData() + start;
+            quint32 pieces = MemTableStorage::Checksum(data, 0);
+            for (qsizetype at = 0; at < size; at += 5)
+                pieces = MemTableStorage::UpdateChecksum(pieces, data + at,
+                                                         std::min<qsizetype>(5, size - at));
+            EXPECT_EQ(MemTableStorage::Checksum(data, size), pieces) << start << " " << size;
+        }
     }
 }
 
