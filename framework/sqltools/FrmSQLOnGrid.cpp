@@ -1,0 +1,187 @@
+#include "framework/sqltools/FrmSQLOnGrid.h"
+
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxPanels.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxTitleBar.h"
+#include "framework/grid/KvxDBColumns.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/toolkit/ColorNames.h"
+
+namespace {
+
+constexpr TColor kColumnColor = 13882323; // light grey
+
+// The column's data type and the field's display format, by field type.
+void FormatByType(TKvxDBColumn *column, TField *field)
+{
+    switch (field->DataType()) {
+    case ftString:
+    case ftWideString:
+        column->DataType = 0;
+        break;
+    case ftSmallint:
+    case ftInteger:
+    case ftByte:
+        column->DataType = 1;
+        field->SetDisplayFormat(QStringLiteral("#,##0"));
+        break;
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+        column->DataType = 1;
+        field->SetDisplayFormat(QStringLiteral("#,##0.0##"));
+        break;
+    case ftDate:
+    case ftDateTime:
+    case ftTimeStamp:
+        column->DataType = 2;
+        field->SetDisplayFormat(QStringLiteral("dd.MM.yyyy,ora hh:mm"));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+TFrmSQLOnGrid::TFrmSQLOnGrid(TComponent *owner)
+    : TKvxDBEditForm(owner)
+{}
+
+TFrmSQLOnGrid::~TFrmSQLOnGrid()
+{
+    // The grid lets go of the rows before they are freed.
+    if (DSBaza)
+        DSBaza->SetDataSet(nullptr);
+}
+
+void TFrmSQLOnGrid::BuildComponents()
+{
+    SetName(QStringLiteral("FrmSQLOnGrid"));
+    SetCaption(QStringLiteral("Detaliere informatii"));
+    SetClientWidth(900);
+    SetClientHeight(520);
+    SetPosition(poMainFormCenter);
+    SetColor(clIntrariT);
+    if (TitleBar()) {
+        TitleBar()->SetCaption(QStringLiteral("Informatii"));
+        TitleBar()->SetColor(clIntrariT);
+    }
+
+    DSBaza = new TDataSource(this);
+    DSBaza->SetName(QStringLiteral("DSBaza"));
+
+    PTitlu = NewBarePanel(this, this, QStringLiteral("PTitlu"), alTop);
+    PTitlu->SetHeight(36);
+    PTitlu->SetColor(clIntrariT);
+    PTitlu->Font()->SetStyle(fsBold);
+
+    PLeft = NewBarePanel(this, this, QStringLiteral("PLeft"), alLeft);
+    PLeft->SetWidth(110);
+    PLeft->SetColor(clIntrariT);
+    BClose = new TKvxNiceButton(this);
+    BClose->SetName(QStringLiteral("BClose"));
+    BClose->SetParent(PLeft);
+    BClose->SetKind(mkExit);
+    BClose->SetBounds(6, 6, 98, 40);
+    BClose->SetCancel(true);
+    BClose->SetModalResult(mrCancel);
+    BPrint = new TKvxNiceButton(this);
+    BPrint->SetName(QStringLiteral("BPrint"));
+    BPrint->SetParent(PLeft);
+    BPrint->SetKind(mkPrint);
+    BPrint->SetBounds(6, 52, 98, 40);
+    BPrint->SetHint(QStringLiteral("Listare"));
+    BPrint->SetVisible(false);
+
+    TPanel *data = NewBarePanel(this, this, QStringLiteral("PData"), alClient);
+    GFilter = new TKvxStringGrid(this);
+    GFilter->SetName(QStringLiteral("GFilter"));
+    GFilter->SetParent(data);
+    GFilter->SetAlign(alTop);
+    GFilter->SetColCount(16);
+    GFilter->SetRowCount(1);
+    GFilter->SetHeight(22);
+
+    Grid = new TKvxDBGrid(this);
+    Grid->SetName(QStringLiteral("Grid"));
+    Grid->SetParent(data);
+    Grid->SetAlign(alClient);
+    Grid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                    dgTabs, dgAlwaysShowSelection, dgTitleClick});
+    Grid->SetReadOnly(true);
+    Grid->SetColor(clWebLightgrey);
+    Grid->SetFixedColor(clWhite);
+    Grid->ZebraForAll(true);
+    Grid->SetDataSource(DSBaza);
+    Grid->SetFilterGrid(GFilter);
+}
+
+void TFrmSQLOnGrid::DoSQL(TDataSet *aMasterTbl, int aActionID)
+{
+    auto *master = qobject_cast<TKvxDBMasterTable *>(aMasterTbl);
+    if (!master)
+        return;
+    SaveName = QStringLiteral("SQLOnGrid_%1_%2").arg(master->TipDocTbl).arg(aActionID);
+    Info = master->CursorFromDesignSQL(aActionID, Titlu);
+}
+
+void TFrmSQLOnGrid::SetInfoTbl(const QString &aTitlu, std::unique_ptr<TDataSet> aTbl,
+                               const QString &aId, const QString &aIndex, bool NoFilterGrid)
+{
+    DSBaza->SetDataSet(nullptr);
+    Info = std::move(aTbl);
+    Titlu = aTitlu;
+    SaveName = QStringLiteral("SQLOnGrid_") + aId + u'_' + aIndex;
+    if (NoFilterGrid)
+        GFilter->SetVisible(false);
+}
+
+void TFrmSQLOnGrid::DoShow()
+{
+    PTitlu->SetCaption(Titlu);
+    DSBaza->SetDataSet(Info.get());
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+        TKvxDBColumn *column = Grid->Column(i);
+        column->SetDynamicWidth(true);
+        column->Sortable = true;
+        column->SetWidth(10);
+        column->InvisibleWidth = 10;
+        if (TField *field = column->Field()) {
+            column->Title()->SetCaption(field->FieldName().toUpper());
+            FormatByType(column, field);
+        }
+        column->SetColor(kColumnColor);
+        column->Title()->SetColor(clWhite);
+    }
+    GFilter->SetColWidths(0, 12);
+    // A layout saved for this document type and action replaces these defaults.
+    Grid->InitConfig(SaveName, QString(), QStringLiteral("?"));
+    TKvxDBEditForm::DoShow();
+}
+
+void TFrmSQLOnGrid::Resize()
+{
+    TKvxDBEditForm::Resize();
+    if (Grid)
+        Grid->ExpandToGridWidth();
+}
+
+void ShowSQLOnGrid(TDataSet *masterTable, int actionId)
+{
+    // Freed on every path, and the rows with it.
+    std::unique_ptr<TFrmSQLOnGrid> form(TForm::Create<TFrmSQLOnGrid>(nullptr));
+    form->DoSQL(masterTable, actionId);
+    if (form->Info && form->Info->Active() && form->Info->RecordCount() > 0)
+        form->ShowModal();
+    else
+        KvxMessageBox::ShowAutoCloseMessage(QStringLiteral("Nu sunt date de afisat.."),
+                                            QStringLiteral("CustomSQL"), mtInformation, 0, {mbOK},
+                                            mbOK, 0);
+}
