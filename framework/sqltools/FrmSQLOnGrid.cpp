@@ -17,34 +17,27 @@ namespace {
 
 constexpr TColor kColumnColor = 13882323; // light grey
 
-// The column's data type and the field's display format, by field type.
-void FormatByType(TKvxDBColumn *column, TField *field)
+// The column's data type (-1: left as it is) and the field's display format, by field type.
+std::pair<int, QString> FormatByType(TFieldType type)
 {
-    switch (field->DataType()) {
+    switch (type) {
     case ftString:
     case ftWideString:
-        column->DataType = 0;
-        break;
+        return {0, QString()};
     case ftSmallint:
     case ftInteger:
     case ftByte:
-        column->DataType = 1;
-        field->SetDisplayFormat(QStringLiteral("#,##0"));
-        break;
+        return {1, QStringLiteral("#,##0")};
     case ftFloat:
     case ftBCD:
     case ftFMTBcd:
-        column->DataType = 1;
-        field->SetDisplayFormat(QStringLiteral("#,##0.0##"));
-        break;
+        return {1, QStringLiteral("#,##0.0##")};
     case ftDate:
     case ftDateTime:
     case ftTimeStamp:
-        column->DataType = 2;
-        field->SetDisplayFormat(QStringLiteral("dd.MM.yyyy,ora hh:mm"));
-        break;
+        return {2, QStringLiteral("dd.MM.yyyy,ora hh:mm")};
     default:
-        break;
+        return {-1, QString()};
     }
 }
 
@@ -145,8 +138,21 @@ void TFrmSQLOnGrid::SetInfoTbl(const QString &aTitlu, std::unique_ptr<TDataSet> 
 
 void TFrmSQLOnGrid::DoShow()
 {
+    TKvxDBEditForm::DoShow();
     PTitlu->SetCaption(Titlu);
+    // The formats first: a field's layout change makes the grid's default columns again.
+    if (Info)
+        for (int i = 0; i < Info->FieldCount(); ++i) {
+            TField *field = Info->Fields().Fields(i);
+            const QString format = FormatByType(field->DataType()).second;
+            if (!format.isEmpty())
+                field->SetDisplayFormat(format);
+        }
     DSBaza->SetDataSet(Info.get());
+    // One column per field, kept as set below (default columns are made again on every
+    // layout change).
+    Grid->Columns()->RebuildColumns();
+    Grid->Columns()->SetState(csCustomized);
     for (int i = 0; i < Grid->Columns()->Count(); ++i) {
         TKvxDBColumn *column = Grid->Column(i);
         column->SetDynamicWidth(true);
@@ -155,7 +161,8 @@ void TFrmSQLOnGrid::DoShow()
         column->InvisibleWidth = 10;
         if (TField *field = column->Field()) {
             column->Title()->SetCaption(field->FieldName().toUpper());
-            FormatByType(column, field);
+            if (const int dataType = FormatByType(field->DataType()).first; dataType >= 0)
+                column->DataType = dataType;
         }
         column->SetColor(kColumnColor);
         column->Title()->SetColor(clWhite);
@@ -163,7 +170,6 @@ void TFrmSQLOnGrid::DoShow()
     GFilter->SetColWidths(0, 12);
     // A layout saved for this document type and action replaces these defaults.
     Grid->InitConfig(SaveName, QString(), QStringLiteral("?"));
-    TKvxDBEditForm::DoShow();
 }
 
 void TFrmSQLOnGrid::Resize()
