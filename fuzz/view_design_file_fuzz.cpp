@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the designer's reading of a view design file: the decoding of the
-// bytes, the cutting of the sections and both decoders, each on the raw text too. Every row
-// comes out trimmed, an alias and a caption on one line; a crash, a hang or a broken rule is
-// a bug.
+// bytes, the cutting of the sections and both decoders, each on the raw text too, and a write
+// and read of what was found. Every row comes out trimmed and every filter on one line; a
+// crash, a hang or a broken rule is a bug.
 
 #include "framework/sqltools/ViewDesignFile.h"
 
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     decodeSuplimCols(text, text, raw.Columns);
     Check(raw);
 
-    // What was read writes and reads back without growing.
+    // What was read writes and reads again (a text holding the markers themselves may split
+    // into more rows: the format has no escape).
     TViewDesign again;
     readDesignText(DecodeDesignFile(EncodeDesignFile(design)), again);
-    if (again.Columns.size() > design.Columns.size() || again.Joins.size() > design.Joins.size())
-        std::abort();
+    Check(again);
     return 0;
 }

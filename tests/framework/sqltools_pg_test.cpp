@@ -8,12 +8,20 @@
 #include "framework/base/Ml6.h"
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/SQLEditor.h"
+#include "framework/sqltools/SQLEditorControls.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/dbcontrols/DBCodeEdit.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Messages.h"
 #include "platform/toolkit/TreeView.h"
 #include "tests/support/qt_printers.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -123,6 +131,49 @@ TEST_F(SQLToolsPgTest, EditorListsTablesAndLearnsSubSelectColumns)
     editor.MemoKeyPress(u',');
     editor.CheckAliases();
     EXPECT_EQ(Rows("firma1.articole"), 4);
+}
+
+TEST_F(SQLToolsPgTest, CtrlSpaceOnAShownEditorListsTablesAndColumns)
+{
+    TMemTable table(nullptr);
+    table.FieldDefs().Add(QStringLiteral("SQL"), ftMemo);
+    table.CreateDataSet();
+    table.AppendRecord({QString()});
+    TDataSource source(nullptr);
+    source.SetDataSet(&table);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 300);
+    auto *memo = new TDBCodeEditor(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 400, 200);
+    memo->SetDataSource(&source);
+    memo->SetDataField(QStringLiteral("SQL"));
+    auto *proposal = new TCompletionProposal(&form);
+    proposal->SetShortCut(ShortCut(VK_SPACE, ssCtrl));
+    proposal->SetEditor(memo);
+    TSQLEditorControls editor(memo, proposal, &table, QStringLiteral("?"));
+    form.Show();
+    table.Edit();
+    const auto ctrlSpace = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+        QApplication::sendEvent(memo->Handle(), &press);
+    };
+    memo->SetText(QStringLiteral("select * from "));
+    memo->SetSelStart(14);
+    ctrlSpace();
+    ASSERT_TRUE(proposal->ListVisible());
+    EXPECT_TRUE(proposal->ShownItems().contains(QStringLiteral("ARTICOLE")));
+    proposal->Pick(int(proposal->ShownItems().indexOf(QStringLiteral("ARTICOLE"))));
+    EXPECT_EQ(memo->Text().toStdString(), "select * from ARTICOLE");
+
+    memo->SetText(QStringLiteral("select articole."));
+    memo->SetSelStart(16);
+    ctrlSpace();
+    ASSERT_TRUE(proposal->ListVisible());
+    EXPECT_EQ(proposal->ShownItems().join(u',').toStdString(), "codarticol,denumire,um,versiune");
+    proposal->Pick(1);
+    EXPECT_EQ(memo->Text().toStdString(), "select articole.denumire");
+    table.Cancel();
 }
 
 TEST_F(SQLToolsPgTest, DesignerGathersColumnsOfTheViewJoinsAndSubSelects)
