@@ -304,3 +304,30 @@ TEST_F(SQLToolsPgTest, ValidationAndTheOkDecisions)
     EXPECT_EQ(again->FDataSet->FieldByName("coloana")->AsString(),
               "cast(V.VERSIUNE as numeric) * 2");
 }
+
+TEST_F(SQLToolsPgTest, ImportReplacesTheRowsAndCancelLeavesTheOwnFile)
+{
+    ViewDesignFile::TViewDesign other;
+    other.Columns.append({"V.UM", "UM_ALTA", "Um"});
+    other.Joins.append({"J", "JURNAL", "J.COD = V.CODARTICOL", {}});
+    ViewDesignFile::writeDesignToFile(ConfigFolder + "VColsTest_Design_ALTA", other);
+
+    auto form = Designer();
+    AddColumn(*form, "V.DENUMIRE", "DEN_X");
+    form->cboFile->Items()->Add(QStringLiteral("VColsTest_Design_ALTA"));
+    EXPECT_FALSE(form->bImport->Enabled());
+    form->cboFile->SetItemIndex(0);
+    form->cboFileChange(nullptr);
+    EXPECT_TRUE(form->bImport->Enabled());
+    Boxes->Answer(mrYes);
+    form->bImportClick(nullptr);
+    ASSERT_EQ(Boxes->Shown.size(), 1u);
+    EXPECT_EQ(Boxes->Shown[0].Text.toStdString(),
+              "Se vor importa configurarile din fisierul \rVColsTest_Design_ALTA\rContinuati?");
+    EXPECT_EQ(form->Design().Columns, other.Columns);
+    EXPECT_EQ(form->Design().Joins, other.Joins);
+    EXPECT_TRUE(TreeTexts(*form).contains(QStringLiteral("J.TEXT")));
+    form->BCloseClick(nullptr);
+    EXPECT_EQ(form->ModalResult(), mrCancel);
+    EXPECT_FALSE(QFile::exists(form->DesignFileName()));
+}
