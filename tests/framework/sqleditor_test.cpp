@@ -95,6 +95,8 @@ const QStringList kArticole{QStringLiteral("COD"), QStringLiteral("DENUMIRE")};
 class SQLEditorTest : public testing::Test
 {
 protected:
+    // The designer, once opened in this process, leaves it set.
+    void SetUp() override { SQLEditor::g_NoSQLProposal = false; }
     void TearDown() override
     {
         SQLEditor::g_NoSQLProposal = false;
