@@ -47,12 +47,8 @@ TFrmSQLOnGrid::TFrmSQLOnGrid(TComponent *owner)
     : TKvxDBEditForm(owner)
 {}
 
-TFrmSQLOnGrid::~TFrmSQLOnGrid()
-{
-    // The grid lets go of the rows before they are freed.
-    if (DSBaza)
-        DSBaza->SetDataSet(nullptr);
-}
+// Info goes before the grid; its data source holds it guarded.
+TFrmSQLOnGrid::~TFrmSQLOnGrid() = default;
 
 void TFrmSQLOnGrid::BuildComponents()
 {

@@ -42,9 +42,10 @@ void SetStr(TDataSet *table, const char *field, const QString &value)
     table->FieldByName(QLatin1String(field))->SetAsString(value);
 }
 
-TMemTable *NewTable(const std::vector<std::tuple<const char *, TFieldType, int>> &fields)
+TMemTable *NewTable(TComponent *owner,
+                    const std::vector<std::tuple<const char *, TFieldType, int>> &fields)
 {
-    auto *table = new TMemTable(nullptr);
+    auto *table = new TMemTable(owner);
     for (const auto &[name, type, size] : fields)
         table->FieldDefs().Add(QLatin1String(name), type, size);
     table->CreateDataSet();
@@ -150,16 +151,10 @@ TFrmViewCols::TFrmViewCols(TComponent *owner)
 
 TFrmViewCols::~TFrmViewCols()
 {
-    // The editors give the memos' events back before the memos and tables go.
+    // The editors give the memos' events back before the memos go; the tables, owned by the
+    // form, go with it (the data sources hold them guarded).
     SQLEditorE.reset();
     SQLEditorS.reset();
-    for (TDataSource *source : {ds, dsSQLF, dsSQL})
-        if (source)
-            source->SetDataSet(nullptr);
-    delete FDataSetJoinClone;
-    delete FDataSetJoin;
-    delete FDatasetFilter;
-    delete FDataSet;
 }
 
 void TFrmViewCols::BuildComponents()
@@ -297,15 +292,15 @@ void TFrmViewCols::BuildComponents()
 
 void TFrmViewCols::KvxDBEditFormCreate()
 {
-    FDataSet =
-        NewTable({{"coloana", ftString, 3000}, {"Alias", ftString, 50}, {"Display", ftString, 50}});
-    FDatasetFilter = NewTable({{"Filtru", ftString, 3000}});
-    FDataSetJoin = NewTable({{"Cod", ftInteger, 0},
-                             {"Alias", ftString, 50},
-                             {"TableName", ftString, 100},
-                             {"JoinCond", ftString, 1000},
-                             {"SQL", ftMemo, 0}});
-    FDataSetJoinClone = new TMemTable(nullptr);
+    FDataSet = NewTable(
+        this, {{"coloana", ftString, 3000}, {"Alias", ftString, 50}, {"Display", ftString, 50}});
+    FDatasetFilter = NewTable(this, {{"Filtru", ftString, 3000}});
+    FDataSetJoin = NewTable(this, {{"Cod", ftInteger, 0},
+                                   {"Alias", ftString, 50},
+                                   {"TableName", ftString, 100},
+                                   {"JoinCond", ftString, 1000},
+                                   {"SQL", ftMemo, 0}});
+    FDataSetJoinClone = new TMemTable(this);
     FDataSetJoinClone->CloneCursor(FDataSetJoin);
     FDataSetJoinClone->SetCachedUpdates(true);
     ds->SetDataSet(FDataSet);

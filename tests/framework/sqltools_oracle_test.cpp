@@ -9,27 +9,40 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+TFakeSqlAnswer Rows(const QString &match, std::vector<TSQLColumn> columns,
+                    std::vector<TRowValues> rows)
+{
+    TFakeSqlAnswer answer;
+    answer.Match = match;
+    answer.Columns = std::move(columns);
+    answer.Rows = std::move(rows);
+    return answer;
+}
+
+} // namespace
+
 TEST_F(KvxConnectionTest, DesignerSendsTheOracleBlocksAsText)
 {
     auto connection = FakeConnection(QStringLiteral("Firma1"));
-    Script->Answer({QStringLiteral("FROM VUREVERO.FIRMA"),
-                    {{QStringLiteral("CODFIRMA"), ftLargeint},
-                     {QStringLiteral("SKEMAFIRMA"), ftWideString, 30}},
-                    {{QVariant(7), QVariant(QStringLiteral("FIRMA1"))}}});
+    Script->Answer(Rows(QStringLiteral("FROM VUREVERO.FIRMA"),
+                        {{QStringLiteral("CODFIRMA"), ftLargeint},
+                         {QStringLiteral("SKEMAFIRMA"), ftWideString, 30}},
+                        {{QVariant(7), QVariant(QStringLiteral("FIRMA1"))}}));
     connection->Open();
     KvxMent32Global::g_CurrentConnection = connection.get();
     // The two editors' table lists, then the view's and the joins' column lists.
     for (int i = 0; i < 2; ++i)
-        Script->Answer({QStringLiteral("all_tables"),
-                        {{QStringLiteral("T"), ftWideString, 30}},
-                        {{QVariant(QStringLiteral("ARTICOLE"))}}});
+        Script->Answer(Rows(QStringLiteral("all_tables"), {{QStringLiteral("T"), ftWideString, 30}},
+                            {{QVariant(QStringLiteral("ARTICOLE"))}}));
     for (int i = 0; i < 2; ++i)
-        Script->Answer({QStringLiteral("TMP_LIST_COLS"),
-                        {{QStringLiteral("TABLA"), ftWideString, 30},
-                         {QStringLiteral("COLOANA"), ftWideString, 60},
-                         {QStringLiteral("TIPCOL"), ftWideString, 30},
-                         {QStringLiteral("LUNGIME"), ftInteger}},
-                        {}});
+        Script->Answer(Rows(QStringLiteral("TMP_LIST_COLS"),
+                            {{QStringLiteral("TABLA"), ftWideString, 30},
+                             {QStringLiteral("COLOANA"), ftWideString, 60},
+                             {QStringLiteral("TIPCOL"), ftWideString, 30},
+                             {QStringLiteral("LUNGIME"), ftInteger}},
+                            {}));
     std::unique_ptr<TFrmViewCols> form(TForm::Create<TFrmViewCols>(nullptr));
     form->FViewName = QStringLiteral("VArt");
     form->FConnection = connection.get();
