@@ -1,24 +1,13 @@
 #pragma once
-// What the data-bound edit form reaches in parts built later: the macro player's step panel
-// and the SQL tools' grid of a form action. Each entry answers neutrally until its part
-// installs it: no panel, no grid.
+// What the data-bound edit form reaches in parts built later: the macro player's step panel.
+// It answers neutrally until its part installs it: no panel.
 
 #include <QString>
 #include <functional>
 #include <memory>
 
-class TDataSet;
 class TKvxDBEditForm;
 class TKvxTitleForm;
-
-// Shows on a grid form, modally, the rows that form action actionId gives for the master
-// table; nothing is shown without the SQL tools.
-inline std::function<void(TDataSet *masterTable, int actionId)> ShowSQLOnGridHook;
-inline void ShowSQLOnGrid(TDataSet *masterTable, int actionId)
-{
-    if (ShowSQLOnGridHook)
-        ShowSQLOnGridHook(masterTable, actionId);
-}
 
 namespace KvxDBEditFormHooks {
 

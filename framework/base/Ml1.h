@@ -10,7 +10,8 @@
     X(mlAliasulTrebuieSaAibaMinim5CaractereColoanaS, "Aliasul trebuie sa aiba minim 5 caractere##'%s'") \
     X(mlAliasulTrebuieSaInceapaCuOLiteraColoanaS, "Aliasul trebuie sa inceapa cu o litera##'%s'") \
     X(mlAliasulNuPoateContineCaractereSpecialeColoanaS, "Aliasul nu poate contine caracterul special: '%s' ##Alias: %s") \
-    X(mlAlegeUnAliasColoanaS, "Alege un alias (coloana %s)")
+    X(mlAlegeUnAliasColoanaS, "Alege un alias (coloana %s)") \
+    X(mlAlegeOExpresieAliasS, "Alege o expresie (alias %s)")
 // clang-format on
 
 class TMl1 : public TMlTextModule

@@ -9,6 +9,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/sqltools/FrmSQLOnGrid.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"

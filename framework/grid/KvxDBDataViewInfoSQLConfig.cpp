@@ -6,9 +6,9 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/sqltools/ViewDesignFile.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace {
 
@@ -17,22 +17,13 @@ const QString kSafeModeWarning =
     QStringLiteral("View-ul va fi deschis in SafeMODE, fara coloane suplimentare.");
 const QString kSafeModeTitle = QStringLiteral("Atentie");
 
-// The file's text: the encoding a byte-order mark names, else UTF-8.
-QString DecodeDesignFile(const QByteArray &bytes)
-{
-    QStringDecoder decoder(
-        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
-    return decoder(bytes);
-}
-
 } // namespace
 
 QString TKvxDBDataViewInfo::DesignFileName() const
 {
-    QString name = ConfigFolder + SaveName + QStringLiteral("_Design");
-    if (!FIsCustomForm)
-        name += u'_' + KvxSQLConnection::GetDenFirmaPresc(nullptr);
-    return name;
+    return ViewDesignFile::DesignFileName(
+        ConfigFolder, SaveName, FIsCustomForm,
+        FIsCustomForm ? QString() : KvxSQLConnection::GetDenFirmaPresc(nullptr));
 }
 
 void TKvxDBDataViewInfo::LoadSQLConfig()
@@ -55,8 +46,8 @@ void TKvxDBDataViewInfo::LoadSQLConfig()
         ConfigLoaded = true;
         return;
     }
-    const KvxDBDataViewInfo::TViewDesign design =
-        KvxDBDataViewInfo::CutViewDesign(DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
+    const KvxDBDataViewInfo::TViewDesign design = KvxDBDataViewInfo::CutViewDesign(
+        ViewDesignFile::DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
     SuplimJoins = design.SuplimJoins;
     SuplimCols = design.SuplimCols;
     SuplimColsDisplay = design.SuplimColsDisplay;

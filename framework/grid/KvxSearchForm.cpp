@@ -30,6 +30,7 @@
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/sqltools/FrmViewCols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -183,11 +184,7 @@ void TKvxSForm::BindEvents()
             Info()->OnShowPretIntrare(ViewDataSet());
     };
     btnColoaneSuplimentareView->OnClick = [this](QObject *) {
-        const int answer = KvxSearchFormHooks::ShowViewColumnsDesigner
-                               ? KvxSearchFormHooks::ShowViewColumnsDesigner(
-                                     this, SaveName, Info() && Info()->IsCustomForm())
-                               : int(mrCancel);
-        if (answer != mrOk)
+        if (ShowViewColumnsDesigner(this, SaveName, Info() && Info()->IsCustomForm()) != mrOk)
             return;
         // The view builds its search form again next time.
         if (View())

@@ -48,13 +48,6 @@ class TKvxSForm;
 // The search form shown now (ShowForm until it closes); nil when none.
 inline QPointer<TKvxSForm> CurrentSearchForm;
 
-namespace KvxSearchFormHooks {
-// The extra-view-columns designer over the form's save name; answers its modal result. Until
-// that designer is built it answers Cancel and the form stays as it is.
-inline std::function<int(TForm *owner, const QString &viewName, bool isCustomForm)>
-    ShowViewColumnsDesigner;
-} // namespace KvxSearchFormHooks
-
 class TKvxSForm : public TKvxDBSearchBaseForm
 {
     Q_OBJECT

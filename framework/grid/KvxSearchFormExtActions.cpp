@@ -20,6 +20,7 @@
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/sqltools/FrmViewCols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -533,10 +534,9 @@ void TKvxSFormExt::MarkClick(bool mark)
 void TKvxSFormExt::ExtraColumnsClick()
 {
     TKvxDBDataViewInfo *const info = Get_Info();
-    if (!info || !KvxSearchFormHooks::ShowViewColumnsDesigner)
+    if (!info)
         return;
-    if (KvxSearchFormHooks::ShowViewColumnsDesigner(this, FormSaveName(info),
-                                                    info->IsCustomForm()) != mrOk)
+    if (ShowViewColumnsDesigner(this, FormSaveName(info), info->IsCustomForm()) != mrOk)
         return;
     if (TKvxDBDataViewProps *view = View())
         view->SetSearchForm(nullptr);

@@ -57,6 +57,7 @@
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/sqltools/OraToPGTools.h"
+#include "framework/sqltools/SQLTools.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
 
@@ -151,6 +152,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBSQLTable"), KvxDBSQLTable::RegisterClasses, {}},
         // The translator's two messages to the parser agent, numbered once for the whole run.
         {QStringLiteral("OraToPGTools"), RegisterOraToPGMessages, {}},
+        // The SQL tools' forms, which the edit and search forms open by class.
+        {QStringLiteral("SQLTools"), SQLTools::RegisterClasses, {}},
         {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
         // The view datasets and the data connection, which designers make by class name.
         {QStringLiteral("KvxDBDataView"), KvxDBDataView::RegisterClasses, {}},

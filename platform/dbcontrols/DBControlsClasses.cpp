@@ -1,6 +1,7 @@
 #include "platform/dbcontrols/DBControlsClasses.h"
 
 #include "platform/db/DBClasses.h"
+#include "platform/dbcontrols/DBCodeEdit.h"
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/dbcontrols/DBNavigator.h"
@@ -23,5 +24,6 @@ void RegisterDBControlsClasses()
         RegisterClass<TDBCheckBox>();
         RegisterClass<TDBRadioGroup>();
         RegisterClass<TDBText>();
+        RegisterClass<TDBCodeEditor>();
     });
 }

@@ -7,6 +7,7 @@
 #include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/CheckLst.h"
+#include "platform/toolkit/CodeEdit.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/ComCtrls.h"
 #include "platform/toolkit/DatePicker.h"
@@ -62,6 +63,8 @@ void RegisterControls()
     RegisterClass<TEdit>();
     RegisterClass<TMaskEdit>();
     RegisterClass<TMemo>();
+    RegisterClass<TCodeEditor>();
+    RegisterClass<TCompletionProposal>();
     RegisterClass<TRichEdit>();
     RegisterClass<TComboBox>();
     RegisterClass<TListBox>();

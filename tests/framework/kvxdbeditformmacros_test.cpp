@@ -1,6 +1,7 @@
 // The edit form's macro keys (against a recording fake recorder), the record panel's colours,
 // the control pick in record mode, the documents-menu numbering and the form actions.
 
+#include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/base/KvxHooks.h"
@@ -127,7 +128,6 @@ protected:
     void TearDown() override
     {
         AccellObjFactory = nullptr;
-        ShowSQLOnGridHook = nullptr;
         TranslationMode = false;
         Screen->SetMetrics(std::nullopt);
     }
@@ -333,9 +333,10 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     table.AppendRecord({1});
     form->MainSource->SetDataSet(&table);
     QStringList ran;
-    ShowSQLOnGridHook = [&](TDataSet *master, int action) {
-        ran << QStringLiteral("grid %1 %2").arg(master == &table).arg(action);
-    };
+    // A form action opens the grid form; a table that is no document's gives it no rows.
+    TKvxScriptedBoxes boxes(true);
+    for (int i = 0; i < 3; ++i)
+        boxes.Answer(mrOk);
     auto *menu = new TPopupMenu(form.get());
     auto *sub = new TMenuItem(form.get());
     sub->SetTag(1);
@@ -370,8 +371,12 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     click(10001);
     click(10000);
     table.Cancel();
-    EXPECT_EQ(ran,
-              (QStringList{"grid 1 10000", "grid 1 3", "item 1 1", "item 2 1", "grid 1 10000"}));
+    EXPECT_EQ(ran, (QStringList{"item 1 1", "item 2 1"}));
+    ASSERT_EQ(boxes.Shown.size(), 3u);
+    for (const auto &box : boxes.Shown) {
+        EXPECT_EQ(box.Text, QStringLiteral("Nu sunt date de afisat.."));
+        EXPECT_EQ(box.Caption, QStringLiteral("CustomSQL"));
+    }
     form->MainSource->SetDataSet(nullptr);
 }
 

@@ -77,6 +77,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBTables",
                                   "KvxDBSQLTable",
                                   "OraToPGTools",
+                                  "SQLTools",
                                   "KvxDBDataModule",
                                   "KvxDBDataView",
                                   "SqLiteDB",

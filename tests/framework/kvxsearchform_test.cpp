@@ -26,6 +26,8 @@
 #include "framework/grid/KvxSearchColumns.h"
 #include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/sqltools/FrmViewCols.h"
+#include "framework/sqltools/SQLEditor.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
@@ -413,6 +415,29 @@ TEST_F(KvxSearchFormPgTest, TheInformationPanelRefreshesOnceTheRowsStandStill)
 
 // Reset configurari closes the form and deletes its settings file, so the designed size comes
 // back at the next showing.
+// The extra-columns button opens the designer over the form's view; OK with a design closes
+// the form, so that the view builds it again with the new columns.
+TEST_F(KvxSearchFormPgTest, ExtraColumnsButtonOpensTheDesigner)
+{
+    MakeView(false);
+    for (const TModalResult answer : {mrCancel, mrOk}) {
+        QString viewName;
+        TForm *const before = Props->SearchForm();
+        ShowAnd([&](TKvxSForm &form) {
+            Boxes->Runner->Answer([&](TCustomForm &dialog) {
+                auto *designer = qobject_cast<TFrmViewCols *>(&dialog);
+                ASSERT_NE(designer, nullptr);
+                viewName = designer->FViewName;
+                dialog.SetModalResult(answer);
+            });
+            form.btnColoaneSuplimentareView->Click();
+            EXPECT_EQ(viewName, form.SaveName);
+        });
+        EXPECT_EQ(Props->SearchForm(), answer == mrOk ? nullptr : before) << int(answer);
+    }
+    SQLEditor::g_NoSQLProposal = false; // set for good by the designer
+}
+
 TEST_F(KvxSearchFormPgTest, ResetConfigurationDeletesTheSettingsFile)
 {
     MakeView(false);

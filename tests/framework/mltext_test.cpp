@@ -175,7 +175,7 @@ TEST_F(TextModulesTest, ModulesHoldTheirKeysByName)
         TMlTextModule *Module;
         const char *Name;
         int Texts;
-    } modules[] = {{Ml, "Ml", 1},   {Ml0, "Ml0", 0}, {Ml1, "Ml1", 6},
+    } modules[] = {{Ml, "Ml", 1},   {Ml0, "Ml0", 0}, {Ml1, "Ml1", 7},
                    {Ml2, "Ml2", 0}, {Ml3, "Ml3", 0}, {Ml4, "Ml4", 0},
                    {Ml5, "Ml5", 0}, {Ml6, "Ml6", 2}, {MLCtrl32, "MLCtrl32", 179}};
     for (const auto &m : modules) {

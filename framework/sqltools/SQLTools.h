@@ -1,0 +1,6 @@
+#pragma once
+// The SQL tools' start-up: registers their forms' classes.
+
+namespace SQLTools {
+void RegisterClasses();
+} // namespace SQLTools

@@ -1,0 +1,60 @@
+// The grid of a form action's rows on a memory table with one field per type: columns by
+// field type, the formats under the fixed format settings ("ora" stays text), the heading and
+// the layout name per document type and action.
+
+#include "framework/sqltools/FrmSQLOnGrid.h"
+
+#include "framework/grid/KvxDBColumns.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+
+#include <gtest/gtest.h>
+
+TEST(FrmSQLOnGrid, ColumnsAndFormatsByFieldType)
+{
+    auto table = std::make_unique<TMemTable>(nullptr);
+    table->FieldDefs().Add(QStringLiteral("Nume"), ftString, 20);
+    table->FieldDefs().Add(QStringLiteral("Cant"), ftInteger);
+    table->FieldDefs().Add(QStringLiteral("Pret"), ftFloat);
+    table->FieldDefs().Add(QStringLiteral("Valoare"), ftFMTBcd, 2);
+    table->FieldDefs().Add(QStringLiteral("Data"), ftDateTime);
+    table->FieldDefs().Add(QStringLiteral("Activ"), ftBoolean);
+    table->CreateDataSet();
+    table->AppendRecord({QStringLiteral("Surub"), 12345, 1234.5, 3,
+                         EncodeDate(2024, 3, 25) + EncodeTime(14, 5, 0, 0), true});
+    TMemTable *rows = table.get();
+
+    std::unique_ptr<TFrmSQLOnGrid> form(TForm::Create<TFrmSQLOnGrid>(nullptr));
+    form->SetInfoTbl(QStringLiteral("Detalii factura"), std::move(table), QStringLiteral("7"),
+                     QStringLiteral("3"), false);
+    EXPECT_EQ(form->SaveName, QStringLiteral("SQLOnGrid_7_3"));
+    form->Show();
+    EXPECT_EQ(form->PTitlu->Caption(), QStringLiteral("Detalii factura"));
+    ASSERT_EQ(form->Grid->Columns()->Count(), 6);
+    const struct
+    {
+        const char *title;
+        int dataType;
+        const char *text;
+    } columns[] = {
+        {"NUME", 0, "Surub"},
+        {"CANT", 1, "12.345"},
+        {"PRET", 1, "1.234,5"},
+        {"VALOARE", 1, "3,0"},
+        {"DATA", 2, "25.03.2024,ora 14:05"},
+        {"ACTIV", 0, nullptr},
+    };
+    for (int i = 0; i < 6; ++i) {
+        TKvxDBColumn *column = form->Grid->Column(i);
+        EXPECT_EQ(column->Title()->Caption(), QLatin1String(columns[i].title));
+        EXPECT_EQ(column->DataType, columns[i].dataType) << columns[i].title;
+        EXPECT_TRUE(column->Sortable && column->DynamicWidth());
+        if (columns[i].text) {
+            EXPECT_EQ(rows->Fields().Fields(i)->DisplayText().toStdString(), columns[i].text);
+        }
+    }
+    form->Close();
+}

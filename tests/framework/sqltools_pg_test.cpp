@@ -1,0 +1,333 @@
+// The SQL editor and the view-columns designer on the PostgreSQL test database (fixture 070:
+// ARTICOLE, JURNAL, J_X, TMP_Y, a table named with a quote, and the column-listing package).
+// Message boxes answer through the scripted runner.
+
+#include "KvxSearchFormFixture.h"
+#include "framework/base/Ml.h"
+#include "framework/base/Ml1.h"
+#include "framework/base/Ml6.h"
+#include "framework/sqltools/FrmViewCols.h"
+#include "framework/sqltools/SQLEditor.h"
+#include "framework/sqltools/SQLEditorControls.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/dbcontrols/DBCodeEdit.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Messages.h"
+#include "platform/toolkit/TreeView.h"
+#include "tests/support/qt_printers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TTextMemo : ISQLEditorMemo
+{
+    QString Body;
+    QString Text() const override { return Body; }
+    int SelStart() const override { return int(Body.size()); }
+    bool ReadOnly() const override { return false; }
+    QString DataField() const override { return QStringLiteral("SQL"); }
+};
+
+struct TListCompletion : ISQLEditorCompletion
+{
+    QStringList Items;
+    void ClearItems() override { Items.clear(); }
+    void SetItems(const QStringList &items) override { Items = items; }
+    QStringList InsertList() const override { return {}; }
+    void ClearEditorLink() override {}
+};
+
+class SQLToolsPgTest : public KvxSearchFormPgFixture
+{
+protected:
+    void SetUp() override
+    {
+        KvxSearchFormPgFixture::SetUp();
+        MlInit();
+        Ml1Init();
+        Ml6Init();
+    }
+    void TearDown() override
+    {
+        Ml6Done();
+        Ml1Done();
+        MlDone();
+        SQLEditor::g_NoSQLProposal = false;
+        KvxSearchFormPgFixture::TearDown();
+    }
+    QVariant Value(const QString &sql) { return Scalar(*Conn, sql); }
+
+    std::unique_ptr<TFrmViewCols> Designer()
+    {
+        std::unique_ptr<TFrmViewCols> form(TForm::Create<TFrmViewCols>(nullptr));
+        form->FViewName = QStringLiteral("VColsTest");
+        form->IscustomForm = true;
+        form->FConnection = Conn.get();
+        return form;
+    }
+    static void AddJoin(TFrmViewCols &form, const QString &alias, const QString &table,
+                        const QString &sql = QString())
+    {
+        form.FDataSetJoin->Append();
+        form.FDataSetJoin->FieldByName("Alias")->SetAsString(alias);
+        form.FDataSetJoin->FieldByName("TableName")->SetAsString(table);
+        form.FDataSetJoin->FieldByName("JoinCond")->SetAsString(alias + ".COD = V.COD");
+        form.FDataSetJoin->FieldByName("SQL")->SetAsString(sql);
+        form.FDataSetJoin->Post();
+    }
+    static void AddColumn(TFrmViewCols &form, const QString &expression, const QString &alias)
+    {
+        form.FDataSet->Append();
+        form.FDataSet->FieldByName("coloana")->SetAsString(expression);
+        form.FDataSet->FieldByName("Alias")->SetAsString(alias);
+        form.FDataSet->Post();
+    }
+    QStringList TreeTexts(TFrmViewCols &form)
+    {
+        QStringList texts;
+        for (int i = 0; i < form.tree->Items()->Count(); ++i)
+            texts << form.tree->Items()->Item(i)->Text();
+        return texts;
+    }
+    int Rows(const QString &table) { return Value("select count(*) from " + table).toInt(); }
+};
+
+} // namespace
+
+TEST_F(SQLToolsPgTest, EditorListsTablesAndLearnsSubSelectColumns)
+{
+    TTextMemo memo;
+    TListCompletion completion;
+    auto catalog = CurrentConnectionCatalog();
+    TSQLEditor editor(memo, completion, *catalog, nullptr, QStringLiteral("?"));
+    // The journal and temporary tables are left out by their prefix, nothing more.
+    EXPECT_TRUE(editor.Tables().contains(QStringLiteral("JURNAL")));
+    EXPECT_TRUE(editor.Tables().contains(QStringLiteral("ARTICOLE")));
+    EXPECT_FALSE(editor.Tables().contains(QStringLiteral("J_X")));
+    EXPECT_FALSE(editor.Tables().contains(QStringLiteral("TMP_Y")));
+
+    memo.Body = QStringLiteral("select articole.");
+    editor.CompletionExecute();
+    EXPECT_EQ(completion.Items, (QStringList{"codarticol", "denumire", "um", "versiune"}));
+
+    // A sub-select alias: its columns come from running it, and a stored one lists them.
+    memo.Body = QStringLiteral("select * from (SELECT CODARTICOL FROM ARTICOLE) R");
+    editor.MemoKeyPress(u',');
+    EXPECT_EQ(editor.Aliases(), QStringList{"R=Localcodarticol,"});
+    editor.Aliases() << QStringLiteral("S9=select denumire from articole");
+    memo.Body = QStringLiteral("select s9.");
+    editor.CompletionExecute();
+    EXPECT_EQ(completion.Items.join('|').toStdString(), "denumire");
+
+    // Text that is no query is never run.
+    memo.Body = QStringLiteral("select * from (DELETE FROM ARTICOLE) X");
+    editor.MemoKeyPress(u',');
+    editor.CheckAliases();
+    EXPECT_EQ(Rows("firma1.articole"), 4);
+}
+
+TEST_F(SQLToolsPgTest, CtrlSpaceOnAShownEditorListsTablesAndColumns)
+{
+    TMemTable table(nullptr);
+    table.FieldDefs().Add(QStringLiteral("SQL"), ftMemo);
+    table.CreateDataSet();
+    table.AppendRecord({QString()});
+    TDataSource source(nullptr);
+    source.SetDataSet(&table);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 300);
+    auto *memo = new TDBCodeEditor(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 400, 200);
+    memo->SetDataSource(&source);
+    memo->SetDataField(QStringLiteral("SQL"));
+    auto *proposal = new TCompletionProposal(&form);
+    proposal->SetShortCut(ShortCut(VK_SPACE, ssCtrl));
+    proposal->SetEditor(memo);
+    TSQLEditorControls editor(memo, proposal, &table, QStringLiteral("?"));
+    form.Show();
+    table.Edit();
+    const auto ctrlSpace = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+        QApplication::sendEvent(memo->Handle(), &press);
+    };
+    memo->SetText(QStringLiteral("select * from "));
+    memo->SetSelStart(14);
+    ctrlSpace();
+    ASSERT_TRUE(proposal->ListVisible());
+    EXPECT_TRUE(proposal->ShownItems().contains(QStringLiteral("ARTICOLE")));
+    proposal->Pick(int(proposal->ShownItems().indexOf(QStringLiteral("ARTICOLE"))));
+    EXPECT_EQ(memo->Text().toStdString(), "select * from ARTICOLE");
+
+    memo->SetText(QStringLiteral("select articole."));
+    memo->SetSelStart(16);
+    ctrlSpace();
+    ASSERT_TRUE(proposal->ListVisible());
+    EXPECT_EQ(proposal->ShownItems().join(u',').toStdString(), "codarticol,denumire,um,versiune");
+    proposal->Pick(1);
+    EXPECT_EQ(memo->Text().toStdString(), "select articole.denumire");
+    table.Cancel();
+}
+
+TEST_F(SQLToolsPgTest, DesignerGathersColumnsOfTheViewJoinsAndSubSelects)
+{
+    auto form = Designer();
+    AddJoin(*form, "J", "JURNAL");
+    AddJoin(*form, "S", QString(), "select denumire from articole");
+    AddJoin(*form, "F", QString(), "select nimic from nu_exista");
+    EXPECT_EQ(form->GetColsFromDB(), 4 + 2 + 1);
+    EXPECT_EQ(TreeTexts(*form),
+              (QStringList{"ARTICOLE", "V.CODARTICOL", "V.DENUMIRE", "V.UM", "V.VERSIUNE", "JURNAL",
+                           "J.COD", "J.TEXT", "S", "S.denumire"}));
+    // The failing sub-select is reported only when the button asks (the click's error goes
+    // to the application's handler).
+    EXPECT_THROW(form->BColsClick(nullptr), std::exception);
+    EXPECT_FALSE(form->FromButon);
+
+    // A table name with a quote arrives as written.
+    auto quoted = Designer();
+    AddJoin(*quoted, "Q", "O'NEIL");
+    quoted->GetColsFromDB();
+    EXPECT_EQ(
+        Value("select string_agg(arg, '|') from firma1.list_struct_calls").toString().toStdString(),
+        "JURNAL J|JURNAL J|O'NEIL Q");
+    EXPECT_TRUE(TreeTexts(*quoted).contains("Q.NUME"));
+}
+
+TEST_F(SQLToolsPgTest, DoubleClickAddsTheColumnAndJoinsMoveUpAndDown)
+{
+    auto form = Designer();
+    form->GetColsFromDB();
+    TTreeNode *node = nullptr;
+    for (int i = 0; i < form->tree->Items()->Count(); ++i)
+        if (form->tree->Items()->Item(i)->Text() == QStringLiteral("V.DENUMIRE"))
+            node = form->tree->Items()->Item(i);
+    ASSERT_NE(node, nullptr);
+    form->tree->SetSelected(node->Parent());
+    form->treeDblClick(nullptr);
+    EXPECT_TRUE(form->FDataSet->IsEmpty());
+    form->tree->SetSelected(node);
+    form->treeDblClick(nullptr);
+    EXPECT_EQ(form->FDataSet->FieldByName("coloana")->AsString(), "V.DENUMIRE");
+    EXPECT_EQ(form->FDataSet->FieldByName("Alias")->AsString(), "V_DENUMIRE");
+    EXPECT_EQ(form->FDataSet->FieldByName("Display")->AsString(), "DENUMIRE");
+
+    AddJoin(*form, "A", "T1");
+    AddJoin(*form, "B", "T2");
+    AddJoin(*form, "C", "T3");
+    form->FDataSetJoin->SetRecNo(1);
+    form->joinTableUpBtnClick(nullptr); // already first
+    form->joinTableDownBtnClick(nullptr);
+    EXPECT_EQ(form->FDataSetJoin->RecNo(), 2);
+    EXPECT_EQ(form->FDataSetJoin->FieldByName("TableName")->AsString(), "T1");
+    form->FDataSetJoin->SetRecNo(1);
+    EXPECT_EQ(form->FDataSetJoin->FieldByName("Alias")->AsString(), "B");
+    EXPECT_EQ(form->FDataSetJoin->FieldByName("JoinCond")->AsString(), "B.COD = V.COD");
+}
+
+TEST_F(SQLToolsPgTest, ValidationAndTheOkDecisions)
+{
+    const struct
+    {
+        QStringList aliases;
+        QStringList messages;
+    } cases[] = {
+        {{"Unitar"}, {"UNITAR este un nume rezervat. Gaseste alt nume!"}},
+        {{"COL_X", "col_x"}, {"Aliasurile trebuie sa fie unice (coloana E.col_x)"}},
+        // The box shows "##" as a line break.
+        {{"AB1"}, {"Aliasul trebuie sa aiba minim 5 caractere\r'AB1'"}},
+        {{"1ABCD"}, {"Aliasul trebuie sa inceapa cu o litera\r'1ABCD'"}},
+        {{"AB-C.D"},
+         {"Aliasul nu poate contine caracterul special: '-' \rAlias: AB-C.D",
+          "Aliasul nu poate contine caracterul special: '.' \rAlias: AB-C.D"}},
+        {{"COL_X="}, {"Alege o expresie (alias COL_X)"}},
+        {{""}, {"Alege un alias (coloana E.)"}},
+    };
+    for (const auto &c : cases) {
+        auto form = Designer();
+        for (const QString &alias : c.aliases) {
+            if (alias.endsWith(u'='))
+                AddColumn(*form, QString(), alias.chopped(1));
+            else
+                AddColumn(*form, "E." + alias, alias);
+        }
+        Boxes->Shown.clear();
+        Boxes->Answer(mrYes);
+        for (int i = 0; i < c.messages.size(); ++i)
+            Boxes->Answer(mrOk);
+        form->BtnOKClick(nullptr);
+        QStringList shown;
+        for (const auto &box : Boxes->Shown)
+            shown << box.Text;
+        EXPECT_EQ(shown.mid(1).join('|').toStdString(), c.messages.join('|').toStdString());
+        EXPECT_TRUE(form->Err);
+        EXPECT_EQ(form->ModalResult(), mrNone);
+        EXPECT_FALSE(QFile::exists(form->DesignFileName()));
+    }
+
+    // Nothing designed and no file: said, and Cancel.
+    auto empty = Designer();
+    Boxes->Shown.clear();
+    Boxes->Answer(mrOk);
+    empty->BtnOKClick(nullptr);
+    ASSERT_EQ(Boxes->Shown.size(), 1u);
+    EXPECT_EQ(Boxes->Shown[0].Text, "Nu exista coloane suplimentare definite!");
+    EXPECT_EQ(empty->ModalResult(), mrCancel);
+
+    // A sound design: asked, written, OK; No writes nothing. The grid's filter comes back.
+    auto sound = Designer();
+    AddColumn(*sound, "cast(V.VERSIUNE as numeric) * 2", "TOTAL");
+    sound->FDataSet->SetFilter("Alias = 'X'");
+    sound->FDataSet->SetFiltered(true);
+    Boxes->Answer(mrNo);
+    sound->BtnOKClick(nullptr);
+    EXPECT_EQ(sound->ModalResult(), mrCancel);
+    EXPECT_FALSE(QFile::exists(sound->DesignFileName()));
+    Boxes->Answer(mrYes);
+    sound->BtnOKClick(nullptr);
+    EXPECT_EQ(sound->ModalResult(), mrOk);
+    EXPECT_TRUE(QFile::exists(sound->DesignFileName()));
+    EXPECT_TRUE(sound->FDataSet->Filtered());
+    EXPECT_EQ(sound->FDataSet->Filter(), "Alias = 'X'");
+
+    // Read back: an existing empty design may be saved over it.
+    auto again = Designer();
+    again->readDesignFromFile();
+    EXPECT_TRUE(again->existaFisier);
+    EXPECT_EQ(again->FDataSet->FieldByName("coloana")->AsString(),
+              "cast(V.VERSIUNE as numeric) * 2");
+}
+
+TEST_F(SQLToolsPgTest, ImportReplacesTheRowsAndCancelLeavesTheOwnFile)
+{
+    ViewDesignFile::TViewDesign other;
+    other.Columns.append({"V.UM", "UM_ALTA", "Um"});
+    other.Joins.append({"J", "JURNAL", "J.COD = V.CODARTICOL", {}});
+    ViewDesignFile::writeDesignToFile(ConfigFolder + "VColsTest_Design_ALTA", other);
+
+    auto form = Designer();
+    AddColumn(*form, "V.DENUMIRE", "DEN_X");
+    form->cboFile->Items()->Add(QStringLiteral("VColsTest_Design_ALTA"));
+    EXPECT_FALSE(form->bImport->Enabled());
+    form->cboFile->SetItemIndex(0);
+    form->cboFileChange(nullptr);
+    EXPECT_TRUE(form->bImport->Enabled());
+    Boxes->Answer(mrYes);
+    form->bImportClick(nullptr);
+    ASSERT_EQ(Boxes->Shown.size(), 1u);
+    EXPECT_EQ(Boxes->Shown[0].Text.toStdString(),
+              "Se vor importa configurarile din fisierul \rVColsTest_Design_ALTA\rContinuati?");
+    EXPECT_EQ(form->Design().Columns, other.Columns);
+    EXPECT_EQ(form->Design().Joins, other.Joins);
+    EXPECT_TRUE(TreeTexts(*form).contains(QStringLiteral("J.TEXT")));
+    form->BCloseClick(nullptr);
+    EXPECT_EQ(form->ModalResult(), mrCancel);
+    EXPECT_FALSE(QFile::exists(form->DesignFileName()));
+}
