@@ -11,11 +11,13 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Graphics.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <map>
@@ -440,6 +442,182 @@ TEST_F(KvxGraphToolsTest, GroupDragAndColours)
     EXPECT_EQ(a->DarkColor(), 0x808080);
     a->SetColor(0x94AD65);
     EXPECT_NE(a->LightColor(), 0xC0C0C0);
+}
+
+namespace {
+
+// The client area's picture (inside the one-pixel frame, below the 46-pixel bar).
+QImage ClientShot(TKvxMainWnd &wnd)
+{
+    wnd.Repaint();
+    return wnd.Handle()->grab().toImage().copy(
+        QRect(QPoint(1, 47), QSize(wnd.ClientWidth(), wnd.ClientHeight())));
+}
+
+TColor PixelAt(const QImage &image, QPoint p)
+{
+    return QColorToColor(image.pixelColor(p));
+}
+
+// The rows of an area holding a pixel of colour ink, or (ink clNone) a dark pixel of a
+// smoothed text.
+int InkRows(const QImage &image, const QRect &area, TColor ink)
+{
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool found = false;
+        for (int x = area.left(); x <= area.right() && !found; ++x)
+            found = ink == clNone ? image.pixelColor(x, y).lightness() < 128
+                                  : PixelAt(image, {x, y}) == ink;
+        rows += found;
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(KvxGraphToolsTest, TilesPaintTheirShapes)
+{
+    constexpr TColor face = RGB(0, 160, 0);
+    TABO_Obj &board = MakeBoard();
+    const auto make = [&](const QRect &bounds, TGrShape shape, bool raised) {
+        TKvxGraph *tile = Tile(bounds);
+        tile->SetAllowResize(false);
+        tile->SetColor(face);
+        tile->SetShape(shape);
+        tile->is3D = raised;
+        tile->SetText(QString());
+        return tile;
+    };
+    make(QRect(20, 20, 100, 60), tsRoundRect, false);
+    make(QRect(150, 20, 100, 60), tsRoundRect, true);
+    make(QRect(280, 20, 100, 60), tsCircular, false);
+    make(QRect(410, 20, 100, 60), tsLinkNS, false);
+    TKvxGraph *selected = make(QRect(20, 120, 100, 60), tsRectangle, false);
+    selected->SetSelectat(true);
+    TKvxGraph *caption = make(QRect(150, 120, 200, 100), tsRectangle, false);
+    caption->SetColor(clWhite);
+    caption->Font()->SetColor(0);
+    caption->SetText(QStringLiteral("A#B"));
+    QImage image = ClientShot(*Wnd);
+
+    // Flat, the round rectangle is a plain one; raised, its corner is cut.
+    EXPECT_EQ(PixelAt(image, {20, 20}), face);
+    EXPECT_NE(PixelAt(image, {150, 20}), face);
+    EXPECT_NE(PixelAt(image, {150, 20}), board.Icons()[1]->LightColor());
+    EXPECT_EQ(PixelAt(image, {200, 50}), face);
+    // The ellipse leaves its corners out.
+    EXPECT_NE(PixelAt(image, {281, 21}), face);
+    EXPECT_EQ(PixelAt(image, {330, 50}), face);
+    // The link runs along the top to the middle, down, and along the bottom.
+    EXPECT_EQ(PixelAt(image, {430, 20}), face);
+    EXPECT_EQ(PixelAt(image, {460, 50}), face);
+    EXPECT_NE(PixelAt(image, {430, 50}), face);
+    EXPECT_EQ(PixelAt(image, {490, 79}), face);
+    // The selected tile has a red frame two pixels in.
+    EXPECT_GT(InkRows(image, QRect(22, 122, 2, 56), clRed), 10);
+    EXPECT_EQ(InkRows(image, QRect(30, 130, 80, 40), clRed), 0);
+    // "A#B" is two lines: about twice the rows of "AB".
+    const QRect text(150, 120, 200, 100);
+    const int twoLines = InkRows(image, text, clNone);
+    caption->SetText(QStringLiteral("AB"));
+    image = ClientShot(*Wnd);
+    const int oneLine = InkRows(image, text, clNone);
+    EXPECT_GT(oneLine, 4);
+    EXPECT_GT(twoLines, oneLine * 3 / 2);
+}
+
+TEST_F(KvxGraphToolsTest, ClicksAndTheTileMenu)
+{
+    TABO_Obj &board = MakeBoard();
+    Wnd->AddAction(5, QStringLiteral("actCinci"));
+    TKvxGraph *tile = Tile(QRect(100, 100, 100, 60));
+    int tag = 0;
+    tile->SetAction(board.GetActionByText(tag, QStringLiteral("actCinci")));
+    const auto click = [&] {
+        QTest::mouseClick(Wnd->Handle(), Qt::LeftButton, {}, QPoint(1 + 150, 47 + 130));
+        QApplication::processEvents();
+    };
+    struct Case
+    {
+        const char *Name;
+        bool AllowResize;
+        bool Disabled;
+        bool Moved;
+        int Runs;
+    };
+    for (const Case &c :
+         {Case{"locked", false, false, false, 1}, Case{"resizable", true, false, false, 0},
+          Case{"disabled", false, true, false, 0}, Case{"moved", false, false, true, 0}}) {
+        Wnd->Ran.clear();
+        tile->SetAllowResize(c.AllowResize);
+        board.Disabled = c.Disabled;
+        tile->Moved = c.Moved;
+        click();
+        EXPECT_EQ(Wnd->Ran.size(), c.Runs) << c.Name;
+        EXPECT_FALSE(tile->Moved) << c.Name;
+    }
+    board.Disabled = false;
+
+    // The tile menu.
+    board.EditLevelDEXECUTE(nullptr);
+    TKvxGraph *other = Tile(QRect(300, 100, 80, 40));
+    other->SetColor(0x123456);
+    other->SetEnabledColor(0x123456);
+    other->is3D = false;
+    other->SetShape(tsCircular);
+    other->TileMenuClick(2); // its properties become the defaults
+    EXPECT_EQ(board.Width, 80);
+    EXPECT_EQ(board.LastColor, 0x123456);
+    EXPECT_EQ(board.LastShape, tsCircular);
+    EXPECT_FALSE(board.LastIS3D);
+    tile->TileMenuClick(3); // and the other takes them
+    EXPECT_EQ(tile->BoundsRect(), QRect(100, 100, 80, 40));
+    EXPECT_EQ(tile->EnabledColor(), 0x123456);
+    EXPECT_EQ(tile->Shape(), tsCircular);
+    tile->TileMenuClick(1);
+    EXPECT_TRUE(tile->Selectat());
+    EXPECT_EQ(board.SelectedCount(), 1);
+    tile->TileMenuClick(4);
+    EXPECT_EQ(tile->IndexLocal, board.MaxActionIndex);
+    other->TileMenuClick(5);
+    EXPECT_EQ(other->IndexLocal, board.MinActionIndex);
+    EXPECT_LT(other->IndexLocal, 0);
+    tile->TileMenuClick(0);
+    EXPECT_EQ(board.LastIcon(), tile);
+}
+
+TEST_F(KvxGraphToolsTest, MouseDragsWithinTheParent)
+{
+    TABO_Obj &board = MakeBoard();
+    board.EditLevelDEXECUTE(nullptr);
+    TKvxGraph *tile = Tile(QRect(100, 100, 40, 30));
+    QWidget *w = Wnd->Handle();
+    const auto at = [](int x, int y) { return QPoint(1 + x, 47 + y); };
+    // The bottom-right corner zone: a drag to 20 wide or less is refused, the next move that
+    // fits is applied from the last accepted point.
+    QTest::mousePress(w, Qt::LeftButton, {}, at(138, 128));
+    QTest::mouseMove(w, at(139, 129));
+    EXPECT_EQ(tile->ResizeMode(), trsRightBottom);
+    QTest::mouseMove(w, at(118, 129));
+    EXPECT_EQ(tile->BoundsRect(), QRect(100, 100, 41, 31));
+    QTest::mouseMove(w, at(149, 139));
+    EXPECT_EQ(tile->BoundsRect(), QRect(100, 100, 51, 41));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at(149, 139));
+    EXPECT_FALSE(tile->inResize);
+    EXPECT_EQ(tile->ResizeMode(), trsNone);
+    // Moving past the parent's edge leaves the tile where it was.
+    QTest::mousePress(w, Qt::LeftButton, {}, at(125, 120));
+    QTest::mouseMove(w, at(126, 120));
+    EXPECT_EQ(tile->ResizeMode(), trsMove);
+    EXPECT_EQ(tile->Left(), 101);
+    QTest::mouseMove(w, at(30, 120));
+    EXPECT_EQ(tile->Left(), 5);
+    QTest::mouseMove(w, at(20, 120));
+    EXPECT_EQ(tile->Left(), 5);
+    QTest::mouseMove(w, at(27, 120));
+    EXPECT_EQ(tile->Left(), 2);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at(27, 120));
 }
 
 #include "kvxgraphtools_test.moc"
