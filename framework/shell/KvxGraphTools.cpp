@@ -51,6 +51,8 @@ const QString kExportQuestion =
 // cannot overflow the arithmetic of scaling and placing.
 constexpr double kMaxCoordinate = 100000;
 constexpr int kMaxFontSize = 200;
+// Stacking orders are kept within this bound, so that new ones can always be counted on.
+constexpr int kMaxIndex = 1000000000;
 
 int Scaled(double value, double factor, double low)
 {
@@ -412,7 +414,7 @@ bool TABO_Obj::BuildTiles(TMemTable &set, bool AllIcons, QPoint &overflow)
             if (action)
                 tile->SetAction(action);
         }
-        const int index = FieldInt(set, afIndexLocal);
+        const int index = std::clamp(FieldInt(set, afIndexLocal), -kMaxIndex, kMaxIndex);
         if (AllIcons) {
             tile->SetAllowResize(false);
             tile->IndexLocal = index;

@@ -146,11 +146,18 @@ TEST_F(KvxGraphToolsTest, ConstructionNamesFilesAndMenu)
         EXPECT_EQ(AboOwnerName(r.Module, r.Owner), r.Expected)
             << r.Module << ' ' << r.Owner.toStdString();
 
-    // Without a key the board file is the default one; a key is used as it stands.
+    // Without a key, also in a damaged file, the board file is the default one; a key is used
+    // as it stands.
+    {
+        QFile broken(TABO_Obj::DesignIniFileName());
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray("[KXQ_ACTION\n\0\xff=\n", 17));
+    }
     TABO_Obj &board = MakeBoard();
     EXPECT_EQ(board.CfgName(), Path("KXQ_KxMainModule1.ABO"));
     EXPECT_EQ(board.LocalName, Path("KxMainModule1.ABO_"));
     Board.reset();
+    QFile::remove(TABO_Obj::DesignIniFileName());
     {
         TMemIniFile ini(TABO_Obj::DesignIniFileName());
         ini.WriteString(QStringLiteral("KXQ_ACTION"), QStringLiteral("KxMainModule1"),
