@@ -7,7 +7,9 @@
 // selects tiles. Formats and names: docs/formats/action-board.md.
 
 #include "platform/rtl/Alignment.h"
+#include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Graphics.h"
 
 #include <QObject>
@@ -18,10 +20,8 @@
 #include <memory>
 #include <vector>
 
-class TAction;
 class TBitmap;
 class TDataSet;
-class TForm;
 class TMemTable;
 class TMenuItem;
 class TPopupMenu;
