@@ -1,7 +1,7 @@
 #pragma once
-// Entries from the main-window shell into parts that come later: the action board's selection,
-// the menu tree's lexicon and the chart forms. Each answers neutrally until its part installs
-// it: no selection starts, nothing is translated, shown or made. The version form is
+// Entries from the main-window shell into parts that come later: the menu tree's lexicon and
+// the chart forms. Each answers neutrally until its part installs it: nothing is translated,
+// shown or made. The version form is
 // KvxHooks::ShowInfoVerForm, which the data layer shows through too.
 
 #include <QString>
@@ -10,20 +10,11 @@
 #include <optional>
 #include <vector>
 
-class TControl;
 class QObject;
 class TForm;
-class TKvxMainWnd;
 
 namespace KvxShellHooks {
 
-// The action board's selection rectangle, started at client point (x, y) on the window's
-// board in its editing level; nullptr when no selection starts (no board).
-inline std::function<TControl *(TKvxMainWnd *wnd, int x, int y)> StartBoardSelection =
-    [](TKvxMainWnd *, int, int) -> TControl * { return nullptr; };
-// The board selects the tiles inside the rectangle drawn.
-inline std::function<void(TKvxMainWnd *wnd, int left, int top, int width, int height)>
-    SelectBoardItems = [](TKvxMainWnd *, int, int, int, int) {};
 // The base-language lexicon's translations of menu texts (each without "&"; the lexicon
 // normalises its keys itself), one entry per text, empty where the lexicon has none.
 inline std::function<std::vector<std::optional<QString>>(const QStringList &texts)>

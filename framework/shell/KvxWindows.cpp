@@ -1,4 +1,5 @@
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/KvxGraphTools.h"
 
 #include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
@@ -594,6 +595,8 @@ TTitleBarMetrics TTitleBarMetrics::Compact()
 void KvxWindowsInit()
 {
     RegisterClass<TKvxMainWnd>();
+    RegisterClass<TKvxGraph>();
+    RegisterClass<TKvxResizeCursor>();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
             main->TraceFirmaLuna();

@@ -35,6 +35,7 @@ inline bool g_AppClosing = false;
 inline bool g_ForcedClose = false;
 
 class IKvxReader;
+class TABO_Obj;
 class TAction;
 class TActionManager;
 class TBitmap;
@@ -298,7 +299,8 @@ public:
     QPointer<QObject> MainActionManager;
     std::unique_ptr<TStringList> MenuOrigItems;
     QPointer<TTreeHolder> MenuTreeHolder;
-    QObject *ABO_Obj = nullptr;
+    // The action board, when the application made one for this window.
+    QPointer<TABO_Obj> ABO_Obj;
     QPointer<TAction> NullAction;
     std::unique_ptr<TKvxButtonList> Botoane;
     bool SkipBotoane = false;

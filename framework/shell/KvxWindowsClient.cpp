@@ -5,7 +5,7 @@
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/shell/KvxShellHooks.h"
+#include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
@@ -192,6 +192,29 @@ void TKvxMainWnd::PaintGradient(TCanvas &canvas, const QRect &client)
 
 // --- Mouse ---------------------------------------------------------------------------------
 
+namespace {
+
+// The rubber band of the board's selection, pressed at (x, y) on the window.
+TKvxResizeCursor *StartBoardSelection(TKvxMainWnd *wnd, int x, int y)
+{
+    auto *band = new TKvxResizeCursor(wnd);
+    band->SetParent(wnd);
+    band->SetABOObj(wnd->ABO_Obj);
+    band->FIsShadow = false;
+    band->SetColor(0);
+    band->is3D = false;
+    band->SetShape(tsFrame);
+    band->SetAllowResize(true);
+    band->SetDown(true);
+    band->SetBounds(x, y, 1, 1);
+    band->OldPoint = QPoint(x, y);
+    band->BringToFront();
+    band->Invalidate();
+    return band;
+}
+
+} // namespace
+
 void TKvxMainWnd::DblClick()
 {
     FDblClick = true;
@@ -203,8 +226,8 @@ void TKvxMainWnd::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     // The press of a double click starts nothing.
     if (!FDblClick) {
         if (button != mbRight) {
-            FResizeCursor = ABO_Obj ? KvxShellHooks::StartBoardSelection(this, x, y) : nullptr;
-            FInSelect = FResizeCursor != nullptr;
+            FInSelect = ABO_Obj && ABO_Obj->EditLevel() == 0;
+            FResizeCursor = FInSelect ? StartBoardSelection(this, x, y) : nullptr;
         }
         TForm::MouseDown(button, shift, x, y);
     }
@@ -215,8 +238,9 @@ void TKvxMainWnd::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TForm::MouseUp(button, shift, x, y);
     if (TControl *selection = FResizeCursor) {
-        KvxShellHooks::SelectBoardItems(this, selection->Left(), selection->Top(),
-                                        selection->Width(), selection->Height());
+        if (ABO_Obj)
+            ABO_Obj->SelectItems(selection->Left(), selection->Top(), selection->Width(),
+                                 selection->Height());
         FResizeCursor = nullptr;
         delete selection;
     }

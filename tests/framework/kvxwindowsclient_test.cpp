@@ -1,13 +1,13 @@
 // The main window's client area: the background checked by pixel (gradient, plain colour and
 // face pictures by size), the slice kept for the transparent panels, the size and place
-// messages, and the board selection drawn with the mouse.
+// messages, and the board selection drawn with the mouse on a real board.
 
 #include "KvxMainWndFixture.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/shell/KvxShellHooks.h"
+#include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
@@ -237,27 +237,23 @@ TEST_F(KvxWindowsClientTest, BoardSelectionByMouse)
 {
     UseFace(faceService, nullptr);
     auto wnd = Make(mService, QSize(400, 300));
-    QList<QRect> selected;
-    KvxShellHooks::SelectBoardItems = [&](TKvxMainWnd *, int l, int t, int w, int h) {
-        selected << QRect(l, t, w, h);
-    };
-    int started = 0;
-    KvxShellHooks::StartBoardSelection = [&](TKvxMainWnd *owner, int x, int y) -> TControl * {
-        ++started;
-        auto *rect = new TPanel(owner);
-        rect->SetParent(owner);
-        rect->SetBounds(x, y, 1, 1);
-        return rect;
-    };
 
     // Without a board nothing starts.
     wnd->DoMouseDown(mbLeft, {}, 10, 10);
     EXPECT_FALSE(wnd->FInSelect);
     wnd->DoMouseUp(mbLeft, {}, 10, 10);
-    EXPECT_EQ(started, 0);
 
-    QObject board;
+    TABO_Obj board(wnd.get(), nullptr, false, true);
     wnd->ABO_Obj = &board;
+    TKvxGraph *inside = board.AddTileAt(QPoint(50, 50));
+    inside->SetBounds(50, 50, 40, 40);
+    TKvxGraph *outside = board.AddTileAt(QPoint(200, 200));
+    outside->SetBounds(200, 200, 40, 40);
+    // A locked board starts no band.
+    wnd->DoMouseDown(mbLeft, {}, 20, 30);
+    EXPECT_FALSE(wnd->FInSelect);
+    wnd->DoMouseUp(mbLeft, {}, 20, 30);
+    board.EditLevelDEXECUTE(nullptr);
     // The right button never starts a selection.
     wnd->DoMouseDown(mbRight, {}, 10, 10);
     EXPECT_EQ(wnd->FResizeCursor, nullptr);
@@ -265,18 +261,18 @@ TEST_F(KvxWindowsClientTest, BoardSelectionByMouse)
 
     wnd->DoMouseDown(mbLeft, {}, 20, 30);
     ASSERT_TRUE(wnd->FInSelect);
-    ASSERT_NE(wnd->FResizeCursor, nullptr);
-    wnd->Perform(WM_MOUSEMOVE, 0, PointToLParam(QPoint(120, 80)));
-    wnd->DoMouseUp(mbLeft, {}, 120, 80);
-    EXPECT_EQ(selected, QList<QRect>({QRect(20, 30, 100, 50)}));
+    auto *band = qobject_cast<TKvxResizeCursor *>(wnd->FResizeCursor.data());
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->BoundsRect(), QRect(20, 30, 1, 1));
+    wnd->Perform(WM_MOUSEMOVE, 0, PointToLParam(QPoint(120, 100)));
+    EXPECT_EQ(band->BoundsRect(), QRect(20, 30, 100, 70));
+    wnd->DoMouseUp(mbLeft, {}, 120, 100);
     EXPECT_EQ(wnd->FResizeCursor, nullptr);
     EXPECT_FALSE(wnd->FInSelect);
-
+    EXPECT_TRUE(inside->Selectat());
+    EXPECT_FALSE(outside->Selectat());
+    EXPECT_EQ(board.SelectedCount(), 1);
     wnd->ABO_Obj = nullptr;
-    KvxShellHooks::StartBoardSelection = [](TKvxMainWnd *, int, int) -> TControl * {
-        return nullptr;
-    };
-    KvxShellHooks::SelectBoardItems = [](TKvxMainWnd *, int, int, int, int) {};
 }
 
 #include "kvxwindowsclient_test.moc"
