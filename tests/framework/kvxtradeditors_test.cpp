@@ -19,6 +19,7 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdLists.h"
+#include "tests/support/PublishedWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,14 @@ TEST_F(KvxTradEditorsTest, AnObjectWithoutOwnerIsReported)
     auto *inner = new TLabel(&holder);
     inner->SetCaption(QStringLiteral("y"));
     TranslateObject(inner);
+}
+
+TEST_F(KvxTradEditorsTest, TheEditorIsRegisteredAndItsPropertiesReadBack)
+{
+    EXPECT_TRUE(GetClass(QStringLiteral("TFrmKvxTrad")));
+    int classes = 0;
+    const QStringList failures = published_walk::WalkRegisteredClasses(classes);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
