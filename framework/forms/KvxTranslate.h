@@ -18,8 +18,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class TComponent;
 class TMemTable;
 
@@ -113,6 +115,74 @@ bool TranslateMessageModule(TComponent *module);
 // Makes "Multilang", "Multilang/RO" and the CurrentLanguage folder beside the program when they
 // are missing; answers false, after telling the user which one, when one cannot be made.
 bool EnsureMultilangFolders();
+
+// --- lexicon ----------------------------------------------------------------------------------
+// A dictionary from a base-language text to its translation in one language, kept as
+// "Multilang/RO/Lexicon_<language>.FDS" (docs/formats/lexicon-file.md). Texts are matched by
+// their normalised key, so that letter case, blanks and punctuation do not keep a translation
+// from being reused.
+
+// The key of a text: without blanks, line breaks and the punctuation . , ; [ ] ( ) - _ & * ! '
+// ? " # / \ | ^ @, letters a to z upper-cased; empty when it begins with
+// "SHOWRECORDCODEFIELD=" (a record-lookup list, no text).
+QString NormalizeLexiconKey(const QString &text);
+
+// One lexicon file in memory, for one generation or update, or for the editors to add to.
+class TKvxLexicon
+{
+public:
+    // Loads "<program>/Multilang/<lang>/<fileName>.FDS". With loadEmpty, or without the file,
+    // the table starts empty; with restructure the rows are copied into a new table while the
+    // longest key and text are counted, so that a restructuring Flush can size the fields. A
+    // file that is no lexicon raises EDatabaseError naming it.
+    TKvxLexicon(const QString &lang, const QString &fileName, bool restructure, bool loadEmpty);
+    ~TKvxLexicon();
+    TKvxLexicon(const TKvxLexicon &) = delete;
+    TKvxLexicon &operator=(const TKvxLexicon &) = delete;
+
+    // Stores value as the translation of key's text, replacing an older one. Ignores an empty
+    // value, "...", "=", "%", "-", a value that reads as a number in the user's format (decimal
+    // comma too) and a key that normalises to nothing.
+    void Write(const QString &key, const QString &value);
+    // The translation of key's text, or value when there is none, when key normalises to
+    // nothing, or when value is empty, a placeholder or a whole 32-bit number. Decimal numbers
+    // are looked up: only whole ones are never translated.
+    QString Find(const QString &key, const QString &value);
+    // Saves the table atomically. With restructure the fields are first sized to the longest
+    // key and text held (1 when there is none).
+    void Flush(bool restructure);
+
+    int KeyLen = 3000;
+    int ValLen = 3000;
+    int MaxKeyLen = 0;
+    int MaxValLen = 0;
+    QString Lang;
+    QString Path;
+    QString FName;
+    std::unique_ptr<TMemTable> LexTbl;
+};
+
+// The lexicon the editors add the texts the translator changed to; nothing in the program sets
+// it (not owned).
+extern TKvxLexicon *CurrentLexicon;
+
+// Loads the lexicon of CurrentLanguage (keys normalised, index "Unic" current) and hands it to
+// callback with form; nothing without a callback. A missing or damaged file raises the database
+// layer's error to the caller.
+using TKvxLexiconCallback = std::function<void(QObject *form, TMemTable &lexicon)>;
+void WithBaseLexicon(const TKvxLexiconCallback &callback, QObject *form);
+
+// After the user confirms, rebuilds the lexicon of CurrentLanguage from the pairs of base and
+// translation files, showing the walk in the progress window (sender's control, when it is one,
+// owns it). Cancelling writes nothing. A base file without its translation file stops the
+// generation with the database layer's error and the old lexicon stays. Nothing for "RO".
+void GenerateLexicon(QObject *sender);
+
+// Brings the translation files of CurrentLanguage up to date: every text of a base file gets
+// the lexicon's translation (the local lexicon's first), or the one its file already holds.
+// Rows only the translation file holds are kept; a file that cannot be read is reported and
+// left as it was. Answers false for "RO" (nothing done), true otherwise, also when cancelled.
+bool UpdateFormsFromLexicon();
 
 // The module's start-up (empty path, no reader or writer, the translation classes) and
 // shut-down (frees the reader and writer it still holds), for the framework's start-up list.

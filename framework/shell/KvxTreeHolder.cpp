@@ -7,8 +7,9 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/ToolTipFrm.h"
-#include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxWindows.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/toolkit/ActnList.h"
@@ -278,20 +279,21 @@ void TTreeHolder::BTradClick(QObject *)
 {
     if (!qobject_cast<TKvxMainWnd *>(Owner()))
         return;
-    TTreeNodes &items = *MenuTree->Items();
-    QStringList texts;
-    for (int i = 0; i < items.Count(); ++i)
-        texts << WithoutAmpersands(items[i]->Text());
-    const std::vector<std::optional<QString>> found = KvxShellHooks::TranslateByBaseLexicon(texts);
-    for (int i = 0; i < items.Count() && i < static_cast<int>(found.size()); ++i) {
-        if (found[i])
-            items[i]->SetText(*found[i]);
-    }
+    WithBaseLexicon(
+        [this](QObject *, TMemTable &lexicon) {
+            TTreeNodes &items = *MenuTree->Items();
+            for (int i = 0; i < items.Count(); ++i) {
+                const QString key = NormalizeLexiconKey(WithoutAmpersands(items[i]->Text()));
+                if (!key.isEmpty() && lexicon.FindKey({key}))
+                    items[i]->SetText(lexicon.FieldByName(QStringLiteral("Text"))->AsString());
+            }
+        },
+        this);
 }
 
 void TTreeHolder::BGenLexClick(QObject *sender)
 {
-    KvxShellHooks::GenerateLexicon(sender);
+    GenerateLexicon(sender);
 }
 
 void TTreeHolder::BOkClick(QObject *)

@@ -36,6 +36,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/KvxTradEditors.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/KvxWaitClock.h"
 #include "framework/grid/FindText.h"
@@ -89,6 +90,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Ml5"), Ml5Init, Ml5Done},
         // The translation store: empty path, no reader or writer.
         {QStringLiteral("KvxTranslate"), KvxTranslateInit, KvxTranslateDone},
+        // The translation editors' classes.
+        {QStringLiteral("KvxTradEditors"), KvxTradEditorsInit, KvxTradEditorsDone},
         // The built-in palette, before the image source reads the saved one over it.
         {QStringLiteral("KvxTitleBar"), KvxTitleBarInit, KvxTitleBarDone},
         // The pictures, then the themes that name the module backgrounds among them.

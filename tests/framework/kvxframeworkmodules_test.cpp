@@ -40,6 +40,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "Ml2",
                                   "Ml5",
                                   "KvxTranslate",
+                                  "KvxTradEditors",
                                   "KvxTitleBar",
                                   "KvxImageSource",
                                   "KvxDesign",

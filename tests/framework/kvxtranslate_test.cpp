@@ -4,7 +4,6 @@
 
 #include "ButtonFixtures.h"
 #include "TranslationFixtures.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/base/Ml.h"
 #include "framework/controls/KvxButtons.h"
@@ -493,7 +492,6 @@ protected:
         MLCtrl32Init();
         MLCtrl32Done();
         KvxMessageBoxDone();
-        KvxHooks::UpdateFormsFromLexicon = [] { return false; };
     }
 
     // Shows an information box and answers it, keeping what it showed.
@@ -551,37 +549,35 @@ TEST_F(KvxTranslateModuleTest, TheControlTextsSwapChangesTheMessageBoxWords)
     EXPECT_EQ(MLCtrl32->mlOk->Text(), QStringLiteral("OK!"));
 }
 
-TEST_F(KvxTranslateModuleTest, WithoutAControlTextsFileTheLexiconIsAskedFirst)
+TEST_F(KvxTranslateModuleTest, WithoutAControlTextsFileTheLexiconFillsItFirst)
 {
-    CurrentLanguage = QStringLiteral("EN");
+    TTranslationFolder::Write(QStringLiteral("RO"), QStringLiteral("MLCtrl32"),
+                              {{"mlOk", 3, "O&K"}, {"mlDa", 3, "&Da"}});
+    {
+        CurrentLanguage = QStringLiteral("EN");
+        TKvxLexicon lexicon(QStringLiteral("RO"), QStringLiteral("Lexicon_EN"), true, true);
+        lexicon.Write(QStringLiteral("ok"), QStringLiteral("&OK"));
+        lexicon.Flush(true);
+    }
     MultiLanguageOn = true;
-    int asked = 0;
-    KvxHooks::UpdateFormsFromLexicon = [&asked] {
-        ++asked;
-        return false;
-    };
     EXPECT_TRUE(TranslateMessageModule(MLCtrl32));
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(MLCtrl32->mlOk->Text(), QStringLiteral("O&K"));
-
-    // A lexicon that writes the file: its texts are read at once.
-    KvxHooks::UpdateFormsFromLexicon = [&asked] {
-        ++asked;
-        TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("MLCtrl32"),
-                                  {{"mlOk", 3, "&OK"}});
-        return true;
-    };
-    EXPECT_TRUE(TranslateMessageModule(MLCtrl32));
-    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Runner->Unanswered().isEmpty());
     EXPECT_EQ(MLCtrl32->mlOk->Text(), QStringLiteral("&OK"));
+    EXPECT_EQ(MLCtrl32->mlDa->Text(), QStringLiteral("&Da"));
+    EXPECT_EQ(ShowInformation().OkCaption, QStringLiteral("&OK"));
+    // The file exists now: a second swap reads it and leaves the lexicon alone.
+    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("MLCtrl32"),
+                              {{"mlOk", 3, "OK!"}});
     EXPECT_TRUE(TranslateMessageModule(MLCtrl32));
-    EXPECT_EQ(asked, 2) << "the file exists now";
+    EXPECT_EQ(MLCtrl32->mlOk->Text(), QStringLiteral("OK!"));
 
-    // Other modules never ask the lexicon, and their missing file changes nothing.
+    // Other modules never run the update, and their missing file changes nothing.
     MlInit();
     const QString before = Ml->mlSalvezColoaneleSuplimentareInAcestFormat->Text();
+    TTranslationFolder::Write(QStringLiteral("RO"), QStringLiteral("Ml"),
+                              {{"mlSalvezColoaneleSuplimentareInAcestFormat", 3, "ok"}});
     EXPECT_TRUE(TranslateMessageModule(Ml));
-    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(FileExists(TranslationFilePath(QStringLiteral("EN"), QStringLiteral("Ml"))));
     EXPECT_EQ(Ml->mlSalvezColoaneleSuplimentareInAcestFormat->Text(), before);
     MlDone();
 }

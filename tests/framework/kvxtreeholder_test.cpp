@@ -9,10 +9,11 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/ToolTipFrm.h"
-#include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -526,14 +527,12 @@ TEST_F(KvxTreeHolderTest, TranslationModeShowsTheLexiconTreeModallyAndStoresTheC
     TScriptedModalRunner *script = runner.get();
     SetModalRunner(std::move(runner));
     TranslationMode = true;
-    KvxShellHooks::TranslateByBaseLexicon = [](const QStringList &texts) {
-        std::vector<std::optional<QString>> found(texts.size());
-        for (int i = 0; i < texts.size(); ++i) {
-            if (texts[i] == QStringLiteral("Facturi"))
-                found[i] = QStringLiteral("Invoices");
-        }
-        return found;
-    };
+    CurrentLanguage = QStringLiteral("EN");
+    {
+        TKvxLexicon lexicon(QStringLiteral("RO"), QStringLiteral("Lexicon_EN"), true, true);
+        lexicon.Write(QStringLiteral("facturi"), QStringLiteral("Invoices"));
+        lexicon.Flush(true);
+    }
     bool shownModal = false;
     script->Answer([&](TCustomForm &form) {
         shownModal = true;
@@ -565,9 +564,18 @@ TEST_F(KvxTreeHolderTest, TranslationModeShowsTheLexiconTreeModallyAndStoresTheC
     EXPECT_EQ(reader->ReadValue(QStringLiteral("Item.Facturi"), 1, QString()),
               QStringLiteral("Invoices"));
     TKvxPersistenceTrad::ReleaseReader();
-    KvxShellHooks::TranslateByBaseLexicon = [](const QStringList &texts) {
-        return std::vector<std::optional<QString>>(texts.size());
-    };
+
+    // The generation button asks before it rebuilds the lexicon.
+    KvxDBCtrl32Global::g_Interactive = true;
+    QString asked;
+    script->Answer([&asked](TCustomForm &form) {
+        asked = static_cast<TMessageForm &>(form).CurrentMess;
+        form.SetModalResult(mrNo);
+    });
+    holder->BGenLexClick(holder->BGenLex);
+    KvxDBCtrl32Global::g_Interactive = false;
+    EXPECT_EQ(asked, QStringLiteral("Refaci lexiconul?"));
+    CurrentLanguage = QStringLiteral("RO");
 }
 
 TEST_F(KvxTreeHolderTest, MenuTreeIsMadeFromTheActionBarsOnTheMenuTabControl)

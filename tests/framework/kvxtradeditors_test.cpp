@@ -1,0 +1,290 @@
+// The translation editors over real translation files: which editor and key a right press
+// reaches for each kind of object, what OK, Cancel and an emptied translation write, the
+// lexicon's suggestion, and the text put back on screen.
+
+#include "TranslationFixtures.h"
+#include "framework/base/KvxHooks.h"
+#include "framework/base/MLCtrl32.h"
+#include "framework/controls/KvxActiveInputs.h"
+#include "framework/controls/KvxCheckBoxes.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxTradEditors.h"
+#include "framework/forms/KvxTranslate.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Menus.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/StdLists.h"
+#include "tests/support/PublishedWalk.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form in the base language with one object of each kind the one-text editor serves.
+class TTradSampleForm : public TKvxForm
+{
+public:
+    using TKvxForm::TKvxForm;
+
+    TButton *Btn = nullptr;
+    TLabel *Lbl = nullptr;
+    TLabel *Same = nullptr;
+    TPanel *Pnl = nullptr;
+    TKvxActiveCheckBox *Chk = nullptr;
+    TKvxRadioGroup *Grup = nullptr;
+    TComboBox *Combo = nullptr;
+    TMenuItem *Item = nullptr;
+
+protected:
+    void BuildComponents() override
+    {
+        SetName(QStringLiteral("frmT"));
+        SetCaption(QStringLiteral("Facturi"));
+        const auto place = [this](auto *control, const char *name, const char *text) {
+            control->SetName(QLatin1String(name));
+            control->SetParent(this);
+            control->SetText(QString::fromUtf8(text));
+            return control;
+        };
+        Btn = place(new TButton(this), "Btn", "Salveaza");
+        Btn->SetHint(QStringLiteral("Salveaza datele"));
+        Lbl = place(new TLabel(this), "Lbl", "Nume");
+        // An object named as its form stands for the form's caption.
+        Same = place(new TLabel(this), "frmT", "x");
+        Pnl = place(new TPanel(this), "Pnl", "Total");
+        Chk = place(new TKvxActiveCheckBox(this), "Chk", "Activ");
+        Grup = place(new TKvxRadioGroup(this), "Grup", "");
+        Grup->Items()->SetText(QStringLiteral("Da\r\nNu"));
+        Combo = place(new TComboBox(this), "Combo", "");
+        Combo->Items()->SetText(QStringLiteral("Luni\r\nMarti"));
+        Combo->SetText(QStringLiteral("Luni"));
+        Item = new TMenuItem(this);
+        Item->SetName(QStringLiteral("Item"));
+        Item->SetCaption(QStringLiteral("Deschide"));
+    }
+};
+
+class KvxTradEditorsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KvxDBCtrl32Global::g_Interactive = true;
+        ConfigFolder = Folder.Path(QStringLiteral("cfg/"));
+        KvxMessageBoxInit();
+        MLCtrl32Init();
+        KvxTradEditorsInit();
+        auto runner = std::make_unique<TScriptedModalRunner>();
+        Runner = runner.get();
+        SetModalRunner(std::move(runner));
+        Form.reset(TForm::Create<TTradSampleForm>(nullptr));
+        CurrentLanguage = QStringLiteral("EN");
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(Runner->Pending(), 0u);
+        EXPECT_TRUE(Runner->Unanswered().isEmpty())
+            << Runner->Unanswered().join(u' ').toStdString();
+        Form.reset();
+        SetModalRunner(nullptr);
+        KvxDBCtrl32Global::g_Interactive = false;
+        ConfigFolder.clear();
+        CurrentLexicon = nullptr;
+        KvxTradEditorsDone();
+        MLCtrl32Done();
+        KvxMessageBoxDone();
+    }
+
+    // Answers the next one-text editor: keeps what it showed, then types `typed` (unless
+    // null) and presses `result`.
+    struct TShown
+    {
+        QString Name;
+        QString Base;
+        QString Translation;
+    };
+    void AnswerEditor(TShown &shown, const QString &typed, TModalResult result = mrOk,
+                      bool suggest = false)
+    {
+        Runner->Answer([&shown, typed, result, suggest](TCustomForm &form) {
+            auto &editor = dynamic_cast<TFrmKvxTrad &>(form);
+            shown = {editor.PName->Caption(), editor.Memo->Text(), editor.MemoT->Text()};
+            if (suggest)
+                editor.BTradClick(editor.BTrad);
+            if (!typed.isNull())
+                editor.MemoT->SetText(typed);
+            form.SetModalResult(result);
+        });
+    }
+
+    static QString Read(const QString &language, const QString &key, int prop)
+    {
+        const QString current = CurrentLanguage;
+        CurrentLanguage = language;
+        TKvxPersistenceTrad::SetPersistencePath(QStringLiteral("frmT"));
+        const QString text =
+            TKvxPersistenceTrad::GetReader()->ReadValue(key, prop, QStringLiteral("?"));
+        TKvxPersistenceTrad::ReleaseReader();
+        CurrentLanguage = current;
+        return text;
+    }
+
+    TTranslationFolder Folder;
+    TScriptedModalRunner *Runner = nullptr;
+    std::unique_ptr<TTradSampleForm> Form;
+};
+
+TEST_F(KvxTradEditorsTest, EachObjectOpensTheEditorOfItsTextAndShowsTheAnswer)
+{
+    TTradSampleForm &f = *Form;
+    struct Case
+    {
+        TComponent *Object;
+        QStringList Shown; // key.property of each editor opened, in order
+        std::function<QString()> OnScreen;
+        QStringList Stored; // key:code=text rows expected in the language's file
+    };
+    const auto tr = [](const QString &text) { return QStringLiteral("EN ") + text; };
+    const Case cases[] = {
+        {f.Btn,
+         {"Btn.Caption", "Btn.Hint"},
+         [&] { return f.Btn->Caption() + '|' + f.Btn->Hint(); },
+         {"Btn:1=EN Salveaza", "Btn:2=EN Salveaza datele"}},
+        {f.Lbl, {"Lbl.Caption"}, [&] { return f.Lbl->Caption(); }, {"Lbl:1=EN Nume"}},
+        {f.Same, {"frmT.Caption"}, [&] { return f.Caption(); }, {"frmT:1=EN Facturi"}},
+        {f.Pnl, {"Pnl.Caption"}, [&] { return f.Pnl->Caption(); }, {"Pnl:1=EN Total"}},
+        {f.Chk, {"Chk.Caption"}, [&] { return f.Chk->Caption(); }, {"Chk:1=EN Activ"}},
+        {f.Grup,
+         {"Grup.Text"},
+         [&] { return f.Grup->Items()->Strings(0); },
+         {"Grup:3=EN Da\r\nNu\r\n"}},
+        {f.Item, {"Item.Caption"}, [&] { return f.Item->Caption(); }, {"Item:1=EN Deschide"}},
+        // The combo's list, then its own text under its name: both stay.
+        {f.Combo,
+         {"Combo.PickList.Text", "Combo.Text"},
+         [&] { return f.Combo->Items()->Strings(0) + '|' + f.Combo->Text(); },
+         {"Combo.PickList:3=EN Luni\r\nMarti\r\n", "Combo:3=EN Luni"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Object->Name().toStdString());
+        std::vector<TShown> shown(c.Shown.size());
+        for (TShown &s : shown)
+            Runner->Answer([&s, tr](TCustomForm &form) {
+                auto &editor = dynamic_cast<TFrmKvxTrad &>(form);
+                s = {editor.PName->Caption(), editor.Memo->Text(), editor.MemoT->Text()};
+                editor.MemoT->SetText(tr(editor.Memo->Text()));
+                form.SetModalResult(mrOk);
+            });
+        TranslateObject(c.Object);
+        QStringList names;
+        for (const TShown &s : shown)
+            names << s.Name;
+        EXPECT_EQ(names, c.Shown);
+        for (const QString &row : c.Stored) {
+            const qsizetype colon = row.indexOf(':');
+            const qsizetype equals = row.indexOf('=');
+            EXPECT_EQ(Read(QStringLiteral("EN"), row.left(colon),
+                           row.mid(colon + 1, equals - colon - 1).toInt()),
+                      row.mid(equals + 1))
+                << row.toStdString();
+        }
+        EXPECT_TRUE(c.OnScreen().startsWith(QStringLiteral("EN "))) << c.OnScreen().toStdString();
+    }
+
+    // The language's form shows both combo texts.
+    f.Combo->Items()->SetText(QStringLiteral("Luni\r\nMarti"));
+    f.Combo->SetText(QStringLiteral("Luni"));
+    MultiLanguageOn = true;
+    f.Retranslate();
+    EXPECT_EQ(f.Combo->Items()->Strings(0), QStringLiteral("EN Luni"));
+    EXPECT_EQ(f.Combo->Text(), QStringLiteral("EN Luni"));
+}
+
+TEST_F(KvxTradEditorsTest, TheEditorShowsTheBaseTextBesideTheStoredTranslation)
+{
+    TTranslationFolder::Write(QStringLiteral("RO"), QStringLiteral("frmT"),
+                              {{"Lbl", 1, "Nume client"}});
+    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("frmT"),
+                              {{"Lbl", 1, "Customer"}});
+    Form->Lbl->SetCaption(QStringLiteral("Customer"));
+    TShown shown;
+    AnswerEditor(shown, QStringLiteral("Client name"), mrCancel);
+    TranslateObject(Form->Lbl);
+    EXPECT_EQ(shown.Base, QStringLiteral("Nume client"));
+    EXPECT_EQ(shown.Translation, QStringLiteral("Customer"));
+    EXPECT_EQ(CurrentLanguage, QStringLiteral("EN")) << "the base read put the language back";
+    EXPECT_EQ(Read("EN", "Lbl", 1), QStringLiteral("Customer")) << "Cancel writes nothing";
+    EXPECT_EQ(Form->Lbl->Caption(), QStringLiteral("Customer"));
+
+    // An emptied translation keeps the stored one, on screen too.
+    AnswerEditor(shown, QString(QLatin1String("")));
+    TranslateObject(Form->Lbl);
+    EXPECT_EQ(Read("EN", "Lbl", 1), QStringLiteral("Customer"));
+    EXPECT_EQ(Form->Lbl->Caption(), QStringLiteral("Customer"));
+
+    // With "RO" the editor reads and writes the base file itself.
+    CurrentLanguage = QStringLiteral("RO");
+    AnswerEditor(shown, QStringLiteral("Numele clientului"));
+    TranslateObject(Form->Lbl);
+    EXPECT_EQ(Read("RO", "Lbl", 1), QStringLiteral("Numele clientului"));
+}
+
+TEST_F(KvxTradEditorsTest, TheLexiconSuggestsAndLearnsChangedTexts)
+{
+    {
+        TKvxLexicon lexicon(QStringLiteral("RO"), QStringLiteral("Lexicon_EN"), true, true);
+        lexicon.Write(QStringLiteral("nume"), QStringLiteral("Name"));
+        lexicon.Flush(true);
+    }
+    TShown shown;
+    AnswerEditor(shown, QString(), mrOk, true);
+    TranslateObject(Form->Lbl);
+    EXPECT_EQ(Form->Lbl->Caption(), QStringLiteral("Name"));
+
+    TKvxLexicon learnt(QStringLiteral("RO"), QStringLiteral("Lexicon_EN"), false, true);
+    CurrentLexicon = &learnt;
+    TShown hint;
+    AnswerEditor(shown, QStringLiteral("Save!"));
+    AnswerEditor(hint, QString()); // the hint, unchanged
+    TranslateObject(Form->Btn);
+    EXPECT_EQ(learnt.Find(QStringLiteral("SALVEAZA"), QStringLiteral("x")),
+              QStringLiteral("Save!"));
+    EXPECT_EQ(learnt.Find(QStringLiteral("Salveaza datele"), QStringLiteral("x")),
+              QStringLiteral("x"))
+        << "an unchanged text is not learnt";
+}
+
+TEST_F(KvxTradEditorsTest, AnObjectWithoutOwnerIsReported)
+{
+    TLabel orphan(nullptr);
+    orphan.SetCaption(QStringLiteral("x"));
+    QString text;
+    Runner->Answer([&text](TCustomForm &form) {
+        text = static_cast<TMessageForm &>(form).CurrentMess;
+        form.SetModalResult(mrOk);
+    });
+    TranslateObject(&orphan);
+    EXPECT_EQ(text, QStringLiteral("KX_EditForm = nil!"));
+    // Nothing to translate opens nothing: no text, or an owner that is no form.
+    Form->Lbl->SetCaption(QString());
+    TranslateObject(Form->Lbl);
+    TPanel holder(nullptr);
+    auto *inner = new TLabel(&holder);
+    inner->SetCaption(QStringLiteral("y"));
+    TranslateObject(inner);
+}
+
+TEST_F(KvxTradEditorsTest, TheEditorIsRegisteredAndItsPropertiesReadBack)
+{
+    EXPECT_TRUE(GetClass(QStringLiteral("TFrmKvxTrad")));
+    int classes = 0;
+    const QStringList failures = published_walk::WalkRegisteredClasses(classes);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
