@@ -64,6 +64,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxForms",
                                   "KvxMessageBox",
                                   "KvxMessageForm",
+                                  "SelColor",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
