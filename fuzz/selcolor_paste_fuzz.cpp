@@ -5,6 +5,8 @@
 
 #include "framework/forms/SelColorPaste.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <cstdlib>
 #include <set>
