@@ -6,6 +6,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxActives.h"
+#include "framework/grid/FindText.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/ImgList.h"
@@ -199,4 +200,26 @@ TEST_F(KvxTreeViewTest, IsMadeByClassName)
 {
     std::unique_ptr<TComponent> made(FindClass(QStringLiteral("TKvxTreeView")).Create(nullptr));
     ASSERT_NE(qobject_cast<TKvxTreeView *>(made.get()), nullptr);
+}
+
+TEST_F(KvxTreeViewTest, F4FindsThroughTheFindDialogAndBothKeysAreConsumed)
+{
+    FindTextInit();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *answers = runner.get();
+    SetModalRunner(std::move(runner));
+    bool dialogShown = false;
+    answers->Answer([&](TCustomForm &form) {
+        dialogShown = true;
+        form.SetModalResult(mrCancel);
+    });
+    WORD key = VK_F4;
+    Tree->KeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    EXPECT_TRUE(dialogShown);
+    key = VK_F5;
+    Tree->KeyDown(key, {});
+    EXPECT_EQ(key, 0);
+    SetModalRunner(nullptr);
+    FindTextDone();
 }
