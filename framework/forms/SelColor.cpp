@@ -620,11 +620,15 @@ TColor ChooseColorGuarded(TColor color)
 {
     if (RightClickAnswers)
         return color;
-    struct TSwitchOff
-    {
-        ~TSwitchOff() { RightClickAnswers = false; }
-    } switchOff;
-    return ChooseColor(color);
+    TColor chosen = color;
+    try {
+        chosen = ChooseColor(color);
+    } catch (...) {
+        RightClickAnswers = false;
+        throw;
+    }
+    RightClickAnswers = false;
+    return chosen;
 }
 
 void SelColorInit()
