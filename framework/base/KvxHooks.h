@@ -1,9 +1,9 @@
 #pragma once
 // Entries into parts of the framework that come later or that a program may be built without:
-// the translation editor and lexicon, the colour picker, the procedure timing, the transparent
-// panel, the button toolbars, the calculator bar and the version form. Each hook answers
-// neutrally until its part installs it: nothing edited or updated, the colour unchanged, no
-// panel; the version form's stand-in is a message box.
+// the translation editor and lexicon, the procedure timing, the transparent panel, the button
+// toolbars, the calculator bar and the version form. Each hook answers neutrally until its part
+// installs it: nothing edited or updated, no panel; the version form's stand-in is a message
+// box.
 
 #include "platform/toolkit/Graphics.h"
 
@@ -22,22 +22,6 @@ inline void TranslateObject(TComponent *object)
 {
     if (TranslateObjectHook)
         TranslateObjectHook(object);
-}
-
-// Lets the user pick a colour starting from `color`; without a picker the colour comes back
-// unchanged (as it does while a right click answers message windows).
-inline std::function<TColor(TColor color)> ChooseColorGuardedHook;
-inline TColor ChooseColorGuarded(TColor color)
-{
-    return ChooseColorGuardedHook ? ChooseColorGuardedHook(color) : color;
-}
-
-// The colour picker, started on a colour; without it the colour comes back unchanged, which
-// callers read as "nothing chosen".
-inline std::function<TColor(TColor color)> ChooseColorHook;
-inline TColor ChooseColor(TColor color)
-{
-    return ChooseColorHook ? ChooseColorHook(color) : color;
 }
 
 // Times a named procedure in the framework's timing holder; nothing without one.

@@ -3,6 +3,7 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
+#include "framework/controls/KvxTreeView.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ToolkitClasses.h"
@@ -486,5 +487,6 @@ void RegisterKvxActiveInputsClasses()
         RegisterClass<TKvxActiveMemo>();
         RegisterClass<TKvxActiveCombo>();
         RegisterClass<TKvxActiveListBox>();
+        RegisterClass<TKvxTreeView>();
     });
 }

@@ -1,6 +1,5 @@
 #include "framework/forms/KvxMessageForm.h"
 
-#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
@@ -10,6 +9,7 @@
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/SelColor.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"

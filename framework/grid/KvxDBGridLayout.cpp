@@ -3,10 +3,10 @@
 // their own, KvxDBColumnLayout.cpp).
 
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
+#include "framework/forms/SelColor.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBColumnTitles.h"

@@ -39,6 +39,7 @@
 #include "framework/forms/KvxTradEditors.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/KvxWaitClock.h"
+#include "framework/forms/SelColor.h"
 #include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBActives.h"
 #include "framework/grid/KvxDBButtons.h"
@@ -131,6 +132,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxMessageBox"), KvxMessageBoxInit, KvxMessageBoxDone},
         // The panel dialogs' and the timed notice's classes.
         {QStringLiteral("KvxMessageForm"), KvxMessageFormInit, {}},
+        // The colour picker's form.
+        {QStringLiteral("SelColor"), SelColorInit, {}},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

@@ -1804,6 +1804,14 @@ int TMemTable::AppliedCount() const
 // million entries would cost more to fill (fresh pages) than the rows cost to encode.
 void TMemTable::EncodeRows(const TByteSink &write) const
 {
+    if (!FStore) {
+        // A table that was never given a field is stored as what it is: no fields, no rows
+        // (and loads back open and empty).
+        MemTableStorage::Encode(
+            FieldDefs(), IndexDefs(), TRowLayout(), 0, [](const MemTableStorage::TRowVisitor &) {},
+            false, write);
+        return;
+    }
     const TMemStore &store = *FStore;
     MemTableStorage::Encode(
         store.FieldDefs, IndexDefs(), store.Layout, store.Rows.size(),
@@ -1817,7 +1825,7 @@ void TMemTable::EncodeRows(const TByteSink &write) const
 
 void TMemTable::SaveToStream(QIODevice &stream) const
 {
-    if (!FStore)
+    if (!FStore && (FieldDefs().Count() > 0 || Fields().Count() > 0))
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
     EncodeRows([&stream](const char *data, qsizetype size) {
         if (stream.write(data, size) != size)
@@ -1828,7 +1836,7 @@ void TMemTable::SaveToStream(QIODevice &stream) const
 
 void TMemTable::SaveToFile(const QString &fileName) const
 {
-    if (!FStore)
+    if (!FStore && (FieldDefs().Count() > 0 || Fields().Count() > 0))
         DatabaseError(QStringLiteral("Cannot save a closed dataset"), this);
     AtomicWriteFile(fileName, [this](const TByteSink &write) { EncodeRows(write); });
 }

@@ -339,7 +339,7 @@ void DecodeBody(Reader &reader, TRowReceiver &receiver)
     structure->HasChangeLog = (flags & FlagChangeLog) != 0;
 
     const quint32 fieldCount = reader.Get<quint32>();
-    if (fieldCount == 0 || fieldCount > MaxFields)
+    if (fieldCount > MaxFields)
         Fail(QStringLiteral("the field count %1 is out of range").arg(fieldCount));
     std::vector<TFieldType> types;
     for (quint32 i = 0; i < fieldCount; ++i) {
@@ -380,7 +380,9 @@ void DecodeBody(Reader &reader, TRowReceiver &receiver)
     const quint64 rowCount = reader.Get<quint64>();
     const qsizetype minimumRowSize =
         (static_cast<qsizetype>(fieldCount) + 7) / 8 + (structure->HasChangeLog ? 1 : 0);
-    if (rowCount > static_cast<quint64>(reader.Remaining() / minimumRowSize))
+    // A table without fields holds no rows: a row of it would take no bytes at all.
+    if (minimumRowSize == 0 ? rowCount != 0
+                            : rowCount > static_cast<quint64>(reader.Remaining() / minimumRowSize))
         Fail(QStringLiteral("the row count %1 does not fit the file").arg(rowCount));
     structure->RowCount = rowCount;
     receiver.Begin(*structure);

@@ -291,6 +291,21 @@ TEST_F(MemTableFileTest, EveryTypeNullsAndTheChangeLogSurviveARoundTrip)
     EXPECT_EQ(loaded.OriginalValues()->at(3).toInt(), 123456);
 }
 
+TEST_F(MemTableFileTest, TableNeverGivenAFieldSavesAndLoadsEmpty)
+{
+    TMemTable bare(nullptr);
+    bare.SaveToFile(Path("bare.fds"));
+    TMemTable loaded(nullptr);
+    loaded.LoadFromFile(Path("bare.fds"));
+    EXPECT_TRUE(loaded.Active());
+    EXPECT_EQ(loaded.FieldCount(), 0);
+    EXPECT_EQ(loaded.RecordCount(), 0);
+    // A closed table that has field definitions is still refused.
+    TMemTable defined(nullptr);
+    defined.FieldDefs().Add(QStringLiteral("A"), ftInteger);
+    EXPECT_THROW(defined.SaveToFile(Path("defined.fds")), EDatabaseError);
+}
+
 TEST_F(MemTableFileTest, DamagedFilesGiveAClearErrorAndLeaveTheTable)
 {
     Table.SaveToFile(Path("good.fds"));

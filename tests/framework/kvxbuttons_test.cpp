@@ -3,6 +3,7 @@
 // its painting checked by pixels on offscreen windows.
 
 #include "ButtonFixtures.h"
+#include "SelColorPicker.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -354,7 +355,8 @@ TEST_F(NiceButton, TakesThePanelOrFormColourBehindIt)
 
 TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTranslating)
 {
-    ChooseColorGuardedHook = [](TColor) { return TColor(clTeal); };
+    TPickerSession picker;
+    picker.Pick(clTeal);
     static int translated = 0;
     translated = 0;
     TranslateObjectHook = [](TComponent *) { ++translated; };
@@ -374,7 +376,6 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
     rightClick(nice);
     TranslationMode = false;
     EXPECT_EQ(translated, 1);
-    ChooseColorGuardedHook = nullptr;
     TranslateObjectHook = nullptr;
 }
 

@@ -4,8 +4,8 @@
 
 #include "KvxDBGridFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "SelColorPicker.h"
 
-#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -203,7 +203,6 @@ TEST_F(KvxColumnEditorTest, DetailsActOnSelectedLinesOrTheShownColumn)
 {
     Build(false);
     Col("Name")->SetColBold(-1);
-    ChooseColorHook = [](TColor) { return clYellow; };
     RunEditor([&](TFrmSelCol &editor) {
         TCheckListBox *list = editor.Baza;
         // Nothing current: "?" and nothing changes.
@@ -231,7 +230,11 @@ TEST_F(KvxColumnEditorTest, DetailsActOnSelectedLinesOrTheShownColumn)
         EXPECT_EQ(Col("Pret")->TitluLeft(), 1);
         editor.TLeft->SetState(cbGrayed);
         EXPECT_EQ(Col("ID")->TitluLeft(), 0) << "a grayed left title is no left title";
-        editor.CColor->Click();
+        {
+            TPickerSession picker(&static_cast<TScriptedModalRunner &>(ModalRunner()));
+            picker.Pick(clYellow);
+            editor.CColor->Click();
+        }
         EXPECT_EQ(Col("ID")->Color(), clYellow);
         EXPECT_EQ(Col("Pret")->Color(), clYellow);
         EXPECT_EQ(Col("ID")->ZebraColor, 0);
@@ -244,7 +247,6 @@ TEST_F(KvxColumnEditorTest, DetailsActOnSelectedLinesOrTheShownColumn)
         editor.MObsExit(editor.MObs);
         editor.SetModalResult(mrOk);
     });
-    ChooseColorHook = nullptr;
     EXPECT_EQ(Col("Pret")->Observatii().size(), 250);
     EXPECT_TRUE(Col("ID")->Observatii().isEmpty());
 }

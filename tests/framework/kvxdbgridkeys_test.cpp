@@ -4,9 +4,9 @@
 // and the recorder lines of the grid and its filter row.
 
 #include "KvxDBGridFixture.h"
+#include "SelColorPicker.h"
 
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/grid/FindText.h"
 #include "platform/toolkit/Clipbrd.h"
@@ -30,7 +30,6 @@ protected:
     void TearDown() override
     {
         SetManualTimerClock(false);
-        ChooseColorGuardedHook = nullptr;
         KvxDBGridTest::TearDown();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers mods = {})
@@ -292,7 +291,8 @@ TEST_F(KvxDBGridKeysTest, WheelRefreshCellAndColourCell)
     Release(CellCenter(2, 2)); // released elsewhere: no refresh
     EXPECT_EQ(refreshed, 1);
 
-    ChooseColorGuardedHook = [](TColor) { return TColor(0x123456); };
+    TPickerSession picker;
+    picker.Pick(0x123456);
     Click(CellCenter(0, 0), Qt::RightButton);
     EXPECT_EQ(Grid->Color(), TColor(0x123456));
 }

@@ -5,9 +5,9 @@
 #include "KvxDBGridFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "KvxSignedInUser.h"
+#include "SelColorPicker.h"
 
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxPersistent.h"
@@ -66,7 +66,6 @@ protected:
     {
         ClearRightsTable();
         KvxDBTables::g_CurrentUserID = 0;
-        ChooseColorGuardedHook = nullptr;
         AutoTestMode = false;
         Others.clear();
         KvxDBGridTest::TearDown();
@@ -557,16 +556,21 @@ TEST_F(KvxDBGridLayoutTest, PickedColoursAndTheColumnEditor)
     Grid->InitConfig(QStringLiteral("frm"), QStringLiteral("0"), QStringLiteral("?"));
     const TColor fixed = Grid->FixedColor();
     Grid->Column(2)->Title()->SetColor(clAqua);
-    // Without a picker nothing changes.
-    Grid->FixedColorClick(nullptr);
-    EXPECT_EQ(Grid->FixedColor(), fixed);
-    ChooseColorGuardedHook = [](TColor) { return clLime; };
-    Grid->FixedColorClick(nullptr);
-    EXPECT_EQ(Grid->FixedColor(), clLime);
-    EXPECT_EQ(Grid->Column(0)->Title()->Color(), clLime);
-    EXPECT_EQ(Grid->Column(2)->Title()->Color(), clAqua);
-    Grid->ColorClick(nullptr);
-    EXPECT_EQ(Grid->Color(), clLime);
+    {
+        TPickerSession picker;
+        // While a right click answers windows the picker stays shut and nothing changes.
+        RightClickAnswers = true;
+        Grid->FixedColorClick(nullptr);
+        EXPECT_EQ(Grid->FixedColor(), fixed);
+        picker.Pick(clLime);
+        Grid->FixedColorClick(nullptr);
+        EXPECT_EQ(Grid->FixedColor(), clLime);
+        EXPECT_EQ(Grid->Column(0)->Title()->Color(), clLime);
+        EXPECT_EQ(Grid->Column(2)->Title()->Color(), clAqua);
+        picker.Pick(clLime);
+        Grid->ColorClick(nullptr);
+        EXPECT_EQ(Grid->Color(), clLime);
+    }
 
     // The editor runs without shadows, which come back afterwards; Tag 999 (a browse form)
     // opens it in view mode, without the colours.

@@ -65,6 +65,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxForms",
                                   "KvxMessageBox",
                                   "KvxMessageForm",
+                                  "SelColor",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",

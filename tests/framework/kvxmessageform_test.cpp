@@ -1,7 +1,7 @@
 // The panel dialogs, the input boxes and the timed notice, answered through the scripted modal
 // runner and timed on the manual timer clock.
 
-#include "framework/base/KvxHooks.h"
+#include "SelColorPicker.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
@@ -314,7 +314,6 @@ protected:
     }
     void TearDown() override
     {
-        ChooseColorHook = nullptr;
         FormsPalette = kDefaultFormsPalette;
         SetProgramFolder(QString());
         KvxMessageDialogsTest::TearDown();
@@ -342,7 +341,8 @@ TEST_F(KvxMessageColorsTest, TypeColoursShareThePaletteFile)
     // The colour picker's choice paints the panels there are and is written back.
     for (TPanel **p : {&form->TopPanel, &form->MsgPanel, &form->BottPanel})
         *p = new TPanel(form.get());
-    ChooseColorHook = [](TColor) { return TColor(0x00FF00); };
+    TPickerSession picker(Runner, false);
+    picker.Pick(0x00FF00);
     form->DblClick(form->TopPanel);
     EXPECT_EQ(form->MsgPanel->Color(), TColor(0x00FF00));
     EXPECT_EQ(form->BottPanel->Color(), DarkenColor(0x00FF00, 15));

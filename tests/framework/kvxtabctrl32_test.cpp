@@ -1,6 +1,7 @@
 // The owner-drawn tab controls: the face's recolouring, the metrics, the painted tabs and
 // captions, hover, the disabled-tab veto, the recorder line, the tab sheet's designer clicks,
 // the menu tab bar and the first show's lists.
+#include "SelColorPicker.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -84,7 +85,6 @@ protected:
         faces->FacesImageList[faceMenuTabCtrl] = SavedFaces[1];
         ScriptRecorderOn = false;
         TranslationMode = false;
-        ChooseColorGuardedHook = nullptr;
         TranslateObjectHook = nullptr;
         DesignerActive = false;
         DesignSingleSelect = true;
@@ -442,7 +442,8 @@ TEST_F(TabCtrl, TheMenuTabBarWearsItsModuleTheme)
 
 TEST_F(TabCtrl, TheRightButtonPicksTheOuterColourOrTranslatesThePage)
 {
-    ChooseColorGuardedHook = [](TColor) -> TColor { return 0x00C000; };
+    TPickerSession picker;
+    picker.Pick(0x00C000);
     static TComponent *translated;
     translated = nullptr;
     TranslateObjectHook = [](TComponent *object) { translated = object; };

@@ -1,6 +1,7 @@
 // The painted title bar: its looks by pixels, the caption colours, the palette corner and what
 // the palette keeps on disk.
 
+#include "SelColorPicker.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
@@ -114,7 +115,6 @@ protected:
     }
     void TearDown() override
     {
-        ChooseColorHook = nullptr;
         FormsPalette = kDefaultFormsPalette;
         SetProgramFolder(QString());
     }
@@ -398,21 +398,23 @@ TEST_F(TitleBarPalette, ClicksSetTheEditFormsColourAndSaveThePickedOne)
     EXPECT_EQ(f.editForm.Width(), 201);
 
     // Middle, and a left click outside the corner, change nothing; neither does a right click
-    // while no picker is there (the colour comes back unchanged: nothing chosen, nothing saved).
+    // whose picker is closed without a choice (nothing chosen, nothing saved).
+    TPickerSession picker(nullptr, false);
     f.Click(Qt::MiddleButton, 12, 4);
     f.Click(Qt::LeftButton, 30, 4);
+    picker.Runner->AnswerWith(mrClose);
     f.Click(Qt::RightButton, 12, 20);
     EXPECT_EQ(f.editForm.Color(), kDefaultFormsPalette[0][0]);
     EXPECT_EQ(f.editForm.Width(), 201);
     EXPECT_FALSE(QFile::exists(FormsPaletteFileName()));
 
-    // Right on cell (2, 3) with a picker: the new colour goes into the cell, the file and the
+    // Right on cell (2, 3) with a choice: the new colour goes into the cell, the file and the
     // form, and reads back from the file whatever the current folder is.
     TColor offered = 0;
-    ChooseColorHook = [&](TColor color) {
-        offered = color;
-        return TColor(0x123456);
-    };
+    picker.Runner->Answer([&](TCustomForm &form) {
+        offered = static_cast<TESelColor &>(form).Culoare;
+        PickInPicker(0x123456)(form);
+    });
     f.Click(Qt::RightButton, 12, 20);
     EXPECT_EQ(offered, kDefaultFormsPalette[1][2]);
     EXPECT_EQ(FormsPalette[1][2], 0x123456);
