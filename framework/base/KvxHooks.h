@@ -40,9 +40,6 @@ inline void EndProcTiming(const QString &name)
 
 namespace KvxHooks {
 
-// Brings the translation files of the current language up to date from the translation
-// lexicon; answers whether it did. Without the lexicon nothing is updated.
-inline std::function<bool()> UpdateFormsFromLexicon = [] { return false; };
 // Makes the translucent cover panel of a form (owned by the form), or nullptr.
 inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
     [](TWinControl *) -> TWinControl * { return nullptr; };
