@@ -11,6 +11,7 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/designer/KvxAccel.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
@@ -43,7 +44,7 @@ protected:
         Add<TKvxDBActiveEdit>("Edit");
         Add<TKvxDBActiveMemo>("Memo");
         Add<TComboBox>("Combo");
-        Add<TKvxCheckBox>("Check");
+        Add<TKvxDBActiveCheckBox>("Check");
         Add<TKvxRadioGroup>("Group");
         Add<TKvxDBLookup>("Lookup");
         Add<TKvxTabCtrl32>("Tabs");

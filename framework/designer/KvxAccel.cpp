@@ -400,6 +400,11 @@ TAccellObj::TAccellObj(TKvxDBEditForm *owner)
 
 TAccellObj::~TAccellObj() = default;
 
+TKvxDBEditForm *TAccellObj::Form() const
+{
+    return FForm.data();
+}
+
 void TAccellObj::EmptyColl()
 {
     RecObj = nullptr;

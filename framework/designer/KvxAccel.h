@@ -114,7 +114,7 @@ public:
     // The recorded steps as a step table (orders 10, 20, ...; empty entries leave gaps).
     void FillTable(TMemTable &table) const;
 
-    TKvxDBEditForm *Form() const { return FForm.data(); }
+    TKvxDBEditForm *Form() const;
     TMemTable *Table() const { return FTable.get(); }
     QString TablePath;
     QString TableName;
