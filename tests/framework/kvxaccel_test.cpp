@@ -443,6 +443,30 @@ TEST_F(KvxAccelTest, PlayingFillsTheDatasetAndGivesEveryControlBack)
     EXPECT_FALSE(Form->RecPanel->Visible());
 }
 
+TEST_F(KvxAccelTest, AButtonWhoseClickOpensABoxIsClickedOncePerStep)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"BPlain", recButton, "Calcul", "", 0, 1}});
+    int clicks = 0;
+    Form->BPlain->OnClick = [&](QObject *) {
+        ++clicks;
+        KvxMessageBox::ShowMultiLangMessage(QStringLiteral("Calculat"), QString(), mtInformation, 0,
+                                            {mbOK}, mbOK, 0);
+    };
+    // The box opens from the panel's activation; once it closes the panel is active again.
+    Boxes->Answer(mrOk);
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        QApplication::processEvents();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(Form->BPlain->Parent(), panel.PData);
+        panel.BNext->Perform(BM_CLICK);
+    });
+    Press(VK_F8);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Boxes->Texts(), QStringList{"Calculat"});
+    EXPECT_TRUE(AtHome(Form->BPlain, Form->PFields, {320, 300}));
+}
+
 TEST_F(KvxAccelTest, PanelKeysAndButtonsMoveStopAndGoBack)
 {
     MakeForm();
