@@ -44,8 +44,3 @@ void CloseChooseForm()
     if (DesignerHooks.CloseChooseForm)
         DesignerHooks.CloseChooseForm();
 }
-
-std::unique_ptr<TAccellObj> MakeAccellObj(TComponent *owner)
-{
-    return AccellObjFactory ? AccellObjFactory(owner) : std::make_unique<TAccellObj>(owner);
-}

@@ -1,15 +1,12 @@
 #pragma once
-// What the framework's forms and controls use of the run-time designer and the macro recorder:
-// the designer's switches, which containers and designable controls consult on their mouse
-// events, and the designer's entry points. The designer installs its entry points in
-// DesignerHooks when it is built into a program; until then each answers as if no designer
-// were open and no macro existed.
+// What the framework's forms and controls use of the run-time designer: the designer's
+// switches, which containers and designable controls consult on their mouse events, and the
+// designer's entry points. The designer installs its entry points in DesignerHooks when it is
+// built into a program; until then each answers as if no designer were open.
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 class TButton;
 class TComponent;
@@ -63,38 +60,3 @@ bool ShowChooseForm(TButton *button, bool noneTicked);
 // The texts of the ticked lines, in the list's order.
 QStringList ChosenLines();
 void CloseChooseForm();
-
-// The macro recorder and player of one edit form. This base records and plays nothing: a
-// program with the recorder gives the edit forms its descendant (MakeAccellObj).
-class TAccellObj
-{
-public:
-    explicit TAccellObj(TComponent *owner)
-        : FOwner(owner)
-    {}
-    virtual ~TAccellObj() = default;
-    TAccellObj(const TAccellObj &) = delete;
-    TAccellObj &operator=(const TAccellObj &) = delete;
-
-    // Opens the macro list for recording; false: cancelled.
-    virtual bool MakeStruct() { return false; }
-    // Writes the steps; the macro list's modal result (0: none).
-    virtual int Save() { return 0; }
-    // Loads the current macro's steps; false when they are missing.
-    virtual bool Load() { return false; }
-    // Plays the steps while playMode stays set; clears it when done.
-    virtual void Execute(bool &playMode) { playMode = false; }
-    // Records one step for a control.
-    virtual void DoRec(TComponent *) {}
-
-    TComponent *Owner() const { return FOwner; }
-    // The current macro's name.
-    QString TableName;
-
-private:
-    TComponent *FOwner;
-};
-
-// Makes the recorder of an edit form: the hook's when set, else the neutral base.
-inline std::unique_ptr<TAccellObj> (*AccellObjFactory)(TComponent *owner) = nullptr;
-std::unique_ptr<TAccellObj> MakeAccellObj(TComponent *owner);

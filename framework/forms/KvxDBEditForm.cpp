@@ -10,6 +10,8 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/designer/DesignFiles.h"
+#include "framework/designer/KvxAccel.h"
+#include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
@@ -103,6 +105,8 @@ TKvxDBEditForm::TKvxDBEditForm(TComponent *owner)
 
 TKvxDBEditForm::~TKvxDBEditForm()
 {
+    // A control lent to the step panel goes home before the panel and the form's parts go.
+    EndMacroStep();
     // The recorder's save may show a modal list: it runs while the form is still whole.
     if (FAccelObj) {
         try {
@@ -534,6 +538,7 @@ void TKvxDBEditForm::DoClose(TCloseAction &action)
 
 void TKvxDBEditForm::DoHide()
 {
+    EndMacroStep();
     if (KX_RecordMODE && FAccelObj)
         RestoreCaption();
     // The titled form frees the screen form behind this one; the count follows it.
@@ -633,6 +638,7 @@ void KvxDBEditForm::Initialize()
     RegisterClass<TKvxDBLocalNotPersistentDataSource>();
     RegisterClass<TNotPersistentEventProxy>();
     RegisterClass<TKvxDBEditForm>();
+    KvxAccel::Initialize();
 }
 
 void KvxDBEditForm::Finalize() {}

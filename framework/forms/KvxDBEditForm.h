@@ -24,6 +24,7 @@
 class IKvxReader;
 class IKvxWriter;
 class TAccellObj;
+class TKvxAccelPanelFrm;
 class TFrmSmartComp;
 class TKvxTouchButton;
 class TMemTable;
@@ -125,8 +126,10 @@ public:
     TAccellObj *GetAccelObj();
     TAccellObj *AccelObj() { return GetAccelObj(); }
     bool HasAccelObj() const { return FAccelObj != nullptr; }
-    // The step panel, made on first read; nullptr while the player has none to give.
+    // The step panel (a TKvxAccelPanelFrm), made on first read with the form as owner.
     TKvxTitleForm *AccelPanel();
+    // Ends a step under way: its borrowed control goes back, the panel closes, play stops.
+    void EndMacroStep();
     bool IsAccelPanel() const;
     void ShowRecMode();
     void ShowPlayMode();
@@ -267,7 +270,7 @@ private:
     TDataChangeEvent FOnDataChange;
     TNotifyEvent FOnUpdateData;
     QPointer<TKvxDBEventProxy> FEventProxy;
-    QPointer<TKvxTitleForm> FAccelPanel;
+    QPointer<TKvxAccelPanelFrm> FAccelPanel;
     std::unique_ptr<TAccellObj> FAccelObj;
     bool FMaximized = false;
     bool FMinimized = false;

@@ -1,12 +1,12 @@
 // The edit form's macro keys, record panel, control pick, form actions and test-script
 // procedure.
 
-#include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/designer/KvxAccel.h"
+#include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/sqltools/FrmSQLOnGrid.h"
@@ -19,15 +19,27 @@
 TAccellObj *TKvxDBEditForm::GetAccelObj()
 {
     if (!FAccelObj)
-        FAccelObj = MakeAccellObj(this);
+        FAccelObj = std::make_unique<TAccellObj>(this);
     return FAccelObj.get();
 }
 
 TKvxTitleForm *TKvxDBEditForm::AccelPanel()
 {
-    if (!FAccelPanel && KvxDBEditFormHooks::MakeAccelPanel)
-        FAccelPanel = KvxDBEditFormHooks::MakeAccelPanel(this);
+    if (!FAccelPanel) {
+        KvxAccel::Initialize();
+        FAccelPanel = TForm::Create<TKvxAccelPanelFrm>(this);
+    }
     return FAccelPanel.data();
+}
+
+void TKvxDBEditForm::EndMacroStep()
+{
+    if (!FAccelPanel)
+        return;
+    FAccelPanel->GiveBack();
+    if (FAccelPanel->Modal())
+        FAccelPanel->SetModalResult(mrCancel);
+    KX_PlayMODE = false;
 }
 
 bool TKvxDBEditForm::IsAccelPanel() const

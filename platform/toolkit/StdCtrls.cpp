@@ -1,5 +1,6 @@
 #include "platform/toolkit/StdCtrls.h"
 
+#include "platform/toolkit/ButtonClick.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QPainter>
@@ -307,6 +308,10 @@ void TButtonControl::WndProc(TMessage &message)
         SetPressed(false);
         FTracking = false;
         break;
+    case BM_CLICK:
+        Click();
+        message.Result = 0;
+        return;
     default:
         break;
     }

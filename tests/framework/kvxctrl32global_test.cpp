@@ -523,12 +523,6 @@ TEST(DesignerGlobals, EntryPointsAnswerNeutrallyUntilTheDesignerInstallsThem)
     EXPECT_EQ(DesignForm, nullptr);
     EXPECT_FALSE(DesignDropNewObject(nullptr, nullptr, 1, 2));
     EXPECT_FALSE(ShowChooseForm(nullptr, false));
-    std::unique_ptr<TAccellObj> recorder = MakeAccellObj(nullptr);
-    bool playing = true;
-    recorder->Execute(playing);
-    EXPECT_FALSE(playing);
-    EXPECT_FALSE(recorder->MakeStruct());
-    EXPECT_FALSE(recorder->Load());
 
     static int drops = 0;
     DesignerHooks.DropNewObject = [](TForm *, TWinControl *, int x, int y) {

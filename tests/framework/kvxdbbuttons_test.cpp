@@ -1,8 +1,8 @@
 // The data-aware buttons: enabled by the dataset's state, the touch and glass variants set up
 // without the touch button's defaults, and the click colours during macro playback.
 
-#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBButtons.h"
@@ -165,29 +165,6 @@ TEST_F(KvxDBButtonsTest, TouchAndGlassVariantsSkipTheTouchDefaults)
 
 namespace {
 
-// The step panel of macro playback: a data panel and a next-step button.
-class TStepPanel : public TKvxTitleForm
-{
-    Q_OBJECT
-public:
-    using TKvxTitleForm::TKvxTitleForm;
-    TPanel *PData = nullptr;
-    TButton *BNext = nullptr;
-
-protected:
-    void BuildComponents() override
-    {
-        SetBounds(-1500, 0, 200, 120);
-        PData = new TPanel(this);
-        PData->SetName(QStringLiteral("PData"));
-        PData->SetParent(this);
-        PData->SetColor(clWhite);
-        BNext = new TButton(this);
-        BNext->SetName(QStringLiteral("BNext"));
-        BNext->SetParent(this);
-    }
-};
-
 class TPlainEditForm : public TKvxDBEditForm
 {
     Q_OBJECT
@@ -202,14 +179,13 @@ protected:
 
 TEST_F(KvxDBButtonsTest, ClickColoursOnlyWhileAMacroPlays)
 {
-    KvxDBEditFormHooks::MakeAccelPanel = [](TKvxDBEditForm *form) -> TKvxTitleForm * {
-        return TForm::Create<TStepPanel>(form);
-    };
-    const auto restoreHook = qScopeGuard([] { KvxDBEditFormHooks::MakeAccelPanel = nullptr; });
     std::unique_ptr<TPlainEditForm> form(TForm::Create<TPlainEditForm>(nullptr));
     form->SkipDesignSaveOnClose = true;
-    auto *panel = static_cast<TStepPanel *>(form->AccelPanel());
+    auto *panel = qobject_cast<TKvxAccelPanelFrm *>(form->AccelPanel());
     ASSERT_TRUE(panel);
+    panel->FaraBlend = true;
+    panel->SetLeft(-1500);
+    panel->PData->SetColor(clWhite);
 
     for (const TButtonKind &kind : Kinds()) {
         for (const bool raises : {false, true}) {

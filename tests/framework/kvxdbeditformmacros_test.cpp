@@ -1,82 +1,34 @@
-// The edit form's macro keys (against a recording fake recorder), the record panel's colours,
-// the control pick in record mode, the documents-menu numbering and the form actions.
+// The edit form's macro keys (with the real recorder, its windows answered through the scripted
+// modal runner), the record panel's colours, the control pick in record mode, the
+// documents-menu numbering and the form actions.
 
-#include "KvxScriptedBoxes.h"
-#include "framework/base/DesignerGlobals.h"
-#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
+#include "framework/designer/KvxAccel.h"
+#include "framework/designer/KvxMemoEdit.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/framework/KvxScriptedBoxes.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
-
-// What the fake recorder answers.
-struct TRecorderScript
-{
-    bool MakeStruct = true;
-    int Save = 0;
-    bool Load = true;
-    bool PlayRaises = false;
-};
-
-// A fake recorder: answers from a script and records every call.
-class TFakeAccellObj : public TAccellObj
-{
-public:
-    using TScript = TRecorderScript;
-    static inline TScript Next;
-    static inline QStringList Calls;
-    static inline QPointer<TComponent> Recorded;
-    static inline bool WholeAtSave = false;
-
-    using TAccellObj::TAccellObj;
-    bool MakeStruct() override
-    {
-        Calls << "MakeStruct";
-        TableName = QStringLiteral("Macro1");
-        return Next.MakeStruct;
-    }
-    int Save() override
-    {
-        Calls << "Save";
-        auto *form = qobject_cast<TKvxDBEditForm *>(Owner());
-        WholeAtSave = form && form->RecPanel && form->MainSource && form->BRecord;
-        return Next.Save;
-    }
-    bool Load() override
-    {
-        Calls << "Load";
-        return Next.Load;
-    }
-    void Execute(bool &playMode) override
-    {
-        Calls << (playMode ? "Execute playing" : "Execute");
-        if (Next.PlayRaises)
-            throw Exception(QStringLiteral("pas esuat"));
-        playMode = false;
-    }
-    void DoRec(TComponent *control) override
-    {
-        Calls << "DoRec";
-        Recorded = control;
-    }
-};
 
 class TMacroForm : public TKvxDBEditForm
 {
@@ -88,11 +40,13 @@ public:
     TEdit *Edit = nullptr;
     TKvxRadioGroup *Group = nullptr;
     TKvxRadioButton *Radio = nullptr;
+    TButton *Button = nullptr;
 
 protected:
     void BuildComponents() override
     {
         SetBounds(-1500, 100, 500, 400);
+        Button = Make<TButton>(this, QStringLiteral("Button"), QRect(20, 300, 80, 25));
         Outer = Make<TPanel>(this, QStringLiteral("Outer"), QRect(20, 60, 300, 200));
         Inner = Make<TPanel>(Outer, QStringLiteral("Inner"), QRect(10, 10, 200, 150));
         Edit = Make<TEdit>(Inner, QStringLiteral("Edit1"), QRect(5, 5, 80, 20));
@@ -117,17 +71,15 @@ class KvxDBEditFormMacrosTest : public testing::Test
 protected:
     void SetUp() override
     {
-        AccellObjFactory = [](TComponent *owner) -> std::unique_ptr<TAccellObj> {
-            return std::make_unique<TFakeAccellObj>(owner);
-        };
-        TFakeAccellObj::Next = {};
-        TFakeAccellObj::Calls.clear();
-        TFakeAccellObj::Recorded = nullptr;
+        ASSERT_TRUE(Folder.isValid());
+        SetProgramFolder(Folder.path() + QStringLiteral("/"));
+        Boxes = std::make_unique<TKvxScriptedBoxes>();
         Screen->SetMetrics(TScreenMetrics{});
     }
     void TearDown() override
     {
-        AccellObjFactory = nullptr;
+        Boxes.reset();
+        SetProgramFolder(QString());
         TranslationMode = false;
         Screen->SetMetrics(std::nullopt);
     }
@@ -139,6 +91,31 @@ protected:
         form->SkipDesignSaveOnClose = true;
         return form;
     }
+    // A macro "Default" of one Click step on the form's button.
+    void WriteClickMacro(TMacroForm &form)
+    {
+        TMemTable table(nullptr);
+        KvxAccel::MakeStepTable(table, true);
+        table.AppendRecord(
+            {10, QStringLiteral("Button"), int(recButton), QString(), QString(), 0, 0});
+        const QString folder = form.GetAccelObj()->TablePath;
+        ForceDirectories(folder);
+        table.SaveToFile(folder + QStringLiteral("Default.FDS"));
+    }
+    // Answers the next macro window by setting its modal result.
+    void AnswerMacroWindow(TModalResult result, bool *shown = nullptr)
+    {
+        Boxes->Runner->Answer([result, shown](TCustomForm &form) {
+            EXPECT_NE(qobject_cast<TKvxMemoEditFrm *>(&form), nullptr);
+            if (shown)
+                *shown = true;
+            static_cast<TKvxMemoEditFrm &>(form).Modificat = false;
+            form.SetModalResult(result);
+        });
+    }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TKvxScriptedBoxes> Boxes;
 };
 
 QRgb PanelPixel(TPanel *panel)
@@ -150,7 +127,8 @@ QRgb PanelPixel(TPanel *panel)
 
 TEST_F(KvxDBEditFormMacrosTest, F7AndF8Table)
 {
-    enum TStart { Off, Record, RecordNoObj, Play };
+    enum TStart { Off, Record, Play };
+    // What the macro window answers (0: it must not show) and whether a macro file exists.
     const struct
     {
         const char *What;
@@ -158,54 +136,61 @@ TEST_F(KvxDBEditFormMacrosTest, F7AndF8Table)
         WORD Key;
         TShiftState Shift;
         qint64 Tag;
-        TFakeAccellObj::TScript Answers;
+        TModalResult Window;
+        bool Macro;
         bool Recording;
         bool Playing;
         bool Consumed;
-        QStringList Calls;
+        int Clicks;
     } cases[] = {
-        {"F7 starts recording", Off, VK_F7, {}, 0, {}, true, false, true, {"MakeStruct"}},
-        {"F7, macro list cancelled",
-         Off,
-         VK_F7,
+        {"F7 starts recording", Off, VK_F7, {}, 0, mrOk, false, true, false, true, 0},
+        {"F7, macro window cancelled", Off, VK_F7, {}, 0, mrCancel, false, false, false, true, 0},
+        {"F7 without a recording", Record, VK_F7, {}, 0, 0, false, false, false, true, 0},
+        {"F7 while playing", Play, VK_F7, {}, 0, 0, false, false, true, false, 0},
+        {"F8 records nothing on a plain edit",
+         Record,
+         VK_F8,
          {},
          0,
-         {false},
-         false,
+         0,
          false,
          true,
-         {"MakeStruct"}},
-        {"F7 stops recording", Record, VK_F7, {}, 0, {}, false, false, true, {"Save"}},
-        {"F7, list answers 1", Record, VK_F7, {}, 0, {true, 1}, true, false, true, {"Save"}},
-        {"F7 without recorder", RecordNoObj, VK_F7, {}, 0, {}, false, false, true, {}},
-        {"F7 while playing", Play, VK_F7, {}, 0, {}, false, true, false, {}},
-        {"F8 records a step", Record, VK_F8, {}, 0, {}, true, false, true, {"DoRec"}},
-        {"F8 plays", Off, VK_F8, {}, 0, {}, false, false, true, {"Load", "Execute playing"}},
-        {"F8 without macro", Off, VK_F8, {}, 0, {true, 0, false}, false, false, true, {"Load"}},
-        {"F8 while playing", Play, VK_F8, {}, 0, {}, false, true, false, {}},
-        {"Shift+F7", Off, VK_F7, ssShift, 0, {}, false, false, false, {}},
-        {"Ctrl+F8", Off, VK_F8, ssCtrl, 0, {}, false, false, false, {}},
-        {"Tag -999999, F7", Off, VK_F7, {}, -999999, {}, false, false, false, {}},
-        {"Tag -999999, F8", Record, VK_F8, {}, -999999, {}, true, false, false, {}},
+         false,
+         true,
+         0},
+        {"F8 plays", Off, VK_F8, {}, 0, 0, true, false, false, true, 1},
+        {"F8 without macro", Off, VK_F8, {}, 0, 0, false, false, false, true, 0},
+        {"F8 while playing", Play, VK_F8, {}, 0, 0, true, false, true, false, 0},
+        {"Shift+F7", Off, VK_F7, ssShift, 0, 0, false, false, false, false, 0},
+        {"Ctrl+F8", Off, VK_F8, ssCtrl, 0, 0, true, false, false, false, 0},
+        {"Tag -999999, F7", Off, VK_F7, {}, -999999, 0, false, false, false, false, 0},
+        {"Tag -999999, F8", Record, VK_F8, {}, -999999, 0, false, true, false, false, 0},
     };
     for (const auto &c : cases) {
         auto form = Make(c.Tag);
         form->Show();
-        if (c.Start == Record || c.Start == Play)
-            form->GetAccelObj();
-        form->KX_RecordMODE = c.Start == Record || c.Start == RecordNoObj;
+        QDir(form->GetAccelObj()->TablePath).removeRecursively();
+        if (c.Macro)
+            WriteClickMacro(*form);
+        int clicks = 0;
+        form->Button->OnClick = [&clicks](QObject *) { ++clicks; };
+        form->SetActiveControl(form->Edit);
+        form->KX_RecordMODE = c.Start == Record;
         form->KX_PlayMODE = c.Start == Play;
-        TFakeAccellObj::Next = c.Answers;
-        TFakeAccellObj::Calls.clear();
+        bool shown = false;
+        if (c.Window)
+            AnswerMacroWindow(c.Window, &shown);
         WORD key = c.Key;
         form->KeyDown(key, c.Shift);
         EXPECT_EQ(form->KX_RecordMODE, c.Recording) << c.What;
         EXPECT_EQ(form->KX_PlayMODE, c.Playing) << c.What;
         EXPECT_EQ(key == 0, c.Consumed) << c.What;
-        EXPECT_EQ(TFakeAccellObj::Calls, c.Calls) << c.What;
+        EXPECT_EQ(shown, c.Window != 0) << c.What;
+        EXPECT_EQ(clicks, c.Clicks) << c.What;
         if (c.Tag == 0 && c.Key == VK_F7 && c.Start != Play) {
             EXPECT_EQ(form->RecPanel->Visible(), c.Recording) << c.What;
         }
+        form->KX_RecordMODE = false;
     }
 }
 
@@ -213,7 +198,8 @@ TEST_F(KvxDBEditFormMacrosTest, PlayThatRaisesStillLeavesPlayMode)
 {
     auto form = Make();
     form->Show();
-    TFakeAccellObj::Next.PlayRaises = true;
+    WriteClickMacro(*form);
+    form->Button->OnClick = [](QObject *) { throw Exception(QStringLiteral("pas esuat")); };
     WORD key = VK_F8;
     EXPECT_THROW(form->KeyDown(key, {}), Exception);
     EXPECT_FALSE(form->KX_PlayMODE);
@@ -224,23 +210,26 @@ TEST_F(KvxDBEditFormMacrosTest, AFormOpenedByAPlayingMacroPlaysAtItsFirstActivat
 {
     auto form = Make();
     form->Show();
+    WriteClickMacro(*form);
+    int clicks = 0;
+    form->Button->OnClick = [&clicks](QObject *) { ++clicks; };
     QApplication::processEvents();
     form->Activated = false;
     form->KX_PlayMODE = true;
     form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
-    EXPECT_EQ(TFakeAccellObj::Calls, (QStringList{"Load", "Execute playing"}));
+    EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(form->Activated);
     EXPECT_FALSE(form->KX_PlayMODE);
 
-    // Later activations play nothing, and a form not opened by a macro loads nothing.
-    TFakeAccellObj::Calls.clear();
+    // Later activations play nothing, and a form not opened by a macro plays nothing.
     form->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
     auto plain = Make();
     plain->Show();
     QApplication::processEvents();
     plain->Activated = false;
+    plain->Button->OnClick = [&clicks](QObject *) { ++clicks; };
     plain->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
-    EXPECT_TRUE(TFakeAccellObj::Calls.isEmpty());
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(KvxDBEditFormMacrosTest, RecordPanelShowsTheModeOverTheTitleBar)
@@ -249,24 +238,27 @@ TEST_F(KvxDBEditFormMacrosTest, RecordPanelShowsTheModeOverTheTitleBar)
     form->Show();
     ASSERT_NE(form->RecPanel, nullptr);
     EXPECT_FALSE(form->RecPanel->Visible());
+    AnswerMacroWindow(mrOk);
     WORD key = VK_F7;
     form->KeyDown(key, {});
     TPanel *panel = form->RecPanel;
     EXPECT_TRUE(panel->Visible());
     EXPECT_EQ(panel->Caption(),
-              QStringLiteral("RecordMode: WIZZARD = Macro1;   Inregistreaza controlul cu < F8 >"));
+              QStringLiteral("RecordMode: WIZZARD = Default;   Inregistreaza controlul cu < F8 >"));
     EXPECT_EQ(panel->Width(), form->TitleBar()->Width() - 5);
     EXPECT_EQ(PanelPixel(panel), 0xFC7C7Cu);
     EXPECT_TRUE(form->BRecord->Visible());
     EXPECT_EQ(form->BRecord->Caption(), QStringLiteral("STOP RecordMode"));
 
-    // Its stop button acts as F7: the macro list answers 0 and recording ends.
+    // Its stop button acts as F7: the macro window's save mode answers Cancel and recording
+    // ends.
+    AnswerMacroWindow(mrCancel);
     form->BRecord->OnClick(form->BRecord);
     EXPECT_FALSE(form->KX_RecordMODE);
     EXPECT_FALSE(panel->Visible());
 
     form->ShowPlayMode();
-    EXPECT_EQ(panel->Caption(), QStringLiteral("PlayMode: WIZZARD = Macro1"));
+    EXPECT_EQ(panel->Caption(), QStringLiteral("PlayMode: WIZZARD = Default"));
     EXPECT_EQ(PanelPixel(panel), 0x7CC280u);
     EXPECT_FALSE(form->BRecord->Visible());
     form->KillWizard();
@@ -283,10 +275,14 @@ TEST_F(KvxDBEditFormMacrosTest, RecordModePicksTheControlUnderTheScreenPoint)
     auto form = Make();
     form->Show();
     form->SetBounds(-1500, 100, 500, 400);
+    // The recorded control is the one made active before F8; the choice list it opens is
+    // cancelled.
     const auto press = [&](TWinControl *at, QPoint offset) {
-        TFakeAccellObj::Recorded = nullptr;
+        form->SetActiveControl(nullptr);
+        if (form->KX_RecordMODE && qobject_cast<TKvxRadioGroup *>(at->Parent()))
+            Boxes->Runner->AnswerWith(mrCancel);
         form->Perform(KM_PRESSENTER, 0, PointToLParam(at->ClientToScreen(offset)));
-        return TFakeAccellObj::Recorded.data();
+        return form->ActiveControl();
     };
     // Outside record mode nothing is picked.
     EXPECT_EQ(press(form->Edit, {3, 3}), nullptr);
@@ -382,22 +378,27 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
 
 TEST_F(KvxDBEditFormMacrosTest, DestroyingARecordingFormSavesWhileTheFormIsWhole)
 {
+    bool whole = false;
+    {
+        auto form = Make();
+        AnswerMacroWindow(mrOk);
+        WORD key = VK_F7;
+        form->KeyDown(key, {});
+        ASSERT_TRUE(form->KX_RecordMODE);
+        // The save shows the macro window: the form's parts are still there then.
+        Boxes->Runner->Answer([&](TCustomForm &window) {
+            whole = form->RecPanel && form->MainSource && form->BRecord;
+            static_cast<TKvxMemoEditFrm &>(window).Modificat = false;
+            window.SetModalResult(mrCancel);
+        });
+    }
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(Boxes->Runner->Pending(), 0u);
     {
         auto form = Make();
         form->GetAccelObj();
-        form->KX_RecordMODE = true;
-        TFakeAccellObj::Calls.clear();
-        TFakeAccellObj::WholeAtSave = false;
     }
-    EXPECT_EQ(TFakeAccellObj::Calls, QStringList{"Save"});
-    // The save may show the macro list: the form's parts are still there then.
-    EXPECT_TRUE(TFakeAccellObj::WholeAtSave);
-    TFakeAccellObj::Calls.clear();
-    {
-        auto form = Make();
-        form->GetAccelObj();
-    }
-    EXPECT_TRUE(TFakeAccellObj::Calls.isEmpty()) << "nothing recorded, nothing saved";
+    EXPECT_TRUE(Boxes->Runner->Unanswered().isEmpty()) << "nothing recorded, nothing shown";
 }
 
 // The form asks its first record navigator: Add's enabled state, and Exit enabled again while
@@ -446,8 +447,8 @@ TEST_F(KvxDBEditFormMacrosTest, TestScriptProcedureDeclaresTheScriptedControls)
     form->VomitaControale();
     AutoTestMode = false;
     AutoTestGenerate = false;
-    // The recorder's own declaration lines, sorted: the edit inside the nested panels and the
-    // radio group; panels and the lone radio button are not scripted.
+    // The recorder's own declaration lines, sorted: the button, the edit inside the nested
+    // panels and the radio group; panels and the lone radio button are not scripted.
     EXPECT_EQ(recorder.Lines(),
               (QStringList{
                   " ",
@@ -455,6 +456,7 @@ TEST_F(KvxDBEditFormMacrosTest, TestScriptProcedureDeclaresTheScriptedControls)
                   "Var Obj: OBjects;",
                   "begin ",
                   "  Case ObjName of ",
+                  "      'BUTTON' :\t Obj := Aliases.KXQ.FrmMacro.Button;   // TButton",
                   "      'EDIT1' :\t Obj := Aliases.KXQ.FrmMacro.Outer.Inner.Edit1;   // TEdit",
                   "      'GROUP' :\t Obj := Aliases.KXQ.FrmMacro.Group;   // TKvxRadioGroup",
                   "  end;",

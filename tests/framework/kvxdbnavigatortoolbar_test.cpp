@@ -9,7 +9,6 @@
 #include "KvxScriptedBoxes.h"
 #include "WideCodes.h"
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBDataModule.h"

@@ -10,7 +10,6 @@
 #include "KvxSearchFormFixture.h"
 #include "TranslationFixtures.h"
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxDBEditFormHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"

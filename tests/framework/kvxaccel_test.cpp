@@ -1,0 +1,736 @@
+// The macro recorder, player, step panel and macro window, driven as a user drives them: F7
+// and F8 on a real edit form over a memory table, the list dialog, the message boxes, the step
+// panel and the macro window answered through the scripted modal runner.
+
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/controls/KvxActiveLabel.h"
+#include "framework/controls/KvxCheckBoxes.h"
+#include "framework/controls/KvxTabCtrl32.h"
+#include "framework/designer/KvxAccel.h"
+#include "framework/designer/KvxAccelPanel.h"
+#include "framework/designer/KvxMemoEdit.h"
+#include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/KvxDBActiveChoice.h"
+#include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBLookup.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "framework/grid/KvxListDlg.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Files.h"
+#include "platform/rtl/ProgramFolder.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/ButtonClick.h"
+#include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdEdits.h"
+#include "tests/framework/KvxScriptedBoxes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An edit form like the sample's, over a memory table of one record.
+class TMacroSampleForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+    TMemTable *Table = nullptr;
+    TPanel *PFields = nullptr;
+    TKvxActiveLabel *LDenumire = nullptr;
+    TKvxDBActiveEdit *EDenumire = nullptr;
+    TKvxDBActiveMemo *MObs = nullptr;
+    TKvxDBActiveCombo *CBCategorie = nullptr;
+    TKvxDBActiveCheckBox *CActiv = nullptr;
+    TKvxRadioGroup *Group = nullptr;
+    TKvxRadioButton *Radio = nullptr;
+    TKvxDBLookup *LKClient = nullptr;
+    TKvxTabCtrl32 *Tabs = nullptr;
+    TTabSheet *PagA = nullptr;
+    TTabSheet *PagB = nullptr;
+    TKvxDBGrid *Grid = nullptr;
+    TKvxDBDefNavigatorToolbar *Navigator = nullptr;
+    TButton *BPlain = nullptr;
+    TPanel *PlainPanel = nullptr;
+
+protected:
+    void BuildComponents() override
+    {
+        SetName(QStringLiteral("FrmFacturi"));
+        SetCaption(QStringLiteral("Facturi 2024 (nou)"));
+        SetBounds(-1500, 100, 700, 560);
+        Table = new TMemTable(this);
+        Table->FieldDefs().Add(QStringLiteral("DENUMIRE"), ftWideString, 60);
+        Table->FieldDefs().Add(QStringLiteral("OBS"), ftWideString, 200);
+        Table->FieldDefs().Add(QStringLiteral("CATEGORIE"), ftInteger);
+        Table->FieldDefs().Add(QStringLiteral("ACTIV"), ftInteger);
+        Table->FieldDefs().Add(QStringLiteral("CODCLIENT"), ftLargeint);
+        Table->CreateDataSet();
+        Table->AppendRecord({QStringLiteral("Ana"), QString(), 1, 0, 0});
+        MainSource->SetDataSet(Table);
+
+        Navigator = new TKvxDBDefNavigatorToolbar(this);
+        Navigator->SetParent(this);
+        Navigator->SetBounds(500, 30, 152, 66);
+        PFields = Make<TPanel>(this, "PFields", {10, 100, 480, 440});
+        LDenumire = Make<TKvxActiveLabel>(PFields, "LDenumire", {5, 5, 80, 18});
+        LDenumire->SetCaption(QStringLiteral("&Denumire"));
+        EDenumire = Make<TKvxDBActiveEdit>(PFields, "EDenumire", {90, 5, 200, 24});
+        Bind(EDenumire, "DENUMIRE");
+        EDenumire->SetAssocLabel(LDenumire);
+        MObs = Make<TKvxDBActiveMemo>(PFields, "MObs", {90, 35, 200, 40});
+        Bind(MObs, "OBS");
+        CBCategorie = Make<TKvxDBActiveCombo>(PFields, "CBCategorie", {90, 80, 150, 24});
+        Bind(CBCategorie, "CATEGORIE");
+        CActiv = Make<TKvxDBActiveCheckBox>(PFields, "CActiv", {90, 110, 150, 22});
+        CActiv->SetCaption(QStringLiteral("Activ"));
+        CActiv->SetValueChecked(QStringLiteral("1"));
+        CActiv->SetValueUnchecked(QStringLiteral("0"));
+        Bind(CActiv, "ACTIV");
+        Group = Make<TKvxRadioGroup>(PFields, "Group", {300, 5, 150, 80});
+        Radio = Make<TKvxRadioButton>(Group, "Radio", {5, 20, 100, 20});
+        LKClient = Make<TKvxDBLookup>(PFields, "LKClient", {90, 140, 300, 28});
+        LKClient->SetCaption(QStringLiteral("Client"));
+        Bind(LKClient, "CODCLIENT");
+        Tabs = Make<TKvxTabCtrl32>(PFields, "Tabs", {5, 175, 300, 120});
+        PagA = Make<TTabSheet>(Tabs, "PagA", {0, 0, 100, 100});
+        PagA->SetPageControl(Tabs);
+        PagB = Make<TTabSheet>(Tabs, "PagB", {0, 0, 100, 100});
+        PagB->SetPageControl(Tabs);
+        Grid = Make<TKvxDBGrid>(PFields, "Grid", {5, 300, 300, 100});
+        Grid->SetDataSource(MainSource);
+        BPlain = Make<TButton>(PFields, "BPlain", {320, 300, 100, 30});
+        BPlain->SetCaption(QStringLiteral("Calculeaza"));
+        PlainPanel = Make<TPanel>(PFields, "PlainPanel", {320, 340, 60, 30});
+    }
+
+private:
+    template<class T>
+    T *Make(TWinControl *parent, const char *name, const QRect &bounds)
+    {
+        auto *control = new T(this);
+        control->SetName(QLatin1String(name));
+        control->SetParent(parent);
+        control->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+        return control;
+    }
+    template<class T>
+    void Bind(T *control, const char *field)
+    {
+        control->SetDataSource(MainSource);
+        control->SetDataField(QLatin1String(field));
+    }
+};
+
+// A step table of rows {name, type, label, value, isDefault, isModify}.
+struct TStepRow
+{
+    const char *Name;
+    int Type;
+    const char *Label;
+    const char *Value;
+    int IsDefault;
+    int IsModify;
+};
+
+class KvxAccelTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        SetProgramFolder(Folder.path() + QStringLiteral("/"));
+        Screen->SetMetrics(TScreenMetrics{});
+        Boxes = std::make_unique<TKvxScriptedBoxes>();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        Boxes.reset();
+        SetProgramFolder(QString());
+        Screen->SetMetrics(std::nullopt);
+        ScriptRecorderOn = false;
+    }
+    TMacroSampleForm *MakeForm()
+    {
+        Form.reset(TForm::Create<TMacroSampleForm>(nullptr));
+        Form->SkipDesignSaveOnClose = true;
+        Form->Show();
+        QApplication::processEvents();
+        return Form.get();
+    }
+    QString MacroFolder() const { return Form->GetAccelObj()->TablePath; }
+    QString MacroPath(const QString &name) const
+    {
+        return MacroFolder() + name + QStringLiteral(".FDS");
+    }
+    void WriteMacro(const QString &name, std::initializer_list<TStepRow> rows)
+    {
+        TMemTable table(nullptr);
+        KvxAccel::MakeStepTable(table, true);
+        int order = 10;
+        for (const TStepRow &row : rows) {
+            table.AppendRecord({order, QLatin1String(row.Name), row.Type,
+                                QString::fromUtf8(row.Label), QString::fromUtf8(row.Value),
+                                row.IsDefault, row.IsModify});
+            order += 10;
+        }
+        ForceDirectories(MacroFolder());
+        table.SaveToFile(MacroPath(name));
+    }
+    // The rows of a macro file as "Order Name Type Label Value IsDefault IsModify".
+    QStringList ReadMacro(const QString &name) const
+    {
+        TMemTable table(nullptr);
+        table.LoadFromFile(MacroPath(name));
+        KvxAccel::OrderSteps(table);
+        QStringList rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            QStringList cells;
+            for (int i = 0; i < table.Fields().Count(); ++i)
+                cells << table.Fields()[i]->AsString();
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    void Press(WORD key)
+    {
+        WORD k = key;
+        Form->KeyDown(k, {});
+    }
+    // Answers the next modal window as the given kind.
+    template<class T>
+    void Answer(std::function<void(T &)> answer)
+    {
+        Boxes->Runner->Answer([answer = std::move(answer)](TCustomForm &form) {
+            auto *typed = dynamic_cast<T *>(&form);
+            ASSERT_NE(typed, nullptr) << form.Name().toStdString();
+            answer(*typed);
+        });
+    }
+    // Chooses row of the next list dialog.
+    void ChooseRow(int row, QStringList *offered = nullptr)
+    {
+        Answer<TKvxListDialogFrm>([row, offered](TKvxListDialogFrm &list) {
+            if (offered)
+                for (int i = 0; i < list.Dlg->Count(); ++i)
+                    *offered << list.Dlg->GetItem(i)->Display;
+            list.Grid->SetRow(row);
+            list.ChooseCurrentRow();
+        });
+    }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TKvxScriptedBoxes> Boxes;
+    std::unique_ptr<TMacroSampleForm> Form;
+};
+
+// Whether the control sits where the form built it.
+testing::AssertionResult AtHome(TControl *control, TWinControl *parent, QPoint place)
+{
+    if (control->Parent() != parent)
+        return testing::AssertionFailure()
+               << control->Name().toStdString() << " is on "
+               << (control->Parent() ? control->Parent()->Name().toStdString() : "nothing");
+    if (QPoint(control->Left(), control->Top()) != place)
+        return testing::AssertionFailure() << control->Name().toStdString() << " moved";
+    return testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(KvxAccelRules, ClassificationFoldersLabelsAndOrders)
+{
+    std::unique_ptr<TMacroSampleForm> form(TForm::Create<TMacroSampleForm>(nullptr));
+    form->SkipDesignSaveOnClose = true;
+    const struct
+    {
+        TComponent *Control;
+        recType Type;
+        TComponent *Recorded;
+    } cases[] = {
+        {form->EDenumire, recEdit, form->EDenumire},
+        {form->MObs, recEdit, form->MObs},
+        {form->CBCategorie, recCombobox, form->CBCategorie},
+        {form->CActiv, recCheckbox, form->CActiv},
+        {form->Group, recRadio, form->Group},
+        {form->Radio, recRadio, form->Group},
+        {form->LKClient, recLookup, form->LKClient},
+        {form->Tabs, recTab, form->Tabs},
+        {form->Grid, recGrid, form->Grid},
+        {form->BPlain, recButton, form->BPlain},
+        {form->Navigator->BtnAdd(), recButton, form->Navigator->BtnAdd()},
+        {form->PlainPanel, recNone, form->PlainPanel},
+    };
+    for (const auto &c : cases) {
+        TRecordObj step;
+        EXPECT_EQ(step.InitForRec(c.Control), c.Type) << c.Control->Name().toStdString();
+        EXPECT_EQ(step.Ctrl, c.Recorded) << c.Control->Name().toStdString();
+        EXPECT_EQ(step.CtrlName, c.Recorded->Name());
+    }
+    TRecordObj none;
+    EXPECT_EQ(none.InitForRec(nullptr), recNone);
+
+    EXPECT_EQ(KvxAccel::MacroFolder(QStringLiteral("/p/"), QStringLiteral("FrmFacturi"),
+                                    QStringLiteral("Facturi 2024 (nou)")),
+              QStringLiteral("/p/Accel/FrmFacturi_Facturinou/"));
+    EXPECT_EQ(KvxAccel::MacroFolder(QStringLiteral("/p"), QStringLiteral("Frm"),
+                                    QStringLiteral("Ţară 2024")),
+              QStringLiteral("/p/Accel/Frm_ar/"));
+    EXPECT_EQ(KvxAccel::MacroFolder(QStringLiteral("/p/"), QStringLiteral("Frm"),
+                                    QStringLiteral("2024 ăî")),
+              QStringLiteral("/p/Accel/Frm_/"));
+
+    // Orders follow list positions (an emptied entry leaves its gap); the first "&" goes; long
+    // texts are cut whole characters at a time.
+    TAccellObj recorder(form.get());
+    const QString longLabel = QString(49, u'a') + QString::fromUtf8("\U0001F600") + u'b';
+    for (const QString &label :
+         {QStringLiteral("&Salveaza && iesi"), QStringLiteral("gol"), longLabel}) {
+        auto step = std::make_unique<TRecordObj>();
+        step->CtrlName = QStringLiteral("BPlain");
+        step->CtrlType = recButton;
+        step->sLabel = label;
+        step->Value = QString(120, u'v');
+        recorder.AccelColl.push_back(std::move(step));
+    }
+    recorder.AccelColl[1].reset();
+    TMemTable table(nullptr);
+    KvxAccel::MakeStepTable(table, true);
+    recorder.FillTable(table);
+    QStringList rows;
+    for (table.First(); !table.Eof(); table.Next())
+        rows << table.FieldByName(QStringLiteral("Order"))->AsString() + u' ' +
+                    table.FieldByName(QStringLiteral("Label"))->AsString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("10 Salveaza && iesi"),
+                                 QStringLiteral("30 ") + QString(49, u'a')}));
+    table.Last();
+    EXPECT_EQ(table.FieldByName(QStringLiteral("Value"))->AsString().size(), 100);
+}
+
+TEST_F(KvxAccelTest, RecordingAnEditKeepsItsTextAsTheDefaultAndSavesOnlyWhenKept)
+{
+    MakeForm();
+    Form->SetActiveControl(Form->EDenumire);
+    // F7: the macro window in start mode, "Start#RECORD".
+    Answer<TKvxMemoEditFrm>([](TKvxMemoEditFrm &w) {
+        EXPECT_TRUE(w.BStart->Visible());
+        EXPECT_FALSE(w.BSave->Visible());
+        w.BStart->Perform(BM_CLICK);
+    });
+    Press(VK_F7);
+    ASSERT_TRUE(Form->KX_RecordMODE);
+
+    // F8 on the edit, "Valoare implicita".
+    QStringList offered;
+    ChooseRow(2, &offered);
+    Boxes->Answer(mrOk);
+    Press(VK_F8);
+    EXPECT_EQ(offered, (QStringList{"...cancel...", "Editare", "Valoare implicita",
+                                    "Valoare implicita; Urmeaza editare"}));
+    EXPECT_EQ(Boxes->Texts(), QStringList{"Inregistrat!"});
+    ASSERT_EQ(Form->GetAccelObj()->AccelColl.size(), 1u);
+    const TRecordObj &step = *Form->GetAccelObj()->AccelColl[0];
+    EXPECT_EQ(step.Value, QStringLiteral("Ana"));
+    EXPECT_EQ(step.sLabel, QStringLiteral("&Denumire"));
+    EXPECT_TRUE(step.IsValueDefault);
+    EXPECT_FALSE(step.IsValueModify);
+
+    // A radio button records its group; a navigator button offers only "Click"; a panel opens
+    // no list at all.
+    Form->SetActiveControl(Form->Radio);
+    ChooseRow(1);
+    Boxes->Answer(mrOk);
+    Press(VK_F8);
+    EXPECT_EQ(Form->GetAccelObj()->AccelColl.back()->Ctrl, Form->Group);
+    offered.clear();
+    Form->SetActiveControl(Form->Navigator->BtnAdd());
+    ChooseRow(1, &offered);
+    Boxes->Answer(mrOk);
+    Press(VK_F8);
+    EXPECT_EQ(offered, (QStringList{"...cancel...", "Click"}));
+    Form->GetAccelObj()->DoRec(Form->PlainPanel);
+    EXPECT_EQ(Form->GetAccelObj()->AccelColl.size(), 3u);
+
+    // F7 again: the save mode; "Renunt" answered Yes writes nothing.
+    Answer<TKvxMemoEditFrm>([this](TKvxMemoEditFrm &w) {
+        EXPECT_TRUE(w.BSave->Visible());
+        EXPECT_EQ(w.CD->RecordCount(), 3);
+        Boxes->Answer(mrYes);
+        w.BClose->Perform(BM_CLICK);
+    });
+    Press(VK_F7);
+    EXPECT_FALSE(Form->KX_RecordMODE);
+    EXPECT_FALSE(QDir(MacroFolder()).exists()) << "nothing was kept";
+
+    // Recording again and "Salveaza ca..." B: A (Default) stays as it was, B holds the steps.
+    WriteMacro(QStringLiteral("Default"), {{"EDenumire", recEdit, "Vechi", "X", 1, 0}});
+    const QStringList before = ReadMacro(QStringLiteral("Default"));
+    Answer<TKvxMemoEditFrm>([](TKvxMemoEditFrm &w) { w.BStart->Perform(BM_CLICK); });
+    Press(VK_F7);
+    Form->SetActiveControl(Form->EDenumire);
+    ChooseRow(1);
+    Boxes->Answer(mrOk);
+    Press(VK_F8);
+    Answer<TKvxMemoEditFrm>([this](TKvxMemoEditFrm &w) {
+        // The name is asked in the text dialog.
+        Boxes->Runner->Answer([](TCustomForm &input) {
+            auto *edit = qobject_cast<TCustomEdit *>(input.ActiveControl());
+            ASSERT_NE(edit, nullptr);
+            edit->SetText(QStringLiteral("B"));
+            input.SetModalResult(mrOk);
+        });
+        w.BSaveAs->Perform(BM_CLICK);
+        EXPECT_EQ(w.FNAme, QStringLiteral("B"));
+        EXPECT_FALSE(w.Modificat);
+        w.SetModalResult(mrCancel);
+    });
+    Press(VK_F7);
+    EXPECT_EQ(ReadMacro(QStringLiteral("Default")), before);
+    EXPECT_EQ(ReadMacro(QStringLiteral("B")),
+              (QStringList{"10|EDenumire|5|Vechi|X|1|0", "20|EDenumire|5|Denumire||0|1"}));
+    EXPECT_EQ(Form->GetAccelObj()->TableName, QStringLiteral("B"));
+    EXPECT_EQ(ReadIniString(QStringLiteral("TEMPLATE"), QStringLiteral("NAME"), QString(),
+                            MacroFolder() + QStringLiteral("Wizzard.ini")),
+              QStringLiteral("B"));
+}
+
+TEST_F(KvxAccelTest, PlayingFillsTheDatasetAndGivesEveryControlBack)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"BPlain", recButton, "", "", 0, 0},
+                                           {"EDenumire", recEdit, "Nume", "Client nou", 1, 0},
+                                           {"Missing", recEdit, "", "x", 1, 0},
+                                           {"LKClient", recLookup, "", "4294967303", 1, 0},
+                                           {"Tabs", recTab, "", "pagb", 0, 0},
+                                           {"CActiv", recCheckbox, "", "1", 1, 1}});
+    int clicks = 0;
+    Form->BPlain->OnClick = [&](QObject *) { ++clicks; };
+    const QPoint editPlace(Form->EDenumire->Left(), Form->EDenumire->Top());
+    const QPoint lookupPlace(Form->LKClient->Left(), Form->LKClient->Top());
+    const QPoint checkPlace(Form->CActiv->Left(), Form->CActiv->Top());
+    QList<QPair<QString, TColor>> shown;
+    // The edit and the lookup move on by themselves; the check box waits for the user.
+    const auto see = [&](TKvxAccelPanelFrm &panel) {
+        shown << qMakePair(panel.BLabel->Caption(), panel.PData->Color());
+    };
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        see(panel);
+        EXPECT_EQ(panel.RecObj->CtrlName, QStringLiteral("CActiv"));
+        EXPECT_EQ(Form->CActiv->Parent(), panel.PData);
+        panel.BNext->Perform(BM_CLICK);
+    });
+    Press(VK_F8);
+    EXPECT_EQ(clicks, 1) << "a Click step clicks without the panel";
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("DENUMIRE"))->AsString(),
+              QStringLiteral("Client nou"));
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("CODCLIENT"))->AsLargeInt(),
+              (qint64(1) << 32) + 7);
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("ACTIV"))->AsInteger(), 1);
+    EXPECT_EQ(Form->Tabs->ActivePage(), Form->PagB);
+    EXPECT_EQ(shown, (QList<QPair<QString, TColor>>{
+                         {QStringLiteral("Activ"), TKvxAccelPanelFrm::DefaultAppliedColor}}));
+    EXPECT_TRUE(AtHome(Form->EDenumire, Form->PFields, editPlace));
+    EXPECT_TRUE(AtHome(Form->LKClient, Form->PFields, lookupPlace));
+    EXPECT_TRUE(AtHome(Form->CActiv, Form->PFields, checkPlace));
+    EXPECT_FALSE(Form->KX_PlayMODE);
+    EXPECT_FALSE(Form->RecPanel->Visible());
+}
+
+TEST_F(KvxAccelTest, AButtonWhoseClickOpensABoxIsClickedOncePerStep)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"BPlain", recButton, "Calcul", "", 0, 1}});
+    int clicks = 0;
+    Form->BPlain->OnClick = [&](QObject *) {
+        ++clicks;
+        KvxMessageBox::ShowMultiLangMessage(QStringLiteral("Calculat"), QString(), mtInformation, 0,
+                                            {mbOK}, mbOK, 0);
+    };
+    // The box opens from the panel's activation; once it closes the panel is active again.
+    Boxes->Answer(mrOk);
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        QApplication::processEvents();
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(Form->BPlain->Parent(), panel.PData);
+        panel.BNext->Perform(BM_CLICK);
+    });
+    Press(VK_F8);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Boxes->Texts(), QStringList{"Calculat"});
+    EXPECT_TRUE(AtHome(Form->BPlain, Form->PFields, {320, 300}));
+}
+
+TEST_F(KvxAccelTest, PanelKeysAndButtonsMoveStopAndGoBack)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"CActiv", recCheckbox, "Unu", "", 0, 1},
+                                           {"MObs", recEdit, "Doi", "", 0, 1},
+                                           {"CBCategorie", recCombobox, "Trei", "", 0, 1}});
+    QStringList steps;
+    const auto step = [&](std::function<void(TKvxAccelPanelFrm &)> act) {
+        Answer<TKvxAccelPanelFrm>([&steps, act](TKvxAccelPanelFrm &panel) {
+            steps << panel.BLabel->Caption();
+            act(panel);
+        });
+    };
+    const auto key = [](TKvxAccelPanelFrm &panel, Qt::Key k) {
+        QTest::keyClick(panel.Handle(), k);
+    };
+    // "Inapoi" on the first step plays it again; Esc goes on; F8 ends play.
+    step([](TKvxAccelPanelFrm &p) { p.BBack->Perform(BM_CLICK); });
+    step([&](TKvxAccelPanelFrm &p) { key(p, Qt::Key_Escape); });
+    step([&](TKvxAccelPanelFrm &p) { key(p, Qt::Key_F8); });
+    Press(VK_F8);
+    EXPECT_EQ(steps, (QStringList{"Unu", "Unu", "Doi"}));
+    EXPECT_FALSE(Form->KX_PlayMODE);
+
+    // "Stop" ends play at once; an error box ends it through KillWizard.
+    steps.clear();
+    step([](TKvxAccelPanelFrm &p) { p.BStop->Perform(BM_CLICK); });
+    Press(VK_F8);
+    EXPECT_EQ(steps, QStringList{"Unu"});
+    steps.clear();
+    step([this](TKvxAccelPanelFrm &p) {
+        Boxes->Answer(mrOk);
+        Form->KX_PlayMODE = true;
+        p.KillWizard();
+        p.SetModalResult(mrOk);
+    });
+    Press(VK_F8);
+    EXPECT_EQ(steps, QStringList{"Unu"});
+    Boxes->Runner->Answer([](TCustomForm &) {});
+    EXPECT_TRUE(AtHome(Form->MObs, Form->PFields, {90, 35}));
+}
+
+TEST_F(KvxAccelTest, TheFormClosingMidStepTakesItsControlBack)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"MObs", recEdit, "", "", 0, 1}});
+    Answer<TKvxAccelPanelFrm>([this](TKvxAccelPanelFrm &panel) {
+        EXPECT_EQ(Form->MObs->Parent(), panel.PData);
+        Form->Hide();
+    });
+    Press(VK_F8);
+    EXPECT_TRUE(AtHome(Form->MObs, Form->PFields, {90, 35}));
+    EXPECT_FALSE(Form->KX_PlayMODE);
+}
+
+TEST_F(KvxAccelTest, PanelSizeAndPlaceFollowTheControlAndTheMainForm)
+{
+    MakeForm();
+    std::unique_ptr<TForm> main(TForm::Create<TForm>(nullptr));
+    main->SetBounds(300, 0, 1000, 700);
+    QPointer<TCustomForm> previousMain = Application->MainForm();
+    Application->SetMainForm(main.get());
+    Form->Grid->SetWidth(480);
+    WriteMacro(QStringLiteral("Default"),
+               {{"MObs", recEdit, "", "", 0, 1}, {"Grid", recGrid, "", "", 0, 1}});
+    QList<QRect> bounds;
+    for (int i = 0; i < 2; ++i)
+        Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+            bounds << panel.BoundsRect();
+            panel.SetModalResult(mrOk);
+        });
+    Press(VK_F8);
+    Application->SetMainForm(previousMain);
+    ASSERT_EQ(bounds.size(), 2);
+    EXPECT_EQ(bounds[0].width(), 500);
+    EXPECT_EQ(bounds[0].left(), 550);
+    EXPECT_EQ(bounds[1].width(), 510) << "a 480 wide grid widens the panel";
+    EXPECT_EQ(Form->Grid->Parent(), Form->PFields);
+}
+
+TEST_F(KvxAccelTest, ExecuteSingleShowsAGridSizeableAndFilled)
+{
+    MakeForm();
+    TRecordObj step;
+    step.InitForPlay(Form.get(), QStringLiteral("Grid"), QStringLiteral("Linii"), QString(),
+                     recGrid, false, true);
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        EXPECT_EQ(panel.BorderStyle(), bsSizeable);
+        EXPECT_EQ(Form->Grid->Align(), alClient);
+        EXPECT_FALSE(panel.BBack->Visible());
+        EXPECT_EQ(panel.BLabel->Caption(), QStringLiteral("Linii"));
+        panel.SetModalResult(mrOk);
+    });
+    TControl *before = nullptr;
+    EXPECT_EQ(TKvxAccelPanelFrm::ExecuteSingle(&step, [&](TControl *c) { before = c; }), 1);
+    EXPECT_EQ(before, Form->Grid);
+    EXPECT_TRUE(AtHome(Form->Grid, Form->PFields, {5, 300}));
+    EXPECT_EQ(Form->Grid->Align(), alNone);
+}
+
+TEST_F(KvxAccelTest, DamagedMacroFilesPlayNothing)
+{
+    MakeForm();
+    ForceDirectories(MacroFolder());
+    const auto write = [&](const std::function<void(TMemTable &)> &shape) {
+        TMemTable table(nullptr);
+        shape(table);
+        table.SaveToFile(MacroPath(QStringLiteral("Default")));
+    };
+    const auto stepTable = [](TMemTable &t) { KvxAccel::MakeStepTable(t, true); };
+    const struct
+    {
+        const char *What;
+        std::function<void(TMemTable &)> Shape;
+    } cases[] = {
+        {"a field missing",
+         [](TMemTable &t) {
+             t.FieldDefs().Add(QStringLiteral("Order"), ftInteger);
+             t.CreateDataSet();
+         }},
+        {"Type as text",
+         [](TMemTable &t) {
+             for (const char *name : {"Order", "Name", "Type", "Label", "Value"})
+                 t.FieldDefs().Add(QLatin1String(name), ftString, 20);
+             t.FieldDefs().Add(QStringLiteral("IsDefault"), ftInteger);
+             t.FieldDefs().Add(QStringLiteral("IsModify"), ftInteger);
+             t.CreateDataSet();
+         }},
+        {"Type 10",
+         [&](TMemTable &t) {
+             stepTable(t);
+             t.AppendRecord({10, QStringLiteral("EDenumire"), 10, QString(), QString(), 1, 0});
+         }},
+        {"an empty name",
+         [&](TMemTable &t) {
+             stepTable(t);
+             t.AppendRecord({10, QString(), 5, QString(), QString(), 1, 0});
+         }},
+    };
+    for (const auto &c : cases) {
+        write(c.Shape);
+        EXPECT_FALSE(Form->GetAccelObj()->Load()) << c.What;
+        EXPECT_TRUE(Form->GetAccelObj()->AccelColl.empty()) << c.What;
+    }
+    QFile garbage(MacroPath(QStringLiteral("Default")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a table");
+    garbage.close();
+    EXPECT_FALSE(Form->GetAccelObj()->Load());
+    Press(VK_F8);
+    EXPECT_FALSE(Form->KX_PlayMODE);
+
+    // The file is found whatever the case of its name; an unreadable index gives "Default".
+    QFile::remove(MacroPath(QStringLiteral("Default")));
+    WriteMacro(QStringLiteral("default"), {{"EDenumire", recEdit, "", "", 0, 0}});
+    ForceDirectories(MacroFolder() + QStringLiteral("Wizzard.ini"));
+    TAccellObj fresh(Form.get());
+    EXPECT_EQ(fresh.TableName, QStringLiteral("Default"));
+    EXPECT_TRUE(fresh.Load());
+}
+
+TEST_F(KvxAccelTest, MacroWindowOpensSavesAndAsksBeforeDropping)
+{
+    MakeForm();
+    const QString folder = MacroFolder();
+    QString path = folder;
+    QString name = QStringLiteral("M0");
+    const auto files = [&](int n) {
+        QDir(folder).removeRecursively();
+        for (int i = 0; i < n; ++i)
+            WriteMacro(QStringLiteral("M%1").arg(i), {{"EDenumire", recEdit, "", "", 0, 0}});
+    };
+    // One file is taken without the list; 25 show 20 rows; 3 show 4.
+    files(1);
+    Answer<TKvxMemoEditFrm>([](TKvxMemoEditFrm &w) {
+        w.FNAme = QStringLiteral("Alt");
+        w.BOpen->Perform(BM_CLICK);
+        EXPECT_EQ(w.FNAme, QStringLiteral("M0"));
+        EXPECT_EQ(w.BOpen->Caption(), QStringLiteral("Wizzard=M0"));
+        w.SetModalResult(mrCancel);
+    });
+    TKvxMemoEditFrm::Execute(true, path, name);
+    for (const auto &[count, rows] : {std::pair{25, 20}, {3, 4}}) {
+        files(count);
+        Answer<TKvxMemoEditFrm>([this, rows = rows](TKvxMemoEditFrm &w) {
+            Answer<TKvxListDialogFrm>([rows](TKvxListDialogFrm &list) {
+                EXPECT_EQ(list.Dlg->VisibleItems(), rows);
+                list.SetModalResult(mrCancel);
+            });
+            w.BOpen->Perform(BM_CLICK);
+            w.SetModalResult(mrCancel);
+        });
+        TKvxMemoEditFrm::Execute(true, path, name);
+    }
+
+    // The flags' edit button toggles and posts; deleting every row and "Salveaza" removes the
+    // file; "Renunt" asks and No keeps the window.
+    files(1);
+    name = QStringLiteral("M0");
+    Answer<TKvxMemoEditFrm>([this](TKvxMemoEditFrm &w) {
+        EXPECT_EQ(w.AlphaBlendValue() == TKvxMemoEditFrm::BlendedOpacity, w.FaraBlend);
+        w.CD->First();
+        w.Grid->SetSelectedField(w.CD->FieldByName(QStringLiteral("IsModify")));
+        w.GridEditButtonClick(w.Grid);
+        EXPECT_EQ(w.CD->State(), dsBrowse);
+        EXPECT_EQ(w.CD->FieldByName(QStringLiteral("IsModify"))->AsInteger(), 1);
+        w.GridEditButtonClick(w.Grid);
+        EXPECT_EQ(w.CD->FieldByName(QStringLiteral("IsModify"))->AsInteger(), 0);
+        Boxes->Answer(mrNo);
+        bool canClose = true;
+        w.SetModalResult(mrCancel);
+        w.KvxDBEditFormCloseQuery(&w, canClose);
+        w.SetModalResult(mrNone);
+        EXPECT_FALSE(canClose) << "No keeps the window";
+        EXPECT_EQ(Boxes->Texts(),
+                  QStringList{"Obiectul a fost modificat !\rRenunti la modificarile facute ?"});
+        w.KvxNiceButton1->Perform(BM_CLICK);
+        EXPECT_TRUE(w.CD->IsEmpty());
+        w.BSave->Perform(BM_CLICK);
+    });
+    TKvxMemoEditFrm::Execute(false, path, name);
+    EXPECT_FALSE(QFile::exists(MacroPath(QStringLiteral("M0"))));
+}
+
+TEST_F(KvxAccelTest, SaveAsRefusesNamesThatLeaveTheFolderAndEmptyMeansDefault)
+{
+    MakeForm();
+    const struct
+    {
+        const char *Typed;
+        const char *Saved; // nullptr: refused with an error box
+    } cases[] = {
+        {"", "Default"},  {"Lunar", "Lunar"}, {"a\\b", nullptr}, {"a/b", nullptr},
+        {"c:x", nullptr}, {"..", nullptr},    {"x.y", nullptr},
+    };
+    for (const auto &c : cases) {
+        QString path = MacroFolder();
+        QString name = QStringLiteral("Start");
+        TMemTable steps(nullptr);
+        KvxAccel::MakeStepTable(steps, true);
+        steps.AppendRecord({10, QStringLiteral("EDenumire"), 5, QString(), QString(), 0, 1});
+        Answer<TKvxMemoEditFrm>([&](TKvxMemoEditFrm &w) {
+            Boxes->Runner->Answer([&](TCustomForm &input) {
+                auto *edit = qobject_cast<TCustomEdit *>(input.ActiveControl());
+                ASSERT_NE(edit, nullptr);
+                edit->SetText(QLatin1String(c.Typed));
+                input.SetModalResult(mrOk);
+            });
+            if (!c.Saved)
+                Boxes->Answer(mrOk);
+            w.BSaveAs->Perform(BM_CLICK);
+            EXPECT_TRUE(w.Modal()) << c.Typed;
+            w.Modificat = false;
+            w.SetModalResult(mrCancel);
+        });
+        TKvxMemoEditFrm::Execute(false, path, name, &steps);
+        if (c.Saved) {
+            EXPECT_EQ(name, QLatin1String(c.Saved));
+            EXPECT_TRUE(QFile::exists(MacroPath(QLatin1String(c.Saved)))) << c.Typed;
+        } else {
+            EXPECT_EQ(name, QStringLiteral("Start")) << c.Typed;
+        }
+    }
+    EXPECT_EQ(QDir(MacroFolder()).entryList({QStringLiteral("*.FDS")}, QDir::Files).size(), 2);
+}
+
+#include "kvxaccel_test.moc"
