@@ -486,8 +486,8 @@ void TKvxSFormExt::GridDoFiltrare(bool &sqlFiltering)
 
 void TKvxSFormExt::GridCreateFiltered(const QString &)
 {
-    if (!LocalFilterMode())
-        return;
+    // In every mode: a view that is not filtered on the server is narrowed by the grid after
+    // GridDoFiltrare wrote the line, so the line counts the rows again once they are shown.
     ShowFilterLine(Parts());
     EnableButtons();
 }

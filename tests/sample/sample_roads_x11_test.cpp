@@ -279,7 +279,8 @@ TEST_F(SampleRoads, RefusedLettersAndDatesAreToldAndTheTypedTextStays)
     const WId edit = OpenOrder();
     ASSERT_NE(edit, 0u) << "the edit form did not show";
     const QPoint at = Geometry(edit).topLeft();
-    const QList<WId> known{Main, edit, WaitForWindow(Program.Pid(), QStringLiteral("Comenzi"))};
+    // The browse form lives inside the main window: the program's own windows are these two.
+    const QList<WId> known{Main, edit};
     ASSERT_TRUE(ClickAndWait(at + ModifyButton));
 
     Click(at + AmountField);
