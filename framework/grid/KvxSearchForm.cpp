@@ -356,7 +356,9 @@ void TKvxSForm::DoShow()
 
     // 3. The filter panel.
     PFilter->SetHeight(PSpeedBtn->Height() + (ppi == 96 ? 18 : 20));
+    // The fixed cell's width stands until the grid lays the cells out under its columns.
     GFilter->SetColWidths(0, 12);
+    Grid->ResizeFilterColumns();
     BFilter->SetWidth(BSearch->Width());
     GFilter->SetEnabled(true);
 

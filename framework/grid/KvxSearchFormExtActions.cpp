@@ -81,7 +81,9 @@ void TKvxSFormExt::FormShow()
     Grid->InitFilter();
 
     PFilter->SetHeight(PSpeedBtn->Height() + (PixelsPerInch() == 96 ? 18 : 20));
+    // The fixed cell's width stands until the grid lays the cells out under its columns.
     GFilter->SetColWidths(0, 12);
+    Grid->ResizeFilterColumns();
     BFilter->SetVisible(sqlFiltered);
     GFilter->SetEnabled(true);
     Grid->SetUseFilter(!sqlFiltered);

@@ -365,6 +365,42 @@ TEST_F(ActiveLabel, DrawsShadowAndAcceleratorInTheirColours)
     EXPECT_EQ(plain->Layout(), nullptr);
 }
 
+// A markup colour that would not read on what the label stands on (yellow on white or light
+// grey, also behind a transparent label) is drawn in a darker shade of itself that reads; on
+// a dark background the same run keeps its yellow.
+TEST_F(ActiveLabel, AColourThatWouldNotReadIsDrawnInAReadableShade)
+{
+    struct TCase
+    {
+        TColor Back;
+        bool Transparent;
+        bool KeepsYellow;
+    };
+    for (const TCase &c : {TCase{clWhite, false, false}, TCase{TColor(0xD8D8D8), true, false},
+                           TCase{clNavy, false, true}}) {
+        auto *panel = new TPanel(Form.get());
+        panel->SetParent(Form.get());
+        panel->SetBounds(0, 0, 320, 200);
+        panel->SetBevelOuter(bvNone);
+        panel->SetColor(c.Back);
+        auto *label = Add(QStringLiteral("Filtru @11$1conditia"));
+        label->SetParent(panel);
+        label->SetColor(c.Back);
+        label->SetTransparent(c.Transparent);
+        const QImage frame = Grab();
+        const QRect rect = label->BoundsRect();
+        const TColor shade = ReadableTextColor(clYellow, c.Back);
+        if (c.KeepsYellow) {
+            EXPECT_EQ(shade, clYellow);
+        } else {
+            EXPECT_GE(ContrastRatio(shade, c.Back), 4.5);
+            EXPECT_EQ(Count(frame, rect, clYellow), 0) << "yellow on a light background";
+        }
+        EXPECT_GT(Count(frame, rect, shade), 0) << "the condition's shade";
+        delete panel;
+    }
+}
+
 TEST_F(ActiveLabel, TheBlinkTickHidesAndShowsTheBlinkingRuns)
 {
     struct Case
