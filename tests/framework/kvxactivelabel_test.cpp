@@ -370,34 +370,33 @@ TEST_F(ActiveLabel, DrawsShadowAndAcceleratorInTheirColours)
 // a dark background the same run keeps its yellow.
 TEST_F(ActiveLabel, AColourThatWouldNotReadIsDrawnInAReadableShade)
 {
+    // Colour row 11 is the filter line's condition colour, a light one.
+    const TColor eleven = KvxColorIdents[11].Value;
     struct TCase
     {
         TColor Back;
         bool Transparent;
-        bool KeepsYellow;
     };
-    for (const TCase &c : {TCase{clWhite, false, false}, TCase{TColor(0xD8D8D8), true, false},
-                           TCase{clNavy, false, true}}) {
-        auto *panel = new TPanel(Form.get());
-        panel->SetParent(Form.get());
-        panel->SetBounds(0, 0, 320, 200);
-        panel->SetBevelOuter(bvNone);
-        panel->SetColor(c.Back);
+    for (const TCase &c :
+         {TCase{clWhite, false}, TCase{TColor(0xD8D8D8), true}, TCase{clNavy, false}}) {
+        Form->SetColor(c.Back);
         auto *label = Add(QStringLiteral("Filtru @11$1conditia"));
-        label->SetParent(panel);
         label->SetColor(c.Back);
         label->SetTransparent(c.Transparent);
         const QImage frame = Grab();
         const QRect rect = label->BoundsRect();
-        const TColor shade = ReadableTextColor(clYellow, c.Back);
-        if (c.KeepsYellow) {
-            EXPECT_EQ(shade, clYellow);
-        } else {
+        const TColor shade = ReadableTextColor(eleven, c.Back);
+        EXPECT_GE(ContrastRatio(shade, c.Back), 3.0);
+        if (ContrastRatio(eleven, c.Back) < 3.0) {
             EXPECT_GE(ContrastRatio(shade, c.Back), 4.5);
-            EXPECT_EQ(Count(frame, rect, clYellow), 0) << "yellow on a light background";
+            // Only the odd edge pixel of the smoothed letters may blend into it.
+            EXPECT_LT(Count(frame, rect, eleven) * 10, Count(frame, rect, shade))
+                << "the colour that does not read";
+        } else {
+            EXPECT_EQ(shade, eleven) << "a colour that reads stays";
         }
         EXPECT_GT(Count(frame, rect, shade), 0) << "the condition's shade";
-        delete panel;
+        delete label;
     }
 }
 

@@ -335,6 +335,7 @@ TEST_F(KvxDBGridFilterTest, FilterCellsStandOverTheColumnsAsDrawn)
     check("hidden");
 
     // The first column's cell, of no width now, becomes current: the grid scrolls back to it.
+    FilterRow->SetCol(2);
     FilterRow->SetCol(1);
     EXPECT_EQ(Grid->LeftCol(), Grid->IndicatorOffset());
     check("chosen");
