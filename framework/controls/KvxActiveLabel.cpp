@@ -285,6 +285,9 @@ void TKvxActiveLabel::DrawTextLayout(TCanvas &canvas)
     }
     canvas.Brush()->SetStyle(bsClear);
     const bool showAccel = ShowAccelChar();
+    // A run's colour that would not read on what lies behind the label is drawn in a darker
+    // (or lighter) shade of itself: the markup names colours whatever the label stands on.
+    const TColor back = Transparent() && Parent() ? Parent()->Color() : Color();
     int y = 0;
     for (int r = 0; r < FText->Count(); ++r) {
         const TKvx_Row &row = *FText->GetRow(r);
@@ -310,6 +313,7 @@ void TKvxActiveLabel::DrawTextLayout(TCanvas &canvas)
                 DrawRunText(canvas, x, word.PozY, word.Word);
                 continue;
             }
+            canvas.Font()->SetColor(ReadableTextColor(word.Font()->Color(), back));
             DrawRunText(canvas, x, word.PozY, word.Word);
             if (showAccel && r == FShortcutLine && i == FShortcutColumn && !word.Word.isEmpty()) {
                 canvas.Font()->SetColor(FAccelColor);

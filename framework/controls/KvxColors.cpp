@@ -139,6 +139,40 @@ TColor TextColorOnBackground(TColor background)
     return background < 0 || IsLight(background) ? clBlack : clWhite;
 }
 
+double ContrastRatio(TColor a, TColor b)
+{
+    const auto luminance = [](TColor color) {
+        const TColor rgb = ColorToRGB(color);
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(rgb)) + 0.7152 * linear(GetGValue(rgb)) +
+               0.0722 * linear(GetBValue(rgb));
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableTextColor(TColor text, TColor background)
+{
+    if (ContrastRatio(text, background) >= 3.0)
+        return text;
+    const TColor rgb = ColorToRGB(text);
+    const bool towardsBlack = IsLight(ColorToRGB(background));
+    TColor shade = rgb;
+    // Tenths of the way to black or white keep the colour's hue.
+    for (int step = 1; step <= 10 && ContrastRatio(shade, background) < 4.5; ++step) {
+        const auto mix = [&](int channel) {
+            const int target = towardsBlack ? 0 : 255;
+            return channel + (target - channel) * step / 10;
+        };
+        shade = RGB(mix(GetRValue(rgb)), mix(GetGValue(rgb)), mix(GetBValue(rgb)));
+    }
+    return shade;
+}
+
 TColor ColorFromText(const QString &text)
 {
     if (text.startsWith(QLatin1Char('$')))

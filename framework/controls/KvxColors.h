@@ -68,6 +68,12 @@ TColor DarkenColor(TColor color, int factor);
 TColor EmphasizeColor(TColor color, int lightenFactor, int darkenFactor);
 // Black on light backgrounds and system colours, white on dark ones.
 TColor TextColorOnBackground(TColor background);
+// The contrast of two colours (system colours resolved) as the ratio of their relative
+// luminances, each plus 0.05: 1 for the same colour, 21 for black and white.
+double ContrastRatio(TColor a, TColor b);
+// text when it reads on background (contrast at least 3); otherwise text darkened on a light
+// background or lightened on a dark one, step by step, until the contrast reaches 4.5.
+TColor ReadableTextColor(TColor text, TColor background);
 
 // "$" and hexadecimal digits (EConvertError when they are not), else a name of rows 0-203
 // (clImplicitT is not looked up); white for an empty text or an unknown name.

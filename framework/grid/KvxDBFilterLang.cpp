@@ -239,7 +239,7 @@ struct TSqlWriter
                 return;
             }
             if (const auto value = PickListValue(item, *PickList))
-                Number(*value, QString(), false, true, sql, piece);
+                Code(*value, sql, piece);
             return;
         }
         switch (DataType) {
@@ -258,6 +258,21 @@ struct TSqlWriter
         default:
             break;
         }
+    }
+
+    // The code a value list gives for its text. PostgreSQL compares a text column only with a
+    // text: there the code goes quoted, as the column stores it, and a numeric column reads
+    // the quoted code as its own type. The other form compares with the number.
+    void Code(const QString &value, QString &sql, QString &piece) const
+    {
+        if (!Pg || DataType != 0) {
+            Number(value, QString(), false, true, sql, piece);
+            return;
+        }
+        QString quoted = value;
+        quoted.replace(u'\'', QLatin1String("''"));
+        sql = FieldName + QStringLiteral("='") + quoted + u'\'';
+        piece = u'=' + value;
     }
 
     void Text(const TFilterItem &item, QString &sql, QString &piece) const

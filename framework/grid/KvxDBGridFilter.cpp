@@ -17,6 +17,9 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
 
+#include <QScopedValueRollback>
+
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -172,6 +175,8 @@ void TKvxDBCustomGrid::SetFilterGrid(TKvxStringGrid *value)
         FilterKeyDown(key, shift);
     };
     value->OnTopLeftChanged = [this](QObject *) { FilterTopLeftChanged(); };
+    value->OnSelectCell = [this](QObject *, int aCol, int, bool &) { FilterSelectCell(aCol); };
+    value->OnResize = [this](QObject *) { AlignFilterRow(); };
     value->OnMouseDown = [this](QObject *, TMouseButton button, TShiftState, int x, int y) {
         FilterMouseDown(button, x, y);
     };
@@ -198,6 +203,8 @@ void TKvxDBCustomGrid::DetachFilterGrid()
     row->OnKeyPress = nullptr;
     row->OnKeyDown = nullptr;
     row->OnTopLeftChanged = nullptr;
+    row->OnSelectCell = nullptr;
+    row->OnResize = nullptr;
     row->OnMouseDown = nullptr;
     row->OnExit = nullptr;
     row->OnEnter = nullptr;
@@ -230,18 +237,86 @@ void TKvxDBCustomGrid::ResizeFilterColumns()
     TKvxStringGrid *filter = FFilterGrid.data();
     TMyDBGridColumns *columns = Columns();
     int count = columns->Count() + filter->FixedCols();
+    for (int i = 0; i < columns->Count(); ++i)
+        if (!columns->Items(i)->Visible())
+            --count;
     filter->SetColCount(count);
-    int filterCol = GFilterStartCol();
-    for (int i = 0; i < columns->Count(); ++i) {
-        TKvxDBColumn *column = columns->Items(i);
-        if (column->Visible()) {
-            ++filterCol;
-            if (filterCol < filter->ColCount())
-                filter->SetColWidths(filterCol, column->Width() + GFilterStartCol());
-        } else {
-            filter->SetColCount(--count);
+    AlignFilterRow();
+}
+
+// The cells take the columns' places as the grid draws them, not their set widths: the row
+// may start elsewhere than the grid, the grid's fixed cells and frozen columns, its lines and
+// its scrolling all move the columns. The row itself never scrolls: a column scrolled out of
+// the grid's view to the left leaves a cell of no width, and the row follows the grid.
+void TKvxDBCustomGrid::AlignFilterRow()
+{
+    TKvxStringGrid *filter = FFilterGrid.data();
+    if (!filter || FAligningFilter || Designing(this) || Loading(this) || filter->FixedCols() < 1 ||
+        filter->ColCount() <= filter->FixedCols())
+        return;
+    const QScopedValueRollback<bool> aligning(FAligningFilter, true);
+    const auto lineAfter = [](const TCustomGrid *grid, bool fixed) {
+        return (grid->Options() & (fixed ? goFixedVertLine : goVertLine)) ? grid->GridLineWidth()
+                                                                          : 0;
+    };
+    // The grid's client area as the filter row sees it.
+    const int shift = ClientOrigin().x() - filter->ClientOrigin().x();
+    int dataStart = shift;
+    for (int raw = 0; raw < IndicatorOffset() && raw < ColCount(); ++raw)
+        if (const int width = ColWidths(raw); width > 0)
+            dataStart += width + lineAfter(this, raw < FixedCols());
+
+    // Where each filter cell must start (-1: it just follows the one before) and its width.
+    struct TPlace
+    {
+        int Start = -1;
+        int Width = 0;
+    };
+    std::vector<TPlace> places;
+    ForEachFilterCell(Columns(), GFilterStartCol(), [&](TKvxDBColumn *column, int filterCol) {
+        if (filterCol >= filter->ColCount())
+            return false;
+        const int raw = DataToRawColumn(column->Index());
+        TPlace place;
+        if (raw < ColCount() && (raw < FixedCols() || raw >= LeftCol())) {
+            const QRect cell = CellRect(raw, 0);
+            place.Width = ColWidths(raw);
+            if (!cell.isEmpty())
+                place.Start = shift + cell.left();
         }
+        places.push_back(place);
+        return true;
+    });
+
+    const int fixedCols = filter->FixedCols();
+    const auto filterLine = [&](int filterCol) { return lineAfter(filter, filterCol < fixedCols); };
+    // The fixed part reaches to the first cell that shows, or to where the grid's columns start.
+    int firstStart = dataStart;
+    for (const TPlace &place : places)
+        if (place.Start >= 0 && place.Width > 0) {
+            firstStart = place.Start;
+            break;
+        }
+    int fixedWidth = firstStart;
+    for (int col = 0; col < fixedCols - 1; ++col)
+        fixedWidth -= filter->ColWidths(col) + filterLine(col);
+    fixedWidth = std::max(0, fixedWidth - filterLine(fixedCols - 1));
+    filter->SetColWidths(fixedCols - 1, fixedWidth);
+    // A cell that shows ends where the next one that shows starts (less the line between).
+    for (size_t i = 0; i < places.size(); ++i) {
+        const int filterCol = fixedCols + static_cast<int>(i);
+        int width = places[i].Width;
+        if (places[i].Start >= 0 && width > 0)
+            for (size_t next = i + 1; next < places.size(); ++next)
+                if (places[next].Start >= 0 && places[next].Width > 0) {
+                    width =
+                        std::max(0, places[next].Start - places[i].Start - filterLine(filterCol));
+                    break;
+                }
+        filter->SetColWidths(filterCol, width);
     }
+    if (filter->LeftCol() != fixedCols)
+        filter->SetLeftCol(fixedCols);
 }
 
 void TKvxDBCustomGrid::ReadyFilterRow()
@@ -505,22 +580,37 @@ void TKvxDBCustomGrid::FilterDrawCell(int aCol, int aRow, const QRect &rect)
 
 void TKvxDBCustomGrid::FilterTopLeftChanged()
 {
-    if (SkipLeftChangeF || !FFilterGrid)
+    if (SkipLeftChangeF || FAligningFilter || !FFilterGrid)
         return;
     SkipLeftChangeF = true;
     try {
-        // The grid follows when it has more visible columns than the filter row's left one.
-        const int wanted = FFilterGrid->LeftCol();
-        int counter = -1;
-        TMyDBGridColumns *columns = Columns();
-        for (int i = 0; i < columns->Count() && counter < wanted; ++i)
-            if (columns->Items(i)->Visible())
-                ++counter;
-        if (counter >= wanted && wanted < ColCount())
-            SetLeftCol(wanted);
+        // The row scrolled to show its current cell: the grid scrolls to that column instead,
+        // and the row lines up under the grid again.
+        FilterSelectCell(FFilterGrid->Col());
     } catch (const std::exception &) {
     }
     SkipLeftChangeF = false;
+    AlignFilterRow();
+}
+
+void TKvxDBCustomGrid::FilterSelectCell(int filterCol)
+{
+    const TKvxDBColumn *column = ColumnOfFilterCell(filterCol);
+    if (!column)
+        return;
+    const int raw = DataToRawColumn(column->Index());
+    if (raw < FixedCols() || raw >= ColCount())
+        return;
+    if (raw < LeftCol()) {
+        SetLeftCol(raw);
+        return;
+    }
+    while (raw >= LeftCol() + VisibleColCount()) {
+        const int before = LeftCol();
+        SetLeftCol(before + 1);
+        if (LeftCol() == before)
+            break;
+    }
 }
 
 void TKvxDBCustomGrid::SyncFilterLeftCol()
@@ -529,8 +619,7 @@ void TKvxDBCustomGrid::SyncFilterLeftCol()
         return;
     SkipLeftChangeG = true;
     try {
-        if (LeftCol() < FFilterGrid->ColCount() && LeftCol() >= FFilterGrid->FixedCols())
-            FFilterGrid->SetLeftCol(LeftCol());
+        AlignFilterRow();
     } catch (const std::exception &) {
     }
     SkipLeftChangeG = false;

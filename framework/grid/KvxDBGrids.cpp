@@ -421,6 +421,7 @@ void TKvxDBCustomGrid::LayoutChanged()
     TDBGrid::LayoutChanged();
     SetRowHeights();
     KeepCurrentColumn(oldCol);
+    AlignFilterRow();
 }
 
 void TKvxDBCustomGrid::ColWidthsChanged()
@@ -428,6 +429,13 @@ void TKvxDBCustomGrid::ColWidthsChanged()
     const int oldCol = Col();
     TDBGrid::ColWidthsChanged();
     KeepCurrentColumn(oldCol);
+    AlignFilterRow();
+}
+
+void TKvxDBCustomGrid::BoundsChanged()
+{
+    TDBGrid::BoundsChanged();
+    AlignFilterRow();
 }
 
 void TKvxDBCustomGrid::SizeChanged(int oldColCount, int oldRowCount)

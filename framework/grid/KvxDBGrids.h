@@ -512,6 +512,7 @@ protected:
     void SizeChanged(int oldColCount, int oldRowCount) override;
     void ColWidthsChanged() override;
     void TopLeftChanged() override;
+    void BoundsChanged() override;
     void TitleClick(TColumn *column) override;
     void CellClick(TColumn *column) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -621,8 +622,12 @@ private:
     void FilterMouseDown(TMouseButton button, int x, int y);
     void FilterDrawCell(int aCol, int aRow, const QRect &rect);
     void FilterTopLeftChanged();
-    // The filter row follows the grid's first scrolling column.
+    // A filter cell about to become current brings its column into the grid's view.
+    void FilterSelectCell(int filterCol);
+    // The filter row follows the grid's scrolling (AlignFilterRow).
     void SyncFilterLeftCol();
+    // Lays the filter row's cells out under the columns as the grid draws them now.
+    void AlignFilterRow();
     // The filter row's recorder line (fKeysBuffer, the filter row's name, the grid's hint); it
     // leaves the row with the focus.
     void AddWizFilter();
@@ -634,6 +639,7 @@ private:
     std::unique_ptr<TStringList> FFilterList;
     bool SkipLeftChangeG = false;
     bool SkipLeftChangeF = false;
+    bool FAligningFilter = false;
 
     // --- Keyboard, mouse and multi-selection (KvxDBGridKeys.cpp, KvxDBGridSelection.cpp) -------
 public:

@@ -224,6 +224,7 @@ void TKvxSForm::BindEvents()
     // Grid.
     Grid->OnDoFiltrare = [this](bool &sqlFiltering) { GridDoFiltrare(sqlFiltering); };
     Grid->OnDoToate = [this](bool &sqlFiltering, bool) { GridDoFiltrare(sqlFiltering); };
+    Grid->OnCreateFiltered = [this](const QString &) { GridCreateFiltered(); };
     Grid->OnDeleteSelected = [this] { GridDeleteRecords(); };
     Grid->OnKeyDown = [this](QObject *, WORD &key, TShiftState) { DoGridKey(key); };
     Grid->OnDblClick = [this](QObject *) { ChooseRecord(); };
@@ -352,7 +353,9 @@ void TKvxSForm::DoShow()
 
     // 3. The filter panel.
     PFilter->SetHeight(PSpeedBtn->Height() + (ppi == 96 ? 18 : 20));
+    // The fixed cell's width stands until the grid lays the cells out under its columns.
     GFilter->SetColWidths(0, 12);
+    Grid->ResizeFilterColumns();
     BFilter->SetWidth(BSearch->Width());
     GFilter->SetEnabled(true);
 
@@ -980,6 +983,14 @@ void TKvxSForm::GridDoFiltrare(bool &sqlFiltering)
         RunRestoring([this] { Grid->SetSortedColumn(Grid->Column(0)); },
                      [this, skip] { Grid->SkipSortedWay = skip; });
     }
+}
+
+void TKvxSForm::GridCreateFiltered()
+{
+    // GridDoFiltrare wrote the line before the grid filtered the rows it had read; a view that
+    // is not filtered on the server is narrowed only then, and its condition composed.
+    ShowFilterLine(Parts());
+    EnableButtons();
 }
 
 void TKvxSForm::DoFiltru(const QString &filter, const QString &column, const QString &condition)

@@ -162,6 +162,8 @@ public:
     void GridDeleteRecords();
     void ToggleSearchMode();
     void GridDoFiltrare(bool &sqlFiltering);
+    // After the grid has filtered: the filter line counts the rows it shows.
+    void GridCreateFiltered();
     void SelectAll();
     void ShowTouchKeyboard(int start);
     void RecordButtonClick(TButton *button, bool withoutEnter);

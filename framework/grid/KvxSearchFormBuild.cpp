@@ -205,7 +205,9 @@ void TKvxSForm::BuildComponents()
     static_cast<TControl *>(LAll)->SetAlign(alClient);
     LAll->SetCaption(QString::fromLatin1(KvxSearchFormShared::FilterPromptText));
 
-    Panel3 = MakePanel(this, PFilter, "Panel3", alLeft, 2 * kButtonWidth);
+    // The search and filter buttons head the label line, so that the filter row below spans the
+    // grid's whole width and each of its cells can stand over its column.
+    Panel3 = MakePanel(this, PSpeedBtn, "Panel3", alLeft, 2 * kButtonWidth);
     BSearch =
         MakeButton(this, Panel3, "BSearch", mkLupa, QStringLiteral("Cautare#complexa#<Alt C>"));
     BFilter = MakeButton(this, Panel3, "BFilter", mkFind,

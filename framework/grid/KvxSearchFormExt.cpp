@@ -292,10 +292,12 @@ void TKvxSFormExt::BuildFilter()
     static_cast<TControl *>(line)->SetAlign(alClient);
     LAll->OnDblClick = [this](QObject *) { ApplyFilterClick(); };
 
+    // The search and filter buttons head the label line, so that the filter row below spans the
+    // grid's whole width and each of its cells can stand over its column.
     BSearch =
-        NewButton(PFilter, QStringLiteral("BSearch"), mkLupa,
+        NewButton(PSpeedBtn, QStringLiteral("BSearch"), mkLupa,
                   QStringLiteral("Cautare#complexa#<Alt C>"), alLeft, [this] { SearchClick(); });
-    BFilter = NewButton(PFilter, QStringLiteral("BFilter"), mkFind,
+    BFilter = NewButton(PSpeedBtn, QStringLiteral("BFilter"), mkFind,
                         QStringLiteral("Filtrare#inregistrari#<Alt F>"), alLeft,
                         [this] { FilterClick(); });
     GFilter = new TKvxStringGrid(this);

@@ -82,7 +82,9 @@ void TKvxSFormExt::FormShow()
     Grid->InitFilter();
 
     PFilter->SetHeight(PSpeedBtn->Height() + (PixelsPerInch() == 96 ? 18 : 20));
+    // The fixed cell's width stands until the grid lays the cells out under its columns.
     GFilter->SetColWidths(0, 12);
+    Grid->ResizeFilterColumns();
     BFilter->SetVisible(sqlFiltered);
     GFilter->SetEnabled(true);
     Grid->SetUseFilter(!sqlFiltered);
@@ -487,8 +489,8 @@ void TKvxSFormExt::GridDoFiltrare(bool &sqlFiltering)
 
 void TKvxSFormExt::GridCreateFiltered(const QString &)
 {
-    if (!LocalFilterMode())
-        return;
+    // In every mode: a view that is not filtered on the server is narrowed by the grid after
+    // GridDoFiltrare wrote the line, so the line counts the rows again once they are shown.
     ShowFilterLine(Parts());
     EnableButtons();
 }

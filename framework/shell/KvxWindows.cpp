@@ -329,7 +329,7 @@ void TKvxMainWnd::MakeTitleBarParts()
 {
     const TTitleBarMetrics &m = TitleBarMetrics;
     const int mw = FMarginWidth;
-    const int logoWidth = FSiglaKvxImgL ? FSiglaKvxImgL->Width() : 0;
+    const int logoWidth = LogoRect(FSiglaKvxImgL, 0).width();
     const int top = mw + (m.BandHeight - m.ArrowSize) / 2;
     const int bottom = mw + m.BandHeight - (m.BandHeight - m.ArrowSize) / 2;
     const auto band = [&](int left, int width) { return QRect(left, top, width, bottom - top); };

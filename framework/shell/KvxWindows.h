@@ -273,6 +273,9 @@ public:
     const TGraphic *FSiglaKvxImgL = nullptr;
     const TGraphic *FSiglaKvxImgR = nullptr;
     const TGraphic *FSiglaKvxImgM = nullptr;
+    // A logo picture's place in the title bar with its left edge at left: scaled down to the
+    // bar's height between its edge lines, keeping its proportions, and centred in it.
+    QRect LogoRect(const TGraphic *picture, int left) const;
     // Non-client state.
     bool FActive = false;
     bool LBUTTONDOWN = false;

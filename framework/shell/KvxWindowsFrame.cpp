@@ -21,6 +21,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr unsigned Bit(TNCPaintElement element)
@@ -204,6 +207,18 @@ void TKvxMainWnd::MarkForPaint(TNCPaintElement element)
     FWhatToNCPaint = (FWhatToNCPaint | Bit(element)) & ~Bit(npWhole);
 }
 
+QRect TKvxMainWnd::LogoRect(const TGraphic *picture, int left) const
+{
+    if (!picture || picture->Width() <= 0 || picture->Height() <= 0)
+        return QRect(left, FMarginWidth, 0, 0);
+    // Inside the bar's top and bottom lines.
+    const int room = std::max(1, FTitleBarHeight - 2);
+    const int height = std::min(picture->Height(), room);
+    const int width = std::max(
+        1, static_cast<int>(std::lround(double(picture->Width()) * height / picture->Height())));
+    return QRect(left, FMarginWidth + 1 + (room - height) / 2, width, height);
+}
+
 QRect TKvxMainWnd::TitleBarRectLocal() const
 {
     return QRect(FMarginWidth, FMarginWidth, Width() - 2 * FMarginWidth, FTitleBarHeight);
@@ -331,24 +346,25 @@ void TKvxMainWnd::PaintTitleBar(TCanvas &canvas)
         canvas.Pen()->SetColor(LightenColor(BckColor, 20));
         canvas.MoveTo(r.left(), mw);
         canvas.LineTo(r.right() + 1, mw);
+        // The logo's pictures may be taller than the bar: each is drawn whole, scaled to fit.
         if (FSiglaKvxImgL)
-            canvas.Draw(FSiglaPoz, mw, FSiglaKvxImgL);
+            canvas.StretchDraw(LogoRect(FSiglaKvxImgL, FSiglaPoz), FSiglaKvxImgL);
         const int rightOfArrows = FLunaNextCB->Rect().left() + FLunaNextCB->Rect().width() + 4;
+        const QRect rightLogo = LogoRect(FSiglaKvxImgR, rightOfArrows);
         if (FSiglaKvxImgR)
-            canvas.Draw(rightOfArrows, mw, FSiglaKvxImgR);
+            canvas.StretchDraw(rightLogo, FSiglaKvxImgR);
         // The middle picture tiles the rest of the bar; without one (or an empty one) there is
         // nothing to tile.
-        const int middleWidth = FSiglaKvxImgM ? FSiglaKvxImgM->Width() : 0;
-        if (middleWidth > 0) {
-            int x = rightOfArrows + (FSiglaKvxImgR ? FSiglaKvxImgR->Width() : 0);
+        const QRect tile = LogoRect(FSiglaKvxImgM, rightOfArrows + rightLogo.width());
+        if (FSiglaKvxImgM && tile.width() > 0) {
+            int x = tile.left();
             int remaining = width - x;
-            const int rightWidth = FSiglaKvxImgR ? FSiglaKvxImgR->Width() : 0;
-            while (rightWidth < remaining) {
-                canvas.Draw(x, mw, FSiglaKvxImgM);
-                remaining -= middleWidth;
-                x += middleWidth;
+            while (rightLogo.width() < remaining) {
+                canvas.StretchDraw(tile.translated(x - tile.left(), 0), FSiglaKvxImgM);
+                remaining -= tile.width();
+                x += tile.width();
             }
-            canvas.Draw(x, mw, FSiglaKvxImgM);
+            canvas.StretchDraw(tile.translated(x - tile.left(), 0), FSiglaKvxImgM);
         }
         canvas.Pen()->SetColor(DarkenColor(BckColor, 10));
         canvas.MoveTo(r.left(), r.bottom());
@@ -478,7 +494,7 @@ LRESULT TKvxMainWnd::HitTest(const QPoint &screen, LRESULT inherited)
     const QPoint local = screen - QPoint(Left(), Top());
     const QRect bar = TitleBarRectLocal();
     if (TranslationMode) {
-        const int logoWidth = FSiglaKvxImgL ? FSiglaKvxImgL->Width() : 0;
+        const int logoWidth = LogoRect(FSiglaKvxImgL, 0).width();
         if (QRect(bar.left(), bar.top(), logoWidth, bar.height()).contains(local))
             return HT_SIGLA;
     }

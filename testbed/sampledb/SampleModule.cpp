@@ -92,13 +92,15 @@ void TSampleModule::BuildComponents()
     VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 60);
     VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), 90);
 
-    const QString orders =
-        QStringLiteral("SELECT * FROM (SELECT m.codcomanda, m.nrdoc, m.datadoc, m.valoare, ") +
-        CaseText(QStringLiteral("m.stare"), SampleModule::StateItems()) +
-        QStringLiteral(" AS stare, CASE m.urgent WHEN 1 THEN 'Da' ELSE 'Nu' END AS urgent, "
-                       "c.denumire AS client FROM firma1.comenzi m "
-                       "LEFT JOIN firma1.clienti c ON c.codclient = m.codclient) v "
-                       "<where_filter> ORDER BY codcomanda");
+    // Both orders' views read the state as its code in text: the grid's column shows the
+    // state's text for it, and the filter row's cell takes that text (the filter language
+    // reads a value list on text columns).
+    const QString orders = QStringLiteral(
+        "SELECT * FROM (SELECT m.codcomanda, m.nrdoc, m.datadoc, m.valoare, "
+        "CAST(m.stare AS varchar(2)) AS stare, CASE m.urgent WHEN 1 THEN 'Da' ELSE 'Nu' END "
+        "AS urgent, c.denumire AS client FROM firma1.comenzi m "
+        "LEFT JOIN firma1.clienti c ON c.codclient = m.codclient) v "
+        "<where_filter> ORDER BY codcomanda");
     VComenzi = MakeView(this, QStringLiteral("VComenzi"), QStringLiteral("Comenzi"), Comenzi,
                         QStringLiteral("PKG_COMENZI"), orders);
     VComenzi->SetDetailed(true);
@@ -125,17 +127,13 @@ void TSampleModule::BuildComponents()
         info->AddColumn(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 90);
         info->AddColumn(QStringLiteral("DATADOC"), QStringLiteral("Data"), 90);
         info->AddColumn(QStringLiteral("VALOARE"), QStringLiteral("Valoare"), 90);
+        TKvxDBColumn *state = info->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
+        for (const QString &item : SampleModule::StateItems())
+            state->PickList()->Add(item);
+        state->SetTranslateValue(true);
     }
-    VComenzi->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
     VComenzi->AddColumn(QStringLiteral("URGENT"), QStringLiteral("Urgent"), 60);
     VComenzi->AddColumn(QStringLiteral("CLIENT"), QStringLiteral("Client"), 200);
-    // The picker reads the state as its code, in text: the grid's column shows the state's
-    // text for it and its filter cell takes that text (a value list serves text columns).
-    TKvxDBColumn *state =
-        VAlegereComanda->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
-    for (const QString &item : SampleModule::StateItems())
-        state->PickList()->Add(item);
-    state->SetTranslateValue(true);
 }
 
 namespace SampleModule {

@@ -365,6 +365,41 @@ TEST_F(ActiveLabel, DrawsShadowAndAcceleratorInTheirColours)
     EXPECT_EQ(plain->Layout(), nullptr);
 }
 
+// A markup colour that would not read on what the label stands on (yellow on white or light
+// grey, also behind a transparent label) is drawn in a darker shade of itself that reads; on
+// a dark background the same run keeps its yellow.
+TEST_F(ActiveLabel, AColourThatWouldNotReadIsDrawnInAReadableShade)
+{
+    // Colour row 11 is the filter line's condition colour, a light one.
+    const TColor eleven = KvxColorIdents[11].Value;
+    struct TCase
+    {
+        TColor Back;
+        bool Transparent;
+    };
+    for (const TCase &c :
+         {TCase{clWhite, false}, TCase{TColor(0xD8D8D8), true}, TCase{clNavy, false}}) {
+        Form->SetColor(c.Back);
+        auto *label = Add(QStringLiteral("Filtru @11$1conditia"));
+        label->SetColor(c.Back);
+        label->SetTransparent(c.Transparent);
+        const QImage frame = Grab();
+        const QRect rect = label->BoundsRect();
+        const TColor shade = ReadableTextColor(eleven, c.Back);
+        EXPECT_GE(ContrastRatio(shade, c.Back), 3.0);
+        if (ContrastRatio(eleven, c.Back) < 3.0) {
+            EXPECT_GE(ContrastRatio(shade, c.Back), 4.5);
+            // Only the odd edge pixel of the smoothed letters may blend into it.
+            EXPECT_LT(Count(frame, rect, eleven) * 10, Count(frame, rect, shade))
+                << "the colour that does not read";
+        } else {
+            EXPECT_EQ(shade, eleven) << "a colour that reads stays";
+        }
+        EXPECT_GT(Count(frame, rect, shade), 0) << "the condition's shade";
+        delete label;
+    }
+}
+
 TEST_F(ActiveLabel, TheBlinkTickHidesAndShowsTheBlinkingRuns)
 {
     struct Case

@@ -48,6 +48,8 @@ const TColumn DateCol{"d", "D", 2};
 const TColumn StampCol{"ts", "TS", 2};
 // A text column whose pick list translates the numbers stored.
 const TColumn PickCol{"n", "N", 0};
+// A text column holding codes, as a view reads a state's code in text.
+const TColumn CodeTextCol{"id::varchar", "ID", 0};
 
 class KvxDBFilterLangPgTest : public ::testing::Test
 {
@@ -216,6 +218,8 @@ TEST_F(KvxDBFilterLangPgTest, ServerFindsTheRowsOfEachForm)
     pickList->Add(QStringLiteral("5==A"));
     pickList->Add(QStringLiteral("7==B"));
     EXPECT_EQ(Found(PickCol, "A", pickList.get()), QList<int>({1}));
+    EXPECT_EQ(Found(CodeTextCol, "B", pickList.get()), QList<int>({7}));
+    EXPECT_EQ(Found(CodeTextCol, "!B", pickList.get()), QList<int>({1, 2, 3, 4, 5, 6}));
 }
 
 TEST_F(KvxDBFilterLangPgTest, LocalFilterKeepsWhatTheServerFinds)

@@ -289,6 +289,59 @@ TEST_F(KvxDBGridFilterTest, FilterRowFollowsTheVisibleColumns)
     EXPECT_EQ(Grid->SortedColumn(), Grid->Column(2));
 }
 
+// Each filter cell stands exactly over its column as the grid draws it, though the row starts
+// 40 px left of the grid: at first, after a column is widened, after the grid scrolls sideways
+// (a column scrolled out leaves a cell of no width and the row itself does not scroll), after
+// a column hides, and when a cell whose column is out of view is chosen the grid brings it in.
+TEST_F(KvxDBGridFilterTest, FilterCellsStandOverTheColumnsAsDrawn)
+{
+    Grid->SetBounds(40, 0, 300, 300);
+    TKvxDBColumn *cod = Grid->AddColumn(QStringLiteral("Cod"));
+    cod->SetWidth(70);
+    OpenFiltered(4);
+    Application->ProcessMessages();
+    const auto check = [&](const char *step) {
+        const int gridLeft = Grid->ClientOrigin().x();
+        const int rowLeft = FilterRow->ClientOrigin().x();
+        int filterCol = FilterRow->FixedCols() - 1;
+        int shown = 0;
+        for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+            if (!Grid->Column(i)->Visible())
+                continue;
+            const int raw = Grid->IndicatorOffset() + i;
+            const QRect drawn = Grid->CellRect(raw, 0);
+            const QRect cell = FilterRow->CellRect(++filterCol, 0);
+            if (raw >= Grid->FixedCols() && raw < Grid->LeftCol()) {
+                EXPECT_EQ(cell.width(), 0) << step << ": column " << i << " is scrolled out";
+            } else if (!drawn.isEmpty()) {
+                ++shown;
+                EXPECT_EQ(rowLeft + cell.left(), gridLeft + drawn.left()) << step << ", " << i;
+                EXPECT_EQ(cell.width(), drawn.width()) << step << ", column " << i;
+            }
+        }
+        EXPECT_GE(shown, 2) << step;
+        EXPECT_EQ(FilterRow->LeftCol(), FilterRow->FixedCols()) << step;
+    };
+    check("at first");
+
+    Grid->Column(1)->SetWidth(150);
+    check("widened");
+
+    Grid->SetLeftCol(Grid->IndicatorOffset() + 2);
+    check("scrolled");
+
+    Grid->Column(1)->SetVisible(false);
+    Grid->ResizeFilterColumns();
+    check("hidden");
+
+    // The first column's cell, of no width now, becomes current: the grid scrolls back to it.
+    FilterRow->SetCol(2);
+    FilterRow->SetCol(1);
+    EXPECT_EQ(Grid->LeftCol(), Grid->IndicatorOffset());
+    check("chosen");
+    EXPECT_GT(FilterRow->CellRect(1, 0).width(), 0);
+}
+
 // --- keys ------------------------------------------------------------------------------------
 
 class KvxDBGridFilterKeysTest : public KvxDBGridFilterTest

@@ -219,6 +219,26 @@ TEST_F(KvxSearchFormPgTest, AnEmptyFilterWithoutFiltruVidShowsNoRowsAndTheNotice
     }
 }
 
+// A view read whole is narrowed by the grid itself after the form wrote its filter line: the
+// line counts the rows the grid shows and names the condition that left them.
+TEST_F(KvxSearchFormPgTest, TheFilterLineCountsTheRowsTheGridsOwnFilterLeaves)
+{
+    MakeView(false);
+    ShowAnd([&](TKvxSForm &form) {
+        ASSERT_EQ(RowCount(), 150);
+        TKvxDBColumn *const name = form.Grid->GetColumnByFieldName(QStringLiteral("DENUMIRE"));
+        ASSERT_NE(name, nullptr);
+        form.GFilter->SetCells(form.Grid->GFilterStartCol() + 1 + name->Index(), 0,
+                               QStringLiteral("rand 14"));
+        form.Grid->DoFiltrate();
+        EXPECT_EQ(RowCount(), 11);
+        EXPECT_TRUE(form.LAll->Caption().startsWith(QStringLiteral("Filtru : 11 linii")))
+            << qPrintable(form.LAll->Caption());
+        EXPECT_TRUE(form.LAll->Caption().contains(QStringLiteral("RAND 14")))
+            << qPrintable(form.LAll->Caption());
+    });
+}
+
 // After an SQL filtering the first column is the sorted one, keeping its direction; another
 // column's marker goes, since the rows were read again in the view's order.
 TEST_F(KvxSearchFormPgTest, AnSqlFilteringMakesTheFirstColumnTheSortedOne)

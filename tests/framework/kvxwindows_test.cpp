@@ -269,7 +269,7 @@ TEST_F(KvxWindowsTest, PartsPlacementAndMetrics)
 {
     // Normal metrics on a wide screen; compact on a 1000-pixel one.
     auto wide = Make(mDate);
-    const int logo = wide->FSiglaKvxImgL ? wide->FSiglaKvxImgL->Width() : 0;
+    const int logo = wide->LogoRect(wide->FSiglaKvxImgL, 0).width();
     EXPECT_EQ(wide->FFirmaCB->Rect().left(), logo + 5);
     EXPECT_EQ(wide->FFirmaCB->Rect().width(), 285);
     EXPECT_EQ(wide->FFirmaCB->Rect().top(), kSizingFrameMetric + 1);
@@ -523,16 +523,17 @@ TEST_F(KvxWindowsTest, TitleBarPixels)
     EXPECT_EQ(Pixel(image, QPoint(500, 1)), Rgb(LightenColor(wnd->BckColor, 20)));
     EXPECT_EQ(Pixel(image, QPoint(500, 46)), Rgb(DarkenColor(wnd->BckColor, 10)));
     EXPECT_EQ(Pixel(image, QPoint(500, 20)), Rgb(wnd->BckColor));
-    // The logo at x = 0: the picture's own first pixel over the bar.
+    // The logo at x = 0, taller than the bar: whole between the bar's lines, in the picture's
+    // proportions, its emblem's fill beside its letter; the word mark as high.
     ASSERT_NE(wnd->FSiglaKvxImgL, nullptr);
-    TBitmap logo;
-    logo.SetSize(wnd->FSiglaKvxImgL->Width(), wnd->FSiglaKvxImgL->Height());
-    logo.Canvas()->Brush()->SetColor(wnd->BckColor);
-    logo.Canvas()->FillRect(QRect(0, 0, logo.Width(), logo.Height()));
-    logo.Canvas()->Draw(0, 0, wnd->FSiglaKvxImgL);
-    const QPoint inLogo(logo.Width() / 2, 20);
-    EXPECT_EQ(Pixel(image, inLogo + QPoint(0, 1)),
-              Rgb(logo.Canvas()->Pixels(inLogo.x(), inLogo.y())));
+    ASSERT_GT(wnd->FSiglaKvxImgL->Height(), 44);
+    const QRect logo = wnd->LogoRect(wnd->FSiglaKvxImgL, 0);
+    EXPECT_EQ(logo, QRect(0, 2, 44, 44));
+    EXPECT_EQ(Pixel(image, QPoint(logo.left() + logo.width() / 5, logo.center().y())),
+              QColor(0x36, 0x86, 0xFE).rgb() & 0xFFFFFF);
+    const QRect mark = wnd->LogoRect(wnd->FSiglaKvxImgR, 0);
+    EXPECT_EQ(mark.height(), 44);
+    EXPECT_EQ(mark.width(), wnd->FSiglaKvxImgR->Width() * 44 / wnd->FSiglaKvxImgR->Height());
     // The buttons sit on the system colour; selectors are not drawn for a service window.
     const QRect close = wnd->FCloseBtn->PlaceIn(wnd->Width());
     EXPECT_EQ(Pixel(image, close.topLeft()), Rgb(wnd->SysColor));

@@ -32,7 +32,10 @@ namespace SampleDriver {
 inline constexpr int MenuDateX = 24;
 inline constexpr int MenuBarY = 60;
 inline constexpr int ComenziItemDy = 37;
-inline const QPoint FirstFilterCell(130, 175);
+// A filter cell stands over its column, so it is clicked at the x of the column's own cells:
+// the first column (the code) starts right after the grid's indicator, at the forms' left.
+inline constexpr int FirstColumnX = 50;
+inline const QPoint FirstFilterCell(FirstColumnX, 175);
 inline const QPoint NumberField(197, 168);
 // The navigator's upper button saves in the edit state; the lower one ("Modific") enters it.
 inline const QPoint SaveButton(392, 54);

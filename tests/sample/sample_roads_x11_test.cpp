@@ -14,15 +14,16 @@ namespace {
 
 // Further places, from the windows' top-left corners: the order form's date and amount fields
 // (the fields stand one under another), the "Clienti" item of the "Date" menu, the picker's
-// first filter cell and its first grid row.
+// first grid row and its filter row, whose cells stand over their columns.
 const QPoint DateField(197, 202);
 const QPoint AmountField(197, 236);
 constexpr int ClientiItemDy = 16;
-const QPoint PickerFilterCell(115, 66);
-const QPoint PickerFirstRow(50, 103);
-// The order picker's state column: its filter cell and its first row's cell.
-const QPoint PickerStateFilterCell(490, 66);
+const QPoint PickerFirstRow(FirstColumnX, 103);
+constexpr int PickerFilterRowY = 66;
+const QPoint PickerFilterCell(PickerFirstRow.x(), PickerFilterRowY);
+// The order picker's state column: its first row's cell and its filter cell.
 const QPoint PickerFirstRowState(581, 103);
+const QPoint PickerStateFilterCell(PickerFirstRowState.x(), PickerFilterRowY);
 // The customers' search form is the picker's form: its first row's "Denumire" cell.
 const QPoint SearchFirstRowName(200, 103);
 
@@ -277,7 +278,8 @@ TEST_F(SampleRoads, RefusedLettersAndDatesAreToldAndTheTypedTextStays)
     const WId edit = OpenOrder();
     ASSERT_NE(edit, 0u) << "the edit form did not show";
     const QPoint at = Geometry(edit).topLeft();
-    const QList<WId> known{Main, edit, WaitForWindow(Program.Pid(), QStringLiteral("Comenzi"))};
+    // The browse form lives inside the main window: the program's own windows are these two.
+    const QList<WId> known{Main, edit};
     ASSERT_TRUE(ClickAndWait(at + ModifyButton));
 
     Click(at + AmountField);

@@ -29,8 +29,8 @@ struct TViewPlaces
     int MenuItemDy;
     QPoint FirstFilterCell;
 };
-const TViewPlaces Clienti{17, QPoint(125, 140)};
-const TViewPlaces Comenzi{37, QPoint(130, 175)};
+const TViewPlaces Clienti{17, QPoint(FirstColumnX, 140)};
+const TViewPlaces Comenzi{37, FirstFilterCell};
 const QPoint NameField = NumberField;
 
 int DbCount(const QString &sql)
