@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString DefaultsIni = QStringLiteral("Defaults.Ini");
+const QString DefaultsIniName = QStringLiteral("Defaults.Ini");
 const QString OpenWithSection = QStringLiteral("OPEN_WIDTH");
 // How long activating another program's window may wait for the window manager.
 constexpr int ActivationWaitMs = 2000;
@@ -74,7 +74,7 @@ QStringList ParamArguments(const QString &params)
 
 QString ProgramFromDefaults(const QString &ext)
 {
-    const QString ini = ProgramFileToRead(DefaultsIni);
+    const QString ini = ProgramFileToRead(DefaultsIniName);
     if (!FileExists(ini))
         return {};
     return TMemIniFile(ini).ReadString(OpenWithSection, ext, QString());
@@ -124,7 +124,7 @@ void OpenWithAssociatedProgram(const QString &fileName, TBlobField *blob, const 
     else
         ShowNotFound(document);
     if (picked)
-        TIniFile(ProgramFileToWrite(DefaultsIni)).WriteString(OpenWithSection, ext, program);
+        TIniFile(ProgramFileToWrite(DefaultsIniName)).WriteString(OpenWithSection, ext, program);
 }
 
 void OpenProgram(const QString &fileName, const QString &params)

@@ -30,10 +30,10 @@
 namespace {
 
 // Answers every message box with OK at once, keeping its text.
-class TRecordingRunner : public TModalRunner
+class TBoxTextRunner : public TModalRunner
 {
 public:
-    explicit TRecordingRunner(QStringList &texts)
+    explicit TBoxTextRunner(QStringList &texts)
         : FTexts(texts)
     {}
     void Run(TCustomForm &form, QEventLoop &) override
@@ -68,7 +68,7 @@ protected:
         KvxDBGridTest::SetUp();
         MLCtrl32Init();
         KvxDBCtrl32Global::g_Interactive = true;
-        SetModalRunner(std::make_unique<TRecordingRunner>(Boxes));
+        SetModalRunner(std::make_unique<TBoxTextRunner>(Boxes));
         // A second table with the field kinds the editor treats apart.
         Kinds = new TMemTable(Form.get());
         Kinds->FieldDefs().Add(QStringLiteral("Suma"), ftFloat);

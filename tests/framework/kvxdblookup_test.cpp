@@ -4,6 +4,7 @@
 #include "KvxDBTableFixture.h"
 #include "KvxSearchFormFake.h"
 #include "KvxSearchFormFixture.h"
+#include "SelColorPicker.h"
 #include "WideCodes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
@@ -563,6 +564,9 @@ TEST_F(KvxDBLookupPgTest, ARightClickOpensTheReferencedRecordThroughItsModule)
     rightClick();
     EXPECT_EQ(Module->Shown, QStringList{QStringLiteral("COD=3")});
 
+    // With answers off the right click is the colour button's: the picker opens and keeps the
+    // colour the lookup has.
+    std::unique_ptr<TPickerSession> picker;
     const struct
     {
         const char *Name;
@@ -570,7 +574,12 @@ TEST_F(KvxDBLookupPgTest, ARightClickOpensTheReferencedRecordThroughItsModule)
         std::function<void()> Undo;
     } refusals[] = {
         {"Tag 999", [&] { Lookup->SetTag(999); }, [&] { Lookup->SetTag(0); }},
-        {"answers off", [&] { RightClickAnswers = false; }, [&] { RightClickAnswers = true; }},
+        {"answers off",
+         [&] {
+             picker = std::make_unique<TPickerSession>();
+             picker->Pick(Lookup->Color());
+         },
+         [&] { picker.reset(); }},
         {"code 0", [&] { Lookup->SetKeyValue(0); }, [&] { Lookup->SetKeyValue(3); }},
         {"no text shown", [&] { Lookup->SetLookupShowOptions(lsoShowCaption); },
          [&] { Lookup->SetLookupShowOptions(lsoShowCaption | lsoShowText); }},

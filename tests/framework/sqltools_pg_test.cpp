@@ -26,7 +26,7 @@
 
 namespace {
 
-struct TTextMemo : ISQLEditorMemo
+struct TPlainSqlMemo : ISQLEditorMemo
 {
     QString Body;
     QString Text() const override { return Body; }
@@ -103,7 +103,7 @@ protected:
 
 TEST_F(SQLToolsPgTest, EditorListsTablesAndLearnsSubSelectColumns)
 {
-    TTextMemo memo;
+    TPlainSqlMemo memo;
     TListCompletion completion;
     auto catalog = CurrentConnectionCatalog();
     TSQLEditor editor(memo, completion, *catalog, nullptr, QStringLiteral("?"));
