@@ -330,7 +330,10 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     form->MainSource->SetDataSet(&table);
     QStringList ran;
     // A form action opens the grid form; a table that is no document's gives it no rows.
-    TKvxScriptedBoxes boxes(true);
+    // The fixture's boxes give way to ones that expect every answer used.
+    Boxes.reset();
+    Boxes = std::make_unique<TKvxScriptedBoxes>(true);
+    TKvxScriptedBoxes &boxes = *Boxes;
     for (int i = 0; i < 3; ++i)
         boxes.Answer(mrOk);
     auto *menu = new TPopupMenu(form.get());
