@@ -3,6 +3,7 @@
 // every other one checked), 100 labels (10 rows of 10, 110 x 24; ours formatted in three runs)
 // and a tab control of eight pages (640 x 200). The reported time is the framework form's;
 // "ratio" is its time over the toolkit form's.
+#include "ControlGrids.h"
 #include "FormRepaint.h"
 #include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxImageSource.h"
@@ -13,9 +14,8 @@
 
 namespace {
 
-constexpr int BoxRows = 20, BoxCols = 10, BoxW = 110, BoxH = 20;
-constexpr int LabelRows = 10, LabelCols = 10, LabelW = 110, LabelH = 24;
-constexpr int Pages = 8, TabsW = 640, TabsH = 200;
+using namespace control_grids;
+constexpr int TabsW = 640, TabsH = 200;
 constexpr int LabelsTop = BoxRows * BoxH, TabsTop = LabelsTop + LabelRows * LabelH;
 
 struct TActivesForm
@@ -61,7 +61,7 @@ struct TActivesForm
         TPageControl *tabs = framework ? new TKvxTabCtrl32(form) : new TPageControl(form);
         tabs->SetParent(form);
         tabs->SetBounds(0, TabsTop, TabsW, TabsH);
-        for (int i = 0; i < Pages; ++i) {
+        for (int i = 0; i < TabPages; ++i) {
             TTabSheet *sheet = framework ? new TKvxTabSheet(form) : new TTabSheet(form);
             sheet->SetPageControl(tabs);
             sheet->SetCaption(QStringLiteral("Pagina &%1").arg(i + 1));

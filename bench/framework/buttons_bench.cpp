@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int Rows = 20, Cols = 10, ButtonW = 110, ButtonH = 32;
+constexpr int ButtonRows = 20, ButtonCols = 10, ButtonW = 110, ButtonH = 32;
 
 struct TButtonForm
 {
@@ -25,11 +25,12 @@ struct TButtonForm
 
     explicit TButtonForm(const std::function<TButton *(TForm *)> &make)
     {
-        Form->SetBounds(0, 0, Cols * ButtonW, Rows * ButtonH);
-        for (int i = 0; i < Rows * Cols; ++i) {
+        Form->SetBounds(0, 0, ButtonCols * ButtonW, ButtonRows * ButtonH);
+        for (int i = 0; i < ButtonRows * ButtonCols; ++i) {
             TButton *button = make(Form.get());
             button->SetParent(Form.get());
-            button->SetBounds((i % Cols) * ButtonW, (i / Cols) * ButtonH, ButtonW, ButtonH);
+            button->SetBounds((i % ButtonCols) * ButtonW, (i / ButtonCols) * ButtonH, ButtonW,
+                              ButtonH);
             button->SetCaption(QStringLiteral("Buton %1").arg(i + 1));
             Buttons.push_back(button);
         }

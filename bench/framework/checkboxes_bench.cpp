@@ -2,6 +2,7 @@
 // checked) repainted whole into an image, against the same form of the toolkit's check boxes in
 // the same run. The reported time is the framework boxes'; "ratio" is their time over the
 // toolkit boxes'.
+#include "ControlGrids.h"
 #include "FormRepaint.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxImageSource.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-constexpr int Rows = 20, Cols = 10, BoxW = 110, BoxH = 20;
+using namespace control_grids;
 
 struct TBoxForm
 {
@@ -25,11 +26,11 @@ struct TBoxForm
 
     explicit TBoxForm(const std::function<TButtonControl *(TForm *, bool checked)> &make)
     {
-        Form->SetBounds(0, 0, Cols * BoxW, Rows * BoxH);
-        for (int i = 0; i < Rows * Cols; ++i) {
+        Form->SetBounds(0, 0, BoxCols * BoxW, BoxRows * BoxH);
+        for (int i = 0; i < BoxRows * BoxCols; ++i) {
             TButtonControl *box = make(Form.get(), i % 2 == 0);
             box->SetParent(Form.get());
-            box->SetBounds((i % Cols) * BoxW, (i / Cols) * BoxH, BoxW, BoxH);
+            box->SetBounds((i % BoxCols) * BoxW, (i / BoxCols) * BoxH, BoxW, BoxH);
             box->SetCaption(QStringLiteral("Optiune %1").arg(i + 1));
         }
         Form->Show();

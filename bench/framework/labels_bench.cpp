@@ -1,6 +1,7 @@
 // A form of 100 formatted active labels of three runs each (10 rows of 10, 110 x 24) repainted
 // whole into an image, against the same form of the toolkit's plain labels in the same run. The
 // reported time is the framework labels'; "ratio" is their time over the plain labels'.
+#include "ControlGrids.h"
 #include "FormRepaint.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "platform/toolkit/Forms.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int Rows = 10, Cols = 10, LabelW = 110, LabelH = 24;
+using namespace control_grids;
 
 QString Formatted(int i, int round)
 {
@@ -34,12 +35,12 @@ struct TLabelForm
 
     explicit TLabelForm(const std::function<TLabel *(TForm *, int)> &make)
     {
-        Form->SetBounds(0, 0, Cols * LabelW, Rows * LabelH);
-        for (int i = 0; i < Rows * Cols; ++i) {
+        Form->SetBounds(0, 0, LabelCols * LabelW, LabelRows * LabelH);
+        for (int i = 0; i < LabelRows * LabelCols; ++i) {
             TLabel *label = make(Form.get(), i);
             label->SetParent(Form.get());
             label->SetAutoSize(false);
-            label->SetBounds((i % Cols) * LabelW, (i / Cols) * LabelH, LabelW, LabelH);
+            label->SetBounds((i % LabelCols) * LabelW, (i / LabelCols) * LabelH, LabelW, LabelH);
             Labels.push_back(label);
         }
         Form->Show();

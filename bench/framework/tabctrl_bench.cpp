@@ -1,6 +1,7 @@
 // A tab control of eight pages (640 x 400, captions "Pagina n") repainted whole into an image,
 // against the toolkit's page control of eight pages in the same run. The reported time is the
 // framework control's; "ratio" is its time over the toolkit control's.
+#include "ControlGrids.h"
 #include "FormRepaint.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxTabCtrl32.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int Pages = 8, Width = 640, Height = 400;
+constexpr int Width = 640, Height = 400;
 
 struct TPagesForm
 {
@@ -28,7 +29,7 @@ struct TPagesForm
         TPageControl *control = makeControl(Form.get());
         control->SetParent(Form.get());
         control->SetBounds(0, 0, Width, Height);
-        for (int i = 0; i < Pages; ++i) {
+        for (int i = 0; i < TabPages; ++i) {
             TTabSheet *sheet = makeSheet(Form.get());
             sheet->SetPageControl(control);
             sheet->SetCaption(QStringLiteral("Pagina &%1").arg(i + 1));

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int EnterChar = 13;
+constexpr int EnterCharCode = 13;
 
 void SetUpOwnFont(TControl *control)
 {
@@ -144,7 +144,7 @@ void TKvxActiveEdit::Click()
         request.AlignControl = this;
         QString edited = text;
         if (AlphaKeysExecute(request, edited) == mrOk)
-            Perform(WM_CHAR, EnterChar);
+            Perform(WM_CHAR, EnterCharCode);
         else
             SetText(text);
         SetColor(color);

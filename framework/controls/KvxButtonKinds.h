@@ -44,6 +44,12 @@ const TKvxBtnInfo &KindDefaults(TKvxButtonKind kind);
 // The kind's icon cell, -1 for kinds without one.
 int TouchIconCell(TKvxButtonKind kind);
 
+// The kinds drawn with the add sign's own face (add, plus-add and minus-delete).
+inline bool IsAddKind(TKvxButtonKind kind)
+{
+    return kind == mkAdd || kind == mkPlusAdd || kind == mkMinusDel;
+}
+
 // --- Face cache ------------------------------------------------------------------------------
 
 // The nine pieces of a face, in the order they are kept.

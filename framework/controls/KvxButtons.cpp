@@ -59,11 +59,6 @@ bool KindFaceBuilt(TKvxButtonKind kind)
     return KindFaceCache[kind].Built;
 }
 
-bool IsAddKind(TKvxButtonKind kind)
-{
-    return kind == mkAdd || kind == mkPlusAdd || kind == mkMinusDel;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

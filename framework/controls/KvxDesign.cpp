@@ -22,7 +22,6 @@ namespace {
 constexpr int kFontNameLength = 100;
 constexpr QLatin1StringView kTahoma("Tahoma");
 constexpr QLatin1StringView kThemeSection("KXQ_DESIGN");
-constexpr QLatin1StringView kThemeFile("DesignNew.ini");
 
 // The current value of a framework colour of the colour-name table.
 TColor NamedColor(const char *name)

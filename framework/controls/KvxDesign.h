@@ -29,6 +29,8 @@ extern int ProgramType;
 extern bool GradientTitleBars;
 // The application's hint colour, set at start-up.
 inline constexpr TColor kDesignHintColor = 0xE6E2D9;
+// The theme file of the writable program folder.
+inline constexpr QLatin1StringView kThemeFile("DesignNew.ini");
 
 // Built-in theme kinds: 0 dark, 1 light, 2 read from the file, 3-13 built-in schemes.
 inline constexpr int kTipDark = 0;

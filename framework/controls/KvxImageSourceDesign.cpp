@@ -23,7 +23,6 @@
 namespace {
 
 constexpr QLatin1StringView kNoPicture("?");
-constexpr QLatin1StringView kThemeFile("DesignNew.ini");
 
 // The background folder: "FUNDAL" in the writable program folder, an existing folder of that
 // name in another letter case ("Fundal") taken as it is spelled.

@@ -22,11 +22,6 @@ namespace {
 // This platform draws its controls in the new, flat style.
 constexpr bool NewStyleControls = true;
 
-bool IsAddKind(TKvxButtonKind kind)
-{
-    return kind == mkAdd || kind == mkPlusAdd || kind == mkMinusDel;
-}
-
 TBitmap *KindStrip(TKvxButtonKind kind)
 {
     if (!GlobalImageSource || !GlobalImageSource->BtnImg())

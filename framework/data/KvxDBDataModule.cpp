@@ -29,17 +29,6 @@ thread_local TSQLConnection *t_RunTimeConnection = nullptr;
 constexpr std::array<TColor, TMultiFormsObj::MaxForms> SlotColors = {
     0xD39981, 0xB89754, 0xAF9F70, 0xA4777B, 0x8176BC, 0x87AF72, 0x9DC1C7, 0xAEC477};
 
-QString SchemaOf(const TSQLConnection *connection)
-{
-    const auto *kvx = qobject_cast<const TKvxSQLConnection *>(connection);
-    return kvx ? kvx->Admin() : QString();
-}
-
-void ShowBox(const QString &text, const QString &caption, TMsgDlgType type)
-{
-    KvxMessageBox::ShowMultiLangMessage(text, caption, type, 0, {mbOK}, mbOK, 0);
-}
-
 // The code of the record an edit form shows: the first field of its main data source's
 // dataset; 0 without an open dataset.
 qint64 EditFormRecordCode(const TKvxDBEditForm *form)
@@ -149,6 +138,12 @@ TKvxDBMasterTable *TKvxDBModule::MasterTable() const
     return nullptr;
 }
 
+bool TKvxDBModule::MasterBrowsing() const
+{
+    const TKvxDBMasterTable *master = MasterTable();
+    return master && master->State() == dsBrowse;
+}
+
 void TKvxDBModule::Reset_TblExtensions()
 {
     TKvxDBMasterTable *const master = MasterTable();
@@ -175,7 +170,7 @@ void TKvxDBModule::MakeShared(TKvxDBModule *&module, TKvxDBModuleClass moduleCla
                               TSQLConnection *useSQLConnection)
 {
     module = moduleClass(Application, useSQLConnection);
-    module->LastAdmin = SchemaOf(useSQLConnection);
+    module->LastAdmin = KvxSQLConnection::SchemaOf(useSQLConnection);
     module->FUseCount = 1;
     module->FAddr = &module;
 }
@@ -188,7 +183,7 @@ void TKvxDBModule::AllocModule(TKvxDBModule *&module, TKvxDBModuleClass moduleCl
         return;
     }
     module->FSQLConnection = useSQLConnection;
-    if (module->LastAdmin == SchemaOf(useSQLConnection)) {
+    if (module->LastAdmin == KvxSQLConnection::SchemaOf(useSQLConnection)) {
         ++module->FUseCount;
         if (module->OnAlloc)
             module->OnAlloc(module);
@@ -196,25 +191,27 @@ void TKvxDBModule::AllocModule(TKvxDBModule *&module, TKvxDBModuleClass moduleCl
     }
     // The connection now belongs to another company: the module's data are not its data.
     const QString oldName = module->Name();
-    ShowBox(Format(MLCtrl32Text(&TMLCtrl32::mlEroareDeConexiuneLaModululsincercRefacereaConexiunii),
-                   {oldName}),
-            MLCtrl32Text(&TMLCtrl32::mlAtentie), mtWarning);
+    KvxMessageBox::ShowOKMessage(
+        Format(MLCtrl32Text(&TMLCtrl32::mlEroareDeConexiuneLaModululsincercRefacereaConexiunii),
+               {oldName}),
+        MLCtrl32Text(&TMLCtrl32::mlAtentie), mtWarning);
     delete module;
     module = nullptr;
     try {
         MakeShared(module, moduleClass, useSQLConnection);
     } catch (...) {
         module = nullptr;
-        ShowBox(
+        KvxMessageBox::ShowOKMessage(
             MLCtrl32Text(
                 &TMLCtrl32::
                     mlNeconcordantaIntreFirmaDeLucruSiAdminulConexiuniioptiuneBlocataAutomatDinMotiveDeSecuritq),
             oldName, mtError);
         Abort();
     }
-    ShowBox(MLCtrl32Text(
-                &TMLCtrl32::mlReconectareReusitavaRugamSaInformatiProducatorulDespreAcestIncident),
-            module->Name(), mtInformation);
+    KvxMessageBox::ShowOKMessage(
+        MLCtrl32Text(
+            &TMLCtrl32::mlReconectareReusitavaRugamSaInformatiProducatorulDespreAcestIncident),
+        module->Name(), mtInformation);
 }
 
 void TKvxDBModule::ReleaseModule(TKvxDBModule *&module)
@@ -343,8 +340,9 @@ bool TMultiFormsObj::TooManyForms() const
 {
     if (ItemsCount() < Cate)
         return false;
-    ShowBox(QStringLiteral("Maxim ") + QString::number(Cate) + QStringLiteral(" documente!"),
-            MLCtrl32Text(&TMLCtrl32::mlAtentie), mtWarning);
+    KvxMessageBox::ShowOKMessage(QStringLiteral("Maxim ") + QString::number(Cate) +
+                                     QStringLiteral(" documente!"),
+                                 MLCtrl32Text(&TMLCtrl32::mlAtentie), mtWarning);
     return true;
 }
 

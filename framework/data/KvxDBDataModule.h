@@ -100,6 +100,8 @@ public:
     void ActivateTables(bool value);
     // The first owned master table, or nil.
     TKvxDBMasterTable *MasterTable() const;
+    // Whether there is a master table and it is browsing (neither editing nor closed).
+    bool MasterBrowsing() const;
     // Empties the extension tables of the master and of each of its details; nothing without
     // a master table.
     void Reset_TblExtensions();

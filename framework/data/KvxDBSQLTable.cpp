@@ -34,12 +34,6 @@ bool OnCurrentConnection(const TSQLConnection *connection)
     return connection && KvxMent32Global::g_CurrentConnection.data() == connection;
 }
 
-QString SchemaOf(const TSQLConnection *connection)
-{
-    const auto *kvx = qobject_cast<const TKvxSQLConnection *>(connection);
-    return kvx ? kvx->Admin() : QString();
-}
-
 } // namespace
 
 // --- TKvxDBSQLTable ----------------------------------------------------------------------------
@@ -72,7 +66,7 @@ void TKvxDBSQLTable::PrepareSQLText()
 {
     const QString text = SQL()->Text();
     QString prepared = text;
-    const QString schema = SchemaOf(Connection());
+    const QString schema = KvxSQLConnection::SchemaOf(Connection());
     if (KvxDBRoutines::g_IsPostgreSQL) {
         FKeepOracleSyntax = true;
         if (FConectatLaOracle)
@@ -222,7 +216,7 @@ TKvxDBStoredProc::~TKvxDBStoredProc()
 
 QString TKvxDBStoredProc::ConnectionSchema() const
 {
-    return SchemaOf(Connection()).toUpper();
+    return KvxSQLConnection::SchemaOf(Connection()).toUpper();
 }
 
 void TKvxDBStoredProc::SetProcName(const QString &value)

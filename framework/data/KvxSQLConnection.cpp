@@ -567,3 +567,9 @@ void RegisterClasses()
 }
 
 } // namespace KvxSQLConnection
+
+QString KvxSQLConnection::SchemaOf(const TSQLConnection *connection)
+{
+    const auto *kvx = qobject_cast<const TKvxSQLConnection *>(connection);
+    return kvx ? kvx->Admin() : QString();
+}

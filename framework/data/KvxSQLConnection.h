@@ -269,6 +269,10 @@ QString DateSkemaSQL(const QString &admin);
 QString DateSubunitHSQL(qint64 subunit);
 QStringList SessionSettingsSQL(const QString &traceLevel, const QString &traceFileExt);
 
+// The schema a connection's company data lies in: a framework connection's admin schema, empty
+// for nil or any other connection.
+QString SchemaOf(const TSQLConnection *connection);
+
 void RegisterClasses();
 
 } // namespace KvxSQLConnection

@@ -11,30 +11,30 @@
 namespace {
 
 // Columns Caption .. InvertDSState.
-using TRow = std::array<quint8, DesignPropertyCount>;
+using TDesignRow = std::array<quint8, DesignPropertyCount>;
 
 // A row with the given fields added to base.
-constexpr TRow Plus(TRow base, std::initializer_list<int> fields)
+constexpr TDesignRow Plus(TDesignRow base, std::initializer_list<int> fields)
 {
     for (int field : fields)
         base[static_cast<size_t>(field - DesignFirstProperty)] = 1;
     return base;
 }
 
-constexpr TRow Applies(std::initializer_list<int> fields)
+constexpr TDesignRow Applies(std::initializer_list<int> fields)
 {
-    return Plus(TRow{}, fields);
+    return Plus(TDesignRow{}, fields);
 }
 
 // The rows share these groups: position and visibility, then colour, then bold text.
-constexpr TRow Placed = Applies({dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight});
-constexpr TRow Input = Plus(Placed, {dfColor, dfParentColor, dfTranslateValue});
-constexpr TRow BoundInput = Plus(Input, {dfDataSource, dfDataField});
-constexpr TRow ListInput = Plus(Input, {dfItems});
-constexpr TRow Button = Plus(Placed, {dfCaption, dfCaptionVisible, dfTranslateValue});
-constexpr TRow TouchButton = Plus(Button, {dfCentered, dfKind, dfTipBulina});
+constexpr TDesignRow Placed = Applies({dfVisible, dfAlign, dfLeft, dfTop, dfWidth, dfHeight});
+constexpr TDesignRow Input = Plus(Placed, {dfColor, dfParentColor, dfTranslateValue});
+constexpr TDesignRow BoundInput = Plus(Input, {dfDataSource, dfDataField});
+constexpr TDesignRow ListInput = Plus(Input, {dfItems});
+constexpr TDesignRow Button = Plus(Placed, {dfCaption, dfCaptionVisible, dfTranslateValue});
+constexpr TDesignRow TouchButton = Plus(Button, {dfCentered, dfKind, dfTipBulina});
 
-constexpr TRow Unaligned(TRow row)
+constexpr TDesignRow Unaligned(TDesignRow row)
 {
     row[static_cast<size_t>(dfAlign - DesignFirstProperty)] = 0;
     return row;

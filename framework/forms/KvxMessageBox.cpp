@@ -374,7 +374,8 @@ void TMessageForm::KvxTitleFormShow(QObject *)
     label->SetLeft(0);
     label->SetTop((PBaza->Height() - PButt->Height() - textHeight) / 2);
 
-    LCheckNuMaiAfisa->SetCaption(QLatin1Char(' ') + MLCtrl32Text(&TMLCtrl32::mlNuMaiAfisaAcestMesaj));
+    LCheckNuMaiAfisa->SetCaption(QLatin1Char(' ') +
+                                 MLCtrl32Text(&TMLCtrl32::mlNuMaiAfisaAcestMesaj));
     CheckNuMaiAfisa->SetBounds(0, PBaza->Height() - CheckBoxSize, CheckBoxSize, CheckBoxSize);
     LCheckNuMaiAfisa->Font()->SetHeight(-11);
     LCheckNuMaiAfisa->SetLeft(20);
@@ -658,4 +659,16 @@ void KvxMessageBoxDone()
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());
     MessageUserName.clear();
+}
+
+TModalResult KvxMessageBox::ShowOKMessage(const QString &text, const QString &caption,
+                                          TMsgDlgType dlgType)
+{
+    return ShowMultiLangMessage(text, caption, dlgType, 0, {mbOK}, mbOK, 0);
+}
+
+void KvxMessageBox::ShowReadyInAutoTest()
+{
+    if (AutoTestMode)
+        ShowOKMessage(MLCtrl32Text(&TMLCtrl32::mlGata), QString(), mtInformation);
 }

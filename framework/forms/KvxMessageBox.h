@@ -122,6 +122,10 @@ extern int MessageMargin;
 TModalResult ShowMultiLangMessage(const QString &text, const QString &caption, TMsgDlgType dlgType,
                                   quint8 reserved, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
                                   int helpCtx, bool useActiveLabel = false);
+// The box with one OK button and no help context.
+TModalResult ShowOKMessage(const QString &text, const QString &caption, TMsgDlgType dlgType);
+// The automated tests' sign that a form is about to show ("Gata"): only in AutoTestMode.
+void ShowReadyInAutoTest();
 // The same box, closing by itself after a second; AutoCloseCount and AutoCloseOn are put back
 // afterwards, also when the box raises.
 TModalResult ShowAutoCloseMessage(const QString &text, const QString &caption, TMsgDlgType dlgType,

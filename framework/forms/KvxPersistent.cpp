@@ -12,8 +12,8 @@ namespace {
 constexpr int KeySize = 200;
 constexpr int PropertySize = 50;
 constexpr int ValueSize = 250;
-const QString IndexName = QStringLiteral("Unic");
-const QString IndexFields = QStringLiteral("Key;Property");
+const QString SettingsIndexName = QStringLiteral("Unic");
+const QString SettingsIndexFields = QStringLiteral("Key;Property");
 
 struct TFieldShape
 {
@@ -42,12 +42,12 @@ std::unique_ptr<TMemTable> NewTable()
     return table;
 }
 
-void UseIndex(TMemTable &table)
+void UseSettingsIndex(TMemTable &table)
 {
-    if (table.IndexDefs().IndexOf(IndexName) >= 0)
-        table.DeleteIndex(IndexName);
-    table.AddIndex(IndexName, IndexFields);
-    table.SetIndexName(IndexName);
+    if (table.IndexDefs().IndexOf(SettingsIndexName) >= 0)
+        table.DeleteIndex(SettingsIndexName);
+    table.AddIndex(SettingsIndexName, SettingsIndexFields);
+    table.SetIndexName(SettingsIndexName);
     table.SetCachedUpdates(false);
 }
 
@@ -55,12 +55,12 @@ std::unique_ptr<TMemTable> NewOpenTable()
 {
     std::unique_ptr<TMemTable> table = NewTable();
     table->CreateDataSet();
-    UseIndex(*table);
+    UseSettingsIndex(*table);
     return table;
 }
 
 // Loads a settings file; a file of another shape, even a valid table file, raises.
-std::unique_ptr<TMemTable> LoadTable(const QString &fileName)
+std::unique_ptr<TMemTable> LoadSettingsTable(const QString &fileName)
 {
     auto table = std::make_unique<TMemTable>(nullptr);
     table->LoadFromFile(fileName);
@@ -72,7 +72,7 @@ std::unique_ptr<TMemTable> LoadTable(const QString &fileName)
     }
     if (!same)
         throw Exception(QStringLiteral("%1 is no control settings file").arg(fileName));
-    UseIndex(*table);
+    UseSettingsIndex(*table);
     return table;
 }
 
@@ -83,7 +83,7 @@ std::unique_ptr<TMemTable> LoadOrDelete(const QString &fileName)
     if (!FileExists(fileName))
         return nullptr;
     try {
-        return LoadTable(fileName);
+        return LoadSettingsTable(fileName);
     } catch (const std::exception &) {
         DeleteFile(fileName);
         return nullptr;
@@ -190,7 +190,7 @@ TKvxPersistenceSlots NewSettingsSlots()
                                 &KvxWriterClassOf<TKvxXMLControlWriter>);
 }
 
-TKvxPersistenceSlots &State()
+TKvxPersistenceSlots &SettingsState()
 {
     static TKvxPersistenceSlots state = NewSettingsSlots();
     return state;
@@ -235,51 +235,51 @@ void TKvxPersistenceSlots::SetReaderClass(TKvxReaderClass readerClass)
 
 IKvxWriter *TKvxPersistenceConfig::GetWriter()
 {
-    return State().GetWriter();
+    return SettingsState().GetWriter();
 }
 
 IKvxReader *TKvxPersistenceConfig::GetReader()
 {
-    return State().GetReader();
+    return SettingsState().GetReader();
 }
 
 void TKvxPersistenceConfig::SetPersistencePath(const QString &path)
 {
-    if (path == State().Path)
+    if (path == SettingsState().Path)
         return;
     ReleaseReader();
     ReleaseWriter();
-    State().Path = path;
+    SettingsState().Path = path;
 }
 
 QString TKvxPersistenceConfig::GetPersistencePath()
 {
-    return State().Path;
+    return SettingsState().Path;
 }
 
 void TKvxPersistenceConfig::SetWriterClass(TKvxWriterClass writerClass)
 {
-    State().SetWriterClass(writerClass);
+    SettingsState().SetWriterClass(writerClass);
 }
 
 void TKvxPersistenceConfig::SetReaderClass(TKvxReaderClass readerClass)
 {
-    State().SetReaderClass(readerClass);
+    SettingsState().SetReaderClass(readerClass);
 }
 
 void TKvxPersistenceConfig::ReleaseWriter()
 {
-    State().Writer.reset();
+    SettingsState().Writer.reset();
 }
 
 void TKvxPersistenceConfig::ReleaseReader()
 {
-    State().Reader.reset();
+    SettingsState().Reader.reset();
 }
 
 void TKvxPersistenceConfig::Finalize()
 {
-    State() = NewSettingsSlots();
+    SettingsState() = NewSettingsSlots();
 }
 
 void KvxPersistentInit()

@@ -51,6 +51,5 @@ bool KvxDBActiveEditing(const TDataSource *dataSource)
 {
     if (!dataSource || !dataSource->DataSet())
         return false;
-    const TDataSetState state = dataSource->DataSet()->State();
-    return state == dsEdit || state == dsInsert || state == dsSetKey;
+    return IsEditState(dataSource->DataSet()->State());
 }

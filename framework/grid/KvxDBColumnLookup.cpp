@@ -22,8 +22,6 @@ using KvxDBGridRoutines::LookupDisplayText;
 
 namespace {
 
-constexpr QChar PositionKey = QChar(13);
-
 QString NotFoundText(qint64 key)
 {
     return QStringLiteral("Cod inexistent: ") + QString::number(key);
@@ -48,12 +46,6 @@ bool FindKeyIn(TDataSet *dataSet, const QString &keyField, qint64 key)
         return table->FindKey({key});
     }
     return dataSet->Locate(keyField, key);
-}
-
-bool IsEditing(const TDataSet *dataSet)
-{
-    const TDataSetState state = dataSet->State();
-    return state == dsEdit || state == dsInsert || state == dsSetKey;
 }
 
 // The value of field as a key: 0 for a missing or null field.
@@ -271,7 +263,7 @@ QString TKvxDBColumn::GetLookupText(qint64 keyValue)
         const TKvxDBDataViewInfo *info = props->Info();
         if (view->Active() && !(info && info->DecodeFromServerObj())) {
             if (CurrentHasKey(view, LookupField(), keyValue) ||
-                props->SetToPos(PositionKey, keyValue)) {
+                props->SetToPos(KvxDBDataViewProps::PositionKey, keyValue)) {
                 FKeyNotFound = false;
                 return ComposeLookupDisplay(FLookupDisplay, view);
             }
@@ -424,8 +416,8 @@ void TKvxDBColumn::EditViewLookup(TWinControl *anchor)
         TDataSet *view = props->View();
         if (FKeyValue > 0 && view && (view->IsEmpty() || !view->Locate(LookupField(), FKeyValue)))
             props->SetSQLFilterText(LookupField() + QLatin1Char('=') + QString::number(FKeyValue));
-        props->SetToPos(PositionKey, FKeyValue);
-        QChar key = PositionKey;
+        props->SetToPos(KvxDBDataViewProps::PositionKey, FKeyValue);
+        QChar key = KvxDBDataViewProps::PositionKey;
         const TField *field = Field();
         const TModalResult result =
             props->ShowSearch(key, anchor, -1, field ? FieldKey(field) : -1, -1);
@@ -495,7 +487,7 @@ void TKvxDBColumn::CompleteOneRecord(TKvxDBCustomGrid *grid, const QString &text
     TDataSet *dataSet = field->DataSet();
     dataSet->Edit();
     field->SetAsString(text);
-    if (IsEditing(dataSet))
+    if (IsEditState(dataSet->State()))
         dataSet->Post();
     if (grid->AfterLineCompleted)
         grid->AfterLineCompleted(this);
@@ -517,7 +509,8 @@ void TKvxDBColumn::AutoCompleteColls(QObject * /*sender*/)
     if (!grid || !field || !field->DataSet())
         return;
     if (const TDataSource *state = grid->StateDataSource())
-        if (const TDataSet *stateData = state->DataSet(); stateData && !IsEditing(stateData))
+        if (const TDataSet *stateData = state->DataSet();
+            stateData && !IsEditState(stateData->State()))
             return;
     bool canModify = true;
     if (grid->CanStartAutocomplete)
@@ -525,7 +518,7 @@ void TKvxDBColumn::AutoCompleteColls(QObject * /*sender*/)
     if (!canModify)
         return;
     TDataSet *dataSet = field->DataSet();
-    if (IsEditing(dataSet))
+    if (IsEditState(dataSet->State()))
         dataSet->Post();
 
     const QString value = field->AsString();

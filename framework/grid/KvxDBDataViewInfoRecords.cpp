@@ -22,18 +22,6 @@ namespace {
 // The height of a window's caption at 96 pixels per inch; the toolkit gives no metric for it.
 constexpr int kWindowCaptionHeight = 23;
 
-void ShowBox(const QString &text, TMsgDlgType type)
-{
-    KvxMessageBox::ShowMultiLangMessage(text, QString(), type, 0, {mbOK}, mbOK, 0);
-}
-
-// The automated tests' sign that the form is about to show.
-void ShowReadyInAutoTest()
-{
-    if (AutoTestMode)
-        ShowBox(MLCtrl32Text(&TMLCtrl32::mlGata), mtInformation);
-}
-
 void Refuse(const QString &operation, const TKvxDBDataViewInfo &info)
 {
     RefuseAccess(operation + info.PermissionName(), u'(' + info.ProtectName() + u')');
@@ -122,8 +110,9 @@ bool TKvxDBDataViewInfo::LocateCode(int locateIndex, qint64 code)
 
 void TKvxDBDataViewInfo::ShowCodeNotFound(qint64 code) const
 {
-    ShowBox(Format(MLCtrl32Text(&TMLCtrl32::mlNuGasescCodulPentruEditares), {QString::number(code)}),
-            mtError);
+    KvxMessageBox::ShowOKMessage(
+        Format(MLCtrl32Text(&TMLCtrl32::mlNuGasescCodulPentruEditares), {QString::number(code)}),
+        QString(), mtError);
 }
 
 void TKvxDBDataViewInfo::EditOneRecord(int, int ident, TForm *allignForm, int locateIndex,
@@ -165,7 +154,7 @@ void TKvxDBDataViewInfo::EditOneRecord(int, int ident, TForm *allignForm, int lo
         session.Place(allignForm);
         if (autoEdit)
             table->NetEdit();
-        ShowReadyInAutoTest();
+        KvxMessageBox::ShowReadyInAutoTest();
         session.Show(nonModal);
     } catch (...) {
         if (!nonModal)
@@ -196,7 +185,7 @@ qint64 TKvxDBDataViewInfo::AddOneRecord(int, int ident, TForm *allignForm, bool 
             form->SearchForm = nullptr;
             form->SetActiveControl(form->FirstControl(true));
             table->NetAppend();
-            ShowReadyInAutoTest();
+            KvxMessageBox::ShowReadyInAutoTest();
             session.Place(allignForm);
             session.Show(nonModal);
             // The code of the new record, as the table holds it once the form closed.
@@ -229,7 +218,7 @@ void TKvxDBDataViewInfo::DeleteOneRecord(int locateIndex, qint64 code)
         if (InitDrepturi(suplimentCaption)) {
             if (FEditMode & eoDelete) {
                 table->NetDelete();
-                ShowReadyInAutoTest();
+                KvxMessageBox::ShowReadyInAutoTest();
             } else {
                 Refuse(QStringLiteral("?Delete? "), *this);
             }

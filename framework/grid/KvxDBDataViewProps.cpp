@@ -17,14 +17,7 @@
 
 namespace {
 
-constexpr QChar KeyEnter = QChar(13);
 constexpr QChar KeyEmptyFilter = QChar(1);
-
-// Help contexts are read and written by name: a form or control without the property reads 0.
-int HelpContextOf(const QObject *object)
-{
-    return object ? object->property("HelpContext").toInt() : 0;
-}
 
 void SetHelpContextOf(QObject *object, int value)
 {
@@ -265,7 +258,7 @@ void TKvxDBDataViewProps::SetCrtRecCod(qint64 code)
     if (!FXView || FXView->RecNo() < 1)
         return;
     if (CrtRecCod() != code)
-        SetToPos(KeyEnter, code);
+        SetToPos(KvxDBDataViewProps::PositionKey, code);
 }
 
 bool TKvxDBDataViewProps::IsBof() const
@@ -356,7 +349,7 @@ TModalResult TKvxDBDataViewProps::ShowSearch(QChar &key, TControl *control, int 
     FCurrentAlignControl = control;
     PrepareSearchForm();
     if (key == KeyEmptyFilter) {
-        key = KeyEnter;
+        key = KvxDBDataViewProps::PositionKey;
         if (FInfo)
             FInfo->FiltruVid = true;
     }
@@ -365,9 +358,9 @@ TModalResult TKvxDBDataViewProps::ShowSearch(QChar &key, TControl *control, int 
         return mrNone;
     if (helpContext != -1)
         SetHelpContextOf(form, helpContext);
-    if (HelpContextOf(form) == 0)
-        SetHelpContextOf(form, control && HelpContextOf(control) > 0
-                                   ? HelpContextOf(control)
+    if (KvxDBDataViewProps::HelpContextOf(form) == 0)
+        SetHelpContextOf(form, control && KvxDBDataViewProps::HelpContextOf(control) > 0
+                                   ? KvxDBDataViewProps::HelpContextOf(control)
                                    : KvxDBDataViewProps::g_DefaultHelpContext);
     TModalResult result = mrNone;
     try {
@@ -391,7 +384,7 @@ TModalResult TKvxDBDataViewProps::ShowSearch(QChar &key, TControl *control, int 
         throw;
     }
     Application->ProcessMessages();
-    key = KeyEnter;
+    key = KvxDBDataViewProps::PositionKey;
     return result;
 }
 
@@ -399,7 +392,7 @@ bool TKvxDBDataViewProps::SetToPos(QChar key, qint64 code)
 {
     if (FForceRefresh && FXView)
         FXView->Refresh();
-    if (key != KeyEnter)
+    if (key != KvxDBDataViewProps::PositionKey)
         return false;
     auto *const view = dynamic_cast<IKvxDBGenericDataView *>(FXView.data());
     return view && view->MoveToPK(code);
@@ -506,4 +499,10 @@ TKvxDBTable *TKvxDBDataViewProps::Table() const
 void TKvxDBDataViewProps::SetTable(TKvxDBTable *value)
 {
     FTable = value;
+}
+
+// Help contexts are read by name: a form or control without the property reads 0.
+int KvxDBDataViewProps::HelpContextOf(const QObject *object)
+{
+    return object ? object->property("HelpContext").toInt() : 0;
 }

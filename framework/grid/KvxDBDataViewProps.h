@@ -39,6 +39,8 @@ public:
 TKvxDBDataViewProps *GetDataViewProps(const QObject *dataSet);
 
 namespace KvxDBDataViewProps {
+// The search key that positions a view on a code (Enter) instead of starting a search.
+inline constexpr QChar PositionKey = QChar(13);
 // The help context a search form gets when neither it nor the control it was opened from has
 // one.
 inline int g_DefaultHelpContext = 10197;
@@ -46,6 +48,8 @@ inline int g_DefaultHelpContext = 10197;
 constexpr int MaxPositionTexts = 11;
 // Puts text at the top of list, dropping the oldest beyond MaxPositionTexts.
 void PushPositionText(TStringList *list, const QString &text);
+// The "HelpContext" property of a form or control; 0 for nil or one without it.
+int HelpContextOf(const QObject *object);
 } // namespace KvxDBDataViewProps
 
 class TKvxDBDataViewProps : public TComponent

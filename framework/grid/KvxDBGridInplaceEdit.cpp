@@ -70,12 +70,6 @@ bool IsCodeValue(const TField *field)
            field->AsLargeInt() != 0;
 }
 
-bool IsBrowsing(const TKvxDBModule *module)
-{
-    const TKvxDBMasterTable *master = module->MasterTable();
-    return master && master->State() == dsBrowse;
-}
-
 // The number a double-clicked text holds, written with either decimal mark.
 std::optional<double> ReadOperand(QString text)
 {
@@ -575,7 +569,7 @@ bool TKvxDBCustomGrid::ShowLookupRecord(TKvxDBColumn *column)
             return false;
         auto *connection = qobject_cast<TKvxDBDataConnection *>(column->LookupSource());
         TKvxDBModule *module = connection ? connection->Module() : nullptr;
-        if (!module || (module == ownModule && !IsBrowsing(module)))
+        if (!module || (module == ownModule && !module->MasterBrowsing()))
             return false;
         TField *keyField = field;
         QString lookupName = column->LookupField();

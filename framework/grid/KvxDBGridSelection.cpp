@@ -8,16 +8,6 @@
 #include <QFileInfo>
 #include <algorithm>
 
-namespace {
-
-bool IsEditing(const TDataSet *dataSet)
-{
-    const TDataSetState state = dataSet->State();
-    return state == dsEdit || state == dsInsert || state == dsSetKey;
-}
-
-} // namespace
-
 int TKvxDBCustomGrid::MultiSelectField()
 {
     if (FMultiSelectField < 0 && !FMultiSelectFieldTested && DataLink()->Active()) {
@@ -196,7 +186,7 @@ void TKvxDBCustomGrid::LoadSelectedFromDataset()
                 target->SetAsVariant(source->AsVariant());
             dataSet->Post();
         } catch (...) {
-            if (IsEditing(dataSet))
+            if (IsEditState(dataSet->State()))
                 dataSet->Cancel();
             throw;
         }
@@ -216,12 +206,12 @@ void TKvxDBCustomGrid::TryDeleteSelected(TDataSource *source)
 void TKvxDBCustomGrid::DeleteSelectedRecords()
 {
     if (TDataSource *state = StateDataSource();
-        state && state->DataSet() && !IsEditing(state->DataSet()))
+        state && state->DataSet() && !IsEditState(state->DataSet()->State()))
         return;
     TDataSet *dataSet = DataSet();
     if (!dataSet)
         return;
-    if (IsEditing(dataSet))
+    if (IsEditState(dataSet->State()))
         dataSet->Post();
     if (MultiSelectField() < 0 || MultiSelectCount() == 0) {
         TryDeleteSelected(DataSource());

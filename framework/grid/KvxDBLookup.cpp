@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr QChar PositionKey = QChar(13);
 constexpr TKvxDBLookupShowOptions AllShowOptions =
     lsoShowCaption | lsoShowText | lsoUsePicture | lsoTextOnButton | lsoTextRight | lsoDark;
 
@@ -39,12 +38,6 @@ QStringList DisplayNames(const QString &display)
             names << name;
     }
     return names;
-}
-
-bool IsBrowsing(const TKvxDBModule *module)
-{
-    const TKvxDBMasterTable *master = module->MasterTable();
-    return master && master->State() == dsBrowse;
 }
 
 } // namespace
@@ -236,14 +229,14 @@ void TKvxDBLookup::KeyDown(WORD &key, TShiftState shift)
     else if (plainOrShift && ((key >= u'0' && key <= u'9') || (key >= u'A' && key <= u'Z')))
         FInitialSearch = QChar(key);
     else if (key == VK_RETURN)
-        FInitialSearch = PositionKey;
+        FInitialSearch = KvxDBDataViewProps::PositionKey;
     else
         searches = false;
     if (searches) {
         key = 0;
         Click();
     } else {
-        FInitialSearch = PositionKey;
+        FInitialSearch = KvxDBDataViewProps::PositionKey;
     }
     TKvxGlassButton::KeyDown(key, shift);
 }
@@ -462,7 +455,7 @@ void TKvxDBLookup::OpenReferencedRecord()
             return;
         }
         // The record being edited is not left for one of its own module.
-        if (connection && connection->Module() == ownModule && !IsBrowsing(ownModule))
+        if (connection && connection->Module() == ownModule && !ownModule->MasterBrowsing())
             return;
     }
     if (TKvxDBModule *module = connection ? connection->Module() : nullptr)

@@ -26,11 +26,6 @@
 
 namespace {
 
-void ShowBox(const QString &text, TMsgDlgType type)
-{
-    KvxMessageBox::ShowMultiLangMessage(text, QString(), type, 0, {mbOK}, mbOK, 0);
-}
-
 // The record's code as the first field holds it: 64-bit, so that codes past 2^32 compare whole.
 qint64 FirstFieldCode(TDataSet *dataSet)
 {
@@ -424,8 +419,7 @@ void TKvxDBNavigatorToolbar::DoOperation(TKvxDBNavigatorOperation op)
         return;
     if (!ParentForm())
         return;
-    if (AutoTestMode)
-        ShowBox(MLCtrl32Text(&TMLCtrl32::mlGata), mtInformation);
+    KvxMessageBox::ShowReadyInAutoTest();
     if (FAfterOp && !SkipAfterBeforOp)
         FAfterOp(this, op == nopCancel && wasNew ? nopCancelAppend : op);
 }
@@ -468,8 +462,9 @@ bool TKvxDBNavigatorToolbar::RunOperation(TKvxDBNavigatorOperation op, bool wasN
         const qint64 code = FirstFieldCode(table);
         table->NetRefresh();
         if (FirstFieldCode(table) != code) {
-            ShowBox(MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
-                    mtWarning);
+            KvxMessageBox::ShowOKMessage(
+                MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
+                QString(), mtWarning);
             CloseForm();
             return false;
         }
@@ -479,8 +474,9 @@ bool TKvxDBNavigatorToolbar::RunOperation(TKvxDBNavigatorOperation op, bool wasN
     case nopPost:
         table->NetPost();
         if (table->CurrCodeIsLost) {
-            ShowBox(MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
-                    mtWarning);
+            KvxMessageBox::ShowOKMessage(
+                MLCtrl32Text(&TMLCtrl32::mlInregistrareaCurentaNuEsteDisponibilaPentruEditare),
+                QString(), mtWarning);
             CloseForm();
             return false;
         }

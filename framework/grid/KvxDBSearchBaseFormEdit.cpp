@@ -14,15 +14,6 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 
-namespace {
-
-int HelpContextOf(const QObject *object)
-{
-    return object->property("HelpContext").toInt();
-}
-
-} // namespace
-
 TKvxDBEditForm *TKvxDBSearchBaseForm::GetEditForm()
 {
     if (FEditForm)
@@ -86,7 +77,7 @@ void TKvxDBSearchBaseForm::RunEditForm(TKvxDBEditForm *form, int helpContext)
     form->SQLParamsKey = SQLParamsKey + u'.';
     if (form->EventProxy() && info)
         form->EventProxy()->SetStub(info->EventStub());
-    if (HelpContextOf(form) == 0)
+    if (KvxDBDataViewProps::HelpContextOf(form) == 0)
         form->setProperty("HelpContext", helpContext);
     auto *module = info ? qobject_cast<TKvxDBModule *>(info->Owner()) : nullptr;
     if (module)
@@ -124,11 +115,11 @@ void TKvxDBSearchBaseForm::ShowEditForm(int helpContext)
         failure = std::current_exception();
         if (SkipRaise) {
             WinOpenDlg::ErrorMessage(MLCtrl32Text(&TMLCtrl32::mlInregistrareaIncaNuEsteSalvata,
-                                              "Inregistrarea inca nu este salvata !"));
+                                                  "Inregistrarea inca nu este salvata !"));
             failure = nullptr;
         } else {
-            WinOpenDlg::ErrorMessage(
-                MLCtrl32Text(&TMLCtrl32::mlNuPotAfisaFormaDeEditare, "Nu pot afisa forma de editare!"));
+            WinOpenDlg::ErrorMessage(MLCtrl32Text(&TMLCtrl32::mlNuPotAfisaFormaDeEditare,
+                                                  "Nu pot afisa forma de editare!"));
         }
     }
     EndEditForm();

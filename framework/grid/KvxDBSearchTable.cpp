@@ -20,12 +20,6 @@ using KvxDBSearchTable::SearchOpenPending;
 
 namespace {
 
-QString SchemaOf(const TSQLConnection *connection)
-{
-    const auto *kvx = qobject_cast<const TKvxSQLConnection *>(connection);
-    return kvx ? kvx->Admin() : QString();
-}
-
 QString OwnerName(const TComponent *component)
 {
     return component->Owner() ? component->Owner()->Name() : QString();
@@ -183,7 +177,7 @@ void TKvxDBDirectSearchTable::SetSQLProps(TKvxDBSQLProperty *value)
         return;
     FSQLProps->Assign(value);
     const bool wasOpen = Active();
-    FSQLProps->SetDBOwnerPrefix(SchemaOf(Connection()));
+    FSQLProps->SetDBOwnerPrefix(KvxSQLConnection::SchemaOf(Connection()));
     // A new text closes the query; an open table comes back with it.
     if (wasOpen)
         Close();
@@ -382,7 +376,7 @@ void TKvxDBFilteredDirectSearchTable::RefreshAtPK(TKvxDBPatternSQLProperty *sqlF
                 FPKDataset->SQL()->SetText(text);
                 sqlFilteredByPK->SetText(text);
             } else {
-                sqlFilteredByPK->SetDBOwnerPrefix(SchemaOf(Connection()));
+                sqlFilteredByPK->SetDBOwnerPrefix(KvxSQLConnection::SchemaOf(Connection()));
             }
             FPKDataset->SQL()->SetText(sqlFilteredByPK->SQLWithOwner());
             FPKDataset->SetConnection(Connection());

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr TColor kFormColor = 0xBCB892;
+constexpr TColor kListFormColor = 0xBCB892;
 constexpr TColor kDeletedColor = 0x808080;
 const QString kDeletedText = QStringLiteral("Deteled...");
 
@@ -52,7 +52,7 @@ void TKvxListDialogFrm::BuildComponents()
     SetBorderWidth(5);
     SetClientWidth(327);
     SetClientHeight(166);
-    SetColor(kFormColor);
+    SetColor(kListFormColor);
     Font()->SetName(QStringLiteral("Tahoma"));
     Font()->SetHeight(-11);
     Font()->SetStyle(fsBold);
@@ -129,8 +129,8 @@ void TKvxListDialogFrm::BuildTitlePanel()
     KvxTitleBar1->SetName(QStringLiteral("KvxTitleBar1"));
     KvxTitleBar1->SetParent(PTit);
     KvxTitleBar1->SetAlign(alClient);
-    KvxTitleBar1->SetStartColor(kFormColor);
-    KvxTitleBar1->SetEndColor(kFormColor);
+    KvxTitleBar1->SetStartColor(kListFormColor);
+    KvxTitleBar1->SetEndColor(kListFormColor);
 }
 
 void TKvxListDialogFrm::BuildTesterPanel()

@@ -73,13 +73,6 @@ constexpr int kEmptyFilterTicks = 2;
 // More rows than this make select all ask a second time.
 constexpr int kSelectAllAskAbove = 100;
 
-void ShowReadyInAutoTest()
-{
-    if (AutoTestMode)
-        KvxMessageBox::ShowMultiLangMessage(MLCtrl32Text(&TMLCtrl32::mlGata), QString(),
-                                            mtInformation, 0, {mbOK}, mbOK, 0);
-}
-
 int ScaledPx(int value, int ppi)
 {
     return int(std::lround(double(value) * ppi / 96.0));
@@ -754,7 +747,7 @@ void TKvxSForm::BEditClick()
     }
     if (!g_AppClosing)
         FocusControl(Grid);
-    ShowReadyInAutoTest();
+    KvxMessageBox::ShowReadyInAutoTest();
 }
 
 void TKvxSForm::BAdaugClick()
@@ -773,7 +766,7 @@ void TKvxSForm::BAdaugClick()
         if (code > 0)
             ChooseRecord();
     }
-    ShowReadyInAutoTest();
+    KvxMessageBox::ShowReadyInAutoTest();
 }
 
 qint64 TKvxSForm::DocTypeOfView() const
@@ -865,7 +858,7 @@ void TKvxSForm::BDeleteClick()
     }
     RecordButtonClick(BDelete, true);
     Grid->DeleteSelectedRecords();
-    ShowReadyInAutoTest();
+    KvxMessageBox::ShowReadyInAutoTest();
 }
 
 void TKvxSForm::GridDeleteCurrentRecord(bool &deleted)

@@ -38,6 +38,12 @@ enum TFieldKind { fkData, fkCalculated, fkInternalCalc, fkLookup };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter };
 
+// The states in which a dataset's fields take edits: editing, inserting or setting a key.
+inline constexpr bool IsEditState(TDataSetState state)
+{
+    return state == dsEdit || state == dsInsert || state == dsSetKey;
+}
+
 enum TDataEvent {
     deFieldChange,
     deRecordChange,

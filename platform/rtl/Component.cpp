@@ -2,16 +2,12 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Lists.h"
+#include "platform/rtl/PropertyAccess.h"
 
 #include <QPointer>
 #include <algorithm>
 
 namespace {
-
-QString ClassNameOf(const QObject *object)
-{
-    return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("nil");
-}
 
 void EraseOne(std::vector<TComponent *> &list, TComponent *item)
 {

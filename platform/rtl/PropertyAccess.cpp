@@ -44,11 +44,6 @@ struct PropertyRef
     QString Error;
 };
 
-QString ClassNameOf(const QObject *object)
-{
-    return QString::fromLatin1(object->metaObject()->className());
-}
-
 // Walks a dotted path to the object that holds the last property.
 PropertyRef Resolve(QObject *instance, const QString &path)
 {
@@ -452,4 +447,9 @@ QObject *GetObjectProp(QObject *instance, const QString &propPath)
         throw EPropertyError(QStringLiteral("Property %1 of %2 is not an object")
                                  .arg(propPath, ClassNameOf(instance)));
     return ObjectValue(ref.Object, ref.Property);
+}
+
+QString ClassNameOf(const QObject *object)
+{
+    return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("nil");
 }

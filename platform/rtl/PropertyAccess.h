@@ -32,6 +32,9 @@ public:
     using Exception::Exception;
 };
 
+// The class name of an object as its meta-object gives it; "nil" for nil.
+QString ClassNameOf(const QObject *object);
+
 // The published property of that name, without regard to case; the most derived declaration
 // wins.
 std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name);

@@ -79,3 +79,9 @@ QString BoolToStr(bool value, bool useBoolStrs = false);
 bool StrToBool(const QString &s);
 bool StrToBoolDef(const QString &s, bool defaultValue);
 bool TryStrToBool(const QString &s, bool &value);
+
+// A letter, digit or underscore: what a name in program text is made of.
+inline bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}

@@ -1,6 +1,7 @@
 #include "platform/toolkit/CodeEdit.h"
 
 #include "platform/rtl/Strings.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -21,11 +22,6 @@ QString WithCrLf(const QString &text)
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(u'\r', u'\n');
     return result.replace(u'\n', QStringLiteral("\r\n"));
-}
-
-bool IsWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
 }
 
 // The start of the run of word characters that ends at caret.

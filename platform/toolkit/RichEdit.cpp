@@ -1,20 +1,13 @@
 #include "platform/toolkit/RichEdit.h"
 
+#include "platform/rtl/SysUtils.h"
+
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
-
-namespace {
-
-bool IsWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_');
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TTextAttributes

@@ -3,6 +3,7 @@
 // that a change made just before shows.
 
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/Graphics.h"
 
 #include <QImage>
 #include <QWidget>
@@ -11,4 +12,10 @@ inline QImage Shot(TWinControl *control)
 {
     control->Repaint();
     return control->Handle()->grab().toImage();
+}
+
+// A colour as the pixels that paint it read (system colours resolved, no alpha).
+inline QRgb RgbOf(TColor color)
+{
+    return ColorToQColor(color).rgb() & 0xFFFFFF;
 }

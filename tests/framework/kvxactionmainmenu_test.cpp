@@ -1,6 +1,7 @@
 // The themed action menus: the module kind handed down the owners, the colours of every part
 // and state by pixel, and the right press of translation mode, all driven by real mouse events.
 
+#include "ControlShot.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
@@ -35,11 +36,6 @@ void Press(TControl *control, Qt::MouseButton button = Qt::LeftButton)
 void Hover(TControl *control)
 {
     TestMouse::Send(control->Parent()->Handle(), QEvent::MouseMove, Centre(control), Qt::NoButton);
-}
-
-QRgb Rgb(TColor color)
-{
-    return ColorToQColor(color).rgb() & 0xFFFFFF;
 }
 
 // The colours of a control's pixels on its windowed parent's picture.
@@ -218,14 +214,14 @@ TEST_F(KvxActionMainMenuTest, ColoursPerItemStateByPixel)
     // A hot button: text in the selected font colour, the frame one line at x = 1.
     auto *button = qobject_cast<TKvxCustomMenuButton *>(bar->ActionControls(0));
     const QSet<QRgb> idle = ColoursOf(button);
-    EXPECT_FALSE(idle.contains(Rgb(d.MainMenuSelFontColor)));
-    EXPECT_FALSE(idle.contains(Rgb(d.MainMenuFontColor))) << "no frame while idle";
+    EXPECT_FALSE(idle.contains(RgbOf(d.MainMenuSelFontColor)));
+    EXPECT_FALSE(idle.contains(RgbOf(d.MainMenuFontColor))) << "no frame while idle";
     Hover(button);
-    EXPECT_TRUE(ColoursOf(button).contains(Rgb(d.MainMenuSelFontColor)));
+    EXPECT_TRUE(ColoursOf(button).contains(RgbOf(d.MainMenuSelFontColor)));
     EXPECT_EQ(ColoursOf(button, QRect(1, 0, 1, button->Height())),
-              QSet<QRgb>{Rgb(d.MainMenuFontColor)});
-    EXPECT_NE(PixelOf(button, QPoint(0, 2)), Rgb(d.MainMenuFontColor));
-    EXPECT_NE(PixelOf(button, QPoint(2, 2)), Rgb(d.MainMenuFontColor));
+              QSet<QRgb>{RgbOf(d.MainMenuFontColor)});
+    EXPECT_NE(PixelOf(button, QPoint(0, 2)), RgbOf(d.MainMenuFontColor));
+    EXPECT_NE(PixelOf(button, QPoint(2, 2)), RgbOf(d.MainMenuFontColor));
 
     Press(button);
     TCustomActionPopupMenu *popup = bar->ChildPopup();
@@ -239,36 +235,36 @@ TEST_F(KvxActionMainMenuTest, ColoursPerItemStateByPixel)
 
     // The pop-up's frame ring inside its edge is the selected colour.
     const QImage frame = popup->Handle()->grab().toImage();
-    EXPECT_EQ(frame.pixel(1, 1) & 0xFFFFFF, Rgb(d.SubMenuSelColor));
+    EXPECT_EQ(frame.pixel(1, 1) & 0xFFFFFF, RgbOf(d.SubMenuSelColor));
 
     // Selected: its face in the selected colour with grey lines above and below, one pixel
     // narrower on the right; the text in the selected font colour.
     const int w = open->Width();
     const int h = open->Height();
-    EXPECT_EQ(PixelOf(open, QPoint(w / 2, 0)), Rgb(0x808080));
-    EXPECT_EQ(PixelOf(open, QPoint(w / 2, h - 1)), Rgb(0x808080));
-    EXPECT_EQ(PixelOf(open, QPoint(w - 10, h / 2)), Rgb(d.SubMenuSelColor));
-    EXPECT_NE(PixelOf(open, QPoint(w - 1, 0)), Rgb(0x808080)) << "one pixel narrower";
-    EXPECT_TRUE(ColoursOf(open).contains(Rgb(d.SubMenuSelFontColor)));
+    EXPECT_EQ(PixelOf(open, QPoint(w / 2, 0)), RgbOf(0x808080));
+    EXPECT_EQ(PixelOf(open, QPoint(w / 2, h - 1)), RgbOf(0x808080));
+    EXPECT_EQ(PixelOf(open, QPoint(w - 10, h / 2)), RgbOf(d.SubMenuSelColor));
+    EXPECT_NE(PixelOf(open, QPoint(w - 1, 0)), RgbOf(0x808080)) << "one pixel narrower";
+    EXPECT_TRUE(ColoursOf(open).contains(RgbOf(d.SubMenuSelFontColor)));
 
     // Unselected and enabled: the menu's colour and font colour.
     Hover(checked);
     const QSet<QRgb> plain = ColoursOf(open);
-    EXPECT_TRUE(plain.contains(Rgb(d.SubMenuColor)));
-    EXPECT_TRUE(plain.contains(Rgb(d.SubMenuFontColor)));
-    EXPECT_FALSE(plain.contains(Rgb(d.SubMenuSelColor)));
+    EXPECT_TRUE(plain.contains(RgbOf(d.SubMenuColor)));
+    EXPECT_TRUE(plain.contains(RgbOf(d.SubMenuFontColor)));
+    EXPECT_FALSE(plain.contains(RgbOf(d.SubMenuSelColor)));
 
     // Disabled and unselected: the text (and its shadow) in the menu's own colour.
-    EXPECT_EQ(ColoursOf(disabled), QSet<QRgb>{Rgb(d.SubMenuColor)});
+    EXPECT_EQ(ColoursOf(disabled), QSet<QRgb>{RgbOf(d.SubMenuColor)});
 
     // The separator: one line in the emphasised menu colour across the middle, from x = 1.
     const TColor sep = EmphasizeColor(d.SubMenuColor, 10, 2);
     EXPECT_EQ(checked->SepColor(), sep);
     const int middle = separator->Height() / 2;
     EXPECT_EQ(ColoursOf(separator, QRect(1, middle, separator->Width() - 1, 1)),
-              QSet<QRgb>{Rgb(sep)});
-    EXPECT_EQ(PixelOf(separator, QPoint(0, middle)), Rgb(d.SubMenuColor));
-    EXPECT_EQ(PixelOf(separator, QPoint(5, middle - 1)), Rgb(d.SubMenuColor));
+              QSet<QRgb>{RgbOf(sep)});
+    EXPECT_EQ(PixelOf(separator, QPoint(0, middle)), RgbOf(d.SubMenuColor));
+    EXPECT_EQ(PixelOf(separator, QPoint(5, middle - 1)), RgbOf(d.SubMenuColor));
 
     // Checked and selected: the glyph square filled in the selected colour with the chevron in
     // the main menu's selected font colour, and the 4 x 4 mark in the menu colour 10 pixels
@@ -276,14 +272,15 @@ TEST_F(KvxActionMainMenuTest, ColoursPerItemStateByPixel)
     const int ch = checked->Height();
     const int cw = checked->Width();
     const QSet<QRgb> glyph = ColoursOf(checked, QRect(1, 1, 19, ch - 2));
-    EXPECT_TRUE(glyph.contains(Rgb(d.MainMenuSelFontColor)));
-    EXPECT_TRUE(glyph.contains(Rgb(d.SubMenuSelColor)));
+    EXPECT_TRUE(glyph.contains(RgbOf(d.MainMenuSelFontColor)));
+    EXPECT_TRUE(glyph.contains(RgbOf(d.SubMenuSelColor)));
     const QRect mark(cw - 16, ch / 2 - 3, 7, 6);
-    EXPECT_TRUE(ColoursOf(checked, mark).contains(Rgb(d.SubMenuColor)));
+    EXPECT_TRUE(ColoursOf(checked, mark).contains(RgbOf(d.SubMenuColor)));
     // Checked, unselected: the mark in the selected colour, no chevron.
     Hover(open);
-    EXPECT_TRUE(ColoursOf(checked, mark).contains(Rgb(d.SubMenuSelColor)));
-    EXPECT_FALSE(ColoursOf(checked, QRect(1, 1, 19, ch - 2)).contains(Rgb(d.MainMenuSelFontColor)));
+    EXPECT_TRUE(ColoursOf(checked, mark).contains(RgbOf(d.SubMenuSelColor)));
+    EXPECT_FALSE(
+        ColoursOf(checked, QRect(1, 1, 19, ch - 2)).contains(RgbOf(d.MainMenuSelFontColor)));
 
     // The colour map the items leave on their pop-up.
     EXPECT_EQ(popup->ColorMap()->DisabledFontColor(), sep);

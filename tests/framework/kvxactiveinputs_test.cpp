@@ -1,3 +1,4 @@
+#include "PlainTitleForm.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -25,15 +26,6 @@
 #include <memory>
 
 namespace {
-
-class TPlainTitleForm : public TKvxTitleForm
-{
-public:
-    using TKvxTitleForm::TKvxTitleForm;
-
-protected:
-    void BuildComponents() override { SetBounds(50, 40, 200, 120); }
-};
 
 class ActiveInputs : public ::testing::Test
 {

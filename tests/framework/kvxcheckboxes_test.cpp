@@ -37,7 +37,7 @@ std::unique_ptr<TBitmap> Strip(const std::vector<TColor> &frames)
     return strip;
 }
 
-QColor Rgb(TColor color)
+QColor PlainQColor(TColor color)
 {
     return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }
@@ -302,9 +302,9 @@ TEST_F(CheckBoxes, FramesFollowTheAlignmentAndTheState)
         measure.Font()->Assign(control->Font());
         const int textHeight = measure.TextHeight(QStringLiteral("Wg"));
         const int frameTop = c.Radio ? 0 : std::max(0, (textHeight - 13) / 2);
-        EXPECT_EQ(image.pixelColor(frameLeft + 6, frameTop + 6), Rgb(c.Frame));
+        EXPECT_EQ(image.pixelColor(frameLeft + 6, frameTop + 6), PlainQColor(c.Frame));
         // The key colour stays out: the face shows around the square.
-        EXPECT_EQ(image.pixelColor(frameLeft + 1, frameTop + 1), Rgb(clGray));
+        EXPECT_EQ(image.pixelColor(frameLeft + 1, frameTop + 1), PlainQColor(clGray));
         delete control;
     }
 }
@@ -325,7 +325,7 @@ TEST_F(CheckBoxes, WithoutItsPictureABoxDrawsTheCaptionAlone)
         bool inkNearLeft = false;
         for (int x = 0; x < 6 && !inkNearLeft; ++x)
             for (int y = 0; y < 20 && !inkNearLeft; ++y)
-                inkNearLeft = image.pixelColor(x, y) != Rgb(clWhite);
+                inkNearLeft = image.pixelColor(x, y) != PlainQColor(clWhite);
         EXPECT_TRUE(inkNearLeft) << qPrintable(control->ClassName());
     }
 }

@@ -132,7 +132,7 @@ std::unique_ptr<TKvxSQLConnection> Unopened(const QString &name, const QString &
 }
 
 // One message box as shown.
-struct TShownBox
+struct TModuleBox
 {
     TMsgDlgType Type;
     QString Caption;
@@ -163,7 +163,7 @@ public:
     }
 
     ScriptedFileDialogs *Dialogs = nullptr;
-    std::vector<TShownBox> Shown;
+    std::vector<TModuleBox> Shown;
 };
 
 class KvxDBModuleTest : public testing::Test

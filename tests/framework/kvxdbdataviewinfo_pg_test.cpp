@@ -6,6 +6,7 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "WideCodes.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
@@ -22,11 +23,10 @@ namespace {
 
 using KvxDBTables::g_CurrentUserID;
 
-constexpr qint64 kCode31 = 2147483653;       // 2^31 + 5
-constexpr qint64 kCode32 = 4294967303;       // 2^32 + 7, the low 32 bits of row 7
-constexpr qint64 kFirstNewCode = 8589934593; // the first code the package gives a new record
+constexpr qint64 kCode31 = 2147483653; // 2^31 + 5
 
-const TKvxDBEditMode kAll = TKvxDBEditMode(eoAdd | eoAddChild | eoView | eoEdit | eoDelete);
+const TKvxDBEditMode kEveryEditMode =
+    TKvxDBEditMode(eoAdd | eoAddChild | eoView | eoEdit | eoDelete);
 
 // The view's edit form in the tests; what it is handed is checked while it is up.
 class TViewInfoPgEditForm : public TKvxDBEditForm
@@ -69,7 +69,7 @@ protected:
         Info->Package = QStringLiteral("PKG_NVIEW64");
         Info->SetSQLConnection(Conn.get());
         Info->SetTable(Master.get());
-        Info->SetEditMode(kAll);
+        Info->SetEditMode(kEveryEditMode);
         Info->SetPermissionName(QStringLiteral("VW_63"));
         Info->SetEditClass<TViewInfoPgEditForm>();
         Info->SetViewMode(vmQuery);
@@ -138,14 +138,19 @@ TEST_F(KvxViewInfoPgTest, RightsNarrowTheEditModeForGood)
         TKvxDBEditMode Mode;
         bool FiltruVid;
     } cases[] = {
-        {"VW_0", false, kAll, false},  {"VW_62", false, kAll, false},
-        {"NIMIC", false, kAll, false}, {"VW_1", true, {}, false},
-        {"VW_3", true, eoView, false}, {"VW_5", true, TKvxDBEditMode(eoAdd | eoAddChild), false},
-        {"VW_9", true, eoEdit, false}, {"VW_17", true, eoDelete, false},
-        {"VW_33", true, {}, true},     {"VW_63", true, kAll, true},
+        {"VW_0", false, kEveryEditMode, false},
+        {"VW_62", false, kEveryEditMode, false},
+        {"NIMIC", false, kEveryEditMode, false},
+        {"VW_1", true, {}, false},
+        {"VW_3", true, eoView, false},
+        {"VW_5", true, TKvxDBEditMode(eoAdd | eoAddChild), false},
+        {"VW_9", true, eoEdit, false},
+        {"VW_17", true, eoDelete, false},
+        {"VW_33", true, {}, true},
+        {"VW_63", true, kEveryEditMode, true},
     };
     for (const auto &c : cases) {
-        Info->SetEditMode(kAll);
+        Info->SetEditMode(kEveryEditMode);
         Info->FiltruVid = !c.FiltruVid;
         Info->SetPermissionName(QString::fromLatin1(c.Code));
         if (!c.Allowed)
@@ -169,7 +174,7 @@ TEST_F(KvxViewInfoPgTest, RightsNarrowTheEditModeForGood)
     EXPECT_FALSE(Info->InitDrepturi(supliment));
 
     // Once removed, an operation stays removed: a higher level later gives nothing back.
-    Info->SetEditMode(kAll);
+    Info->SetEditMode(kEveryEditMode);
     Info->SetPermissionName(QStringLiteral("VW_17"));
     EXPECT_TRUE(Info->InitDrepturi(supliment));
     Info->SetPermissionName(QStringLiteral("VW_63"));
@@ -198,7 +203,7 @@ TEST_F(KvxViewInfoPgTest, EditsTheRecordWithA64BitCode)
     allign.SetBounds(100, 50, 600, 400);
     AnswerForm([&](TViewInfoPgEditForm &form) {
         EXPECT_EQ(Master->NetState(), dsNetEdit);
-        EXPECT_EQ(Master->Fields()[0]->AsLargeInt(), kCode32);
+        EXPECT_EQ(Master->Fields()[0]->AsLargeInt(), Code32);
         EXPECT_EQ(form.Tag(), 2);
         EXPECT_TRUE(form.SkipNavigate);
         EXPECT_EQ(form.EventProxy()->Stub(), Info->EventStub());
@@ -208,9 +213,9 @@ TEST_F(KvxViewInfoPgTest, EditsTheRecordWithA64BitCode)
         Master->FieldByName(QStringLiteral("DENUMIRE"))->SetAsString(QStringLiteral("Schimbat"));
         Master->NetPost();
     });
-    Info->EditOneRecord(0, 2, &allign, 0, kCode32, true, false, nullptr);
+    Info->EditOneRecord(0, 2, &allign, 0, Code32, true, false, nullptr);
     EXPECT_EQ(FormsShown, 1);
-    EXPECT_EQ(Name(kCode32), QStringLiteral("Schimbat"));
+    EXPECT_EQ(Name(Code32), QStringLiteral("Schimbat"));
     EXPECT_EQ(Name(7), QStringLiteral("Sapte"));
     EXPECT_EQ(Module.Tag(), 2);
     EXPECT_FALSE(Master->Active());
@@ -236,7 +241,7 @@ TEST_F(KvxViewInfoPgTest, ACodeNotFoundOrARefusalShowsOnlyItsMessage)
     Info->SetPermissionName(QStringLiteral("VW_1"));
     for (int i = 0; i < 3; ++i)
         Boxes->Answer(mrOk);
-    Info->EditOneRecord(0, 2, nullptr, 0, kCode32, true, false, nullptr);
+    Info->EditOneRecord(0, 2, nullptr, 0, Code32, true, false, nullptr);
     EXPECT_EQ(Info->AddOneRecord(0, 2, nullptr, false, nullptr), -1);
     Info->DeleteOneRecord(0, kCode31);
     ASSERT_EQ(Boxes->Shown.size(), 3u);
@@ -247,7 +252,7 @@ TEST_F(KvxViewInfoPgTest, ACodeNotFoundOrARefusalShowsOnlyItsMessage)
     EXPECT_FALSE(Master->Active());
     EXPECT_EQ(Master->NetState(), dsNetInactive);
     EXPECT_EQ(Name(kCode31), QStringLiteral("Peste 2^31"));
-    EXPECT_EQ(Name(kCode32), QStringLiteral("Peste 2^32"));
+    EXPECT_EQ(Name(Code32), QStringLiteral("Peste 2^32"));
     EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM firma1.nview64")).toInt(), 5);
 }
 
@@ -259,16 +264,16 @@ TEST_F(KvxViewInfoPgTest, AddsARecordAndAnswersIts64BitCode)
         Master->FieldByName(QStringLiteral("DENUMIRE"))->SetAsString(QStringLiteral("Nou"));
         Master->NetPost();
     });
-    EXPECT_EQ(Info->AddOneRecord(0, 3, nullptr, false, nullptr), kFirstNewCode);
+    EXPECT_EQ(Info->AddOneRecord(0, 3, nullptr, false, nullptr), FirstNewNView64Code);
     EXPECT_EQ(FormsShown, 1);
-    EXPECT_EQ(Name(kFirstNewCode), QStringLiteral("Nou"));
+    EXPECT_EQ(Name(FirstNewNView64Code), QStringLiteral("Nou"));
     EXPECT_EQ(Module.Tag(), 3);
     EXPECT_FALSE(Master->Active());
 }
 
 TEST_F(KvxViewInfoPgTest, DeletesTheRecordWithA64BitCodeOnly)
 {
-    for (const qint64 code : {kCode31, kCode32}) {
+    for (const qint64 code : {kCode31, Code32}) {
         Info->DeleteOneRecord(0, code);
         EXPECT_EQ(Name(code), QStringLiteral("-"));
         EXPECT_EQ(Name(7), QStringLiteral("Sapte"));

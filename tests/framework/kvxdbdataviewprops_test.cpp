@@ -16,12 +16,7 @@ namespace {
 
 using KvxDBSearchBaseForm::TSearchFormKind;
 
-constexpr QChar Enter = QChar(13);
-
-const QString ViewSQL =
-    QStringLiteral("SELECT cod, denumire, grupa FROM <owner>.nview64 <where_filter> ORDER BY cod");
-const QString ByKeySQL =
-    QStringLiteral("SELECT cod, denumire, grupa FROM <OWNER>.nview64 WHERE cod = <pk_code>");
+constexpr QChar CarriageReturn = QChar(13);
 
 // A search form for the tests: it implements the search forms' interface on a plain form,
 // keeps what the view's properties hand it and answers ShowForm with Result (or raises).
@@ -183,7 +178,7 @@ TEST_F(KvxDBDataViewPropsTest, ShowSearchWithKeyOneOpensWithTheEmptyFilterAllowa
     QChar key = QChar(1);
 
     EXPECT_EQ(Props->ShowSearch(key, &control, 3, Code32), mrOk);
-    EXPECT_EQ(key, Enter);
+    EXPECT_EQ(key, CarriageReturn);
     EXPECT_TRUE(Info->FiltruVid);
     EXPECT_FALSE(Props->MustResetCache);
     EXPECT_EQ(Props->CurrentAlignControl(), &control);
@@ -191,7 +186,7 @@ TEST_F(KvxDBDataViewPropsTest, ShowSearchWithKeyOneOpensWithTheEmptyFilterAllowa
     TTestSearchForm *const form = Forms.Last();
     EXPECT_EQ(Props->SearchForm(), form);
     EXPECT_EQ(form->View(), Props);
-    EXPECT_EQ(form->SearchStart(), Enter) << "the form starts as with Enter";
+    EXPECT_EQ(form->SearchStart(), CarriageReturn) << "the form starts as with CarriageReturn";
     EXPECT_EQ(form->HiddenColl(), 3);
     EXPECT_EQ(form->SearchInitCode(), Code32) << "a 64-bit initial code arrives whole";
     EXPECT_EQ(form->ShownFrom, &control);
@@ -208,12 +203,12 @@ TEST_F(KvxDBDataViewPropsTest, ShowSearchWithKeyOneOpensWithTheEmptyFilterAllowa
     EXPECT_EQ(Forms.Made.size(), 1u);
     EXPECT_EQ(form->Shown, 2);
     EXPECT_EQ(form->SearchStart(), QChar('a'));
-    EXPECT_EQ(key, Enter);
+    EXPECT_EQ(key, CarriageReturn);
 }
 
 TEST_F(KvxDBDataViewPropsTest, TheFormsDrawingEventsReachTheDescription)
 {
-    QChar key = Enter;
+    QChar key = CarriageReturn;
     Props->ShowSearch(key, nullptr, 0, -1);
     TTestSearchForm *const form = Forms.Last();
     ASSERT_TRUE(form->DrawACell);
@@ -256,7 +251,7 @@ TEST_F(KvxDBDataViewPropsTest, HelpContextRule)
         form->setProperty("HelpContext", c.FormContext);
         TPanel control(nullptr);
         control.setProperty("HelpContext", c.ControlContext);
-        QChar key = Enter;
+        QChar key = CarriageReturn;
         props->ShowSearch(key, c.ControlContext >= 0 ? &control : nullptr, 0, -1, c.Given);
         EXPECT_EQ(form->property("HelpContext").toInt(), c.Expected)
             << c.FormContext << ' ' << c.Given << ' ' << c.ControlContext;
@@ -298,7 +293,7 @@ TEST_F(KvxDBDataViewPropsTest, AFailingShowFreesTheFormAndTheNextSearchMakesANew
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->TitleHidden);
     first->FailShow = true;
-    QChar key = Enter;
+    QChar key = CarriageReturn;
     EXPECT_ANY_THROW(Props->ShowSearch(key, nullptr, 0, -1));
     EXPECT_TRUE(first.isNull()) << "the failed form is freed";
     EXPECT_EQ(Props->SearchForm(), nullptr);
@@ -333,7 +328,7 @@ TEST_F(KvxDBDataViewPropsTest, SearchFormByNameAndBrowseFormForDetailedViews)
     EXPECT_EQ(named->SearchInitCode(), 11);
     // The base leaves showing to the search forms; a failed show frees the form.
     const QPointer<TKvxDBSearchBaseForm> guard(named);
-    QChar key = Enter;
+    QChar key = CarriageReturn;
     EXPECT_THROW(Props->ShowSearch(key, nullptr, 2, 11), EAbstractError);
     EXPECT_TRUE(guard.isNull());
 
@@ -373,7 +368,7 @@ TEST_F(KvxDBDataViewPropsTest, SetToPosPositionsOnlyWithEnter)
     for (const QChar key : {QChar('a'), QChar(1), QChar(27)})
         EXPECT_FALSE(Props->SetToPos(key, 7)) << int(key.unicode());
     // The inert view locates nothing.
-    EXPECT_FALSE(Props->SetToPos(Enter, 7));
+    EXPECT_FALSE(Props->SetToPos(CarriageReturn, 7));
 }
 
 TEST(KvxDBDataViewPropsLists, ThePositionListsKeepElevenTextsNewestFirst)
@@ -455,7 +450,7 @@ protected:
         Info = std::make_unique<TKvxDBDataViewInfo>(nullptr);
         Info->SetName(QStringLiteral("Nview"));
         Info->SetSQLConnection(Connection);
-        Info->SetSQLFilteredByPKText(ByKeySQL);
+        Info->SetSQLFilteredByPKText(NView64ByKeySQL);
         // The master table takes its package from its current view's description.
         Info->Package = QStringLiteral("PKG_FACT");
     }
@@ -514,9 +509,9 @@ TEST_F(KvxDBDataViewPropsPgTest, ViewsOpenInTableAndQueryModePlainAndFiltered)
         QString SQL;
     } cases[] = {
         {vmTable, false, QStringLiteral("nview64")},
-        {vmQuery, false, ViewSQL},
-        {vmTable, true, ViewSQL},
-        {vmQuery, true, ViewSQL},
+        {vmQuery, false, NView64SQL},
+        {vmTable, true, NView64SQL},
+        {vmQuery, true, NView64SQL},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Mode << ' ' << c.Filtered);
@@ -554,7 +549,7 @@ TEST_F(KvxDBDataViewPropsPgTest, SixtyFourBitCodesAreLocatedRefreshedAndDeleted)
 
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "plain");
-        TKvxDBDataViewProps *const props = NewView(vmQuery, filtered, ViewSQL, filtered ? 2 : 1);
+        TKvxDBDataViewProps *const props = NewView(vmQuery, filtered, NView64SQL, filtered ? 2 : 1);
         TDataSet &view = *Views.back();
         if (filtered)
             props->SetSQLFilterText(QStringLiteral("grupa >= 1"));
@@ -564,7 +559,7 @@ TEST_F(KvxDBDataViewPropsPgTest, SixtyFourBitCodesAreLocatedRefreshedAndDeleted)
             SCOPED_TRACE(code);
             // Located.
             view.First();
-            ASSERT_TRUE(props->SetToPos(Enter, code));
+            ASSERT_TRUE(props->SetToPos(CarriageReturn, code));
             EXPECT_EQ(props->CrtRecCod(), code);
             props->SetCrtRecCod(3);
             EXPECT_EQ(props->CrtRecCod(), 3);
@@ -594,12 +589,12 @@ TEST_F(KvxDBDataViewPropsPgTest, SixtyFourBitCodesAreLocatedRefreshedAndDeleted)
     form->Delete = [this](qint64 code) {
         Exec(QStringLiteral("DELETE FROM firma1.nview64 WHERE cod = %1").arg(code));
     };
-    props->SetToPos(Enter, 7);
+    props->SetToPos(CarriageReturn, 7);
     EXPECT_FALSE(props->DeleteCode(7)) << "the master holds 2^32 + 7, not 7";
     EXPECT_TRUE(form->Deleted.isEmpty());
     for (const qint64 code : {Code32, Code31}) {
         // The master reads the document of the view's current record.
-        ASSERT_TRUE(props->SetToPos(Enter, code));
+        ASSERT_TRUE(props->SetToPos(CarriageReturn, code));
         table->Close();
         table->Open();
         ASSERT_EQ(table->Fields()[0]->AsLargeInt(), code);
@@ -623,7 +618,7 @@ TEST_F(KvxDBDataViewPropsPgTest, RefreshAfterAnAddOrAnEditKeepsThePositionTexts)
 
     for (const bool filtered : {false, true}) {
         SCOPED_TRACE(filtered ? "filtered" : "plain");
-        TKvxDBDataViewProps *const props = NewView(vmQuery, filtered, ViewSQL, 6);
+        TKvxDBDataViewProps *const props = NewView(vmQuery, filtered, NView64SQL, 6);
         TDataSet &view = *Views.back();
         if (filtered)
             props->SetSQLFilterText(QStringLiteral("grupa = 1"));
@@ -671,7 +666,7 @@ TEST_F(KvxDBDataViewPropsPgTest, AFilteredViewWithoutByKeyTextIsReadAgainUnderIt
     Info->SetTable(table);
     table->Open();
     Info->SQLFilteredByPK()->Clear();
-    TKvxDBDataViewProps *const props = NewView(vmQuery, true, ViewSQL, 3);
+    TKvxDBDataViewProps *const props = NewView(vmQuery, true, NView64SQL, 3);
     TDataSet &view = *Views.back();
     props->SetSQLFilterText(QStringLiteral("grupa >= 2"));
     ASSERT_EQ(Codes(view), (QList<qint64>{12, Code31, Code32}));
@@ -710,7 +705,7 @@ TEST_F(KvxDBDataViewPropsPgTest, APlainViewReadAgainKeepsTheGridsOrder)
     TTestDocTable *const table = DocTable(QStringLiteral("TMP_FACT"), 7);
     Info->SetTable(table);
     table->Open();
-    TKvxDBDataViewProps *const props = NewView(vmQuery, false, ViewSQL, 4);
+    TKvxDBDataViewProps *const props = NewView(vmQuery, false, NView64SQL, 4);
     TDataSet &view = *Views.back();
     auto &rows = dynamic_cast<TMemTable &>(view);
     rows.AddIndex(QStringLiteral("COD__IdxD"), QStringLiteral("cod"), ixDescending);

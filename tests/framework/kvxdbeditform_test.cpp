@@ -59,7 +59,7 @@ public:
     using TForm::TForm;
 };
 
-class TTestMainWnd : public TKvxMainWnd
+class TEditFormMainWnd : public TKvxMainWnd
 {
     Q_OBJECT
 public:
@@ -294,7 +294,7 @@ TEST_F(KvxDBEditFormTest, PlacementTable)
 
 TEST_F(KvxDBEditFormTest, PseudoMaximiseUnderTheMainWindowAndItsExactRestore)
 {
-    std::unique_ptr<TTestMainWnd> main(TForm::Create<TTestMainWnd>(nullptr));
+    std::unique_ptr<TEditFormMainWnd> main(TForm::Create<TEditFormMainWnd>(nullptr));
     // Owned by the main window.
     TTestEditForm *edit = MakeForm(QStringLiteral("FrmMax"), 0, main.get()).release();
     edit->SetBounds(70, 90, 420, 310);

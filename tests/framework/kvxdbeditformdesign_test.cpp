@@ -65,7 +65,7 @@ protected:
 };
 
 // The data of the form: a work table ("TMP_") as the framework's tables name theirs.
-class TNamedTable : public TMemTable
+class TWorkTable : public TMemTable
 {
     Q_OBJECT
     Q_PROPERTY(QString TableName MEMBER TableName)
@@ -190,7 +190,7 @@ protected:
     QTemporaryDir Dir;
     QString SavedConfigFolder;
     int SavedFontSize = 0;
-    TNamedTable Data{nullptr};
+    TWorkTable Data{nullptr};
     std::unique_ptr<TKvxDBEditForm> Form;
 };
 

@@ -9,6 +9,7 @@
 
 #include "KvxSearchFormFixture.h"
 #include "TranslationFixtures.h"
+#include "WideCodes.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBDataModule.h"
@@ -36,9 +37,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr qint64 kCode32 = 4294967303;       // 2^32 + 7: its low 32 bits are row 7's code
-constexpr qint64 kFirstNewCode = 8589934593; // the first code PKG_NVIEW64 gives a new record
 
 // A test descendant of the base: a search grid (Tag 101) and one special button, the
 // descendants' operations counted.
@@ -666,7 +664,7 @@ TEST_F(KvxSearchBaseFormPgTest, SearchInitCodePositionsOrFiltersTheView)
         {"empty view", NoRows, 25, true, 0},
         {"a code the view lacks", AllRows, 25, true, 3},
         {"a code the view holds", AllRows, 12, false, 12},
-        {"a code beyond 32 bits", AllRows, kCode32, false, kCode32},
+        {"a code beyond 32 bits", AllRows, Code32, false, Code32},
         {"-1 skips positioning", AllRows, -1, false, 3},
     };
     for (const auto &c : cases) {
@@ -738,10 +736,10 @@ TEST_F(KvxSearchBaseFormPgTest, ShowEditFormOpensTheCurrentRecordBeyond32Bits)
     // The form is not shown: its grid's sort index would not survive the view's refresh after
     // the save.
     MakeView(AllRows);
-    Props->SetCrtRecCod(kCode32);
-    ASSERT_EQ(CurrentCode(), kCode32);
+    Props->SetCrtRecCod(Code32);
+    ASSERT_EQ(CurrentCode(), Code32);
     AnswerForm([&](TSearchBasePgEditForm &form) {
-        EXPECT_EQ(Master->Fields()[0]->AsLargeInt(), kCode32);
+        EXPECT_EQ(Master->Fields()[0]->AsLargeInt(), Code32);
         EXPECT_EQ(form.SearchForm, Form.get());
         EXPECT_EQ(form.MainSource->DataSet(), Master.get());
         EXPECT_EQ(form.EventProxy()->Stub(), Info->EventStub());
@@ -754,7 +752,7 @@ TEST_F(KvxSearchBaseFormPgTest, ShowEditFormOpensTheCurrentRecordBeyond32Bits)
     });
     Form->ShowEditForm(0);
     EXPECT_EQ(FormsShown, 1);
-    EXPECT_EQ(Name(kCode32), QStringLiteral("Schimbat"));
+    EXPECT_EQ(Name(Code32), QStringLiteral("Schimbat"));
     EXPECT_EQ(Name(7), QStringLiteral("Sapte"));
     EXPECT_FALSE(Master->Active());
     EXPECT_EQ(Form->Calls.last(), QStringLiteral("Enable"));
@@ -774,8 +772,8 @@ TEST_F(KvxSearchBaseFormPgTest, AddRecordWithEditFormAnswersThe64BitCode)
         Master->FieldByName(QStringLiteral("DENUMIRE"))->SetAsString(QStringLiteral("Nou"));
         Master->NetPost();
     });
-    EXPECT_EQ(Form->AddRecordWithEditForm(0), kFirstNewCode);
-    EXPECT_EQ(Name(kFirstNewCode), QStringLiteral("Nou"));
+    EXPECT_EQ(Form->AddRecordWithEditForm(0), FirstNewNView64Code);
+    EXPECT_EQ(Name(FirstNewNView64Code), QStringLiteral("Nou"));
     EXPECT_EQ(added, 1);
     EXPECT_FALSE(Master->Active());
     EXPECT_EQ(Form->GetEditForm() != nullptr, true) << "made again on the next read";
@@ -786,13 +784,13 @@ TEST_F(KvxSearchBaseFormPgTest, ActivationHandsTheServerTheCustomFormCode)
 {
     MakeView(AllRows);
     Info->SetIsCustomForm(true);
-    Info->SetTag(kCode32);
+    Info->SetTag(Code32);
     Form->Show();
     Form->Perform(CM_ACTIVATE);
     EXPECT_TRUE(Form->HasFocus());
     EXPECT_EQ(
         Scalar(*Conn, QStringLiteral("SELECT current_setting('kx.cod_custom', true)")).toString(),
-        QString::number(kCode32));
+        QString::number(Code32));
     EXPECT_EQ(Module->Tag(), View->Tag()) << "a single-document view reloads its module";
     Form->Perform(CM_EXIT);
     EXPECT_FALSE(Form->HasFocus());

@@ -12,11 +12,6 @@
 
 namespace {
 
-const QString ViewSQL =
-    QStringLiteral("SELECT cod, denumire, grupa FROM <owner>.nview64 <where_filter> ORDER BY cod");
-const QString ByKeySQL =
-    QStringLiteral("SELECT cod, denumire, grupa FROM <OWNER>.nview64 WHERE cod = <pk_code>");
-
 // A company-schema session over the fixture's table of 64-bit codes (3, 7, 12, 2^31 + 5,
 // 2^32 + 7; 2^32 + 7 has the low 32 bits of 7).
 class KvxDBSearchTablePgTest : public KvxPgConnectionTest
@@ -79,7 +74,7 @@ TEST_F(KvxDBSearchTablePgTest, PlainSearchTableIsInert)
     EXPECT_EQ(table.SearchType(), stNone) << "whatever is written";
 
     TKvxDBSQLProperty sql;
-    sql.SetText(ViewSQL);
+    sql.SetText(NView64SQL);
     table.SetSQLProps(nullptr);
     EXPECT_TRUE(table.SQL()->Text().trimmed().isEmpty()) << "nil is ignored";
     table.SetSQLProps(&sql);
@@ -117,7 +112,7 @@ TEST_F(KvxDBSearchTablePgTest, DirectTableLocatesSixtyFourBitCodes)
 {
     TKvxDBDirectSearchTable table(nullptr);
     table.SetConnection(Connection.get());
-    table.SQL()->SetText(ViewSQL);
+    table.SQL()->SetText(NView64SQL);
     table.Open();
     ASSERT_EQ(Codes(table), (QList<qint64>{3, 7, 12, Code31, Code32}))
         << "a plain direct table has no SQL filter";
@@ -142,7 +137,7 @@ TEST_F(KvxDBSearchTablePgTest, FilterChangesKeepTheCurrentRecordWhenItPasses)
 {
     TKvxDBDirectSearchTable table(nullptr);
     table.SetConnection(Connection.get());
-    table.SQL()->SetText(ViewSQL);
+    table.SQL()->SetText(NView64SQL);
     table.Open();
     ASSERT_TRUE(table.LocateByPK(12));
 
@@ -169,7 +164,7 @@ TEST_F(KvxDBSearchTablePgTest, OpenPendingStaysSetWhenTheOpenFails)
     table.SQL()->SetText(QStringLiteral("SELECT cod FROM no_such_view"));
     EXPECT_ANY_THROW(table.Open());
     EXPECT_TRUE(KvxDBSearchTable::SearchOpenPending);
-    table.SQL()->SetText(ViewSQL);
+    table.SQL()->SetText(NView64SQL);
     table.Open();
     EXPECT_FALSE(KvxDBSearchTable::SearchOpenPending);
 }
@@ -180,14 +175,14 @@ TEST_F(KvxDBSearchTablePgTest, FilteredTableStartsEmptyAndTakesAFilterSetWhileCl
     EXPECT_EQ(table.SimpleSQLFilter(), QStringLiteral("1=0"));
     EXPECT_TRUE(table.SQLFilteringEnabled());
     table.SetConnection(Connection.get());
-    table.SQL()->SetText(ViewSQL);
+    table.SQL()->SetText(NView64SQL);
     table.Open();
     EXPECT_EQ(table.RecordCount(), 0);
     table.Close();
 
     TKvxDBFilteredDirectSearchTable closed(nullptr);
     closed.SetConnection(Connection.get());
-    closed.SQL()->SetText(ViewSQL);
+    closed.SQL()->SetText(NView64SQL);
     closed.SetSimpleSQLFilter(QStringLiteral("cod > 5"));
     EXPECT_FALSE(closed.Active()) << "a closed table only stores the filter";
     closed.Open();
@@ -199,7 +194,7 @@ TEST_F(KvxDBSearchTablePgTest, RefreshAtPKMergesOneRecordByItsCode)
 {
     TKvxDBFilteredDirectSearchTable table(nullptr);
     table.SetConnection(Connection.get());
-    table.SQL()->SetText(ViewSQL);
+    table.SQL()->SetText(NView64SQL);
     table.SetSimpleSQLFilter(QStringLiteral("cod > 5"));
     table.Open();
     ASSERT_EQ(table.RecordCount(), 4);
@@ -208,7 +203,7 @@ TEST_F(KvxDBSearchTablePgTest, RefreshAtPKMergesOneRecordByItsCode)
     ServerRun(QStringLiteral("UPDATE firma1.nview64 SET denumire = 'Nou' WHERE cod IN (7, ") +
               QString::number(Code32) + u')');
     TKvxDBPatternSQLProperty byKey;
-    byKey.SetText(ByKeySQL);
+    byKey.SetText(NView64ByKeySQL);
     table.First();
     table.RefreshAtPK(&byKey, Code32, dsNetEdit, false);
     EXPECT_EQ(NameOf(table, Code32), QStringLiteral("Nou"));
@@ -243,7 +238,7 @@ TEST_F(KvxDBSearchTablePgTest, RefreshAtPKWarnsWhenTheMergedRecordIsHidden)
 {
     TKvxDBFilteredDirectSearchTable table(nullptr);
     table.SetConnection(Connection.get());
-    table.SQL()->SetText(ViewSQL);
+    table.SQL()->SetText(NView64SQL);
     table.SetSimpleSQLFilter(QStringLiteral("grupa = 1"));
     table.Open();
     table.SetFilter(QStringLiteral("grupa = 1"));
@@ -253,7 +248,7 @@ TEST_F(KvxDBSearchTablePgTest, RefreshAtPKWarnsWhenTheMergedRecordIsHidden)
     TKvxScriptedBoxes boxes(true);
     boxes.Answer(mrOk);
     TKvxDBPatternSQLProperty byKey;
-    byKey.SetText(ByKeySQL);
+    byKey.SetText(NView64ByKeySQL);
     table.RefreshAtPK(&byKey, 7, dsNetEdit, false);
     ASSERT_EQ(boxes.Shown.size(), 1u);
     EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("Inregistrarea curenta nu se mai afla in view"));
@@ -274,7 +269,7 @@ TEST_F(KvxDBSearchTablePgTest, FilteredViewReopensFromItsDescription)
     info->SetViewMode(vmQuery);
     info->SetSQLFiltered(true);
     info->SetGetViewClosed(true);
-    info->SetSQLText(ViewSQL);
+    info->SetSQLText(NView64SQL);
     info->ModifyNestedLoop = true;
     int applied = 0;
     info->AfterFilterApplied = [&](TDataSet *) { ++applied; };
@@ -305,8 +300,9 @@ TEST_F(KvxDBSearchTablePgTest, FilteredViewReopensFromItsDescription)
     EXPECT_EQ(TimedCalls(QStringLiteral("Open View DMVederi.Coduri")), 1);
 
     // A description changed meanwhile is read at the next reopen.
-    info->SetSQLText(QString(ViewSQL).replace(QStringLiteral("ORDER BY cod"),
-                                              QStringLiteral("ORDER BY cod DESC")));
+    info->SetSQLText(
+        QString(NView64SQL)
+            .replace(QStringLiteral("ORDER BY cod"), QStringLiteral("ORDER BY cod DESC")));
     view->SetSimpleSQLFilter(QStringLiteral("cod < 10"));
     EXPECT_EQ(Codes(*view), (QList<qint64>{7, 3}));
 

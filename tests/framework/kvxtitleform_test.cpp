@@ -1,6 +1,7 @@
 // The titled framework window: its bar and frame, dragging and maximising, customizers and
 // the dialog's SQL steps on show and close.
 
+#include "PlainTitleForm.h"
 #include "framework/controls/KvxLabels.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxHolder.h"
@@ -20,15 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TPlainTitleForm : public TKvxTitleForm
-{
-public:
-    using TKvxTitleForm::TKvxTitleForm;
-
-protected:
-    void BuildComponents() override { SetBounds(50, 40, 200, 120); }
-};
 
 class TBarTitleForm : public TKvxTitleForm
 {

@@ -1,6 +1,7 @@
 // The main-window shell: its construction and settings, the title bar's parts and their
 // placement, the hit test, the click machine driven by real mouse events, and the bar's pixels.
 
+#include "ControlShot.h"
 #include "KvxMainWndFixture.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
@@ -129,12 +130,6 @@ QPoint CenterOf(const QRect &r)
 QRgb Pixel(const QImage &image, const QPoint &p)
 {
     return image.pixel(p) & 0xFFFFFF;
-}
-
-QRgb Rgb(TColor color)
-{
-    const TColor c = ColorToRGB(color);
-    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF) & 0xFFFFFF;
 }
 
 } // namespace
@@ -518,11 +513,11 @@ TEST_F(KvxWindowsTest, TitleBarPixels)
     const QImage image = wnd->Handle()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     // The frame in the frame colour, the bar in its background, its lines lighter and darker.
-    EXPECT_EQ(Pixel(image, QPoint(0, 300)), Rgb(wnd->FMarginColor[0]));
-    EXPECT_EQ(Pixel(image, QPoint(500, 0)), Rgb(wnd->FMarginColor[0]));
-    EXPECT_EQ(Pixel(image, QPoint(500, 1)), Rgb(LightenColor(wnd->BckColor, 20)));
-    EXPECT_EQ(Pixel(image, QPoint(500, 46)), Rgb(DarkenColor(wnd->BckColor, 10)));
-    EXPECT_EQ(Pixel(image, QPoint(500, 20)), Rgb(wnd->BckColor));
+    EXPECT_EQ(Pixel(image, QPoint(0, 300)), RgbOf(wnd->FMarginColor[0]));
+    EXPECT_EQ(Pixel(image, QPoint(500, 0)), RgbOf(wnd->FMarginColor[0]));
+    EXPECT_EQ(Pixel(image, QPoint(500, 1)), RgbOf(LightenColor(wnd->BckColor, 20)));
+    EXPECT_EQ(Pixel(image, QPoint(500, 46)), RgbOf(DarkenColor(wnd->BckColor, 10)));
+    EXPECT_EQ(Pixel(image, QPoint(500, 20)), RgbOf(wnd->BckColor));
     // The logo at x = 0, taller than the bar: whole between the bar's lines, in the picture's
     // proportions, its emblem's fill beside its letter; the word mark as high.
     ASSERT_NE(wnd->FSiglaKvxImgL, nullptr);
@@ -536,11 +531,11 @@ TEST_F(KvxWindowsTest, TitleBarPixels)
     EXPECT_EQ(mark.width(), wnd->FSiglaKvxImgR->Width() * 44 / wnd->FSiglaKvxImgR->Height());
     // The buttons sit on the system colour; selectors are not drawn for a service window.
     const QRect close = wnd->FCloseBtn->PlaceIn(wnd->Width());
-    EXPECT_EQ(Pixel(image, close.topLeft()), Rgb(wnd->SysColor));
-    EXPECT_NE(Pixel(image, close.center()), Rgb(wnd->SysColor)) << "the close picture shows";
+    EXPECT_EQ(Pixel(image, close.topLeft()), RgbOf(wnd->SysColor));
+    EXPECT_NE(Pixel(image, close.center()), RgbOf(wnd->SysColor)) << "the close picture shows";
     const QRect max = wnd->FMaximizeBtn->PlaceIn(wnd->Width());
-    EXPECT_NE(Pixel(image, max.center() + QPoint(0, -5)), Rgb(wnd->SysColor));
-    EXPECT_EQ(Pixel(image, wnd->FFirmaCB->Rect().center()), Rgb(wnd->BckColor));
+    EXPECT_NE(Pixel(image, max.center() + QPoint(0, -5)), RgbOf(wnd->SysColor));
+    EXPECT_EQ(Pixel(image, wnd->FFirmaCB->Rect().center()), RgbOf(wnd->BckColor));
 
     // A hover repaint draws the close button hot.
     Hit(*wnd, close.center());
@@ -560,7 +555,7 @@ TEST_F(KvxWindowsTest, MissingLogoDrawsNothingAndEnds)
     wnd->FSiglaKvxImgM = &empty;
     ShowActive(*wnd);
     const QImage image = wnd->Handle()->grab().toImage();
-    EXPECT_EQ(Pixel(image, QPoint(10, 20)), Rgb(wnd->BckColor));
+    EXPECT_EQ(Pixel(image, QPoint(10, 20)), RgbOf(wnd->BckColor));
 }
 
 #include "kvxwindows_test.moc"

@@ -53,7 +53,7 @@ std::unique_ptr<TBitmap> Face(int width, int height)
     return face;
 }
 
-constexpr TColor kFill = RGB(0, 0, 200);
+constexpr TColor kClientFill = RGB(0, 0, 200);
 constexpr TColor kMark = RGB(255, 0, 255);
 constexpr TColor kEdge = RGB(0, 200, 0);
 
@@ -153,7 +153,7 @@ TEST_F(KvxWindowsClientTest, FacePicturesBySize)
         EXPECT_TRUE(wnd->TileBmp);
         for (const int y : {0, 300, 600})
             EXPECT_EQ(At(client, 88, y), kMark) << y;
-        EXPECT_EQ(At(client, 88 + 1023, 10), kFill);
+        EXPECT_EQ(At(client, 88 + 1023, 10), kClientFill);
         EXPECT_EQ(At(client, 87, 10), kEdge);
         EXPECT_EQ(At(client, 88 + 1024, 10), kEdge);
     }
@@ -168,7 +168,7 @@ TEST_F(KvxWindowsClientTest, FacePicturesBySize)
         EXPECT_EQ(At(client, 88, 50), kMark);
         EXPECT_EQ(At(client, 88, 49), kEdge);
         EXPECT_EQ(At(client, 88, 750), kEdge);
-        EXPECT_EQ(At(client, 300, 749), kFill);
+        EXPECT_EQ(At(client, 300, 749), kClientFill);
     }
 
     // Narrower than 800: tiled from the corner when low, one row with the edge colour below
@@ -187,7 +187,7 @@ TEST_F(KvxWindowsClientTest, FacePicturesBySize)
         auto wnd = Make(mService, QSize(250, 650));
         const QImage client = Client(*wnd);
         EXPECT_EQ(At(client, 200, 0), kMark);
-        EXPECT_EQ(At(client, 200, 599), kFill);
+        EXPECT_EQ(At(client, 200, 599), kClientFill);
         EXPECT_EQ(At(client, 10, 620), kEdge);
     }
 }

@@ -15,7 +15,7 @@ bool Undefined(int byte)
     return byte == 0x81 || byte == 0x83 || byte == 0x88 || byte == 0x90 || byte == 0x98;
 }
 
-QByteArray ReadBytes(const QString &fileName)
+QByteArray BytesOf(const QString &fileName)
 {
     QFile file(fileName);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -113,8 +113,8 @@ TEST(CodePage, FilesSplitAtEveryLineEndAndWriteCrLf)
     lines.Add(QString());
     lines.Add(QStringLiteral("end"));
     SaveLegacyTextFile(&lines, file);
-    EXPECT_EQ(ReadBytes(file), QByteArray("\xAA"
-                                          "tefan\r\n\r\nend\r\n"));
+    EXPECT_EQ(BytesOf(file), QByteArray("\xAA"
+                                        "tefan\r\n\r\nend\r\n"));
 
     EXPECT_THROW(LoadLegacyTextFile(&lines, dir.filePath(QStringLiteral("none.txt"))), EFileError);
     EXPECT_EQ(lines.Count(), 3) << "a failed load leaves the lines";

@@ -24,10 +24,10 @@ public:
 };
 
 // A windowless box painted in its colour.
-class Box : public TGraphicControl
+class TColorBox : public TGraphicControl
 {
 public:
-    Box(TComponent *owner, TWinControl *parent, const QRect &bounds, TColor color)
+    TColorBox(TComponent *owner, TWinControl *parent, const QRect &bounds, TColor color)
         : TGraphicControl(owner)
     {
         SetParent(parent);
@@ -79,7 +79,7 @@ TEST_F(Shapes, RegionLeavesTheParentShowingOutsideIt)
 TEST_F(Shapes, ColourKeyCutsTheKeyedPixelsOutOfTheWindow)
 {
     Form->SetColor(clFuchsia);
-    new Box(Form.get(), Form.get(), QRect(10, 10, 40, 30), clRed);
+    new TColorBox(Form.get(), Form.get(), QRect(10, 10, 40, 30), clRed);
     new Filled(Form.get(), Form.get(), QRect(120, 80, 30, 30), clFuchsia);
     Form->SetTransparentColorValue(clFuchsia);
     Form->SetTransparentColor(true);
@@ -124,7 +124,7 @@ TEST(CanvasClip, EllipticalClipPaintsOnlyInsideTheEllipse)
 
 TEST_F(Shapes, CaptureOfAParentLeavesTheCapturingControlOut)
 {
-    auto *label = new Box(Form.get(), Form.get(), QRect(10, 10, 30, 20), clRed);
+    auto *label = new TColorBox(Form.get(), Form.get(), QRect(10, 10, 30, 20), clRed);
     auto *glass = new Filled(Form.get(), Form.get(), QRect(60, 10, 50, 50), clLime);
     auto *inner = new Filled(Form.get(), glass, QRect(5, 5, 10, 10), clYellow);
     auto *other = new Filled(Form.get(), Form.get(), QRect(120, 10, 40, 40), clGreen);
