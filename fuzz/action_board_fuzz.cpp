@@ -53,11 +53,6 @@ TWorld &World()
 
 } // namespace
 
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     World();

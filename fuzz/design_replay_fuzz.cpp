@@ -277,13 +277,6 @@ void CheckForm(TFuzzForm *form)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-// The system's font configuration keeps caches it fills as fonts are first asked for; they are
-// not this program's to free.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 // The first form loads the system's fonts, whose caches live on: made here, before the inputs
 // run, so that the leak check sees only what an input leaves behind.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

@@ -69,13 +69,6 @@ TWorld &World()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-// The system's font configuration keeps caches it fills as fonts are first asked for; they are
-// not this program's to free.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 // The toolkit's first grid loads the system's fonts, whose caches live on: made here, before the
 // inputs run, so that the leak check sees only what an input leaves behind.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

@@ -62,13 +62,6 @@ QString State(TTreeView &tree)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-// The system's font configuration keeps caches it fills as fonts are first asked for; they are
-// not this program's to free.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     World();
