@@ -80,8 +80,8 @@ bool StrToBool(const QString &s);
 bool StrToBoolDef(const QString &s, bool defaultValue);
 bool TryStrToBool(const QString &s, bool &value);
 
-// A letter, digit or underscore: what a name in program text is made of.
-inline bool IsWordChar(QChar c)
+// A letter, digit or underscore: what a word of a name or of program text is made of.
+inline bool IsLetterDigitOrUnderscore(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
 }

@@ -28,7 +28,7 @@ QString WithCrLf(const QString &text)
 int WordStart(const QString &text, int caret)
 {
     int start = qBound(0, caret, int(text.size()));
-    while (start > 0 && IsWordChar(text.at(start - 1)))
+    while (start > 0 && IsLetterDigitOrUnderscore(text.at(start - 1)))
         --start;
     return start;
 }

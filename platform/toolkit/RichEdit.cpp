@@ -110,8 +110,8 @@ int TCustomRichEdit::FindText(const QString &searchStr, int startPos, int length
         if (!(options & stWholeWord))
             return at;
         const int after = at + static_cast<int>(searchStr.size());
-        const bool startsWord = at == 0 || !IsWordChar(text.at(at - 1));
-        const bool endsWord = after >= text.size() || !IsWordChar(text.at(after));
+        const bool startsWord = at == 0 || !IsLetterDigitOrUnderscore(text.at(at - 1));
+        const bool endsWord = after >= text.size() || !IsLetterDigitOrUnderscore(text.at(after));
         if (startsWord && endsWord)
             return at;
     }
