@@ -411,6 +411,15 @@ TEST_F(ActiveBrdTest, ActionButtonsTakeAndDropTheAction)
     EXPECT_EQ(inspector->eComanda->Text(), QString());
     EXPECT_EQ(inspector->eText->Text(), QStringLiteral("actCinci caption"));
 
+    // "Culoare" opens the colour picker on the tile's colour and applies what it gives.
+    {
+        TPickerSession picker(nullptr, false);
+        picker.Pick(0x0000FF);
+        ClickOn(inspector->eColor);
+    }
+    EXPECT_EQ(tile->EnabledColor(), 0x0000FF);
+    EXPECT_EQ(inspector->Ptext->Color(), 0x0000FF);
+
     // "Del" drops it.
     ClickOn(inspector->BDel);
     EXPECT_EQ(tile->Action(), nullptr);
