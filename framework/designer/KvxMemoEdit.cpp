@@ -344,11 +344,5 @@ void TKvxMemoEditFrm::GridEditButtonClick(QObject *)
 
 void TKvxMemoEditFrm::KvxDBEditFormCloseQuery(QObject *, bool &canClose)
 {
-    if (!Modificat || ModalResult() == mrOk)
-        return;
-    const QString text =
-        MLCtrl32Text(&TMLCtrl32::mlObiectulAFostModificatRenuntiLaModificarileFacute,
-                     "Obiectul a fost modificat !#Renunti la modificarile facute ?");
-    canClose = KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0,
-                                                   {mbYes, mbNo}, mbYes, 0) == mrYes;
+    canClose = KvxDBEditForm::MayCloseModified(Modificat, ModalResult());
 }

@@ -1,6 +1,7 @@
 #include "framework/forms/KvxDBEditForm.h"
 
 #include "framework/base/DesignerGlobals.h"
+#include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
@@ -12,6 +13,7 @@
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/KvxAccel.h"
 #include "framework/designer/KvxAccelPanel.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
@@ -642,3 +644,14 @@ void KvxDBEditForm::Initialize()
 }
 
 void KvxDBEditForm::Finalize() {}
+
+bool KvxDBEditForm::MayCloseModified(bool modified, TModalResult result)
+{
+    if (!modified || result == mrOk)
+        return true;
+    const QString text =
+        MLCtrl32Text(&TMLCtrl32::mlObiectulAFostModificatRenuntiLaModificarileFacute,
+                     "Obiectul a fost modificat !#Renunti la modificarile facute ?");
+    return KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0, {mbYes, mbNo},
+                                               mbYes, 0) == mrYes;
+}

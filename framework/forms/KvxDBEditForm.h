@@ -281,6 +281,10 @@ private:
 void SaveFormsPalette();
 
 namespace KvxDBEditForm {
+// The close question of an editor window whose changes are not saved: a window closing other
+// than with OK while modified asks "Obiectul a fost modificat !#Renunti la modificarile facute
+// ?" and may close only on Yes.
+bool MayCloseModified(bool modified, TModalResult result);
 // Registers the edit form's classes and sets ParavanCount to 0.
 void Initialize();
 void Finalize();

@@ -2,6 +2,7 @@
 // moves and sizes it while the board is edited, and the tile menu.
 
 #include "framework/controls/KvxColors.h"
+#include "framework/shell/ActiveBrd.h"
 #include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/ShellHelpers.h"
@@ -145,8 +146,8 @@ void TKvxGraph::SetAction(TAction *value)
     FAction = value;
     if (value)
         FCommand.clear();
-    if (FABOObj)
-        FABOObj->ShowTileInInspector(this);
+    if (FABOObj && FABOObj->FrmActiveBrd)
+        FABOObj->FrmActiveBrd->ShowTileAction(this);
 }
 
 void TKvxGraph::SetDown(bool value)

@@ -10,6 +10,8 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/WinOpenDlg.h"
+#include "framework/shell/ActiveBrd.h"
+#include "framework/shell/KvxABOEdit.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/ShellHelpers.h"
 #include "platform/db/Field.h"
@@ -215,6 +217,10 @@ std::vector<TKvxGraph *> TABO_Obj::Icons() const
 void TABO_Obj::SetSelectedCount(int value)
 {
     FSelectedCount = value;
+    if (InspectorVisible()) {
+        FrmActiveBrd->SetMultiMode(value > 0);
+        FrmActiveBrd->SetPCountCaption(value);
+    }
 }
 
 void TABO_Obj::RecountSelected()
@@ -252,15 +258,25 @@ bool TABO_Obj::InspectorVisible() const
     return FrmActiveBrd && FrmActiveBrd->Visible();
 }
 
-void TABO_Obj::ShowTileInInspector(TKvxGraph *) {}
+void TABO_Obj::ShowTileInInspector(TKvxGraph *tile)
+{
+    if (FrmActiveBrd)
+        FrmActiveBrd->Init(tile, this);
+}
 
 void TABO_Obj::RunInspector()
 {
     const auto tiles = Icons();
-    if (tiles.empty())
+    if (tiles.empty() || !FOwner)
         return;
     if (!FLastIcon)
         SetLastIcon(tiles.front());
+    if (!FrmActiveBrd)
+        FrmActiveBrd = TForm::Create<TFrmActiveBrd>(FOwner);
+    FrmActiveBrd->Show();
+    FrmActiveBrd->BringToFront();
+    FrmActiveBrd->SetMultiMode(FSelectedCount > 0);
+    FrmActiveBrd->Init(FLastIcon, this);
 }
 
 void TABO_Obj::ConfigurarenoduriActiveBoardselectate(QObject *)
@@ -528,8 +544,7 @@ void TABO_Obj::ClearIcons()
 void TABO_Obj::LoadFile(const QString &aName)
 {
     SetCfgName(aName);
-    if (FrmActiveBrd)
-        FrmActiveBrd->Close();
+    delete FrmActiveBrd.data();
     LoadIcons(aboLocal, aName, true);
     Changes = 0;
     WriteDesignIni(aName);
@@ -566,6 +581,8 @@ void TABO_Obj::ShowCollExecute(QObject *)
     if (FEditLevel < 0)
         return;
     SaveIcons(aboLocal, LocalName, true);
+    if (TKvxABOEditFrm::Execute(this, LocalName) == mrOk)
+        LoadIcons(aboLocal, LocalName, true);
 }
 
 void TABO_Obj::CopyIcons()

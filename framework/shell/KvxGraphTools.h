@@ -26,6 +26,7 @@ class TMemTable;
 class TMenuItem;
 class TPopupMenu;
 class TABO_Obj;
+class TFrmActiveBrd;
 
 namespace KvxGraphToolsTypes {
 Q_NAMESPACE
@@ -328,7 +329,8 @@ public:
     void ShowTileInInspector(TKvxGraph *tile);
 
     std::unique_ptr<TPopupMenu> Popup;
-    QPointer<TForm> FrmActiveBrd;
+    // The inspector, made on first use and owned by the owner form.
+    QPointer<TFrmActiveBrd> FrmActiveBrd;
     int MaxActionIndex = 0;
     int MinActionIndex = 0;
     int Width = 250;

@@ -1,4 +1,6 @@
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/ActiveBrd.h"
+#include "framework/shell/KvxABOEdit.h"
 #include "framework/shell/KvxGraphTools.h"
 
 #include "framework/base/KvxHooks.h"
@@ -597,6 +599,8 @@ void KvxWindowsInit()
     RegisterClass<TKvxMainWnd>();
     RegisterClass<TKvxGraph>();
     RegisterClass<TKvxResizeCursor>();
+    ActiveBrdInit();
+    KvxABOEditInit();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
             main->TraceFirmaLuna();

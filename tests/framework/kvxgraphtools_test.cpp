@@ -2,6 +2,7 @@
 // loads that fail or scale, pasting and deleting, the action plan, and the tiles' mouse zones,
 // drag steps, colours, painting and clicks.
 
+#include "KvxBoardWnd.h"
 #include "KvxMainWndFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/shell/KvxGraphTools.h"
@@ -23,48 +24,6 @@
 #include <map>
 
 namespace {
-
-class TBoardTestWnd : public TKvxMainWnd
-{
-    Q_OBJECT
-public:
-    using TKvxMainWnd::TKvxMainWnd;
-    static inline TKvxModuleKind NextKind = mDate;
-
-    TAction *GetActionByName(const QString &name) override
-    {
-        for (auto &[tag, action] : Actions)
-            if (action->Name() == name)
-                return action;
-        return nullptr;
-    }
-    TAction *GetActionByTag(int tag) override
-    {
-        const auto it = Actions.find(tag);
-        return it == Actions.end() ? NullAction.data() : it->second;
-    }
-    QString GetListNameByTag(int tag) override { return QStringLiteral("Lista %1").arg(tag); }
-    TAction *AddAction(int tag, const QString &name)
-    {
-        auto *action = new TAction(this);
-        action->SetName(name);
-        action->SetTag(tag);
-        action->SetCaption(name + QStringLiteral(" caption"));
-        action->OnExecute = [this, name](QObject *) { Ran << name; };
-        Actions[tag] = action;
-        return action;
-    }
-    std::map<int, TAction *> Actions;
-    QStringList Ran;
-
-protected:
-    void BuildComponents() override
-    {
-        SetName(QStringLiteral("KxMainModule1"));
-        SetKind(NextKind);
-        SetBounds(0, 0, 802, 648);
-    }
-};
 
 class KvxGraphToolsTest : public KvxMainWndFixture
 {
@@ -626,5 +585,3 @@ TEST_F(KvxGraphToolsTest, MouseDragsWithinTheParent)
     EXPECT_EQ(tile->Left(), 2);
     QTest::mouseRelease(w, Qt::LeftButton, {}, at(27, 120));
 }
-
-#include "kvxgraphtools_test.moc"
