@@ -2,7 +2,11 @@
 // A read-only XML document: parsed from text into a tree of elements, each with its name,
 // attributes, text and children. It is built for walking parse trees that another program
 // wrote, so a malformed or truncated text, or nesting deeper than XmlMaxDepth, raises EXmlError
-// with the line and column, and nothing of a failed parse is kept.
+// with the line and column, and nothing of a failed parse is kept. Its own reader: a parse tree
+// of a large package runs to megabytes, and a general-purpose stream reader took longer over it
+// than the parser that wrote it. A document type declaration is refused (nothing here reads
+// one, and its entities could expand without bound); comments and processing instructions are
+// skipped, CDATA sections are text.
 
 #include "platform/rtl/Exceptions.h"
 
@@ -46,7 +50,7 @@ public:
     QString ParentName() const { return FParent ? FParent->FName : QString(); }
 
 private:
-    friend class TXmlDocument;
+    friend class TXmlReader;
     void AppendText(QString &out) const;
 
     QString FName;
