@@ -14,7 +14,7 @@ QString TXmlNode::Attribute(const QString &name) const
 {
     for (const auto &[key, value] : FAttributes)
         if (key == name)
-            return value;
+            return value.toString();
     return {};
 }
 
@@ -29,7 +29,7 @@ void TXmlNode::AppendText(QString &out) const
         while (text < node->FTexts.size() && node->FTexts[text].first <= static_cast<int>(child))
             out += node->FTexts[text++].second;
         if (child < node->FChildren.size()) {
-            const TXmlNode *next = node->FChildren[child++].get();
+            const TXmlNode *next = node->FChildren[child++];
             stack.emplace_back(next, 0);
             textAt.push_back(0);
             continue;
@@ -52,13 +52,13 @@ const TXmlNode *TXmlNode::Child(const QString &name) const
 {
     for (const auto &child : FChildren)
         if (child->FName == name)
-            return child.get();
+            return child;
     return nullptr;
 }
 
 const TXmlNode *TXmlNode::FirstChild() const
 {
-    return FChildren.empty() ? nullptr : FChildren.front().get();
+    return FChildren.empty() ? nullptr : FChildren.front();
 }
 
 const TXmlNode *TXmlNode::NextSibling() const
@@ -72,19 +72,20 @@ const TXmlNode *TXmlNode::NextSibling() const
 class TXmlReader
 {
 public:
-    explicit TXmlReader(const QString &text)
-        : FBegin(text.constData())
+    explicit TXmlReader(TXmlDocument &doc)
+        : FDoc(doc)
+        , FBegin(doc.FSource.constData())
         , FAt(FBegin)
-        , FEnd(FBegin + text.size())
+        , FEnd(FBegin + doc.FSource.size())
     {}
 
-    std::unique_ptr<TXmlNode> Read()
+    TXmlNode *Read()
     {
         if (FAt < FEnd && *FAt == QChar(0xFEFF))
             ++FAt;
         if (Starts(u"<?xml") && FAt + 5 < FEnd && IsSpace(FAt[5]))
             SkipInstruction(true);
-        std::unique_ptr<TXmlNode> root;
+        TXmlNode *root = nullptr;
         TXmlNode *current = nullptr;
         int depth = 0;
         for (;;) {
@@ -126,15 +127,14 @@ public:
                     Fail(QStringLiteral("extra content at the end of the document"));
                 if (++depth > XmlMaxDepth)
                     Fail(QStringLiteral("elements nested deeper than %1").arg(XmlMaxDepth));
-                auto node = std::make_unique<TXmlNode>();
-                TXmlNode *raw = node.get();
+                TXmlNode *raw = &FDoc.FNodes.emplace_back();
                 const bool empty = StartTag(*raw);
                 if (current) {
                     raw->FParent = current;
                     raw->FIndex = current->ChildCount();
-                    current->FChildren.push_back(std::move(node));
+                    current->FChildren.push_back(raw);
                 } else {
-                    root = std::move(node);
+                    root = raw;
                 }
                 if (empty)
                     --depth;
@@ -301,11 +301,24 @@ private:
             node.FAttributes.emplace_back(key, AttributeValue());
         }
     }
-    QString AttributeValue()
+    // Text the document keeps apart, since references changed it.
+    QStringView Keep(QString text) { return FDoc.FDecoded.emplace_back(std::move(text)); }
+    QStringView AttributeValue()
     {
         if (FAt >= FEnd || (*FAt != u'"' && *FAt != u'\''))
             Fail(QStringLiteral("expected a quoted value"));
         const QChar quote = *FAt++;
+        // Most values are read as they stand.
+        const QChar *start = FAt;
+        while (FAt < FEnd && *FAt != quote && *FAt != u'&' && *FAt != u'<' && *FAt >= u' ' &&
+               *FAt != QChar(0xFFFE) && *FAt != QChar(0xFFFF))
+            ++FAt;
+        if (FAt < FEnd && *FAt == quote) {
+            const QStringView value(start, FAt - start);
+            ++FAt;
+            return value;
+        }
+        FAt = start;
         QString value;
         for (;;) {
             if (FAt >= FEnd)
@@ -313,7 +326,7 @@ private:
             const QChar c = *FAt;
             if (c == quote) {
                 ++FAt;
-                return value;
+                return Keep(std::move(value));
             }
             if (c == u'<')
                 Fail(QStringLiteral("\"<\" inside a value"));
@@ -352,10 +365,11 @@ private:
             FAt = start;
             Fail(QStringLiteral("text outside the root element"));
         }
-        QString text;
+        QStringView view;
         if (plain) {
-            text = QString(start, FAt - start);
+            view = QStringView(start, FAt - start);
         } else {
+            QString text;
             const QChar *end = FAt;
             FAt = start;
             text.reserve(end - start);
@@ -370,8 +384,9 @@ private:
                     text += *FAt++;
                 }
             }
+            view = Keep(std::move(text));
         }
-        current->FTexts.emplace_back(current->ChildCount(), std::move(text));
+        current->FTexts.emplace_back(current->ChildCount(), view);
     }
     void CData(TXmlNode *current)
     {
@@ -379,17 +394,33 @@ private:
         const QChar *start = FAt;
         SkipTo(u"]]>", QStringLiteral("CDATA section"));
         if (FAt - 3 > start)
-            current->FTexts.emplace_back(current->ChildCount(), QString(start, FAt - 3 - start));
+            current->FTexts.emplace_back(current->ChildCount(),
+                                         QStringView(start, FAt - 3 - start));
     }
 
+    TXmlDocument &FDoc;
     const QChar *FBegin;
     const QChar *FAt;
     const QChar *FEnd;
     QHash<QStringView, QString> FNames;
 };
 
+void TXmlDocument::Clear()
+{
+    FRoot = nullptr;
+    FNodes.clear();
+    FDecoded.clear();
+    FSource.clear();
+}
+
 void TXmlDocument::LoadFromText(const QString &text)
 {
-    FRoot.reset();
-    FRoot = TXmlReader(text).Read();
+    Clear();
+    FSource = text;
+    try {
+        FRoot = TXmlReader(*this).Read();
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }
