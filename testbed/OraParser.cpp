@@ -124,7 +124,23 @@ public:
             }
             const QChar c = FText.at(FAt);
             const qsizetype start = FAt;
-            if (c.isLetter() || c == u'_' || c == u'$' || c == u'#') {
+            const bool national = (c == u'n' || c == u'N') && (Peek(1) == u'\'' || IsQQuoteAt(1));
+            if (IsQQuoteAt(national ? 1 : 0)) {
+                // The tree carries the string in its plain form, which both sides read.
+                if (national)
+                    Step();
+                token.Kind = TKind::String;
+                token.Text = AlternativeQuoted(token);
+                token.Upper = token.Text;
+                tokens.push_back(token);
+                continue;
+            }
+            if (national || c == u'\'') {
+                if (national)
+                    Step();
+                PlainQuoted(token);
+                token.Kind = TKind::String;
+            } else if (c.isLetter() || c == u'_' || c == u'$' || c == u'#') {
                 while (FAt < FText.size() && IsWordChar(FText.at(FAt)))
                     Step();
                 token.Kind = TKind::Word;
@@ -141,23 +157,6 @@ public:
                         Step();
                 }
                 token.Kind = TKind::Number;
-            } else if (c == u'\'') {
-                Step();
-                for (;;) {
-                    if (FAt >= FText.size())
-                        throw TParseError{token.Line, token.Column,
-                                          QStringLiteral("the end of a string")};
-                    if (FText.at(FAt) == u'\'') {
-                        Step();
-                        if (FAt < FText.size() && FText.at(FAt) == u'\'') {
-                            Step();
-                            continue;
-                        }
-                        break;
-                    }
-                    Step();
-                }
-                token.Kind = TKind::String;
             } else if (c == u'"') {
                 Step();
                 while (FAt < FText.size() && FText.at(FAt) != u'"')
@@ -194,6 +193,54 @@ public:
     }
 
 private:
+    // 'text' with '' inside for a quote.
+    void PlainQuoted(const TToken &token)
+    {
+        Step();
+        for (;;) {
+            if (FAt >= FText.size())
+                throw TParseError{token.Line, token.Column, QStringLiteral("the end of a string")};
+            if (FText.at(FAt) == u'\'') {
+                Step();
+                if (FAt < FText.size() && FText.at(FAt) == u'\'') {
+                    Step();
+                    continue;
+                }
+                return;
+            }
+            Step();
+        }
+    }
+    bool IsQQuoteAt(int ahead) const
+    {
+        const QChar q = Peek(ahead);
+        return (q == u'q' || q == u'Q') && Peek(ahead + 1) == u'\'';
+    }
+    // q'<d>text<d>': the text runs to the closing delimiter before a quote, where [, {, ( and <
+    // close with their partners and any other character with itself. Answers the plain form.
+    QString AlternativeQuoted(const TToken &token)
+    {
+        Step();
+        Step();
+        if (FAt >= FText.size() || FText.at(FAt).isSpace())
+            throw TParseError{token.Line, token.Column, QStringLiteral("a quote delimiter")};
+        const QChar open = FText.at(FAt);
+        const QChar close = open == u'['   ? u']'
+                            : open == u'{' ? u'}'
+                            : open == u'(' ? u')'
+                            : open == u'<' ? u'>'
+                                           : open;
+        Step();
+        const qsizetype from = FAt;
+        while (FAt < FText.size() && !(FText.at(FAt) == close && Peek(1) == u'\''))
+            Step();
+        if (FAt >= FText.size())
+            throw TParseError{token.Line, token.Column, QStringLiteral("the end of a string")};
+        QString text = FText.mid(from, FAt - from);
+        Step();
+        Step();
+        return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+    }
     static bool IsWordChar(QChar c)
     {
         return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
@@ -808,6 +855,8 @@ private:
             return Update();
         if (word == u"DELETE")
             return Delete();
+        if (word == u"MERGE" && IsAhead(1, QStringLiteral("INTO")))
+            return Merge();
         if (!IsNameToken())
             Fail(QStringLiteral("a statement"));
         // An assignment or a call: a name first.
@@ -1170,20 +1219,26 @@ private:
         XNode *update = statement->Add(QStringLiteral("update_statement"));
         update->Add(TargetTable());
         Expect(QStringLiteral("SET"));
-        do {
-            XPtr set = Make(QStringLiteral("set_clause"));
-            set->Attr(QStringLiteral("expr_type"), QStringLiteral("assignment_t"));
-            XNode *assignment = set->Add(QStringLiteral("assignment_expr"));
-            assignment->Add(As(NameExpression(QualifiedName(), QStringLiteral("column")),
-                               QStringLiteral("first_expr")));
-            Expect(QStringLiteral("="));
-            assignment->Add(As(Expression(), QStringLiteral("second_expr")));
-            update->Add(std::move(set));
-        } while (Accept(QStringLiteral(",")));
+        do
+            update->Add(As(Assignment(), QStringLiteral("set_clause")));
+        while (Accept(QStringLiteral(",")));
         Where(update);
         Returning(update);
         Expect(QStringLiteral(";"));
         return statement;
+    }
+
+    // column = value, as an expression of its own.
+    XPtr Assignment()
+    {
+        XPtr set = Make(QStringLiteral("expression"));
+        set->Attr(QStringLiteral("expr_type"), QStringLiteral("assignment_t"));
+        XNode *assignment = set->Add(QStringLiteral("assignment_expr"));
+        assignment->Add(As(NameExpression(QualifiedName(), QStringLiteral("column")),
+                           QStringLiteral("first_expr")));
+        Expect(QStringLiteral("="));
+        assignment->Add(As(Expression(), QStringLiteral("second_expr")));
+        return set;
     }
 
     XPtr Delete()
@@ -1198,6 +1253,84 @@ private:
         Returning(del);
         Expect(QStringLiteral(";"));
         return statement;
+    }
+
+    XPtr Merge()
+    {
+        FPos += 2; // MERGE INTO
+        TQueryScope scope(FInQuery);
+        XPtr statement = Statement(QStringLiteral("sstmerge"));
+        XNode *merge = statement->Add(QStringLiteral("merge_statement"));
+        merge->Add(QStringLiteral("target_table"))->Add(NamedTable());
+        Expect(QStringLiteral("USING"));
+        XNode *source = merge->Add(QStringLiteral("source_table"));
+        if (Accept(QStringLiteral("("))) {
+            XNode *query = source->Add(QStringLiteral("query_table_reference"));
+            AdoptQuery(query);
+            Expect(QStringLiteral(")"));
+            if (Is(QStringLiteral("AS")) || IsNameToken()) {
+                const bool withAs = Accept(QStringLiteral("AS"));
+                query->Add(AliasClause(withAs));
+            }
+        } else {
+            source->Add(NamedTable());
+        }
+        Expect(QStringLiteral("ON"));
+        Expect(QStringLiteral("("));
+        merge->Add(As(Condition(), QStringLiteral("search_condition")));
+        Expect(QStringLiteral(")"));
+        while (Accept(QStringLiteral("WHEN"))) {
+            XNode *action = merge->Add(QStringLiteral("merge_action"));
+            if (Accept(QStringLiteral("MATCHED")))
+                MergeUpdate(action->Add(QStringLiteral("merge_update_action")));
+            else
+                MergeInsert(action->Add(QStringLiteral("merge_insert_action")));
+        }
+        if (merge->Kids.back()->Name != u"merge_action")
+            Fail(QStringLiteral("\"WHEN\""));
+        Expect(QStringLiteral(";"));
+        return statement;
+    }
+
+    // THEN UPDATE SET c = v, ... [WHERE condition] [DELETE WHERE condition]
+    void MergeUpdate(XNode *update)
+    {
+        Expect(QStringLiteral("THEN"));
+        Expect(QStringLiteral("UPDATE"));
+        Expect(QStringLiteral("SET"));
+        do
+            update->Add(As(Assignment(), QStringLiteral("assignment_set_clause")));
+        while (Accept(QStringLiteral(",")));
+        Where(update);
+        if (Is(QStringLiteral("DELETE")) && IsAhead(1, QStringLiteral("WHERE"))) {
+            FPos += 2;
+            update->Add(QStringLiteral("delete_where_clause"))
+                ->Add(As(Condition(), QStringLiteral("condition")));
+        }
+    }
+
+    // NOT MATCHED THEN INSERT [(columns)] VALUES (values) [WHERE condition]
+    void MergeInsert(XNode *insert)
+    {
+        Expect(QStringLiteral("NOT"));
+        Expect(QStringLiteral("MATCHED"));
+        Expect(QStringLiteral("THEN"));
+        Expect(QStringLiteral("INSERT"));
+        if (Accept(QStringLiteral("("))) {
+            XNode *columns = insert->Add(QStringLiteral("column_list_reference"));
+            do
+                columns->Add(NameElement(QStringLiteral("objectName"), QualifiedName()));
+            while (Accept(QStringLiteral(",")));
+            Expect(QStringLiteral(")"));
+        }
+        Expect(QStringLiteral("VALUES"));
+        Expect(QStringLiteral("("));
+        XNode *row = insert->Add(QStringLiteral("row_values"));
+        do
+            row->Add(Expression());
+        while (Accept(QStringLiteral(",")));
+        Expect(QStringLiteral(")"));
+        Where(insert);
     }
 
     void Where(XNode *owner)
@@ -1788,8 +1921,8 @@ private:
             call->Add(QStringLiteral("generic_function"))->Add(ArgumentList());
             if (Accept(QStringLiteral("KEEP")))
                 KeepDenseRank(call);
-            if (Is(QStringLiteral("OVER")))
-                Fail(QStringLiteral("no analytic clause"));
+            if (Accept(QStringLiteral("OVER")))
+                AnalyticClause(call->Add(QStringLiteral("over_clause")));
             // An element of a collection read with a field after it: t(i).f.
             while (Is(QStringLiteral(".")) && Ahead(1).Kind == TKind::Word) {
                 ++FPos;
@@ -1816,6 +1949,59 @@ private:
         Expect(QStringLiteral("BY"));
         OrderItems(keep->Add(QStringLiteral("order_by_clause")));
         Expect(QStringLiteral(")"));
+    }
+
+    // ( [PARTITION BY e, ...] [ORDER BY items [ROWS|RANGE frame]] )
+    void AnalyticClause(XNode *over)
+    {
+        Expect(QStringLiteral("("));
+        if (Accept(QStringLiteral("PARTITION"))) {
+            Expect(QStringLiteral("BY"));
+            XNode *partition = over->Add(QStringLiteral("partition_by_clause"));
+            do
+                partition->Add(Expression());
+            while (Accept(QStringLiteral(",")));
+        }
+        if (Accept(QStringLiteral("ORDER"))) {
+            Expect(QStringLiteral("BY"));
+            OrderItems(over->Add(QStringLiteral("order_by_clause")));
+            if (Is(QStringLiteral("ROWS")) || Is(QStringLiteral("RANGE"))) {
+                XNode *window = over->Add(QStringLiteral("windowing_clause"));
+                window->Attr(QStringLiteral("unit"), FTokens[FPos++].Upper);
+                if (Accept(QStringLiteral("BETWEEN"))) {
+                    window->Add(FrameBound(QStringLiteral("frame_start")));
+                    Expect(QStringLiteral("AND"));
+                    window->Add(FrameBound(QStringLiteral("frame_end")));
+                } else {
+                    window->Add(FrameBound(QStringLiteral("frame_start")));
+                }
+            }
+        }
+        Expect(QStringLiteral(")"));
+    }
+
+    // UNBOUNDED PRECEDING | UNBOUNDED FOLLOWING | CURRENT ROW | offset PRECEDING | offset FOLLOWING
+    XPtr FrameBound(const QString &name)
+    {
+        XPtr bound = Make(name);
+        QString kind;
+        if (Accept(QStringLiteral("UNBOUNDED"))) {
+            kind = QStringLiteral("UNBOUNDED ");
+        } else if (Accept(QStringLiteral("CURRENT"))) {
+            Expect(QStringLiteral("ROW"));
+            bound->Attr(QStringLiteral("bound"), QStringLiteral("CURRENT ROW"));
+            return bound;
+        } else {
+            bound->Add(As(Concatenation(), QStringLiteral("offset_expr")));
+        }
+        if (Accept(QStringLiteral("PRECEDING"))) {
+            kind += QStringLiteral("PRECEDING");
+        } else {
+            Expect(QStringLiteral("FOLLOWING"));
+            kind += QStringLiteral("FOLLOWING");
+        }
+        bound->Attr(QStringLiteral("bound"), kind);
+        return bound;
     }
 
     XPtr SpecialForm(const QString &upper)

@@ -322,8 +322,85 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
             result.Append(QStringLiteral(")"));
         }
     }
-    if (F->Child(QStringLiteral("keep_dense_rank")))
+    const bool keep = F->Child(QStringLiteral("keep_dense_rank"));
+    if (keep)
         result = TranslateKeepDenseRank(F, result);
+    if (const TXmlNode *over = F->Child(QStringLiteral("over_clause")))
+        result = TranslateAnalyticClause(over, keep, result);
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetOrderByItems(TXmlElement O)
+{
+    TStringResult items;
+    const int n = CountChildNodes(O, QStringLiteral("order_by_item"));
+    int i = 0;
+    for (int c = 0; c < O->ChildCount(); ++c) {
+        const TXmlNode *item = O->ChildAt(c);
+        if (item->Name() != u"order_by_item")
+            continue;
+        ++i;
+        QString order = GetNodeAttribute(item, QStringLiteral("sort_order"));
+        if (order == u"none")
+            order.clear();
+        TStringResult key = GetInfoExpresie(item->Child(QStringLiteral("sort_key")), false);
+        key.Append(u' ' + order);
+        items.Append(key);
+        if (i < n)
+            items.Append(QStringLiteral(", "));
+    }
+    return items;
+}
+
+// An analytic call keeps its window: dropped, the call would become a plain aggregate over
+// the whole group (or fail as a window function without one). PostgreSQL writes the window as
+// Oracle does. After a KEEP (DENSE_RANK ...) the call already stands in its own window there,
+// which takes the partition.
+TStringResult TOracleToPostGre::TranslateAnalyticClause(TXmlElement over, bool afterKeep,
+                                                        const TStringResult &call)
+{
+    TStringResult partition;
+    if (const TXmlNode *P = over->Child(QStringLiteral("partition_by_clause"))) {
+        partition.Append(QStringLiteral("PARTITION BY "));
+        for (const TXmlNode *item = P->FirstChild(); item; item = item->NextSibling()) {
+            if (item != P->FirstChild())
+                partition.Append(QStringLiteral(", "));
+            partition.Append(GetInfoExpresie(item, false));
+        }
+    }
+    TStringResult window;
+    if (const TXmlNode *O = over->Child(QStringLiteral("order_by_clause"))) {
+        window.Append(QStringLiteral(" ORDER BY "));
+        window.Append(GetOrderByItems(O));
+    }
+    if (const TXmlNode *W = over->Child(QStringLiteral("windowing_clause"))) {
+        // "offset PRECEDING", "CURRENT ROW", ...
+        const auto bound = [this](const TXmlNode *B) {
+            TStringResult text;
+            if (const TXmlNode *offset = B ? B->Child(QStringLiteral("offset_expr")) : nullptr) {
+                text.Append(GetInfoExpresie(offset, false));
+                text.Append(QStringLiteral(" "));
+            }
+            text.Append(GetNodeAttribute(B, QStringLiteral("bound")));
+            return text;
+        };
+        window.Append(u' ' + GetNodeAttribute(W, QStringLiteral("unit")) + u' ');
+        const TXmlNode *end = W->Child(QStringLiteral("frame_end"));
+        if (end)
+            window.Append(QStringLiteral("BETWEEN "));
+        window.Append(bound(W->Child(QStringLiteral("frame_start"))));
+        if (end) {
+            window.Append(QStringLiteral(" AND "));
+            window.Append(bound(end));
+        }
+    }
+    TStringResult result = call;
+    result.Ora += QStringLiteral(" OVER (") + partition.Ora + window.Ora + u')';
+    if (afterKeep && !partition.PG.isEmpty())
+        result.PG = ReplaceFirst(result.PG, QStringLiteral(" OVER ( "),
+                                 QStringLiteral(" OVER ( ") + partition.PG + u' ');
+    else if (!afterKeep)
+        result.PG += QStringLiteral(" OVER (") + partition.PG + window.PG + u')';
     return result;
 }
 
@@ -360,25 +437,8 @@ TStringResult TOracleToPostGre::TranslateKeepDenseRank(TXmlElement F, const TStr
     else if (GetNodeAttribute(K, QStringLiteral("first")).toUpper() == u"FALSE")
         result.Ora += QStringLiteral(" FIRST ");
     if (const TXmlNode *O = K->Child(QStringLiteral("order_by_clause"))) {
-        const int n = CountChildNodes(O, QStringLiteral("order_by_item"));
-        TStringResult items;
-        int i = 0;
-        for (int c = 0; c < O->ChildCount(); ++c) {
-            const TXmlNode *item = O->ChildAt(c);
-            if (item->Name() != u"order_by_item")
-                continue;
-            ++i;
-            QString order = GetNodeAttribute(item, QStringLiteral("sort_order"));
-            if (order == u"none")
-                order.clear();
-            TStringResult key = GetInfoExpresie(item->Child(QStringLiteral("sort_key")), false);
-            key.Append(u' ' + order);
-            items.Append(key);
-            if (i < n)
-                items.Append(QStringLiteral(", "));
-        }
         result.Append(QStringLiteral(" ORDER BY "));
-        result.Append(items);
+        result.Append(GetOrderByItems(O));
     }
     result.Append(QStringLiteral(") "));
     return result;

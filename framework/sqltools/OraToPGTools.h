@@ -138,6 +138,10 @@ public:
     TStringResult TranslateFunctionCall(TXmlElement E, bool isStatement, QString &type,
                                         QString &builtIn, QString &aggregateType);
     TStringResult TranslateKeepDenseRank(TXmlElement F, const TStringResult &call);
+    TStringResult TranslateAnalyticClause(TXmlElement over, bool afterKeep,
+                                          const TStringResult &call);
+    // "key order, key order, ..." of an order_by_clause's items ("none" as no order).
+    TStringResult GetOrderByItems(TXmlElement O);
 
     // Tree reading.
     TStringResult GetAliasClause(TXmlElement aNode);

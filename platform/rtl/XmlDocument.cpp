@@ -1,6 +1,7 @@
 #include "platform/rtl/XmlDocument.h"
 
-#include <QXmlStreamReader>
+#include <QHash>
+#include <QStringView>
 
 EXmlError::EXmlError(const QString &message, qint64 line, qint64 column)
     : Exception(
@@ -13,7 +14,7 @@ QString TXmlNode::Attribute(const QString &name) const
 {
     for (const auto &[key, value] : FAttributes)
         if (key == name)
-            return value;
+            return value.toString();
     return {};
 }
 
@@ -28,7 +29,7 @@ void TXmlNode::AppendText(QString &out) const
         while (text < node->FTexts.size() && node->FTexts[text].first <= static_cast<int>(child))
             out += node->FTexts[text++].second;
         if (child < node->FChildren.size()) {
-            const TXmlNode *next = node->FChildren[child++].get();
+            const TXmlNode *next = node->FChildren[child++];
             stack.emplace_back(next, 0);
             textAt.push_back(0);
             continue;
@@ -51,13 +52,13 @@ const TXmlNode *TXmlNode::Child(const QString &name) const
 {
     for (const auto &child : FChildren)
         if (child->FName == name)
-            return child.get();
+            return child;
     return nullptr;
 }
 
 const TXmlNode *TXmlNode::FirstChild() const
 {
-    return FChildren.empty() ? nullptr : FChildren.front().get();
+    return FChildren.empty() ? nullptr : FChildren.front();
 }
 
 const TXmlNode *TXmlNode::NextSibling() const
@@ -67,51 +68,359 @@ const TXmlNode *TXmlNode::NextSibling() const
     return FParent->ChildAt(FIndex + 1);
 }
 
-void TXmlDocument::LoadFromText(const QString &text)
+// One pass over the text, building the tree as it goes; the first fault raises.
+class TXmlReader
 {
-    FRoot.reset();
-    QXmlStreamReader reader(text);
-    std::unique_ptr<TXmlNode> root;
-    TXmlNode *current = nullptr;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (++depth > XmlMaxDepth)
-                throw EXmlError(QStringLiteral("elements nested deeper than %1").arg(XmlMaxDepth),
-                                reader.lineNumber(), reader.columnNumber());
-            auto node = std::make_unique<TXmlNode>();
-            node->FName = reader.name().toString();
-            for (const QXmlStreamAttribute &attribute : reader.attributes())
-                node->FAttributes.emplace_back(attribute.qualifiedName().toString(),
-                                               attribute.value().toString());
-            TXmlNode *raw = node.get();
-            if (current) {
-                node->FParent = current;
-                node->FIndex = current->ChildCount();
-                current->FChildren.push_back(std::move(node));
-            } else {
-                root = std::move(node);
+public:
+    explicit TXmlReader(TXmlDocument &doc)
+        : FDoc(doc)
+        , FBegin(doc.FSource.constData())
+        , FAt(FBegin)
+        , FEnd(FBegin + doc.FSource.size())
+    {}
+
+    TXmlNode *Read()
+    {
+        if (FAt < FEnd && *FAt == QChar(0xFEFF))
+            ++FAt;
+        if (Starts(u"<?xml") && FAt + 5 < FEnd && IsSpace(FAt[5]))
+            SkipInstruction(true);
+        TXmlNode *root = nullptr;
+        TXmlNode *current = nullptr;
+        int depth = 0;
+        for (;;) {
+            if (FAt >= FEnd) {
+                if (current)
+                    Fail(QStringLiteral("premature end of document"));
+                if (!root)
+                    Fail(QStringLiteral("no root element"));
+                return root;
             }
-            current = raw;
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            current = current ? current->FParent : nullptr;
-            break;
-        case QXmlStreamReader::Characters:
-            if (current && !reader.isWhitespace())
-                current->FTexts.emplace_back(current->ChildCount(), reader.text().toString());
-            break;
-        default:
-            break;
+            if (*FAt != u'<') {
+                Text(current);
+                continue;
+            }
+            if (Starts(u"<!--")) {
+                SkipComment();
+            } else if (Starts(u"<?")) {
+                SkipInstruction(false);
+            } else if (Starts(u"<![CDATA[")) {
+                if (!current)
+                    Fail(QStringLiteral("text outside the root element"));
+                CData(current);
+            } else if (Starts(u"<!")) {
+                Fail(Starts(u"<!DOCTYPE")
+                         ? QStringLiteral("document type declarations are not read")
+                         : QStringLiteral("markup not understood"));
+            } else if (Starts(u"</")) {
+                if (!current)
+                    Fail(QStringLiteral("end tag without a start tag"));
+                FAt += 2;
+                if (Name() != QStringView(current->FName))
+                    Fail(QStringLiteral("end tag does not match the start tag ") + current->FName);
+                SkipSpaces();
+                Expect(u'>');
+                current = current->FParent;
+                --depth;
+            } else {
+                if (root && !current)
+                    Fail(QStringLiteral("extra content at the end of the document"));
+                if (++depth > XmlMaxDepth)
+                    Fail(QStringLiteral("elements nested deeper than %1").arg(XmlMaxDepth));
+                TXmlNode *raw = &FDoc.FNodes.emplace_back();
+                const bool empty = StartTag(*raw);
+                if (current) {
+                    raw->FParent = current;
+                    raw->FIndex = current->ChildCount();
+                    current->FChildren.push_back(raw);
+                } else {
+                    root = raw;
+                }
+                if (empty)
+                    --depth;
+                else
+                    current = raw;
+            }
         }
     }
-    if (reader.hasError())
-        throw EXmlError(reader.errorString(), reader.lineNumber(), reader.columnNumber());
-    if (!root)
-        throw EXmlError(QStringLiteral("no root element"), reader.lineNumber(),
-                        reader.columnNumber());
-    FRoot = std::move(root);
+
+private:
+    [[noreturn]] void Fail(const QString &message) const
+    {
+        qint64 line = 1;
+        const QChar *lineStart = FBegin;
+        for (const QChar *p = FBegin; p < FAt && p < FEnd; ++p) {
+            if (*p == u'\n') {
+                ++line;
+                lineStart = p + 1;
+            }
+        }
+        throw EXmlError(message, line, (FAt - lineStart) + 1);
+    }
+    bool Starts(QStringView what) const
+    {
+        return FEnd - FAt >= what.size() && QStringView(FAt, what.size()) == what;
+    }
+    static bool IsSpace(QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; }
+    static bool IsNameStart(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u':' ||
+               (u >= 0xC0 && c.isLetter());
+    }
+    static bool IsNameChar(QChar c)
+    {
+        const char16_t u = c.unicode();
+        return IsNameStart(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'.' ||
+               (u >= 0x80 && (c.isLetterOrNumber() || c.isMark()));
+    }
+    // Control characters (but tab and line breaks) and the two noncharacters cannot appear.
+    void CheckChar(QChar c) const
+    {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            Fail(QStringLiteral("a character XML cannot carry"));
+    }
+    void SkipSpaces()
+    {
+        while (FAt < FEnd && IsSpace(*FAt))
+            ++FAt;
+    }
+    void Expect(char16_t c)
+    {
+        if (FAt >= FEnd || *FAt != c)
+            Fail(QStringLiteral("expected \"") + QChar(c) + u'"');
+        ++FAt;
+    }
+    // Runs to the end marker and past it.
+    void SkipTo(QStringView marker, const QString &what)
+    {
+        for (; FAt < FEnd; ++FAt) {
+            if (Starts(marker)) {
+                FAt += marker.size();
+                return;
+            }
+            CheckChar(*FAt);
+        }
+        Fail(QStringLiteral("unterminated ") + what);
+    }
+    void SkipComment()
+    {
+        FAt += 4;
+        SkipTo(u"-->", QStringLiteral("comment"));
+    }
+    void SkipInstruction(bool declaration)
+    {
+        FAt += 2;
+        const QStringView target = Name();
+        if (!declaration && target.compare(u"xml", Qt::CaseInsensitive) == 0)
+            Fail(QStringLiteral("an XML declaration only at the start"));
+        SkipTo(u"?>", QStringLiteral("processing instruction"));
+    }
+    QStringView Name()
+    {
+        const QChar *start = FAt;
+        if (FAt >= FEnd || !IsNameStart(*FAt))
+            Fail(QStringLiteral("expected a name"));
+        while (FAt < FEnd && IsNameChar(*FAt))
+            ++FAt;
+        return QStringView(start, FAt - start);
+    }
+    // Names repeat through a tree: each is stored once and shared.
+    QString Intern(QStringView name)
+    {
+        auto it = FNames.constFind(name);
+        if (it == FNames.constEnd())
+            it = FNames.insert(name, name.toString());
+        return it.value();
+    }
+    // After "&": the character it stands for, appended to out.
+    void Reference(QString &out)
+    {
+        ++FAt;
+        const QChar *start = FAt;
+        while (FAt < FEnd && *FAt != u';' && FAt - start < 12)
+            ++FAt;
+        if (FAt >= FEnd || *FAt != u';')
+            Fail(QStringLiteral("an unterminated reference"));
+        const QStringView name(start, FAt - start);
+        ++FAt;
+        if (name == u"lt")
+            out += u'<';
+        else if (name == u"gt")
+            out += u'>';
+        else if (name == u"amp")
+            out += u'&';
+        else if (name == u"quot")
+            out += u'"';
+        else if (name == u"apos")
+            out += u'\'';
+        else if (name.startsWith(u'#')) {
+            bool ok = false;
+            const uint code =
+                name.startsWith(u"#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            const bool valid =
+                ok &&
+                (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                 (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF));
+            if (!valid)
+                Fail(QStringLiteral("a character reference XML cannot carry"));
+            const char32_t c = code;
+            out += QStringView(QString::fromUcs4(&c, 1));
+        } else {
+            Fail(QStringLiteral("entity '") + name.toString() + QStringLiteral("' not declared"));
+        }
+    }
+    // <name attribute="value" ...> or .../>; answers whether the element is empty.
+    bool StartTag(TXmlNode &node)
+    {
+        ++FAt;
+        node.FName = Intern(Name());
+        for (;;) {
+            const bool spaced = FAt < FEnd && IsSpace(*FAt);
+            SkipSpaces();
+            if (FAt >= FEnd)
+                Fail(QStringLiteral("premature end of document"));
+            if (*FAt == u'>') {
+                ++FAt;
+                return false;
+            }
+            if (Starts(u"/>")) {
+                FAt += 2;
+                return true;
+            }
+            if (!spaced)
+                Fail(QStringLiteral("expected a blank before an attribute"));
+            const QString key = Intern(Name());
+            for (const auto &attribute : node.FAttributes)
+                if (attribute.first == key)
+                    Fail(QStringLiteral("attribute ") + key + QStringLiteral(" given twice"));
+            SkipSpaces();
+            Expect(u'=');
+            SkipSpaces();
+            node.FAttributes.emplace_back(key, AttributeValue());
+        }
+    }
+    // Text the document keeps apart, since references changed it.
+    QStringView Keep(QString text) { return FDoc.FDecoded.emplace_back(std::move(text)); }
+    QStringView AttributeValue()
+    {
+        if (FAt >= FEnd || (*FAt != u'"' && *FAt != u'\''))
+            Fail(QStringLiteral("expected a quoted value"));
+        const QChar quote = *FAt++;
+        // Most values are read as they stand.
+        const QChar *start = FAt;
+        while (FAt < FEnd && *FAt != quote && *FAt != u'&' && *FAt != u'<' && *FAt >= u' ' &&
+               *FAt != QChar(0xFFFE) && *FAt != QChar(0xFFFF))
+            ++FAt;
+        if (FAt < FEnd && *FAt == quote) {
+            const QStringView value(start, FAt - start);
+            ++FAt;
+            return value;
+        }
+        FAt = start;
+        QString value;
+        for (;;) {
+            if (FAt >= FEnd)
+                Fail(QStringLiteral("premature end of document"));
+            const QChar c = *FAt;
+            if (c == quote) {
+                ++FAt;
+                return Keep(std::move(value));
+            }
+            if (c == u'<')
+                Fail(QStringLiteral("\"<\" inside a value"));
+            if (c == u'&') {
+                Reference(value);
+                continue;
+            }
+            CheckChar(c);
+            // Line breaks and tabs in a value read as blanks, a CR LF pair as one.
+            if (c == u'\r' && FAt + 1 < FEnd && FAt[1] == u'\n')
+                ++FAt;
+            value += IsSpace(c) ? QChar(u' ') : c;
+            ++FAt;
+        }
+    }
+    // Characters up to the next markup; blank runs between elements are no text.
+    void Text(TXmlNode *current)
+    {
+        const QChar *start = FAt;
+        bool blank = true;
+        bool plain = true;
+        for (; FAt < FEnd && *FAt != u'<'; ++FAt) {
+            const QChar c = *FAt;
+            if (c == u'&' || c == u'\r')
+                plain = false;
+            else if (c == u'>' && FAt - start >= 2 && FAt[-1] == u']' && FAt[-2] == u']')
+                Fail(QStringLiteral("\"]]>\" in text"));
+            else
+                CheckChar(c);
+            if (!IsSpace(c))
+                blank = false;
+        }
+        if (blank)
+            return;
+        if (!current) {
+            FAt = start;
+            Fail(QStringLiteral("text outside the root element"));
+        }
+        QStringView view;
+        if (plain) {
+            view = QStringView(start, FAt - start);
+        } else {
+            QString text;
+            const QChar *end = FAt;
+            FAt = start;
+            text.reserve(end - start);
+            while (FAt < end) {
+                if (*FAt == u'&') {
+                    Reference(text);
+                } else if (*FAt == u'\r') {
+                    text += u'\n';
+                    if (++FAt < end && *FAt == u'\n')
+                        ++FAt;
+                } else {
+                    text += *FAt++;
+                }
+            }
+            view = Keep(std::move(text));
+        }
+        current->FTexts.emplace_back(current->ChildCount(), view);
+    }
+    void CData(TXmlNode *current)
+    {
+        FAt += 9;
+        const QChar *start = FAt;
+        SkipTo(u"]]>", QStringLiteral("CDATA section"));
+        if (FAt - 3 > start)
+            current->FTexts.emplace_back(current->ChildCount(),
+                                         QStringView(start, FAt - 3 - start));
+    }
+
+    TXmlDocument &FDoc;
+    const QChar *FBegin;
+    const QChar *FAt;
+    const QChar *FEnd;
+    QHash<QStringView, QString> FNames;
+};
+
+void TXmlDocument::Clear()
+{
+    FRoot = nullptr;
+    FNodes.clear();
+    FDecoded.clear();
+    FSource.clear();
+}
+
+void TXmlDocument::LoadFromText(const QString &text)
+{
+    Clear();
+    FSource = text;
+    try {
+        FRoot = TXmlReader(*this).Read();
+    } catch (...) {
+        Clear();
+        throw;
+    }
 }

@@ -2,11 +2,17 @@
 // A read-only XML document: parsed from text into a tree of elements, each with its name,
 // attributes, text and children. It is built for walking parse trees that another program
 // wrote, so a malformed or truncated text, or nesting deeper than XmlMaxDepth, raises EXmlError
-// with the line and column, and nothing of a failed parse is kept.
+// with the line and column, and nothing of a failed parse is kept. Its own reader: a parse tree
+// of a large package runs to megabytes, and a general-purpose stream reader took longer over it
+// than the parser that wrote it. A document type declaration is refused (nothing here reads
+// one, and its entities could expand without bound); comments and processing instructions are
+// skipped, CDATA sections are text.
 
 #include "platform/rtl/Exceptions.h"
 
 #include <QString>
+#include <QStringView>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,21 +45,22 @@ public:
     const TXmlNode *Child(const QString &name) const;
     const TXmlNode *FirstChild() const;
     int ChildCount() const { return static_cast<int>(FChildren.size()); }
-    const TXmlNode *ChildAt(int index) const { return FChildren[static_cast<size_t>(index)].get(); }
+    const TXmlNode *ChildAt(int index) const { return FChildren[static_cast<size_t>(index)]; }
     // The next element under the same parent, whatever its name, or null.
     const TXmlNode *NextSibling() const;
     const TXmlNode *Parent() const { return FParent; }
     QString ParentName() const { return FParent ? FParent->FName : QString(); }
 
 private:
-    friend class TXmlDocument;
+    friend class TXmlReader;
     void AppendText(QString &out) const;
 
     QString FName;
-    std::vector<std::pair<QString, QString>> FAttributes;
+    // Values and texts are views into the document's storage.
+    std::vector<std::pair<QString, QStringView>> FAttributes;
     // Text pieces interleaved with children: a piece at index i comes before child i.
-    std::vector<std::pair<int, QString>> FTexts;
-    std::vector<std::unique_ptr<TXmlNode>> FChildren;
+    std::vector<std::pair<int, QStringView>> FTexts;
+    std::vector<TXmlNode *> FChildren;
     TXmlNode *FParent = nullptr;
     int FIndex = 0;
 };
@@ -65,8 +72,20 @@ public:
     // the text is not a well-formed document. An empty text is no document either.
     void LoadFromText(const QString &text);
     // The root element, null before a successful load.
-    const TXmlNode *Root() const { return FRoot.get(); }
+    const TXmlNode *Root() const { return FRoot; }
+
+    TXmlDocument() = default;
+    TXmlDocument(const TXmlDocument &) = delete;
+    TXmlDocument &operator=(const TXmlDocument &) = delete;
 
 private:
-    std::unique_ptr<TXmlNode> FRoot;
+    friend class TXmlReader;
+    void Clear();
+
+    // The loaded text, which most values and texts are views into; the ones references changed
+    // are kept apart. Nodes stay where they were made, so the tree's pointers hold.
+    QString FSource;
+    std::deque<QString> FDecoded;
+    std::deque<TXmlNode> FNodes;
+    TXmlNode *FRoot = nullptr;
 };

@@ -33,6 +33,26 @@ inline QString Call(const QString &name, const QStringList *args,
     return xml + extra + QStringLiteral("</functionCall></functionCall_expr>");
 }
 
+// An analytic window: PARTITION BY the keys, ORDER BY one key, ROWS from offset rows back to
+// the current one.
+inline QString Window(const QStringList &partition, const QString &key, const QString &order,
+                      const QString &offset)
+{
+    QString xml = QStringLiteral("<over_clause><partition_by_clause>");
+    for (const QString &item : partition)
+        xml += Token(item);
+    return xml +
+           QStringLiteral("</partition_by_clause><order_by_clause><order_by_item "
+                          "sort_order=\"%1\">")
+               .arg(order) +
+           Token(key, QStringLiteral("sort_key")) +
+           QStringLiteral("</order_by_item></order_by_clause><windowing_clause unit=\"ROWS\">"
+                          "<frame_start bound=\"PRECEDING\">") +
+           Token(offset, QStringLiteral("offset_expr")) +
+           QStringLiteral("</frame_start><frame_end bound=\"CURRENT ROW\"/></windowing_clause>"
+                          "</over_clause>");
+}
+
 inline void AddFunction(TOracleToPostGre &t, const QString &schema, const QString &package,
                         const QString &name, int pgParams, const QString &kind,
                         const QString &outParams = {}, const QString &global = {},

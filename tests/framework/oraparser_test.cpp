@@ -134,6 +134,31 @@ TEST(OraParser, StatementsAndTheirShapes)
          "select_statement/query_expression/query_specification/from_clause/table_reference/"
          "joined_table/second_table_reference/@type",
          "objectname"},
+        {"x := SUM(v) OVER (PARTITION BY g ORDER BY d DESC ROWS BETWEEN 2 PRECEDING AND "
+         "CURRENT ROW);",
+         "assignment_statement/right/functionCall_expr/functionCall/over_clause/"
+         "windowing_clause/frame_start/offset_expr/constant_expr/literal/value/#",
+         "2"},
+        {"x := SUM(v) OVER (PARTITION BY g ORDER BY d ROWS UNBOUNDED PRECEDING);",
+         "assignment_statement/right/functionCall_expr/functionCall/over_clause/"
+         "partition_by_clause/expression/column_referenced_expr/objectName/full_name/#",
+         "g"},
+        {"SELECT ROW_NUMBER() OVER (ORDER BY d) INTO v FROM t;",
+         "select_statement/query_expression/query_specification/result_column/expression/"
+         "functionCall_expr/functionCall/over_clause/order_by_clause/order_by_item/@sort_order",
+         "none"},
+        {"SELECT MAX(a) KEEP (DENSE_RANK FIRST ORDER BY d) OVER (PARTITION BY g) INTO v FROM t;",
+         "select_statement/query_expression/query_specification/result_column/expression/"
+         "functionCall_expr/functionCall/over_clause/partition_by_clause/expression/@expr_type",
+         "simple_object_name_t"},
+        // Alternative quoting comes as the plain string of the same text.
+        {"x := q'[it's]';", "assignment_statement/right/constant_expr/literal/value/#", "'it''s'"},
+        {"x := Q'{a}b}' || nq'!c!';",
+         "assignment_statement/right/binary_expr/first_expr/constant_expr/literal/value/#",
+         "'a}b'"},
+        {"x := Q'{a}b}' || nq'!c!';",
+         "assignment_statement/right/binary_expr/second_expr/constant_expr/literal/value/#", "'c'"},
+        {"x := N'abc';", "assignment_statement/right/constant_expr/literal/value/#", "N'abc'"},
         {"BEGIN NULL; EXCEPTION WHEN OTHERS THEN NULL; END;",
          "plsql_block_statement/exception_clause/exception_handler/exception_name_list/objectName/"
          "full_name/#",
@@ -144,6 +169,60 @@ TEST(OraParser, StatementsAndTheirShapes)
         EXPECT_EQ(At(parsed->First(), QString::fromUtf8(c.Path)), QString::fromUtf8(c.Expected))
             << c.Source;
     }
+}
+
+TEST(OraParser, MergeWithBothActions)
+{
+    const auto parsed = Parse(
+        QStringLiteral("MERGE INTO doc d\n"
+                       "USING (SELECT id, total FROM doc_new) n ON (d.id = n.id)\n"
+                       "WHEN MATCHED THEN UPDATE SET d.total = n.total WHERE d.locked = 0\n"
+                       "  DELETE WHERE d.total = 0\n"
+                       "WHEN NOT MATCHED THEN INSERT (d.id, d.total) VALUES (n.id, n.total);"));
+    const TXmlNode *statement = parsed->First();
+    EXPECT_EQ(At(statement, QStringLiteral("@type")), u"sstmerge");
+    const TXmlNode *merge = statement->Child(QStringLiteral("merge_statement"));
+    EXPECT_EQ(At(merge, QStringLiteral("target_table/named_table_reference/alias_clause/"
+                                       "object_name/full_name/#")),
+              u"d");
+    EXPECT_EQ(At(merge, QStringLiteral("source_table/query_table_reference/query_expression/"
+                                       "query_specification/from_clause/table_reference/@type")),
+              u"objectname");
+    EXPECT_EQ(At(merge, QStringLiteral("source_table/query_table_reference/alias_clause/"
+                                       "object_name/full_name/#")),
+              u"n");
+    // The condition inside ON ( ) is the search condition itself.
+    EXPECT_EQ(At(merge, QStringLiteral("search_condition/@expr_type")), u"simple_comparison_t");
+    const TXmlNode *update = merge->Child(QStringLiteral("merge_action"));
+    EXPECT_EQ(At(update, QStringLiteral("merge_update_action/assignment_set_clause/"
+                                        "assignment_expr/first_expr/column_referenced_expr/"
+                                        "objectName/full_name/#")),
+              u"d.total");
+    EXPECT_EQ(At(update, QStringLiteral("merge_update_action/where_clause/condition/@expr_type")),
+              u"simple_comparison_t");
+    EXPECT_EQ(At(update, QStringLiteral("merge_update_action/delete_where_clause/condition/"
+                                        "comparison_expr/@type")),
+              u"=");
+    const TXmlNode *insert = update->NextSibling();
+    EXPECT_EQ(At(insert, QStringLiteral("merge_insert_action/column_list_reference/objectName/"
+                                        "full_name/#")),
+              u"d.id");
+    const TXmlNode *values =
+        insert->Child(QStringLiteral("merge_insert_action"))->Child(QStringLiteral("row_values"));
+    ASSERT_EQ(values->ChildCount(), 2);
+    EXPECT_EQ(
+        At(values->ChildAt(1), QStringLiteral("column_referenced_expr/objectName/@object_type")),
+        u"column");
+    // A named source, and a MERGE with one action.
+    const auto named = Parse(QStringLiteral(
+        "MERGE INTO t USING s ON (t.id = s.id) WHEN NOT MATCHED THEN INSERT VALUES (s.id);"));
+    EXPECT_EQ(At(named->First(), QStringLiteral("merge_statement/source_table/"
+                                                "named_table_reference/table_name/full_name/#")),
+              u"s");
+    EXPECT_EQ(At(named->First(), QStringLiteral("merge_statement/merge_action/"
+                                                "merge_insert_action/row_values/expression/"
+                                                "column_referenced_expr/objectName/full_name/#")),
+              u"s.id");
 }
 
 TEST(OraParser, PackagesInBothCatalogueForms)
@@ -206,6 +285,13 @@ TEST(OraParser, ErrorsGiveTheirPosition)
         {"IF a THEN NULL; END;", "ERROR: line 1, column 20: expected \"IF\""},
         {"x := 'open", "ERROR: line 1, column 6: expected the end of a string"},
         {"x := 1 ? 2;", "ERROR: line 1, column 8: expected a word, a number or an operator"},
+        {"x := q'[open]", "ERROR: line 1, column 6: expected the end of a string"},
+        {"x := q' a ';", "ERROR: line 1, column 6: expected a quote delimiter"},
+        {"MERGE INTO t USING s ON (t.id = s.id);", "ERROR: line 1, column 38: expected \"WHEN\""},
+        {"MERGE INTO t USING s ON t.id = s.id WHEN MATCHED THEN UPDATE SET a = 1;",
+         "ERROR: line 1, column 25: expected \"(\""},
+        {"x := SUM(v) OVER (ORDER BY d ROWS 1);",
+         "ERROR: line 1, column 36: expected \"FOLLOWING\""},
     };
     for (const auto &[source, expected] : cases)
         EXPECT_EQ(OraParser::ParseToXml(QString::fromUtf8(source)).trimmed(),

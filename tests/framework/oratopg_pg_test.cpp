@@ -78,6 +78,19 @@ TEST_F(OraToPGOnServer, BuiltInsGiveOraclesResults)
         EXPECT_EQ(Value(QStringLiteral("SELECT ") + r.PG + rows), QString::fromLatin1(c.Expected))
             << c.Name << ": " << r.PG.toStdString();
     }
+    // An analytic call sums over its moving window, partition by partition.
+    const QStringList v{QStringLiteral("v")};
+    const QString window = Window({QStringLiteral("g")}, QStringLiteral("d"),
+                                  QStringLiteral("none"), QStringLiteral("1"));
+    const TStringResult sum =
+        TranslateCall(t, Call(QStringLiteral("SUM"), &v, QStringLiteral("unknown_t"), window));
+    EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(s::text, ',' ORDER BY g, d) FROM (SELECT g, "
+                                   "d, ") +
+                    sum.PG +
+                    QStringLiteral(" AS s FROM (VALUES (1, 1, 10), (1, 2, 20), (1, 3, 30), (2, 1, "
+                                   "5)) AS r(g, d, v)) w")),
+              u"10,30,50,5")
+        << sum.PG.toStdString();
 }
 
 TEST_F(OraToPGOnServer, OutParametersArriveInTheArguments)

@@ -152,6 +152,29 @@ TEST(OraToPGMaps, BuiltInCalls)
     const TStringResult k = TranslateCall(t, keep);
     EXPECT_EQ(k.Ora, u"MAX(v)KEEP (Dense_Rank  LAST  ORDER BY d DESC, e ) ");
     EXPECT_EQ(k.PG, u"LAST_VALUE(v) OVER (  ORDER BY d DESC, e ) ");
+    // An analytic call keeps its window on both sides; after KEEP the partition joins the
+    // window the keep made.
+    const QString over = Window({QStringLiteral("g"), QStringLiteral("h")}, QStringLiteral("d"),
+                                QStringLiteral("DESC"), QStringLiteral("2"));
+    const TStringResult sum =
+        TranslateCall(t, Call(QStringLiteral("SUM"), &one, QStringLiteral("unknown_t"), over));
+    EXPECT_EQ(sum.Ora, u"SUM(v) OVER (PARTITION BY g, h ORDER BY d DESC ROWS BETWEEN 2 "
+                       u"PRECEDING AND CURRENT ROW)");
+    EXPECT_EQ(sum.PG, sum.Ora);
+    const QStringList none;
+    const QString rowNumber =
+        Call(QStringLiteral("ROW_NUMBER"), &none, QStringLiteral("unknown_t"),
+             QStringLiteral("<over_clause><windowing_clause unit=\"RANGE\"><frame_start "
+                            "bound=\"UNBOUNDED PRECEDING\"/></windowing_clause></over_clause>"));
+    EXPECT_EQ(TranslateCall(t, rowNumber).PG, u"ROW_NUMBER() OVER ( RANGE UNBOUNDED PRECEDING)");
+    const QString keepOver =
+        keep.chopped(QStringLiteral("</functionCall></functionCall_expr>").size()) +
+        QStringLiteral("<over_clause><partition_by_clause>") + Token(QStringLiteral("g")) +
+        QStringLiteral("</partition_by_clause></over_clause></functionCall>"
+                       "</functionCall_expr>");
+    const TStringResult ko = TranslateCall(t, keepOver);
+    EXPECT_EQ(ko.Ora, u"MAX(v)KEEP (Dense_Rank  LAST  ORDER BY d DESC, e )  OVER (PARTITION BY g)");
+    EXPECT_EQ(ko.PG, u"LAST_VALUE(v) OVER ( PARTITION BY g  ORDER BY d DESC, e ) ");
 }
 
 TEST(OraToPGMaps, TranslatedFunctionsFollowTheirCallingConvention)

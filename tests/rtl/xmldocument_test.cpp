@@ -27,6 +27,12 @@ TEST(XmlDocument, ReadsElementsAttributesTextAndSiblings)
     EXPECT_EQ(second->NextSibling()->Attribute(QStringLiteral("type")), u"b");
     EXPECT_EQ(second->NextSibling()->NextSibling(), nullptr);
     EXPECT_EQ(root->ParentName(), u"");
+    // References, CDATA, comments and instructions; literal line breaks in a value read as blanks.
+    doc.LoadFromText(QStringLiteral("<!-- c -->\r\n<r a=\"x&#10;y&lt;\" b='p\r\nq'>"
+                                    "<![CDATA[<raw>]]>&#x41;&#66;\r\n<?pi x?></r>"));
+    EXPECT_EQ(doc.Root()->Attribute(QStringLiteral("a")), u"x\ny<");
+    EXPECT_EQ(doc.Root()->Attribute(QStringLiteral("b")), u"p q");
+    EXPECT_EQ(doc.Root()->Text(), u"<raw>AB\n");
 }
 
 TEST(XmlDocument, BadTextRaisesWithItsPositionAndKeepsNoTree)
@@ -39,7 +45,19 @@ TEST(XmlDocument, BadTextRaisesWithItsPositionAndKeepsNoTree)
         qint64 Line;
     };
     const Case cases[] = {
-        {"", 1}, {"<a>\n<b></a>", 2}, {"<a>\n\n<b>", 3}, {"not xml", 1}, {"<a/><b/>", 1}};
+        {"", 1},
+        {"<a>\n<b></a>", 2},
+        {"<a>\n\n<b>", 3},
+        {"not xml", 1},
+        {"<a/><b/>", 1},
+        {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", 1},
+        {"<a>\n&e;</a>", 2},
+        {"<a b='1' b='2'/>", 1},
+        {"<a>&#0;</a>", 1},
+        {"<a b='<'/>", 1},
+        {"<a>\n<?xml version='1.0'?></a>", 2},
+        {"<a><!-- open</a>", 1},
+    };
     for (const Case &c : cases) {
         try {
             doc.LoadFromText(QString::fromUtf8(c.Text));
