@@ -441,8 +441,8 @@ size_t TRowLayout::SortPrefix(const char *row, int field, bool caseInsensitive, 
         // Past these the byte order and the order of the characters part (see CompareUtf8).
         if (caseInsensitive ? c >= 0x80 : c >= 0xEE)
             return size;
-        out[size] = caseInsensitive ? static_cast<unsigned char>(FoldAscii(static_cast<char>(c)))
-                                    : c;
+        out[size] =
+            caseInsensitive ? static_cast<unsigned char>(FoldAscii(static_cast<char>(c))) : c;
     }
     if (size < capacity) {
         out[size] = 0; // the end orders the text before any longer one
