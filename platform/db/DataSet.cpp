@@ -131,6 +131,7 @@ void TDataSet::DestroyDynamicFields()
 
 void TDataSet::BindFields()
 {
+    FFields.Changed();
     FCalcFieldCount = 0;
     for (int i = 0; i < FFields.Count(); ++i) {
         TField *const field = FFields[i];
@@ -686,17 +687,23 @@ void TDataSet::AppendRecord(const QVariantList &values)
 
 // --- search ----------------------------------------------------------------------------------
 
-std::vector<int> TDataSet::KeyFieldNos(const QString &keyFields) const
+std::shared_ptr<const std::vector<int>> TDataSet::KeyFieldNos(const QString &keyFields) const
 {
-    std::vector<int> fieldNos;
+    // A search in a loop names the same fields each time: they are looked up once.
+    if (FKeyFieldNos && FKeyFieldsStamp == FFields.Changes() && FKeyFieldNames == keyFields)
+        return FKeyFieldNos;
+    auto fieldNos = std::make_shared<std::vector<int>>();
     for (const QString &name : SplitFieldNames(keyFields)) {
         const TField *const field = FieldByName(name);
         if (field->FieldNo() <= 0)
             DatabaseError(QStringLiteral("Field '%1' is not a data field").arg(name), this);
-        fieldNos.push_back(field->FieldNo());
+        fieldNos->push_back(field->FieldNo());
     }
-    if (fieldNos.empty())
+    if (fieldNos->empty())
         DatabaseError(QStringLiteral("No key fields given"), this);
+    FKeyFieldNames = keyFields;
+    FKeyFieldsStamp = FFields.Changes();
+    FKeyFieldNos = fieldNos;
     return fieldNos;
 }
 
@@ -762,7 +769,9 @@ int TDataSet::FindRow(const std::vector<int> &, const TRowValues &, TLocateOptio
 int TDataSet::SearchRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {
     CheckActive();
-    const std::vector<int> fieldNos = KeyFieldNos(keyFields);
+    // Held here: a calculated field read below may search this dataset by other fields.
+    const std::shared_ptr<const std::vector<int>> keyFieldNos = KeyFieldNos(keyFields);
+    const std::vector<int> &fieldNos = *keyFieldNos;
     const TRowValues keys = KeyValuesFor(fieldNos, keyValues);
     const int found = FindRow(fieldNos, keys, options);
     if (found != -2)

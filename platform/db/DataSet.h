@@ -265,7 +265,7 @@ private:
     void CalculateFields(const TRowValues &row, TRowValues &calc) const;
     void CheckRequiredFields();
     bool RunGuarded(const std::function<void()> &operation, const TDataSetErrorEvent &handler);
-    std::vector<int> KeyFieldNos(const QString &keyFields) const;
+    std::shared_ptr<const std::vector<int>> KeyFieldNos(const QString &keyFields) const;
     TRowValues KeyValuesFor(const std::vector<int> &fieldNos, const QVariant &keyValues) const;
     bool RowMatches(const TRowValues &row, const std::vector<int> &fieldNos, const TRowValues &keys,
                     TLocateOptions options) const;
@@ -299,6 +299,10 @@ private:
     mutable const TRowValues *FTempRow = nullptr;
     mutable TRowValues *FTempCalc = nullptr;
     mutable const TFilterRow *FFilterCandidate = nullptr;
+    // The field numbers of the last key field list searched by, as of FFields.Changes().
+    mutable QString FKeyFieldNames;
+    mutable quint64 FKeyFieldsStamp = 0;
+    mutable std::shared_ptr<const std::vector<int>> FKeyFieldNos;
 
     int FActivePos = -1;
 

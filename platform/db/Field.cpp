@@ -735,6 +735,7 @@ void TFields::Add(TField *field)
 {
     if (IndexOf(field) < 0)
         FList.push_back(field);
+    Changed();
 }
 
 void TFields::Remove(TField *field)
@@ -742,6 +743,7 @@ void TFields::Remove(TField *field)
     const int index = IndexOf(field);
     if (index >= 0)
         FList.erase(FList.begin() + index);
+    Changed();
 }
 
 void TFields::Move(TField *field, int newIndex)
@@ -752,6 +754,7 @@ void TFields::Move(TField *field, int newIndex)
     FList.erase(FList.begin() + index);
     newIndex = std::clamp(newIndex, 0, Count());
     FList.insert(FList.begin() + newIndex, field);
+    Changed();
 }
 
 // --- blob streams and files ------------------------------------------------------------------

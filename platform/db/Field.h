@@ -382,8 +382,13 @@ public:
     void Add(TField *field);
     void Remove(TField *field);
     void Move(TField *field, int newIndex);
+    // Counts changes of the list and of its fields' numbers, so that what was found by
+    // field names can be kept until the next change.
+    quint64 Changes() const { return FChanges; }
+    void Changed() { ++FChanges; }
 
 private:
     TDataSet *FDataSet;
     std::vector<TField *> FList;
+    quint64 FChanges = 0;
 };

@@ -626,14 +626,34 @@ bool TMemTable::RowVisible(const TMemRow *row) const
     return RowPassesFilter(TPackedFilterRow(FStore->Layout, row->Values()));
 }
 
+void TMemTable::SortPrefixOf(const char *values, TSortPrefix &prefix) const
+{
+    const int field = FOrder.Fields.front();
+    prefix.Valid = !FStore || TRowLayout::IsNull(values, field)
+                       ? 0
+                       : static_cast<unsigned char>(FStore->Layout.SortPrefix(
+                             values, field, FOrder.CaseInsensitive.front(), prefix.Bytes,
+                             TSortPrefix::Capacity));
+}
+
+template<typename TBefore>
+size_t TMemTable::SearchView(const char *values, TBefore &&before) const
+{
+    if (!FView.PrefixOf())
+        return FView.PartitionPoint(before);
+    TSortPrefix prefix;
+    SortPrefixOf(values, prefix);
+    return FView.PartitionPoint(&prefix, FOrder.Descending.front(), before);
+}
+
 int TMemTable::PositionOf(const TMemRow *row) const
 {
     if (!row || FView.Empty())
         return -1;
     if (FView.Back() == row) // a row just appended
         return static_cast<int>(FView.Size()) - 1;
-    const size_t position =
-        FView.PartitionPoint([&](const TMemRow *other) { return CompareRows(other, row) < 0; });
+    const size_t position = SearchView(
+        row->Values(), [&](const TMemRow *other) { return CompareRows(other, row) < 0; });
     return position < FView.Size() && FView.At(position) == row ? static_cast<int>(position) : -1;
 }
 
@@ -652,9 +672,9 @@ void TMemTable::ViewInsert(TMemRow *row)
         FView.Insert(FView.Size(), row);
         return;
     }
-    FView.Insert(
-        FView.PartitionPoint([&](const TMemRow *other) { return CompareRows(other, row) <= 0; }),
-        row);
+    FView.Insert(SearchView(row->Values(),
+                            [&](const TMemRow *other) { return CompareRows(other, row) <= 0; }),
+                 row);
 }
 
 void TMemTable::BuildOrder()
@@ -697,6 +717,13 @@ void TMemTable::BuildOrder()
         order.Unique = def->Options.testFlag(ixUnique) || def->Options.testFlag(ixPrimary);
     }
     FOrder = std::move(order);
+    if (FOrder.Fields.empty()) {
+        FView.SetPrefixOf(nullptr);
+    } else {
+        FView.SetPrefixOf([this](const TMemRow *row, TSortPrefix &prefix) {
+            SortPrefixOf(row->Values(), prefix);
+        });
+    }
 }
 
 bool TMemTable::SameServerValues(const char *a, const char *b) const
@@ -1220,8 +1247,8 @@ void TMemTable::CheckIndexed() const
 
 int TMemTable::LowerBoundKey(const char *key, size_t keyCount) const
 {
-    return static_cast<int>(FView.PartitionPoint(
-        [&](const TMemRow *row) { return CompareKey(row, key, keyCount) < 0; }));
+    const auto before = [&](const TMemRow *row) { return CompareKey(row, key, keyCount) < 0; };
+    return static_cast<int>(keyCount > 0 ? SearchView(key, before) : FView.PartitionPoint(before));
 }
 
 std::vector<char> TMemTable::PackKey(const TRowValues &key) const
@@ -1400,12 +1427,16 @@ bool TMemTable::RowMatches(const TMemRow *row, const std::vector<int> &fieldNos,
 int TMemTable::FindRow(const std::vector<int> &fieldNos, const TRowValues &keys,
                        TLocateOptions options) const
 {
-    // The key as a packed row, so that rows are compared as they are stored.
-    TRowValues values(static_cast<size_t>(FStore->Layout.FieldCount()));
-    for (size_t i = 0; i < fieldNos.size(); ++i)
-        values[static_cast<size_t>(fieldNos[i] - 1)] = keys[i];
-    std::vector<char> key;
-    FStore->Layout.Pack(values, key);
+    // The key as a packed row, so that rows are compared as they are stored; a field named
+    // twice takes its last value.
+    std::vector<char> &key = FKeyRow;
+    FStore->Layout.Begin(key);
+    for (size_t i = 0; i < fieldNos.size(); ++i) {
+        if (std::find(fieldNos.begin() + static_cast<std::ptrdiff_t>(i) + 1, fieldNos.end(),
+                      fieldNos[i]) == fieldNos.end())
+            FStore->Layout.PutValue(key, fieldNos[i] - 1, keys[i]);
+    }
+    TRowLayout::Finish(key);
 
     bool indexed = !options.testFlag(loPartialKey) && fieldNos.size() <= FOrder.Fields.size();
     for (size_t i = 0; indexed && i < fieldNos.size(); ++i) {

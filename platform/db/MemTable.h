@@ -193,6 +193,11 @@ private:
     bool SameServerValues(const char *a, const char *b) const;
     // Whether `names` ("A;B") names fields of the table.
     bool NamesFields(const QString &names) const;
+    // The prefix of the first sort value of packed values (a row or a key).
+    void SortPrefixOf(const char *values, TSortPrefix &prefix) const;
+    // The view's partition point by `before` for a row or key with these packed values.
+    template<typename TBefore>
+    size_t SearchView(const char *values, TBefore &&before) const;
     int PositionOf(const TMemRow *row) const;
     void ViewRemove(const TMemRow *row);
     void ViewInsert(TMemRow *row);
@@ -252,6 +257,8 @@ private:
     quint64 FSavedRowId = 0; // a cursor's current row while the shared rows change
     quint64 FApplyingId = 0; // the row ApplyRow is sending
     int FSavedPosition = -1;
+    // The packed key of the last search, its room kept for the next one.
+    mutable std::vector<char> FKeyRow;
 };
 
 // Fills a table with rows for a driver reading a result set: typed values go straight into

@@ -267,45 +267,48 @@ void TRowLayout::Pack(const TRowValues &values, std::vector<char> &out) const
 {
     Begin(out);
     const int count = static_cast<int>(std::min(values.size(), FSlots.size()));
-    for (int i = 0; i < count; ++i) {
-        const QVariant &value = values[static_cast<size_t>(i)];
-        if (value.isNull())
-            continue;
-        const TSlot &slot = FSlots[static_cast<size_t>(i)];
-        switch (slot.Type) {
-        case ftSmallint:
-        case ftInteger:
-        case ftLargeint:
-        case ftByte:
-            PutInteger(out, i, StoredInteger(value));
-            continue;
-        case ftBoolean:
-            PutInteger(out, i, value.toBool() ? 1 : 0);
-            continue;
-        case ftFloat:
-        case ftDate:
-        case ftTime:
-        case ftDateTime:
-        case ftTimeStamp:
-            PutDouble(out, i, StoredDouble(value));
-            continue;
-        default:
-            break;
-        }
-        const auto start = static_cast<quint32>(out.size());
-        if (slot.Type == ftBlob) {
-            const QByteArray bytes = value.toByteArray();
-            out.insert(out.end(), bytes.constBegin(), bytes.constEnd());
-        } else if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
-            AppendUtf8(value.value<TBcd>().ToString(), out);
-        } else if (const QString *const text = StoredText(value)) {
-            AppendUtf8(*text, out);
-        } else {
-            AppendUtf8(value.toString(), out);
-        }
-        PutVarSlot(out, i, start);
-    }
+    for (int i = 0; i < count; ++i)
+        PutValue(out, i, values[static_cast<size_t>(i)]);
     Finish(out);
+}
+
+void TRowLayout::PutValue(std::vector<char> &out, int field, const QVariant &value) const
+{
+    if (value.isNull())
+        return;
+    const TSlot &slot = FSlots[static_cast<size_t>(field)];
+    switch (slot.Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftByte:
+        PutInteger(out, field, StoredInteger(value));
+        return;
+    case ftBoolean:
+        PutInteger(out, field, value.toBool() ? 1 : 0);
+        return;
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        PutDouble(out, field, StoredDouble(value));
+        return;
+    default:
+        break;
+    }
+    const auto start = static_cast<quint32>(out.size());
+    if (slot.Type == ftBlob) {
+        const QByteArray bytes = value.toByteArray();
+        out.insert(out.end(), bytes.constBegin(), bytes.constEnd());
+    } else if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
+        AppendUtf8(value.value<TBcd>().ToString(), out);
+    } else if (const QString *const text = StoredText(value)) {
+        AppendUtf8(*text, out);
+    } else {
+        AppendUtf8(value.toString(), out);
+    }
+    PutVarSlot(out, field, start);
 }
 
 std::string_view TRowLayout::Bytes(const char *row, int field) const
@@ -400,6 +403,52 @@ int TRowLayout::Compare(const char *a, const char *b, int field, bool caseInsens
     default:
         return CompareUtf8(Bytes(a, field), Bytes(b, field), caseInsensitive);
     }
+}
+
+size_t TRowLayout::SortPrefix(const char *row, int field, bool caseInsensitive, unsigned char *out,
+                              size_t capacity) const
+{
+    switch (Type(field)) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftByte:
+    case ftBoolean: {
+        if (capacity < sizeof(quint64))
+            return 0;
+        // Big-endian with the sign bit flipped: the bytes order as the numbers do.
+        const quint64 value = static_cast<quint64>(Integer(row, field)) ^ (quint64(1) << 63);
+        for (size_t i = 0; i < sizeof(quint64); ++i)
+            out[i] = static_cast<unsigned char>(value >> (8 * (sizeof(quint64) - 1 - i)));
+        return sizeof(quint64);
+    }
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftBlob:
+        return 0;
+    default:
+        break;
+    }
+    const std::string_view text = Bytes(row, field);
+    size_t size = 0;
+    for (; size < capacity && size < text.size(); ++size) {
+        auto c = static_cast<unsigned char>(text[size]);
+        // Past these the byte order and the order of the characters part (see CompareUtf8).
+        if (caseInsensitive ? c >= 0x80 : c >= 0xEE)
+            return size;
+        out[size] =
+            caseInsensitive ? static_cast<unsigned char>(FoldAscii(static_cast<char>(c))) : c;
+    }
+    if (size < capacity) {
+        out[size] = 0; // the end orders the text before any longer one
+        return size + 1;
+    }
+    return size;
 }
 
 bool TRowLayout::Matches(const char *row, const char *key, int field, bool caseInsensitive,

@@ -54,6 +54,8 @@ public:
     void PutInteger(std::vector<char> &out, int field, qint64 value) const;
     void PutDouble(std::vector<char> &out, int field, double value) const;
     void PutBytes(std::vector<char> &out, int field, std::string_view bytes) const;
+    // Any value, converted as Pack converts it; a null leaves the field null.
+    void PutValue(std::vector<char> &out, int field, const QVariant &value) const;
 
     static bool IsNull(const char *row, int field)
     {
@@ -70,6 +72,13 @@ public:
     // Orders one field of two rows (which may be packed by different layouts of the same
     // types), both not null: -1, 0 or 1, as CompareFieldValues orders the values.
     int Compare(const char *a, const char *b, int field, bool caseInsensitive) const;
+    // Writes up to `capacity` leading bytes of the field (not null) such that where two rows'
+    // bytes differ within what both hold, the first difference orders the fields as Compare
+    // does; answers how many bytes hold (0 for kinds it does not lay out this way). Integers
+    // are whole; a text stops before the first byte whose order may differ (a character from
+    // U+E000 on, any non-ASCII one without regard to case) and ends with a 0 when it fits.
+    size_t SortPrefix(const char *row, int field, bool caseInsensitive, unsigned char *out,
+                      size_t capacity) const;
     // Whether the field of `row` equals that of `key`, or starts with it when partial (texts).
     bool Matches(const char *row, const char *key, int field, bool caseInsensitive,
                  bool partial) const;

@@ -19,9 +19,26 @@ void TRowView::StartChunk(TMemRow *first, size_t capacity)
 {
     TChunk chunk;
     chunk.Start = FSize;
-    chunk.First = first;
     chunk.Rows.reserve(capacity);
+    chunk.Rows.push_back(first);
+    SetFirst(chunk);
     FChunks.push_back(std::move(chunk));
+}
+
+void TRowView::SetFirst(TChunk &chunk) const
+{
+    chunk.First = chunk.Rows.front();
+    if (FPrefixOf)
+        FPrefixOf(chunk.First, chunk.FirstPrefix);
+}
+
+void TRowView::SetPrefixOf(TPrefixOf prefixOf)
+{
+    // The rows held may belong to an order or a structure that is going: their prefixes tell
+    // nothing until the view is filled again.
+    FPrefixOf = std::move(prefixOf);
+    for (TChunk &chunk : FChunks)
+        chunk.FirstPrefix.Valid = 0;
 }
 
 size_t TRowView::ChunkOf(size_t position) const
@@ -56,7 +73,6 @@ void TRowView::Insert(size_t position, TMemRow *row)
     if (FChunks.empty() || (position == FSize && FChunks.back().Rows.size() >= 2 * ChunkSize)) {
         // Appending to a full last chunk starts a new one: rows added in order fill chunks.
         StartChunk(row, 2 * ChunkSize + 1);
-        FChunks.back().Rows.push_back(row);
         ++FSize;
         return;
     }
@@ -64,14 +80,15 @@ void TRowView::Insert(size_t position, TMemRow *row)
     TChunk &chunk = FChunks[index];
     chunk.Rows.insert(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(position - chunk.Start),
                       row);
-    chunk.First = chunk.Rows.front();
+    if (chunk.First != chunk.Rows.front())
+        SetFirst(chunk);
     ++FSize;
     if (chunk.Rows.size() > 2 * ChunkSize) {
         TChunk second;
         second.Rows.reserve(2 * ChunkSize + 1);
         second.Rows.assign(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(ChunkSize),
                            chunk.Rows.end());
-        second.First = second.Rows.front();
+        SetFirst(second);
         chunk.Rows.resize(ChunkSize);
         FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
     }
@@ -86,8 +103,8 @@ void TRowView::Erase(size_t position)
     --FSize;
     if (chunk.Rows.empty())
         FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(index));
-    else
-        chunk.First = chunk.Rows.front();
+    else if (chunk.First != chunk.Rows.front())
+        SetFirst(chunk);
     Renumber(index);
     FLastChunk = 0;
 }

@@ -6,9 +6,28 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 struct TMemRow;
+
+// The leading bytes of a row's first sort value, laid out so that where two prefixes differ
+// within the bytes both hold as ordered (Valid), the rows compare as those bytes do: a search
+// decides most steps on them without reading the rows.
+struct TSortPrefix
+{
+    static constexpr size_t Capacity = 31;
+    unsigned char Valid = 0;
+    unsigned char Bytes[Capacity] = {};
+};
+
+// -1 or 1 as the prefixes order their rows (ascending), 0 when they cannot tell.
+inline int ComparePrefixes(const TSortPrefix &a, const TSortPrefix &b)
+{
+    const int result = std::memcmp(a.Bytes, b.Bytes, std::min(a.Valid, b.Valid));
+    return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
 
 class TRowView
 {
@@ -31,20 +50,49 @@ public:
     {
         if (FChunks.empty() || FChunks.back().Rows.size() >= ChunkSize)
             StartChunk(row, ChunkSize);
-        FChunks.back().Rows.push_back(row);
+        else
+            FChunks.back().Rows.push_back(row);
         ++FSize;
     }
     void Insert(size_t position, TMemRow *row);
     void Erase(size_t position);
+
+    // How the prefix of a row is found; each chunk keeps its first row's, so that a search
+    // through the chunks reads no row where the prefixes decide. None: no prefixes. Rows
+    // already held get theirs as the view is filled again.
+    using TPrefixOf = std::function<void(const TMemRow *row, TSortPrefix &prefix)>;
+    void SetPrefixOf(TPrefixOf prefixOf);
+    const TPrefixOf &PrefixOf() const { return FPrefixOf; }
 
     // The first position whose row is not `before` the sought one; `before` must hold for
     // a leading run of the rows and for none after it.
     template<typename TBefore>
     size_t PartitionPoint(TBefore &&before) const
     {
+        return PartitionPoint(nullptr, false, before);
+    }
+    // The same, for a sought row whose prefix is `key` (none: unknown); `descending` when the
+    // first sort value orders the rows from the highest.
+    template<typename TBefore>
+    size_t PartitionPoint(const TSortPrefix *key, bool descending, TBefore &&before) const
+    {
         // The last chunk whose first row comes before, then the point within it.
-        const size_t next = Search(
-            FChunks.size(), [&](size_t i) { return FChunks[i].First; }, before);
+        size_t next = 0;
+        if (key && FPrefixOf) {
+            next = static_cast<size_t>(
+                std::partition_point(FChunks.begin(), FChunks.end(),
+                                     [&](const TChunk &chunk) {
+                                         const int result =
+                                             ComparePrefixes(chunk.FirstPrefix, *key);
+                                         if (result != 0)
+                                             return descending ? result > 0 : result < 0;
+                                         return before(chunk.First);
+                                     }) -
+                FChunks.begin());
+        } else {
+            next = Search(
+                FChunks.size(), [&](size_t i) { return FChunks[i].First; }, before);
+        }
         if (next == 0)
             return 0;
         const TChunk &chunk = FChunks[next - 1];
@@ -64,8 +112,11 @@ private:
         // Rows.front(), kept beside Start: a search through the chunks then reaches each
         // chunk's first row without loading the chunk's row list.
         TMemRow *First = nullptr;
+        TSortPrefix FirstPrefix; // First's, when the view has prefixes
         std::vector<TMemRow *> Rows;
     };
+    // Points the chunk at its first row after a change at its front.
+    void SetFirst(TChunk &chunk) const;
 
     // std::partition_point over the rows row(0) .. row(count - 1). Each step's row is mostly
     // not in the cache yet: both rows the next step may look at are fetched ahead while the
@@ -104,6 +155,7 @@ private:
     void Renumber(size_t from);
 
     std::vector<TChunk> FChunks;
+    TPrefixOf FPrefixOf;
     size_t FSize = 0;
     // The chunk of the last positional access: a walk through the rows finds the next one
     // there or in the chunk after it.

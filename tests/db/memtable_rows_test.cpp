@@ -5,45 +5,105 @@
 #include "tests/db/DbTestSupport.h"
 
 #include "platform/db/PackedRow.h"
+#include "platform/db/RowView.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+#include <string_view>
+
 namespace {
+
+// Pairs chosen where byte order and UTF-16 order part: U+E000..U+FFFF against characters
+// beyond U+FFFF, case folding beyond ASCII, prefixes and embedded nulls.
+const QString OrderTexts[] = {QString(),
+                              QStringLiteral("a"),
+                              QStringLiteral("A"),
+                              QStringLiteral("ab"),
+                              QStringLiteral("_"),
+                              QString::fromUtf8("\xEF\xBC\xA1"),      // U+FF21
+                              QString::fromUtf8("\xF0\x9F\x98\x80"),  // U+1F600
+                              QString::fromUtf8("\xC3\xA9t\xC3\xA9"), // été
+                              QString::fromUtf8("\xC3\x89T\xC3\x89"), // ÉTÉ
+                              QString::fromUtf8("\xC5\xBF"),          // long s, folds to s
+                              QString::fromUtf8("\xE2\x84\xAA"),      // Kelvin sign, folds to k
+                              QStringLiteral("s"),
+                              QStringLiteral("k"),
+                              QString(QChar(0)),
+                              QString(QChar(0)) + QStringLiteral("x")};
+// The same pairs behind a shared prefix, so that the difference lies past the first eight
+// bytes, or past what a sort prefix holds.
+const QString OrderPrefixes[] = {QString(), QStringLiteral("D:/Servere/Instanta"),
+                                 QStringLiteral("D:/Servere/Instante/Kx/Server.Rest")};
+
+template<typename TVisit>
+void ForEachOrderPair(TVisit visit)
+{
+    for (const QString &prefix : OrderPrefixes) {
+        for (const QString &shortA : OrderTexts) {
+            for (const QString &shortB : OrderTexts) {
+                for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive})
+                    visit(prefix + shortA, prefix + shortB, cs);
+            }
+        }
+    }
+}
+
+int SignOf(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
 
 TEST(PackedRowTest, TextsCompareAsQStringComparesThem)
 {
-    // Pairs chosen where byte order and UTF-16 order part: U+E000..U+FFFF against characters
-    // beyond U+FFFF, case folding beyond ASCII, prefixes and embedded nulls.
-    const QString texts[] = {QString(),
-                             QStringLiteral("a"),
-                             QStringLiteral("A"),
-                             QStringLiteral("ab"),
-                             QString::fromUtf8("\xEF\xBC\xA1"),      // U+FF21
-                             QString::fromUtf8("\xF0\x9F\x98\x80"),  // U+1F600
-                             QString::fromUtf8("\xC3\xA9t\xC3\xA9"), // été
-                             QString::fromUtf8("\xC3\x89T\xC3\x89"), // ÉTÉ
-                             QString::fromUtf8("\xC5\xBF"),          // long s, folds to s
-                             QStringLiteral("s"),
-                             QString(QChar(0)) + QStringLiteral("x")};
-    // The same pairs behind a long shared prefix, so that the difference lies past the first
-    // eight bytes or within a later group of eight.
-    const QString prefixes[] = {QString(), QStringLiteral("D:/Servere/Instanta")};
-    for (const QString &prefix : prefixes) {
-        for (const QString &shortA : texts) {
-            for (const QString &shortB : texts) {
-                for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-                    const QString a = prefix + shortA;
-                    const QString b = prefix + shortB;
-                    const QByteArray x = a.toUtf8();
-                    const QByteArray y = b.toUtf8();
-                    const int expected = QString::compare(a, b, cs);
-                    const int actual =
-                        CompareUtf8({x.constData(), size_t(x.size())},
-                                    {y.constData(), size_t(y.size())}, cs == Qt::CaseInsensitive);
-                    EXPECT_EQ(actual, expected < 0 ? -1 : (expected > 0 ? 1 : 0))
-                        << a.toStdString() << " / " << b.toStdString() << " cs " << cs;
-                }
-            }
+    ForEachOrderPair([](const QString &a, const QString &b, Qt::CaseSensitivity cs) {
+        const QByteArray x = a.toUtf8();
+        const QByteArray y = b.toUtf8();
+        const int actual =
+            CompareUtf8({x.constData(), size_t(x.size())}, {y.constData(), size_t(y.size())},
+                        cs == Qt::CaseInsensitive);
+        EXPECT_EQ(actual, SignOf(QString::compare(a, b, cs)))
+            << a.toStdString() << " / " << b.toStdString() << " cs " << cs;
+    });
+}
+
+TEST(PackedRowTest, SortPrefixesThatDifferOrderAsTheValuesDo)
+{
+    // A search trusts the prefixes wherever they differ, so they must never contradict the
+    // comparison, for texts and for integers of either sign.
+    const TRowLayout layout({ftString, ftLargeint});
+    const auto prefixOf = [&](const QVariant &value, int field, bool caseInsensitive) {
+        TRowValues values(2);
+        values[static_cast<size_t>(field)] = value;
+        std::vector<char> packed;
+        layout.Pack(values, packed);
+        TSortPrefix prefix;
+        prefix.Valid = static_cast<unsigned char>(layout.SortPrefix(
+            packed.data(), field, caseInsensitive, prefix.Bytes, TSortPrefix::Capacity));
+        return std::pair(prefix, packed);
+    };
+    int decided = 0;
+    ForEachOrderPair([&](const QString &a, const QString &b, Qt::CaseSensitivity cs) {
+        const bool caseInsensitive = cs == Qt::CaseInsensitive;
+        const auto [x, rowA] = prefixOf(a, 0, caseInsensitive);
+        const auto [y, rowB] = prefixOf(b, 0, caseInsensitive);
+        const int byPrefix = ComparePrefixes(x, y);
+        if (byPrefix != 0) {
+            ++decided;
+            EXPECT_EQ(byPrefix, layout.Compare(rowA.data(), rowB.data(), 0, caseInsensitive))
+                << a.toStdString() << " / " << b.toStdString() << " cs " << cs;
+        }
+    });
+    EXPECT_GT(decided, 0);
+    const qint64 numbers[] = {std::numeric_limits<qint64>::min(), -300, -1, 0, 1, 255, 256,
+                              std::numeric_limits<qint64>::max()};
+    for (const qint64 a : numbers) {
+        for (const qint64 b : numbers) {
+            const auto [x, rowA] = prefixOf(a, 1, false);
+            const auto [y, rowB] = prefixOf(b, 1, false);
+            EXPECT_EQ(ComparePrefixes(x, y), layout.Compare(rowA.data(), rowB.data(), 1, false))
+                << a << " / " << b;
         }
     }
 }
@@ -220,6 +280,101 @@ TEST_F(MemTableRowsTest, IndexedLocateFindsEveryKeyAfterInsertsAndDeletesAcrossC
     }
     EXPECT_FALSE(Table.Locate("Folder", QStringLiteral("D:/Servere/Instanta")));
     EXPECT_FALSE(Table.Locate("Folder", QStringLiteral("D:/Servere/Instanta99999")));
+}
+
+TEST_F(MemTableRowsTest, IndexedLocateFollowsEditsUnderEveryKindOfOrder)
+{
+    // Each order reads its first key its own way (descending, without regard to case, a
+    // number, a second field behind it); edits move rows between chunks and to their fronts
+    // and ends, and every key is then looked up by text and by number.
+    constexpr int rows = 2000;
+    std::map<QString, int> expected; // folder -> port of the rows left
+    for (int i = 0; i < rows; ++i) {
+        const int n = (i * 1777) % rows;
+        const QString folder = QStringLiteral("D:/Servere/Instanta%1").arg(n);
+        AppendInstance(Table, folder, n - rows / 2);
+        expected[folder] = n - rows / 2;
+    }
+    std::vector<QString> gone;
+    int round = 0;
+    for (const char *order : {"Folder", "Folder:D", "Folder:N", "Port", "Port:D", "Port;Folder"}) {
+        Table.SetIndexFieldNames(order);
+        ++round;
+        int index = 0;
+        for (const auto &[folder, port] : std::map<QString, int>(expected)) {
+            ++index;
+            if (index % 7 != round % 7 && index % 11 != 0)
+                continue;
+            ASSERT_TRUE(Table.Locate("Folder", folder)) << order << " " << folder.toStdString();
+            expected.erase(folder);
+            if (index % 11 == 0) {
+                Table.Delete();
+                gone.push_back(folder);
+                continue;
+            }
+            const QString renamed = round % 2 ? folder.toLower() : folder + QStringLiteral("b");
+            const int renumbered = port + (port % 2 ? -100000 : 100000) * round;
+            Table.Edit();
+            Table.FieldByName("Folder")->SetAsString(renamed);
+            Table.FieldByName("Port")->SetAsInteger(renumbered);
+            Table.Post();
+            expected[renamed] = renumbered;
+            gone.push_back(folder);
+        }
+        // New rows at the front and the end, with numbers no other row has.
+        for (const QString &folder : {QStringLiteral("A"), QStringLiteral("zz%1").arg(round)}) {
+            const int port = 7777000 + round * 10 + (folder == QStringLiteral("A") ? 0 : 1);
+            if (Table.Locate("Folder", folder))
+                Table.Delete();
+            AppendInstance(Table, folder, port);
+            expected[folder] = port;
+        }
+        ASSERT_EQ(Table.RecordCount(), static_cast<int>(expected.size())) << order;
+        for (const auto &[folder, port] : expected) {
+            ASSERT_TRUE(Table.Locate("Folder", folder)) << order << " " << folder.toStdString();
+            ASSERT_EQ(Table.FieldByName("Port")->AsInteger(), port) << order;
+            ASSERT_TRUE(Table.Locate("Folder", folder.toUpper(), loCaseInsensitive)) << order;
+            ASSERT_EQ(Table.FieldByName("Folder")->AsString().compare(folder, Qt::CaseInsensitive),
+                      0);
+            ASSERT_TRUE(Table.Locate("Port", port)) << order << " " << port;
+            ASSERT_EQ(Table.FieldByName("Folder")->AsString(), folder) << order;
+        }
+        for (const QString &folder : gone) {
+            if (!expected.count(folder)) {
+                ASSERT_FALSE(Table.Locate("Folder", folder))
+                    << order << " " << folder.toStdString();
+            }
+        }
+        // The rows walk in the order's own sequence.
+        Table.First();
+        QString previous = Table.FieldByName("Folder")->AsString();
+        for (Table.Next(); std::string_view(order) == "Folder" && !Table.Eof(); Table.Next()) {
+            const QString folder = Table.FieldByName("Folder")->AsString();
+            ASSERT_LT(previous, folder);
+            previous = folder;
+        }
+    }
+}
+
+TEST_F(MemTableRowsTest, ALocateFindsItsFieldsAnewAfterTheTableIsRedefined)
+{
+    // A Locate keeps the fields it found by name; they move when the table is defined again.
+    AppendInstance(Table, QStringLiteral("a"), 1);
+    ASSERT_TRUE(Table.Locate("Port", 1));
+    Table.Close();
+    Table.FieldDefs().Clear();
+    Table.FieldDefs().Add("Port", ftString, 10);
+    Table.FieldDefs().Add("Folder", ftString, 10);
+    Table.CreateDataSet();
+    AppendInstance(Table, QStringLiteral("b"), 7);
+    AppendInstance(Table, QStringLiteral("c"), 8);
+    ASSERT_TRUE(Table.Locate("Port", QStringLiteral("8")));
+    EXPECT_EQ(Table.FieldByName("Folder")->AsString(), QStringLiteral("c"));
+    Table.Close();
+    Table.FieldDefs().Clear();
+    Table.FieldDefs().Add("Folder", ftString, 10);
+    Table.CreateDataSet();
+    EXPECT_THROW(Table.Locate("Port", 1), EDatabaseError);
 }
 
 TEST_F(MemTableRowsTest, ManyClonesOverALargeTableFollowEachOthersPosts)
