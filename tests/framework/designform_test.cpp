@@ -276,4 +276,33 @@ TEST_F(DesignSurfaceTest, ARightClickOpensTheMenuAndOverboardSelectsNothingBelow
     EXPECT_TRUE(Marked().isEmpty());
 }
 
+TEST_F(DesignFormTest, TheDesignerOpensOverANewRecordOnly)
+{
+    TKvxScriptedBoxes boxes(true);
+    Form->DesignTblName = QStringLiteral("FrmSample_FIRMA1.fds");
+    ASSERT_TRUE(Form->HasBtnAdd());
+    // Browsing: refused.
+    boxes.Answer(mrOk);
+    Form->SwitchHideMode();
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(
+        boxes.Shown[0].Text.contains(QStringLiteral("Forma trebuie sa fie in stare de INSERT!")))
+        << qPrintable(boxes.Shown[0].Text);
+    EXPECT_FALSE(DesignerActive);
+
+    // A new record: the surface covers the form; a second launch meanwhile does nothing.
+    Data.Insert();
+    bool replicated = false;
+    boxes.Runner->Answer([&](TCustomForm &shown) {
+        replicated = shown.FindComponent(QStringLiteral("ECod")) != nullptr;
+        Form->SwitchHideMode();
+        shown.Close();
+    });
+    Form->SwitchHideMode();
+    EXPECT_TRUE(replicated);
+    EXPECT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(DesignForm.isNull());
+    Data.Cancel();
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
+#include "platform/toolkit/Screen.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -302,6 +303,9 @@ TEST_F(KvxDBEditFormConfigTest, TheDesignerOpensOverTheFormOnlyWithItsDesignFile
         surfaceName = shown.Name();
         open = DesignerActive && DesignForm == &shown && DesignInspector;
         shown.SetWidth(shown.Width() + 30);
+        // A drop armed from the palette when the surface closes.
+        DesignDropKind = 3;
+        Screen->SetCursor(crDrag);
         shown.Close();
     });
     form->SwitchHideMode();
@@ -311,6 +315,8 @@ TEST_F(KvxDBEditFormConfigTest, TheDesignerOpensOverTheFormOnlyWithItsDesignFile
     EXPECT_TRUE(DesignForm.isNull());
     EXPECT_TRUE(DesignInspector.isNull());
     EXPECT_EQ(form->Width(), width + 30) << "the form takes the surface's size";
+    EXPECT_EQ(DesignDropKind, 0) << "nothing is left armed to drop on another form";
+    EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 // --- The upload ----------------------------------------------------------------------------
