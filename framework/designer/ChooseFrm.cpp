@@ -152,7 +152,7 @@ void TChooseFrm::DoCreate()
 void TChooseFrm::SetCustomCheckbox(bool value)
 {
     FCustomCheckbox = value;
-    if (!value)
+    if (!value && xToate)
         xToate->SetCaption(XToateCaption);
 }
 

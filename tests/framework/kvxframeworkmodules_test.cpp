@@ -66,6 +66,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxMessageBox",
                                   "KvxMessageForm",
                                   "SelColor",
+                                  "ChooseFrm",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
