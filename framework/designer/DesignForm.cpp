@@ -874,6 +874,12 @@ TDesignForm *OpenDesignForm()
     return qobject_cast<TDesignForm *>(DesignForm.data());
 }
 
+void DesignFormInit()
+{
+    RegisterClass<TDesignForm>();
+    RegisterClass<TFrmObjInspector>();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The designer's entry points
 

@@ -100,3 +100,5 @@ private:
 
 // The open design surface; nullptr while none is open.
 TDesignForm *OpenDesignForm();
+// Start-up: registers the surface's and the inspector's classes.
+void DesignFormInit();

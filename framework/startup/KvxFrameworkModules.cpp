@@ -31,6 +31,7 @@
 #include "framework/data/Permissions.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/designer/ChooseFrm.h"
+#include "framework/designer/DesignForm.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -137,6 +138,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("SelColor"), SelColorInit, {}},
         // No chooser is open at start; one left open is freed at the end.
         {QStringLiteral("ChooseFrm"), ChooseFrmInit, ChooseFrmDone},
+        // The design surface and its inspector.
+        {QStringLiteral("DesignForm"), DesignFormInit, {}},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

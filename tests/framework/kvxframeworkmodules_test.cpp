@@ -67,6 +67,7 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxMessageForm",
                                   "SelColor",
                                   "ChooseFrm",
+                                  "DesignForm",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",
