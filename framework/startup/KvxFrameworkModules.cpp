@@ -30,6 +30,8 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/Permissions.h"
 #include "framework/data/SqLiteDB.h"
+#include "framework/designer/ChooseFrm.h"
+#include "framework/designer/DesignForm.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -134,6 +136,10 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxMessageForm"), KvxMessageFormInit, {}},
         // The colour picker's form.
         {QStringLiteral("SelColor"), SelColorInit, {}},
+        // No chooser is open at start; one left open is freed at the end.
+        {QStringLiteral("ChooseFrm"), ChooseFrmInit, ChooseFrmDone},
+        // The design surface and its inspector.
+        {QStringLiteral("DesignForm"), DesignFormInit, {}},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

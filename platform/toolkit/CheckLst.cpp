@@ -1,5 +1,7 @@
 #include "platform/toolkit/CheckLst.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int CheckWidth = 16;
 // The number slot of a line: the check state in the low two bits, a disabled line's mark
@@ -11,6 +13,20 @@ constexpr qint64 DisabledBit = 4;
 TCheckListBox::TCheckListBox(TComponent *owner)
     : TCustomListBox(owner)
 {}
+
+void TCheckListBox::SetCheckBoxPadding(int value)
+{
+    value = std::max(0, value);
+    if (value == FCheckBoxPadding)
+        return;
+    FCheckBoxPadding = value;
+    Invalidate();
+}
+
+int TCheckListBox::CheckColumnWidth() const
+{
+    return CheckWidth + 2 * FCheckBoxPadding;
+}
 
 void TCheckListBox::SetNumberBits(int index, qint64 mask, qint64 bits)
 {
@@ -69,7 +85,7 @@ void TCheckListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int
 {
     TCustomListBox::MouseDown(button, shift, x, y);
     const int index = ItemAtPos(QPoint(x, y), true);
-    if (button == mbLeft && index >= 0 && x < ItemArea().left() + CheckWidth)
+    if (button == mbLeft && index >= 0 && x < ItemArea().left() + CheckColumnWidth())
         ToggleItem(index);
 }
 
@@ -88,11 +104,13 @@ void TCheckListBox::DrawItem(int index, const QRect &rect, TOwnerDrawState state
     TCanvas &canvas = *Canvas();
     const TColor itemBrush = canvas.Brush()->Color();
     canvas.Brush()->SetColor(Color());
-    canvas.FillRect(QRect(rect.left(), rect.top(), CheckWidth, rect.height()));
-    const QRect box(rect.left() + 2, rect.top() + (rect.height() - 13) / 2, 13, 13);
+    const int column = CheckColumnWidth();
+    canvas.FillRect(QRect(rect.left(), rect.top(), column, rect.height()));
+    const QRect box(rect.left() + 2 + FCheckBoxPadding, rect.top() + (rect.height() - 13) / 2, 13,
+                    13);
     DrawCheckMark(canvas, box, State(index), Enabled() && ItemEnabled(index), false);
     canvas.Brush()->SetColor(itemBrush);
     if (!ItemEnabled(index))
         canvas.Font()->SetColor(clGrayText);
-    TCustomListBox::DrawItem(index, rect.adjusted(CheckWidth, 0, 0, 0), state);
+    TCustomListBox::DrawItem(index, rect.adjusted(column, 0, 0, 0), state);
 }

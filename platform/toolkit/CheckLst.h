@@ -10,6 +10,7 @@ class TCheckListBox : public TCustomListBox
 {
     Q_OBJECT
     Q_PROPERTY(bool AllowGrayed READ AllowGrayed WRITE SetAllowGrayed)
+    Q_PROPERTY(int CheckBoxPadding READ CheckBoxPadding WRITE SetCheckBoxPadding)
 public:
     explicit TCheckListBox(TComponent *owner);
 
@@ -21,6 +22,9 @@ public:
     void SetItemEnabled(int index, bool value);
     bool AllowGrayed() const { return FAllowGrayed; }
     void SetAllowGrayed(bool value) { FAllowGrayed = value; }
+    // The room left and right of each line's box; a click in that room toggles the box too.
+    int CheckBoxPadding() const { return FCheckBoxPadding; }
+    void SetCheckBoxPadding(int value);
     // Toggles the item's box as a click on it does.
     void ToggleItem(int index);
 
@@ -35,5 +39,7 @@ protected:
 
 private:
     void SetNumberBits(int index, qint64 mask, qint64 bits);
+    int CheckColumnWidth() const;
     bool FAllowGrayed = false;
+    int FCheckBoxPadding = 0;
 };

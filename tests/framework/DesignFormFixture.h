@@ -14,6 +14,7 @@
 #include "framework/designer/DesignFiles.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBActiveChoice.h"
+#include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBActives.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -95,3 +96,63 @@ inline TControl *MakeKindControl(TKvxDBEditForm *form, int i, bool added)
                      i == 3 ? QStringLiteral("Cod") : QStringLiteral("Den"));
     return c;
 }
+
+// An edit form built like the sample's: a navigator, a panel of data-aware edits with their
+// labels, a lookup, a data-aware touch button and an edit hidden at load, a grid, and a tab
+// control whose second tab is hidden.
+class TSampleDesignForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+    template<class T>
+    T *Put(TWinControl *parent, const char *name, const QRect &rect)
+    {
+        auto *c = new T(this);
+        c->SetName(QString::fromLatin1(name));
+        c->SetParent(parent);
+        c->SetBounds(rect.x(), rect.y(), rect.width(), rect.height());
+        return c;
+    }
+    template<class T>
+    T *PutBound(TWinControl *parent, const char *name, const QRect &rect, const char *field)
+    {
+        T *c = Put<T>(parent, name, rect);
+        c->SetDataSource(MainSource.data());
+        c->SetDataField(QString::fromLatin1(field));
+        return c;
+    }
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(30, 20, 700, 520);
+        Put<TKvxDBDefNavigatorToolbar>(this, "Navigator1", QRect(10, 30, 400, 30))
+            ->SetAlign(alNone);
+        auto *panel = Put<TKvxPaintedPanel>(this, "PMain", QRect(10, 70, 420, 200));
+        panel->SetColor(0x00C0FFC0);
+        auto *label = Put<TKvxActiveLabel>(panel, "LCod", QRect(10, 10, 80, 17));
+        label->SetCaption(QStringLiteral("Cod client"));
+        label->SetColor(0x000080FF);
+        label->Font()->SetColor(0x00FF0000);
+        PutBound<TKvxDBActiveEdit>(panel, "ECod", QRect(100, 10, 120, 21), "Cod");
+        PutBound<TKvxDBActiveEdit>(panel, "EDen", QRect(100, 40, 200, 21), "Den");
+        PutBound<TKvxDBLookup>(panel, "LkClient", QRect(100, 70, 200, 24), "Cod");
+        Put<TKvxDBTouchButton>(panel, "BAction", QRect(10, 110, 90, 30))
+            ->SetCaption(QStringLiteral("Actiune"));
+        Put<TKvxActiveEdit>(panel, "EHidden", QRect(10, 150, 90, 21))->SetVisible(false);
+        auto *grid = Put<TKvxDBGrid>(this, "Grid1", QRect(440, 70, 240, 200));
+        grid->SetDataSource(MainSource.data());
+        auto *tabs = Put<TKvxTabCtrl32>(this, "Tabs", QRect(10, 290, 420, 200));
+        for (const char *name : {"PageA", "PageB"}) {
+            auto *page = new TKvxTabSheet(this);
+            page->SetName(QString::fromLatin1(name));
+            page->SetCaption(QString::fromLatin1(name));
+            page->SetPageControl(tabs);
+        }
+        Put<TKvxActiveEdit>(tabs->Pages(0), "EdA", QRect(10, 10, 120, 21));
+        Put<TKvxActiveEdit>(tabs->Pages(1), "EdB", QRect(10, 10, 120, 21));
+        tabs->Pages(1)->SetTabVisible(false);
+    }
+};

@@ -1,6 +1,7 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/designer/ChooseFrm.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/forms/KvxCustomizers.h"
 

@@ -1,10 +1,12 @@
 // The edit form's configuration files: the list of their names, the choice among those that
 // exist (through a fake multi-choice list standing in for the designer's), the reset of the
 // ticked files with the form colour and the form palette, the palette's file, the designer's
-// entry, and the upload of the chosen files to the PostgreSQL test server.
+// entry, and the upload of the chosen files to the PostgreSQL test server. The files are chosen
+// by a user in the designer's chooser.
 
 #include "framework/forms/KvxDBEditForm.h"
 
+#include "ChooserUser.h"
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
@@ -18,6 +20,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
+#include "platform/toolkit/Screen.h"
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
@@ -58,66 +61,11 @@ protected:
     }
 };
 
-// A fake of the designer's multi-choice list, installed in the designer's seams: it records
-// what it was given, ticks every line when its "Toate" box is ticked, lets the test untick
-// lines, and answers OK or cancel. Like the real list it hands its lines back sorted.
-class TFakeChooser
+// Shows of the chooser fail, so that the caller's clean-up can be seen on that path.
+class TFailingChooserRunner : public TModalRunner
 {
 public:
-    TFakeChooser()
-    {
-        Current = this;
-        DesignerHooks.OpenChooseForm = [](const QString &caption) {
-            Current->Captions << caption;
-            Current->Lines.clear();
-        };
-        DesignerHooks.AddChooseLine = [](const QString &text, bool ticked) {
-            Current->Offered << text;
-            Current->Lines.push_back({text, ticked});
-        };
-        DesignerHooks.ShowChooseForm = [](TButton *button, bool noneTicked) {
-            Current->Shown << (button == nullptr && !noneTicked);
-            if (Current->ShowFails)
-                throw std::runtime_error("the list failed");
-            for (auto &line : Current->Lines)
-                line.second = !noneTicked || line.second;
-            for (auto &line : Current->Lines)
-                if (Current->Untick.contains(line.first.section(QLatin1Char(' '), 0, 0)))
-                    line.second = false;
-            return Current->Ok;
-        };
-        DesignerHooks.ChosenLines = [] {
-            QStringList ticked;
-            for (const auto &line : Current->Lines)
-                if (line.second)
-                    ticked << line.first;
-            ticked.sort();
-            return ticked;
-        };
-        DesignerHooks.CloseChooseForm = [] { ++Current->Closes; };
-    }
-    ~TFakeChooser()
-    {
-        DesignerHooks = TDesignerHooks{};
-        Current = nullptr;
-    }
-    TFakeChooser(const TFakeChooser &) = delete;
-    TFakeChooser &operator=(const TFakeChooser &) = delete;
-
-    // The user's answer: the first words of the labels to untick, and OK or cancel.
-    QStringList Untick;
-    bool Ok = true;
-    bool ShowFails = false;
-
-    QStringList Captions;
-    QStringList Offered;
-    // Per show: centred on the screen with "Toate" ticked.
-    QList<bool> Shown;
-    int Closes = 0;
-
-private:
-    static inline TFakeChooser *Current = nullptr;
-    std::vector<std::pair<QString, bool>> Lines;
+    void Run(TCustomForm &, QEventLoop &) override { throw std::runtime_error("the list failed"); }
 };
 
 void WriteFile(const QString &path, const QByteArray &bytes)
@@ -148,7 +96,6 @@ protected:
     {
         KvxDBTables::SetFieldsDictionaryProvider(nullptr);
         FormsPalette = kDefaultFormsPalette;
-        DesignerHooks = TDesignerHooks{};
         TKvxPersistenceConfig::Finalize();
         SetProgramFolder(QString());
         ConfigFolder.clear();
@@ -193,36 +140,49 @@ TEST_F(KvxDBEditFormConfigTest, TheFilesAreListedAndTheExistingOnesOffered)
               QStringList({"FrmCfg_0", "FrmCfg_0_FIRMA1.fds", "FrmCfg_0_All.fds", "FrmCfg_GridB",
                            "FrmCfg_GridA"}));
 
-    // Without the designer's list nothing is offered nor chosen.
-    EXPECT_TRUE(form->ChooseConfig().isEmpty());
+    {
+        // Nothing exists: the chooser offers nothing and nothing is chosen.
+        TKvxScriptedBoxes boxes;
+        TChooserUser user;
+        boxes.Runner->Answer(user.Turn());
+        EXPECT_TRUE(form->ChooseConfig().isEmpty());
+        EXPECT_TRUE(user.Offered.isEmpty());
 
-    // The general design file does not exist: it gets no line.
-    for (const char *name : {"FrmCfg_0", "FrmCfg_0_FIRMA1.fds", "FrmCfg_GridA", "FrmCfg_GridB"})
-        WriteFile(ConfigFolder + QString::fromLatin1(name), "x");
-    TFakeChooser chooser;
-    chooser.Untick = {QStringLiteral("Design")};
-    const QStringList chosen = form->ChooseConfig();
-    EXPECT_EQ(chooser.Captions, QStringList{"Configurari macheta"});
-    EXPECT_EQ(chooser.Offered,
-              QStringList({"Info General ( FrmCfg_0 )", "Design firma ( FrmCfg_0_FIRMA1.fds )",
-                           "Grila ( FrmCfg_GridB )", "Grila ( FrmCfg_GridA )"}));
-    EXPECT_EQ(chooser.Shown, QList<bool>{true});
-    EXPECT_EQ(chosen, QStringList({"FrmCfg_GridA", "FrmCfg_GridB", "FrmCfg_0"}));
-    EXPECT_EQ(chooser.Closes, 1);
+        // The general design file does not exist: it gets no line. The chooser lists its lines
+        // sorted and hands the ticked ones back in that order.
+        for (const char *name : {"FrmCfg_0", "FrmCfg_0_FIRMA1.fds", "FrmCfg_GridA", "FrmCfg_GridB"})
+            WriteFile(ConfigFolder + QString::fromLatin1(name), "x");
+        user.Flip = {QStringLiteral("Design")};
+        boxes.Runner->Answer(user.Turn());
+        const QStringList chosen = form->ChooseConfig();
+        EXPECT_EQ(user.Captions, QStringList({"Configurari macheta", "Configurari macheta"}));
+        EXPECT_EQ(user.Offered,
+                  QStringList({"Design firma ( FrmCfg_0_FIRMA1.fds )", "Grila ( FrmCfg_GridA )",
+                               "Grila ( FrmCfg_GridB )", "Info General ( FrmCfg_0 )"}));
+        EXPECT_EQ(user.ToateTicked, QList<bool>({true, true}));
+        EXPECT_EQ(user.Centred, QList<bool>({true, true}));
+        EXPECT_EQ(chosen, QStringList({"FrmCfg_GridA", "FrmCfg_GridB", "FrmCfg_0"}));
+        EXPECT_TRUE(ChooserForm.isNull());
 
-    // Cancelled: nothing; failed: the failure passes on. The list is closed each time.
-    chooser.Untick.clear();
-    chooser.Ok = false;
-    EXPECT_TRUE(form->ChooseConfig().isEmpty());
-    EXPECT_EQ(chooser.Closes, 2);
-    chooser.ShowFails = true;
+        // Cancelled: nothing; failed: the failure passes on. The chooser is closed each time.
+        user.Flip.clear();
+        user.Ok = false;
+        boxes.Runner->Answer(user.Turn());
+        EXPECT_TRUE(form->ChooseConfig().isEmpty());
+        EXPECT_TRUE(ChooserForm.isNull());
+    }
+    SetModalRunner(std::make_unique<TFailingChooserRunner>());
     EXPECT_THROW(form->ChooseConfig(), std::runtime_error);
-    EXPECT_EQ(chooser.Closes, 3);
+    SetModalRunner(nullptr);
+    EXPECT_TRUE(ChooserForm.isNull());
 }
 
 TEST_F(KvxDBEditFormConfigTest, ResetDeletesTheTickedFilesAndPutsTheColoursBack)
 {
     TKvxScriptedBoxes boxes(true);
+    TChooserUser user;
+    user.Flip = {QStringLiteral("Design")};
+    boxes.Runner->Answer(user.Turn());
     boxes.Answer(mrOk);
     // The stored colour is read at the first show; the palette file exists in another case.
     {
@@ -245,8 +205,6 @@ TEST_F(KvxDBEditFormConfigTest, ResetDeletesTheTickedFilesAndPutsTheColoursBack)
         WriteFile(ConfigFolder + QString::fromLatin1(name), "x");
     const int width = form->Width();
 
-    TFakeChooser chooser;
-    chooser.Untick = {QStringLiteral("Design")};
     form->ResetColors();
 
     EXPECT_FALSE(QFile::exists(ConfigFolder + QStringLiteral("FrmCfg_0")));
@@ -277,8 +235,8 @@ TEST_F(KvxDBEditFormConfigTest, ResetWithNothingTickedDoesNothing)
     // No box may show: the scripted session has no answer for one.
     TKvxScriptedBoxes boxes;
     const QString paletteFile = ProgramFolder() + QStringLiteral("DESIGN.INI");
-    for (bool withChooser : {false, true}) {
-        SCOPED_TRACE(withChooser ? "every line unticked" : "no designer's list");
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "every line unticked" : "cancelled");
         auto form = MakeForm();
         form->SaveName = QStringLiteral("FrmCfg_0");
         WriteFile(ConfigFolder + QStringLiteral("FrmCfg_0"), "x");
@@ -286,15 +244,12 @@ TEST_F(KvxDBEditFormConfigTest, ResetWithNothingTickedDoesNothing)
         form->SetColor(0x010203);
         const int width = form->Width();
 
-        std::optional<TFakeChooser> chooser;
-        if (withChooser) {
-            chooser.emplace();
-            chooser->Untick = {QStringLiteral("Info"), QStringLiteral("Grila")};
-        }
+        TChooserUser user;
+        user.Ok = ok;
+        user.Flip = {QStringLiteral("Info"), QStringLiteral("Grila")};
+        boxes.Runner->Answer(user.Turn());
         form->ResetColors();
-        if (chooser) {
-            EXPECT_EQ(chooser->Offered.size(), 1);
-        }
+        EXPECT_EQ(user.Offered.size(), 1);
         EXPECT_TRUE(QFile::exists(ConfigFolder + QStringLiteral("FrmCfg_0")));
         EXPECT_FALSE(QFile::exists(paletteFile));
         EXPECT_EQ(FormsPalette[1][1], TColor(9));
@@ -326,15 +281,42 @@ TEST_F(KvxDBEditFormConfigTest, ThePaletteIsWrittenCellByCellAndReadsBack)
     EXPECT_EQ(FormsPalette, kDefaultFormsPalette);
 }
 
-TEST_F(KvxDBEditFormConfigTest, TheDesignerOpensOverTheForm)
+TEST_F(KvxDBEditFormConfigTest, TheDesignerOpensOverTheFormOnlyWithItsDesignFiles)
 {
+    TKvxScriptedBoxes boxes(true);
     auto form = MakeForm();
-    form->SwitchHideMode(); // no designer: nothing
-    static QList<TForm *> launched;
-    launched.clear();
-    DesignerHooks.LaunchDesigner = [](TForm *f) { launched << f; };
+    form->Show();
+    // Shown without a connection, the form has no design files to save into.
+    boxes.Answer(mrOk);
     form->SwitchHideMode();
-    EXPECT_EQ(launched, QList<TForm *>{form.get()});
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(boxes.Shown[0].Text.contains(QStringLiteral("Forma nu are fisier de design!")))
+        << qPrintable(boxes.Shown[0].Text);
+    EXPECT_EQ(boxes.Shown[0].Type, mtError);
+    EXPECT_FALSE(DesignerActive);
+
+    NameDesignFiles(*form);
+    const int width = form->Width();
+    QString surfaceName;
+    bool open = false;
+    boxes.Runner->Answer([&](TCustomForm &shown) {
+        surfaceName = shown.Name();
+        open = DesignerActive && DesignForm == &shown && DesignInspector;
+        shown.SetWidth(shown.Width() + 30);
+        // A drop armed from the palette when the surface closes.
+        DesignDropKind = 3;
+        Screen->SetCursor(crDrag);
+        shown.Close();
+    });
+    form->SwitchHideMode();
+    EXPECT_EQ(surfaceName, form->Name());
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(DesignerActive);
+    EXPECT_TRUE(DesignForm.isNull());
+    EXPECT_TRUE(DesignInspector.isNull());
+    EXPECT_EQ(form->Width(), width + 30) << "the form takes the surface's size";
+    EXPECT_EQ(DesignDropKind, 0) << "nothing is left armed to drop on another form";
+    EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
 // --- The upload ----------------------------------------------------------------------------

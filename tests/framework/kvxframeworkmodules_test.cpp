@@ -66,6 +66,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxMessageBox",
                                   "KvxMessageForm",
                                   "SelColor",
+                                  "ChooseFrm",
+                                  "DesignForm",
                                   "KvxPersistent",
                                   "MLCtrl32",
                                   "KvxCtrl32Global",

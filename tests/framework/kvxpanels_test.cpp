@@ -3,6 +3,7 @@
 // Netscape bar.
 
 #include "ControlShot.h"
+#include "OpenDesignSurface.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
@@ -195,6 +196,20 @@ TEST(ResizePanels, PaintAtFramesTheNormalisedRectangle)
 
 // ---------------------------------------------------------------------------------------------
 
+// A panel that refuses to be marked selected.
+class TRefusingMarkPanel : public TKvxPaintedPanel
+{
+    Q_OBJECT
+    Q_PROPERTY(bool Selectat READ Selectat WRITE SetRefusedMark)
+public:
+    using TKvxPaintedPanel::TKvxPaintedPanel;
+    void SetRefusedMark(bool value)
+    {
+        if (value)
+            throw std::runtime_error("selection");
+    }
+};
+
 class PaintedPanel : public testing::Test
 {
 protected:
@@ -206,17 +221,11 @@ protected:
         Panel->SetName(QStringLiteral("Pnl"));
         Panel->SetParent(Form.get());
         Panel->SetBounds(10, 10, 200, 150);
-        Surface = std::make_unique<TForm>(nullptr);
         Panel->OnMouseDown = [this](QObject *, TMouseButton, TShiftState, int, int) { ++Downs; };
         Panel->OnMouseMove = [this](QObject *, TShiftState, int, int) { ++Moves; };
         DesignerHooks.DropNewObject = [](TForm *frm, TWinControl *parinte, int x, int y) {
             Drops.push_back({frm, parinte, QPoint(x, y)});
             return true;
-        };
-        DesignerHooks.SelectItems = [](TWinControl *parinte, int l, int t, int w, int h, bool) {
-            Selections.push_back({parinte, QRect(l, t, w, h)});
-            if (SelectionFails)
-                throw std::runtime_error("selection");
         };
     }
     void TearDown() override
@@ -227,8 +236,6 @@ protected:
         DesignForm = nullptr;
         DesignerHooks = {};
         Drops.clear();
-        Selections.clear();
-        SelectionFails = false;
     }
     int RedLines() const
     {
@@ -244,17 +251,11 @@ protected:
         TWinControl *Parent;
         QPoint At;
     };
-    struct TSelection
-    {
-        TWinControl *Parent;
-        QRect Band;
-    };
     static inline std::vector<TDrop> Drops;
-    static inline std::vector<TSelection> Selections;
-    static inline bool SelectionFails = false;
 
     std::unique_ptr<TForm> Form;
-    std::unique_ptr<TForm> Surface;
+    TOpenDesignSurface Open;
+    TDesignForm *Surface = Open.Surface.get();
     TKvxPaintedPanel *Panel = nullptr;
     int Downs = 0;
     int Moves = 0;
@@ -262,9 +263,18 @@ protected:
 
 TEST_F(PaintedPanel, CtrlDragInMultiSelectSelectsWhatTheBandMeets)
 {
+    // Kind 12 shows no mark, so the panel's red lines are the band's alone.
+    const auto child = [this](TKvxPaintedPanel *c, const char *name, QRect r, int kind) {
+        c->SetName(QString::fromLatin1(name));
+        c->SetParent(Panel);
+        c->SetBounds(r.x(), r.y(), r.width(), r.height());
+        c->SetTag(kind);
+    };
+    child(new TKvxPaintedPanel(Form.get()), "Inside", QRect(35, 25, 10, 10), 12);
+    child(new TKvxPaintedPanel(Form.get()), "Outside", QRect(150, 120, 20, 20), 12);
     DesignerActive = true;
     DesignSingleSelect = false;
-    DesignForm = Surface.get();
+    DesignForm = Surface;
     Press(Panel, 100, 80, MK_LBUTTON | MK_CONTROL);
     ASSERT_NE(Panel->DesignDrop().ResizeCursor(), nullptr);
     EXPECT_TRUE(Panel->DesignDrop().InSelect());
@@ -273,20 +283,19 @@ TEST_F(PaintedPanel, CtrlDragInMultiSelectSelectsWhatTheBandMeets)
     MoveTo(Panel, 30, 20);
     EXPECT_EQ(Moves, 0) << "the container raises no OnMouseMove";
     Release(Panel, 30, 20);
-    ASSERT_EQ(Selections.size(), 1u);
-    EXPECT_EQ(Selections[0].Parent, Panel);
-    EXPECT_EQ(Selections[0].Band, QRect(30, 20, 70, 60));
+    EXPECT_EQ(Open.Selected(), QStringList{"Inside"});
     EXPECT_EQ(Panel->DesignDrop().ResizeCursor(), nullptr);
     EXPECT_FALSE(Panel->DesignDrop().InSelect());
     EXPECT_EQ(RedLines(), 0);
 
-    // A click without movement hands over an empty rectangle at the anchor; a failing
-    // selection still frees the band.
-    SelectionFails = true;
+    // A click without movement is an empty rectangle at the anchor: nothing stays selected; a
+    // selection that fails (a mark the control refuses) still frees the band.
     Press(Panel, 60, 50, MK_LBUTTON | MK_CONTROL);
     Release(Panel, 60, 50);
-    ASSERT_EQ(Selections.size(), 2u);
-    EXPECT_EQ(Selections[1].Band, QRect(60, 50, 0, 0));
+    EXPECT_TRUE(Open.Selected().isEmpty());
+    child(new TRefusingMarkPanel(Form.get()), "Refusing", QRect(55, 45, 10, 10), 1);
+    Press(Panel, 50, 40, MK_LBUTTON | MK_CONTROL);
+    Release(Panel, 70, 60);
     EXPECT_EQ(Panel->DesignDrop().ResizeCursor(), nullptr);
     EXPECT_EQ(RedLines(), 0);
 }
@@ -303,13 +312,13 @@ TEST_F(PaintedPanel, NoBandOutsideMultiSelectOrWithoutCtrl)
     for (const auto &c : cases) {
         DesignerActive = c.Active;
         DesignSingleSelect = c.Single;
-        DesignForm = Surface.get();
+        DesignForm = Surface;
         Press(Panel, 20, 20, c.Keys);
         EXPECT_EQ(Panel->DesignDrop().ResizeCursor(), nullptr);
         EXPECT_FALSE(Panel->DesignDrop().InSelect());
         Release(Panel, 20, 20);
     }
-    EXPECT_TRUE(Selections.empty());
+    EXPECT_TRUE(Open.Selected().isEmpty());
     EXPECT_EQ(Downs, 3);
 }
 
@@ -329,7 +338,7 @@ TEST_F(PaintedPanel, DropsOnlyIntoAnOpenDesigner)
     for (const auto &c : cases) {
         Drops.clear();
         DesignerActive = c.Active;
-        DesignForm = c.FormSet ? Surface.get() : nullptr;
+        DesignForm = c.FormSet ? Surface : nullptr;
         DesignDropKind = c.Kind;
         Press(Panel, 25, 35);
         Release(Panel, 25, 35);
@@ -346,7 +355,7 @@ TEST_F(PaintedPanel, ThePressOfADoubleClickDoesNothing)
 {
     DesignerActive = true;
     DesignSingleSelect = false;
-    DesignForm = Surface.get();
+    DesignForm = Surface;
     DesignDropKind = 3;
     int dbl = 0;
     Panel->OnDblClick = [&](QObject *) { ++dbl; };
@@ -703,3 +712,5 @@ TEST(KvxPanelsModule, RegistersThePanelsAndFormsFileThePaintedOnes)
 }
 
 } // namespace
+
+#include "kvxpanels_test.moc"

@@ -1,6 +1,7 @@
 // The owner-drawn tab controls: the face's recolouring, the metrics, the painted tabs and
 // captions, hover, the disabled-tab veto, the recorder line, the tab sheet's designer clicks,
 // the menu tab bar and the first show's lists.
+#include "OpenDesignSurface.h"
 #include "SelColorPicker.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
@@ -16,6 +17,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
 #include "tests/support/PublishedWalk.h"
 
@@ -380,12 +382,17 @@ TEST_F(TabCtrl, ASheetDropsOnlyWhileADesignerIsOpenOverAForm)
         dropParent = parinte;
         return true;
     };
-    static QRect selected;
-    DesignerHooks.SelectItems = [](TWinControl *, int l, int t, int w, int h, bool) {
-        selected = QRect(l, t, w, h);
-    };
     MakeTabs({QStringLiteral("Unu")});
     TKvxTabSheet *sheet = Sheets[0];
+    // What the band meets is selected; kind 12 shows no mark.
+    for (auto [name, rect] : {std::pair{"Inside", QRect(25, 45, 10, 10)},
+                              std::pair{"Outside", QRect(60, 70, 10, 10)}}) {
+        auto *child = new TPanel(Form.get());
+        child->SetName(QString::fromLatin1(name));
+        child->SetParent(sheet);
+        child->SetBounds(rect.x(), rect.y(), rect.width(), rect.height());
+        child->SetTag(12);
+    }
     const auto press = [&](QPoint at, WPARAM keys = MK_LBUTTON) {
         sheet->Perform(WM_LBUTTONDOWN, keys, PointToLParam(at));
         sheet->Perform(WM_LBUTTONUP, 0, PointToLParam(at));
@@ -397,8 +404,8 @@ TEST_F(TabCtrl, ASheetDropsOnlyWhileADesignerIsOpenOverAForm)
     DesignerActive = true;
     press({10, 10});
     EXPECT_EQ(drops, 0) << "no design form";
-    auto surface = std::make_unique<TForm>(nullptr);
-    DesignForm = surface.get();
+    TOpenDesignSurface open;
+    DesignForm = open.Surface.get();
     press({10, 10});
     EXPECT_EQ(drops, 1);
     EXPECT_EQ(dropParent, sheet);
@@ -417,7 +424,7 @@ TEST_F(TabCtrl, ASheetDropsOnlyWhileADesignerIsOpenOverAForm)
     sheet->Perform(WM_MOUSEMOVE, MK_LBUTTON, PointToLParam({20, 60}));
     sheet->Perform(WM_LBUTTONUP, 0, PointToLParam({20, 60}));
     EXPECT_FALSE(sheet->InSelect());
-    EXPECT_EQ(selected, QRect(20, 40, 30, 20));
+    EXPECT_EQ(open.Selected(), QStringList{"Inside"});
 }
 
 TEST_F(TabCtrl, TheMenuTabBarWearsItsModuleTheme)

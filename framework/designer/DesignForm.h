@@ -1,0 +1,104 @@
+#pragma once
+// TDesignForm: the design surface. It covers an edit form with a replica of its designable
+// controls (DoPanels), owned by the surface and tied to their sources by name, so that the user
+// re-arranges the replica while the edited form stays as it was. LaunchDesigner opens it over a
+// form and puts the form back when it closes.
+
+#include "framework/forms/KvxDBEditForm.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class TFrmObjInspector;
+class TKvxDBDefNavigatorToolbar;
+class TKvxResizePanels;
+class TMenuItem;
+class TPopupMenu;
+
+class TDesignForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    explicit TDesignForm(TComponent *owner);
+    ~TDesignForm() override;
+
+    // The edited form; not owned.
+    QPointer<TKvxDBEditForm> SourceFrm;
+    // The edited form's record navigator, found while building the replica.
+    QPointer<TKvxDBDefNavigatorToolbar> Navigator;
+    bool IsEditorExtensii = false;
+    bool IsTVPosXFrm = false;
+    // The design was saved while the surface was open.
+    bool Modificat = false;
+    int IndexAction = 0;
+    int TipDoc = 0;
+
+    TPopupMenu *PopupMenu1 = nullptr;
+    TMenuItem *Sigleselect1 = nullptr;
+    TMenuItem *Multiselect1 = nullptr;
+    TMenuItem *SelectAll1 = nullptr;
+    TMenuItem *Selectoverboard1 = nullptr;
+    TMenuItem *Save1 = nullptr;
+
+    // Prepares the surface for the form f and builds the replica of its controls.
+    void InitDesign(TKvxDBEditForm *f);
+    // Replicates the designable children of sursa into dest (the surface or a replica).
+    void DoPanels(TWinControl *sursa, TWinControl *dest);
+    // The handler replicas and the surface share for mouse presses.
+    void MouseDown(QObject *sender, TMouseButton button, TShiftState shift, int x, int y);
+    // Selects sender (a replica or the surface) as a click does.
+    void SetObjSelected(QObject *sender);
+    // Shows (how) or hides sender's selection mark, by its kind; whether its Tag is not 0.
+    bool SwitchSelected(bool how, QObject *sender);
+    void RedrawSelected(QObject *sender);
+    // Apply the value the inspector passed in the control's HelpContext.
+    void AlignSelected(QObject *sender);
+    void ColorSelected(QObject *sender);
+    void BooleanSelected(QObject *sender);
+    // Selects the children of parinte that meet the rectangle (of any sign); with mess, tells
+    // how many of how many.
+    void SelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess);
+    // Saves the design and the form actions.
+    void BSaveClick(QObject *sender);
+    TFrmObjInspector *Inspector() const { return FInspector.get(); }
+    // The rubber band being dragged on the surface; nullptr otherwise.
+    TKvxResizePanels *ResizeCursor() const { return FResizeCursor.get(); }
+
+    bool CloseQuery() override;
+    void WndProc(TMessage &message) override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+
+protected:
+    using TKvxDBEditForm::MouseDown;
+    void BuildComponents() override;
+    void DoCreate() override;
+    void DoShow() override;
+    void Activate() override;
+    void Resize() override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+
+private:
+    // Builds the replica of one source control in dest; nullptr for a class without one.
+    TControl *Replicate(TControl *source, TWinControl *dest);
+    void ReplicateTabs(TControl *source, TControl *replica);
+    bool Listed(TControl *control) const;
+    // The container "Select All objects" and "Select Overboard" work in; nullptr for none.
+    TWinControl *MenuContainer() const;
+    void SelectInContainer(bool overboard);
+    void FreeInspector();
+
+    std::unique_ptr<TFrmObjInspector> FInspector;
+
+    bool FDblClick = false;
+    bool InResize = false;
+    std::unique_ptr<TKvxResizePanels> FResizeCursor;
+};
+
+// The open design surface; nullptr while none is open.
+TDesignForm *OpenDesignForm();
+// Start-up: registers the surface's and the inspector's classes.
+void DesignFormInit();
