@@ -20,6 +20,7 @@
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Files.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Mask.h"
@@ -115,6 +116,15 @@ bool FadeInTick(TCustomForm &form)
     }
     form.SetAlphaBlendValue(255);
     return true;
+}
+
+void ShowSaveFailure(const QString &file, const QString &reason)
+{
+    KvxMessageBox::ShowMultiLangMessage(
+        Format(MLCtrl32Text(&TMLCtrl32::mlNuPotSalvaS, "Nu pot salva:# %s"), {file}) +
+            QStringLiteral("#") + reason,
+        MLCtrl32Text(&TMLCtrl32::mlEroareLaSalvare, "Eroare la salvare"), mtError, 0, {mbOK}, mbOK,
+        0);
 }
 
 QString MacroFile(const QString &folder, const QString &name)
@@ -473,6 +483,7 @@ bool TAccellObj::Load()
 
 void TAccellObj::Execute(bool &playMode)
 {
+    const auto done = qScopeGuard([this] { RecObj = nullptr; });
     int i = 0;
     while (i < static_cast<int>(AccelColl.size()) && playMode) {
         TRecordObj *step = AccelColl[static_cast<size_t>(i)].get();
@@ -481,7 +492,28 @@ void TAccellObj::Execute(bool &playMode)
         if (i < 0)
             i = 0;
     }
-    RecObj = nullptr;
+}
+
+bool TAccellObj::EndForRelease()
+{
+    TKvxDBEditForm *form = FForm.data();
+    if (!form)
+        return true;
+    form->EndMacroStep();
+    if (RecObj) {
+        ReleaseAfterPlay = true;
+        return false;
+    }
+    if (!form->KX_RecordMODE)
+        return true;
+    form->KX_RecordMODE = false;
+    try {
+        Save();
+    } catch (const std::exception &error) {
+        KvxAccel::ShowSaveFailure(KvxAccel::MacroFile(TablePath, TableName),
+                                  QString::fromUtf8(error.what()));
+    }
+    return true;
 }
 
 void TAccellObj::FillTable(TMemTable &table) const

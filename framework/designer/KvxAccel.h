@@ -61,6 +61,8 @@ bool FadeInTick(TCustomForm &form);
 // The macro file of a folder and a name; an existing file whose name differs only in letter
 // case is found too.
 QString MacroFile(const QString &folder, const QString &name);
+// Tells the user that the macro file could not be written, and why.
+void ShowSaveFailure(const QString &file, const QString &reason);
 } // namespace KvxAccel
 
 // One recorded step.
@@ -107,6 +109,11 @@ public:
     bool Load();
     // Plays the steps while playMode stays set.
     void Execute(bool &playMode);
+    // The recorder's part of its form's release, run before the form is freed: a step under
+    // way ends, and a recording is saved through the macro window (a failure is shown with its
+    // reason). False while a play still runs below: ReleaseAfterPlay is set and the form must
+    // wait for it to unwind. Freeing the form without a release runs none of this.
+    bool EndForRelease();
     // Hands the recorded steps to the macro window's save mode; its modal result, 2 without a
     // recording.
     int Save();
@@ -120,6 +127,7 @@ public:
     QString TableName;
     std::vector<std::unique_ptr<TRecordObj>> AccelColl;
     TRecordObj *RecObj = nullptr;
+    bool ReleaseAfterPlay = false;
 
 private:
     QPointer<TKvxDBEditForm> FForm;

@@ -269,21 +269,35 @@ void TKvxMemoEditFrm::BSaveClick(QObject *)
 {
     if (CD->State() == dsEdit || CD->State() == dsInsert)
         CD->Post();
-    const QString file = KvxAccel::MacroFile(FPath, FNAme);
-    if (CD->IsEmpty()) {
-        if (FileExists(file))
-            DeleteFile(file);
-    } else {
-        ForceDirectories(FPath);
-        CD->SaveToFile(file);
+    if (StoreSteps(KvxAccel::MacroFile(FPath, FNAme)))
+        Modificat = false;
+}
+
+bool TKvxMemoEditFrm::StoreSteps(const QString &file)
+{
+    QString fault;
+    try {
+        if (!CD->IsEmpty()) {
+            ForceDirectories(FPath);
+            CD->SaveToFile(file);
+        } else if (FileExists(file) && !DeleteFile(file)) {
+            fault = QStringLiteral("Fisierul nu poate fi sters.");
+        }
+    } catch (const std::exception &error) {
+        fault = QString::fromUtf8(error.what());
     }
-    Modificat = false;
+    if (fault.isEmpty())
+        return true;
+    // The button's modal result would close the window and drop the steps with it.
+    SetModalResult(mrNone);
+    KvxAccel::ShowSaveFailure(file, fault);
+    return false;
 }
 
 void TKvxMemoEditFrm::SaveAs(const QString &name)
 {
-    ForceDirectories(FPath);
-    CD->SaveToFile(KvxAccel::MacroFile(FPath, name));
+    if (!StoreSteps(KvxAccel::MacroFile(FPath, name)))
+        return;
     SetCurrentMacro(name);
     Modificat = false;
 }

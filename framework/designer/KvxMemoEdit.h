@@ -69,6 +69,10 @@ private:
     // Loads the macro file into CD, or an empty table without one; the "Order" index selected.
     void LoadSteps(TMemTable *steps);
     void SaveAs(const QString &name);
+    // Writes the steps to file, making the macro folder first, or removes file when no step is
+    // left. A refused write is shown with its reason and keeps the window open on its steps;
+    // false then.
+    bool StoreSteps(const QString &file);
     void SetCurrentMacro(const QString &name);
 
     TDataSource *FSource = nullptr;

@@ -107,17 +107,8 @@ TKvxDBEditForm::TKvxDBEditForm(TComponent *owner)
 
 TKvxDBEditForm::~TKvxDBEditForm()
 {
-    // A control lent to the step panel goes home before the panel and the form's parts go.
-    EndMacroStep();
-    // The recorder's save may show a modal list: it runs while the form is still whole.
-    if (FAccelObj) {
-        try {
-            if (KX_RecordMODE)
-                FAccelObj->Save();
-        } catch (...) {
-            // A failed save must not stop the form from going.
-        }
-    }
+    // The recorder's work ended in the release (TAccellObj::EndForRelease); what is left here
+    // is memory.
     DSDesignList.reset();
     delete BRecord.data();
     delete BWizzard.data();
@@ -576,6 +567,16 @@ void TKvxDBEditForm::WndProc(TMessage &message)
     case KM_PRESSENTER:
         if (KX_RecordMODE)
             PickRecordedControl(SmallPointToPoint(message.LParam));
+        return;
+    case CM_RELEASE:
+        // The form is freed at the end of this message: its recorder ends its work first, while
+        // the form is whole; during a play the form waits until the play has unwound.
+        if (FAccelObj) {
+            const QPointer<TKvxDBEditForm> self(this);
+            if (!FAccelObj->EndForRelease() || !self)
+                return;
+        }
+        TKvxTitleForm::WndProc(message);
         return;
     default:
         TKvxTitleForm::WndProc(message);

@@ -14,6 +14,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
 
+#include <utility>
 #include <vector>
 
 TAccellObj *TKvxDBEditForm::GetAccelObj()
@@ -106,13 +107,19 @@ void TKvxDBEditForm::KillWizard()
 void TKvxDBEditForm::PlayMacro()
 {
     ShowPlayMode();
+    const auto end = [this] {
+        RestoreCaption();
+        // A release that came during the play waited for it to unwind.
+        if (std::exchange(FAccelObj->ReleaseAfterPlay, false))
+            PostMessage(this, CM_RELEASE);
+    };
     try {
         FAccelObj->Execute(KX_PlayMODE);
     } catch (...) {
-        RestoreCaption();
+        end();
         throw;
     }
-    RestoreCaption();
+    end();
 }
 
 void TKvxDBEditForm::KeyDown(WORD &key, TShiftState shift)

@@ -14,6 +14,8 @@
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBButtons.h"
+#include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
@@ -57,6 +59,7 @@ public:
     TKvxDBGrid *Grid = nullptr;
     TKvxDBDefNavigatorToolbar *Navigator = nullptr;
     TButton *BPlain = nullptr;
+    TKvxDBGlassButton *BGlass = nullptr;
     TPanel *PlainPanel = nullptr;
 
 protected:
@@ -108,6 +111,8 @@ protected:
         BPlain = Make<TButton>(PFields, "BPlain", {320, 300, 100, 30});
         BPlain->SetCaption(QStringLiteral("Calculeaza"));
         PlainPanel = Make<TPanel>(PFields, "PlainPanel", {320, 340, 60, 30});
+        BGlass = Make<TKvxDBGlassButton>(PFields, "BGlass", {320, 380, 120, 40});
+        BGlass->SetCaption(QStringLiteral("Verifica"));
     }
 
 private:
@@ -165,7 +170,13 @@ protected:
         QApplication::processEvents();
         return Form.get();
     }
-    QString MacroFolder() const { return Form->GetAccelObj()->TablePath; }
+    // The form's macro folder, kept once read, so that it is known after the form went.
+    QString MacroFolder() const
+    {
+        if (FMacroFolder.isEmpty())
+            FMacroFolder = Form->GetAccelObj()->TablePath;
+        return FMacroFolder;
+    }
     QString MacroPath(const QString &name) const
     {
         return MacroFolder() + name + QStringLiteral(".FDS");
@@ -226,10 +237,44 @@ protected:
         });
     }
 
+    // F7 and "Start#RECORD", then F8 on the edit as "Valoare implicita".
+    void RecordTheEdit()
+    {
+        Answer<TKvxMemoEditFrm>([](TKvxMemoEditFrm &w) { w.BStart->Perform(BM_CLICK); });
+        Press(VK_F7);
+        ASSERT_TRUE(Form->KX_RecordMODE);
+        Form->SetActiveControl(Form->EDenumire);
+        ChooseRow(2);
+        Boxes->Answer(mrOk);
+        Press(VK_F8);
+        ASSERT_EQ(Form->GetAccelObj()->AccelColl.size(), 1u);
+    }
+    // Hands the form over to its own release (closing frees it); a guard that clears when it went.
+    QPointer<TMacroSampleForm> ClosingFrees()
+    {
+        QPointer<TMacroSampleForm> form(Form.release());
+        form->OnClose = [](QObject *, TCloseAction &action) { action = caFree; };
+        return form;
+    }
+    static void WaitGone(const QPointer<TMacroSampleForm> &form)
+    {
+        for (int i = 0; form && i < 100; ++i)
+            QCoreApplication::sendPostedEvents();
+    }
+
     QTemporaryDir Folder;
     std::unique_ptr<TKvxScriptedBoxes> Boxes;
     std::unique_ptr<TMacroSampleForm> Form;
+    mutable QString FMacroFolder;
 };
+
+// The colour of a control's pixel at p, as drawn.
+TColor PixelColor(TWinControl *control, QPoint p)
+{
+    QApplication::processEvents();
+    const QRgb rgb = control->Handle()->grab().toImage().pixel(p);
+    return TColor(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16);
+}
 
 // Whether the control sits where the form built it.
 testing::AssertionResult AtHome(TControl *control, TWinControl *parent, QPoint place)
@@ -731,6 +776,179 @@ TEST_F(KvxAccelTest, SaveAsRefusesNamesThatLeaveTheFolderAndEmptyMeansDefault)
         }
     }
     EXPECT_EQ(QDir(MacroFolder()).entryList({QStringLiteral("*.FDS")}, QDir::Files).size(), 2);
+}
+
+TEST_F(KvxAccelTest, ClosingARecordingFormSavesBeforeItGoesAndAFailedWriteReachesTheUser)
+{
+    MakeForm();
+    const QString folder = MacroFolder();
+    RecordTheEdit();
+    // A file stands where the macro folder belongs: the first "Salveaza" is refused with its
+    // reason and the window stays on the steps; the second, with the place free, writes them.
+    const QString blocker = Folder.path() + QStringLiteral("/Accel");
+    QFile block(blocker);
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    const QPointer<TMacroSampleForm> form = ClosingFrees();
+    Answer<TKvxMemoEditFrm>([&](TKvxMemoEditFrm &w) {
+        EXPECT_TRUE(form && form->MainSource && form->RecPanel) << "the form is whole";
+        EXPECT_EQ(w.CD->RecordCount(), 1);
+        Boxes->Answer(mrOk);
+        w.BSave->Perform(BM_CLICK);
+        EXPECT_TRUE(w.Modal());
+        EXPECT_EQ(w.ModalResult(), mrNone);
+        EXPECT_TRUE(w.Modificat);
+        ASSERT_EQ(Boxes->Shown.size(), 2u);
+        EXPECT_EQ(Boxes->Shown[1].Type, mtError);
+        EXPECT_TRUE(Boxes->Shown[1].Text.contains(QStringLiteral("Nu pot salva")));
+        EXPECT_TRUE(Boxes->Shown[1].Text.contains(QStringLiteral("Default.FDS")));
+        QFile::remove(blocker);
+        w.BSave->Perform(BM_CLICK);
+    });
+    form->Close();
+    WaitGone(form);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(Boxes->Runner->Pending(), 0u);
+    EXPECT_EQ(ReadMacro(QStringLiteral("Default")), QStringList{"10|EDenumire|5|Denumire|Ana|1|0"});
+    EXPECT_EQ(folder, MacroFolder());
+}
+
+TEST_F(KvxAccelTest, FreeingAFormWithoutClosingItRunsNoMacroWork)
+{
+    MakeForm();
+    MacroFolder();
+    RecordTheEdit();
+    Form->AccelPanel();
+    Form.reset();
+    EXPECT_EQ(Boxes->Runner->Pending(), 0u);
+    EXPECT_TRUE(Boxes->Runner->Unanswered().isEmpty()) << "no macro window";
+    EXPECT_FALSE(QDir(MacroFolder()).exists()) << "nothing written";
+}
+
+TEST_F(KvxAccelTest, AFormReleasedMidStepWaitsForThePlayToUnwind)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"),
+               {{"MObs", recEdit, "", "", 0, 1}, {"CActiv", recCheckbox, "", "", 0, 1}});
+    const QPointer<TMacroSampleForm> form = ClosingFrees();
+    TKvxDBActiveMemo *memo = form->MObs;
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        EXPECT_EQ(memo->Parent(), panel.PData);
+        form->Close();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(form) << "not while the play runs";
+        EXPECT_EQ(memo->Parent(), form->PFields);
+    });
+    WORD key = VK_F8;
+    form->KeyDown(key, {});
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->KX_PlayMODE) << "the second step never showed";
+    WaitGone(form);
+    EXPECT_FALSE(form);
+}
+
+TEST_F(KvxAccelTest, WhileTheScriptRecorderRunsEveryStepIsSkipped)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"BPlain", recButton, "", "", 0, 0},
+                                           {"EDenumire", recEdit, "", "Alt nume", 1, 1},
+                                           {"Tabs", recTab, "", "PagB", 0, 0}});
+    int clicks = 0;
+    Form->BPlain->OnClick = [&](QObject *) { ++clicks; };
+    ScriptRecorderOn = true;
+    Press(VK_F8);
+    TRecordObj single;
+    single.InitForPlay(Form.get(), QStringLiteral("MObs"), QString(), QString(), recEdit, false,
+                       true);
+    EXPECT_EQ(TKvxAccelPanelFrm::ExecuteSingle(&single), 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("DENUMIRE"))->AsString(),
+              QStringLiteral("Ana"));
+    EXPECT_NE(Form->Tabs->ActivePage(), Form->PagB);
+    EXPECT_TRUE(Boxes->Runner->Unanswered().isEmpty()) << "no panel";
+}
+
+TEST_F(KvxAccelTest, ALookupStepWithChoiceOpensThePickerOnceAndTheChoiceEndsTheStep)
+{
+    MakeForm();
+    WriteMacro(QStringLiteral("Default"), {{"LKClient", recLookup, "", "4294967303", 1, 1},
+                                           {"CActiv", recCheckbox, "Dupa", "", 0, 1}});
+    // The lookup's click stands for its picker: the user chooses, and the lookup reports it.
+    int opened = 0, ownComebacks = 0;
+    QStringList labels;
+    Form->LKClient->OnComeback = [&](QObject *) { ++ownComebacks; };
+    Form->LKClient->OnClick = [&](QObject *sender) {
+        ++opened;
+        auto *panel = qobject_cast<TKvxAccelPanelFrm *>(Form->AccelPanel());
+        EXPECT_EQ(Form->LKClient->Parent(), panel->PData);
+        EXPECT_EQ(panel->PData->Color(), TKvxAccelPanelFrm::DefaultAppliedColor);
+        labels << panel->BLabel->Caption();
+        Form->LKClient->OnComeback(sender);
+    };
+    // Only the next step's panel waits for an answer: the choice closed the lookup's.
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        labels << panel.BLabel->Caption();
+        panel.SetModalResult(mrOk);
+    });
+    Press(VK_F8);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(ownComebacks, 1);
+    EXPECT_EQ(labels, (QStringList{"Client", "Dupa"}));
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("CODCLIENT"))->AsLargeInt(),
+              (qint64(1) << 32) + 7);
+    EXPECT_TRUE(AtHome(Form->LKClient, Form->PFields, {90, 140}));
+    Form->LKClient->OnComeback(Form->LKClient);
+    EXPECT_EQ(ownComebacks, 2) << "the lookup's own handler is back";
+}
+
+TEST_F(KvxAccelTest, ARefusedDefaultStillShowsTheStepAndTheControlGoesBack)
+{
+    MakeForm();
+    // CATEGORIE is a number: the recorded text cannot go into it.
+    WriteMacro(QStringLiteral("Default"),
+               {{"CBCategorie", recCombobox, "Cat", "nu e numar", 1, 1}});
+    const QPoint place(Form->CBCategorie->Left(), Form->CBCategorie->Top());
+    bool shown = false;
+    Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+        shown = Form->CBCategorie->Parent() == panel.PData;
+        EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("CATEGORIE"))->AsInteger(), 1);
+        panel.SetModalResult(mrOk);
+    });
+    EXPECT_NO_THROW(Press(VK_F8));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(AtHome(Form->CBCategorie, Form->PFields, place));
+    EXPECT_FALSE(Form->KX_PlayMODE);
+}
+
+TEST_F(KvxAccelTest, AGlassButtonAndALookupColourTheShowingPanelOnScreen)
+{
+    MakeForm();
+    auto *connection = new TKvxDBDataConnection(Form.get());
+    Form->LKClient->SetLookupSource(connection);
+    WriteMacro(QStringLiteral("Default"), {{"BGlass", recButton, "Verifica", "", 0, 1},
+                                           {"LKClient", recLookup, "", "", 0, 1}});
+    int glassClicks = 0;
+    TColor glassDuring = 0;
+    Form->BGlass->OnClick = [&](QObject *) {
+        ++glassClicks;
+        glassDuring = Form->BGlass->Color();
+    };
+    QList<TColor> seen;
+    TColor glassShown = 0;
+    for (int i = 0; i < 2; ++i)
+        Answer<TKvxAccelPanelFrm>([&](TKvxAccelPanelFrm &panel) {
+            ASSERT_TRUE(panel.Visible());
+            seen << PixelColor(panel.PData, {2, 2});
+            if (seen.size() == 1)
+                glassShown = Form->BGlass->Color();
+            panel.SetModalResult(mrOk);
+        });
+    Press(VK_F8);
+    EXPECT_EQ(glassClicks, 1);
+    EXPECT_EQ(glassDuring, KvxDBButtons::PlayStepColor);
+    EXPECT_EQ(glassShown, KvxDBButtons::PlayDoneColor);
+    EXPECT_EQ(seen, (QList<TColor>{KvxDBButtons::PlayDoneColor, KvxDBButtons::PlayDoneColor}))
+        << "the panel after the button's and after the lookup's click";
 }
 
 #include "kvxaccel_test.moc"

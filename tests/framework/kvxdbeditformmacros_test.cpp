@@ -379,31 +379,6 @@ TEST_F(KvxDBEditFormMacrosTest, ActionNumbersRunAGridOrAMenuItemNotWhileEditing)
     form->MainSource->SetDataSet(nullptr);
 }
 
-TEST_F(KvxDBEditFormMacrosTest, DestroyingARecordingFormSavesWhileTheFormIsWhole)
-{
-    bool whole = false;
-    {
-        auto form = Make();
-        AnswerMacroWindow(mrOk);
-        WORD key = VK_F7;
-        form->KeyDown(key, {});
-        ASSERT_TRUE(form->KX_RecordMODE);
-        // The save shows the macro window: the form's parts are still there then.
-        Boxes->Runner->Answer([&](TCustomForm &window) {
-            whole = form->RecPanel && form->MainSource && form->BRecord;
-            static_cast<TKvxMemoEditFrm &>(window).Modificat = false;
-            window.SetModalResult(mrCancel);
-        });
-    }
-    EXPECT_TRUE(whole);
-    EXPECT_EQ(Boxes->Runner->Pending(), 0u);
-    {
-        auto form = Make();
-        form->GetAccelObj();
-    }
-    EXPECT_TRUE(Boxes->Runner->Unanswered().isEmpty()) << "nothing recorded, nothing shown";
-}
-
 // The form asks its first record navigator: Add's enabled state, and Exit enabled again while
 // the application closes.
 TEST_F(KvxDBEditFormMacrosTest, HasBtnAddAndEnableBtnIesireReachTheFormsNavigator)
