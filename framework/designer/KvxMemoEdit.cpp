@@ -124,7 +124,8 @@ void TKvxMemoEditFrm::BuildComponents()
         TKvxDBColumn *flag = AddColumn(Grid, field, title, 60);
         flag->SetTranslateValue(true);
         flag->PickList()->Add(QStringLiteral("\u221A"));
-        flag->TColumn::SetButtonStyle(TColumnButtonStyle::cbsEllipsis);
+        // The framework grid's own style: its in-place editor shows the button only for it.
+        flag->SetButtonStyle(cbsLookupEdit);
     }
     Grid->OnEditButtonClick = [this](QObject *sender) { GridEditButtonClick(sender); };
 

@@ -714,11 +714,18 @@ TEST_F(KvxAccelTest, MacroWindowOpensSavesAndAsksBeforeDropping)
     Answer<TKvxMemoEditFrm>([this](TKvxMemoEditFrm &w) {
         EXPECT_EQ(w.AlphaBlendValue() == TKvxMemoEditFrm::BlendedOpacity, w.FaraBlend);
         w.CD->First();
-        w.Grid->SetSelectedField(w.CD->FieldByName(QStringLiteral("IsModify")));
-        w.GridEditButtonClick(w.Grid);
+        // The cell's edit button, as the user presses it: Ctrl+Enter in the in-place editor.
+        const auto pressEditButton = [&w] {
+            w.Grid->SetSelectedField(w.CD->FieldByName(QStringLiteral("IsModify")));
+            w.Grid->SetEditorMode(true);
+            ASSERT_NE(w.Grid->InplaceEditor(), nullptr);
+            QTest::keyClick(w.Grid->InplaceEditor()->Handle(), Qt::Key_Return, Qt::ControlModifier);
+            QApplication::processEvents();
+        };
+        pressEditButton();
         EXPECT_EQ(w.CD->State(), dsBrowse);
         EXPECT_EQ(w.CD->FieldByName(QStringLiteral("IsModify"))->AsInteger(), 1);
-        w.GridEditButtonClick(w.Grid);
+        pressEditButton();
         EXPECT_EQ(w.CD->FieldByName(QStringLiteral("IsModify"))->AsInteger(), 0);
         Boxes->Answer(mrNo);
         bool canClose = true;
