@@ -348,7 +348,7 @@ TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
         int top, joins, expression, filter;
         int wantTop, wantJoins, wantFilter;
     } cases[] = {
-        {120, 220, 150, 80, 120, 220, 80},  // within bounds: kept
+        {120, 220, 150, 80, 120, 220, 80}, // within bounds: kept
         {20, 50, 150, 1000, 100, 200, -1},
     };
     for (const auto &c : cases) {
