@@ -239,6 +239,12 @@ public:
     void LoadSQLConfig();
     // The view design file's name for SaveName.
     QString DesignFileName() const;
+    // A select built from its parts with the design read by LoadSQLConfig put in: the extra
+    // columns after the select list, the extra joins after the from clause and the extra
+    // filter beside the where condition (either may be empty). For an OnCustomizeSqlText
+    // handler, whose select names the tables by the aliases the design's texts use.
+    QString SpliceSQLConfig(const QString &selectList, const QString &fromClause,
+                            const QString &whereCondition = QString()) const;
 
     void Assign(TPersistent *source) override;
     void Loaded() override;

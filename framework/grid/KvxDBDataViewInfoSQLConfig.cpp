@@ -9,6 +9,7 @@
 #include "framework/sqltools/ViewDesignFile.h"
 
 #include <QFile>
+#include <QStringList>
 
 namespace {
 
@@ -54,4 +55,23 @@ void TKvxDBDataViewInfo::LoadSQLConfig()
     SuplimColsAlias = design.SuplimColsAlias;
     SuplimFilter = design.SuplimFilter;
     ConfigLoaded = true;
+}
+
+QString TKvxDBDataViewInfo::SpliceSQLConfig(const QString &selectList, const QString &fromClause,
+                                            const QString &whereCondition) const
+{
+    // The columns come with their ", " and the joins with their blanks; each condition is
+    // bracketed so that an OR in one does not reach the other. The filter ends on a line of its
+    // own: a line comment at its end must not swallow the bracket.
+    QString sql = selectList + SuplimCols + u' ' + fromClause;
+    if (!SuplimJoins.isEmpty())
+        sql += u' ' + SuplimJoins;
+    QStringList conditions;
+    if (!whereCondition.trimmed().isEmpty())
+        conditions << u'(' + whereCondition + u')';
+    if (!SuplimFilter.isEmpty())
+        conditions << u'(' + SuplimFilter + QStringLiteral("\r\n)");
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return sql;
 }

@@ -30,7 +30,6 @@
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
-#include "framework/sqltools/FrmViewCols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -177,11 +176,8 @@ void TKvxSForm::BindEvents()
             Info()->OnShowPretIntrare(ViewDataSet());
     };
     btnColoaneSuplimentareView->OnClick = [this](QObject *) {
-        if (ShowViewColumnsDesigner(this, SaveName, Info() && Info()->IsCustomForm()) != mrOk)
+        if (!KvxSearchFormShared::DesignViewColumns(this, SaveName, Info()))
             return;
-        // The view builds its search form again next time.
-        if (View())
-            View()->SetSearchForm(nullptr);
         g_ReopenSearch = true;
         Close();
     };

@@ -20,7 +20,6 @@
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
 #include "framework/shell/KvxWindows.h"
-#include "framework/sqltools/FrmViewCols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -538,10 +537,8 @@ void TKvxSFormExt::ExtraColumnsClick()
     TKvxDBDataViewInfo *const info = Get_Info();
     if (!info)
         return;
-    if (ShowViewColumnsDesigner(this, FormSaveName(info), info->IsCustomForm()) != mrOk)
+    if (!DesignViewColumns(this, FormSaveName(info), info))
         return;
-    if (TKvxDBDataViewProps *view = View())
-        view->SetSearchForm(nullptr);
     Close();
 }
 

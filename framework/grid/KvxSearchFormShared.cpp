@@ -16,6 +16,7 @@
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchColumns.h"
+#include "framework/sqltools/FrmViewCols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -218,6 +219,20 @@ void AddSupplementaryColumns(TKvxDBCustomGrid *grid, TKvxDBDataViewInfo *info)
 }
 
 // --- Find buttons and column menus ---------------------------------------------------------
+
+bool DesignViewColumns(TKvxDBSearchBaseForm *form, const QString &saveName,
+                       TKvxDBDataViewInfo *info)
+{
+    if (ShowViewColumnsDesigner(form, saveName, info && info->IsCustomForm()) != mrOk)
+        return false;
+    if (TKvxDBDataViewProps *const view = form->View())
+        view->SetSearchForm(nullptr);
+    if (info) {
+        info->ConfigLoaded = false;
+        info->TempCreated = false;
+    }
+    return true;
+}
 
 void FindTextClick(TKvxDBCustomGrid *grid)
 {

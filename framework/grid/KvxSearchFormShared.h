@@ -90,6 +90,12 @@ bool GridDeleteCurrentRecord(TKvxDBSearchBaseForm *form);
 // Adds a read-only column for each supplementary column of the description that the grid does
 // not show yet (KvxSearchColumns reads the texts).
 void AddSupplementaryColumns(TKvxDBCustomGrid *grid, TKvxDBDataViewInfo *info);
+// Opens the view-columns designer over the form's view; true when it changed the design. Then
+// the view forgets its search form (built again next time) and the description its design (read
+// again at the next open, and a view read through its temporary table makes that table again):
+// a description lives as long as its module, so the new design would otherwise not show.
+bool DesignViewColumns(TKvxDBSearchBaseForm *form, const QString &saveName,
+                       TKvxDBDataViewInfo *info);
 
 // --- Find buttons and column menus -----------------------------------------------------------
 void FindTextClick(TKvxDBCustomGrid *grid);

@@ -6,7 +6,7 @@
 #include "platform/dbcontrols/DBCtrls.h"
 #include "platform/toolkit/CodeEdit.h"
 
-class TDBCodeEditor : public TCustomCodeEditor, public TFieldDataControl
+class TDBCodeEditor : public TTextFieldControl<TCustomCodeEditor>
 {
     Q_OBJECT
     Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
@@ -15,16 +15,4 @@ class TDBCodeEditor : public TCustomCodeEditor, public TFieldDataControl
 public:
     Q_INVOKABLE explicit TDBCodeEditor(TComponent *owner);
     ~TDBCodeEditor() override;
-
-    bool ReadOnly() const { return FDataLink.ReadOnly(); }
-    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
-    void KeyDown(WORD &key, TShiftState shift) override;
-    void KeyPress(QChar &key) override;
-
-protected:
-    void DataChange() override;
-    void EditingChange() override;
-    void UpdateData() override;
-    void Change() override;
-    void DoExit() override;
 };

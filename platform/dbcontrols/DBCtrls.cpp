@@ -232,59 +232,10 @@ bool TDBEdit::QtEvent(QWidget *widget, QEvent *event)
 // TDBMemo
 
 TDBMemo::TDBMemo(TComponent *owner)
-    : TCustomMemo(owner)
-    , TFieldDataControl(this)
-{
-    TCustomMemo::SetReadOnly(true);
-}
+    : TTextFieldControl(owner)
+{}
 
 TDBMemo::~TDBMemo() = default;
-
-void TDBMemo::DataChange()
-{
-    const TField *field = Field();
-    SetText(field ? field->AsString() : QString());
-}
-
-void TDBMemo::EditingChange()
-{
-    TCustomMemo::SetReadOnly(!FDataLink.Editing());
-}
-
-void TDBMemo::UpdateData()
-{
-    if (TField *field = Field())
-        field->SetAsString(Text());
-}
-
-void TDBMemo::Change()
-{
-    if (!ShowingValue())
-        FDataLink.Modify();
-    TCustomMemo::Change();
-}
-
-void TDBMemo::KeyDown(WORD &key, TShiftState shift)
-{
-    if (HandleEditKey(key, shift))
-        return;
-    TCustomMemo::KeyDown(key, shift);
-}
-
-void TDBMemo::KeyPress(QChar &key)
-{
-    if ((IsTypedChar(key) || key == QLatin1Char('\r')) && !FDataLink.Edit()) {
-        key = QChar();
-        return;
-    }
-    TCustomMemo::KeyPress(key);
-}
-
-void TDBMemo::DoExit()
-{
-    UpdateRecordOnExit(this);
-    TCustomMemo::DoExit();
-}
 
 bool TDBMemo::QtEvent(QWidget *widget, QEvent *event)
 {

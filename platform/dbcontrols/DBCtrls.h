@@ -6,6 +6,7 @@
 // the control not read-only); otherwise the change is refused. Esc gives the field's value back.
 
 #include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Mask.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -83,7 +84,66 @@ protected:
     bool QtEvent(QWidget *widget, QEvent *event) override;
 };
 
-class TDBMemo : public TCustomMemo, public TFieldDataControl
+// A control that edits one field as a whole text, over a text control Base (the memo, the code
+// editor): Base's own read-only switch follows the link's edit state, so the text changes only
+// once the record is in edit state; a typed character (Enter and Backspace too) asks for it and
+// is dropped when refused. Base gives SetText, Text, SetReadOnly, Change, KeyDown, KeyPress and
+// DoExit.
+template<class Base>
+class TTextFieldControl : public Base, public TFieldDataControl
+{
+public:
+    explicit TTextFieldControl(TComponent *owner)
+        : Base(owner)
+        , TFieldDataControl(this)
+    {
+        Base::SetReadOnly(true);
+    }
+
+    bool ReadOnly() const { return FDataLink.ReadOnly(); }
+    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
+    void KeyDown(WORD &key, TShiftState shift) override
+    {
+        if (HandleEditKey(key, shift))
+            return;
+        Base::KeyDown(key, shift);
+    }
+    void KeyPress(QChar &key) override
+    {
+        const bool typed = key == QChar(8) || key == QChar(13) || key.unicode() >= 32;
+        if (typed && !FDataLink.Edit()) {
+            key = QChar();
+            return;
+        }
+        Base::KeyPress(key);
+    }
+
+protected:
+    void DataChange() override
+    {
+        const TField *field = Field();
+        Base::SetText(field ? field->AsString() : QString());
+    }
+    void EditingChange() override { Base::SetReadOnly(!FDataLink.Editing()); }
+    void UpdateData() override
+    {
+        if (TField *field = Field())
+            field->SetAsString(Base::Text());
+    }
+    void Change() override
+    {
+        if (!ShowingValue())
+            FDataLink.Modify();
+        Base::Change();
+    }
+    void DoExit() override
+    {
+        UpdateRecordOnExit(this);
+        Base::DoExit();
+    }
+};
+
+class TDBMemo : public TTextFieldControl<TCustomMemo>
 {
     Q_OBJECT
     Q_PROPERTY(TDataSource *DataSource READ DataSource WRITE SetDataSource)
@@ -92,17 +152,7 @@ public:
     explicit TDBMemo(TComponent *owner);
     ~TDBMemo() override;
 
-    bool ReadOnly() const { return FDataLink.ReadOnly(); }
-    void SetReadOnly(bool value) { FDataLink.SetReadOnly(value); }
-    void KeyDown(WORD &key, TShiftState shift) override;
-    void KeyPress(QChar &key) override;
-
 protected:
-    void DataChange() override;
-    void EditingChange() override;
-    void UpdateData() override;
-    void Change() override;
-    void DoExit() override;
     // As TDBEdit::ShowsFieldName: the field's name stands as the memo's lines.
     virtual bool ShowsFieldName() const { return false; }
     bool QtEvent(QWidget *widget, QEvent *event) override;

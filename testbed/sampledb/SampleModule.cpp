@@ -68,15 +68,27 @@ void TSampleModule::BuildComponents()
 
     // The views read through an outer select, so that the filter row's conditions also reach
     // the decoded columns.
-    VClienti = MakeView(
-        this, QStringLiteral("VClienti"), QStringLiteral("Clienti"), Clienti,
-        QStringLiteral("PKG_CLIENTI"),
-        QStringLiteral("SELECT * FROM (SELECT c.codclient, c.denumire, c.datainreg, c.plafon, ") +
-            CaseText(QStringLiteral("c.categorie"), SampleModule::CategoryItems()) +
-            QStringLiteral(" AS categorie, CASE c.activ WHEN 1 THEN 'Da' ELSE 'Nu' END AS activ, "
-                           "m.nrdoc AS comanda FROM firma1.clienti c "
-                           "LEFT JOIN firma1.comenzi m ON m.codcomanda = c.codcomanda) v "
-                           "<where_filter> ORDER BY codclient"));
+    const QString clientsSelect =
+        QStringLiteral("SELECT c.codclient, c.denumire, c.datainreg, c.plafon, ") +
+        CaseText(QStringLiteral("c.categorie"), SampleModule::CategoryItems()) +
+        QStringLiteral(" AS categorie, CASE c.activ WHEN 1 THEN 'Da' ELSE 'Nu' END AS activ, "
+                       "m.nrdoc AS comanda");
+    const QString clientsFrom = QStringLiteral(
+        "FROM firma1.clienti c LEFT JOIN firma1.comenzi m ON m.codcomanda = c.codcomanda");
+    const auto clientsView = [](const QString &inner) {
+        return QStringLiteral("SELECT * FROM (") + inner +
+               QStringLiteral(") v <where_filter> ORDER BY codclient");
+    };
+    VClienti =
+        MakeView(this, QStringLiteral("VClienti"), QStringLiteral("Clienti"), Clienti,
+                 QStringLiteral("PKG_CLIENTI"), clientsView(clientsSelect + u' ' + clientsFrom));
+    // A user may add columns, joins and a filter to the customers ("Coloane suplimentare" in
+    // the search form): before each open the view takes them into its inner select, where the
+    // customers are "c" and their order "m".
+    VClienti->AreColoaneSuplimentare = true;
+    VClienti->OnCustomizeSqlText = [this, clientsSelect, clientsFrom, clientsView](QObject *) {
+        VClienti->SetSQLText(clientsView(VClienti->SpliceSQLConfig(clientsSelect, clientsFrom)));
+    };
     // The search form takes the description's size: without one it would open as a speck.
     VClienti->SetWidth(720);
     // A picker's text comes from the server: the view, filtered, may not hold the picked row.

@@ -6,13 +6,19 @@
 #include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "KvxSearchFormFixture.h"
 #include "WideCodes.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxDBEditForm.h"
+#include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "framework/sqltools/FrmSQLOnGrid.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +358,49 @@ TEST_F(KvxMasterRulesTest, DocumentValuesReachTheServerAsData)
     }
 }
 
+// An edit form that only hosts a designed button.
+class TButtonHostForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+protected:
+    void BuildComponents() override {}
+};
+
+// A designed glass button runs its form action over the form's document: the rows on the grid
+// form under the action's message, one column per field.
+TEST_F(KvxMasterRulesTest, AGlassButtonShowsItsActionsRowsOnTheGrid)
+{
+    AddDocument(BigCode, QStringLiteral("'MARE'"), {5, 6, 7});
+    Dictionaries->Install();
+    OpenOn(BigCode);
+    TSearchFormSettingsScope settings;
+    TKvxScriptedBoxes boxes(true);
+    std::unique_ptr<TButtonHostForm> form(TForm::Create<TButtonHostForm>(nullptr));
+    form->MainSource->SetDataSet(Master.get());
+    const auto click = [&](int action, bool swap) {
+        QStringList seen;
+        boxes.Runner->Answer([&](TCustomForm &shown) {
+            auto &grid = static_cast<TFrmSQLOnGrid &>(shown);
+            seen << grid.PTitlu->Caption() << QString::number(grid.Info->RecordCount());
+            for (int i = 0; i < grid.Grid->Columns()->Count(); ++i)
+                seen << grid.Grid->Column(i)->Title()->Caption();
+            if (swap)
+                grid.Grid->Column(0)->SetIndex(1);
+            shown.SetModalResult(mrOk);
+        });
+        TComponent button(nullptr);
+        button.setProperty("ImageIndex", action);
+        form->Design_GlassButtonClick(&button);
+        return seen.join(u'|').toStdString();
+    };
+    EXPECT_EQ(click(10, false), "Liniile documentului|3|NRCRT|CANTITATE");
+    EXPECT_EQ(click(11, false), "Preturile liniilor|3|CODFACTLIN|PRET");
+    form->MainSource->SetDataSet(nullptr);
+}
+
 TEST_F(KvxMasterRulesTest, CursorFromDesignSQLLocalServerAndAccumulatingLines)
 {
     AddDocument(BigCode, QStringLiteral("'MARE'"), {5, 6, 7});
@@ -514,3 +563,5 @@ TEST_F(KvxTestSQLValidareTest, RefusalsAndSQLOK)
 }
 
 } // namespace
+
+#include "kvxdbmasterrules_test.moc"

@@ -6,6 +6,13 @@
 #include "framework/base/Ml.h"
 #include "framework/base/Ml1.h"
 #include "framework/base/Ml6.h"
+#include "framework/forms/KvxPersistent.h"
+#include "framework/grid/KvxDBColumns.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
+#include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxDBSearchGrid.h"
+#include "framework/grid/KvxSearchForm.h"
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/SQLEditor.h"
 #include "framework/sqltools/SQLEditorControls.h"
@@ -330,4 +337,121 @@ TEST_F(SQLToolsPgTest, ImportReplacesTheRowsAndCancelLeavesTheOwnFile)
     form->BCloseClick(nullptr);
     EXPECT_EQ(form->ModalResult(), mrCancel);
     EXPECT_FALSE(QFile::exists(form->DesignFileName()));
+}
+
+// The stored panel sizes are read back and corrected: the joins at least 200, the top bar at
+// least 100, the filter at most half the columns (-1 below).
+TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
+{
+    const struct
+    {
+        int top, joins, expression, filter;
+        int wantTop, wantJoins, wantFilter;
+    } cases[] = {
+        {120, 220, 150, 80, 120, 220, 80}, // within bounds: kept
+        {20, 50, 150, 1000, 100, 200, -1},
+    };
+    for (const auto &c : cases) {
+        auto form = Designer();
+        form->SaveName = QStringLiteral("FrmViewColsPanels");
+        form->KeySaveName = QStringLiteral("Form@FrmViewColsPanels");
+        const QString file = ConfigFolder + form->SaveName;
+        {
+            TKvxXMLControlWriter writer;
+            writer.SetFileName(file);
+            for (const auto &[name, value] :
+                 {std::pair{"PTop_Height", c.top}, std::pair{"PJoinuri_Height", c.joins},
+                  std::pair{"PExp_Height", c.expression}, std::pair{"PFilter_Height", c.filter},
+                  std::pair{"PS2_Width", 300}})
+                writer.WriteProperty(form->KeySaveName, QString::fromLatin1(name),
+                                     QString::number(value));
+            writer.Flush();
+        }
+        TKvxXMLControlReader reader;
+        reader.SetFileName(file);
+        form->ReadObj(&reader);
+        EXPECT_EQ(form->PTop->Height(), c.wantTop) << c.top;
+        EXPECT_EQ(form->PJoinuri->Height(), c.wantJoins);
+        EXPECT_EQ(form->PFilter->Height(),
+                  c.wantFilter < 0 ? form->PCols->Height() / 2 : c.wantFilter);
+        EXPECT_LT(form->PFilter->Height(), 1000);
+        EXPECT_EQ(form->PS2->Width(), 300);
+    }
+}
+
+// The whole road: the view opens with the filter its design already holds; from its search
+// form the designer adds a join and a column of it, OK; the view opened again (its description
+// kept, as a module keeps it) runs its SQL with them on the server and its grid shows the column.
+// Disabled until the designer's answer reaches OK inside the search form's modal run.
+TEST_F(SQLToolsPgTest, DISABLED_ADesignedColumnShowsWhenTheViewOpensAgain)
+{
+    Exec("INSERT INTO firma1.jurnal VALUES (1, 'primul'), (3, 'al treilea')");
+    Exec("INSERT INTO firma1.view_list_tables VALUES ('DMCols_Articole', 'ARTICOLE', 'V')");
+    Module->SetName(QStringLiteral("DMCols"));
+    auto *info = new TKvxDBDataViewInfo(Module.get());
+    info->SetName(QStringLiteral("Articole"));
+    info->SaveName = QStringLiteral("DMCols_Articole");
+    ViewDesignFile::TViewDesign filtered;
+    filtered.Filters << QStringLiteral("V.CODARTICOL < 100");
+    ViewDesignFile::writeDesignToFile(info->DesignFileName(), filtered);
+    info->SetViewMode(vmQuery);
+    info->SetGetViewClosed(false);
+    info->SetEditMode(TKvxDBEditMode());
+    info->AreColoaneSuplimentare = true;
+    info->AddColumn(QStringLiteral("CODARTICOL"), QStringLiteral("Cod"), 90);
+    info->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 160);
+    const auto sql = [info] {
+        return "SELECT * FROM (" +
+               info->SpliceSQLConfig("SELECT V.CODARTICOL, V.DENUMIRE", "FROM ARTICOLE V") +
+               ") x ORDER BY codarticol";
+    };
+    info->SetSQLText(sql());
+    info->OnCustomizeSqlText = [info, sql](QObject *) { info->SetSQLText(sql()); };
+
+    QChar key = QChar(13);
+    std::unique_ptr<TDataSet> view(info->GetView(1));
+    EXPECT_EQ(view->RecordCount(), 3);
+    Boxes->Runner->Answer([&](TCustomForm &form) {
+        Boxes->Runner->Answer([&](TCustomForm &dialog) {
+            auto &designer = static_cast<TFrmViewCols &>(dialog);
+            designer.FDataSetJoin->Append();
+            designer.FDataSetJoin->FieldByName("Alias")->SetAsString("J");
+            designer.FDataSetJoin->FieldByName("TableName")->SetAsString("JURNAL");
+            designer.FDataSetJoin->FieldByName("JoinCond")->SetAsString("J.COD = V.CODARTICOL");
+            designer.FDataSetJoin->Post();
+            designer.BColsClick(nullptr);
+            for (int i = 0; i < designer.tree->Items()->Count(); ++i)
+                if (designer.tree->Items()->Item(i)->Text() == QStringLiteral("J.TEXT"))
+                    designer.tree->SetSelected(designer.tree->Items()->Item(i));
+            designer.treeDblClick(nullptr);
+            Boxes->Answer(mrYes);
+            designer.BtnOKClick(nullptr);
+        });
+        static_cast<TKvxSForm &>(form).btnColoaneSuplimentareView->Click();
+        if (form.ModalResult() == mrNone)
+            form.SetModalResult(mrCancel);
+    });
+    GetDataViewProps(view.get())->ShowSearch(key, nullptr, -1, -1, -1);
+    EXPECT_EQ(GetDataViewProps(view.get())->SearchForm(), nullptr);
+    EXPECT_FALSE(info->ConfigLoaded) << "the new design is read at the next open";
+
+    // Opened again as the application does, with a new view.
+    view.reset(info->GetView(1));
+    EXPECT_TRUE(info->SQL()->Text().contains("/*lj*/ left join JURNAL J on J.COD = V.CODARTICOL"));
+    QStringList rows;
+    QString title;
+    Boxes->Runner->Answer([&](TCustomForm &form) {
+        auto &search = static_cast<TKvxSForm &>(form);
+        if (TKvxDBColumn *column = search.Grid->GetColumnByFieldName("J_TEXT"))
+            title = column->Title()->Caption();
+        TDataSet *rowsSet = view.get();
+        for (rowsSet->First(); !rowsSet->Eof(); rowsSet->Next())
+            rows << rowsSet->FieldByName("CODARTICOL")->AsString() + '=' +
+                        rowsSet->FieldByName("J_TEXT")->AsString();
+        form.SetModalResult(mrCancel);
+    });
+    GetDataViewProps(view.get())->ShowSearch(key, nullptr, -1, -1, -1);
+    EXPECT_EQ(title, "Text");
+    EXPECT_EQ(rows.join(u',').toStdString(), "1=primul,2=,3=al treilea");
+    view.reset();
 }
