@@ -178,7 +178,6 @@ static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, cons
 
 void TFrmAlphaKeys::BuildComponents()
 {
-    SetName(QStringLiteral("FrmAlphaKeys"));
     SetTag(990);
     SetColor(clGray);
     SetBorderWidth(1);
@@ -580,6 +579,9 @@ void TFrmAlphaKeys::SizeByKind()
         break;
     }
     case pkSearch:
+        // The bar is one strip high; its keys are as high as the strip.
+        PTop->SetAlign(alTop);
+        SetClientHeight(PTop->Height());
         SetWidth(bCancel->Height() * 6 + 20);
         for (TKvxGlassButton *button : {BFiltru, BGrila, BSort, BAdaug, BEdit})
             button->SetVisible(false);
@@ -1131,6 +1133,8 @@ TFrmAlphaKeys *CachedPad(TCache cache)
         static const char *const saveNames[cCount] = {"FrmSearchPad", "FrmNumPad", "FrmDateKeys",
                                                       "FrmAlphaKeys"};
         pad->SaveName = QLatin1String(saveNames[cache]);
+        // Several pads share the application as owner: each takes a name of its own.
+        pad->SetName(pad->SaveName);
         if (cache == cSearch || cache == cNumber)
             pad->SetTag(TFrmAlphaKeys::pkNumber);
     }

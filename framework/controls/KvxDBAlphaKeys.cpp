@@ -296,6 +296,8 @@ TFrmDBAlphaKeys *CachedPad(TCache cache)
         pad->SetDoubleBuffered(true);
         static const char *const saveNames[cCount] = {"FrmNumPad", "FrmDateKeys", "FrmAlphaKeys"};
         pad->SaveName = QLatin1String(saveNames[cache]);
+        // The plain pads use the same save names: the owner's names stay apart.
+        pad->SetName(QStringLiteral("DB") + pad->SaveName);
     }
     return pad.data();
 }

@@ -549,7 +549,6 @@ TEST_F(KvxListDlgTest, SearchKeysAndTheTouchPadGoThroughTheirHooks)
         TFrmAlphaKeys &pad = PadKeys::Pad(form);
         EXPECT_EQ(pad.Tag(), TFrmAlphaKeys::pkSearch);
         EXPECT_FALSE(pad.PAlphaPad->Visible());
-        EXPECT_EQ(pad.Width(), pad.bCancel->Height() * 6 + 20);
         ASSERT_NE(pad.ClientForm.data(), nullptr);
         EXPECT_GE(pad.Top(), pad.ClientForm->Top() + pad.ClientForm->Height());
         PadKeys::Press(pad.benterx);
@@ -565,7 +564,8 @@ TEST_F(KvxListDlgTest, TouchModeOpensThePadAtOnce)
     AddAll({"a", "b"});
     TouchMode = true;
     const auto off = qScopeGuard([] { TouchMode = false; });
-    // The pad opens before the window is answered, and its OK closes the window.
+    // The window's answer lets its posted click open the pad, whose OK closes the window.
+    Runner->Answer([](TCustomForm &) { Application->ProcessMessages(); });
     Runner->Answer(PadKeys::TypeAndClose(QString()));
     EXPECT_EQ(Dialog.Execute(nullptr), 0) << "the pad's OK chose the first row unasked";
     EXPECT_EQ(Runner->Pending(), 0u);

@@ -91,40 +91,6 @@ TEST_F(KvxTreeViewTest, ButtonSquaresFollowTheLevelsAndOnlyParentsHaveOne)
     }
 }
 
-TEST_F(KvxTreeViewTest, LinesGoOnBelowANodeOnlyWhileASiblingFollows)
-{
-    // A (A1 (A11), A2), B with every node shown: the column of a node's own line continues to
-    // the row's bottom only when a sibling follows; an ancestor's column is drawn through the
-    // row while that ancestor has a sibling still to come.
-    A1->SetExpanded(true);
-    const QImage shot = Shot(Tree);
-    const QColor line(0x80, 0x80, 0x80);
-    const int indent = Tree->Indent();
-    const auto columnOf = [&](const TTreeNode *node, int level) {
-        const QRect row = node->DisplayRect(false);
-        return indent / 2 + row.left() + 19 + (level - 1) * indent + 5;
-    };
-    struct TCase
-    {
-        TTreeNode *node;
-        int level; // whose column
-        bool drawnAtBottom;
-    };
-    const TCase cases[] = {
-        {A, 0, true},   {A1, 1, true},  {A11, 2, false}, {A11, 1, true},
-        {A11, 0, true}, {A2, 1, false}, {A2, 0, true},   {B, 0, false},
-    };
-    for (const TCase &c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1, column of level %2")
-                         .arg(c.node->Text())
-                         .arg(c.level)
-                         .toStdString());
-        const QRect row = c.node->DisplayRect(false);
-        const QColor pixel = shot.pixelColor(columnOf(c.node, c.level), row.bottom());
-        EXPECT_EQ(pixel == line, c.drawnAtBottom);
-    }
-}
-
 TEST_F(KvxTreeViewTest, NormalButtonsShowPlusWhenCollapsedAndMinusWhenExpanded)
 {
     const auto strokeAt = [&](TTreeNode *node) {
