@@ -3,6 +3,7 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
+#include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxTreeView.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -37,10 +38,14 @@ void OpenKeyboardOver(TWinControl *control)
 {
     const TColor color = control->Color();
     control->SetColor(TouchEditColor);
-    TAlphaKeysRequest request;
-    request.AlignControl = control;
     QString text = control->Text();
-    AlphaKeysExecute(request, text);
+    try {
+        TFrmAlphaKeys::Execute(QString(), false, false, control, nullptr, text, nullptr, QString(),
+                               false);
+    } catch (...) {
+        control->SetColor(color);
+        throw;
+    }
     control->SetColor(color);
 }
 
@@ -138,12 +143,9 @@ void TKvxActiveEdit::Click()
     if (TouchMode && !ReadOnly() && Enabled() && !isAlphaKeyEditor) {
         const TColor color = Color();
         const QString text = Text();
-        TAlphaKeysRequest request;
-        request.Password = !PasswordChar().isNull();
-        request.Numeric = Numeric;
-        request.AlignControl = this;
         QString edited = text;
-        if (AlphaKeysExecute(request, edited) == mrOk)
+        if (TFrmAlphaKeys::Execute(QString(), !PasswordChar().isNull(), Numeric, this, nullptr,
+                                   edited, nullptr, QString(), false) == mrOk)
             Perform(WM_CHAR, EnterCharCode);
         else
             SetText(text);

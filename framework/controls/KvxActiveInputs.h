@@ -31,25 +31,6 @@ Q_ENUM_NS(TBevelKind)
 using KvxActiveInputsTypes::TBevelKind;
 using enum KvxActiveInputsTypes::TBevelKind;
 
-// The on-screen keyboard, opened over alignControl on a copy of the text in dataText; answers
-// its modal result. Until the keyboard is built it opens nothing and answers Cancel.
-struct TAlphaKeysRequest
-{
-    QString Title;
-    bool Password = false;
-    bool Numeric = false;
-    TWinControl *AlignControl = nullptr;
-    TWinControl *FilterControl = nullptr;
-    TForm *Form = nullptr;
-    QString Mask;
-    bool IsDate = false;
-};
-inline std::function<int(const TAlphaKeysRequest &request, QString &dataText)> AlphaKeysExecuteHook;
-inline int AlphaKeysExecute(const TAlphaKeysRequest &request, QString &dataText)
-{
-    return AlphaKeysExecuteHook ? AlphaKeysExecuteHook(request, dataText) : mrCancel;
-}
-
 // The colour a control wears while the on-screen keyboard edits it.
 constexpr TColor TouchEditColor = 0x80C27C;
 

@@ -3,6 +3,7 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
+#include "framework/controls/KvxAlphaKeys.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/grid/KvxDBGridRoutines.h"
@@ -329,10 +330,14 @@ void TKvxDBActiveCombo::OpenTouchKeyboard()
 {
     const TColor color = Color();
     SetColor(TouchEditColor);
-    TAlphaKeysRequest request;
-    request.AlignControl = this;
     QString text = Text();
-    AlphaKeysExecute(request, text);
+    try {
+        TFrmAlphaKeys::Execute(QString(), false, false, this, nullptr, text, nullptr, QString(),
+                               false);
+    } catch (...) {
+        SetColor(color);
+        throw;
+    }
     SetColor(color);
 }
 

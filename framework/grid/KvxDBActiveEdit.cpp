@@ -3,6 +3,7 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -62,22 +63,17 @@ public:
     TTouchModeOn &operator=(const TTouchModeOn &) = delete;
 };
 
-// The keyboard over a data-aware control: it wears the touch colour while the keyboard runs.
-int OpenDBKeyboard(TWinControl *control, const TField *field, bool password, QString &text)
+// The keyboard for the field of a data-aware control: it wears the touch colour while the
+// keyboard runs.
+int OpenDBKeyboard(TWinControl *control, TDataSource *source, const QString &field, bool password,
+                   bool cereOra, QString &text)
 {
     const TColor color = control->Color();
     control->SetColor(TouchEditColor);
-    TAlphaKeysRequest request;
-    request.Password = password;
-    request.AlignControl = control;
-    request.Numeric = IsCalcField(field);
-    request.IsDate = IsDateField(field);
-    // A text longer than a date asks for the time as well.
-    if (request.IsDate && field)
-        request.Mask = field->EditMask();
     int result = mrCancel;
     try {
-        result = AlphaKeysExecute(request, text);
+        result = TFrmDBAlphaKeys::ExecuteDB(password, -1, control, nullptr, source, field, text,
+                                            nullptr, cereOra, QString(), nullptr);
     } catch (...) {
         control->SetColor(color);
         throw;
@@ -228,7 +224,9 @@ void TKvxDBActiveEdit::DoTouchScreen()
         !KvxDBActiveEditing(DataSource()))
         return;
     QString text = Text();
-    if (OpenDBKeyboard(this, Field(), !PasswordChar().isNull(), text) != mrOk)
+    // A text longer than a date asks for the time as well.
+    if (OpenDBKeyboard(this, DataSource(), DataField(), !PasswordChar().isNull(), text.size() > 10,
+                       text) != mrOk)
         return;
     try {
         if (TField *field = Field())
@@ -460,7 +458,7 @@ void TKvxDBActiveMemo::Click()
     if (TouchMode && !ReadOnly() && Enabled() && KvxDBActiveEditing(DataSource())) {
         // The memo keeps its own text: the keyboard edits the field itself.
         QString text = Text();
-        OpenDBKeyboard(this, Field(), false, text);
+        OpenDBKeyboard(this, DataSource(), DataField(), false, false, text);
     }
     TDBMemo::Click();
 }

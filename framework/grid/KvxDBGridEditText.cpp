@@ -5,6 +5,7 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBFilterMath.h"
@@ -97,7 +98,7 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
             ShowErrorBox(MLCtrl32Text(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"));
         else if (type == ftFMTBcd)
             ShowErrorBox(MLCtrl32Text(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
-                                  "Valoarea depaseste precizia coloanei"));
+                                      "Valoarea depaseste precizia coloanei"));
         else
             // Any other refusal (a text that is not a number, the field's own validation)
             // tells its reason instead of vanishing without a word.
@@ -119,20 +120,24 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
 
 namespace {
 
-// The on-screen keyboard over the grid's cell editor, the record in edit state and the grid in
-// the touch colour while it runs; true when it answered OK with the text in text.
-bool RunTouchKeyboard(TKvxDBCustomGrid *grid, TDataSet *dataSet, TAlphaKeysRequest request,
-                      QString &text)
+// The on-screen keyboard for a field over the grid's cell editor, the record in edit state and
+// the grid in the touch colour while it runs; true when it answered OK with the text in text.
+bool RunTouchKeyboard(TKvxDBCustomGrid *grid, TDataSet *dataSet, bool password,
+                      const QString &fieldName, bool cereOra, QString &text)
 {
     EnsureEditing(dataSet);
     const TColor oldColor = grid->Color();
     grid->SetColor(TouchEditColor);
-    request.AlignControl = grid->InplaceEditor();
-    return RunRestoring([&] { return AlphaKeysExecute(request, text) == mrOk; },
-                        [&] {
-                            grid->SetColor(oldColor);
-                            grid->Repaint();
-                        });
+    return RunRestoring(
+        [&] {
+            return TFrmDBAlphaKeys::ExecuteDB(password, -1, grid->InplaceEditor(), nullptr,
+                                              grid->DataSource(), fieldName, text, nullptr, cereOra,
+                                              QString(), nullptr) == mrOk;
+        },
+        [&] {
+            grid->SetColor(oldColor);
+            grid->Repaint();
+        });
 }
 
 } // namespace
@@ -147,10 +152,8 @@ void TKvxDBCustomGrid::DoLikeTouchScreen()
     TField *field = column->Field();
     if (!field)
         return;
-    TAlphaKeysRequest request;
-    request.Password = column->Hidden();
     QString text = field->Text();
-    if (RunTouchKeyboard(this, dataSet, request, text))
+    if (RunTouchKeyboard(this, dataSet, column->Hidden(), field->FieldName(), false, text))
         field->SetText(text);
 }
 
@@ -162,12 +165,8 @@ void TKvxDBCustomGrid::GetTouchScreen_DateTime(const QString &dataField,
         return;
     TField *target = dataSet->FieldByName(dataField);
     TField *original = dataSet->FieldByName(originalDataField);
-    TAlphaKeysRequest request;
-    request.IsDate = true;
-    request.Mask =
-        cereOra ? QStringLiteral("!99.99.0000 99:99;1; ") : QStringLiteral("!99.99.0000;1; ");
     QString text = target->Text();
-    if (RunTouchKeyboard(this, dataSet, request, text))
+    if (RunTouchKeyboard(this, dataSet, false, originalDataField, cereOra, text))
         original->SetText(text);
     if (target != original)
         target->SetText(original->Text());

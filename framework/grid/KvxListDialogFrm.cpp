@@ -5,6 +5,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
@@ -255,14 +256,11 @@ void TKvxListDialogFrm::RecordListChoice(int row)
 
 void TKvxListDialogFrm::BTouchScreenClick()
 {
-    // Until the on-screen pad exists the window simply stays open.
-    if (!AlphaKeysExecuteHook)
+    if (KvxDBAlphaKeys::PadShowing())
         return;
-    TAlphaKeysRequest request;
-    request.Form = this;
-    request.AlignControl = Grid;
-    QString text = QStringLiteral("%SEARCH%");
-    if (AlphaKeysExecute(request, text) == mrOk)
+    QString text = AlphaKeysSearchText;
+    if (TFrmAlphaKeys::Execute(QString(), false, false, Grid, nullptr, text, this, QString(),
+                               false) == mrOk)
         ChooseCurrentRow();
     else
         SetModalResult(mrCancel);

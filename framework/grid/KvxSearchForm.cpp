@@ -9,6 +9,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
@@ -1157,7 +1158,7 @@ void TKvxSForm::ShowTouchKeyboard(int start)
 {
     if (!TouchMode || !Activated)
         return;
-    if (AlphaKeysShowingHook && AlphaKeysShowingHook())
+    if (KvxDBAlphaKeys::PadShowing())
         return;
     if (g_AppClosing)
         BlockControls();
@@ -1166,7 +1167,8 @@ void TKvxSForm::ShowTouchKeyboard(int start)
         letters += u'A';
     if (BEdit->Enabled())
         letters += u'D';
-    const int answer = AlphaKeysExecuteDB({this, start, letters, GFilter, Grid});
+    const int answer = TFrmDBAlphaKeys::ExecuteDB(false, start, Grid, GFilter, nullptr, QString(),
+                                                  letters, this, false, QString(), nullptr);
     switch (answer) {
     case 1:
         ChooseRecord();
@@ -1175,7 +1177,7 @@ void TKvxSForm::ShowTouchKeyboard(int start)
         if (BAdaug->Enabled())
             BAdaug->Click();
         break;
-    case 14:
+    case AlphaKeysDetailsResult:
         if (BEdit->Enabled())
             BEdit->Click();
         break;

@@ -5,6 +5,7 @@
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBTables.h"
@@ -500,17 +501,18 @@ void TKvxSFormExt::TouchKeyboard(int start)
         return;
     if (g_AppClosing)
         BlockControls();
-    if (!Activated || (AlphaKeysShowingHook && AlphaKeysShowingHook()))
+    if (!Activated || KvxDBAlphaKeys::PadShowing())
         return;
-    const QString letters = TouchActionLetters(BAdaug->Enabled(), BEdit->Enabled());
-    const int answer = AlphaKeysExecuteDB({this, start, letters, GFilter, Grid});
+    QString letters = TouchActionLetters(BAdaug->Enabled(), BEdit->Enabled());
+    const int answer = TFrmDBAlphaKeys::ExecuteDB(false, start, Grid, GFilter, nullptr, QString(),
+                                                  letters, this, false, QString(), nullptr);
     if (answer == 1) {
         WORD key = VK_RETURN;
         DoGridKey(key);
     } else if (answer == 6) {
         if (BAdaug->Enabled())
             BAdaug->Click();
-    } else if (answer == 14) {
+    } else if (answer == AlphaKeysDetailsResult) {
         if (BEdit->Enabled())
             BEdit->Click();
     } else {

@@ -260,13 +260,6 @@ void ImportLayoutClick(TKvxDBCustomGrid *grid)
         grid->ImportconfigurariClick(grid);
 }
 
-// --- On-screen keyboard ------------------------------------------------------------------------
-
-int AlphaKeysExecuteDB(const TTouchKeysRequest &request)
-{
-    return AlphaKeysExecuteDBHook ? AlphaKeysExecuteDBHook(request) : int(mrCancel);
-}
-
 // --- Settings key and save name ----------------------------------------------------------
 
 QString FormSaveName(TKvxDBDataViewInfo *info)

@@ -107,23 +107,6 @@ void ColumnVisibilityClick(TKvxDBCustomGrid *grid, QObject *item);
 // "Import configurari": the grid's layout import.
 void ImportLayoutClick(TKvxDBCustomGrid *grid);
 
-// --- On-screen keyboard ------------------------------------------------------------------------
-// The data-set keyboard over a form: the start focus (0 grid, 1 filter row), the letters of the
-// actions it offers ("A" add, "D" details), the filter row and the grid. Answers 1 choose, 6 add,
-// 14 details, anything else close. The keyboard installs it; until then it answers Cancel (2).
-struct TTouchKeysRequest
-{
-    TForm *Form = nullptr;
-    int Start = 0;
-    QString Letters;
-    TWinControl *Filter = nullptr;
-    TWinControl *Grid = nullptr;
-};
-inline std::function<int(const TTouchKeysRequest &request)> AlphaKeysExecuteDBHook;
-int AlphaKeysExecuteDB(const TTouchKeysRequest &request);
-// Whether the keyboard is showing now (it opens once at a time); the keyboard installs it.
-inline std::function<bool()> AlphaKeysShowingHook;
-
 // --- Settings key and save name ----------------------------------------------------------
 // Module name + "_" + view name, + "_" + the current company's short name for a custom form.
 QString FormSaveName(TKvxDBDataViewInfo *info);

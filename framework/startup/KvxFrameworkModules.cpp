@@ -15,6 +15,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxLabels.h"
@@ -78,6 +79,9 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Permissions"), Permissions::Initialize, Permissions::Finalize},
         {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
          KvxDBCtrl32Global::Finalize},
+        // The on-screen pads: none made yet, touch mode off.
+        {QStringLiteral("KvxAlphaKeys"), KvxAlphaKeys::Initialize, KvxAlphaKeys::Finalize},
+        {QStringLiteral("KvxDBAlphaKeys"), KvxDBAlphaKeys::Initialize, KvxDBAlphaKeys::Finalize},
         {QStringLiteral("Ml1"), Ml1Init, Ml1Done},
         {QStringLiteral("Ml4"), Ml4Init, Ml4Done},
         {QStringLiteral("Ml6"), Ml6Init, Ml6Done},

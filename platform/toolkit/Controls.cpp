@@ -847,7 +847,10 @@ LRESULT TControl::Perform(unsigned msg, WPARAM wParam, LPARAM lParam)
             const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
             const auto modifiers = ModifiersOf(CurrentShift());
             if (msg == WM_CHAR) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, modifiers,
+                // A backspace character erases as the key does: Qt's editors act on the key,
+                // not on its text.
+                const Qt::Key key = wParam == 8 ? Qt::Key_Backspace : Qt::Key_unknown;
+                QKeyEvent press(QEvent::KeyPress, key, modifiers,
                                 QString(QChar(static_cast<char16_t>(wParam))));
                 QCoreApplication::sendEvent(target, &press);
                 return 0;

@@ -20,6 +20,7 @@
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/Mask.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/MonthCalendar.h"
 #include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/ScrollBox.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -79,6 +80,7 @@ void RegisterControls()
     RegisterClass<TTabSheet>();
     RegisterClass<TTreeView>();
     RegisterClass<TDateTimePicker>();
+    RegisterClass<TMonthCalendar>();
     RegisterClass<TGauge>();
     RegisterClass<TScrollBox>();
     RegisterClass<TDrawGrid>();

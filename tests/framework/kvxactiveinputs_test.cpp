@@ -10,10 +10,12 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/PadKeys.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/PublishedWalk.h"
 
 #include <QCursor>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -51,7 +53,6 @@ protected:
         LargeFonts = false;
         ControlFontSize = 9;
         Recorder.reset();
-        AlphaKeysExecuteHook = nullptr;
     }
     template<class T>
     T *Add(const QString &name)
@@ -424,64 +425,74 @@ TEST_F(ActiveInputs, LargeFontsAfterLoading)
 TEST_F(ActiveInputs, TheTouchKeyboardEditsAndACancelKeepsTheFormerText)
 {
     auto *edit = Add<TKvxActiveEdit>(QStringLiteral("E"));
-    edit->SetText(QStringLiteral("vechi"));
+    edit->SetText(QStringLiteral("17"));
     edit->SetColor(clAqua);
     edit->Numeric = true;
-    QChar typed;
-    edit->OnKeyPress = [&](QObject *, QChar &key) { typed = key; };
-    int answer = mrCancel;
-    TAlphaKeysRequest asked;
-    TColor colourDuring = clNone;
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &request, QString &text) {
-        asked = request;
-        colourDuring = request.AlignControl->Color();
-        // The keyboard types into the control it lies over.
-        request.AlignControl->SetText(QStringLiteral("nou"));
-        text = QStringLiteral("nou");
-        return answer;
-    };
-    edit->Click();
-    EXPECT_EQ(edit->Text(), QStringLiteral("vechi")) << "nothing opens outside touch mode";
+    const int fontSize = edit->Font()->Size();
+    QString typed;
+    edit->OnKeyPress = [&](QObject *, QChar &key) { typed += key; };
+    Form->Show();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *answers = runner.get();
+    SetModalRunner(std::move(runner));
+    const auto restore = qScopeGuard([] { SetModalRunner(nullptr); });
 
+    edit->Click();
+    EXPECT_EQ(answers->Unanswered().size(), 0) << "nothing opens outside touch mode";
+
+    // The number pad takes the edit into its buffer; Esc gives the former text back.
     TouchMode = true;
+    answers->Answer([&](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
+        EXPECT_EQ(pad.Tag(), TFrmAlphaKeys::pkNumber);
+        EXPECT_EQ(edit->Parent(), pad.PBuffer);
+        PadKeys::Type(pad, QStringLiteral("4"));
+        EXPECT_EQ(edit->Text(), QStringLiteral("4")) << "the whole text was selected";
+        PadKeys::Press(pad.bcalcely);
+    });
     edit->Click();
-    EXPECT_TRUE(asked.Numeric);
-    EXPECT_EQ(asked.AlignControl, edit);
-    EXPECT_EQ(edit->Text(), QStringLiteral("vechi"));
-    EXPECT_TRUE(typed.isNull());
-    answer = mrOk;
-    edit->Click();
-    EXPECT_EQ(edit->Text(), QStringLiteral("nou"));
-    EXPECT_EQ(typed, QChar(13));
-    EXPECT_EQ(edit->Color(), clAqua);
+    EXPECT_EQ(edit->Text(), QStringLiteral("17"));
+    EXPECT_EQ(edit->Parent(), Form.get()) << "the edit went back";
+    EXPECT_TRUE(TouchMode);
 
-    // Without a keyboard the answer is Cancel and the text stays.
-    AlphaKeysExecuteHook = nullptr;
-    edit->SetText(QStringLiteral("x"));
+    typed.clear();
+    answers->Answer(PadKeys::TypeAndClose(QStringLiteral("42")));
     edit->Click();
-    EXPECT_EQ(edit->Text(), QStringLiteral("x"));
+    EXPECT_EQ(edit->Text(), QStringLiteral("42"));
+    EXPECT_EQ(typed, QStringLiteral("42\r")) << "the keys, then Enter for the edit";
+    EXPECT_EQ(edit->Color(), clAqua);
+    EXPECT_EQ(edit->Parent(), Form.get());
+    EXPECT_EQ(edit->Font()->Size(), fontSize) << "the buffer's large font is given back";
 
     // The memo wears the touch colour while the keyboard is open; a press on the combo box
     // opens the keyboard, not the list.
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &request, QString &) {
-        asked = request;
-        colourDuring = request.AlignControl->Color();
-        return mrOk;
+    TColor colourDuring = clNone;
+    TWinControl *aligned = nullptr;
+    auto closeNoting = [&](TWinControl *control) {
+        return [&, control](TCustomForm &form) {
+            TFrmAlphaKeys &pad = PadKeys::Pad(form);
+            aligned = pad.AlignControl.data();
+            colourDuring = control->Color();
+            PadKeys::Press(pad.BCancelMic);
+        };
     };
     auto *memo = Add<TKvxActiveMemo>(QStringLiteral("M"));
     memo->SetColor(clAqua);
+    answers->Answer(closeNoting(memo));
     memo->Click();
+    EXPECT_EQ(aligned, memo);
     EXPECT_EQ(colourDuring, TouchEditColor);
     EXPECT_EQ(memo->Color(), clAqua);
     auto *combo = Add<TKvxActiveCombo>(QStringLiteral("C"));
     combo->Items()->Add(QStringLiteral("a"));
-    Form->Show();
     Application->ProcessMessages();
-    asked = {};
+    aligned = nullptr;
+    answers->Answer(closeNoting(combo));
     QWidget *widget = combo->Handle();
     TestMouse::Send(widget, QEvent::MouseButtonPress, widget->mapToGlobal(QPoint(5, 5)));
-    EXPECT_EQ(asked.AlignControl, combo);
+    EXPECT_EQ(aligned, combo);
     EXPECT_FALSE(combo->DroppedDown());
+    EXPECT_TRUE(answers->Unanswered().isEmpty());
 }
 
 TEST_F(ActiveInputs, ComboEvents)

@@ -12,10 +12,13 @@
 #include "tests/support/MouseInput.h"
 #include "tests/support/RecorderLines.h"
 
+#include "tests/framework/PadKeys.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -60,7 +63,6 @@ protected:
         TranslationMode = false;
         LargeFonts = false;
         ControlFontSize = 9;
-        AlphaKeysExecuteHook = nullptr;
     }
 
     TKvxDBActiveCombo *Combo(const QString &field, const QStringList &items, bool translate,
@@ -348,11 +350,15 @@ TEST_F(DBActiveCombo, TouchModeMakesADropDownListThatOpensTheKeyboard)
     combo->SetBounds(10, 10, 160, 21);
     TColor during = clNone;
     TWinControl *aligned = nullptr;
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &request, QString &) {
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    runner->Answer([&](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
         during = combo->Color();
-        aligned = request.AlignControl;
-        return int(mrOk);
-    };
+        aligned = pad.AlignControl.data();
+        PadKeys::Press(pad.BCancelMic);
+    });
+    SetModalRunner(std::move(runner));
+    const auto restore = qScopeGuard([] { SetModalRunner(nullptr); });
     Show();
     QWidget *widget = combo->Handle();
     TestMouse::Send(widget, QEvent::MouseButtonPress, widget->mapToGlobal(QPoint(5, 5)));

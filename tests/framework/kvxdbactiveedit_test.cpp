@@ -8,14 +8,20 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/DatePicker.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/MonthCalendar.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/PadKeys.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTableView>
+
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -93,7 +99,6 @@ protected:
         DefaultMonth = 0;
         DefaultYear = 0;
         NoticeFolder.clear();
-        AlphaKeysExecuteHook = nullptr;
         g_TraceListener.reset();
     }
     template<class T = TKvxDBActiveEdit>
@@ -400,18 +405,17 @@ TEST_F(DBActiveEdit, UnderTheDesignerAClickDoesNothingAndTheGripsSize)
 {
     auto *edit = Add(QStringLiteral("S"));
     int clicks = 0;
-    int keyboards = 0;
     edit->OnClick = [&](QObject *) { ++clicks; };
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &, QString &) {
-        ++keyboards;
-        return mrCancel;
-    };
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *answers = runner.get();
+    SetModalRunner(std::move(runner));
+    const auto restore = qScopeGuard([] { SetModalRunner(nullptr); });
     TouchMode = true;
     Table->Edit();
     DesignerActive = true;
     edit->Click();
     EXPECT_EQ(clicks, 0);
-    EXPECT_EQ(keyboards, 0);
+    EXPECT_TRUE(answers->Unanswered().isEmpty()) << "no keyboard under the designer";
     QChar key = u'x';
     edit->KeyPress(key);
     EXPECT_TRUE(key.isNull()) << "no typing under the designer";
@@ -431,9 +435,10 @@ TEST_F(DBActiveEdit, UnderTheDesignerAClickDoesNothingAndTheGripsSize)
     EXPECT_EQ(edit->Marks().Handles()[0]->Left(), 20 - SelectionHandleHalf);
 
     DesignerActive = false;
+    answers->Answer(PadKeys::TypeAndClose(QString(), false));
     edit->Click();
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(keyboards, 1);
+    EXPECT_EQ(answers->Pending(), 0u) << "the keyboard opened";
 }
 
 // The dark pixels inside a control's window (its frame left out): its text.
@@ -543,42 +548,61 @@ TEST_F(DBActiveEdit, TheTouchKeyboardWritesTheFieldOfAnEditedRecord)
     auto *edit = Add(QStringLiteral("D"));
     auto *memo = Add<TKvxDBActiveMemo>(QStringLiteral("S"));
     edit->SetColor(clAqua);
-    TAlphaKeysRequest asked;
+    Form->Show();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *answers = runner.get();
+    SetModalRunner(std::move(runner));
+    const auto restore = qScopeGuard([] { SetModalRunner(nullptr); });
     TColor during = clNone;
-    int shown = 0;
-    QString answer = QStringLiteral("07.08.2025");
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &request, QString &text) {
-        ++shown;
-        asked = request;
-        during = request.AlignControl->Color();
-        text = answer;
-        return mrOk;
+    bool touchDuring = false;
+    // The date pad shows the field's month; a click on the 7th and Enter write it.
+    auto pickThe7th = [&](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
+        during = edit->Color();
+        touchDuring = TouchMode;
+        EXPECT_EQ(pad.Tag(), TFrmAlphaKeys::pkDate);
+        ASSERT_EQ(pad.DatePad->Date(), EncodeDate(2023, 5, 6));
+        const QRect day = pad.DatePad->DayRect(EncodeDate(2023, 5, 7));
+        ASSERT_FALSE(day.isEmpty());
+        auto *view = pad.DatePad->Handle()->findChild<QTableView *>();
+        QWidget *cells = view->viewport();
+        TestMouse::Click(cells, pad.DatePad->Handle()->mapToGlobal(day.center()));
+        EXPECT_EQ(pad.XD->Date(), EncodeDate(2023, 5, 7)) << "the picker follows the calendar";
+        PadKeys::Press(pad.BOk);
     };
     // A double click opens it for a date even outside touch mode, and only while editing.
     edit->DblClick();
-    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(answers->Unanswered().isEmpty());
     Table->Edit();
+    answers->Answer(pickThe7th);
     edit->DblClick();
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(answers->Pending(), 0u);
+    EXPECT_TRUE(touchDuring);
     EXPECT_FALSE(TouchMode);
-    EXPECT_TRUE(asked.IsDate);
     EXPECT_EQ(during, TouchEditColor);
     EXPECT_EQ(edit->Color(), clAqua);
-    EXPECT_EQ(Field(QStringLiteral("D"))->AsDateTime(), EncodeDate(2025, 8, 7));
+    EXPECT_EQ(Field(QStringLiteral("D"))->AsDateTime(), EncodeDate(2023, 5, 7));
 
-    // A text the field refuses is dropped; the memo leaves its field alone.
+    // Esc keeps the field; the memo is typed into in the pad's buffer.
     TouchMode = true;
-    answer = QStringLiteral("nu e data");
+    answers->Answer(PadKeys::TypeAndClose(QString(), false));
     edit->Click();
-    EXPECT_EQ(shown, 2);
-    EXPECT_EQ(Field(QStringLiteral("D"))->AsDateTime(), EncodeDate(2025, 8, 7));
+    EXPECT_EQ(Field(QStringLiteral("D"))->AsDateTime(), EncodeDate(2023, 5, 7));
+    TWinControl *aligned = nullptr;
+    answers->Answer([&](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
+        aligned = pad.AlignControl.data();
+        EXPECT_EQ(memo->Parent(), pad.PBuffer);
+        PadKeys::Press(pad.BCancelMic);
+    });
     memo->Click();
-    EXPECT_EQ(shown, 3);
-    EXPECT_EQ(asked.AlignControl, memo);
+    EXPECT_EQ(aligned, memo);
+    EXPECT_EQ(memo->Parent(), Form.get());
     EXPECT_EQ(Field(QStringLiteral("S"))->AsString(), QStringLiteral("vechi"));
     edit->isAlphaEditor = true;
     edit->Click();
-    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(answers->Unanswered().isEmpty());
+    EXPECT_EQ(answers->Pending(), 0u);
 }
 
 TEST_F(DBActiveEdit, TheMemoSendsItsLinesToTheNoticeFolder)

@@ -21,7 +21,9 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include "tests/framework/PadKeys.h"
 #include <QApplication>
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScopeGuard>
@@ -388,25 +390,28 @@ TEST_F(KvxDBGridInplaceTest, ATouchOnACellEditsItOnTheKeyboard)
 {
     Open(2);
     TKvxDBGridInplaceEdit *editor = EditCell(2);
-    std::vector<TAlphaKeysRequest> requests;
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *answers = runner.get();
+    SetModalRunner(std::move(runner));
+    const auto off = qScopeGuard([] { TouchMode = false; });
     TColor colorWhileTyping = clNone;
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &request, QString &text) {
-        requests.push_back(request);
+    // The pad types into a hidden data-aware carrier of the cell's field: Del empties it, Shift
+    // gives one capital.
+    answers->Answer([&](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
         colorWhileTyping = Grid->Color();
-        EXPECT_EQ(text, QStringLiteral("Pornit"));
-        text = QStringLiteral("Oprit");
-        return int(mrOk);
-    };
-    const auto unhook = qScopeGuard([] {
-        AlphaKeysExecuteHook = nullptr;
-        TouchMode = false;
+        EXPECT_TRUE(pad.Clona);
+        EXPECT_EQ(pad.AlignControl->Text(), QStringLiteral("Pornit"));
+        PadKeys::Press(pad.Bdel);
+        PadKeys::Press(pad.bTab);
+        PadKeys::Type(pad, QStringLiteral("Oprit"));
+        PadKeys::Press(pad.benter);
     });
     const TColor before = Grid->Color();
     TouchMode = true;
     TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)));
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].AlignControl, editor);
-    EXPECT_FALSE(requests[0].Password);
+    EXPECT_EQ(answers->Pending(), 0u);
+    EXPECT_TRUE(answers->Unanswered().isEmpty());
     EXPECT_EQ(colorWhileTyping, TouchEditColor);
     EXPECT_EQ(Grid->Color(), before);
     EXPECT_EQ(Table->FieldByName(QStringLiteral("Stare"))->AsString(), QStringLiteral("Oprit"));
@@ -414,7 +419,7 @@ TEST_F(KvxDBGridInplaceTest, ATouchOnACellEditsItOnTheKeyboard)
     // A column that keeps the mouse (NotTouchMode) opens nothing.
     Grid->Column(2)->NotTouchMode = true;
     TestMouse::Click(Window(editor), Window(editor)->mapToGlobal(QPoint(5, 5)));
-    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(answers->Unanswered().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,6 +29,8 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxMent32Global",
                                   "Permissions",
                                   "KvxDBCtrl32Global",
+                                  "KvxAlphaKeys",
+                                  "KvxDBAlphaKeys",
                                   "Ml1",
                                   "Ml4",
                                   "Ml6",

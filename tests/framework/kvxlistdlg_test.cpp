@@ -26,6 +26,7 @@
 #include "tests/support/RecorderLines.h"
 #include "tests/support/qt_printers.h"
 
+#include "tests/framework/PadKeys.h"
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -33,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -532,45 +535,40 @@ TEST_F(KvxListDlgTest, SearchKeysAndTheTouchPadGoThroughTheirHooks)
         Key(form, Qt::Key_F4);
         Key(form, Qt::Key_F5);
         form.BSearch->Click();
-        form.BTouchScreen->Click();
-        EXPECT_EQ(form.ModalResult(), mrNone) << "without the pad the window stays open";
     });
     Dialog.Execute(nullptr);
     KvxListDlgHooks::FindText = oldFind;
     EXPECT_EQ(finds, QList<bool>({false, true, false}));
 
-    AlphaKeysExecuteHook = [](const TAlphaKeysRequest &request, QString &text) {
-        EXPECT_EQ(text, "%SEARCH%");
-        EXPECT_NE(request.Form, nullptr);
-        return int(mrOk);
-    };
+    // The search bar, below the window, and its Enter chooses the current row.
     WhileOpen([](TKvxListDialogFrm &form) {
         Key(form, Qt::Key_Down);
         form.BTouchScreen->Click();
     });
+    Runner->Answer([](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
+        EXPECT_EQ(pad.Tag(), TFrmAlphaKeys::pkSearch);
+        EXPECT_FALSE(pad.PAlphaPad->Visible());
+        ASSERT_NE(pad.ClientForm.data(), nullptr);
+        EXPECT_GE(pad.Top(), pad.ClientForm->Top() + pad.ClientForm->Height());
+        PadKeys::Press(pad.benterx);
+    });
     EXPECT_EQ(Dialog.Execute(nullptr), 1) << "the pad's OK chooses the current row";
-    AlphaKeysExecuteHook = nullptr;
+    WhileOpen([](TKvxListDialogFrm &form) { form.BTouchScreen->Click(); });
+    Runner->Answer(PadKeys::TypeAndClose(QString(), false));
+    EXPECT_EQ(Dialog.Execute(nullptr), -1) << "the pad's Esc closes the window";
 }
 
 TEST_F(KvxListDlgTest, TouchModeOpensThePadAtOnce)
 {
     AddAll({"a", "b"});
     TouchMode = true;
-    WhileOpen([](TKvxListDialogFrm &form) {
-        EXPECT_EQ(form.ModalResult(), mrNone) << "without the pad the window stays open";
-    });
-    EXPECT_EQ(Dialog.Execute(nullptr), -1);
-
-    int pads = 0;
-    AlphaKeysExecuteHook = [&](const TAlphaKeysRequest &, QString &) {
-        ++pads;
-        return int(mrOk);
-    };
+    const auto off = qScopeGuard([] { TouchMode = false; });
+    // The window's answer lets its posted click open the pad, whose OK closes the window.
+    Runner->Answer([](TCustomForm &) { Application->ProcessMessages(); });
+    Runner->Answer(PadKeys::TypeAndClose(QString()));
     EXPECT_EQ(Dialog.Execute(nullptr), 0) << "the pad's OK chose the first row unasked";
-    EXPECT_EQ(pads, 1);
     EXPECT_EQ(Runner->Pending(), 0u);
-    AlphaKeysExecuteHook = nullptr;
-    TouchMode = false;
 }
 
 TEST_F(KvxListDlgTest, APressReportsTheSelectedRangeToAClientsHandler)
