@@ -5,6 +5,7 @@
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxTreeView.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ToolkitClasses.h"
 

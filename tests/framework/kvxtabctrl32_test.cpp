@@ -2,6 +2,7 @@
 // captions, hover, the disabled-tab veto, the recorder line, the tab sheet's designer clicks,
 // the menu tab bar and the first show's lists.
 #include "SelColorPicker.h"
+#include "TranslationEditorLog.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -85,7 +86,6 @@ protected:
         faces->FacesImageList[faceMenuTabCtrl] = SavedFaces[1];
         ScriptRecorderOn = false;
         TranslationMode = false;
-        TranslateObjectHook = nullptr;
         DesignerActive = false;
         DesignSingleSelect = true;
         DesignDropKind = 0;
@@ -444,20 +444,21 @@ TEST_F(TabCtrl, TheRightButtonPicksTheOuterColourOrTranslatesThePage)
 {
     TPickerSession picker;
     picker.Pick(0x00C000);
-    static TComponent *translated;
-    translated = nullptr;
-    TranslateObjectHook = [](TComponent *object) { translated = object; };
+    TTranslationEditorLog editors(picker.Runner);
     MakeTabs({QStringLiteral("Unu")});
+    Sheets[0]->SetName(QStringLiteral("tsUnu"));
     const LPARAM at = PointToLParam({100, 100});
     Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
     Tabs->Perform(WM_RBUTTONUP, 0, at);
     EXPECT_EQ(Tabs->MisterColor(), 0x00C000);
     EXPECT_EQ(Tabs->MiddleColor(), LightenColor(0x00C000, 20));
-    EXPECT_EQ(translated, nullptr);
+    EXPECT_TRUE(editors.Opened.isEmpty());
 
     TranslationMode = true;
+    editors.Expect();
     Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
-    EXPECT_EQ(translated, Sheets[0]) << "the active page is translated";
+    EXPECT_EQ(editors.Opened, QStringList{"TFrmKvxTrad tsUnu.Caption"})
+        << "the active page is translated";
 }
 
 TEST_F(TabCtrl, ReadsAndWritesItsPublishedPropertiesByName)
