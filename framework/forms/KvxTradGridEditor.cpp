@@ -343,6 +343,9 @@ void TFrmTradGrid::KvxDBEditFormCloseQuery(QObject *, bool &)
 {
     if (ModalResult() != mrOk || !GridOrig || !CD)
         return;
+    // A title typed and not yet posted counts.
+    if (CD->State() == dsEdit || CD->State() == dsInsert)
+        CD->Post();
     MemoTExit(MemoT);
     WriteTranslations();
 }

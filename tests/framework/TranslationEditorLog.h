@@ -9,6 +9,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ public:
     {
         if (ownFolder)
             FFolder.emplace();
+        // The editors' own settings go to a folder of the test's.
+        FSavedConfigFolder = ConfigFolder;
+        ConfigFolder = FSettings.path() + QLatin1Char('/');
         if (!Runner) {
             auto own = std::make_unique<TScriptedModalRunner>();
             Runner = own.get();
@@ -37,6 +41,7 @@ public:
         EXPECT_EQ(FExpected, Opened.size()) << "an expected editor did not open";
         if (FOwnRunner)
             SetModalRunner(nullptr);
+        ConfigFolder = FSavedConfigFolder;
     }
     TTranslationEditorLog(const TTranslationEditorLog &) = delete;
     TTranslationEditorLog &operator=(const TTranslationEditorLog &) = delete;
@@ -70,6 +75,8 @@ public:
 
 private:
     std::optional<TTranslationFolder> FFolder;
+    QTemporaryDir FSettings;
+    QString FSavedConfigFolder;
     bool FOwnRunner = false;
     qsizetype FExpected = 0;
 };

@@ -519,6 +519,7 @@ TEST_F(ActiveLabel, RightPressTranslatesWhileTranslatingAndMovesAndReleasesAreSw
 {
     auto *label = Add(QStringLiteral("x"));
     label->SetName(QStringLiteral("lblNume"));
+    Form->SetName(QStringLiteral("frmEtichete")); // the translation file's name
     TTranslationEditorLog editors;
     int downs = 0, moves = 0, ups = 0;
     label->OnMouseDown = [&](QObject *, TMouseButton, TShiftState, int, int) { ++downs; };

@@ -365,6 +365,7 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
     };
     TKvxNiceButton *nice = Add();
     nice->SetName(QStringLiteral("btnSalv"));
+    Form->SetName(QStringLiteral("frmButoane")); // the translation file's name
     nice->SetCaption(QStringLiteral("Salveaza"));
     nice->SetHint(QStringLiteral("Salveaza datele"));
     auto *glass = new TKvxGlassButton(Form.get());

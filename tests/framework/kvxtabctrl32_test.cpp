@@ -447,6 +447,7 @@ TEST_F(TabCtrl, TheRightButtonPicksTheOuterColourOrTranslatesThePage)
     TTranslationEditorLog editors(picker.Runner);
     MakeTabs({QStringLiteral("Unu")});
     Sheets[0]->SetName(QStringLiteral("tsUnu"));
+    Form->SetName(QStringLiteral("frmTabs")); // the translation file's name
     const LPARAM at = PointToLParam({100, 100});
     Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
     Tabs->Perform(WM_RBUTTONUP, 0, at);

@@ -292,7 +292,10 @@ TEST_F(KvxWindowsActionsTest, TheWindowsTextsEditorOffersTheMessageModulesAndTra
             m.Init();
             started.push_back(m.Done);
         }
-    auto wnd = Make();
+    // The window belongs to the application, as a running program's does.
+    TComponent application(nullptr);
+    TActionsMainWnd::NextKind = mDate;
+    auto *wnd = TForm::Create<TActionsMainWnd>(&application);
     wnd->SolveComponents(true, nullptr);
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *scripted = runner.get();
@@ -309,7 +312,7 @@ TEST_F(KvxWindowsActionsTest, TheWindowsTextsEditorOffersTheMessageModulesAndTra
         cd.Post();
         form.SetModalResult(mrOk);
     });
-    TranslateObject(wnd.get());
+    TranslateObject(wnd);
     EXPECT_TRUE(scripted->Unanswered().isEmpty());
     SetModalRunner(nullptr);
     for (auto done : started)
