@@ -1,28 +1,18 @@
 #pragma once
 // Entries into parts of the framework that come later or that a program may be built without:
-// the translation editor and lexicon, the procedure timing, the transparent panel, the button
-// toolbars, the calculator bar and the version form. Each hook answers neutrally until its part
-// installs it: nothing edited or updated, no panel; the version form's stand-in is a message
-// box.
+// the procedure timing, the transparent panel, the button toolbars and the version form. Each
+// hook answers neutrally until its part installs it: nothing timed, no panel; the version
+// form's stand-in is a message box.
 
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
 #include <functional>
 
-class TComponent;
 class TControl;
 class TForm;
 class TKvxButtonList;
 class TWinControl;
-
-// The translation editor opened over a control; nothing is opened without it.
-inline std::function<void(TComponent *object)> TranslateObjectHook;
-inline void TranslateObject(TComponent *object)
-{
-    if (TranslateObjectHook)
-        TranslateObjectHook(object);
-}
 
 // Times a named procedure in the framework's timing holder; nothing without one.
 inline std::function<void(const QString &name)> BeginProcTimingHook;

@@ -6,6 +6,7 @@
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxTreeView.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ToolkitClasses.h"
 

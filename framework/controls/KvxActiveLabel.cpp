@@ -4,6 +4,7 @@
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxLabelMarkup.h"
+#include "framework/forms/KvxTranslate.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 

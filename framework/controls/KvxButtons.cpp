@@ -13,6 +13,7 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Buttons.h"

@@ -5,6 +5,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ToolkitClasses.h"

@@ -6,6 +6,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"

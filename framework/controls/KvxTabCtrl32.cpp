@@ -8,6 +8,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/forms/SelColor.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"

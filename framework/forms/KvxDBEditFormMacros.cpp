@@ -8,6 +8,7 @@
 #include "framework/designer/KvxAccel.h"
 #include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/sqltools/FrmSQLOnGrid.h"
 #include "platform/rtl/Strings.h"

@@ -1,7 +1,6 @@
 #include "framework/forms/KvxTradEditors.h"
 
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -9,8 +8,11 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxTitleBar.h"
+#include "framework/forms/KvxTradEditorsStore.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxDBActiveCombo.h"
+#include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxTreeHolder.h"
@@ -19,76 +21,102 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/ComCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdLists.h"
 
+#include <QScopeGuard>
 #include <memory>
 
-namespace {
+namespace KvxTradStore {
 
-const QString BaseLanguage = QStringLiteral("RO");
+QString BaseLanguage()
+{
+    return QStringLiteral("RO");
+}
 
-// Runs a store operation in `language`: CurrentLanguage is put back afterwards, also when the
-// operation raises.
-template<class F>
-auto InLanguage(const QString &language, F &&operation)
+void ReadIn(const QString &language, const QString &name,
+            const std::function<void(IKvxReader &reader)> &read)
 {
     const QString saved = CurrentLanguage;
     CurrentLanguage = language;
-    try {
-        auto result = operation();
+    const auto restore = qScopeGuard([&saved] {
+        TKvxPersistenceTrad::ReleaseReader();
         CurrentLanguage = saved;
-        return result;
-    } catch (...) {
-        CurrentLanguage = saved;
-        throw;
-    }
-}
-
-// (key, code) from the translation file `name` in `language`, `fallback` without a row.
-QString ReadTranslation(const QString &language, const QString &name, const QString &key, int code,
-                        const QString &fallback)
-{
-    return InLanguage(language, [&] {
-        TKvxPersistenceTrad::SetPersistencePath(name);
-        try {
-            const QString text = TKvxPersistenceTrad::GetReader()->ReadValue(key, code, fallback);
-            TKvxPersistenceTrad::ReleaseReader();
-            return text;
-        } catch (...) {
-            TKvxPersistenceTrad::ReleaseReader();
-            throw;
-        }
     });
-}
-
-// Writes (key, code, text) into the translation file `name` of CurrentLanguage.
-void WriteTranslation(const QString &name, const QString &key, int code, const QString &text)
-{
     TKvxPersistenceTrad::SetPersistencePath(name);
-    try {
-        IKvxWriter *writer = TKvxPersistenceTrad::GetWriter();
-        writer->WriteProperty(key, code, text);
-        writer->Flush();
-    } catch (...) {
-        TKvxPersistenceTrad::ReleaseWriter();
-        throw;
-    }
-    TKvxPersistenceTrad::ReleaseWriter();
+    read(*TKvxPersistenceTrad::GetReader());
 }
 
-// The translation file a form's texts live in: a search form's are its data view's data
-// module's, as the search form reads them.
+void WriteIn(const QString &name, const std::function<void(IKvxWriter &writer)> &write)
+{
+    const auto release = qScopeGuard([] { TKvxPersistenceTrad::ReleaseWriter(); });
+    TKvxPersistenceTrad::SetPersistencePath(name);
+    IKvxWriter *writer = TKvxPersistenceTrad::GetWriter();
+    write(*writer);
+    writer->Flush();
+}
+
 QString TranslationFileOf(TComponent *form)
 {
     if (auto *search = dynamic_cast<TKvxDBSearchBaseForm *>(form)) {
         TKvxDBModule *module = search->ViewModule();
         return module ? module->Name() : QString();
     }
-    return form->Name();
+    return form ? form->Name() : QString();
+}
+
+} // namespace KvxTradStore
+
+namespace KvxTradForms {
+
+TTradBar NewTradBar(TKvxDBEditForm *form, TWinControl *parent, const QString &caption)
+{
+    TTradBar bar;
+    bar.Bar = NewBarePanel(form, parent, QStringLiteral("PMemo"), alTop);
+    bar.Bar->SetHeight(41);
+    bar.Label = new TLabel(form);
+    bar.Label->SetName(QStringLiteral("Label3"));
+    bar.Label->SetParent(bar.Bar);
+    bar.Label->SetAlign(alClient);
+    bar.Label->SetCaption(caption);
+    const auto button = [&](const char *name, TKvxButtonKind kind, int modalResult) {
+        auto *b = new TKvxGlassButton(form);
+        b->SetName(QLatin1String(name));
+        b->SetParent(bar.Bar);
+        b->SetAlign(alRight);
+        b->SetWidth(41);
+        b->SetKind(kind);
+        b->SetModalResult(modalResult);
+        return b;
+    };
+    bar.Ok = button("BOk", mkOK, mrOk);
+    bar.Cancel = button("KvxGlassButton1", mkCancel1, mrCancel);
+    bar.Trad = button("BTrad", mkLupa1, mrNone);
+    bar.GenLex = button("BGenLex", mkLupa1, mrNone);
+    bar.GenLex->SetVisible(false);
+    return bar;
+}
+
+} // namespace KvxTradForms
+
+QPointer<TKvxTradTextFrm> TradTextForm;
+
+namespace {
+
+using namespace KvxTradStore;
+
+// (key, code) from the translation file `name` in `language`, `fallback` without a row.
+QString ReadTranslation(const QString &language, const QString &name, const QString &key, int code,
+                        const QString &fallback)
+{
+    QString text;
+    ReadIn(language, name,
+           [&](IKvxReader &reader) { text = reader.ReadValue(key, code, fallback); });
+    return text;
 }
 
 bool IsCombo(const TComponent *obj)
@@ -109,7 +137,7 @@ QString EditText(TComponent *obj, int code, const QString &currentText, bool sav
     const QString fileName = TranslationFileOf(form);
     if (fileName.isEmpty())
         return currentText;
-    const QString base = ReadTranslation(BaseLanguage, fileName, key, code, currentText);
+    const QString base = ReadTranslation(BaseLanguage(), fileName, key, code, currentText);
     const QString translation = IsCombo(obj) && code == 3
                                     ? ReadTranslation(CurrentLanguage, fileName, key, 3, base)
                                     : currentText;
@@ -125,7 +153,7 @@ QString EditText(TComponent *obj, int code, const QString &currentText, bool sav
     if (answer.isEmpty())
         return currentText;
     if (save) {
-        WriteTranslation(fileName, key, code, answer);
+        WriteIn(fileName, [&](IKvxWriter &writer) { writer.WriteProperty(key, code, answer); });
         if (CurrentLexicon && answer != translation)
             CurrentLexicon->Write(base, answer);
     }
@@ -152,6 +180,46 @@ void TranslateMenuBar(TKvxActionMainMenuBar *bar)
         });
 }
 
+// The texts editor over formOwner, owned by owner, kept in TradTextForm while it is shown.
+void ShowTextsEditor(TComponent *owner, TComponent *formOwner)
+{
+    std::unique_ptr<TKvxTradTextFrm> editor(TForm::Create<TKvxTradTextFrm>(owner));
+    editor->FormOwner = formOwner;
+    TradTextForm = editor.get();
+    const auto forget = qScopeGuard([] { TradTextForm = nullptr; });
+    editor->ShowModal();
+}
+
+// The main window's texts, then the window applies the translations again.
+void TranslateMainWindow(TKvxMainWnd *main)
+{
+    ShowTextsEditor(main, main);
+    auto *actions = qobject_cast<TActionList *>(main->MainActionManager.data());
+    if (actions) {
+        main->SolveComponents(false, actions);
+        for (int i = 0; i < actions->ActionCount(); ++i)
+            main->SolveComponents(false, actions->Actions(i));
+    }
+    main->ResetLang();
+    main->Invalidate();
+}
+
+// Every text of the title bar's form; the form shows them at once.
+void TranslateTitleBarForm(TKvxTitleBar *bar)
+{
+    TComponent *owner = bar->Owner();
+    ShowTextsEditor(owner, owner);
+    if (auto *form = qobject_cast<TKvxForm *>(owner))
+        form->Retranslate();
+}
+
+void TranslateGrid(TKvxDBCustomGrid *grid)
+{
+    std::unique_ptr<TFrmTradGrid> editor(TForm::Create<TFrmTradGrid>(grid->Owner()));
+    editor->GridOrig = grid;
+    editor->ShowModal();
+}
+
 } // namespace
 
 QString EditObjectTranslation(TComponent *obj, int code, const QString &currentText, bool save,
@@ -167,7 +235,7 @@ QString EditObjectTranslation(TComponent *obj, int code, const QString &currentT
     return EditText(obj, code, currentText, save, key);
 }
 
-void TranslateObjectByEditor(TComponent *obj)
+void TranslateObject(TComponent *obj)
 {
     if (!obj)
         return;
@@ -179,8 +247,10 @@ void TranslateObjectByEditor(TComponent *obj)
     const auto edit = [obj](int code, const QString &text) {
         return EditObjectTranslation(obj, code, text, true, QString());
     };
-    if (qobject_cast<TKvxMainWnd *>(obj))
+    if (auto *main = qobject_cast<TKvxMainWnd *>(obj)) {
+        TranslateMainWindow(main);
         return;
+    }
     if (obj->Name() == owner->Name()) {
         if (auto *ownerControl = qobject_cast<TControl *>(owner))
             ownerControl->SetText(edit(1, ownerControl->Text()));
@@ -199,6 +269,10 @@ void TranslateObjectByEditor(TComponent *obj)
         // its list keeps name + ".PickList".
         if (qobject_cast<TKvxActiveCombo *>(obj) || qobject_cast<TComboBox *>(obj))
             combo->SetText(EditText(obj, 3, combo->Text(), true, obj->Name()));
+        return;
+    }
+    if (auto *bar = qobject_cast<TKvxTitleBar *>(obj)) {
+        TranslateTitleBarForm(bar);
         return;
     }
     if (auto *box = qobject_cast<TKvxCustomCheckBox *>(obj)) {
@@ -221,6 +295,10 @@ void TranslateObjectByEditor(TComponent *obj)
         qobject_cast<TKvxTabSheet *>(obj)) {
         auto *control = static_cast<TControl *>(obj);
         control->SetText(edit(1, control->Text()));
+        return;
+    }
+    if (auto *grid = qobject_cast<TKvxDBCustomGrid *>(obj)) {
+        TranslateGrid(grid);
         return;
     }
     if (auto *button = qobject_cast<TButton *>(obj)) {
@@ -303,10 +381,6 @@ void TFrmKvxTrad::KvxTitleFormShow(QObject *)
 void KvxTradEditorsInit()
 {
     RegisterClass<TFrmKvxTrad>();
-    TranslateObjectHook = TranslateObjectByEditor;
-}
-
-void KvxTradEditorsDone()
-{
-    TranslateObjectHook = nullptr;
+    RegisterClass<TFrmTradGrid>();
+    RegisterClass<TKvxTradTextFrm>();
 }

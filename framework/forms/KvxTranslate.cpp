@@ -150,25 +150,6 @@ std::unique_ptr<TMemTable> Resized(TMemTable &table, int keySize, int textSize)
     return copy;
 }
 
-bool IsPlaceholder(const QString &value)
-{
-    static const QStringList placeholders = {QString(), QStringLiteral("..."), QStringLiteral("="),
-                                             QStringLiteral("%"), QStringLiteral("-")};
-    return placeholders.contains(value);
-}
-
-bool IsWholeNumber(const QString &value)
-{
-    int number = 0;
-    return TryStrToInt(value, number);
-}
-
-// Texts that are no translation: nothing, placeholders and numbers.
-bool IsIgnoredValue(const QString &value)
-{
-    return IsPlaceholder(value) || IsWholeNumber(value);
-}
-
 // Saves a copy of the rows with fields just wide enough for the longest key and text, and
 // answers it; the file is replaced atomically, its folder made when missing.
 std::unique_ptr<TMemTable> SaveSized(TMemTable &table, const QString &fileName, int keyLen,
@@ -199,7 +180,20 @@ void PutRow(std::unique_ptr<TMemTable> &table, const TRow &row)
     }
 }
 
+bool IsPlaceholder(const QString &value)
+{
+    static const QStringList placeholders = {QString(), QStringLiteral("..."), QStringLiteral("="),
+                                             QStringLiteral("%"), QStringLiteral("-")};
+    return placeholders.contains(value);
+}
+
 } // namespace
+
+bool IsUntranslatedText(const QString &value)
+{
+    int number = 0;
+    return IsPlaceholder(value) || TryStrToInt(value, number);
+}
 
 // --- writer -----------------------------------------------------------------------------------
 
@@ -229,7 +223,7 @@ void TKvxXMLControlWriterT::SetFileName(const QString &fileName)
 
 void TKvxXMLControlWriterT::WriteProperty(const QString &key, int prop, const QString &value)
 {
-    if (!FOutput || IsIgnoredValue(value))
+    if (!FOutput || IsUntranslatedText(value))
         return;
     tdKeyLen = std::max(tdKeyLen, static_cast<int>(key.size()));
     tdValLen = std::max(tdValLen, static_cast<int>(value.size()));
@@ -652,7 +646,7 @@ void TKvxLexicon::Write(const QString &key, const QString &value)
 
 QString TKvxLexicon::Find(const QString &key, const QString &value)
 {
-    if (IsIgnoredValue(value))
+    if (IsUntranslatedText(value))
         return value;
     const QString normalized = NormalizeLexiconKey(key);
     if (normalized.isEmpty() || !LexTbl->FindKey({normalized}))

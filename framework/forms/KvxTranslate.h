@@ -112,6 +112,14 @@ QString TranslationFilePath(const QString &language, const QString &name);
 // the dialog words are copied again afterwards. A damaged translation file raises.
 bool TranslateMessageModule(TComponent *module);
 
+// Texts no translation is kept for: nothing, "...", "=", "%", "-" and whole 32-bit numbers.
+bool IsUntranslatedText(const QString &value);
+
+// The translation editor of obj's texts, chosen by its class (KvxTradEditors.cpp): what a
+// right press on a framework control opens while TranslationMode is on. An object without
+// owner is reported.
+void TranslateObject(TComponent *obj);
+
 // Makes "Multilang", "Multilang/RO" and the CurrentLanguage folder beside the program when they
 // are missing; answers false, after telling the user which one, when one cannot be made.
 bool EnsureMultilangFolders();

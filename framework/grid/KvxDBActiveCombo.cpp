@@ -6,6 +6,7 @@
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Updating.h"

@@ -6,6 +6,7 @@
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/forms/SelColor.h"
 #include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBGridRoutines.h"

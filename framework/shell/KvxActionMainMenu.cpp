@@ -3,6 +3,7 @@
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 

@@ -11,6 +11,7 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Canvas.h"

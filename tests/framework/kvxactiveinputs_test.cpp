@@ -1,4 +1,5 @@
 #include "PlainTitleForm.h"
+#include "TranslationEditorLog.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -558,14 +559,14 @@ TEST_F(ActiveInputs, ComboKeysAndTranslationPresses)
     EXPECT_FALSE(combo->WasDroppedDown());
     combo->SetDroppedDown(false);
 
-    static TComponent *translated = nullptr;
-    TranslateObjectHook = [](TComponent *object) { translated = object; };
+    // The list, then the combo's own text.
+    TTranslationEditorLog editors;
+    editors.Expect(2);
     TranslationMode = true;
+    combo->SetText(QStringLiteral("a"));
     QWidget *widget = combo->Handle();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)),
                       Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &press);
-    EXPECT_EQ(translated, combo);
-    TranslateObjectHook = nullptr;
-    translated = nullptr;
+    EXPECT_EQ(editors.Opened, QStringList({"TFrmKvxTrad C.PickList.Text", "TFrmKvxTrad C.Text"}));
 }

@@ -2,6 +2,7 @@
 // baselines, drawing (shadow, accelerator, blinking), the font rule after loading and the
 // accelerator key.
 
+#include "TranslationEditorLog.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveLabel.h"
@@ -171,7 +172,6 @@ protected:
         SetManualTimerClock(false);
         PpiScale = 1.0;
         TranslationMode = false;
-        TranslateObjectHook = nullptr;
         UnregisterKvxColorNames();
     }
     TKvxActiveLabel *Add(const QString &caption, bool formatted = true)
@@ -518,19 +518,21 @@ TEST_F(ActiveLabel, TheAcceleratorClicksAndFocusesTheFocusControl)
 TEST_F(ActiveLabel, RightPressTranslatesWhileTranslatingAndMovesAndReleasesAreSwallowed)
 {
     auto *label = Add(QStringLiteral("x"));
-    TComponent *translated = nullptr;
-    TranslateObjectHook = [&](TComponent *object) { translated = object; };
+    label->SetName(QStringLiteral("lblNume"));
+    Form->SetName(QStringLiteral("frmEtichete")); // the translation file's name
+    TTranslationEditorLog editors;
     int downs = 0, moves = 0, ups = 0;
     label->OnMouseDown = [&](QObject *, TMouseButton, TShiftState, int, int) { ++downs; };
     label->OnMouseMove = [&](QObject *, TShiftState, int, int) { ++moves; };
     label->OnMouseUp = [&](QObject *, TMouseButton, TShiftState, int, int) { ++ups; };
 
     label->Perform(WM_RBUTTONDOWN, 0, MakeLParam(2, 2));
-    EXPECT_EQ(translated, nullptr);
+    EXPECT_TRUE(editors.Opened.isEmpty());
     EXPECT_EQ(downs, 1);
     TranslationMode = true;
+    editors.Expect();
     label->Perform(WM_RBUTTONDOWN, 0, MakeLParam(2, 2));
-    EXPECT_EQ(translated, label);
+    EXPECT_EQ(editors.Opened, QStringList{"TFrmKvxTrad lblNume.Caption"});
     EXPECT_EQ(downs, 1);
     label->Perform(WM_MOUSEMOVE, 0, MakeLParam(3, 3));
     label->Perform(WM_RBUTTONUP, 0, MakeLParam(3, 3));

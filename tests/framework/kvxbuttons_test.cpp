@@ -4,6 +4,7 @@
 
 #include "ButtonFixtures.h"
 #include "SelColorPicker.h"
+#include "TranslationEditorLog.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -357,14 +358,16 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
 {
     TPickerSession picker;
     picker.Pick(clTeal);
-    static int translated = 0;
-    translated = 0;
-    TranslateObjectHook = [](TComponent *) { ++translated; };
+    TTranslationEditorLog editors(picker.Runner);
     auto rightClick = [](TKvxNiceButton *b) {
         b->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(5, 5));
         b->Perform(WM_RBUTTONUP, 0, MakeLParam(5, 5));
     };
     TKvxNiceButton *nice = Add();
+    nice->SetName(QStringLiteral("btnSalv"));
+    Form->SetName(QStringLiteral("frmButoane")); // the translation file's name
+    nice->SetCaption(QStringLiteral("Salveaza"));
+    nice->SetHint(QStringLiteral("Salveaza datele"));
     auto *glass = new TKvxGlassButton(Form.get());
     glass->SetParent(Form.get());
     rightClick(nice);
@@ -373,10 +376,11 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
     EXPECT_EQ(glass->Color(), clTeal);
 
     TranslationMode = true;
+    editors.Expect(2);
     rightClick(nice);
     TranslationMode = false;
-    EXPECT_EQ(translated, 1);
-    TranslateObjectHook = nullptr;
+    EXPECT_EQ(editors.Opened,
+              QStringList({"TFrmKvxTrad btnSalv.Caption", "TFrmKvxTrad btnSalv.Hint"}));
 }
 
 TEST_F(NiceButton, ASelectedGlassButtonIsSizedByItsGripAndTellsTheForm)

@@ -1,3 +1,4 @@
+#include "TranslationEditorLog.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -76,7 +77,6 @@ protected:
         TranslationMode = false;
         LargeFonts = false;
         Recorder.reset();
-        TranslateObjectHook = nullptr;
     }
     template<class T>
     T *Add(TWinControl *parent)
@@ -381,11 +381,14 @@ TEST_F(CheckBoxes, TheAcceleratorFocusesAndTogglesTheBoxButOnlyFocusesARadioButt
 
 TEST_F(CheckBoxes, ARightPressInTranslationModeTranslatesInsteadOfActing)
 {
-    std::vector<TComponent *> translated;
-    TranslateObjectHook = [&](TComponent *object) { translated.push_back(object); };
+    TTranslationEditorLog editors;
+    editors.Expect(3);
     TranslationMode = true;
     auto *box = Add<TKvxActiveCheckBox>(Form.get());
+    box->SetName(QStringLiteral("chkActiv"));
+    box->SetCaption(QStringLiteral("Activ"));
     auto *group = Add<TKvxRadioGroup>(Form.get());
+    group->SetName(QStringLiteral("rgMod"));
     group->Items()->Add(QStringLiteral("a"));
     for (TControl *control : {static_cast<TControl *>(box), static_cast<TControl *>(group)})
         control->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(2, 2));
@@ -393,7 +396,8 @@ TEST_F(CheckBoxes, ARightPressInTranslationModeTranslatesInsteadOfActing)
     TKvxGroupButton *button = group->Buttons(0);
     button->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(2, 2));
     button->Perform(WM_RBUTTONUP, 0, MakeLParam(2, 2));
-    EXPECT_EQ(translated, (std::vector<TComponent *>{box, group, group}));
+    EXPECT_EQ(editors.Opened, QStringList({"TFrmKvxTrad chkActiv.Caption", "TFrmKvxTrad rgMod.Text",
+                                           "TFrmKvxTrad rgMod.Text"}));
 }
 
 // --- Radio buttons and groups

@@ -2,6 +2,7 @@
 // modal runner), the record panel's colours, the control pick in record mode, the
 // documents-menu numbering and the form actions.
 
+#include "TranslationEditorLog.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -405,15 +406,14 @@ TEST_F(KvxDBEditFormMacrosTest, HasBtnAddAndEnableBtnIesireReachTheFormsNavigato
 TEST_F(KvxDBEditFormMacrosTest, PanelMouseDownTranslatesOnlyInTranslationMode)
 {
     auto form = Make();
-    QList<TComponent *> opened;
-    const auto previous = TranslateObjectHook;
-    TranslateObjectHook = [&](TComponent *object) { opened << object; };
+    form->Outer->SetCaption(QStringLiteral("Exterior"));
+    TTranslationEditorLog editors(Boxes->Runner);
+    editors.Expect();
     form->PanelMouseDown(form->Outer, mbRight, {}, 1, 1);
     TranslationMode = true;
     form->PanelMouseDown(form->Outer, mbLeft, {}, 1, 1);
     form->PanelMouseDown(form->Outer, mbRight, {}, 1, 1);
-    TranslateObjectHook = previous;
-    EXPECT_EQ(opened, QList<TComponent *>{form->Outer});
+    EXPECT_EQ(editors.Opened, QStringList{"TFrmKvxTrad Outer.Caption"});
 }
 
 TEST_F(KvxDBEditFormMacrosTest, TestScriptProcedureDeclaresTheScriptedControls)

@@ -1,6 +1,7 @@
 // The framework's base form: the first-show set-up, buttons with the form, translation through
 // the form's translation file, the right press on blocked forms, the pattern and the frame mark.
 
+#include "TranslationEditorLog.h"
 #include "TranslationFixtures.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
@@ -349,21 +350,20 @@ TEST(KvxFormsTest, PanelsOpenTheTranslationEditorOnARightReleaseOnlyInTranslatio
 {
     auto form = MakeForm();
     form->Show();
-    QObject *edited = nullptr;
-    TranslateObjectHook = [&](TComponent *sender) { edited = sender; };
+    TTranslationEditorLog editors;
     ASSERT_TRUE(form->Panel1->OnMouseUp) << "bound at the set-up";
     form->Panel1->OnMouseUp(form->Panel1, mbRight, {}, 0, 0);
-    EXPECT_EQ(edited, nullptr) << "translation editing is off";
+    EXPECT_TRUE(editors.Opened.isEmpty()) << "translation editing is off";
 
     TranslationMode = true;
     form->PreparaTrad();
     form->Panel1->OnMouseUp(form->Panel1, mbLeft, {}, 0, 0);
-    EXPECT_EQ(edited, nullptr);
+    EXPECT_TRUE(editors.Opened.isEmpty());
+    editors.Expect();
     form->Panel1->OnMouseUp(form->Panel1, mbRight, {}, 0, 0);
-    EXPECT_EQ(edited, form->Panel1);
+    EXPECT_EQ(editors.Opened, QStringList{"TFrmKvxTrad Panel1.Caption"});
 
     TranslationMode = false;
     form->PreparaTrad();
     EXPECT_FALSE(form->Panel1->OnMouseUp);
-    TranslateObjectHook = nullptr;
 }

@@ -3,6 +3,7 @@
 // the menu tab bar and the first show's lists.
 #include "OpenDesignSurface.h"
 #include "SelColorPicker.h"
+#include "TranslationEditorLog.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
@@ -87,7 +88,6 @@ protected:
         faces->FacesImageList[faceMenuTabCtrl] = SavedFaces[1];
         ScriptRecorderOn = false;
         TranslationMode = false;
-        TranslateObjectHook = nullptr;
         DesignerActive = false;
         DesignSingleSelect = true;
         DesignDropKind = 0;
@@ -451,20 +451,22 @@ TEST_F(TabCtrl, TheRightButtonPicksTheOuterColourOrTranslatesThePage)
 {
     TPickerSession picker;
     picker.Pick(0x00C000);
-    static TComponent *translated;
-    translated = nullptr;
-    TranslateObjectHook = [](TComponent *object) { translated = object; };
+    TTranslationEditorLog editors(picker.Runner);
     MakeTabs({QStringLiteral("Unu")});
+    Sheets[0]->SetName(QStringLiteral("tsUnu"));
+    Form->SetName(QStringLiteral("frmTabs")); // the translation file's name
     const LPARAM at = PointToLParam({100, 100});
     Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
     Tabs->Perform(WM_RBUTTONUP, 0, at);
     EXPECT_EQ(Tabs->MisterColor(), 0x00C000);
     EXPECT_EQ(Tabs->MiddleColor(), LightenColor(0x00C000, 20));
-    EXPECT_EQ(translated, nullptr);
+    EXPECT_TRUE(editors.Opened.isEmpty());
 
     TranslationMode = true;
+    editors.Expect();
     Tabs->Perform(WM_RBUTTONDOWN, MK_RBUTTON, at);
-    EXPECT_EQ(translated, Sheets[0]) << "the active page is translated";
+    EXPECT_EQ(editors.Opened, QStringList{"TFrmKvxTrad tsUnu.Caption"})
+        << "the active page is translated";
 }
 
 TEST_F(TabCtrl, ReadsAndWritesItsPublishedPropertiesByName)

@@ -2,6 +2,7 @@
 // the palette keeps on disk.
 
 #include "SelColorPicker.h"
+#include "TranslationEditorLog.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
@@ -449,15 +450,16 @@ TEST_F(TitleBarPalette, UnwritablePaletteIsLostQuietlyAndTheCellKeepsTheColour)
 TEST(KvxTitleBar, RightPressInTranslationModeOpensTheTranslator)
 {
     TitleBarForm f;
-    TComponent *translated = nullptr;
-    TranslateObjectHook = [&](TComponent *object) { translated = object; };
+    f.form.SetName(QStringLiteral("frmBar"));
+    TTranslationEditorLog editors;
     f.Click(Qt::RightButton, 100, 10);
-    EXPECT_EQ(translated, nullptr);
+    EXPECT_TRUE(editors.Opened.isEmpty());
     TranslationMode = true;
+    editors.Expect();
     f.Click(Qt::RightButton, 100, 10);
     TranslationMode = false;
-    TranslateObjectHook = nullptr;
-    EXPECT_EQ(translated, f.bar);
+    // Every text of the bar's form.
+    EXPECT_EQ(editors.Opened, QStringList{"TKvxTradTextFrm frmBar"});
 }
 
 TEST(KvxTitleBar, DialogAndLogoLooksDrawTheirPictures)

@@ -11,8 +11,12 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/KvxTradEditors.h"
 #include "framework/forms/KvxTranslate.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
@@ -39,6 +43,9 @@ public:
     TKvxRadioGroup *Grup = nullptr;
     TComboBox *Combo = nullptr;
     TMenuItem *Item = nullptr;
+    TLabel *Number = nullptr;
+    TButton *NoHint = nullptr;
+    TKvxDBGrid *Grid = nullptr;
 
 protected:
     void BuildComponents() override
@@ -66,6 +73,25 @@ protected:
         Item = new TMenuItem(this);
         Item->SetName(QStringLiteral("Item"));
         Item->SetCaption(QStringLiteral("Deschide"));
+        Number = place(new TLabel(this), "Lbl12", "12");
+        NoHint = place(new TButton(this), "BtnFaraHint", "Inchide");
+        // A selector, a numbering column, a title with its own control, a pick list, a second
+        // column on the same field and a column without a field.
+        Grid = new TKvxDBGrid(this);
+        Grid->SetName(QStringLiteral("Grid1"));
+        Grid->SetParent(this);
+        Grid->SetBounds(0, 0, 400, 120);
+        Grid->AddColumn(QStringLiteral("SEL"))->SetIsSelector(true);
+        Grid->AddColumn(QStringLiteral("AUTONUMBERING"))->Title()->SetCaption(QStringLiteral("Nr"));
+        TKvxDBColumn *name = Grid->AddColumn(QStringLiteral("NUME"));
+        name->Title()->SetCaption(QStringLiteral("Nume"));
+        name->Title()->ButtonProps()->SetCaption(QStringLiteral("Nume"));
+        name->Title()->ButtonProps()->SetActive(true);
+        TKvxDBColumn *kind = Grid->AddColumn(QStringLiteral("TIP"));
+        kind->Title()->SetCaption(QStringLiteral("Tip"));
+        kind->PickList()->SetText(QStringLiteral("Da\r\nNu"));
+        Grid->AddColumn(QStringLiteral("TIP"))->Title()->SetCaption(QStringLiteral("Tip 2"));
+        Grid->AddColumn(QString())->Title()->SetCaption(QStringLiteral("Liber"));
     }
 };
 
@@ -95,7 +121,6 @@ protected:
         KvxDBCtrl32Global::g_Interactive = false;
         ConfigFolder.clear();
         CurrentLexicon = nullptr;
-        KvxTradEditorsDone();
         MLCtrl32Done();
         KvxMessageBoxDone();
     }
@@ -279,9 +304,144 @@ TEST_F(KvxTradEditorsTest, AnObjectWithoutOwnerIsReported)
     TranslateObject(inner);
 }
 
+TEST_F(KvxTradEditorsTest, TheGridEditorWritesTitlesAndPickListsButNeitherSelectorNorNumbering)
+{
+    TTranslationFolder::Write(QStringLiteral("RO"), QStringLiteral("frmT"),
+                              {{"Grid1.Title.TIP", 1, "Tipul"}});
+    QStringList fields;
+    QString baseTitle;
+    QString baseList;
+    Runner->Answer([&](TCustomForm &form) {
+        auto &editor = dynamic_cast<TFrmTradGrid &>(form);
+        TMemTable &cd = *editor.CD;
+        for (int i = 0; i < cd.FieldCount(); ++i)
+            fields << cd.Fields()[i]->FieldName();
+        cd.SetRecNo(1);
+        baseTitle = cd.FieldByName(QStringLiteral("TIP"))->AsString();
+        cd.SetRecNo(2);
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("NUME"))->SetAsString(QStringLiteral("Name"));
+        cd.FieldByName(QStringLiteral("TIP"))->SetAsString(QStringLiteral("Type"));
+        cd.FieldByName(QStringLiteral("AUTONUMBERING"))->SetAsString(QStringLiteral("No"));
+        cd.Post();
+        // The pick list of the current column in the memos, as the translator leaves them.
+        bool canSelect = true;
+        editor.GridSelectCell(editor.Grid, 3, 1, canSelect);
+        baseList = editor.Memo->Text();
+        editor.MemoT->SetText(QStringLiteral("Yes\r\nNo"));
+        editor.MemoTExit(editor.MemoT);
+        form.SetModalResult(mrOk);
+    });
+    TranslateObject(Form->Grid);
+
+    EXPECT_EQ(fields, QStringList({"Selector", "AUTONUMBERING", "NUME", "TIP", "TIP_2", "Col"}));
+    EXPECT_EQ(baseTitle, QStringLiteral("Tipul"));
+    EXPECT_TRUE(baseList.startsWith(QStringLiteral("Da"))) << baseList.toStdString();
+    EXPECT_EQ(Read("EN", "Grid1.Button.NUME", 1), QStringLiteral("Name"));
+    EXPECT_EQ(Read("EN", "Grid1.Title.NUME", 1), QStringLiteral("Name"));
+    EXPECT_EQ(Read("EN", "Grid1.Title.TIP", 1), QStringLiteral("Type"));
+    EXPECT_TRUE(Read("EN", "Grid1.PickList.TIP", 3).startsWith(QStringLiteral("Yes\r\nNo")));
+    EXPECT_EQ(Read("EN", "Grid1.Title.AUTONUMBERING", 1), QStringLiteral("?"));
+    EXPECT_EQ(Read("EN", "Grid1.Title.SEL", 1), QStringLiteral("?"));
+    EXPECT_EQ(Form->Grid->Column(2)->Title()->ButtonProps()->Caption(), QStringLiteral("Name"));
+    EXPECT_EQ(Form->Grid->Column(3)->Title()->Caption(), QStringLiteral("Type"));
+    EXPECT_EQ(Form->Grid->Column(3)->PickList()->Strings(0), QStringLiteral("Yes"));
+    EXPECT_EQ(Form->Grid->Column(1)->Title()->Caption(), QStringLiteral("Nr"));
+}
+
+TEST_F(KvxTradEditorsTest, TheTitleBarOpensEveryTextOfItsFormAndTheFormShowsTheTranslations)
+{
+    MultiLanguageOn = true;
+    TTranslationFolder::Write(QStringLiteral("RO"), QStringLiteral("frmT"),
+                              {{"Lbl", 1, "Nume client"}});
+    auto *bar = new TKvxTitleBar(Form.get());
+    bar->SetParent(Form.get());
+    QStringList rows;
+    QString nested;
+    Runner->Answer([&rows](TCustomForm &form) {
+        auto &editor = dynamic_cast<TKvxTradTextFrm &>(form);
+        TMemTable &cd = *editor.CD;
+        for (cd.First(); !cd.Eof(); cd.Next())
+            rows << cd.FieldByName(QStringLiteral("Name"))->AsString() + ':' +
+                        cd.FieldByName(QStringLiteral("Type"))->AsString() + '=' +
+                        cd.FieldByName(QStringLiteral("Text"))->AsString();
+        // The grid's row opens the grid editor over the form's grid.
+        ASSERT_TRUE(cd.Locate(QStringLiteral("Name"), QStringLiteral("Grid1"), {}));
+        editor.GridEditButtonClick(editor.Grid);
+        ASSERT_TRUE(cd.Locate(QStringLiteral("Name"), QStringLiteral("Lbl"), {}));
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("Trad"))->SetAsString(QStringLiteral("Customer name"));
+        cd.Post();
+        form.SetModalResult(mrOk);
+    });
+    Runner->Answer([&nested](TCustomForm &form) {
+        auto &grid = dynamic_cast<TFrmTradGrid &>(form);
+        nested = grid.GridOrig ? grid.GridOrig->Name() : QString();
+        form.SetModalResult(mrCancel);
+    });
+    TranslateObject(bar);
+    EXPECT_EQ(nested, QStringLiteral("Grid1"));
+
+    for (const char *row :
+         {"frmT:1=Facturi", "Btn:1=Salveaza", "Btn:2=Salveaza datele", "BtnFaraHint:1=Inchide",
+          "Lbl:1=Nume client", "Chk:1=Activ", "Item:1=Deschide", "Grid1:4=Press to translate"})
+        EXPECT_TRUE(rows.contains(QLatin1String(row))) << row << "\n"
+                                                       << rows.join('\n').toStdString();
+    for (const QString &row : rows) {
+        EXPECT_FALSE(row.startsWith(QStringLiteral("Lbl12"))) << "a number is no text";
+        EXPECT_FALSE(row.startsWith(QStringLiteral("BtnFaraHint:2"))) << "an empty hint";
+        EXPECT_FALSE(row.startsWith(QStringLiteral("Pnl"))) << "panels are not listed";
+    }
+    EXPECT_EQ(Read("EN", "Lbl", 1), QStringLiteral("Customer name"));
+    EXPECT_EQ(Form->Lbl->Caption(), QStringLiteral("Customer name")) << "translated again";
+    EXPECT_FALSE(TradTextForm) << "kept only while it is shown";
+}
+
+TEST_F(KvxTradEditorsTest, TheTextsEditorOfTheControlTextsTranslatesTheModuleOnOk)
+{
+    MultiLanguageOn = true;
+    TTranslationFolder::Write(QStringLiteral("EN"), QStringLiteral("MLCtrl32"),
+                              {{"mlResetezNuantele", 3, "Reset the shades?"}});
+    Runner->Answer([](TCustomForm &form) {
+        TMemTable &cd = *dynamic_cast<TKvxTradTextFrm &>(form).CD;
+        ASSERT_TRUE(cd.Locate(QStringLiteral("Name"), QStringLiteral("mlResetezPaleta"), {}));
+        EXPECT_EQ(cd.FieldByName(QStringLiteral("Text"))->AsString(),
+                  QStringLiteral("Resetez paleta?"));
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("Trad"))->SetAsString(QStringLiteral("Reset the palette?"));
+        cd.Post();
+        form.SetModalResult(mrOk);
+    });
+    std::unique_ptr<TKvxTradTextFrm> editor(TForm::Create<TKvxTradTextFrm>(nullptr));
+    editor->FormOwner = MLCtrl32;
+    EXPECT_EQ(editor->ShowModal(), mrOk);
+    EXPECT_EQ(MLCtrl32->mlResetezPaleta->Text(), QStringLiteral("Reset the palette?"));
+    EXPECT_EQ(MLCtrl32->mlResetezNuantele->Text(), QStringLiteral("Reset the shades?"))
+        << "the rows already stored are kept";
+
+    // Cancel writes nothing.
+    Runner->Answer([](TCustomForm &form) {
+        TMemTable &cd = *dynamic_cast<TKvxTradTextFrm &>(form).CD;
+        ASSERT_TRUE(cd.Locate(QStringLiteral("Name"), QStringLiteral("mlResetezPaleta"), {}));
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("Trad"))->SetAsString(QStringLiteral("Other"));
+        cd.Post();
+        form.SetModalResult(mrCancel);
+    });
+    editor.reset(TForm::Create<TKvxTradTextFrm>(nullptr));
+    editor->FormOwner = MLCtrl32;
+    editor->ShowModal();
+    TKvxPersistenceTrad::SetPersistencePath(QStringLiteral("MLCtrl32"));
+    EXPECT_EQ(TKvxPersistenceTrad::GetReader()->ReadValue(QStringLiteral("mlResetezPaleta"), 3,
+                                                          QString()),
+              QStringLiteral("Reset the palette?"));
+    TKvxPersistenceTrad::ReleaseReader();
+}
+
 TEST_F(KvxTradEditorsTest, TheEditorIsRegisteredAndItsPropertiesReadBack)
 {
-    EXPECT_TRUE(GetClass(QStringLiteral("TFrmKvxTrad")));
+    for (const char *name : {"TFrmKvxTrad", "TFrmTradGrid", "TKvxTradTextFrm"})
+        EXPECT_TRUE(GetClass(QLatin1String(name))) << name;
     int classes = 0;
     const QStringList failures = published_walk::WalkRegisteredClasses(classes);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();

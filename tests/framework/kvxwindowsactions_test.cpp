@@ -7,6 +7,14 @@
 #include "TranslationFixtures.h"
 
 #include "framework/base/MLCtrl32.h"
+#include "framework/base/Ml.h"
+#include "framework/base/Ml0.h"
+#include "framework/base/Ml1.h"
+#include "framework/base/Ml2.h"
+#include "framework/base/Ml3.h"
+#include "framework/base/Ml4.h"
+#include "framework/base/Ml5.h"
+#include "framework/base/Ml6.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -15,11 +23,14 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxTradEditors.h"
+#include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxActionMainMenu.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/KvxWindowsActionsText.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -251,6 +262,64 @@ TEST_F(KvxWindowsActionsTest, TheLexiconTreeRenamesTheMenuThroughOk)
     EXPECT_EQ(wnd->OpenItem->Caption(), QStringLiteral("Open all"));
     EXPECT_EQ(wnd->GroupItem->Caption(), QStringLiteral("Reports"));
     EXPECT_EQ(wnd->SaveItem->Caption(), QStringLiteral("&Salvare..."));
+}
+
+TEST_F(KvxWindowsActionsTest, TheWindowsTextsEditorOffersTheMessageModulesAndTranslatesTheActions)
+{
+    TTranslationFolder translation;
+    MultiLanguageOn = true;
+    CurrentLanguage = QStringLiteral("EN");
+    // Every message module started, Ml6 too: the editor leaves that one out.
+    struct TModule
+    {
+        TComponent *(*Get)();
+        void (*Init)();
+        void (*Done)();
+    };
+    const TModule modules[] = {
+        {[]() -> TComponent * { return Ml; }, MlInit, MlDone},
+        {[]() -> TComponent * { return Ml0; }, Ml0Init, Ml0Done},
+        {[]() -> TComponent * { return Ml1; }, Ml1Init, Ml1Done},
+        {[]() -> TComponent * { return Ml2; }, Ml2Init, Ml2Done},
+        {[]() -> TComponent * { return Ml3; }, Ml3Init, Ml3Done},
+        {[]() -> TComponent * { return Ml4; }, Ml4Init, Ml4Done},
+        {[]() -> TComponent * { return Ml5; }, Ml5Init, Ml5Done},
+        {[]() -> TComponent * { return Ml6; }, Ml6Init, Ml6Done},
+    };
+    std::vector<void (*)()> started;
+    for (const TModule &m : modules)
+        if (!m.Get()) {
+            m.Init();
+            started.push_back(m.Done);
+        }
+    // The window belongs to the application, as a running program's does.
+    TComponent application(nullptr);
+    TActionsMainWnd::NextKind = mDate;
+    auto *wnd = TForm::Create<TActionsMainWnd>(&application);
+    wnd->SolveComponents(true, nullptr);
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *scripted = runner.get();
+    SetModalRunner(std::move(runner));
+    QStringList offered;
+    scripted->Answer([&offered](TCustomForm &form) {
+        TMemTable &cd = *dynamic_cast<TKvxTradTextFrm &>(form).CD;
+        for (cd.First(); !cd.Eof(); cd.Next())
+            if (cd.FieldByName(QStringLiteral("Type"))->AsInteger() == 6)
+                offered << cd.FieldByName(QStringLiteral("Name"))->AsString();
+        ASSERT_TRUE(cd.Locate(QStringLiteral("Name"), QStringLiteral("ActSave"), {}));
+        cd.Edit();
+        cd.FieldByName(QStringLiteral("Trad"))->SetAsString(QStringLiteral("&Save..."));
+        cd.Post();
+        form.SetModalResult(mrOk);
+    });
+    TranslateObject(wnd);
+    EXPECT_TRUE(scripted->Unanswered().isEmpty());
+    SetModalRunner(nullptr);
+    for (auto done : started)
+        done();
+
+    EXPECT_EQ(offered, QStringList({"MLCtrl32", "Ml", "Ml0", "Ml1", "Ml2", "Ml3", "Ml4", "Ml5"}));
+    EXPECT_EQ(wnd->ActSave->Caption(), QStringLiteral("&Save...")) << "the actions solved again";
 }
 
 TEST_F(KvxWindowsActionsTest, CaptionFromActionOnlyOutsideTheBaseLanguage)
