@@ -34,7 +34,7 @@ namespace {
 
 // A click in the middle of a control, given to its window or, for a graphic control, to its
 // parent's.
-void ClickOn(TControl *control)
+void ClickControl(TControl *control)
 {
     if (auto *win = qobject_cast<TWinControl *>(control)) {
         QTest::mouseClick(win->Handle(), Qt::LeftButton, {},
@@ -176,7 +176,7 @@ TEST_F(ActiveBrdTest, ShowsTheCurrentTileAndFollowsTheClickedOne)
     EXPECT_TRUE(inspector->PAll->Visible());
     EXPECT_FALSE(inspector->PPos->Visible());
     EXPECT_EQ(inspector->PCount->Caption().trimmed(), QStringLiteral("1 (obiecte selectate)"));
-    ClickOn(inspector->BUnic);
+    ClickControl(inspector->BUnic);
     EXPECT_TRUE(inspector->PPos->Visible());
 
     // Without a tile the fields are emptied and disabled; the closing image closes.
@@ -184,7 +184,7 @@ TEST_F(ActiveBrdTest, ShowsTheCurrentTileAndFollowsTheClickedOne)
     EXPECT_FALSE(inspector->PTop->Enabled());
     EXPECT_EQ(inspector->eLeft->Text(), QString());
     inspector->Init(with, Board.get());
-    ClickOn(inspector->ImgClose);
+    ClickControl(inspector->ImgClose);
     EXPECT_FALSE(inspector->Visible());
     EXPECT_EQ(inspector->Nod, nullptr);
     // Locking the board closes it too; loading a file frees it.
@@ -218,7 +218,7 @@ TEST_F(ActiveBrdTest, EachFieldAppliesToTheTileOrToTheSelection)
                     t.Text() == QStringLiteral("Plati");
          }},
         // The caption is cut at the extension's first occurrence.
-        {"browse", [](TFrmActiveBrd &f) { ClickOn(f.BBrowse); },
+        {"browse", [](TFrmActiveBrd &f) { ClickControl(f.BBrowse); },
          [browsed](const TKvxGraph &t) {
              return t.Command() == browsed && t.Text() == QStringLiteral("raport.lunar");
          }},
@@ -230,9 +230,9 @@ TEST_F(ActiveBrdTest, EachFieldAppliesToTheTileOrToTheSelection)
              QTest::keyClicks(f.eText->Handle(), QStringLiteral("Jos"));
          },
          [](const TKvxGraph &t) { return t.Text() == QStringLiteral("Sus#Jos"); }},
-        {"swatch", [](TFrmActiveBrd &f) { ClickOn(f.Swatches[2]); },
+        {"swatch", [](TFrmActiveBrd &f) { ClickControl(f.Swatches[2]); },
          [](const TKvxGraph &t) { return t.EnabledColor() == 0x5FB6EF && t.Color() == 0x5FB6EF; }},
-        {"font", [](TFrmActiveBrd &f) { ClickOn(f.BFont); },
+        {"font", [](TFrmActiveBrd &f) { ClickControl(f.BFont); },
          [](const TKvxGraph &t) {
              return t.Font()->Size() == 14 && t.Font()->Color() == clRed &&
                     t.Font()->Name() == QStringLiteral("DejaVu Sans Mono");
@@ -245,11 +245,11 @@ TEST_F(ActiveBrdTest, EachFieldAppliesToTheTileOrToTheSelection)
          },
          // A line switches 3D off.
          [](const TKvxGraph &t) { return t.Shape() == tsLineSVNE && !t.is3D; }},
-        {"3D", [](TFrmActiveBrd &f) { ClickOn(f.eIs3D); },
+        {"3D", [](TFrmActiveBrd &f) { ClickControl(f.eIs3D); },
          [](const TKvxGraph &t) { return t.is3D; }},
-        {"shadow", [](TFrmActiveBrd &f) { ClickOn(f.eUmbra); },
+        {"shadow", [](TFrmActiveBrd &f) { ClickControl(f.eUmbra); },
          [](const TKvxGraph &t) { return t.FIsShadow; }},
-        {"text at the top", [](TFrmActiveBrd &f) { ClickOn(f.eAlign->Buttons(0)); },
+        {"text at the top", [](TFrmActiveBrd &f) { ClickControl(f.eAlign->Buttons(0)); },
          [](const TKvxGraph &t) { return t.FIsTxtTop && !t.FIsTxtBottom; }},
         {"left",
          [](TFrmActiveBrd &f) {
@@ -304,17 +304,17 @@ TEST_F(ActiveBrdTest, ArrowsKeyFilterAndMoves)
     TKvxNiceButton *plus =
         qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BIncLeft")));
     ASSERT_TRUE(minus && plus);
-    ClickOn(minus);
+    ClickControl(minus);
     EXPECT_EQ(inspector->eLeft->Text(), QStringLiteral("0"));
     EXPECT_EQ(tile->Left(), 0);
     TypeInto(inspector->eLeft, QStringLiteral("7"));
-    ClickOn(plus);
+    ClickControl(plus);
     EXPECT_EQ(inspector->eLeft->Text(), QStringLiteral("17"));
     EXPECT_EQ(tile->Left(), 17);
 
     // The move arrows step by 10 and the fields follow.
-    ClickOn(qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BMutaJos"))));
-    ClickOn(
+    ClickControl(qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BMutaJos"))));
+    ClickControl(
         qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BMutaDreapta"))));
     EXPECT_EQ(tile->BoundsRect(), QRect(27, 110, 80, 40));
     EXPECT_EQ(inspector->eTop->Text(), QStringLiteral("110"));
@@ -359,17 +359,17 @@ TEST_F(ActiveBrdTest, GroupAlignmentAndEqualSpacing)
           Case{11, {100, 100, 100}}, Case{12, {100, 110, 120}}, Case{13, {100, 105, 110}}}) {
         for (size_t i = 0; i < tiles.size(); ++i)
             tiles[i]->SetBoundsRect(start[i]);
-        ClickOn(button(c.Tag));
+        ClickControl(button(c.Tag));
         EXPECT_EQ(c.Tag < 10 ? lefts() : tops(), c.Expected) << c.Tag;
     }
 
     // Three tiles 50 wide at 0, 100 and 400: the gap is 150, and they come to 0, 200, 400.
     for (size_t i = 0; i < tiles.size(); ++i)
         tiles[i]->SetBounds(start[i].left(), 10 + 60 * int(i), 50, 40);
-    ClickOn(button(4));
+    ClickControl(button(4));
     EXPECT_EQ(lefts(), (std::vector<int>{0, 200, 400}));
     // Vertically: tops 10, 70, 130 with heights 40 stay evenly spaced.
-    ClickOn(button(14));
+    ClickControl(button(14));
     EXPECT_EQ(tops(), (std::vector<int>{10, 70, 130}));
 
     // With only two tiles on the board nothing moves.
@@ -377,7 +377,7 @@ TEST_F(ActiveBrdTest, GroupAlignmentAndEqualSpacing)
     delete Board->Icons()[2];
     tiles.pop_back();
     tiles[1]->SetLeft(300);
-    ClickOn(button(4));
+    ClickControl(button(4));
     EXPECT_EQ(lefts(), (std::vector<int>{0, 300}));
 }
 
@@ -404,7 +404,7 @@ TEST_F(ActiveBrdTest, ActionButtonsTakeAndDropTheAction)
                 action->trigger();
         menu->close();
     });
-    ClickOn(inspector->BAct);
+    ClickControl(inspector->BAct);
     EXPECT_EQ(tile->Action(), Wnd->Actions[5]);
     EXPECT_EQ(tile->Command(), QString());
     EXPECT_EQ(inspector->eActiune->Text(), QStringLiteral("actCinci"));
@@ -415,13 +415,13 @@ TEST_F(ActiveBrdTest, ActionButtonsTakeAndDropTheAction)
     {
         TPickerSession picker(nullptr, false);
         picker.Pick(0x0000FF);
-        ClickOn(inspector->eColor);
+        ClickControl(inspector->eColor);
     }
     EXPECT_EQ(tile->EnabledColor(), 0x0000FF);
     EXPECT_EQ(inspector->Ptext->Color(), 0x0000FF);
 
     // "Del" drops it.
-    ClickOn(inspector->BDel);
+    ClickControl(inspector->BDel);
     EXPECT_EQ(tile->Action(), nullptr);
     EXPECT_EQ(inspector->eActiune->Text(), QString());
     g_UserOptions = nullptr;
@@ -480,14 +480,14 @@ TEST_F(ActiveBrdTest, CollectionEditorFollowsTheRowsAndWritesThemBack)
             grid->GetColumnByFieldName(QStringLiteral("Color"))->Index() + 1, grid->Row());
         EXPECT_EQ(QColorToColor(colourShot.pixelColor(colourCell.center())), 0x0000FF);
 
-        ClickOn(editor.BSalveaza);
+        ClickControl(editor.BSalveaza);
         EXPECT_FALSE(editor.Modificat);
         EXPECT_TRUE(Board->Icons()[1]->is3D);
         EXPECT_EQ(Board->Icons()[1]->EnabledColor(), 0x0000FF);
 
-        ClickOn(editor.BDel);
+        ClickControl(editor.BDel);
         EXPECT_EQ(editor.CD->RecordCount(), 2);
-        ClickOn(editor.BRenunt);
+        ClickControl(editor.BRenunt);
     });
     picker.Pick(0x0000FF);
     boxes.Answer(mrNo);
@@ -495,7 +495,7 @@ TEST_F(ActiveBrdTest, CollectionEditorFollowsTheRowsAndWritesThemBack)
     boxes.Runner->Answer([&](TCustomForm &form) {
         auto &editor = dynamic_cast<TKvxABOEditFrm &>(form);
         EXPECT_EQ(editor.CD->RecordCount(), 2);
-        ClickOn(editor.BOk);
+        ClickControl(editor.BOk);
     });
     MenuItem(QStringLiteral("Colectia ActiveBoard"))->Click();
 
