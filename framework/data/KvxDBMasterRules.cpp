@@ -43,11 +43,6 @@ QString TableKey(const TKvxDBTable *table)
     return QString::number(reinterpret_cast<quintptr>(table));
 }
 
-void ShowErrorBox(const QString &text, const QString &caption = QString())
-{
-    KvxMessageBox::ShowMultiLangMessage(text, caption, mtError, 0, {mbOK}, mbOK, 0);
-}
-
 // Appends every row of source to target by field position; target takes source's field
 // definitions when it is not yet open.
 void AppendRowsByPosition(TMemTable &target, TDataSet &source)
@@ -258,9 +253,13 @@ void TKvxDBMasterTable::TestSQLValidare(TKvxDBSQLTable *CFGActions)
     if (kind == 1 && type >= 1 && type <= 3) {
         const QString s = ReplaceUserMarkers(ActionText(*CFGActions, ActionSQL)).toUpper();
         if (s.contains(QStringLiteral("COALESCE"))) {
-            ShowErrorBox(QStringLiteral("Foloseste comparatia cu NULL in loc de COALESCE..."));
+            KvxMessageBox::ShowOKMessage(
+                QStringLiteral("Foloseste comparatia cu NULL in loc de COALESCE..."), QString(),
+                mtError);
         } else if (s.contains(QStringLiteral("NVL"))) {
-            ShowErrorBox(QStringLiteral("Foloseste comparatia cu NULL in loc de NVL..."));
+            KvxMessageBox::ShowOKMessage(
+                QStringLiteral("Foloseste comparatia cu NULL in loc de NVL..."), QString(),
+                mtError);
         } else if (!s.isEmpty()) {
             RunLocalSQL(s);
             ran = true;
@@ -293,8 +292,8 @@ void TKvxDBMasterTable::TestSQLValidare(TKvxDBSQLTable *CFGActions)
             }
             ran = true;
         } else if (type == 4) {
-            ShowErrorBox(QStringLiteral("SQL fara \"Select\"..."),
-                         QStringLiteral("SQL import linii"));
+            KvxMessageBox::ShowOKMessage(QStringLiteral("SQL fara \"Select\"..."),
+                                         QStringLiteral("SQL import linii"), mtError);
         }
     }
     if (ran)

@@ -17,11 +17,6 @@
 
 namespace {
 
-void ShowErrorBox(const QString &text)
-{
-    KvxMessageBox::ShowMultiLangMessage(text, QString(), mtError, 0, {mbOK}, mbOK, 0);
-}
-
 // The record goes into edit state unless it is already being changed.
 void EnsureEditing(TDataSet *dataSet)
 {
@@ -95,14 +90,18 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
         const TFieldType type = field->DataType();
         const bool isDate = KvxDBGridEdit::IsDateType(type);
         if (isDate)
-            ShowErrorBox(MLCtrl32Text(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"));
+            KvxMessageBox::ShowOKMessage(
+                MLCtrl32Text(&TMLCtrl32::mlDataEsteEronata, "Data este eronata !!"), QString(),
+                mtError);
         else if (type == ftFMTBcd)
-            ShowErrorBox(MLCtrl32Text(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
-                                      "Valoarea depaseste precizia coloanei"));
+            KvxMessageBox::ShowOKMessage(
+                MLCtrl32Text(&TMLCtrl32::mlValoareaDepasestePreciziaColoanei,
+                             "Valoarea depaseste precizia coloanei"),
+                QString(), mtError);
         else
             // Any other refusal (a text that is not a number, the field's own validation)
             // tells its reason instead of vanishing without a word.
-            ShowErrorBox(QString::fromUtf8(error.what()));
+            KvxMessageBox::ShowOKMessage(QString::fromUtf8(error.what()), QString(), mtError);
         FEditText_ = field->Text();
         TDBGrid::SetEditText(Col(), Row(), FEditText_);
         if (TInplaceEdit *editor = InplaceEditor()) {

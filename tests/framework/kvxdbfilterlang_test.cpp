@@ -12,6 +12,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/support/StringListOf.h"
 
 #include <gtest/gtest.h>
 
@@ -65,14 +66,6 @@ protected:
 
     std::vector<TShownBox> Boxes;
 };
-
-std::unique_ptr<TStringList> List(std::initializer_list<const char *> entries)
-{
-    auto list = std::make_unique<TStringList>();
-    for (const char *entry : entries)
-        list->Add(QString::fromUtf8(entry));
-    return list;
-}
 
 struct TSqlCase
 {
@@ -240,7 +233,7 @@ TEST_F(KvxDBFilterLangTest, FilterToSqlWritesEachFormInBothDialects)
         SCOPED_TRACE(std::string(c.Text) + (c.Pg ? " (PostgreSQL)" : " (Oracle)"));
         KvxDBRoutines::g_IsPostgreSQL = c.Pg;
         Boxes.clear();
-        const auto pickList = List(c.PickList);
+        const auto pickList = StringListOf(c.PickList);
         QString caption = QStringLiteral("stale");
         QString sql = QStringLiteral("stale");
         FilterToSQL(QStringLiteral("T"), QStringLiteral("F"), QString::fromUtf8(c.Text), c.DataType,
@@ -451,10 +444,10 @@ TEST_F(KvxDBLocalFilterTest, CellsKeepTheRecordsTheirItemsAccept)
 
 TEST_F(KvxDBLocalFilterTest, PickListsAndYesNoJudgeTheValue)
 {
-    const auto plain = List({"Activ", "Inactiv"});
-    const auto paired = List({"5==A", "7==B"});
-    const auto yesNo = List({"0==", "1==Da"});
-    const auto notNumber = List({"X==A"});
+    const auto plain = StringListOf({"Activ", "Inactiv"});
+    const auto paired = StringListOf({"5==A", "7==B"});
+    const auto yesNo = StringListOf({"0==", "1==Da"});
+    const auto notNumber = StringListOf({"X==A"});
     // N holds 5, 12.5, 3, 100, -1.
     EXPECT_EQ(Kept("N", "B", 0, paired.get()), QList<int>({}));
     EXPECT_EQ(Kept("N", "A", 0, paired.get()), QList<int>({1}));

@@ -9,6 +9,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/support/StringListOf.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@
 using namespace KvxDBGridRoutines;
 
 namespace {
-
-std::unique_ptr<TStringList> List(std::initializer_list<const char *> items)
-{
-    auto list = std::make_unique<TStringList>();
-    for (const char *item : items)
-        list->Add(QString::fromUtf8(item));
-    return list;
-}
 
 class OneFieldTable
 {
@@ -47,7 +40,7 @@ TEST(GridRoutinesValueLists, ItemsSplitAtTheFirstSeparator)
     EXPECT_EQ(ItemValue(QStringLiteral("1==Activ")), QStringLiteral("1"));
     EXPECT_EQ(ItemText(QStringLiteral("Activ")), QStringLiteral("Activ"));
     EXPECT_EQ(ItemValue(QStringLiteral("Activ")), QStringLiteral("Activ"));
-    const auto list = List({"10==Zece", "1==Unu"});
+    const auto list = StringListOf({"10==Zece", "1==Unu"});
     EXPECT_EQ(IndexOfValue(QStringLiteral("1"), list.get()), 1);
     EXPECT_EQ(IndexOfText(QStringLiteral("Unu"), list.get()), 1);
     EXPECT_EQ(IndexOfText(QStringLiteral("unu"), list.get()), -1);
@@ -80,7 +73,7 @@ TEST(GridRoutinesValueLists, DisplayTextOfAFieldValue)
     for (const auto &c : cases) {
         OneFieldTable table(c.Type, c.Type == ftString ? 10 : 0);
         table.Field()->SetAsVariant(c.Value);
-        const auto list = List(c.Items);
+        const auto list = StringListOf(c.Items);
         QString text = QStringLiteral("old");
         EXPECT_EQ(LookupDisplayText(table.Field(), text, list.get()), c.Result)
             << c.Value.toString().toStdString();
@@ -92,13 +85,13 @@ TEST(GridRoutinesValueLists, DisplayTextOfAFieldValue)
     // A text value that is no number is the caller's to handle.
     OneFieldTable table(ftString, 10);
     table.Field()->SetAsString(QStringLiteral("x"));
-    const auto list = List({"1==Unu"});
+    const auto list = StringListOf({"1==Unu"});
     EXPECT_THROW(LookupDisplayText(table.Field(), text, list.get()), EConvertError);
 }
 
 TEST(GridRoutinesValueLists, DisplayTextBackToTheField)
 {
-    const auto pairs = List({"A==Activ", "I==Inactiv"});
+    const auto pairs = StringListOf({"A==Activ", "I==Inactiv"});
     OneFieldTable text(ftString, 10);
     LookupFieldValue(text.Field(), QStringLiteral("Inactiv"), QStringLiteral("?"), pairs.get());
     EXPECT_EQ(text.Field()->AsString(), QStringLiteral("I"));
@@ -106,7 +99,7 @@ TEST(GridRoutinesValueLists, DisplayTextBackToTheField)
     EXPECT_EQ(text.Field()->AsString(), QStringLiteral("?"));
 
     OneFieldTable number(ftInteger);
-    const auto plain = List({"Unu", "Doi", "X==Trei"});
+    const auto plain = StringListOf({"Unu", "Doi", "X==Trei"});
     LookupFieldValue(number.Field(), QStringLiteral("Doi"), 9, plain.get());
     EXPECT_EQ(number.Field()->AsInteger(), 2);
     // An item value that is no number gives 0.

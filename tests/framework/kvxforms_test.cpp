@@ -62,7 +62,7 @@ protected:
     }
 };
 
-std::unique_ptr<TTestKvxForm> MakeForm(const QString &name = QStringLiteral("FrmTest"))
+std::unique_ptr<TTestKvxForm> MakeKvxForm(const QString &name = QStringLiteral("FrmTest"))
 {
     std::unique_ptr<TTestKvxForm> form(TForm::Create<TTestKvxForm>(nullptr));
     form->SetName(name);
@@ -117,7 +117,7 @@ TEST(KvxFormsTest, SelfNameIsTheNameUpToItsFirstUnderscore)
     } cases[] = {
         {"FrmClient_Edit", "FrmClient"}, {"_FrmX", "_FrmX"}, {"Plain", "Plain"}, {"A_B_C", "A"}};
     for (const auto &c : cases) {
-        auto form = MakeForm(QLatin1String(c.Name));
+        auto form = MakeKvxForm(QLatin1String(c.Name));
         form->GetButtons();
         EXPECT_EQ(form->SelfName, QLatin1String(c.Self));
     }
@@ -125,7 +125,7 @@ TEST(KvxFormsTest, SelfNameIsTheNameUpToItsFirstUnderscore)
 
 TEST(KvxFormsTest, FirstShowFillsTablesAndListsOnce)
 {
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     EXPECT_FALSE(form->TransparentMode()) << "the build step's value is reset at creation";
     EXPECT_TRUE(form->PrimaData);
     form->Show();
@@ -154,7 +154,7 @@ TEST(KvxFormsTest, FirstShowFillsTablesAndListsOnce)
 
 TEST(KvxFormsTest, DisablingTheFormDisablesItsButtonsAndEnablingRestoresThem)
 {
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     form->Show();
     QApplication::processEvents();
     form->B2->SetFocus();
@@ -190,14 +190,14 @@ TEST(KvxFormsTest, TranslationReadsTheFormsFileOnlyOutsideTheBaseLanguage)
     MultiLanguageOn = true;
 
     {
-        auto form = MakeForm();
+        auto form = MakeKvxForm();
         form->Show();
         EXPECT_EQ(form->Caption(), QStringLiteral("Titlu")) << "the base language reads nothing";
         EXPECT_EQ(form->ControlsTbl->RecordCount(), 6);
     }
 
     CurrentLanguage = QStringLiteral("EN");
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     form->Show();
     EXPECT_EQ(form->CurrentReaderT, nullptr) << "only while the set-up runs";
     EXPECT_EQ(form->Caption(), QStringLiteral("Test form"));
@@ -217,7 +217,7 @@ TEST(KvxFormsTest, TranslationReadsTheFormsFileOnlyOutsideTheBaseLanguage)
 
 TEST(KvxFormsTest, RightPressAnswersAnOpenListDialogWithEscape)
 {
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     form->Show();
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *scripted = runner.get();
@@ -278,7 +278,7 @@ TEST(KvxFormsTest, RightPressSendsTheUnshiftedScreenPoint)
             TForm::WndProc(message);
         }
     };
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     form->SetWindowState(wsMaximized);
     form->SetLeft(0);
     Application->SetMainForm(form.get());
@@ -314,7 +314,7 @@ TEST(KvxFormsTest, PaintedFormShowsTheDottedBackground)
 
 TEST(KvxFormsTest, SizeableFormWithItsOwnFrameGetsTheCornerMark)
 {
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     form->SetColor(0xFFFFFF);
     form->SetSelfDrawnFrame(true);
     form->SetClientInset(QMargins(7, 7, 7, 7));
@@ -348,7 +348,7 @@ TEST(KvxFormsTest, SizeableFormWithItsOwnFrameGetsTheCornerMark)
 
 TEST(KvxFormsTest, PanelsOpenTheTranslationEditorOnARightReleaseOnlyInTranslationMode)
 {
-    auto form = MakeForm();
+    auto form = MakeKvxForm();
     form->Show();
     TTranslationEditorLog editors;
     ASSERT_TRUE(form->Panel1->OnMouseUp) << "bound at the set-up";

@@ -21,7 +21,7 @@ std::unique_ptr<TBitmap> TwoCellStrip()
     return strip;
 }
 
-std::unique_ptr<TBitmap> WhiteBitmap(int width, int height)
+std::unique_ptr<TBitmap> BlankBitmap(int width, int height)
 {
     auto bitmap = std::make_unique<TBitmap>(width, height);
     bitmap->Canvas()->Brush()->SetColor(clWhite);
@@ -42,7 +42,7 @@ TEST(ImageList, MaskedImagesDrawWithoutTheirKeyColour)
     ASSERT_EQ(list.Count(), 2) << "a strip adds one image per cell";
     EXPECT_EQ(changes, 1);
 
-    const auto target = WhiteBitmap(20, 10);
+    const auto target = BlankBitmap(20, 10);
     list.Draw(target->Canvas(), 2, 1, 1);
     EXPECT_EQ(target->Canvas()->Pixels(4, 3), clBlue);
     EXPECT_EQ(target->Canvas()->Pixels(4, 8), clWhite) << "key pixels stay out";
@@ -65,7 +65,7 @@ TEST(ImageList, MaskBitmapsReplaceDeleteAndResize)
     TImageList list(nullptr);
     list.SetSize(8, 8);
     const auto strip = TwoCellStrip();
-    const auto mask = WhiteBitmap(16, 8);
+    const auto mask = BlankBitmap(16, 8);
     mask->Canvas()->Brush()->SetColor(clBlack);
     mask->Canvas()->FillRect(QRect(0, 0, 16, 4)); // black: opaque, white: transparent
     list.Add(strip.get(), mask.get());
@@ -77,7 +77,7 @@ TEST(ImageList, MaskBitmapsReplaceDeleteAndResize)
 
     list.Delete(0);
     EXPECT_EQ(QColor(list.Image(0).pixel(2, 2)), QColor(Qt::blue));
-    const auto green = WhiteBitmap(8, 8);
+    const auto green = BlankBitmap(8, 8);
     green->Canvas()->Brush()->SetColor(clGreen);
     green->Canvas()->FillRect(QRect(0, 0, 8, 8));
     list.ReplaceMasked(0, green.get(), clNone);
