@@ -18,11 +18,6 @@ const QString kJoinMarker = QStringLiteral("/*lj*/ left join");
 const QString kColumnMarker = QStringLiteral("/*lc*/,");
 const QString kAs = QStringLiteral(" as ");
 
-QString Trim(const QString &s)
-{
-    return KvxDBRoutines::TrimText(s);
-}
-
 QString Between(QString &text, const QString &open, const QString &close)
 {
     QString part;
@@ -44,7 +39,7 @@ void DecodeJoin(QString x, QList<TDesignJoin> &rows)
 {
     if (x.isEmpty())
         return;
-    x = Trim(x);
+    x = KvxDBRoutines::TrimText(x);
     const QString sub =
         CrToLineBreaks(Between(x, QStringLiteral("/*clj*/("), QStringLiteral(")/*clj*/")));
     QString table;
@@ -52,19 +47,21 @@ void DecodeJoin(QString x, QList<TDesignJoin> &rows)
         table = x.left(x.indexOf(u' ') + 1); // nothing when there is no blank
         x.remove(0, table.size());
     }
-    x = Trim(x);
+    x = KvxDBRoutines::TrimText(x);
     const qsizetype on = x.indexOf(QStringLiteral(" on"));
     const QString alias = on < 0 ? QString() : x.left(on);
     x = x.mid(on < 0 ? 3 : on + 4);
-    rows.append(
-        {Trim(WithoutCr(alias)), Trim(WithoutCr(table)), Trim(CrToLineBreaks(Trim(x))), Trim(sub)});
+    rows.append({KvxDBRoutines::TrimText(WithoutCr(alias)),
+                 KvxDBRoutines::TrimText(WithoutCr(table)),
+                 KvxDBRoutines::TrimText(CrToLineBreaks(KvxDBRoutines::TrimText(x))),
+                 KvxDBRoutines::TrimText(sub)});
 }
 
 void DecodeColumn(QString x, const QString &display, QList<TDesignColumn> &rows)
 {
     if (x.isEmpty())
         return;
-    x = Trim(x);
+    x = KvxDBRoutines::TrimText(x);
     // The alias is a plain name: the last " as " ends the expression, which may hold its own
     // (a cast).
     const qsizetype as = x.lastIndexOf(kAs);
@@ -72,7 +69,7 @@ void DecodeColumn(QString x, const QString &display, QList<TDesignColumn> &rows)
     QString alias = as < 0 ? QString() : x.mid(as + kAs.size());
     QString caption;
     if (!display.isEmpty()) {
-        const QString a = Trim(alias);
+        const QString a = KvxDBRoutines::TrimText(alias);
         const QString open = u'<' + a + u' ';
         const QString close = u' ' + a + u'>';
         const qsizetype start = display.indexOf(open);
@@ -88,8 +85,9 @@ void DecodeColumn(QString x, const QString &display, QList<TDesignColumn> &rows)
             s->clear();
     if (expression.isEmpty() && alias.isEmpty() && caption.isEmpty())
         return;
-    rows.append(
-        {Trim(CrToLineBreaks(expression)), Trim(WithoutCr(alias)), Trim(WithoutCr(caption))});
+    rows.append({KvxDBRoutines::TrimText(CrToLineBreaks(expression)),
+                 KvxDBRoutines::TrimText(WithoutCr(alias)),
+                 KvxDBRoutines::TrimText(WithoutCr(caption))});
 }
 
 QString Section(const QString &tag, const QString &text)
@@ -131,9 +129,10 @@ QString getStringForSuplimColsDisplay(const QList<TDesignColumn> &columns)
 {
     QString text;
     for (const TDesignColumn &column : columns) {
-        const QString alias = Trim(column.Alias);
+        const QString alias = KvxDBRoutines::TrimText(column.Alias);
         const QString item = !column.Alias.isEmpty() && !column.Display.isEmpty()
-                                 ? u'<' + alias + u' ' + Trim(column.Display) + u' ' + alias + u'>'
+                                 ? u'<' + alias + u' ' + KvxDBRoutines::TrimText(column.Display) +
+                                       u' ' + alias + u'>'
                                  : QString();
         text += (text.isEmpty() ? QString() : QStringLiteral(", ")) + item;
     }
@@ -151,7 +150,7 @@ QString getStringForSuplimColsAlias(const QList<TDesignColumn> &columns)
 
 QString getStringForSuplimFilter(const QString &filter)
 {
-    return Trim(filter);
+    return KvxDBRoutines::TrimText(filter);
 }
 
 QStringList getStringForDesignFile(const TViewDesign &design)
@@ -206,7 +205,7 @@ bool readDesignText(const QString &text, TViewDesign &design)
         t += u'\n';
     t.replace(QStringLiteral("\n"), kCrLf);
 
-    design.Filters << Trim(
+    design.Filters << KvxDBRoutines::TrimText(
         Between(t, QStringLiteral("<SuplimFilter"), QStringLiteral("SuplimFilter>"))
             .replace(kCrLf, QStringLiteral(" ")));
     t.replace(kCrLf, kCr);
