@@ -16,6 +16,7 @@
 
 namespace {
 
+using namespace control_grids;
 constexpr int Width = 640, Height = 400;
 
 struct TPagesForm
