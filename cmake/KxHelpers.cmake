@@ -1,8 +1,18 @@
+# kx_test_program(<target>)
+# Test, benchmark and fuzz programs are linked at fixed addresses. A position-independent program
+# of this size spends half of a sanitizer build's start-up relocating itself (0.4 s of 0.9 s for
+# the framework's tests), and the tests start programs thousands of times. The programs the
+# project ships stay position-independent, for address randomisation.
+function(kx_test_program target)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
 # kx_add_test(<name> SOURCES ... LIBS ...)
 # One GoogleTest executable per tests/ folder, registered with CTest.
 function(kx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  kx_test_program(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Widgets GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # The source and binary folders reach the tests through the shared test main, which sets
@@ -33,5 +43,6 @@ function(kx_add_bench name)
     list(APPEND ARG_LIBS Qt6::Widgets)
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  kx_test_program(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
