@@ -3,6 +3,9 @@
 #include "OraToPGFixture.h"
 #include "OraToPGTree.h"
 #include "support/PgFixture.h"
+#include "testbed/OraParser.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -280,6 +283,13 @@ protected:
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
         Walk(t, statements);
+        return RunLines(t, declarations);
+    }
+
+    // Creates the function from the translator's PostgreSQL lines, with the body checked, and
+    // calls it; the records of its cursor loops are declared.
+    QString RunLines(const TOracleToPostGre &t, const QString &declarations)
+    {
         QString declare = declarations;
         for (int i = 0; i < t.FCursoareLoop->Count(); ++i)
             declare += t.FCursoareLoop->Strings(i) + QStringLiteral(" RECORD; ");
@@ -292,6 +302,45 @@ protected:
         return Value(QStringLiteral("SELECT pg_temp.kx_harness(NULL)"));
     }
 };
+
+// Oracle text through the stand-in parser and the translator, against reviewed PostgreSQL
+// text; each translation then runs on the server. KX_UPDATE_GOLDEN=1 rewrites the files, for
+// review in the change.
+TEST_F(OraToPGBodyOnServer, GoldenTranslationsRun)
+{
+    const QString folder = qEnvironmentVariable("KX_SOURCE_DIR") +
+                           QStringLiteral("/tests/framework/golden/translator/");
+    Value(QStringLiteral("CREATE TEMP TABLE m_target(id int, a text)"));
+    Value(QStringLiteral("CREATE TEMP TABLE m_source(id int, a text)"));
+    Value(QStringLiteral("INSERT INTO m_target VALUES (1, 'old'), (2, 'keep')"));
+    Value(QStringLiteral("INSERT INTO m_source VALUES (1, 'changed'), (3, 'x')"));
+    for (const char *name : {"expressions", "queries", "statements", "merge"}) {
+        QFile input(folder + QString::fromLatin1(name) + QStringLiteral(".sql"));
+        ASSERT_TRUE(input.open(QIODevice::ReadOnly)) << name;
+        TOracleToPostGre t(nullptr);
+        t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll()));
+        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
+            << t.FXmlDoc->Xml.toStdString();
+        t.XmlToPostgres();
+        const QByteArray translated = (Lines(*t.FPGOutput).join(u'\n') + u'\n').toUtf8();
+        QFile golden(folder + QString::fromLatin1(name) + QStringLiteral(".pgsql"));
+        if (qEnvironmentVariableIsSet("KX_UPDATE_GOLDEN")) {
+            ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+            golden.write(translated);
+            golden.close();
+        }
+        ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(QString::fromUtf8(translated), QString::fromUtf8(golden.readAll())) << name;
+        EXPECT_NE(RunLines(t, QStringLiteral("v_nr numeric := 1; v_an numeric := 2; v_text "
+                                             "varchar; v_data date := DATE '2024-05-06';")),
+                  u"<error>")
+            << name;
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(id || '=' || a, ',' ORDER BY id) FROM "
+                                   "m_target")),
+              u"1=lower case,2=keep,3=lower case");
+}
 
 TEST_F(OraToPGBodyOnServer, ReturnRaiseAndHandlers)
 {
