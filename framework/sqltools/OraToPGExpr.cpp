@@ -366,13 +366,10 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
         return result;
     QString tipData;
     QString package;
-    if (FindPackageGlobal(result.Ora, tipData, package)) {
-        if (!inGetInfoVarGlobale) {
-            bool hasScale = false;
-            result.PG =
-                PackageSettingRead(package, ReplaceFirst(result.Ora, package + u'.', QString()),
-                                   IsNumericType(tipData, hasScale));
-        }
+    if (FindPackageGlobal(result.Ora, tipData, package) && !inGetInfoVarGlobale) {
+        bool hasScale = false;
+        result.PG = PackageSettingRead(package, ReplaceFirst(result.Ora, package + u'.', QString()),
+                                       IsNumericType(tipData, hasScale));
         return result;
     }
     TStringResult name;

@@ -84,6 +84,11 @@ TStringResult TOracleToPostGre::TranslateRownumCondition(TXmlElement aNode, QStr
 {
     TStringResult result = GetCondition(aNode);
     limit.clear();
+    // The terms are translated again only when a bound may be among them, so that nested
+    // queries are not translated twice for every level.
+    if (!result.PG.contains(QStringLiteral("limit"), Qt::CaseInsensitive) &&
+        !result.PG.contains(QStringLiteral("ROWNUM"), Qt::CaseInsensitive))
+        return result;
     // The terms of a top-level AND chain; a ROWNUM bound among them leaves the condition.
     QList<TXmlElement> terms;
     QList<TXmlElement> pending{aNode};
