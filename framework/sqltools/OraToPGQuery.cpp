@@ -212,7 +212,15 @@ TStringResult TOracleToPostGre::GetFromItem(TXmlElement aNode, bool catalogueRew
                                      QStringLiteral("information_schema.columns"));
     } else if (type == u"subquery") {
         const TXmlNode *query = aNode->Child(QStringLiteral("query_table_reference"));
-        result.Append(AnalizaSelect(query));
+        // A sub-query in FROM stands in parentheses, whether or not the tree marks them.
+        const TStringResult text = AnalizaSelect(query);
+        if (text.Ora.trimmed().startsWith(u'(')) {
+            result.Append(text);
+        } else {
+            result.Append(QStringLiteral("(") + OraToPGCrLf);
+            result.Append(text);
+            result.Append(OraToPGCrLf + QStringLiteral(")"));
+        }
         if (const TXmlNode *alias = ChildOf(query, QStringLiteral("alias_clause")))
             result.Append(GetAliasClause(alias));
         else
