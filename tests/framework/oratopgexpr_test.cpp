@@ -297,3 +297,20 @@ TEST(OraToPGQuery, ClausesAndRewrites)
                                            "<unknown_expr>1=1</unknown_expr></having_clause>"))),
         (QStringList{"SELECT x", "FROM T"}));
 }
+
+TEST(OraToPGExpr, DeepNestingStopsAtTheReadersLimit)
+{
+    TOracleToPostGre t(nullptr);
+    const auto nested = [](int depth) {
+        QString xml = Const(QStringLiteral("1"));
+        for (int i = 0; i < depth; ++i)
+            xml = Expr(QStringLiteral("parenthesis_t"), QStringLiteral("<parenthesis_expr>") +
+                                                            As(QStringLiteral("first_expr"), xml) +
+                                                            QStringLiteral("</parenthesis_expr>"));
+        return xml;
+    };
+    // Within the limit every level is translated; past it the reader refuses the tree.
+    const TStringResult deep = TranslateExpression(t, nested(200));
+    EXPECT_EQ(deep.PG.count(u'('), 200);
+    EXPECT_THROW(TranslateExpression(t, nested(400)), EXmlError);
+}
