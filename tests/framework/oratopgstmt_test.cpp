@@ -167,3 +167,54 @@ TEST(OraToPGStmt, CursorLoopsDeclareTheirRecordOnce)
     EXPECT_EQ(Lines(*t.FPGOutput).mid(0, 7), (QStringList{"FOR r IN ", "(", "SELECT x\r\nFROM T",
                                                           ")", "LOOP", "a := 1;", "END LOOP;"}));
 }
+
+TEST(OraToPGStmt, MergeLinesWhateverTheOrderOfItsActions)
+{
+    const QString table = QStringLiteral("<named_table_reference><table_name><full_name>%1"
+                                         "</full_name></table_name><alias_clause><object_name>"
+                                         "<full_name>%2</full_name></object_name></alias_clause>"
+                                         "</named_table_reference>");
+    const QString update =
+        QStringLiteral("<merge_action><merge_update_action><assignment_set_clause "
+                       "expr_type=\"assignment_t\"><assignment_expr>") +
+        As(QStringLiteral("first_expr"), Name(QStringLiteral("t.a"))) +
+        As(QStringLiteral("second_expr"), Name(QStringLiteral("s.a"))) +
+        QStringLiteral("</assignment_expr></assignment_set_clause></merge_update_action>"
+                       "</merge_action>");
+    const QString insert =
+        QStringLiteral("<merge_action><merge_insert_action><column_list_reference><objectName>"
+                       "<full_name>t.id</full_name></objectName></column_list_reference>"
+                       "<row_values>") +
+        As(QStringLiteral("expression"), Name(QStringLiteral("s.id"))) +
+        QStringLiteral("</row_values></merge_insert_action></merge_action>");
+    const auto merge = [&](const QString &actions) {
+        return Stmt(QStringLiteral("sstmerge"),
+                    QStringLiteral("<merge_statement><target_table>") +
+                        table.arg(QStringLiteral("T"), QStringLiteral("t")) +
+                        QStringLiteral("</target_table><source_table>") +
+                        table.arg(QStringLiteral("S"), QStringLiteral("s")) +
+                        QStringLiteral("</source_table>") +
+                        As(QStringLiteral("search_condition"),
+                           Compare(QStringLiteral("="), Name(QStringLiteral("t.id")),
+                                   Name(QStringLiteral("s.id")))) +
+                        actions + QStringLiteral("</merge_statement>"));
+    };
+    TOracleToPostGre t(nullptr);
+    Walk(t, merge(update + insert) + merge(insert) + merge(update));
+    // The INSERT clause line comes first on the Oracle side, the UPDATE one after it.
+    EXPECT_EQ(Lines(*t.FOraOutput).mid(0, 6),
+              (QStringList{"MERGE INTO T t", "USING S s", "ON (  t.id = s.id )",
+                           "WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id) ",
+                           "WHEN MATCHED THEN UPDATE SET t.a = s.a", ";"}));
+    EXPECT_EQ(Lines(*t.FPGOutput),
+              (QStringList{"FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
+                           "WHERE", " t.id = s.id;", "IF NOT FOUND THEN  ", "  INSERT INTO T AS T",
+                           " (id) VALUES (s.id) ;", "END IF;  ", "END LOOP;",
+                           // Insert only: no IF.
+                           "FOR s IN ( SELECT * FROM S s) LOOP", "  INSERT INTO T t",
+                           " (id) VALUES (s.id) ;", "END LOOP;",
+                           // Update only.
+                           "FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
+                           "WHERE", " t.id = s.id;", "END LOOP;"}));
+    EXPECT_EQ(Lines(*t.FCursoareLoop), QStringList{QStringLiteral("S")});
+}
