@@ -16,17 +16,6 @@ QString Compact(const QString &type)
     return out;
 }
 
-// The text with the first occurrence of what (in any letter case) replaced.
-QString ReplaceFirst(const QString &text, const QString &what, const QString &with)
-{
-    const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
-    if (at < 0)
-        return text;
-    QString out = text;
-    out.replace(at, what.size(), with);
-    return out;
-}
-
 bool IsInt32Literal(const QString &text)
 {
     bool ok = false;

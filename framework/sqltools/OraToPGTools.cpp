@@ -207,6 +207,26 @@ QString StripTrailingChar(const QString &text, QChar ch)
     return text.endsWith(ch) ? text.left(text.size() - 1) : text;
 }
 
+QString ReplaceFirst(const QString &text, const QString &what, const QString &with)
+{
+    const qsizetype at = text.indexOf(what, 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return text;
+    QString out = text;
+    out.replace(at, what.size(), with);
+    return out;
+}
+
+const TXmlNode *ChildOf(TXmlElement aNode, const QString &name)
+{
+    return aNode ? aNode->Child(name) : nullptr;
+}
+
+QString JoinLines(const QStringList &lines)
+{
+    return lines.join(OraToPGCrLf);
+}
+
 QString GetNodeAttribute(TXmlElement aNode, const QString &name)
 {
     return aNode ? aNode->Attribute(name) : QString();

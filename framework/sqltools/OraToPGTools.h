@@ -7,7 +7,9 @@
 //
 // The methods spread over the sources beside this header: OraToPGTools.cpp (life, exchange,
 // tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
-// statement walk and its builders), OraToPGMaps.cpp (types, names and calls).
+// statement walk and its builders), OraToPGMaps.cpp (types, names and calls), OraToPGExpr.cpp
+// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers) and
+// OraToPGMerge.cpp (MERGE).
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
@@ -21,6 +23,7 @@
 class TComponent;
 class TControl;
 class TKvxDBMemTable;
+struct TOraQueryClauses;
 
 // The exchange folder the translator and the parser agent share.
 extern QString g_OraToPGServerFolder;
@@ -107,7 +110,7 @@ public:
     void PerformCreateFunction(TXmlElement aNode);
     void PerformCreateProcedure(TXmlElement aNode);
     void PerformCreateView(TXmlElement aNode);
-    // The statement handlers.
+    // The statement handlers (OraToPGStmt.cpp).
     void PerformForAllStmt(TXmlElement aNode);
     void PerformCloseStmt(TXmlElement aNode);
     void PerformExitStmt(TXmlElement aNode);
@@ -127,12 +130,58 @@ public:
     void PerformOpenCursorDeclaration(TXmlElement aNode);
     void PerformCaseStmt(TXmlElement aNode);
     void PerformRaise(TXmlElement aNode);
+    // MERGE (OraToPGMerge.cpp): writes its lines straight into the outputs; the pair stays
+    // empty.
+    TStringResult AnalizaMerge(TXmlElement aNode);
+    TStringResult GetMergeInsert(TXmlElement aNode, const QString &aliasTarget);
+    TStringResult GetMergeUpdate(TXmlElement aNode, const QString &aliasTarget);
 
-    // Expressions and queries.
+    // Expressions (OraToPGExpr.cpp). Each rule takes the element that carries "expr_type".
     TStringResult GetInfoExpresie(TXmlElement aNode, bool isUpdateSet);
+    TStringResult GetInfoDinExpresieBinara(TXmlElement aNode, const QString &defaultOp,
+                                           bool isUpdateSet);
+    TStringResult GetInfoDinAssignment(TXmlElement aNode, bool isUpdateSet);
+    TStringResult GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType, bool isUpdateSet);
+    TStringResult GetExpresieIntreparanteze(TXmlElement aNode, bool isUpdateSet);
+    TStringResult GetInfoDinUnaryExpr(TXmlElement aNode, const QString &Expresie);
+    TStringResult GetComparareSimpla(TXmlElement aNode);
+    TStringResult GetInfoConstantaSimpla(TXmlElement aNode);
+    TStringResult GetInfoDinExpresieLogica(TXmlElement aNode);
+    TStringResult GetInfoDinExpresie_IN(TXmlElement aNode);
+    TStringResult GetInfoDinExpresie_Lista(TXmlElement aNode);
     TStringResult GetInfoDinExpresieSimpleToken(TXmlElement aNode);
+    TStringResult GetInfoDinExpresieNull(TXmlElement aNode);
+    TStringResult GetInfoDinExpresieLike(TXmlElement aNode);
+    TStringResult GetInfoDinExpresieBetween(TXmlElement aNode);
+    TStringResult GetInfoDinExpresieExists(TXmlElement aNode);
+    TStringResult GetInfoDinFunctie(TXmlElement aNode);
+    TStringResult GetInfoDinCase(TXmlElement aNode);
+    // "lower..upper" of a bounds_clause.
+    TStringResult GetInfoDinBoundClause(TXmlElement aNode);
+    // True and the setting's read when the PostgreSQL name is a getter of a package global.
+    bool TranslatePackageGetterCall(const QString &pgName, QString &read);
+    // The read of a package setting; a numeric one is cast, an unset or emptied one reading
+    // as the global's default when this package declares one.
+    QString PackageSettingRead(const QString &package, const QString &variable, bool numeric);
+
+    // Queries (OraToPGQuery.cpp).
     TStringResult AnalizaSelect(TXmlElement aNode);
     TStringResult GetQueryExpression(TXmlElement aNode);
+    TStringResult GetWithExpression(TXmlElement aNode);
+    void GetQuerySpecification(TXmlElement aNode, bool parenthesised, QStringList &ora,
+                               QStringList &pg);
+    void GetSetQueryExpression(TXmlElement aNode, bool parenthesised, QStringList &ora,
+                               QStringList &pg);
+    void WriteQuerySpecification(TXmlElement aNode, const TOraQueryClauses &c, bool parenthesised,
+                                 QStringList &ora, QStringList &pg);
+    // One item of a FROM list by its "type"; the column catalogue is renamed in a top-level one.
+    TStringResult GetFromItem(TXmlElement aNode, bool catalogueRewrite);
+    TStringResult GetJoinedTable(TXmlElement aNode);
+    // A WHERE or join condition; a ROWNUM bound among the terms of its top-level AND chain
+    // leaves the PostgreSQL condition for limit.
+    TStringResult TranslateRownumCondition(TXmlElement aNode, QString &limit);
+    // The next alias of a sub-query written without one: A_PG ... Z_PG, AA_PG, AB_PG, ...
+    QString NextGeneratedAlias();
 
     // Types, names and calls.
     TStringResult TranslateFunctionCall(TXmlElement E, bool isStatement, QString &type,
@@ -153,6 +202,8 @@ public:
     bool inGetInfoVarGlobale = false;
     bool FisPackageBody = false;
     int32_t FLastAlias = 0;
+    // The LIMIT a join condition's ROWNUM bound leaves for the query being written.
+    QString FPendingJoinLimit;
     std::unique_ptr<TStringList> FIntoVarGlobale;
     std::unique_ptr<TStringList> FCursoareLoop;
     std::unique_ptr<TStringList> FPGOutput_Analiza;
@@ -176,6 +227,9 @@ public:
 private:
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
     void WriteStatementMark(TXmlElement aNode);
+    // One line to each output; a pair's texts with the suffix.
+    void AddLines(const QString &ora, const QString &pg);
+    void AddLines(const TStringResult &pair, const QString &suffix = {});
 };
 
 // Appends to list every piece of text before each separator, then the rest when not empty.
@@ -183,10 +237,38 @@ void SplitText(const QString &text, QChar separator, TStrings *list);
 QStringList SplitText(const QString &text, QChar separator);
 QString StripTrailingChar(const QString &text, QChar ch);
 QString GetNodeAttribute(TXmlElement aNode, const QString &name);
+// The text with the first occurrence of what (in any letter case) replaced.
+QString ReplaceFirst(const QString &text, const QString &what, const QString &with);
+// The child of that name, null when the element or the child is missing.
+const TXmlNode *ChildOf(TXmlElement aNode, const QString &name);
+inline const QString OraToPGCrLf = QStringLiteral("\r\n");
+QString JoinLines(const QStringList &lines);
+
+// Restores a flag however the scope ends.
+class TFlagScope
+{
+public:
+    TFlagScope(bool &flag, bool value)
+        : FFlag(flag)
+        , FOld(flag)
+    {
+        FFlag = value;
+    }
+    ~TFlagScope() { FFlag = FOld; }
+    TFlagScope(const TFlagScope &) = delete;
+    TFlagScope &operator=(const TFlagScope &) = delete;
+
+private:
+    bool &FFlag;
+    bool FOld;
+};
 int CountChildNodes(TXmlElement aNode, const QString &name);
 // The text of the child's child, empty when either is missing.
 QString ChildText(TXmlElement aNode, const QString &child);
 QString ChildText(TXmlElement aNode, const QString &child, const QString &grandChild);
+
+// True and the LIMIT/OFFSET text when the condition is a ROWNUM bound.
+bool RownumToLimit(const QString &condition, QString &limit);
 
 // The maps of types, names and built-in calls.
 QString MapOracleType(const QString &oracleType);

@@ -5,41 +5,6 @@
 
 #include "framework/data/KvxDBTables.h"
 
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-const TXmlNode *ChildOf(TXmlElement aNode, const QString &name)
-{
-    return aNode ? aNode->Child(name) : nullptr;
-}
-
-QString JoinLines(const QStringList &lines)
-{
-    return lines.join(kCrLf);
-}
-
-// Restores a flag however the scope ends.
-class TFlagScope
-{
-public:
-    TFlagScope(bool &flag, bool value)
-        : FFlag(flag)
-        , FOld(flag)
-    {
-        FFlag = value;
-    }
-    ~TFlagScope() { FFlag = FOld; }
-    TFlagScope(const TFlagScope &) = delete;
-    TFlagScope &operator=(const TFlagScope &) = delete;
-
-private:
-    bool &FFlag;
-    bool FOld;
-};
-
-} // namespace
-
 bool TOracleToPostGre::XmlToPostgres()
 {
     FXmlDoc->Document.LoadFromText(FXmlDoc->Xml);
@@ -256,7 +221,7 @@ TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
             continue;
         sets.Append(GetInfoExpresie(child, true));
         if (++index < count)
-            sets.Append(QStringLiteral(",") + kCrLf);
+            sets.Append(QStringLiteral(",") + OraToPGCrLf);
     }
     TStringResult condition;
     if (const TXmlNode *where = ChildOf(aNode, QStringLiteral("where_clause")))
@@ -265,7 +230,7 @@ TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
         QStringList lines{QStringLiteral("UPDATE ") + t, QStringLiteral("SET"), s};
         if (!condition.Ora.isEmpty())
             lines << QStringLiteral("WHERE") << c;
-        return JoinLines(lines) + kCrLf;
+        return JoinLines(lines) + OraToPGCrLf;
     };
     return {side(table.Ora, sets.Ora, condition.Ora), side(table.PG, sets.PG, condition.PG)};
 }
@@ -343,37 +308,6 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
     return {side(table.Ora, columns.Ora, values.Ora), side(table.PG, columns.PG, values.PG)};
 }
 
-// --- Expressions -------------------------------------------------------------------------------
-
-TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdateSet)
-{
-    Q_UNUSED(isUpdateSet);
-    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
-    if (type == u"simple_source_token_t")
-        return GetInfoDinExpresieSimpleToken(aNode->Child(QStringLiteral("unknown_expr")));
-    return {};
-}
-
-TStringResult TOracleToPostGre::GetInfoDinExpresieSimpleToken(TXmlElement aNode)
-{
-    TStringResult result;
-    if (aNode)
-        result.Append(aNode->Text());
-    return result;
-}
-
-TStringResult TOracleToPostGre::AnalizaSelect(TXmlElement aNode)
-{
-    Q_UNUSED(aNode);
-    return {};
-}
-
-TStringResult TOracleToPostGre::GetQueryExpression(TXmlElement aNode)
-{
-    Q_UNUSED(aNode);
-    return {};
-}
-
 // --- Handlers written with their own groups; until then each leaves its mark --------------------
 
 #define KX_MARKED_HANDLER(name)                                                                    \
@@ -385,23 +319,4 @@ KX_MARKED_HANDLER(PerformCreatePackage)
 KX_MARKED_HANDLER(PerformCreateFunction)
 KX_MARKED_HANDLER(PerformCreateProcedure)
 KX_MARKED_HANDLER(PerformCreateView)
-KX_MARKED_HANDLER(PerformForAllStmt)
-KX_MARKED_HANDLER(PerformCloseStmt)
-KX_MARKED_HANDLER(PerformExitStmt)
-KX_MARKED_HANDLER(PerformMergeStmt)
-KX_MARKED_HANDLER(PerformBlockWithLabelStmt)
-KX_MARKED_HANDLER(PerformOpenForStmt)
-KX_MARKED_HANDLER(PerformExecuteImmediateStmt)
-KX_MARKED_HANDLER(PerformReturnStmt)
-KX_MARKED_HANDLER(PerformIfStmt)
-KX_MARKED_HANDLER(PerformLoopStmt)
-KX_MARKED_HANDLER(PerformSelectStmt)
-KX_MARKED_HANDLER(PerformInsertStmt)
-KX_MARKED_HANDLER(PerformUpdateStmt)
-KX_MARKED_HANDLER(PerformDeleteStmt)
-KX_MARKED_HANDLER(PerformFetchStmt)
-KX_MARKED_HANDLER(PerformCursorDeclaration)
-KX_MARKED_HANDLER(PerformOpenCursorDeclaration)
-KX_MARKED_HANDLER(PerformCaseStmt)
-KX_MARKED_HANDLER(PerformRaise)
 #undef KX_MARKED_HANDLER

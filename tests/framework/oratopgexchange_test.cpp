@@ -49,7 +49,8 @@ TEST_F(OraToPGExchange, ReplyBecomesTheTreeAndStaleFilesGo)
     EXPECT_TRUE(t.FXmlDoc->Xml.startsWith(QStringLiteral("<?xml")));
     EXPECT_TRUE(t.FXmlDoc->Xml.contains(QStringLiteral("LOG_ERROR")));
     t.XmlToPostgres();
-    EXPECT_EQ(t.FPGOutput->Text(), u"--<sst_block_with_label>\r\n");
+    EXPECT_EQ(t.FPGOutput->Text(),
+              u"BEGIN \r\nPERFORM LOG_ERROR('Error');\r\n--<sst_nullstmt>\r\nEND; \r\n");
 
     // The PostgreSQL variant is the input then; the agent refuses it and the tree stays.
     const auto before = t.FXmlDoc;

@@ -1,0 +1,490 @@
+// The expression layer: one expression element of the parse tree in, its Oracle text and its
+// PostgreSQL text out. The rules are textual; an element of an unexpected shape gives empty
+// texts, so the statement around it is written with a gap rather than an error.
+
+#include "framework/sqltools/OraToPGTools.h"
+
+#include "framework/data/KvxDBTables.h"
+
+namespace {
+
+QString Upper(const QString &text)
+{
+    return text.toUpper();
+}
+
+bool IsWholeInteger(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < trimmed.size(); ++i)
+        if (!trimmed.at(i).isDigit() && !(i == 0 && trimmed.at(i) == u'-' && trimmed.size() > 1))
+            return false;
+    return true;
+}
+
+// A concatenation operand that is not a constant: NULL reads as the empty text, as Oracle's
+// "||" reads it, and any type is cast so that the text operator applies.
+QString NullSafeText(const QString &operand)
+{
+    return QStringLiteral("coalesce((") + operand + QStringLiteral(")::text,'')");
+}
+
+} // namespace
+
+TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdateSet)
+{
+    if (!aNode)
+        return {};
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"ref_arrow_t" || type == u"arithmetic_minus_t" || type == u"arithmetic_plus_t" ||
+        type == u"arithmetic_times_t" || type == u"arithmetic_divide_t" ||
+        type == u"arithmetic_modulo_t")
+        return GetInfoDinExpresieBinara(aNode->Child(QStringLiteral("binary_expr")), {}, false);
+    if (type == u"null_t")
+        return GetInfoDinExpresieNull(aNode);
+    if (type == u"exists_t")
+        return GetInfoDinExpresieExists(aNode);
+    if (type == u"between_t")
+        return GetInfoDinExpresieBetween(aNode);
+    if (type == u"simple_source_token_t")
+        return GetInfoDinExpresieSimpleToken(aNode->Child(QStringLiteral("unknown_expr")));
+    if (type == u"pattern_matching_t")
+        return GetInfoDinExpresieLike(aNode);
+    // A concatenation is the logical rule on its own element: the operator is that element's.
+    if (type == u"concatenate_t" || type.startsWith(u"logical"))
+        return GetInfoDinExpresieLogica(aNode);
+    if (type == u"list_t")
+        return GetInfoDinExpresie_Lista(aNode);
+    if (type == u"in_t")
+        return GetInfoDinExpresie_IN(aNode);
+    if (type == u"assignment_t")
+        return GetInfoDinAssignment(aNode, isUpdateSet);
+    if (type == u"simple_object_name_t") {
+        QString objType;
+        return GetInfoColoanaSimpla(aNode, objType, isUpdateSet);
+    }
+    if (type == u"simple_comparison_t")
+        return GetComparareSimpla(aNode);
+    if (type == u"simple_constant_t")
+        return GetInfoConstantaSimpla(aNode);
+    if (type == u"function_t")
+        return GetInfoDinFunctie(aNode);
+    if (type == u"case_t")
+        return GetInfoDinCase(aNode);
+    if (type == u"unary_minus_t")
+        return GetInfoDinUnaryExpr(aNode, QStringLiteral("-"));
+    if (type == u"unary_plus_t")
+        return GetInfoDinUnaryExpr(aNode, QStringLiteral("+"));
+    if (type == u"unary_prior_t")
+        return GetInfoDinUnaryExpr(aNode, QStringLiteral("prior"));
+    if (type == u"subquery_t") {
+        TStringResult result;
+        if (const TXmlNode *query = aNode->Child(QStringLiteral("subquery_expr")))
+            result.Append(AnalizaSelect(query));
+        return result;
+    }
+    if (type == u"parenthesis_t")
+        return GetExpresieIntreparanteze(aNode, isUpdateSet);
+    return {};
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
+                                                         const QString &defaultOp, bool isUpdateSet)
+{
+    TStringResult result;
+    if (!aNode)
+        return result;
+    QString op =
+        defaultOp.isEmpty() ? GetNodeAttribute(aNode, QStringLiteral("operator")) : defaultOp;
+    if (op == u"IN" && Upper(GetNodeAttribute(aNode, QStringLiteral("not"))) == u"TRUE")
+        op = QStringLiteral("NOT IN");
+    const bool concatenation = op == u"||";
+    if (const TXmlNode *first = aNode->Child(QStringLiteral("first_expr"))) {
+        const QString ft = GetNodeAttribute(first, QStringLiteral("expr_type"));
+        TStringResult left;
+        {
+            TFlagScope scope(inAnalizaElementLeft, ft == u"simple_object_name_t" && op == u"=");
+            left = GetInfoExpresie(first, isUpdateSet);
+        }
+        inAnalizaElementLeft = false;
+        result.Ora = left.Ora;
+        // An inner concatenation on the left is null-safe already: it is not wrapped twice.
+        if (concatenation && ft != u"simple_constant_t" && ft != u"concatenate_t")
+            result.PG = NullSafeText(left.PG);
+        else
+            result.PG = left.PG;
+    }
+    if (const TXmlNode *second = aNode->Child(QStringLiteral("second_expr"))) {
+        const TStringResult right = GetInfoExpresie(second, false);
+        const QString st = GetNodeAttribute(second, QStringLiteral("expr_type"));
+        result.Ora += u' ' + op + u' ' + right.Ora;
+        const QString upper = Upper(right.PG);
+        if (upper.startsWith(u"LIMIT"))
+            result.PG += u' ' + right.PG;
+        else if (concatenation && st != u"simple_constant_t")
+            result.PG += u' ' + op + u' ' +
+                         (upper.contains(u"DATA") ? QStringLiteral("coalesce(To_Char(") + right.PG +
+                                                        QStringLiteral(",'dd.mm.yyyy'),'')")
+                                                  : NullSafeText(right.PG));
+        else
+            result.PG += u' ' + op + u' ' + right.PG;
+    }
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinAssignment(TXmlElement aNode, bool isUpdateSet)
+{
+    return GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("assignment_expr")),
+                                    QStringLiteral("="), isUpdateSet);
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieLogica(TXmlElement aNode)
+{
+    if (GetNodeAttribute(aNode, QStringLiteral("expr_type")) == u"logical_not_t") {
+        TStringResult result;
+        result.Append(QStringLiteral(" NOT "));
+        result.Append(
+            GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("not_expr")), {}, false));
+        return result;
+    }
+    return GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("binary_expr")), {}, false);
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresie_IN(TXmlElement aNode)
+{
+    return GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("in_expr")), QStringLiteral("IN"),
+                                    false);
+}
+
+// NOT LIKE and NOT BETWEEN come as "not" = "TRUE"; the negation is written, never dropped.
+TStringResult TOracleToPostGre::GetInfoDinExpresieLike(TXmlElement aNode)
+{
+    const TXmlNode *like = ChildOf(aNode, QStringLiteral("like_expr"));
+    const bool negated = Upper(GetNodeAttribute(like, QStringLiteral("not"))) == u"TRUE";
+    return GetInfoDinExpresieBinara(
+        like, negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE"), false);
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieNull(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *null = ChildOf(aNode, QStringLiteral("null_expr"));
+    if (!null)
+        return result;
+    result = GetInfoDinExpresieBinara(null, {}, false);
+    result.Append(Upper(GetNodeAttribute(null, QStringLiteral("not"))) == u"TRUE"
+                      ? QStringLiteral(" IS NOT NULL ")
+                      : QStringLiteral(" IS NULL "));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinUnaryExpr(TXmlElement aNode, const QString &Expresie)
+{
+    TStringResult result;
+    result.Append(Expresie);
+    result.Append(
+        GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("unary_expr")), {}, false));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieBetween(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *between = ChildOf(aNode, QStringLiteral("between_expr"));
+    const TXmlNode *first = ChildOf(between, QStringLiteral("first_expr"));
+    const TXmlNode *second = ChildOf(between, QStringLiteral("second_expr"));
+    const TXmlNode *third = ChildOf(between, QStringLiteral("third_expr"));
+    if (!first || !second || !third)
+        return result;
+    const bool negated = Upper(GetNodeAttribute(between, QStringLiteral("not"))) == u"TRUE";
+    result.Append(GetInfoExpresie(first, false));
+    result.Append(negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "));
+    result.Append(GetInfoExpresie(second, false));
+    result.Append(QStringLiteral(" AND "));
+    result.Append(GetInfoExpresie(third, false));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieExists(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *query = ChildOf(aNode, QStringLiteral("exists_expr"));
+    if (!query)
+        return result;
+    result.Append(QStringLiteral(" EXISTS "));
+    result.Append(AnalizaSelect(query));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresieSimpleToken(TXmlElement aNode)
+{
+    TStringResult result;
+    if (aNode)
+        result.Append(aNode->Text());
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinExpresie_Lista(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *list =
+        ChildOf(ChildOf(aNode, QStringLiteral("list_expr")), QStringLiteral("expression_list"));
+    result.Append(QStringLiteral("("));
+    if (list) {
+        const int count = CountChildNodes(list, QStringLiteral("expression"));
+        for (int i = 0; i < list->ChildCount(); ++i) {
+            result.Append(GetInfoExpresie(list->ChildAt(i), false));
+            if (i + 1 < count)
+                result.Append(QStringLiteral(", "));
+        }
+    }
+    result.Append(QStringLiteral(")"));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetExpresieIntreparanteze(TXmlElement aNode, bool isUpdateSet)
+{
+    TStringResult result;
+    const TXmlNode *parenthesis = ChildOf(aNode, QStringLiteral("parenthesis_expr"));
+    if (!parenthesis)
+        return result;
+    result.Append(QStringLiteral("( "));
+    if (const TXmlNode *first = parenthesis->Child(QStringLiteral("first_expr"))) {
+        result.Append(QStringLiteral(" "));
+        result.Append(GetInfoExpresie(first, isUpdateSet));
+    }
+    result.Append(QStringLiteral(") "));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinFunctie(TXmlElement aNode)
+{
+    QString type, builtIn, aggregate;
+    return TranslateFunctionCall(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                 aNode && aNode->ParentName() == u"plsql_basic_statement", type,
+                                 builtIn, aggregate);
+}
+
+TStringResult TOracleToPostGre::GetComparareSimpla(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *comparison = ChildOf(aNode, QStringLiteral("comparison_expr"));
+    if (!comparison)
+        return result;
+    const QString op = GetNodeAttribute(comparison, QStringLiteral("type"));
+    bool constantCategory = false;
+    if (const TXmlNode *first = comparison->Child(QStringLiteral("first_expr"))) {
+        result.Append(QStringLiteral(" "));
+        result.Append(GetInfoExpresie(first, false));
+        constantCategory = Upper(result.PG).contains(
+            QStringLiteral("SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT"));
+    }
+    result.Append(u' ' + op);
+    if (const TXmlNode *second = comparison->Child(QStringLiteral("second_expr"))) {
+        const TStringResult right = GetInfoExpresie(second, false);
+        result.Ora += u' ' + right.Ora;
+        // The category's constants are texts: a whole number compared with one is quoted.
+        result.PG += u' ' + (constantCategory && IsWholeInteger(right.PG) ? u'\'' + right.PG + u'\''
+                                                                          : right.PG);
+    }
+    QString compact = Upper(result.PG);
+    compact.remove(u' ');
+    if (compact == u"SQL%ROWCOUNT=0")
+        result.PG = QStringLiteral("NOT FOUND");
+    else if (compact.contains(u"ROWNUM="))
+        result.PG = ReplaceFirst(compact, QStringLiteral("ROWNUM="), QStringLiteral("limit "));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoConstantaSimpla(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *value =
+        ChildOf(ChildOf(ChildOf(aNode, QStringLiteral("constant_expr")), QStringLiteral("literal")),
+                QStringLiteral("value"));
+    if (!value)
+        return result;
+    result.Append(value->Text());
+    // Type names inside string literals that later run as dynamic SQL.
+    const QString upper = Upper(result.PG);
+    if (upper.contains(u"NUMBER("))
+        result.PG.replace(QStringLiteral("NUMBER("), QStringLiteral("NUMERIC("),
+                          Qt::CaseInsensitive);
+    else if (upper.contains(u"VARCHAR2"))
+        result.PG.replace(QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR"),
+                          Qt::CaseInsensitive);
+    return result;
+}
+
+QString TOracleToPostGre::PackageSettingRead(const QString &package, const QString &variable,
+                                             bool numeric)
+{
+    const QString read = QStringLiteral("current_setting('") + package + u'.' + variable +
+                         QStringLiteral("', true)");
+    if (!numeric)
+        return read;
+    // An unset setting reads NULL, and one set back by a rolled-back transaction reads as the
+    // empty text, which no cast accepts.
+    const QString cast = QStringLiteral("NULLIF(") + read + QStringLiteral(", '')::numeric");
+    QString initial;
+    if (FVarGlobale && package.toUpper() == FPackageName.toUpper() &&
+        FVarGlobale->FindKey({variable.toUpper()}))
+        initial = FVarGlobale->FieldByName(QStringLiteral("ValIni"))->AsString().trimmed();
+    bool isNumber = false;
+    initial.toDouble(&isNumber);
+    if (!isNumber)
+        return cast;
+    return QStringLiteral("COALESCE(") + cast + QStringLiteral(", ") + initial + u')';
+}
+
+TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType,
+                                                     bool isUpdateSet)
+{
+    TStringResult result;
+    const bool isCallStatement = aNode && aNode->ParentName() == u"plsql_basic_statement";
+    const TXmlNode *object = ChildOf(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                                     QStringLiteral("objectName"));
+    if (!object)
+        return result;
+    ObjType = GetNodeAttribute(object, QStringLiteral("object_type"));
+    const TXmlNode *partName = object->Child(QStringLiteral("part_name"));
+    const TXmlNode *fullName = object->Child(QStringLiteral("full_name"));
+    if (!fullName)
+        return result;
+    result.Append(fullName->Text());
+    if (ObjType == u"unknown" || ObjType == u"column")
+        result.PG = MapOracleIdentifier(result.PG);
+    if (ObjType == u"column") {
+        // A SET target of PostgreSQL cannot be qualified.
+        if (isUpdateSet && partName)
+            result.PG = partName->Text();
+        result.PG.remove(u'"');
+    }
+    if (inAnalizaElementLeft)
+        return result;
+    QString tipData;
+    QString package;
+    if (FindPackageGlobal(result.Ora, tipData, package) && !inGetInfoVarGlobale) {
+        bool hasScale = false;
+        result.PG = PackageSettingRead(package, ReplaceFirst(result.Ora, package + u'.', QString()),
+                                       IsNumericType(tipData, hasScale));
+        return result;
+    }
+    TStringResult name;
+    name.Ora = result.Ora;
+    int pgParams = 0;
+    QString kind;
+    if (FindTranslatedFunction(name, pgParams, kind)) {
+        const QString call = CompleteCallArgs(name.PG, pgParams, kind);
+        QString getter;
+        if (isCallStatement)
+            result.PG = QStringLiteral("PERFORM ") + call;
+        else if (TranslatePackageGetterCall(name.PG, getter))
+            result.PG = getter;
+        else
+            result.PG = QStringLiteral("(SELECT ") + name.PG + QStringLiteral(".KXQ_RESULT FROM ") +
+                        call + u')';
+    } else if (isCallStatement) {
+        result.PG = QStringLiteral("PERFORM ") + result.PG + QStringLiteral("()");
+    }
+    const QString upper = Upper(result.Ora);
+    if (upper.contains(u"SEQ_") && upper.contains(u"NEXTVAL"))
+        result.PG = QStringLiteral("NEXTVAL('") +
+                    QString(upper).remove(QStringLiteral(".NEXTVAL")) + QStringLiteral("')");
+    return result;
+}
+
+bool TOracleToPostGre::TranslatePackageGetterCall(const QString &pgName, QString &read)
+{
+    struct TFixedGetter
+    {
+        const char16_t *Name;
+        const char16_t *Package;
+        const char16_t *Variable;
+    };
+    static constexpr TFixedGetter kFixed[] = {
+        {u"PKG_GLOBALS_GETANLUCRU", u"PKG_GLOBALS", u"ANLUCRU"},
+        {u"PKG_GLOBALS_GETLUNALUCRU", u"PKG_GLOBALS", u"LUNALUCRU"},
+        {u"PKG_GLOBALS_GETUSERID", u"PKG_GLOBALS", u"USERID"},
+        {u"PKG_GLOBALS_GETSUBUNITATE", u"PKG_GLOBALS", u"SUBUNITATE"},
+        {u"PKG_CARNETEDOC_GETMACHETACURENTA", u"PKG_CARNETEDOC", u"MACHETACURENTA"},
+    };
+    const QString name = Upper(pgName);
+    for (const TFixedGetter &getter : kFixed)
+        if (name.contains(QStringView(getter.Name))) {
+            read = PackageSettingRead(QString::fromUtf16(getter.Package),
+                                      QString::fromUtf16(getter.Variable), true);
+            return true;
+        }
+    const QStringList parts = name.split(u'_');
+    if (parts.size() < 3 || parts[0] != u"PKG" || !parts[2].startsWith(u"GET"))
+        return false;
+    const QString package = parts[0] + u'_' + parts[1];
+    const QString variable =
+        ReplaceFirst(parts.mid(2).join(u'_'), QStringLiteral("GET"), QString());
+    if (!FFunctiiSet || !FFunctiiSet->FindKey({Upper(SkemaOraMartor), package, variable}) ||
+        FFunctiiSet->FieldByName(QStringLiteral("PGParams"))->AsInteger() != 2)
+        return false;
+    read = PackageSettingRead(
+        package, variable,
+        FFunctiiSet->FieldByName(QStringLiteral("TipData"))->AsString().contains(u"NUMBER"));
+    return true;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinCase(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *caseExpr = ChildOf(aNode, QStringLiteral("case_expr"));
+    if (!caseExpr)
+        return result;
+    TStringResult selector;
+    if (const TXmlNode *input = caseExpr->Child(QStringLiteral("input_expression")))
+        selector = GetInfoExpresie(input, false);
+    TStringResult whens;
+    TStringResult otherwise;
+    for (int i = 0; i < caseExpr->ChildCount(); ++i) {
+        const TXmlNode *child = caseExpr->ChildAt(i);
+        if (child->Name() == u"when_then_clause") {
+            TStringResult condition;
+            if (const TXmlNode *search = child->Child(QStringLiteral("search_expression")))
+                condition = GetInfoExpresie(search, false);
+            TStringResult value;
+            if (const TXmlNode *resultNode = child->Child(QStringLiteral("result_expression")))
+                value = GetInfoExpresie(resultNode, false);
+            if ((condition.Ora + value.Ora).isEmpty())
+                continue;
+            whens.Append(QStringLiteral(" WHEN "));
+            whens.Append(condition);
+            whens.Append(QStringLiteral(" THEN "));
+            whens.Append(value);
+            whens.Append(OraToPGCrLf);
+        } else if (child->Name() == u"else_expression") {
+            otherwise = GetInfoExpresie(child, false);
+        }
+    }
+    result.Append(QStringLiteral("CASE "));
+    result.Append(selector);
+    result.Append(OraToPGCrLf);
+    result.Append(whens);
+    if (!otherwise.Ora.isEmpty()) {
+        result.Append(QStringLiteral(" ELSE "));
+        result.Append(otherwise);
+    }
+    result.Append(OraToPGCrLf + QStringLiteral(" END "));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetInfoDinBoundClause(TXmlElement aNode)
+{
+    TStringResult result;
+    const TXmlNode *lower = ChildOf(aNode, QStringLiteral("lower_bound"));
+    const TXmlNode *upper = ChildOf(aNode, QStringLiteral("upper_bound"));
+    if (!lower || !upper)
+        return result;
+    result.Append(GetInfoExpresie(lower, false));
+    result.Append(QStringLiteral(".."));
+    result.Append(GetInfoExpresie(upper, false));
+    return result;
+}

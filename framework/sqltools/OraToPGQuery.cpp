@@ -1,0 +1,529 @@
+// The query layer: a select statement with its WITH list, set operations and the query
+// specification with its clauses, and the rewrites PostgreSQL needs: ROWNUM bounds become
+// LIMIT/OFFSET after the ORDER BY, FROM DUAL disappears, MINUS becomes EXCEPT, a sub-query in
+// FROM gets an alias, a KEEP DENSE_RANK select list is made DISTINCT instead of grouped, and
+// two catalogue queries read PostgreSQL's catalogue.
+
+#include "framework/sqltools/OraToPGTools.h"
+
+#include <utility>
+
+namespace {
+
+bool IsTrue(const QString &attribute)
+{
+    return attribute.toUpper() == u"TRUE";
+}
+
+// A condition with its blanks removed and upper-cased: how the ROWNUM rules read it.
+QString CompactUpper(const QString &text)
+{
+    QString out = text.toUpper();
+    out.remove(u' ');
+    return out;
+}
+
+} // namespace
+
+// The clause texts of one query specification, all filled before any line is written.
+struct TOraQueryClauses
+{
+    TStringResult Select, IntoList, IntoClause, From, Where, OrderBy, GroupBy, Having, Hierarchy;
+    // The LIMIT/OFFSET a ROWNUM bound leaves, written after the ORDER BY.
+    QString Limit;
+};
+
+bool RownumToLimit(const QString &condition, QString &limit)
+{
+    limit.clear();
+    const QString s = CompactUpper(condition);
+    if (!s.startsWith(u"ROWNUM"))
+        return false;
+    static const char16_t *const kOperators[] = {u"<=", u">=", u">", u"=", u"<"};
+    for (const char16_t *op : kOperators) {
+        const QStringList pieces = s.split(QString::fromUtf16(op));
+        if (pieces.size() != 2)
+            continue;
+        const QString N = pieces[1];
+        bool ok = false;
+        int n = N.toInt(&ok);
+        if (!ok)
+            n = 1;
+        const QStringView which(op);
+        if (which == u"=")
+            limit = QStringLiteral("limit 1 offset ") + QString::number(n - 1);
+        else if (which == u"<")
+            limit = QStringLiteral("limit ") + QString::number(n - 1);
+        else if (which == u"<=")
+            limit = QStringLiteral("limit ") + N;
+        else if (which == u">")
+            limit = QStringLiteral("limit ALL offset ") + N;
+        else
+            limit = QStringLiteral("limit ALL offset ") + QString::number(n - 1);
+        return true;
+    }
+    return false;
+}
+
+QString TOracleToPostGre::NextGeneratedAlias()
+{
+    // A_PG to Z_PG, then AA_PG, AB_PG, ...: a function may hold more than 26 such sub-queries.
+    if (FLastAlias == 0)
+        FLastAlias = 64;
+    ++FLastAlias;
+    const int index = FLastAlias - 65;
+    QString letters;
+    if (index < 26)
+        letters = QChar(u'A' + index);
+    else
+        letters = QString(QChar(u'A' + (index - 26) / 26 % 26)) + QChar(u'A' + (index - 26) % 26);
+    return letters + QStringLiteral("_PG");
+}
+
+TStringResult TOracleToPostGre::TranslateRownumCondition(TXmlElement aNode, QString &limit)
+{
+    TStringResult result = GetCondition(aNode);
+    limit.clear();
+    // The terms are translated again only when a bound may be among them, so that nested
+    // queries are not translated twice for every level.
+    if (!result.PG.contains(QStringLiteral("limit"), Qt::CaseInsensitive) &&
+        !result.PG.contains(QStringLiteral("ROWNUM"), Qt::CaseInsensitive))
+        return result;
+    // The terms of a top-level AND chain; a ROWNUM bound among them leaves the condition.
+    QList<TXmlElement> terms;
+    QList<TXmlElement> pending{aNode};
+    while (!pending.isEmpty()) {
+        TXmlElement node = pending.takeFirst();
+        const TXmlNode *binary = ChildOf(node, QStringLiteral("binary_expr"));
+        if (GetNodeAttribute(node, QStringLiteral("expr_type")) == u"logical_and_t" && binary &&
+            binary->Child(QStringLiteral("first_expr")) &&
+            binary->Child(QStringLiteral("second_expr"))) {
+            pending.prepend(binary->Child(QStringLiteral("second_expr")));
+            pending.prepend(binary->Child(QStringLiteral("first_expr")));
+        } else {
+            terms << node;
+        }
+    }
+    QStringList kept;
+    for (TXmlElement term : terms) {
+        const QString pg = GetCondition(term).PG;
+        QString bound;
+        if (limit.isEmpty() && CompactUpper(pg).startsWith(u"LIMIT"))
+            limit = pg.trimmed();
+        else if (limit.isEmpty() && RownumToLimit(pg, bound))
+            limit = bound;
+        else
+            kept << pg.trimmed();
+    }
+    if (!limit.isEmpty())
+        result.PG = kept.join(QStringLiteral(" AND "));
+    return result;
+}
+
+TStringResult TOracleToPostGre::AnalizaSelect(TXmlElement aNode)
+{
+    TStringResult result;
+    if (const TXmlNode *cte = ChildOf(aNode, QStringLiteral("cte_list")))
+        result.Append(GetWithExpression(cte));
+    if (const TXmlNode *query = ChildOf(aNode, QStringLiteral("query_expression")))
+        result.Append(GetQueryExpression(query));
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetWithExpression(TXmlElement aNode)
+{
+    TStringResult result;
+    result.Append(QStringLiteral("WITH ") + OraToPGCrLf);
+    const int count = CountChildNodes(aNode, QStringLiteral("cte"));
+    int position = 0;
+    for (int i = 0; aNode && i < aNode->ChildCount(); ++i) {
+        const TXmlNode *cte = aNode->ChildAt(i);
+        if (cte->Name() != u"cte")
+            continue;
+        ++position;
+        result.Append(
+            ChildText(cte, QStringLiteral("expression_name"), QStringLiteral("full_name")) +
+            QStringLiteral(" AS ") + OraToPGCrLf);
+        if (const TXmlNode *select = cte->Child(QStringLiteral("select_statement")))
+            result.Append(AnalizaSelect(select));
+        if (position < count)
+            result.Append(QStringLiteral(", "));
+        result.Append(OraToPGCrLf);
+    }
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetQueryExpression(TXmlElement aNode)
+{
+    TStringResult result;
+    if (!aNode)
+        return result;
+    const bool parenthesised = IsTrue(GetNodeAttribute(aNode, QStringLiteral("is_parenthesis")));
+    if (const TXmlNode *cte = aNode->Child(QStringLiteral("cte_list")))
+        result.Append(GetWithExpression(cte));
+    QStringList ora, pg;
+    if (const TXmlNode *spec = aNode->Child(QStringLiteral("query_specification")))
+        GetQuerySpecification(spec, parenthesised, ora, pg);
+    else if (const TXmlNode *set = aNode->Child(QStringLiteral("binary_query_expression")))
+        GetSetQueryExpression(set, parenthesised, ora, pg);
+    result.Ora += JoinLines(ora);
+    result.PG += JoinLines(pg);
+    return result;
+}
+
+void TOracleToPostGre::GetSetQueryExpression(TXmlElement aNode, bool parenthesised,
+                                             QStringList &ora, QStringList &pg)
+{
+    QString op = GetNodeAttribute(aNode, QStringLiteral("set_operator"));
+    if (IsTrue(GetNodeAttribute(aNode, QStringLiteral("is_all"))))
+        op += QStringLiteral(" ALL ");
+    const TXmlNode *first = aNode->Child(QStringLiteral("first_query_expression"));
+    const TXmlNode *second = aNode->Child(QStringLiteral("second_query_expression"));
+    if (!first || !second)
+        return;
+    if (parenthesised) {
+        ora << QStringLiteral("(");
+        pg << QStringLiteral("(");
+    }
+    const TStringResult left = GetQueryExpression(first);
+    ora << left.Ora;
+    pg << left.PG;
+    ora << op;
+    pg << (op.toUpper() == u"MINUS" ? QStringLiteral("EXCEPT") : op);
+    const TStringResult right = GetQueryExpression(second);
+    ora << right.Ora;
+    pg << right.PG;
+    if (parenthesised) {
+        ora << QStringLiteral(")");
+        pg << QStringLiteral(")");
+    }
+}
+
+TStringResult TOracleToPostGre::GetFromItem(TXmlElement aNode, bool catalogueRewrite)
+{
+    TStringResult result;
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
+    if (type == u"objectname") {
+        QString alias;
+        result.Append(
+            GetTableReference(aNode->Child(QStringLiteral("named_table_reference")), alias));
+        if (catalogueRewrite && result.PG.toUpper().contains(u"USER_TAB_COLUMNS"))
+            result.PG = ReplaceFirst(result.PG, QStringLiteral("USER_TAB_COLUMNS"),
+                                     QStringLiteral("information_schema.columns"));
+    } else if (type == u"subquery") {
+        const TXmlNode *query = aNode->Child(QStringLiteral("query_table_reference"));
+        // A sub-query in FROM stands in parentheses, whether or not the tree marks them.
+        const TStringResult text = AnalizaSelect(query);
+        if (text.Ora.trimmed().startsWith(u'(')) {
+            result.Append(text);
+        } else {
+            result.Append(QStringLiteral("(") + OraToPGCrLf);
+            result.Append(text);
+            result.Append(OraToPGCrLf + QStringLiteral(")"));
+        }
+        if (const TXmlNode *alias = ChildOf(query, QStringLiteral("alias_clause")))
+            result.Append(GetAliasClause(alias));
+        else
+            // PostgreSQL requires a name for every sub-query in FROM.
+            result.PG += u' ' + NextGeneratedAlias();
+    } else if (type == u"join") {
+        result.Append(GetJoinedTable(aNode->Child(QStringLiteral("joined_table"))));
+    }
+    return result;
+}
+
+TStringResult TOracleToPostGre::GetJoinedTable(TXmlElement aNode)
+{
+    TStringResult result;
+    if (!aNode)
+        return result;
+    QString joinType = GetNodeAttribute(aNode, QStringLiteral("type"));
+    if (joinType.toUpper() == u"LEFTOUTER")
+        joinType = QStringLiteral("left");
+    const QString joinWords = OraToPGCrLf + joinType.toUpper() + QStringLiteral(" JOIN ");
+    if (const TXmlNode *first = aNode->Child(QStringLiteral("first_table_reference")))
+        result.Append(GetFromItem(first, false));
+    if (const TXmlNode *second = aNode->Child(QStringLiteral("second_table_reference"))) {
+        result.Append(joinWords);
+        result.Append(GetFromItem(second, false));
+    }
+    if (const TXmlNode *condition = aNode->Child(QStringLiteral("join_condition"))) {
+        QString limit;
+        TStringResult on = TranslateRownumCondition(condition, limit);
+        // A ROWNUM bound in a join condition limits the whole query, as in a WHERE.
+        if (!limit.isEmpty()) {
+            FPendingJoinLimit = limit;
+            if (on.PG.trimmed().isEmpty())
+                on.PG = QStringLiteral("TRUE");
+        }
+        result.Append(QStringLiteral(" ON "));
+        result.Append(on);
+    }
+    return result;
+}
+
+void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesised,
+                                             QStringList &ora, QStringList &pg)
+{
+    TOraQueryClauses c;
+    const QString separator = QStringLiteral(", ");
+
+    int position = 0;
+    for (const TXmlNode *item = aNode->Child(QStringLiteral("result_column")); item;
+         item = item->NextSibling()) {
+        // The INTO list and the clauses follow the columns under the same parent.
+        if (item->Name() != u"result_column")
+            continue;
+        ++position;
+        const TXmlNode *expression = item->Child(QStringLiteral("expression"));
+        TStringResult text = GetInfoExpresie(
+            expression ? expression : item->Child(QStringLiteral("condition")), false);
+        if (const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"))) {
+            const TStringResult alias = GetAliasClause(aliasNode);
+            text.Ora += alias.Ora;
+            QString name = alias.PG.trimmed().toUpper();
+            const bool withAs = name.startsWith(u"AS ");
+            if (withAs)
+                name = name.mid(3);
+            name.remove(u'"');
+            name.replace(u' ', u'_');
+            text.PG += (withAs || name == u"DATA" || name == u"DOCUMENT" ? QStringLiteral(" AS ")
+                                                                         : QStringLiteral(" ")) +
+                       name;
+        }
+        if (text.Ora.isEmpty())
+            continue;
+        if (position > 1)
+            c.Select.Append(separator);
+        c.Select.Append(text);
+    }
+
+    position = 0;
+    for (const TXmlNode *item =
+             ChildOf(aNode->Child(QStringLiteral("into_list")), QStringLiteral("expression"));
+         item; item = item->NextSibling()) {
+        ++position;
+        const TXmlNode *name =
+            ChildOf(ChildOf(ChildOf(item, QStringLiteral("column_referenced_expr")),
+                            QStringLiteral("objectName")),
+                    QStringLiteral("full_name"));
+        if (!name)
+            continue;
+        if (position > 1)
+            c.IntoList.Append(separator);
+        TStringResult target;
+        target.Append(name->Text());
+        QString tipData, package;
+        if (FindPackageGlobal(target.Ora, tipData, package)) {
+            // The stand-in local is named after the global alone; its entry keeps the package
+            // so that the global can be set back from it.
+            const QString variable = ReplaceFirst(target.Ora, package + u'.', QString());
+            target.PG = QStringLiteral("glb_") + variable;
+            const QString entry = target.PG + u'|' + tipData + u'|' + package;
+            if (FIntoVarGlobale && FIntoVarGlobale->IndexOf(entry) < 0)
+                FIntoVarGlobale->Add(entry);
+        }
+        c.IntoList.Append(target);
+    }
+
+    if (const TXmlNode *list = ChildOf(aNode->Child(QStringLiteral("into_clause")),
+                                       QStringLiteral("expression_list"))) {
+        const int count = CountChildNodes(list, QStringLiteral("expression"));
+        for (int i = 0; i < list->ChildCount(); ++i) {
+            c.IntoClause.Append(GetInfoExpresie(list->ChildAt(i), false));
+            if (i + 1 < count)
+                c.IntoClause.Append(separator);
+        }
+    }
+
+    const QString outerJoinLimit = std::exchange(FPendingJoinLimit, QString());
+    position = 0;
+    for (const TXmlNode *item = ChildOf(aNode->Child(QStringLiteral("from_clause")),
+                                        QStringLiteral("table_reference"));
+         item; item = item->NextSibling()) {
+        if (++position > 1)
+            c.From.Append(separator);
+        c.From.Append(GetFromItem(item, true));
+    }
+    c.Limit = std::exchange(FPendingJoinLimit, outerJoinLimit);
+
+    if (const TXmlNode *condition =
+            ChildOf(aNode->Child(QStringLiteral("where_clause")), QStringLiteral("condition"))) {
+        QString limit;
+        c.Where = TranslateRownumCondition(condition, limit);
+        if (!limit.isEmpty())
+            c.Limit = limit;
+    }
+
+    if (const TXmlNode *group = aNode->Child(QStringLiteral("group_by_clause"))) {
+        const int count = CountChildNodes(group, QStringLiteral("grouping_element"));
+        position = 0;
+        for (int i = 0; i < group->ChildCount(); ++i) {
+            const TXmlNode *element = group->ChildAt(i);
+            if (element->Name() != u"grouping_element")
+                continue;
+            ++position;
+            if (const TXmlNode *expression =
+                    element->Child(QStringLiteral("grouping_expression"))) {
+                c.GroupBy.Append(GetInfoExpresie(expression, false));
+            } else {
+                c.GroupBy.Append(QStringLiteral(" ROLLUP("));
+                int rollupItems = 0;
+                const TXmlNode *rollup = element->Child(QStringLiteral("rollup_list"));
+                for (int j = 0; rollup && j < rollup->ChildCount(); ++j) {
+                    if (rollup->ChildAt(j)->Name() != u"expression")
+                        continue;
+                    if (rollupItems++ > 0)
+                        c.GroupBy.Append(separator);
+                    c.GroupBy.Append(GetInfoExpresie(rollup->ChildAt(j), false));
+                }
+                c.GroupBy.Append(QStringLiteral(")"));
+            }
+            if (position < count)
+                c.GroupBy.Append(separator);
+        }
+    }
+
+    if (const TXmlNode *having = aNode->Child(QStringLiteral("having_clause")))
+        c.Having = GetInfoExpresie(having, false);
+
+    if (const TXmlNode *hierarchy = aNode->Child(QStringLiteral("hierarchial_clause"))) {
+        if (const TXmlNode *start = ChildOf(hierarchy->Child(QStringLiteral("start_with_clause")),
+                                            QStringLiteral("expression"))) {
+            c.Hierarchy.Append(QStringLiteral("START WITH "));
+            c.Hierarchy.Append(GetInfoExpresie(start, false));
+        }
+        if (const TXmlNode *connect = ChildOf(hierarchy->Child(QStringLiteral("connect_by_clause")),
+                                              QStringLiteral("expression"))) {
+            c.Hierarchy.Append(OraToPGCrLf + QStringLiteral(" CONNECT BY "));
+            c.Hierarchy.Append(GetInfoExpresie(connect, false));
+        }
+    }
+
+    if (const TXmlNode *order = aNode->Child(QStringLiteral("order_by_clause"))) {
+        const int count = CountChildNodes(order, QStringLiteral("order_by_item"));
+        position = 0;
+        for (int i = 0; i < order->ChildCount(); ++i) {
+            const TXmlNode *item = order->ChildAt(i);
+            if (item->Name() != u"order_by_item")
+                continue;
+            ++position;
+            c.OrderBy.Append(GetInfoExpresie(item->Child(QStringLiteral("sort_key")), false));
+            const QString direction = GetNodeAttribute(item, QStringLiteral("sort_order"));
+            c.OrderBy.Append(u' ' + (direction == u"none" ? QString() : direction));
+            if (position < count)
+                c.OrderBy.Append(separator);
+        }
+    }
+
+    WriteQuerySpecification(aNode, c, parenthesised, ora, pg);
+}
+
+void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQueryClauses &c,
+                                               bool parenthesised, QStringList &ora,
+                                               QStringList &pg)
+{
+    const auto both = [&](const QString &line) {
+        ora << line;
+        pg << line;
+    };
+    if (parenthesised)
+        both(QStringLiteral("("));
+    const bool distinct = aNode->Child(QStringLiteral("distinct_clause"));
+    const bool denseRank = c.Select.Ora.toUpper().contains(u"DENSE_RANK");
+    ora << QStringLiteral("SELECT ") + (distinct ? QStringLiteral(" DISTINCT ") : QString()) +
+               c.Select.Ora;
+    const QString pgSelect = QStringLiteral("SELECT ") +
+                             (distinct || denseRank ? QStringLiteral(" DISTINCT ") : QString()) +
+                             c.Select.PG;
+
+    // Oracle raises NO_DATA_FOUND and TOO_MANY_ROWS on a SELECT ... INTO; STRICT does the same.
+    QString oraInto, pgInto;
+    if (!c.IntoClause.Ora.isEmpty()) {
+        oraInto = QStringLiteral("INTO ") + c.IntoClause.Ora;
+        pgInto = QStringLiteral("INTO STRICT ") + c.IntoClause.PG;
+    } else if (!c.IntoList.Ora.isEmpty()) {
+        oraInto = QStringLiteral("INTO ") + c.IntoList.Ora;
+        pgInto = QStringLiteral("INTO STRICT ") + c.IntoList.PG;
+    }
+    if (!oraInto.isEmpty())
+        ora << oraInto;
+
+    QStringList body;
+    const QString pgFrom = c.From.PG.toUpper();
+    const bool sequenceQuery = pgFrom == u"USER_OBJECTS" && c.Where.Ora.toUpper().contains(u"SEQ_");
+    const bool columnQuery = pgFrom == u"USER_TAB_COLS";
+    if (!c.From.Ora.isEmpty()) {
+        ora << QStringLiteral("FROM ") + c.From.Ora;
+        if (sequenceQuery)
+            body << QStringLiteral("FROM pg_statio_all_sequences");
+        else if (columnQuery)
+            body << QStringLiteral("FROM information_schema.Columns");
+        else if (pgFrom != u"DUAL")
+            body << QStringLiteral("FROM ") + c.From.PG;
+    }
+    if (!c.Where.Ora.isEmpty()) {
+        ora << QStringLiteral("WHERE ") << QStringLiteral("  ") + c.Where.Ora;
+        QString where = c.Where.PG;
+        if (sequenceQuery) {
+            where = ReplaceFirst(where, QStringLiteral("OBJECT_NAME"),
+                                 QStringLiteral("upper(relname)")) +
+                    QStringLiteral(" AND upper(schemaname) = upper(current_setting("
+                                   "'PKG_GLOBALS.FIRMANAME', true))");
+        } else if (columnQuery) {
+            where = ReplaceFirst(where, QStringLiteral("TABLE_NAME"),
+                                 QStringLiteral("upper(Table_Name)"));
+            where =
+                ReplaceFirst(where, QStringLiteral("AND ORDINAL_POSITION IS NOT NULL"), QString());
+            if (!where.toUpper().contains(u"TMP_"))
+                where += QStringLiteral(" and upper(TABLE_SCHEMA) = upper(current_setting("
+                                        "'PKG_GLOBALS.FIRMANAME', true))");
+        }
+        if (!where.trimmed().isEmpty())
+            body << QStringLiteral("WHERE ") << QStringLiteral("  ") + where;
+    }
+    if (!c.Hierarchy.Ora.isEmpty()) {
+        ora << QStringLiteral("  ") + c.Hierarchy.Ora;
+        body << QStringLiteral("  ") + c.Hierarchy.PG;
+    }
+    if (!c.GroupBy.Ora.isEmpty()) {
+        ora << QStringLiteral("GROUP BY ") << QStringLiteral("  ") + c.GroupBy.Ora;
+        if (!JoinLines(ora).toUpper().contains(u"DENSE_RANK"))
+            body << QStringLiteral("GROUP BY ") << QStringLiteral("  ") + c.GroupBy.PG;
+        if (!c.Having.Ora.isEmpty()) {
+            ora << QStringLiteral("HAVING ") << QStringLiteral("  ") + c.Having.Ora;
+            body << QStringLiteral("HAVING ") << QStringLiteral("  ") + c.Having.PG;
+        }
+    }
+    const bool forUpdate = aNode->Child(QStringLiteral("for_update_clause"));
+    const QString lock = QStringLiteral(" FOR UPDATE NOWAIT");
+    QStringList orderBy;
+    if (!c.OrderBy.Ora.isEmpty()) {
+        ora << QStringLiteral("ORDER BY ") << QStringLiteral("  ") + c.OrderBy.Ora;
+        orderBy << QStringLiteral("ORDER BY ") << QStringLiteral("  ") + c.OrderBy.PG;
+    }
+    // The lock comes last, after the ORDER BY, where both dialects expect it.
+    if (forUpdate)
+        ora << lock;
+
+    if (!c.Limit.isEmpty() && !orderBy.isEmpty()) {
+        // Oracle numbers the rows before it sorts them: the limit picks the rows, the outer
+        // query sorts what it picked.
+        pg << QStringLiteral("SELECT * ") + pgInto << QStringLiteral("FROM (") << pgSelect << body
+           << QStringLiteral("  ") + c.Limit;
+        if (forUpdate)
+            pg << lock;
+        pg << QStringLiteral(") ") + NextGeneratedAlias() << orderBy;
+    } else {
+        pg << pgSelect;
+        if (!pgInto.isEmpty())
+            pg << pgInto;
+        pg << body << orderBy;
+        if (!c.Limit.isEmpty())
+            pg << QStringLiteral("  ") + c.Limit;
+        if (forUpdate)
+            pg << lock;
+    }
+    if (parenthesised)
+        both(QStringLiteral(")"));
+}

@@ -1,0 +1,29 @@
+BEGIN
+  FOR r IN (SELECT relname FROM pg_class WHERE ROWNUM <= 3) LOOP
+    v_nr := v_nr + 1;
+  END LOOP;
+  WHILE v_nr < 10 LOOP
+    v_nr := v_nr + 1;
+    EXIT WHEN v_nr = 5;
+  END LOOP;
+  IF v_nr = 1 THEN
+    v_an := 1;
+  ELSIF v_nr = 2 THEN
+    v_an := 2;
+  ELSIF v_nr = 3 THEN
+    v_an := 3;
+  ELSE
+    v_an := 4;
+  END IF;
+  CASE v_nr WHEN 1 THEN v_an := 1; ELSE v_an := 2; END CASE;
+  EXECUTE IMMEDIATE 'SELECT 1' INTO v_an;
+  BEGIN
+    RAISE NO_DATA_FOUND;
+  EXCEPTION
+    WHEN NO_DATA_FOUND OR TOO_MANY_ROWS THEN
+      v_an := 0;
+    WHEN OTHERS THEN
+      RAISE;
+  END;
+  RETURN;
+END;

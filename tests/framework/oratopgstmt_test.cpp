@@ -1,0 +1,220 @@
+// The statement handlers on hand-written parse trees: the lines each writes on both sides.
+
+#include "OraToPGFixture.h"
+#include "OraToPGTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace OraToPGFixture;
+using namespace OraToPGTree;
+
+namespace {
+
+QString Stmt(const QString &type, const QString &inner)
+{
+    return QStringLiteral("<statement type=\"%1\">").arg(type) + inner +
+           QStringLiteral("</statement>");
+}
+
+QString SetVar(const QString &name, const QString &value)
+{
+    return Stmt(QStringLiteral("sst_assignstmt"),
+                QStringLiteral("<assignment_statement>") +
+                    As(QStringLiteral("left"), Name(name, QStringLiteral("unknown"))) +
+                    As(QStringLiteral("right"), Const(value)) +
+                    QStringLiteral("</assignment_statement>"));
+}
+
+QString Wrap(const QString &element, const QString &inner)
+{
+    return u'<' + element + u'>' + inner + QStringLiteral("</") + element + u'>';
+}
+
+QString FullName(const QString &element, const QString &name)
+{
+    return Wrap(element, Wrap(QStringLiteral("full_name"), name));
+}
+
+struct StmtCase
+{
+    QString Xml;
+    QStringList Ora;
+    QStringList PG;
+};
+
+} // namespace
+
+TEST(OraToPGStmt, HandlersWriteTheirLines)
+{
+    const QString x = Name(QStringLiteral("x"), QStringLiteral("unknown"));
+    const QString eq1 = Compare(QStringLiteral("="), x, Const(QStringLiteral("1")));
+    const QString eq2 = Compare(QStringLiteral("="), x, Const(QStringLiteral("2")));
+    const QString query = Query(Column(x) + From(Table(QStringLiteral("T"))));
+    const StmtCase cases[] = {
+        {Stmt(
+             "sst_ifstmt",
+             Wrap("if_statement",
+                  As("condition", eq1) + Wrap("then_statement_list", SetVar("a", "1")) +
+                      Wrap("elsif_clause_list",
+                           Wrap("elsif_clause",
+                                As("condition", eq2) + Wrap("statement_list", SetVar("a", "3"))) +
+                               Wrap("elsif_clause", As("condition", eq1) +
+                                                        Wrap("statement_list", SetVar("a", "4")))) +
+                      Wrap("else_statement_list", SetVar("a", "2")))),
+         {"IF  x = 1", "THEN  ", "a := 1;", "ELSIF  ", " x = 2", "THEN ", "a := 3;", "ELSIF  ",
+          " x = 1", "THEN ", "a := 4;", "ELSE  ", "a := 2;", "END IF;"},
+         {"IF  x = 1", "THEN  ", "a := 1;", "ELSIF  ", " x = 2", "THEN ", "a := 3;", "ELSIF  ",
+          " x = 1", "THEN ", "a := 4;", "ELSE  ", "a := 2;", "END IF;"}},
+        {Stmt("sst_returnstmt", Wrap("return_statement", As("expression", x))) +
+             Stmt("sst_returnstmt", QStringLiteral("<return_statement/>")),
+         {"RETURN x;", "RETURN;"},
+         {"KXQ_Result :=  x;", "RETURN;", "RETURN;"}},
+        {Stmt("sst_exitstmt", Wrap("exit_statement", As("condition", Name("done", "unknown")))) +
+             Stmt("sst_exitstmt", QStringLiteral("<exit_statement/>")),
+         {"EXIT  WHEN done;", "EXIT ;"},
+         {"EXIT  WHEN done;", "EXIT ;"}},
+        {Stmt("sstplsql_execimmestmt",
+              Wrap("execute_immediate_statement",
+                   Wrap("dynamic_string", As("expression", Name("s", "unknown"))) +
+                       Wrap("into_list",
+                            Wrap("expression_list", As("expression", Name("a", "unknown")) +
+                                                        As("expression", Name("b", "unknown")))))),
+         {"EXECUTE IMMEDIATE s INTO a, b;"},
+         {"EXECUTE s INTO STRICT a, b;"}},
+        {Stmt("sst_openforstmt",
+              Wrap("open_for_statement",
+                   FullName("variable_name", "c") +
+                       Wrap("dynamic_string", As("expression", Const("'SELECT 1'"))))),
+         {"OPEN c FOR ", "'SELECT 1';"},
+         {"OPEN c FOR EXECUTE ", "'SELECT 1';"}},
+        {Stmt("sst_casestmt",
+              Wrap("case_expr",
+                   As("input_expression", x) +
+                       Wrap("when_then_clause", As("search_expression", Const("1")) +
+                                                    Wrap("else_statement_list", SetVar("a", "1"))) +
+                       Wrap("statement_list", SetVar("a", "2")))),
+         {"CASE x", "WHEN ", "1", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "},
+         {"CASE x", "WHEN ", "1", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "}},
+        {Stmt("sstl_raisestmt", QStringLiteral("<raise_statement/>")) +
+             Stmt("sstl_raisestmt",
+                  Wrap("raise_statement", FullName("exception_name", "my_error"))) +
+             Stmt("sstl_raisestmt",
+                  Wrap("raise_statement", FullName("exception_name", "ZERO_DIVIDE"))),
+         {"raise;", "RAISE my_error;", "RAISE ZERO_DIVIDE;"},
+         {"raise;", "RAISE EXCEPTION 'my_error';", "RAISE division_by_zero;"}},
+        {Stmt("sst_block_with_label",
+              Wrap("plsql_block_statement",
+                   Wrap("body_statement_list", SetVar("a", "1")) +
+                       Wrap("exception_clause",
+                            Wrap("exception_handler",
+                                 Wrap("exception_name_list",
+                                      FullName("objectName", "NO_DATA_FOUND") +
+                                          FullName("objectName", "DUP_VAL_ON_INDEX")) +
+                                     Wrap("statement_list", SetVar("a", "2"))) +
+                                Wrap("exception_handler",
+                                     Wrap("exception_name_list", FullName("objectName", "OTHERS")) +
+                                         Wrap("statement_list", SetVar("a", "3")))))),
+         {"BEGIN ", "a := 1;", "EXCEPTION WHEN NO_DATA_FOUND OR DUP_VAL_ON_INDEX THEN", "a := 2;",
+          "WHEN OTHERS THEN", "a := 3;", "END; "},
+         {"BEGIN ", "a := 1;", "EXCEPTION WHEN NO_DATA_FOUND OR unique_violation THEN", "a := 2;",
+          "WHEN OTHERS THEN", "a := 3;", "END; "}},
+        {Stmt("sst_fetchstmt",
+              Wrap("fetch_statement",
+                   FullName("cursor_name", "c") +
+                       Wrap("into_list", As("expression", Name("a", "unknown")) +
+                                             As("expression", Name("b", "unknown"))))) +
+             Stmt("sst_closestmt", Wrap("close_statement", FullName("cursor_name", "c"))) +
+             Stmt("sst_openstmt", Wrap("open_statement", FullName("cursor_name", "c"))),
+         {"FETCH c INTO a, b;", "CLOSE c;", "OPEN c;"},
+         {"FETCH c INTO a, b;", "CLOSE c;", "OPEN c;"}},
+        {Stmt("sst_cursordecl",
+              Wrap("cursor_declaration_statement",
+                   FullName("cursor_name", "c") + Wrap("select_statement", query))) +
+             Stmt("sstselect", Wrap("select_statement", query)),
+         {" cursor c is ", "SELECT x\r\nFROM T;", "SELECT x\r\nFROM T;"},
+         {"c CURSOR FOR ", "SELECT x\r\nFROM T;", "SELECT x\r\nFROM T;"}},
+        {Stmt("sstplsql_forallstmt",
+              Wrap("forall_statement",
+                   FullName("index_name", "i") +
+                       Wrap("bounds_clause", As("lower_bound", Const("1")) + As("upper_bound", x)) +
+                       SetVar("a", "1"))),
+         {"FORALL i IN 1..x", "a := 1;"},
+         {"FORALL i IN 1..x", "a := 1;"}},
+    };
+    for (const StmtCase &c : cases) {
+        TOracleToPostGre t(nullptr);
+        t.FCurrentFunctionName = QStringLiteral("F");
+        Walk(t, c.Xml);
+        EXPECT_EQ(Lines(*t.FOraOutput), c.Ora) << c.Xml.toStdString();
+        EXPECT_EQ(Lines(*t.FPGOutput), c.PG) << c.Xml.toStdString();
+    }
+}
+
+TEST(OraToPGStmt, CursorLoopsDeclareTheirRecordOnce)
+{
+    TOracleToPostGre t(nullptr);
+    const QString loop = Stmt(
+        QStringLiteral("sst_loopstmt"),
+        Wrap(QStringLiteral("cursor_for_loop_statement"),
+             FullName(QStringLiteral("record"), QStringLiteral("r")) +
+                 Wrap(QStringLiteral("select_statement"),
+                      QStringLiteral("<query_specification>") + Column(Name(QStringLiteral("x"))) +
+                          From(Table(QStringLiteral("T"))) +
+                          QStringLiteral("</query_specification>")) +
+                 Wrap(QStringLiteral("loop"), SetVar(QStringLiteral("a"), QStringLiteral("1")))));
+    Walk(t, loop + loop);
+    EXPECT_EQ(Lines(*t.FCursoareLoop), QStringList{QStringLiteral("R")});
+    EXPECT_EQ(Lines(*t.FPGOutput).mid(0, 7), (QStringList{"FOR r IN ", "(", "SELECT x\r\nFROM T",
+                                                          ")", "LOOP", "a := 1;", "END LOOP;"}));
+}
+
+TEST(OraToPGStmt, MergeLinesWhateverTheOrderOfItsActions)
+{
+    const QString table = QStringLiteral("<named_table_reference><table_name><full_name>%1"
+                                         "</full_name></table_name><alias_clause><object_name>"
+                                         "<full_name>%2</full_name></object_name></alias_clause>"
+                                         "</named_table_reference>");
+    const QString update =
+        QStringLiteral("<merge_action><merge_update_action><assignment_set_clause "
+                       "expr_type=\"assignment_t\"><assignment_expr>") +
+        As(QStringLiteral("first_expr"), Name(QStringLiteral("t.a"))) +
+        As(QStringLiteral("second_expr"), Name(QStringLiteral("s.a"))) +
+        QStringLiteral("</assignment_expr></assignment_set_clause></merge_update_action>"
+                       "</merge_action>");
+    const QString insert =
+        QStringLiteral("<merge_action><merge_insert_action><column_list_reference><objectName>"
+                       "<full_name>t.id</full_name></objectName></column_list_reference>"
+                       "<row_values>") +
+        As(QStringLiteral("expression"), Name(QStringLiteral("s.id"))) +
+        QStringLiteral("</row_values></merge_insert_action></merge_action>");
+    const auto merge = [&](const QString &actions) {
+        return Stmt(QStringLiteral("sstmerge"),
+                    QStringLiteral("<merge_statement><target_table>") +
+                        table.arg(QStringLiteral("T"), QStringLiteral("t")) +
+                        QStringLiteral("</target_table><source_table>") +
+                        table.arg(QStringLiteral("S"), QStringLiteral("s")) +
+                        QStringLiteral("</source_table>") +
+                        As(QStringLiteral("search_condition"),
+                           Compare(QStringLiteral("="), Name(QStringLiteral("t.id")),
+                                   Name(QStringLiteral("s.id")))) +
+                        actions + QStringLiteral("</merge_statement>"));
+    };
+    TOracleToPostGre t(nullptr);
+    Walk(t, merge(update + insert) + merge(insert) + merge(update));
+    // The INSERT clause line comes first on the Oracle side, the UPDATE one after it.
+    EXPECT_EQ(Lines(*t.FOraOutput).mid(0, 6),
+              (QStringList{"MERGE INTO T t", "USING S s", "ON (  t.id = s.id )",
+                           "WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id) ",
+                           "WHEN MATCHED THEN UPDATE SET t.a = s.a", ";"}));
+    EXPECT_EQ(Lines(*t.FPGOutput),
+              (QStringList{"FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
+                           "WHERE", " t.id = s.id;", "IF NOT FOUND THEN  ", "  INSERT INTO T AS T",
+                           " (id) VALUES (s.id) ;", "END IF;  ", "END LOOP;",
+                           // Insert only: no IF.
+                           "FOR s IN ( SELECT * FROM S s) LOOP", "  INSERT INTO T t",
+                           " (id) VALUES (s.id) ;", "END LOOP;",
+                           // Update only.
+                           "FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
+                           "WHERE", " t.id = s.id;", "END LOOP;"}));
+    EXPECT_EQ(Lines(*t.FCursoareLoop), QStringList{QStringLiteral("S")});
+}
