@@ -57,10 +57,11 @@ void TileFace(TBitmap &T, TKvxGlassFaceCells &cells, const TKvxGlassFaceRecipe &
     const int cw = r.Face->Width() / 3 / 3, ch = r.Face->Height() / 3;
 
     // Nine cells repeated, not stretched; a cell of no width or height tiles nothing and the
-    // face keeps the background fill.
-    Fill(T, QRect(0, 0, W, H), r.BackColor);
-    if (cw < 1 || ch < 1)
+    // face keeps the background fill. The cells are opaque and cover the whole face.
+    if (cw < 1 || ch < 1) {
+        Fill(T, QRect(0, 0, W, H), r.BackColor);
         return;
+    }
     const std::array<QImage, 9> &cell = cells.Cut(r, cw, ch);
     // The repeats of a cell reach as far as whole steps go, past the room left for them; the
     // pieces drawn later cover that overrun. Each run of repeats is one texture fill.
@@ -99,7 +100,10 @@ void DrawGlyph(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRe
     if (!work || work->Width() != r.Glyph->Width() || work->Height() != r.Glyph->Height()) {
         work = std::make_unique<TBitmap>();
         work->SetSize(r.Glyph->Width(), r.Glyph->Height());
-    } else {
+    } else if (work->Width() % 3 != 0 ||
+               !T.Image().rect().contains(
+                   QRect(r.GlyphAt, QSize(work->Width() / 3, work->Height())))) {
+        // Only where the opaque copies of the face drawn next leave pixels of the last glyph.
         Fill(*work, QRect(0, 0, work->Width(), work->Height()), clWhite);
     }
     TBitmap &B = *work;
