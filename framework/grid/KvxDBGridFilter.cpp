@@ -91,8 +91,8 @@ struct TLocalFilterCell
                         return Filter.AcceptsUtf8(*text);
                 } else if (const auto number = row->Number(RowIndex);
                            number && std::isfinite(*number)) {
-                    // (A value that is no number goes the field's road, whose date read
-                    // refuses it.)
+                    // A stored value that is no number is left to the field, whose date read
+                    // refuses it and so decides the verdict.
                     return Filter.Reads() == TLocalFilter::TRead::Number
                                ? Filter.AcceptsNumber(*number, {})
                                : Filter.AcceptsDate(*number);
