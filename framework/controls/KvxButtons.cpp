@@ -1104,14 +1104,8 @@ void TKvxGlassButton::ComposeFace(TBitmap &T, int state, QPoint glyphAt)
     recipe.Face = F;
     recipe.FaceState = state == 2 ? 2 : state == 1 ? 1 : 0;
     recipe.BackColor = BackColor;
-    recipe.UseMask = Glyph_UseColor();
-    recipe.MaskColor = FaceColor;
-    recipe.Corner = Glyph_Corner();
-    recipe.CornerPoints = FCornerPoints;
-    recipe.MaskLeft = MaskLeft;
-    recipe.MaskTop = MaskTop;
-    recipe.MaskRight = MaskRight;
-    recipe.MaskBott = MaskBott;
+    recipe.Mask = {Glyph_UseColor(), FaceColor, Glyph_Corner(), FCornerPoints,
+                   MaskLeft,         MaskTop,   MaskRight,      MaskBott};
     recipe.Glyph = GlyphPicture();
     recipe.GlyphCell = state == 3 ? 1 : state == 1 ? 2 : 0;
     recipe.GlyphAt = glyphAt;

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 void Fill(TBitmap &bitmap, const QRect &rect, TColor color)
@@ -18,59 +20,64 @@ void Fill(TBitmap &bitmap, const QRect &rect, TColor color)
 void MaskFill(TBitmap &B, const TKvxGlassFaceRecipe &r)
 {
     Fill(B,
-         QRect(QPoint(r.MaskLeft, r.MaskTop),
-               QPoint(B.Width() - r.MaskRight - 1, B.Height() - r.MaskBott - 1)),
-         r.MaskColor);
-    if (!r.Corner)
+         QRect(QPoint(r.Mask.Left, r.Mask.Top),
+               QPoint(B.Width() - r.Mask.Right - 1, B.Height() - r.Mask.Bott - 1)),
+         r.Mask.Color);
+    if (!r.Mask.Corner)
         return;
-    const int P = r.CornerPoints, Wb = B.Width() - 1, Hb = B.Height() - 1;
+    const int P = r.Mask.CornerPoints, Wb = B.Width() - 1, Hb = B.Height() - 1;
     TCanvas &c = *B.Canvas();
     for (int i = 0; i < P; ++i)
         for (int j = 0; j < P - i; ++j) {
-            c.SetPixels(r.MaskLeft + j, r.MaskTop + i, r.BackColor);
-            c.SetPixels(r.MaskLeft + j, Hb - r.MaskBott - i, r.BackColor);
-            c.SetPixels(Wb - r.MaskRight - j, Hb - r.MaskBott - i, r.BackColor);
-            c.SetPixels(Wb - r.MaskRight - j, r.MaskTop + i, r.BackColor);
+            c.SetPixels(r.Mask.Left + j, r.Mask.Top + i, r.BackColor);
+            c.SetPixels(r.Mask.Left + j, Hb - r.Mask.Bott - i, r.BackColor);
+            c.SetPixels(Wb - r.Mask.Right - j, Hb - r.Mask.Bott - i, r.BackColor);
+            c.SetPixels(Wb - r.Mask.Right - j, r.Mask.Top + i, r.BackColor);
         }
     c.Brush()->SetColor(r.BackColor);
     for (const QPoint corner : {QPoint(0, 0), QPoint(0, Hb), QPoint(Wb, 0), QPoint(Wb, Hb)})
         c.FloodFill(corner.x(), corner.y(), c.Pixels(corner.x(), corner.y()), fsSurface);
 }
 
-void TileFace(TBitmap &T, const TKvxGlassFaceRecipe &r)
+// One state's face with its mask, before it is cut into cells.
+QImage StateFace(const TKvxGlassFaceRecipe &r)
 {
-    const int W = T.Width(), H = T.Height();
-    // One state's face with its mask, before it is cut into cells.
     TBitmap B;
     B.SetSize(r.Face->Width() / 3, r.Face->Height());
     Fill(B, QRect(0, 0, B.Width(), B.Height()), r.BackColor);
-    const int cw = B.Width() / 3, ch = B.Height() / 3;
-    if (r.UseMask)
+    if (r.Mask.Use)
         MaskFill(B, r);
     B.Canvas()->Draw(-r.FaceState * B.Width(), 0, r.Face);
+    return B.Image();
+}
+
+void TileFace(TBitmap &T, TKvxGlassFaceCells &cells, const TKvxGlassFaceRecipe &r)
+{
+    const int W = T.Width(), H = T.Height();
+    const int cw = r.Face->Width() / 3 / 3, ch = r.Face->Height() / 3;
 
     // Nine cells repeated, not stretched; a cell of no width or height tiles nothing and the
-    // face keeps the background fill.
-    Fill(T, QRect(0, 0, W, H), r.BackColor);
-    if (cw < 1 || ch < 1)
+    // face keeps the background fill. The cells are opaque and cover the whole face.
+    if (cw < 1 || ch < 1) {
+        Fill(T, QRect(0, 0, W, H), r.BackColor);
         return;
-    const QImage &src = B.Image();
+    }
+    const std::array<QImage, 9> &cell = cells.Cut(r, cw, ch);
     // The repeats of a cell reach as far as whole steps go, past the room left for them; the
     // pieces drawn later cover that overrun. Each run of repeats is one texture fill.
     const int across = W > 2 * cw ? (W - 2 * cw + cw - 1) / cw * cw : 0;
     const int down = H > 2 * ch ? (H - 2 * ch + ch - 1) / ch * ch : 0;
     T.Canvas()->Paint([&](QPainter &p) {
-        auto cell = [&](int col, int row) { return src.copy(col * cw, row * ch, cw, ch); };
         auto repeat = [&](const QRect &area, int col, int row) {
             if (area.isEmpty())
                 return;
             p.setBrushOrigin(area.topLeft());
-            p.fillRect(area, QBrush(cell(col, row)));
+            p.fillRect(area, QBrush(cell[static_cast<size_t>(row * 3 + col)]));
         };
         auto rowOf = [&](int y, int row) {
-            p.drawImage(QPoint(0, y), src, QRect(0, row * ch, cw, ch));
+            p.drawImage(QPoint(0, y), cell[static_cast<size_t>(row * 3)]);
             repeat(QRect(cw, y, across, ch), 1, row);
-            p.drawImage(QPoint(W - cw, y), src, QRect(2 * cw, row * ch, cw, ch));
+            p.drawImage(QPoint(W - cw, y), cell[static_cast<size_t>(row * 3 + 2)]);
         };
         rowOf(0, 0);
         // Left edge and centre, then the right edge over their overrun.
@@ -93,7 +100,10 @@ void DrawGlyph(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRe
     if (!work || work->Width() != r.Glyph->Width() || work->Height() != r.Glyph->Height()) {
         work = std::make_unique<TBitmap>();
         work->SetSize(r.Glyph->Width(), r.Glyph->Height());
-    } else {
+    } else if (work->Width() % 3 != 0 ||
+               !T.Image().rect().contains(
+                   QRect(r.GlyphAt, QSize(work->Width() / 3, work->Height())))) {
+        // Only where the opaque copies of the face drawn next leave pixels of the last glyph.
         Fill(*work, QRect(0, 0, work->Width(), work->Height()), clWhite);
     }
     TBitmap &B = *work;
@@ -115,14 +125,41 @@ void DrawGlyph(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRe
 
 } // namespace
 
-void KvxComposeGlassFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRecipe &r)
+const std::array<QImage, 9> &TKvxGlassFaceCells::Cut(const TKvxGlassFaceRecipe &r, int cw, int ch)
+{
+    const TSource source{r.Face->ToImage().cacheKey(), r.FaceState, cw, ch, r.BackColor, r.Mask};
+    const auto kept = std::find_if(FEntries.begin(), FEntries.end(),
+                                   [&](const TEntry &entry) { return entry.Source == source; });
+    if (kept != FEntries.end()) {
+        std::rotate(FEntries.begin(), kept, kept + 1);
+        return FEntries.front().Cells;
+    }
+    if (FEntries.size() == Capacity)
+        FEntries.pop_back();
+    TEntry entry{source, {}};
+    const QImage face = StateFace(r);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            entry.Cells[static_cast<size_t>(row * 3 + col)] = face.copy(col * cw, row * ch, cw, ch);
+    FEntries.insert(FEntries.begin(), std::move(entry));
+    return FEntries.front().Cells;
+}
+
+void KvxComposeGlassFace(TBitmap &T, std::unique_ptr<TBitmap> &work, TKvxGlassFaceCells &cells,
+                         const TKvxGlassFaceRecipe &r)
 {
     T.SetSize(r.Width, r.Height);
     if (r.Face && !r.Face->Empty())
-        TileFace(T, r);
+        TileFace(T, cells, r);
     else
         Fill(T, QRect(0, 0, r.Width, r.Height), r.BackColor);
     DrawGlyph(T, work, r);
+}
+
+void KvxComposeGlassFace(TBitmap &T, std::unique_ptr<TBitmap> &work, const TKvxGlassFaceRecipe &r)
+{
+    thread_local TKvxGlassFaceCells shared;
+    KvxComposeGlassFace(T, work, shared, r);
 }
 
 void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &faceStatus,
@@ -133,10 +170,12 @@ void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &f
     const int bit = 1 << state;
     if (!(faceStatus & bit)) {
         faceStatus |= bit;
-        if (!cache || cache->Width() != 4 * W || cache->Height() != H) {
-            // A fresh bitmap: resizing would copy the faces that are dropped anyway.
+        if (!cache)
             cache = std::make_unique<TBitmap>();
-            cache->SetSize(4 * W, H);
+        if (cache->Width() != 4 * W || cache->Height() != H) {
+            // Pixels of the new size as they come: resizing would copy the faces that are
+            // dropped anyway, and each state's face is drawn whole before it is shown.
+            cache->AssignImage(QImage(4 * W, H, QImage::Format_RGB32));
             faceStatus = bit;
         }
         TBitmap face;

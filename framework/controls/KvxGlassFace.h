@@ -6,10 +6,24 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Canvas.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
+
+// The mask fill under the face picture and its cut corners (glass button only).
+struct TKvxGlassMask
+{
+    bool Use = false;
+    TColor Color = 0;
+    bool Corner = false;
+    int CornerPoints = 0;
+    int Left = 0, Top = 0, Right = 0, Bott = 0;
+    bool operator==(const TKvxGlassMask &) const = default;
+};
 
 struct TKvxGlassFaceRecipe
 {
@@ -18,20 +32,49 @@ struct TKvxGlassFaceRecipe
     const TGraphic *Face = nullptr;
     int FaceState = 0; // 0 normal, 1 lit, 2 pressed
     TColor BackColor = 0;
-    // The mask fill under the face picture and its cut corners (glass button only).
-    bool UseMask = false;
-    TColor MaskColor = 0;
-    bool Corner = false;
-    int CornerPoints = 0;
-    int MaskLeft = 0, MaskTop = 0, MaskRight = 0, MaskBott = 0;
+    TKvxGlassMask Mask;
     // The glyph strip of three cells and the cell shown.
     const TGraphic *Glyph = nullptr;
     int GlyphCell = 0;
     QPoint GlyphAt;
 };
 
+// What faces are made of that does not hang on a button's size: a face state's picture over its
+// back fill and mask, cut into its nine cells. A resize then only tiles kept cells again; cells
+// are cut anew when anything they come from changes (the picture or its pixels, the face state,
+// the back colour, the mask and its corners). The most recently used few are kept.
+class TKvxGlassFaceCells
+{
+public:
+    // The recipe's face state cut into cells of cellWidth x cellHeight, left to right, top row
+    // first; both at least 1.
+    const std::array<QImage, 9> &Cut(const TKvxGlassFaceRecipe &recipe, int cellWidth,
+                                     int cellHeight);
+
+private:
+    struct TSource
+    {
+        qint64 Pixels = 0; // the face picture's image key: it changes with every change of it
+        int FaceState = 0;
+        int CellWidth = 0, CellHeight = 0;
+        TColor BackColor = 0;
+        TKvxGlassMask Mask;
+        bool operator==(const TSource &) const = default;
+    };
+    struct TEntry
+    {
+        TSource Source;
+        std::array<QImage, 9> Cells;
+    };
+    static constexpr size_t Capacity = 16;
+    std::vector<TEntry> FEntries; // the most recently used first
+};
+
 // Composes the face into `face`. `work` is the button's work bitmap; it ends holding the glyph
-// strip's size (empty without a glyph), which the button reads as its glyph size.
+// strip's size (empty without a glyph), which the button reads as its glyph size. The cells
+// come from `cells`, or from those every button of this thread shares.
+void KvxComposeGlassFace(TBitmap &face, std::unique_ptr<TBitmap> &work, TKvxGlassFaceCells &cells,
+                         const TKvxGlassFaceRecipe &recipe);
 void KvxComposeGlassFace(TBitmap &face, std::unique_ptr<TBitmap> &work,
                          const TKvxGlassFaceRecipe &recipe);
 

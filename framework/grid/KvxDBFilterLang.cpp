@@ -8,6 +8,7 @@
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/Field.h"
+#include "platform/db/PackedRow.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/Format.h"
@@ -773,16 +774,33 @@ bool Combine(const std::vector<TItem> &items, double number, QStringView text, b
     return result;
 }
 
+QChar UpperChar(char16_t c)
+{
+    return c >= u'a' && c <= u'z' ? QChar(c - 32) : c < 128 ? QChar(c) : QChar(c).toUpper();
+}
+
 // The field's text upper-cased into a buffer that keeps its capacity between records.
 QStringView UpperText(const QString &text)
 {
     thread_local QString buffer;
     buffer.resize(text.size());
     QChar *out = buffer.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        out[i] = c >= u'a' && c <= u'z' ? QChar(c - 32) : c < 128 ? QChar(c) : QChar(c).toUpper();
-    }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = UpperChar(text[i].unicode());
+    return QStringView(buffer);
+}
+
+// The same from stored UTF-8: an ASCII text, nearly every one, is widened as it is upper-cased,
+// without a QString of its own.
+QStringView UpperUtf8(std::string_view text)
+{
+    if (!IsAscii(text))
+        return UpperText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    thread_local QString buffer;
+    buffer.resize(static_cast<qsizetype>(text.size()));
+    QChar *out = buffer.data();
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = UpperChar(static_cast<unsigned char>(text[i]));
     return QStringView(buffer);
 }
 
@@ -871,6 +889,11 @@ bool TLocalFilter::AcceptsNumber(double value, QStringView upperText) const
 bool TLocalFilter::AcceptsDate(double dateTime) const
 {
     return Combine(FItems, dateTime, QStringView(), false);
+}
+
+bool TLocalFilter::AcceptsUtf8(std::string_view text) const
+{
+    return Combine(FItems, 0, UpperUtf8(text), false);
 }
 
 } // namespace KvxDBFilterMath

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <string_view>
 #include <vector>
 
 class TField;
@@ -138,13 +139,17 @@ public:
     bool AcceptsText(QStringView upperText) const;
     bool AcceptsNumber(double value, QStringView upperText) const;
     bool AcceptsDate(double dateTime) const;
+    // The verdict on a text column's value given as UTF-8, upper-cased here as Accepts does.
+    bool AcceptsUtf8(std::string_view text) const;
 
     const std::vector<TItem> &Items() const { return FItems; }
+    // How Accepts reads the field's value: as text, as AsFloat or as AsDateTime.
+    enum class TRead { None, Text, Number, Date };
+    TRead Reads() const { return FRead; }
     // True when some item needs the field's text (text columns and NumberText items).
     bool NeedsText() const { return FNeedsText; }
 
 private:
-    enum class TRead { None, Text, Number, Date };
     TRead FRead = TRead::None;
     bool FNeedsText = false;
     std::vector<TItem> FItems;

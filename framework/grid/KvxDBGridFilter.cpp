@@ -10,6 +10,8 @@
 #include "platform/db/ControlsDisabled.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/db/PackedFilterRow.h"
+#include "platform/db/ValueCompare.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
@@ -20,6 +22,7 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -28,11 +31,75 @@ namespace {
 
 using KvxDBFilterMath::TLocalFilter;
 
+// Whether a candidate row's direct reads give what the filter would read through the field: a
+// stored field whose number or text the row keeps as it is.
+bool ReadsStoredValue(const TField &field, TLocalFilter::TRead read)
+{
+    if (field.FieldKind() != fkData || field.CalcSlot() >= 0 || field.FieldNo() < 1)
+        return false;
+    switch (read) {
+    case TLocalFilter::TRead::Text:
+        return IsStringType(field.DataType());
+    case TLocalFilter::TRead::Number:
+    case TLocalFilter::TRead::Date:
+        switch (field.DataType()) {
+        case ftSmallint:
+        case ftInteger:
+        case ftLargeint:
+        case ftByte:
+        case ftFloat:
+        case ftDate:
+        case ftTime:
+        case ftDateTime:
+        case ftTimeStamp:
+            return true;
+        default:
+            return false;
+        }
+    case TLocalFilter::TRead::None:
+        break;
+    }
+    return false;
+}
+
 // One filled filter cell made ready for the record filter: its field and its parsed text.
 struct TLocalFilterCell
 {
     QPointer<TField> Field;
     TLocalFilter Filter;
+    // The field's place in a stored row where the candidate row can answer the cell's read
+    // itself, so judging a row builds no QVariant or QString; -1 reads through the field.
+    int RowIndex = -1;
+
+    TLocalFilterCell(TField *field, TLocalFilter filter)
+        : Field(field)
+        , Filter(std::move(filter))
+    {
+        if (!Filter.NeedsText() || Filter.Reads() == TLocalFilter::TRead::Text)
+            if (ReadsStoredValue(*field, Filter.Reads()))
+                RowIndex = field->FieldNo() - 1;
+    }
+
+    bool Accepts(const TDataSet *dataSet) const
+    {
+        if (!Field)
+            return true;
+        if (RowIndex >= 0 && Field->DataSet() == dataSet)
+            if (const TPackedFilterRow *row = TPackedFilterRow::Judged(dataSet)) {
+                if (Filter.Reads() == TLocalFilter::TRead::Text) {
+                    if (const auto text = row->Utf8(RowIndex))
+                        return Filter.AcceptsUtf8(*text);
+                } else if (const auto number = row->Number(RowIndex);
+                           number && std::isfinite(*number)) {
+                    // A stored value that is no number is left to the field, whose date read
+                    // refuses it and so decides the verdict.
+                    return Filter.Reads() == TLocalFilter::TRead::Number
+                               ? Filter.AcceptsNumber(*number, {})
+                               : Filter.AcceptsDate(*number);
+                }
+            }
+        return Filter.Accepts(*Field);
+    }
 };
 
 // The record filter a grid installs on its dataset. It holds the cells read once by
@@ -52,7 +119,7 @@ struct TKvxGridRecordFilter
         }
         // The filled cells are always joined by AND; the first that rejects ends the walk.
         for (const TLocalFilterCell &cell : *Cells) {
-            accept = !cell.Field || cell.Filter.Accepts(*cell.Field);
+            accept = cell.Accepts(dataSet);
             if (!accept)
                 return;
         }
@@ -745,8 +812,8 @@ void TKvxDBCustomGrid::DoFiltrate()
                             if (text.isEmpty())
                                 return true;
                             list->AddObject(text, column);
-                            cells->push_back(
-                                {field, TLocalFilter(text, column->DataType, PickListOf(column))});
+                            cells->emplace_back(
+                                field, TLocalFilter(text, column->DataType, PickListOf(column)));
                             return true;
                         });
                     FFilterList = std::move(list);

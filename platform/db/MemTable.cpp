@@ -1,4 +1,5 @@
 #include "platform/db/MemTable.h"
+#include "platform/db/PackedFilterRow.h"
 
 #include "platform/db/ControlsDisabled.h"
 #include "platform/db/SqlErrors.h"
@@ -403,36 +404,6 @@ struct TMemStore
 
 namespace {
 
-// A stored row as a record filter sees it: decoded field by field from the packed bytes, so
-// that filtering many rows by one field does not decode every field of every row.
-class TPackedFilterRow final : public TFilterRow
-{
-public:
-    TPackedFilterRow(const TRowLayout &layout, const char *row)
-        : FLayout(layout)
-        , FRow(row)
-    {}
-    QVariant Value(int index) const override
-    {
-        return index < FLayout.FieldCount() ? FLayout.Value(FRow, index) : QVariant();
-    }
-    bool IsNull(int index) const override
-    {
-        return index >= FLayout.FieldCount() || TRowLayout::IsNull(FRow, index);
-    }
-    const TRowValues &Values() const override
-    {
-        if (!FValues)
-            FValues = FLayout.Values(FRow);
-        return *FValues;
-    }
-
-private:
-    const TRowLayout &FLayout;
-    const char *FRow;
-    mutable std::optional<TRowValues> FValues;
-};
-
 TUpdateRecordType RecordTypeOf(TUpdateStatus status)
 {
     switch (status) {
@@ -623,7 +594,9 @@ bool TMemTable::RowVisible(const TMemRow *row) const
     }
     if (FIgnoreFilter || !FilterActive())
         return true;
-    return RowPassesFilter(TPackedFilterRow(FStore->Layout, row->Values()));
+    const TPackedFilterRow candidate(this, FStore->Layout, row->Values());
+    const TPackedFilterRow::TJudging judging(candidate);
+    return RowPassesFilter(candidate);
 }
 
 void TMemTable::SortPrefixOf(const char *values, TSortPrefix &prefix) const
@@ -2071,4 +2044,58 @@ void TMemTableAppender::Finish()
         if (cursor->Active())
             cursor->Resync();
     }
+}
+
+// --- the row a record filter judges -----------------------------------------------------------
+
+thread_local const TPackedFilterRow *TPackedFilterRow::FJudged = nullptr;
+
+QVariant TPackedFilterRow::Value(int index) const
+{
+    return index < FLayout.FieldCount() ? FLayout.Value(FRow, index) : QVariant();
+}
+
+bool TPackedFilterRow::IsNull(int index) const
+{
+    return index >= FLayout.FieldCount() || TRowLayout::IsNull(FRow, index);
+}
+
+const TRowValues &TPackedFilterRow::Values() const
+{
+    if (!FValues)
+        FValues = FLayout.Values(FRow);
+    return *FValues;
+}
+
+std::optional<double> TPackedFilterRow::Number(int index) const
+{
+    if (IsNull(index))
+        return std::nullopt;
+    switch (FLayout.Type(index)) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+    case ftByte:
+        return static_cast<double>(FLayout.Integer(FRow, index));
+    case ftFloat:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return FLayout.Double(FRow, index);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string_view> TPackedFilterRow::Utf8(int index) const
+{
+    if (IsNull(index) || !IsStringType(FLayout.Type(index)))
+        return std::nullopt;
+    return FLayout.Bytes(FRow, index);
+}
+
+const TPackedFilterRow *TPackedFilterRow::Judged(const TDataSet *dataSet)
+{
+    return FJudged && FJudged->FTable == dataSet ? FJudged : nullptr;
 }

@@ -23,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <limits>
+
 namespace {
 
 class KvxDBGridFilterTest : public KvxDBGridTest
@@ -115,6 +117,97 @@ TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenFiltersLocallyUntilCalcelAllFilte
     EXPECT_EQ(Grid->FilterList(), nullptr);
     EXPECT_TRUE(FilterRow->Cells(1, 0).isEmpty() && FilterRow->Cells(2, 0).isEmpty());
     EXPECT_TRUE(Created.last().isEmpty());
+}
+
+// The grid's record filter reads a memory table's rows straight from their stored values; it
+// keeps the rows that judging each row through its field keeps, nulls, letters beyond ASCII,
+// whole-number and date fields, and values that are no number included.
+class KvxDBGridFilterReadsTest : public KvxGridOnFormTest<TTestKvxDBGrid>
+{
+protected:
+    QString RowText() const
+    {
+        QStringList values;
+        for (int i = 0; i < Table->FieldCount(); ++i)
+            values << Table->Fields()[i]->AsString();
+        return values.join(QLatin1Char('|'));
+    }
+};
+
+TEST_F(KvxDBGridFilterReadsTest, StoredValuesKeepWhatTheFieldsKeep)
+{
+    const TFieldType types[] = {ftString, ftFloat, ftInteger, ftDateTime, ftFloat};
+    for (int i = 0; i < 5; ++i)
+        Table->FieldDefs().Add(QStringLiteral("F%1").arg(i), types[i], 20);
+    Table->CreateDataSet();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double day = EncodeDate(2024, 2, 10);
+    struct Row
+    {
+        const char *Text;
+        double Number;
+        int Whole;
+        double When;
+    };
+    // A number of 0 stands for a null in the number, whole and date columns; the last column
+    // holds the numbers again, read as dates, those that are no number included.
+    const Row rows[] = {
+        {"Lapte dulce", 150, 150, day + 0.5}, {"PÂINE albă", 0, 0, 0},
+        {nullptr, 499.75, 7, day - 30},       {"ţară lapte", nan, -3, day + 1},
+        {"paine", 1e300, 320, day + 400},     {"", -2, 100, day},
+    };
+    for (const Row &row : rows) {
+        Table->Append();
+        if (row.Text)
+            Table->Fields()[0]->SetAsString(QString::fromUtf8(row.Text));
+        if (row.Number != 0) {
+            Table->Fields()[1]->SetAsFloat(row.Number);
+            Table->Fields()[4]->SetAsFloat(row.Number);
+        }
+        if (row.Whole != 0)
+            Table->Fields()[2]->SetAsInteger(row.Whole);
+        if (row.When != 0)
+            Table->Fields()[3]->SetAsFloat(row.When);
+        Table->Post();
+    }
+    const int kinds[] = {0, 1, 1, 2, 2};
+    for (int i = 0; i < 5; ++i)
+        Grid->AddColumn(QStringLiteral("F%1").arg(i))->DataType = kinds[i];
+    Grid->SetDataSource(Source);
+    auto *filterRow = new TKvxStringGrid(Form.get());
+    filterRow->SetParent(Form.get());
+    filterRow->SetFixedRows(0);
+    filterRow->SetRowCount(1);
+    Grid->SetUseFilter(true);
+    Grid->SetFilterGrid(filterRow);
+
+    struct Cell
+    {
+        int Column;
+        const char *Text;
+    };
+    const Cell cells[] = {
+        {0, "LAPTE"},   {0, "Â"},           {0, "ÂINE;ŢARĂ"}, {0, "PAINE/"},    {0, "=PAINE"},
+        {1, "100/500"}, {1, "<>150"},       {1, "<0"},        {2, ">99"},       {2, "=7"},
+        {3, "2.2024"},  {3, "<>10.2.2024"}, {4, "2.2024"},    {4, "1.1.1900/"},
+    };
+    for (const Cell &cell : cells) {
+        SCOPED_TRACE(cell.Text);
+        const QString text = QString::fromUtf8(cell.Text);
+        Grid->CalcelAllFilters();
+        const KvxDBFilterMath::TLocalFilter byField(text.toUpper(), kinds[cell.Column], nullptr);
+        QStringList expected;
+        for (Table->First(); !Table->Eof(); Table->Next())
+            if (byField.Accepts(*Table->Fields()[cell.Column]))
+                expected << RowText();
+        filterRow->SetCells(cell.Column + 1, 0, text);
+        Grid->DoFiltrate();
+        QStringList kept;
+        for (Table->First(); !Table->Eof(); Table->Next())
+            kept << RowText();
+        EXPECT_EQ(kept, expected);
+        filterRow->SetCells(cell.Column + 1, 0, QString());
+    }
 }
 
 TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenLeavesTheFilteringToTheOwner)

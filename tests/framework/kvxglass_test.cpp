@@ -5,6 +5,7 @@
 #include "ButtonFixtures.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxGlassFace.h"
 #include "framework/controls/KvxImageSource.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -241,6 +242,61 @@ TEST_F(GlassButton, PanelColoursGiveTouchBadgesOnlyWhereBothWantOne)
     EXPECT_EQ(touch->Font()->Color(), clWhite);
     EXPECT_EQ(touch->Color(), clGray);
     EXPECT_EQ(panel->Color(), clNavy);
+}
+
+// The cells a button keeps between compositions never show a face other than the one made
+// from scratch: after each kind of change the face composed with the kept cells equals one
+// composed with none kept.
+TEST(GlassFaceCells, KeptCellsComposeWhatFreshOnesDoAfterEachChange)
+{
+    auto face = FacePicture(4, true);
+    const auto otherFace = FacePicture(5);
+    TBitmap glyph;
+    glyph.SetSize(30, 10);
+    glyph.Canvas()->Brush()->SetColor(clYellow);
+    glyph.Canvas()->FillRect(QRect(0, 0, 30, 10));
+    TKvxGlassFaceRecipe recipe;
+    recipe.Width = 40;
+    recipe.Height = 26;
+    recipe.Face = face->Graphic();
+    recipe.BackColor = clNavy;
+    recipe.Mask.Color = clLime;
+    recipe.Glyph = &glyph;
+    recipe.GlyphAt = QPoint(3, 4);
+    struct Case
+    {
+        const char *What;
+        std::function<void()> Change;
+    };
+    const Case cases[] = {
+        {"the first face", [] {}},
+        {"a size", [&] { recipe.Width = 57, recipe.Height = 31; }},
+        {"a face state", [&] { recipe.FaceState = 2; }},
+        {"the back colour", [&] { recipe.BackColor = clMaroon; }},
+        {"the mask", [&] { recipe.Mask.Use = true; }},
+        {"the mask colour", [&] { recipe.Mask.Color = clAqua; }},
+        {"the mask margins", [&] { recipe.Mask.Left = recipe.Mask.Top = 2; }},
+        {"the corners", [&] { recipe.Mask.Corner = true, recipe.Mask.CornerPoints = 2; }},
+        {"the picture's pixels",
+         [&] {
+             auto *bitmap = static_cast<TBitmap *>(face->Graphic());
+             bitmap->Canvas()->Brush()->SetColor(clFuchsia);
+             bitmap->Canvas()->FillRect(QRect(0, 0, 36, 12));
+         }},
+        {"another picture", [&] { recipe.Face = otherFace->Graphic(); }},
+        {"the glyph cell and place", [&] { recipe.GlyphCell = 2, recipe.GlyphAt = QPoint(9, 1); }},
+    };
+    TKvxGlassFaceCells kept;
+    std::unique_ptr<TBitmap> keptWork, freshWork;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        c.Change();
+        TBitmap viaKept, viaFresh;
+        KvxComposeGlassFace(viaKept, keptWork, kept, recipe);
+        TKvxGlassFaceCells fresh;
+        KvxComposeGlassFace(viaFresh, freshWork, fresh, recipe);
+        EXPECT_EQ(viaKept.Image(), viaFresh.Image());
+    }
 }
 
 TEST_F(GlassButton, BadInputPaintsClippedWithoutHangOrException)
