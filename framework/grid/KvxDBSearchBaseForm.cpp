@@ -9,6 +9,7 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
+#include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -539,6 +540,21 @@ void TKvxDBSearchBaseForm::AddCustomizers()
 TModalResult TKvxDBSearchBaseForm::ShowForm(TControl *, int, int)
 {
     AbstractError();
+}
+
+TModalResult TKvxDBSearchBaseForm::ReopenAfterRedesign(TModalResult result, TControl *control)
+{
+    if (!g_ReopenSearch)
+        return result;
+    g_ReopenSearch = false;
+    // The view forgot this form when the design changed: ShowSearch builds the new one, which
+    // reads the new design and shows its columns.
+    TKvxDBDataViewProps *const view = View();
+    if (!view)
+        return result;
+    QChar key = SearchStart();
+    return view->ShowSearch(key, control, HiddenColl(), SearchInitCode(),
+                            KvxDBDataViewProps::HelpContextOf(this));
 }
 
 // --- Start-up ------------------------------------------------------------------------------

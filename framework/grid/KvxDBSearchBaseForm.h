@@ -276,6 +276,11 @@ protected:
     void DoShow() override;
     void DoClose(TCloseAction &action) override;
     void Notification(TComponent *component, TOperation operation) override;
+    // Called with the result of the form's modal run: when the extra-columns designer changed
+    // the view meanwhile (g_ReopenSearch, cleared here), the view builds its search form anew
+    // and shows it with this showing's arguments, and its result is the answer; otherwise
+    // result.
+    TModalResult ReopenAfterRedesign(TModalResult result, TControl *control);
 
 private:
     // DoShow's steps: the view and its position, the columns' formats, the connection.

@@ -307,7 +307,7 @@ TModalResult TKvxSForm::ShowForm(TControl *control, int newWidth, int newHeight)
     // The marker value 1 asks to keep the place the user gave the form.
     AlignKeepPosition = reinterpret_cast<quintptr>(control) == 1;
     AlignControl = AlignKeepPosition ? nullptr : control;
-    return ShowModal();
+    return ReopenAfterRedesign(ShowModal(), control);
 }
 
 void TKvxSForm::AddCustomizers()

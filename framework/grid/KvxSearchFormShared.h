@@ -6,7 +6,8 @@
 // menus, the on-screen keyboard, the settings key and save name live here once; each form calls
 // them from its own handlers and keeps only what differs.
 //
-// Also here: the process-wide switches both forms read. Nothing in this system sets them.
+// Also here: the process-wide switches both forms read. Nothing in this system sets them but
+// g_ReopenSearch, which the plain form sets and the base form reads.
 
 #include "framework/controls/KvxButtonKindType.h"
 #include "platform/toolkit/Controls.h"
@@ -35,7 +36,7 @@ inline bool g_ViewTest = false;
 // The browse form's tester panel starts in QA mode.
 inline bool g_QAMode = false;
 // Set by the search form after the extra-columns designer changed its view: the view's search
-// form is to be built and shown again.
+// form is to be built and shown again (TKvxDBSearchBaseForm::ReopenAfterRedesign clears it).
 inline bool g_ReopenSearch = false;
 // Stops a running select all between two rows; select all clears it when it starts.
 inline bool g_StopSelect = false;

@@ -102,8 +102,12 @@ void TFrmSQLOnGrid::BuildComponents()
     Grid->SetName(QStringLiteral("Grid"));
     Grid->SetParent(data);
     Grid->SetAlign(alClient);
-    Grid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
-                                    dgTabs, dgAlwaysShowSelection, dgTitleClick});
+    // Columns move and size only while the layout is edited (the configuration button in the
+    // top-left cell, where a refresh button would be: the rows are a fixed result), since
+    // leaving that state is what writes the layout of this document type and action.
+    Grid->SetHasRefreshButton(false);
+    Grid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs,
+                                    dgAlwaysShowSelection, dgTitleClick});
     Grid->SetReadOnly(true);
     Grid->SetColor(clWebLightgrey);
     Grid->SetFixedColor(clWhite);

@@ -26,6 +26,8 @@
 #include "platform/toolkit/StdLists.h"
 #include "platform/toolkit/TreeView.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kTmpListCols =
@@ -793,8 +795,10 @@ void TFrmViewCols::ReadChild()
         PJoinuri->SetHeight(200);
     if (PTop->Height() < 100)
         PTop->SetHeight(100);
+    // The columns panel keeps 200 at the joins panel's cost: the top bar lies above the whole
+    // right-hand side, so growing it would only take more from the columns.
     if (PCols->Height() < 200)
-        PTop->SetHeight(PRight->Height() - 200);
+        PJoinuri->SetHeight(std::max(PRight->Height() - 200, 0));
     if (PExp->Height() < 100)
         PTop->SetHeight(100);
     PS2->SetWidth(LoadInteger(QStringLiteral("PS2_Width"), PS2->Width()));

@@ -11,6 +11,8 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
+#include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxSearchForm.h"
 
 #include "platform/rtl/Exceptions.h"
 
@@ -43,6 +45,27 @@ public:
 
 private:
     QString FSaved;
+};
+
+// For the scope's time a view's search form is the plain one, made as the application's
+// start-up makes it (the test binary installs no factory of its own).
+class TPlainSearchFormsScope
+{
+public:
+    TPlainSearchFormsScope()
+        : FSaved(KvxDBSearchBaseForm::CreateSearchFormHook)
+    {
+        KvxDBSearchBaseForm::CreateSearchFormHook = [](KvxDBSearchBaseForm::TSearchFormKind,
+                                                       TComponent *owner) -> TForm * {
+            return TForm::Create<TKvxSForm>(owner);
+        };
+    }
+    ~TPlainSearchFormsScope() { KvxDBSearchBaseForm::CreateSearchFormHook = FSaved; }
+    TPlainSearchFormsScope(const TPlainSearchFormsScope &) = delete;
+    TPlainSearchFormsScope &operator=(const TPlainSearchFormsScope &) = delete;
+
+private:
+    decltype(KvxDBSearchBaseForm::CreateSearchFormHook) FSaved;
 };
 
 // A settings reader that fails on every row, installed for the scope's time: the forms' settings

@@ -1,9 +1,10 @@
 // The grid of a form action's rows on a memory table with one field per type: columns by
 // field type, the formats under the fixed format settings ("ora" stays text), the heading and
-// the layout name per document type and action.
+// the layout name per document type and action; two actions keep two layouts.
 
 #include "framework/sqltools/FrmSQLOnGrid.h"
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/db/Field.h"
@@ -11,6 +12,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(FrmSQLOnGrid, ColumnsAndFormatsByFieldType)
@@ -57,4 +59,49 @@ TEST(FrmSQLOnGrid, ColumnsAndFormatsByFieldType)
         }
     }
     form->Close();
+}
+
+// A column order set in one action's grid comes back with that action only: the other action
+// of the same document type keeps the fields' order.
+TEST(FrmSQLOnGrid, EachActionKeepsItsOwnLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ConfigFolder = dir.path() + u'/';
+    const auto open = [](const QString &action) {
+        auto table = std::make_unique<TMemTable>(nullptr);
+        for (const char *name : {"Unu", "Doi", "Trei"})
+            table->FieldDefs().Add(QLatin1String(name), ftString, 10);
+        table->CreateDataSet();
+        table->AppendRecord({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        std::unique_ptr<TFrmSQLOnGrid> form(TForm::Create<TFrmSQLOnGrid>(nullptr));
+        form->SetInfoTbl(QStringLiteral("Actiune"), std::move(table), QStringLiteral("7"), action,
+                         false);
+        form->Show();
+        return form;
+    };
+    const auto order = [](TFrmSQLOnGrid &form) {
+        QStringList fields;
+        for (int i = 0; i < form.Grid->Columns()->Count(); ++i)
+            fields << form.Grid->Column(i)->FieldName();
+        return fields.join(u',').toStdString();
+    };
+    {
+        auto form = open(QStringLiteral("3"));
+        // Moved only while the layout is edited, through the grid's configuration button.
+        EXPECT_FALSE(form->Grid->Options() & dgColumnResize);
+        ASSERT_TRUE(form->Grid->BConfig);
+        form->Grid->BConfig->Click();
+        EXPECT_TRUE(form->Grid->Options() & dgColumnResize);
+        form->Grid->GetColumnByFieldName(QStringLiteral("Trei"))->SetIndex(0);
+        form->Grid->BConfig->Click();
+        form->Close();
+    }
+    for (const auto &[action, expected] :
+         {std::pair{"3", "Trei,Unu,Doi"}, std::pair{"4", "Unu,Doi,Trei"}}) {
+        auto form = open(QLatin1String(action));
+        EXPECT_EQ(order(*form), expected) << action;
+        form->Close();
+    }
+    ConfigFolder.clear();
 }

@@ -436,13 +436,15 @@ TEST_F(KvxSearchFormPgTest, TheInformationPanelRefreshesOnceTheRowsStandStill)
 // Reset configurari closes the form and deletes its settings file, so the designed size comes
 // back at the next showing.
 // The extra-columns button opens the designer over the form's view; OK with a design closes
-// the form, so that the view builds it again with the new columns.
+// the form and the view's search form, built again with the new columns, opens in its place.
 TEST_F(KvxSearchFormPgTest, ExtraColumnsButtonOpensTheDesigner)
 {
     MakeView(false);
+    TPlainSearchFormsScope plainSearchForms;
     for (const TModalResult answer : {mrCancel, mrOk}) {
         QString viewName;
         TForm *const before = Props->SearchForm();
+        TCustomForm *reopened = nullptr;
         ShowAnd([&](TKvxSForm &form) {
             Boxes->Runner->Answer([&](TCustomForm &dialog) {
                 auto *designer = qobject_cast<TFrmViewCols *>(&dialog);
@@ -450,10 +452,22 @@ TEST_F(KvxSearchFormPgTest, ExtraColumnsButtonOpensTheDesigner)
                 viewName = designer->FViewName;
                 dialog.SetModalResult(answer);
             });
+            if (answer == mrOk)
+                Boxes->Runner->Answer([&](TCustomForm &again) {
+                    reopened = &again;
+                    again.SetModalResult(mrCancel);
+                });
             form.btnColoaneSuplimentareView->Click();
             EXPECT_EQ(viewName, form.SaveName);
         });
-        EXPECT_EQ(Props->SearchForm(), answer == mrOk ? nullptr : before) << int(answer);
+        EXPECT_FALSE(g_ReopenSearch);
+        if (answer == mrOk) {
+            ASSERT_TRUE(qobject_cast<TKvxSForm *>(reopened));
+            EXPECT_NE(reopened, before);
+            EXPECT_EQ(Props->SearchForm(), reopened);
+        } else {
+            EXPECT_EQ(Props->SearchForm(), before);
+        }
     }
     SQLEditor::g_NoSQLProposal = false; // set for good by the designer
 }

@@ -13,6 +13,7 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
+#include "framework/grid/KvxSearchFormShared.h"
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/SQLEditor.h"
 #include "framework/sqltools/SQLEditorControls.h"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -340,7 +342,8 @@ TEST_F(SQLToolsPgTest, ImportReplacesTheRowsAndCancelLeavesTheOwnFile)
 }
 
 // The stored panel sizes are read back and corrected: the joins at least 200, the top bar at
-// least 100, the filter at most half the columns (-1 below).
+// least 100, the columns at least 200 at the joins' cost (-1: the right-hand side less 200),
+// the filter at most half the columns (-1 below).
 TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
 {
     const struct
@@ -350,6 +353,7 @@ TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
     } cases[] = {
         {120, 220, 150, 80, 120, 220, 80}, // within bounds: kept
         {20, 50, 150, 1000, 100, 200, -1},
+        {100, 900, 150, 80, 100, -1, 80}, // joins taller than the dialog
     };
     for (const auto &c : cases) {
         auto form = Designer();
@@ -371,7 +375,9 @@ TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
         reader.SetFileName(file);
         form->ReadObj(&reader);
         EXPECT_EQ(form->PTop->Height(), c.wantTop) << c.top;
-        EXPECT_EQ(form->PJoinuri->Height(), c.wantJoins);
+        EXPECT_EQ(form->PJoinuri->Height(),
+                  c.wantJoins < 0 ? form->PRight->Height() - 200 : c.wantJoins);
+        EXPECT_GE(form->PCols->Height(), 200);
         EXPECT_EQ(form->PFilter->Height(),
                   c.wantFilter < 0 ? form->PCols->Height() / 2 : c.wantFilter);
         EXPECT_LT(form->PFilter->Height(), 1000);
@@ -380,10 +386,10 @@ TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
 }
 
 // The whole road: the view opens with the filter its design already holds; from its search
-// form the designer adds a join and a column of it, OK; the view opened again (its description
+// form the designer adds a join and a column of it, OK; the search form closes and the view's
+// new search form opens in its place with the column; the view opened again (its description
 // kept, as a module keeps it) runs its SQL with them on the server and its grid shows the column.
-// Disabled until the designer's answer reaches OK inside the search form's modal run.
-TEST_F(SQLToolsPgTest, DISABLED_ADesignedColumnShowsWhenTheViewOpensAgain)
+TEST_F(SQLToolsPgTest, ADesignedColumnShowsWhenTheViewOpensAgain)
 {
     Exec("INSERT INTO firma1.jurnal VALUES (1, 'primul'), (3, 'al treilea')");
     Exec("INSERT INTO firma1.view_list_tables VALUES ('DMCols_Articole', 'ARTICOLE', 'V')");
@@ -408,10 +414,16 @@ TEST_F(SQLToolsPgTest, DISABLED_ADesignedColumnShowsWhenTheViewOpensAgain)
     info->SetSQLText(sql());
     info->OnCustomizeSqlText = [info, sql](QObject *) { info->SetSQLText(sql()); };
 
+    TPlainSearchFormsScope plainSearchForms;
+
     QChar key = QChar(13);
     std::unique_ptr<TDataSet> view(info->GetView(1));
     EXPECT_EQ(view->RecordCount(), 3);
+    QPointer<TCustomForm> first;
+    QString reopenedTitle;
+    bool reopenedAnew = false;
     Boxes->Runner->Answer([&](TCustomForm &form) {
+        first = &form;
         Boxes->Runner->Answer([&](TCustomForm &dialog) {
             auto &designer = static_cast<TFrmViewCols &>(dialog);
             designer.FDataSetJoin->Append();
@@ -425,6 +437,14 @@ TEST_F(SQLToolsPgTest, DISABLED_ADesignedColumnShowsWhenTheViewOpensAgain)
                     designer.tree->SetSelected(designer.tree->Items()->Item(i));
             designer.treeDblClick(nullptr);
             Boxes->Answer(mrYes);
+            // The search form shown again after the design changed.
+            Boxes->Runner->Answer([&](TCustomForm &again) {
+                reopenedAnew = &again != first.data();
+                if (auto *search = qobject_cast<TKvxSForm *>(&again))
+                    if (TKvxDBColumn *column = search->Grid->GetColumnByFieldName("J_TEXT"))
+                        reopenedTitle = column->Title()->Caption();
+                again.SetModalResult(mrCancel);
+            });
             designer.BtnOKClick(nullptr);
         });
         static_cast<TKvxSForm &>(form).btnColoaneSuplimentareView->Click();
@@ -432,8 +452,10 @@ TEST_F(SQLToolsPgTest, DISABLED_ADesignedColumnShowsWhenTheViewOpensAgain)
             form.SetModalResult(mrCancel);
     });
     GetDataViewProps(view.get())->ShowSearch(key, nullptr, -1, -1, -1);
-    EXPECT_EQ(GetDataViewProps(view.get())->SearchForm(), nullptr);
-    EXPECT_FALSE(info->ConfigLoaded) << "the new design is read at the next open";
+    EXPECT_TRUE(reopenedAnew);
+    EXPECT_EQ(reopenedTitle, "Text");
+    EXPECT_FALSE(g_ReopenSearch);
+    EXPECT_NE(GetDataViewProps(view.get())->SearchForm(), first.data());
 
     // Opened again as the application does, with a new view.
     view.reset(info->GetView(1));
