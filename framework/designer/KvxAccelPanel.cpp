@@ -7,6 +7,7 @@
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
@@ -17,6 +18,8 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
 #include "platform/toolkit/StdLists.h"
+
+#include <utility>
 
 namespace {
 
@@ -133,6 +136,9 @@ void TKvxAccelPanelFrm::Borrow(TControl *control, bool resizeButtons)
     FOldAlign = control->Align();
     FOldTop = control->Top();
     FOldLeft = control->Left();
+    FOldButtonColor.reset();
+    if (dynamic_cast<TKvxDBButtonState *>(control))
+        FOldButtonColor = control->Color();
     control->SetVisible(false);
     control->SetParent(PData);
     control->SetVisible(true);
@@ -170,6 +176,8 @@ void TKvxAccelPanelFrm::GiveBack()
     control->SetAlign(FOldAlign);
     control->SetTop(FOldTop);
     control->SetLeft(FOldLeft);
+    if (FOldButtonColor)
+        control->SetColor(*std::exchange(FOldButtonColor, std::nullopt));
 }
 
 void TKvxAccelPanelFrm::HookComeback()

@@ -12,6 +12,7 @@
 #include "platform/toolkit/StdEdits.h"
 
 #include <functional>
+#include <optional>
 
 class TKvxDBEditForm;
 
@@ -88,6 +89,8 @@ private:
     TAlign FOldAlign = alNone;
     int FOldTop = 0;
     int FOldLeft = 0;
+    // A data-aware button colours itself while its step shows; it gets this colour back.
+    std::optional<TColor> FOldButtonColor;
     QPointer<TComponent> FHooked;
     // The step whose activation already acted: activation acts once per step.
     bool FActed = false;

@@ -26,6 +26,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Screen.h"
 
 #include <cmath>
@@ -107,8 +108,8 @@ TKvxDBEditForm::TKvxDBEditForm(TComponent *owner)
 
 TKvxDBEditForm::~TKvxDBEditForm()
 {
-    // The recorder's work ended in the release (TAccellObj::EndForRelease); what is left here
-    // is memory.
+    // The recorder's work ended in the release or as the application ended
+    // (TAccellObj::EndForRelease); what is left here is memory.
     DSDesignList.reset();
     delete BRecord.data();
     delete BWizzard.data();
@@ -576,6 +577,14 @@ void TKvxDBEditForm::WndProc(TMessage &message)
             if (!FAccelObj->EndForRelease() || !self)
                 return;
         }
+        TKvxTitleForm::WndProc(message);
+        return;
+    case CM_APPLICATIONENDING:
+        // The form goes with the application, without a release of its own: a recording ends
+        // here as the release would end it, while the user can still be asked. A play unwinds
+        // by itself as the application ends.
+        if (FAccelObj && KX_RecordMODE)
+            FAccelObj->EndForRelease();
         TKvxTitleForm::WndProc(message);
         return;
     default:

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Threads.h"
 
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Hints.h"
 #include "platform/toolkit/Screen.h"
@@ -188,6 +189,20 @@ void TApplication::UpdateFormActions()
 
 void TApplication::Terminate()
 {
+    // First each form ends what its release would end (a recording is saved or the user asked)
+    // while windows can still ask: the forms then go with their owners, without a release.
+    static bool ending = false;
+    if (!FTerminated && !ending) {
+        ending = true;
+        std::vector<QPointer<TCustomForm>> forms;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            forms.emplace_back(Screen->Forms(i));
+        for (const QPointer<TCustomForm> &form : forms) {
+            if (form)
+                ExceptionBoundary(form.data(), [&form] { form->Perform(CM_APPLICATIONENDING); });
+        }
+        ending = false;
+    }
     FTerminated = true;
     for (int i = 0; i < Screen->FormCount(); ++i) {
         if (TCustomForm *form = Screen->Forms(i); form->FModalLoop)

@@ -820,6 +820,32 @@ TEST_F(KvxAccelTest, ClosingARecordingFormSavesBeforeItGoesAndAFailedWriteReache
     EXPECT_EQ(folder, MacroFolder());
 }
 
+TEST_F(KvxAccelTest, QuittingTheApplicationWhileRecordingAsksAndKeepsTheMacro)
+{
+    MakeForm();
+    MacroFolder();
+    RecordTheEdit();
+    // The program's main window closes: the recording form is freed with the application, so
+    // the exit ends its recording first, while the macro window can still ask.
+    auto *main = new TForm(nullptr);
+    Application->SetMainForm(main);
+    main->Show();
+    bool askedBeforeTheEnd = false;
+    Answer<TKvxMemoEditFrm>([&](TKvxMemoEditFrm &w) {
+        askedBeforeTheEnd = !Application->Terminated();
+        w.BSave->Perform(BM_CLICK);
+    });
+    main->Close();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(askedBeforeTheEnd);
+    EXPECT_FALSE(Form->KX_RecordMODE);
+    EXPECT_EQ(Boxes->Runner->Pending(), 0u);
+    EXPECT_EQ(ReadMacro(QStringLiteral("Default")), QStringList{"10|EDenumire|5|Denumire|Ana|1|0"});
+    // A fresh application for the tests that follow.
+    main->Free();
+    TApplicationRef::Destroy();
+}
+
 TEST_F(KvxAccelTest, FreeingAFormWithoutClosingItRunsNoMacroWork)
 {
     MakeForm();
@@ -940,6 +966,10 @@ TEST_F(KvxAccelTest, AGlassButtonAndALookupColourTheShowingPanelOnScreen)
         ++glassClicks;
         glassDuring = Form->BGlass->Color();
     };
+    const TColor glassOwn = Form->BGlass->Color();
+    // Clear of the caption and of a focus frame.
+    const QPoint face(Form->BGlass->Width() / 4, Form->BGlass->Height() / 4);
+    const TColor glassDrawn = PixelColor(Form->BGlass, face);
     QList<TColor> seen;
     TColor glassShown = 0;
     for (int i = 0; i < 2; ++i)
@@ -956,6 +986,8 @@ TEST_F(KvxAccelTest, AGlassButtonAndALookupColourTheShowingPanelOnScreen)
     EXPECT_EQ(glassShown, KvxDBButtons::PlayDoneColor);
     EXPECT_EQ(seen, (QList<TColor>{KvxDBButtons::PlayDoneColor, KvxDBButtons::PlayDoneColor}))
         << "the panel after the button's and after the lookup's click";
+    EXPECT_EQ(Form->BGlass->Color(), glassOwn) << "the button wears its own colour again";
+    EXPECT_EQ(PixelColor(Form->BGlass, face), glassDrawn);
 }
 
 #include "kvxaccel_test.moc"

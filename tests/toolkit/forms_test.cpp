@@ -1,6 +1,7 @@
 #include "WaitFor.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
@@ -392,6 +393,42 @@ TEST(Forms, CloseHidesAndCaFreeReleasesLater)
     EXPECT_TRUE(guard) << "freed only after the current handlers";
     ASSERT_TRUE(WaitFor([&] { return guard.isNull(); }));
     EXPECT_TRUE(destroyed);
+}
+
+namespace {
+
+// A form that notes each end of the application it hears of, and whether the run had ended.
+class TEndingForm : public TForm
+{
+public:
+    using TForm::TForm;
+    QList<bool> Ended;
+
+protected:
+    void WndProc(TMessage &message) override
+    {
+        if (message.Msg == CM_APPLICATIONENDING)
+            Ended << Application->Terminated();
+        TForm::WndProc(message);
+    }
+};
+
+} // namespace
+
+TEST(Forms, TheApplicationsEndReachesEveryFormFirst)
+{
+    TApplicationRef::Destroy();
+    auto *main = Application->CreateForm<TEndingForm>();
+    TEndingForm other(nullptr);
+    main->Show();
+    main->Close();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(other.Ended, QList<bool>{false}) << "while windows can still ask";
+    EXPECT_EQ(main->Ended, QList<bool>{false});
+    Application->Terminate();
+    EXPECT_EQ(other.Ended.size(), 1) << "once";
+    TApplicationRef::Destroy();
+    EXPECT_FALSE(Application->Terminated()) << "a fresh application for what follows";
 }
 
 TEST(Forms, MainMenuShowsItsBarAndShortCutsComeBeforeTheFocusedControl)
