@@ -164,8 +164,10 @@ TfrmServiceMonitor::TfrmServiceMonitor(TComponent *owner)
 
 TfrmServiceMonitor::~TfrmServiceMonitor()
 {
-    // OnDestroy saves the table and the settings: it has to run while they still exist.
-    RunDestroyHandlers();
+    // OnDestroy saved the table and the settings in the teardown; the components go before
+    // the members they use.
+    Destroying();
+    DestroyComponents();
 }
 
 // ---------------------------------------------------------------------------------------------

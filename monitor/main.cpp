@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     Application->CreateForm<TfrmServiceMonitor>();
     Application->Run();
     // The window is closed: no sweep or load may start or kill anything from now on, and every
-    // wait and probe gives up. The form's destruction then saves the settings and the list.
+    // wait and probe gives up. The form's teardown then saves the settings and the list.
     StopFlag::RequestStop();
     FrameworkDone();
     // A worker still running would outlive the objects it reports to: let it end first, and

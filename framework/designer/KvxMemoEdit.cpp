@@ -51,12 +51,6 @@ TKvxMemoEditFrm::TKvxMemoEditFrm(TComponent *owner)
     : TKvxDBEditForm(owner)
 {}
 
-TKvxMemoEditFrm::~TKvxMemoEditFrm()
-{
-    if (FSource)
-        FSource->SetDataSet(nullptr);
-}
-
 bool TKvxMemoEditFrm::IsValidMacroName(const QString &name)
 {
     return !name.contains(u'\\') && !name.contains(u'/') && !name.contains(u':') &&
@@ -101,10 +95,12 @@ void TKvxMemoEditFrm::BuildComponents()
     KvxNiceButton1->SetHint(QStringLiteral("Sterge#toate liniile"));
     KvxNiceButton1->OnClick = [this](QObject *sender) { KvxNiceButton1Click(sender); };
 
-    CD = std::make_unique<TMemTable>(nullptr);
+    // Owned by the window and made before the data source, so it outlives the source and the
+    // grid when the window's components go.
+    CD = new TMemTable(this);
     FSource = new TDataSource(this);
     FSource->SetName(QStringLiteral("DSCD"));
-    FSource->SetDataSet(CD.get());
+    FSource->SetDataSet(CD);
     Grid = new TKvxDBGrid(this);
     Grid->SetName(QStringLiteral("Grid"));
     Grid->SetParent(this);

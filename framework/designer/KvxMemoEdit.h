@@ -17,7 +17,6 @@ class TKvxMemoEditFrm : public TKvxDBEditForm
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TKvxMemoEditFrm(TComponent *owner);
-    ~TKvxMemoEditFrm() override;
 
     static constexpr TColor WindowColor = 13210941;
     static constexpr TColor BarColor = 11511181;
@@ -31,7 +30,7 @@ public:
     // The names "Salveaza ca..." refuses: they would leave the macro folder or hide the file.
     static bool IsValidMacroName(const QString &name);
 
-    std::unique_ptr<TMemTable> CD;
+    TMemTable *CD = nullptr;
     bool Modificat = false;
     bool FaraBlend = false;
     bool Arata = false;

@@ -140,9 +140,11 @@ TKvxForm::TKvxForm(TComponent *owner)
 
 TKvxForm::~TKvxForm()
 {
-    // The owned components (and the panel among them) go with the toolkit's destruction; the
-    // tables and lists before, while nothing reads them any more.
-    RunDestroyHandlers();
+    // The owned components (and the panel among them) go first, while the tables and lists
+    // they may read still exist; their steps ran in the teardown when the form was freed the
+    // explicit way.
+    Destroying();
+    DestroyComponents();
     KvxStatusControls::ResetStatusControls();
     ParentsTbl.reset();
     ControlsTbl.reset();

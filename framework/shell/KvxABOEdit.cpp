@@ -53,12 +53,6 @@ TKvxABOEditFrm::TKvxABOEditFrm(TComponent *owner)
     : TKvxDBEditForm(owner)
 {}
 
-TKvxABOEditFrm::~TKvxABOEditFrm()
-{
-    if (DS)
-        DS->SetDataSet(nullptr);
-}
-
 void TKvxABOEditFrm::BuildComponents()
 {
     SetName(QStringLiteral("KvxABOEditFrm"));
@@ -86,14 +80,16 @@ void TKvxABOEditFrm::BuildComponents()
     BDel = EditorButton(this, PButtons, "BDel", QStringLiteral("Del"), 60);
     BDel->OnClick = [this](QObject *sender) { BDelClick(sender); };
 
-    CD = std::make_unique<TMemTable>(nullptr);
+    // Owned by the window and made before the data source, so it outlives the source and the
+    // grid when the window's components go.
+    CD = new TMemTable(this);
     CD->AfterScroll = [this](TDataSet *) { CDAfterScroll(); };
     // Every change of the rows stands until the file is written.
     CD->AfterPost = [this](TDataSet *) { Modificat = true; };
     CD->AfterDelete = [this](TDataSet *) { Modificat = true; };
     DS = new TDataSource(this);
     DS->SetName(QStringLiteral("DS"));
-    DS->SetDataSet(CD.get());
+    DS->SetDataSet(CD);
 
     GFilter = new TKvxStringGrid(this);
     GFilter->SetName(QStringLiteral("GFilter"));

@@ -22,7 +22,6 @@ class TKvxABOEditFrm : public TKvxDBEditForm
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TKvxABOEditFrm(TComponent *owner);
-    ~TKvxABOEditFrm() override;
 
     static constexpr TColor DarkColor = 0x2F2F2F;
 
@@ -43,7 +42,7 @@ public:
     void KvxDBEditFormResize(QObject *Sender);
     void KvxDBEditFormCloseQuery(QObject *Sender, bool &CanClose);
 
-    std::unique_ptr<TMemTable> CD;
+    TMemTable *CD = nullptr;
     // The rows differ from the file.
     bool Modificat = false;
     QPointer<TABO_Obj> ABO;

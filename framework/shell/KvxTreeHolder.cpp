@@ -43,9 +43,6 @@ TTreeHolder::TTreeHolder(TComponent *owner)
 
 TTreeHolder::~TTreeHolder()
 {
-    // The base classes raise OnDestroy once this class's members are gone: the tip window is
-    // freed here instead.
-    OnDestroy = nullptr;
     FormDestroy(this);
 }
 

@@ -132,15 +132,10 @@ TKvxMainWnd::TKvxMainWnd(TComponent *owner)
 
 TKvxMainWnd::~TKvxMainWnd()
 {
-    // The tree holder is one of the components that go with OnDestroy: its state is saved and
-    // its parts taken back before.
-    if (MenuTreeHolder && !Designing())
-        FreeMenuTreeHolder();
-    // OnDestroy first, while the components exist.
-    RunDestroyHandlers();
-    if (InternalLabelUsersDblClick && LabelUsers)
-        LabelUsers->OnDblClick = nullptr;
-    WriteChangeLog();
+    // The saving work ran in the step before destruction (CM_TEARDOWN, in WndProc); what is
+    // left here is memory.
+    Destroying();
+    DestroyComponents();
     MenuOrigItems.reset();
     try {
         delete FPrevGraf.data();

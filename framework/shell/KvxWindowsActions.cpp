@@ -535,7 +535,7 @@ void TKvxMainWnd::RezolvaActiuniPG()
 
 void TKvxMainWnd::WriteChangeLog()
 {
-    // Runs in the destructor: nothing may leave it, and a failure keeps the rows.
+    // Runs in the teardown: nothing may leave it, and a failure keeps the rows.
     try {
         TDataSet *journal = KvxDBCtrl32Global::NotifyModifTable;
         if (!journal || !journal->Active() || journal->IsEmpty())

@@ -16,6 +16,7 @@
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -54,6 +55,16 @@ void TKvxMainWnd::WndProc(TMessage &message)
         return;
     }
     switch (message.Msg) {
+    case CM_TEARDOWN:
+        // The tree holder is one of the components that go with OnDestroy: its state is saved
+        // and its parts taken back before. The change log is written once the rest went.
+        if (MenuTreeHolder && !Designing())
+            FreeMenuTreeHolder();
+        TForm::WndProc(message);
+        if (InternalLabelUsersDblClick && LabelUsers)
+            LabelUsers->OnDblClick = nullptr;
+        WriteChangeLog();
+        return;
     case WM_SETCURSOR: {
         const unsigned mouse = HiWord(message.LParam);
         if (mouse == WM_RBUTTONDOWN) {

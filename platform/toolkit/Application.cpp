@@ -68,6 +68,9 @@ TApplication *TApplicationRef::Get()
 
 void TApplicationRef::Destroy()
 {
+    // The forms it owns take their step before destruction while it is whole.
+    if (TApplication *application = ApplicationInstance().get())
+        ExceptionBoundary(application, [application] { TearDownForms(application); });
     ApplicationInstance().reset();
 }
 

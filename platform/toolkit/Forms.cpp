@@ -1,6 +1,7 @@
 #include "platform/toolkit/Forms.h"
 
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QCloseEvent>
@@ -132,7 +133,10 @@ TCustomForm::TCustomForm(TComponent *owner)
 
 TCustomForm::~TCustomForm()
 {
-    RunDestroyHandlers();
+    // Memory only: OnDestroy ran in the step before destruction (CM_TEARDOWN) when the form went
+    // the explicit way; a form deleted otherwise runs none.
+    Destroying();
+    DestroyComponents();
     if (FModalLoop)
         FModalLoop->quit();
     if (Screen->ActiveForm() == this)
@@ -149,8 +153,23 @@ void TCustomForm::RunDestroyHandlers()
     FDestroyHandled = true;
     Destroying();
     ExceptionBoundary(this, [this] { DoDestroy(); });
-    // The owned components go while the form is still whole.
+    // The forms it owns take the same step while it is still whole; then the components go.
+    TearDownForms(this);
     DestroyComponents();
+}
+
+void TearDownForms(TComponent *owner)
+{
+    // Taken first: a step may free other components.
+    std::vector<QPointer<TCustomForm>> forms;
+    for (int i = owner->ComponentCount() - 1; i >= 0; --i) {
+        if (auto *form = qobject_cast<TCustomForm *>(owner->Components(i)))
+            forms.emplace_back(form);
+    }
+    for (const QPointer<TCustomForm> &form : forms) {
+        if (form)
+            form->Perform(CM_TEARDOWN);
+    }
 }
 
 void TCustomForm::CreateStep()
@@ -872,7 +891,11 @@ void TCustomForm::Dispatch(TMessage &message)
         }
         return;
     case CM_RELEASE:
+        Perform(CM_TEARDOWN);
         delete this;
+        return;
+    case CM_TEARDOWN:
+        RunDestroyHandlers();
         return;
     case WM_NCHITTEST: {
         const QPoint p = SmallPointToPoint(message.LParam) - QPoint(Left(), Top());

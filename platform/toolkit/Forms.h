@@ -234,9 +234,9 @@ protected:
     void Dispatch(TMessage &message) override;
     bool QtEvent(QWidget *widget, QEvent *event) override;
     QRect HandleGeometry() const override;
-    // Runs OnDestroy and frees the owned components, once. The base destructor calls it; a form
-    // whose OnDestroy uses members of its own class calls it from its destructor, while those
-    // members still exist.
+    // Runs OnDestroy, the owned forms' own step, and frees the owned components, once: the step
+    // before destruction (CM_TEARDOWN, platform/toolkit/FormEnd.h), which no destructor runs. A
+    // descendant adds its own work around it in its WndProc.
     void RunDestroyHandlers();
 
 private:

@@ -24,6 +24,7 @@
 #include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Screen.h"
 #include "support/KeyInput.h"
 #include "support/MouseInput.h"
@@ -473,11 +474,12 @@ TEST_F(KvxTreeHolderTest, MenuButtonLendsTheTreeToTheWindowAndTakesItBack)
     EXPECT_EQ(ini->ReadString("VisibleNodes", "LISTE", ""), QStringLiteral("1"));
     EXPECT_EQ(ini->ReadString("MenuTree", "Selected", ""), QStringLiteral("Parteneri"));
 
-    // The window's destruction saves a tree that is still lent, before the holder goes with
-    // the window's components.
+    // The window's teardown saves a tree that is still lent, before the holder goes with the
+    // window's components.
     wnd->BMenu->SetDown(true);
     wnd->BMenuClick(wnd->BMenu);
     NodeOf(*wnd->MenuTreeHolder->MenuTree, "DOCUMENTE")->Collapse(false);
+    wnd->Perform(CM_TEARDOWN);
     wnd.reset();
     ini = OpenProgramIni(QStringLiteral("KXQMenuListe_1"));
     EXPECT_EQ(ini->ReadString("VisibleNodes", "DOCUMENTE", "0"), QStringLiteral("0"));

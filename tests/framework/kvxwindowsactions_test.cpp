@@ -39,6 +39,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
@@ -687,6 +688,8 @@ protected:
         Journal->AppendRecord(row);
     }
     QString LogFile() const { return InFolder(QStringLiteral("Mesaje/NotifyModifTable.txt")); }
+    // Frees the window as the program does, with its step before destruction.
+    static void FreeWindow(std::unique_ptr<TActionsMainWnd> wnd) { wnd->Perform(CM_TEARDOWN); }
 
     std::unique_ptr<TMemTable> Journal;
 };
@@ -695,11 +698,11 @@ TEST_F(KvxWindowsChangeLogTest, EachClosingWindowAppendsItsBlock)
 {
     Append({"7", "FACTURI", "CLIENT", "O'Brien", "O''Neil", "corectat"});
     Append({" 12 ", "FACTURI", "TOTAL", "10", "12,5", ""});
-    Make().reset();
+    FreeWindow(Make());
     EXPECT_TRUE(Journal->IsEmpty());
     // The next window's rows go after the first block; a user that is no number goes as NULL.
     Append({"ana", "LINII", "PRET", "1", "2", "'; drop table linii; --"});
-    Make().reset();
+    FreeWindow(Make());
     EXPECT_TRUE(Journal->IsEmpty());
 
     QFile golden(qEnvironmentVariable("KX_SOURCE_DIR") +
@@ -712,10 +715,10 @@ TEST_F(KvxWindowsChangeLogTest, EachClosingWindowAppendsItsBlock)
 
 TEST_F(KvxWindowsChangeLogTest, AnEmptyTableWritesNothing)
 {
-    Make().reset();
+    FreeWindow(Make());
     EXPECT_FALSE(QFileInfo::exists(InFolder(QStringLiteral("Mesaje"))));
     KvxDBCtrl32Global::NotifyModifTable = nullptr;
-    Make().reset();
+    FreeWindow(Make());
     EXPECT_FALSE(QFileInfo::exists(InFolder(QStringLiteral("Mesaje"))));
 }
 
@@ -725,7 +728,7 @@ TEST_F(KvxWindowsChangeLogTest, AFolderThatCannotBeMadeKeepsTheRows)
     AtomicWriteFile(InFolder(QStringLiteral("Mesaje")), "not a folder");
     Append({"7", "FACTURI", "CLIENT", "a", "b", "c"});
     Append({"7", "FACTURI", "TOTAL", "1", "2", ""});
-    Make().reset();
+    FreeWindow(Make());
     EXPECT_EQ(Journal->RecordCount(), 2);
 }
 

@@ -24,6 +24,7 @@
 #include "platform/system/EventLog.h"
 #include "platform/system/Services.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/FrameworkInit.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
@@ -48,6 +49,17 @@
 #include <thread>
 
 namespace {
+
+// The fixture frees its window as the program does, with its step before destruction: the
+// settings and the list are saved there.
+struct TFreeForm
+{
+    void operator()(TForm *form) const
+    {
+        form->Perform(CM_TEARDOWN);
+        delete form;
+    }
+};
 
 // Stands in for the system's folder picker, which cannot be shown here: answers with Folder,
 // or cancels when it is empty.
@@ -183,7 +195,7 @@ protected:
         return image.pixelColor(cell.left() + 3, cell.center().y());
     }
 
-    std::unique_ptr<TfrmServiceMonitor> Form;
+    std::unique_ptr<TfrmServiceMonitor, TFreeForm> Form;
     TScriptedModalRunner *Runner = nullptr;
     FakeFolderPicker *Picker = nullptr;
     QList<TShownMessage> Messages;

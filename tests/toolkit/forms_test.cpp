@@ -395,6 +395,37 @@ TEST(Forms, CloseHidesAndCaFreeReleasesLater)
     EXPECT_TRUE(destroyed);
 }
 
+TEST(Forms, OnDestroyRunsOnceBeforeDestructionOnEveryExplicitWayAndNeverFromTheDestructor)
+{
+    QStringList log;
+    // Each form logs its OnDestroy with whether its own component still stood.
+    const auto watched = [&](TComponent *owner, const QString &name) {
+        auto *form = new TForm(owner);
+        form->SetName(name);
+        const QPointer<TComponent> part(new TComponent(form));
+        form->OnDestroy = [&log, form, part](QObject *) {
+            log << form->Name() + (part ? QStringLiteral(" whole") : QStringLiteral(" bare"));
+        };
+        return form;
+    };
+
+    delete watched(nullptr, QStringLiteral("deleted"));
+    EXPECT_TRUE(log.isEmpty()) << "a destructor runs no handler";
+
+    TForm *owner = watched(nullptr, QStringLiteral("owner"));
+    watched(owner, QStringLiteral("child"));
+    owner->Perform(CM_TEARDOWN);
+    owner->Perform(CM_TEARDOWN);
+    EXPECT_EQ(log, (QStringList{"owner whole", "child whole"})) << "once, the owned form too";
+    delete owner;
+
+    log.clear();
+    const QPointer<TForm> released(watched(nullptr, QStringLiteral("released")));
+    released->Release();
+    ASSERT_TRUE(WaitFor([&] { return released.isNull(); }));
+    EXPECT_EQ(log, QStringList{"released whole"});
+}
+
 namespace {
 
 // A form that notes each end of the application it hears of, and whether the run had ended.
@@ -415,11 +446,13 @@ protected:
 
 } // namespace
 
-TEST(Forms, TheApplicationsEndReachesEveryFormFirst)
+TEST(Forms, TheApplicationsEndReachesEveryFormFirstAndItsTeardownRunsOnDestroy)
 {
     TApplicationRef::Destroy();
     auto *main = Application->CreateForm<TEndingForm>();
     TEndingForm other(nullptr);
+    bool destroyed = false;
+    main->OnDestroy = [&](QObject *) { destroyed = true; };
     main->Show();
     main->Close();
     EXPECT_TRUE(Application->Terminated());
@@ -428,6 +461,7 @@ TEST(Forms, TheApplicationsEndReachesEveryFormFirst)
     Application->Terminate();
     EXPECT_EQ(other.Ended.size(), 1) << "once";
     TApplicationRef::Destroy();
+    EXPECT_TRUE(destroyed);
     EXPECT_FALSE(Application->Terminated()) << "a fresh application for what follows";
 }
 
