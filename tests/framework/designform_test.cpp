@@ -14,8 +14,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/CheckLst.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/qt_printers.h"
 
 #include <QApplication>
@@ -496,6 +498,26 @@ TEST_F(DesignSurfaceTest, TheFormReplaysASavedDesignAtItsNextShow)
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(QPoint(added->Left(), added->Top()), QPoint(500, 400));
     EXPECT_EQ(added->Parent(), reopened.get());
+}
+
+TEST_F(DesignSurfaceTest, AGripDragMovesAndSizesTheSelectedReplica)
+{
+    Application->ProcessMessages();
+    TControl *edit = Replica("ECod");
+    ClickOn(edit);
+    ASSERT_TRUE(edit->property("Selectat").toBool());
+    QWidget *widget = static_cast<TWinControl *>(edit)->Handle();
+    const QRect before = edit->BoundsRect();
+    const auto drag = [&](const QPoint &from, const QPoint &delta) {
+        const QPoint start = widget->mapToGlobal(from);
+        TestMouse::Drag(widget, start, start + delta);
+        Application->ProcessMessages();
+    };
+    drag(QPoint(before.width() / 2, before.height() / 2), QPoint(30, 0)); // the inside moves
+    EXPECT_EQ(edit->BoundsRect(), before.translated(30, 0));
+    drag(QPoint(before.width() - 2, before.height() - 2), QPoint(20, 6)); // the corner sizes
+    EXPECT_EQ(edit->BoundsRect(),
+              QRect(before.left() + 30, before.top(), before.width() + 20, before.height() + 6));
 }
 
 TEST_F(DesignFormTest, TheDesignerOpensOverANewRecordOnly)
