@@ -540,10 +540,15 @@ TEST_F(DesignFormTest, TheDesignerOpensOverANewRecordOnly)
     boxes.Runner->Answer([&](TCustomForm &shown) {
         replicated = shown.FindComponent(QStringLiteral("ECod")) != nullptr;
         Form->SwitchHideMode();
+        // A drop armed when the surface closes is disarmed with it.
+        DesignDropKind = 3;
+        Screen->SetCursor(crDrag);
         shown.Close();
     });
     Form->SwitchHideMode();
     EXPECT_TRUE(replicated);
+    EXPECT_EQ(DesignDropKind, 0);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_EQ(boxes.Shown.size(), 1u);
     EXPECT_TRUE(DesignForm.isNull());
     Data.Cancel();
