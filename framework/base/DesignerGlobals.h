@@ -1,8 +1,7 @@
 #pragma once
 // What the framework's forms and controls use of the run-time designer: the designer's
 // switches, which containers and designable controls consult on their mouse events, and the
-// designer's entry points. The designer installs its entry points in DesignerHooks when it is
-// built into a program; until then each answers as if no designer were open.
+// designer's entry points, which the designer (framework/designer) defines.
 
 #include <QPointer>
 #include <QString>
@@ -29,30 +28,15 @@ constexpr int DesignDropBoundFields = 255;
 // Posted (no parameters) to the active form by a selected control the user moved or resized.
 constexpr unsigned DesignSyncMessage = 5124;
 
-// The designer's entry points; a null entry gives the neutral answer of the function below.
-struct TDesignerHooks
-{
-    void (*LaunchDesigner)(TForm *form) = nullptr;
-    bool (*DropNewObject)(TForm *frm, TWinControl *parinte, int x, int y) = nullptr;
-    void (*SelectItems)(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess) = nullptr;
-    void (*OpenChooseForm)(const QString &caption) = nullptr;
-    void (*AddChooseLine)(const QString &text, bool ticked) = nullptr;
-    bool (*ShowChooseForm)(TButton *button, bool noneTicked) = nullptr;
-    QStringList (*ChosenLines)() = nullptr;
-    void (*CloseChooseForm)() = nullptr;
-};
-inline TDesignerHooks DesignerHooks;
-
-// Opens the designer over a data-bound edit form and returns when it closed; nothing without
-// a designer.
+// Opens the designer over a data-bound edit form and returns when it closed.
 void LaunchDesigner(TForm *form);
-// Creates a control of the pending DesignDropKind on parinte at (x, y); false without a
-// designer.
+// Creates a control of the pending DesignDropKind on parinte at (x, y) of the open surface;
+// nothing without one. The drop is disarmed in every case a surface is open.
 bool DesignDropNewObject(TForm *frm, TWinControl *parinte, int x, int y);
-// Selects the children of parinte that meet the rectangle; nothing without a designer.
+// Selects the children of parinte that meet the rectangle; nothing without an open surface.
 void DesignSelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess);
-// The multi-choice list, filled between opening and showing and read after an OK: nothing is
-// opened without a designer, showing answers false (cancelled) and no line is ticked.
+// The multi-choice list (the designer's chooser), filled between opening and showing and read
+// after an OK.
 void OpenChooseForm(const QString &caption);
 // Adds a line to the open list, ticked when asked.
 void AddChooseLine(const QString &text, bool ticked);

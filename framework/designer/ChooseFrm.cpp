@@ -3,6 +3,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxPanels.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/CheckLst.h"
@@ -24,18 +25,6 @@ public:
     {}
     TChooseRec Rec;
 };
-
-TPanel *MakeChooserPanel(TComponent *owner, TWinControl *parent, const char *name, TAlign align)
-{
-    auto *panel = new TPanel(owner);
-    panel->SetName(QLatin1String(name));
-    panel->SetParent(parent);
-    panel->SetAlign(align);
-    panel->SetBevelOuter(bvNone);
-    panel->SetCaption(QString());
-    panel->SetParentColor(true);
-    return panel;
-}
 
 TKvxTouchButton *MakeChooserButton(TComponent *owner, TWinControl *parent, const char *name,
                                    TKvxButtonKind kind, TModalResult result)
@@ -113,12 +102,14 @@ void TChooseFrm::BuildComponents()
     SetColor(cl2);
     SetPosition(poDesigned);
 
-    Panel1 = MakeChooserPanel(this, this, "Panel1", alTop);
+    Panel1 = NewBarePanel(this, this, QStringLiteral("Panel1"), alTop);
+    Panel1->SetParentColor(true);
     Panel1->SetHeight(40);
     KvxTouchButton2 = MakeChooserButton(this, Panel1, "KvxTouchButton2", mkXRosu, mrCancel);
     KvxTouchButton2->SetCancel(true);
     KvxTouchButton3 = MakeChooserButton(this, Panel1, "KvxTouchButton3", mkOK, mrOk);
-    Panel2 = MakeChooserPanel(this, Panel1, "Panel2", alClient);
+    Panel2 = NewBarePanel(this, Panel1, QStringLiteral("Panel2"), alClient);
+    Panel2->SetParentColor(true);
     xToate = new TKvxActiveCheckBox(this);
     xToate->SetName(QStringLiteral("xToate"));
     xToate->SetParent(Panel2);
@@ -127,7 +118,8 @@ void TChooseFrm::BuildComponents()
     xToate->SetChecked(true);
     xToate->AfterChange = [this](QObject *) { xToateAfterChange(); };
 
-    PClona = MakeChooserPanel(this, this, "PClona", alClient);
+    PClona = NewBarePanel(this, this, QStringLiteral("PClona"), alClient);
+    PClona->SetParentColor(true);
     PClona->SetBorderWidth(10);
     Optiuni = new TCheckListBox(this);
     Optiuni->SetName(QStringLiteral("Optiuni"));

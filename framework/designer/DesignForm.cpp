@@ -685,7 +685,7 @@ void TDesignForm::MouseDown(QObject *sender, TMouseButton button, TShiftState sh
     }
     SetObjSelected(sender);
     if (DesignDropKind > 0 && control)
-        DesignDropNewObject(this, qobject_cast<TWinControl *>(control), x, y);
+        DropNewObject(this, qobject_cast<TWinControl *>(control), x, y);
 }
 
 void TDesignForm::MouseMove(TShiftState shift, int x, int y)
@@ -777,11 +777,6 @@ void TDesignForm::BooleanSelected(QObject *sender)
     }
 }
 
-void TDesignForm::BSaveClick(QObject *)
-{
-    Modificat = true;
-}
-
 void TDesignForm::DoShow()
 {
     IndexAction = 0;
@@ -804,8 +799,11 @@ void TDesignForm::DoShow()
                         Screen->Height() - 40);
     inspector.Show();
     inspector.InspectObj(inspector.CurrentControl);
-    if (SourceFrm)
+    if (SourceFrm) {
         SetBounds(SourceFrm->Left(), SourceFrm->Top(), Width(), Height());
+        // The starting state, before the user changes anything: a save writes what differs.
+        CaptureDesign(true);
+    }
 }
 
 void TDesignForm::Activate()

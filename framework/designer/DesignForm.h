@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class TDataSource;
+class TDesignTool;
 class TFrmObjInspector;
 class TKvxDBDefNavigatorToolbar;
 class TKvxResizePanels;
@@ -59,8 +61,16 @@ public:
     // Selects the children of parinte that meet the rectangle (of any sign); with mess, tells
     // how many of how many.
     void SelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess);
-    // Saves the design and the form actions.
+    // Makes the control of the armed DesignDropKind at (x, y) of parinte, on frm (the
+    // surface), or adds bound controls for fields; always disarms the drop.
+    bool DropNewObject(TForm *frm, TWinControl *parinte, int x, int y);
+    // Saves the design: the replica's records that differ from the starting state go to the
+    // edited form's design files (the form's own controls to the all-companies file, added
+    // ones to the company file, which goes when nothing differs).
     void BSaveClick(QObject *sender);
+    // Captures every replica into DesignTbl, or, with merge, into the starting state
+    // OrigDesignTbl, which then takes the values the edited form had before its stored design.
+    void CaptureDesign(bool withMerge);
     TFrmObjInspector *Inspector() const { return FInspector.get(); }
     // The rubber band being dragged on the surface; nullptr otherwise.
     TKvxResizePanels *ResizeCursor() const { return FResizeCursor.get(); }
@@ -90,6 +100,19 @@ private:
     TWinControl *MenuContainer() const;
     void SelectInContainer(bool overboard);
     void FreeInspector();
+    void CaptureChildren(TDesignTool &tool, TWinControl *container, QString path);
+    // Keeps of DesignTbl the added controls and the records that differ from the starting
+    // state, each with the bits of its changed fields.
+    void ReduceToChanges();
+    void WriteDesignFiles();
+    struct TFieldDrop;
+    TControl *CreateControlOfKind(TDesignTool &tool, int kind, TWinControl *parinte, int x, int y);
+    // The data source a field drop binds to; nullptr when none or none picked.
+    TDataSource *ChooseDropSource(TWinControl *parinte, int x, int y);
+    // False when no data source was chosen.
+    bool AddBoundFields(TDesignTool &tool, TWinControl *parinte, int x, int y);
+    void AddBoundField(TFieldDrop &drop, qint64 code);
+    TControl *MakeBound(TFieldDrop &drop, int kind, const QString &name, int x, int y);
 
     std::unique_ptr<TFrmObjInspector> FInspector;
 

@@ -155,6 +155,9 @@ public:
     QPointer<TMemTable> CTbl;
     QPointer<TMemTable> SursaTbl;
     QPointer<TMemTable> DestTbl;
+    // Another form whose names new controls keep clear of (the edited form, when the tool
+    // works on the design surface).
+    QPointer<TComponent> OtherNames;
     QString XCaption;
     int XColor = 0;
     bool XParentColor = false;

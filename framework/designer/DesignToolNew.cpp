@@ -81,7 +81,7 @@ TWinControl *TDesignTool::GetParentCtrl(TControl *X) const
 
 QString TDesignTool::UniqueName(const QString &Pref, TComponent *other) const
 {
-    return UniqueComponentName(SourceFrm, Pref, other);
+    return UniqueComponentName(SourceFrm, Pref, other ? other : OtherNames.data());
 }
 
 void TDesignTool::Announce(TControl *c)

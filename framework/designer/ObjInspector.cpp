@@ -25,17 +25,6 @@ QPointer<TDesignForm> &DesignFrmRef()
     return frm;
 }
 
-TPanel *MakeInspectorPanel(TComponent *owner, TWinControl *parent, const char *name, TAlign align)
-{
-    auto *panel = new TPanel(owner);
-    panel->SetName(QLatin1String(name));
-    panel->SetParent(parent);
-    panel->SetAlign(align);
-    panel->SetBevelOuter(bvNone);
-    panel->SetCaption(QString());
-    return panel;
-}
-
 TKvxGlassButton *MakeInspectorButton(TComponent *owner, TWinControl *parent, const char *name,
                                      TKvxButtonKind kind, const QString &hint)
 {
@@ -124,7 +113,7 @@ void TFrmObjInspector::BuildComponents()
 
 void TFrmObjInspector::BuildTopPanel()
 {
-    PTop = MakeInspectorPanel(this, this, "PTop", alTop);
+    PTop = NewBarePanel(this, this, QStringLiteral("PTop"), alTop);
     PTop->SetHeight(35);
     BClose = MakeInspectorButton(this, PTop, "BClose", mkExit, QString());
     BClose->OnClick = [this](QObject *sender) { BCloseClick(sender); };
@@ -134,7 +123,7 @@ void TFrmObjInspector::BuildTopPanel()
     BInvisible = MakeSpeedButton(this, PTop, "BInvisible", QStringLiteral("!"),
                                  QStringLiteral("Show/Hide invisible"), 1);
     BInvisible->OnClick = [this](QObject *sender) { BInvisibleClick(sender); };
-    PSpeeds = MakeInspectorPanel(this, PTop, "PSpeeds", alLeft);
+    PSpeeds = NewBarePanel(this, PTop, QStringLiteral("PSpeeds"), alLeft);
     PSpeeds->SetWidth(100);
     BSingle = MakeSpeedButton(this, PSpeeds, "BSingle", QStringLiteral("Single#select"),
                               QStringLiteral("Single select"), 2);
@@ -148,11 +137,11 @@ void TFrmObjInspector::BuildTopPanel()
 
 void TFrmObjInspector::BuildObjectsPage()
 {
-    auto *objects = MakeInspectorPanel(this, PObj, "PObiecte", alTop);
+    auto *objects = NewBarePanel(this, PObj, QStringLiteral("PObiecte"), alTop);
     objects->SetHeight(175);
     DsSelect = new TDataSource(this);
     DsSelect->SetName(QStringLiteral("DsSelect"));
-    auto *classStrip = MakeInspectorPanel(this, objects, "PClasa", alBottom);
+    auto *classStrip = NewBarePanel(this, objects, QStringLiteral("PClasa"), alBottom);
     classStrip->SetHeight(22);
     auto *classLabel = new TLabel(this);
     classLabel->SetName(QStringLiteral("LClasa"));
@@ -170,7 +159,7 @@ void TFrmObjInspector::BuildObjectsPage()
     Grid->SetAlign(alClient);
     Grid->SetDataSource(DsSelect);
 
-    PBott = MakeInspectorPanel(this, PObj, "PBott", alClient);
+    PBott = NewBarePanel(this, PObj, QStringLiteral("PBott"), alClient);
     BMartor = new TKvxGlassButton(this);
     BMartor->SetName(QStringLiteral("BMartor"));
     BMartor->SetParent(PBott);

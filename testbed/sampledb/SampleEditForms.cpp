@@ -46,6 +46,15 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     Navigator->SetParent(PTop);
     Navigator->SetBounds(width - 2 * FrameWidth - 162, 6, 152, 66);
     Navigator->SetDataSource(MainSource);
+    // The run-time designer over this form: the host chooses to offer it here.
+    auto *design = new TButton(this);
+    design->SetName(QStringLiteral("BDesign"));
+    design->SetParent(PTop);
+    design->SetBounds(LabelLeft, 6, 90, 25);
+    design->SetCaption(QStringLiteral("Design"));
+    // Focus starts on the first field, as before: the button is reached by the mouse.
+    design->SetTabStop(false);
+    design->OnClick = [this](QObject *) { SwitchHideMode(); };
     PFields = new TPanel(this);
     PFields->SetName(QStringLiteral("PFields"));
     PFields->SetParent(this);

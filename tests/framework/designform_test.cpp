@@ -7,13 +7,23 @@
 #include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/MLCtrl32.h"
+#include "framework/data/KvxDBTables.h"
+#include "framework/designer/ChooseFrm.h"
 #include "framework/designer/ObjInspector.h"
+#include "framework/grid/KvxDBDataSource.h"
+#include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/CheckLst.h"
+#include "platform/toolkit/Screen.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/qt_printers.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -276,6 +286,240 @@ TEST_F(DesignSurfaceTest, ARightClickOpensTheMenuAndOverboardSelectsNothingBelow
     EXPECT_TRUE(Marked().isEmpty());
 }
 
+// A click on the surface at a point of a control, as Qt delivers it.
+void ClickPoint(TControl *c, QPoint at)
+{
+    auto *windowed = static_cast<TWinControl *>(c);
+    SendMouse(windowed, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier);
+    SendMouse(windowed, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier);
+}
+
+TEST_F(DesignSurfaceTest, AnArmedKindIsMadeWhereTheUserClicksAndTheDropDisarms)
+{
+    // A hidden panel of the edited form has no replica, yet its name is taken.
+    auto *hidden = Form->Put<TKvxPaintedPanel>(Form.get(), "KXQ_Panel", QRect(0, 0, 10, 10));
+    hidden->SetVisible(false);
+    auto *tabs = static_cast<TPageControl *>(Replica("Tabs"));
+    TControl *page = tabs->Pages(0);
+    struct TCase
+    {
+        int Kind;
+        TControl *On;
+        QPoint At;
+        const char *Class; // nullptr: nothing is made
+        TControl *Parent;
+    };
+    const TCase cases[] = {
+        {4, Surface.get(), {500, 400}, "TKvxActiveEdit", Surface.get()},
+        {1, Surface.get(), {520, 300}, "TKvxPaintedPanel", Surface.get()},
+        {5, page, {200, 100}, "TKvxDBActiveEdit", page},          // onto the active page
+        {25, page, {200, 120}, "TKvxTabSheet", tabs},             // a page more
+        {25, Replica("PMain"), {300, 20}, nullptr, nullptr},      // a page only on a tab control
+        {12, Surface.get(), {600, 450}, nullptr, nullptr},        // no kind the palette makes
+        {22, Surface.get(), {460, 300}, "TKvxTabSheet", nullptr}, // a tab control with its sheet
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const int before = Surface->ComponentCount();
+        DesignDropKind = c.Kind;
+        Screen->SetCursor(crDrag);
+        ClickPoint(c.On, c.At);
+        EXPECT_EQ(DesignDropKind, 0);
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        if (!c.Class) {
+            EXPECT_EQ(Surface->ComponentCount(), before);
+            continue;
+        }
+        ASSERT_GT(Surface->ComponentCount(), before);
+        auto *made = qobject_cast<TControl *>(Surface->Components(Surface->ComponentCount() - 1));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->metaObject()->className(), c.Class);
+        if (c.Kind == 22) {
+            auto *madeTabs = qobject_cast<TPageControl *>(made->Parent());
+            ASSERT_NE(madeTabs, nullptr);
+            EXPECT_EQ(madeTabs->PageCount(), 1);
+            EXPECT_EQ(madeTabs->Parent(), Surface.get());
+            continue;
+        }
+        EXPECT_EQ(made->Parent(), c.Parent);
+        if (c.Kind != 25) {
+            EXPECT_EQ(QPoint(made->Left(), made->Top()), c.At);
+            EXPECT_TRUE(made->property("Selectat").toBool());
+        }
+        if (c.Kind == 1) {
+            EXPECT_EQ(made->Name(), QStringLiteral("KXQ_Panel1"));
+        }
+    }
+    EXPECT_EQ(tabs->PageCount(), 2);
+}
+
+// The host's field dictionary on a memory table: code, table, field, caption, memo marker,
+// lookup, display fields and number of values at their columns.
+class TDropDictionary
+{
+public:
+    TDropDictionary()
+    {
+        for (int i = 0; i <= 22; ++i) {
+            const QString name = i == 0   ? QStringLiteral("CodCfgTable1")
+                                 : i == 1 ? QStringLiteral("NUMETABELA")
+                                 : i == 6 ? QStringLiteral("NUMECAMP")
+                                          : QStringLiteral("C%1").arg(i);
+            const TFieldType type = i == 0                 ? ftLargeint
+                                    : (i == 14 || i == 22) ? ftInteger
+                                                           : ftString;
+            Fields.FieldDefs().Add(name, type, type == ftString ? 40 : 0);
+        }
+        Fields.CreateDataSet();
+        Fields.AddIndex(QStringLiteral("TBL_FLD"), QStringLiteral("NUMETABELA;NUMECAMP"));
+        Fields.SetIndexName(QStringLiteral("TBL_FLD"));
+        KvxDBTables::SetFieldsDictionaryProvider([this](bool) { return &Fields; });
+    }
+    ~TDropDictionary() { KvxDBTables::SetFieldsDictionaryProvider(nullptr); }
+    void Add(qint64 code, const char *table, const char *field, const char *caption,
+             const char *memo = "", int lookup = 0)
+    {
+        Fields.Append();
+        Fields.Fields().Fields(0)->SetAsLargeInt(code);
+        Fields.Fields().Fields(1)->SetAsString(QString::fromLatin1(table));
+        Fields.Fields().Fields(6)->SetAsString(QString::fromLatin1(field));
+        Fields.Fields().Fields(7)->SetAsString(QString::fromUtf8(caption));
+        Fields.Fields().Fields(8)->SetAsString(QString::fromLatin1(memo));
+        Fields.Fields().Fields(14)->SetAsInteger(lookup);
+        Fields.Fields().Fields(22)->SetAsInteger(0);
+        Fields.Post();
+    }
+    TMemTable Fields{nullptr};
+};
+
+TEST_F(DesignSurfaceTest, AFieldDropOffersTheFieldsNoControlShowsAndPlacesTheTickedOnes)
+{
+    TDropDictionary dictionary;
+    const qint64 wide = (qint64(1) << 32) + 7;
+    dictionary.Add(1, "CLIENTI", "COD", "Cod");
+    dictionary.Add(wide, "CLIENTI", "ADRESA", "Cod client");
+    dictionary.Add(3, "CLIENTI", "ORAS", "Cod client");
+    dictionary.Add(4, "CLIENTI", "OBS", "Obs.", "M");
+    dictionary.Add(5, "ALTA", "X", "Alta");
+    auto *source = new TKvxDBDataSource(Form.get());
+    source->SetName(QStringLiteral("DsClienti"));
+    source->SetNumeTablaMaster(QStringLiteral("CLIENTI"));
+    Form->DSDesignList->Add(source);
+
+    TKvxScriptedBoxes boxes;
+    QStringList offered;
+    QList<qint64> codes;
+    boxes.Runner->Answer([&](TCustomForm &shown) {
+        auto &chooser = static_cast<TChooseFrm &>(shown);
+        for (int i = 0; i < chooser.Count(); ++i) {
+            offered << chooser.Denumirea(i);
+            codes << chooser.Optiunea(i)->Cod1;
+            chooser.Optiuni->SetChecked(i, true);
+        }
+        shown.SetModalResult(mrOk);
+    });
+    DesignDropKind = DesignDropBoundFields;
+    ClickPoint(Surface.get(), {460, 300});
+    EXPECT_EQ(DesignDropKind, 0);
+    EXPECT_TRUE(ChooserForm.isNull());
+    EXPECT_EQ(dictionary.Fields.RecordCount(), 5) << "the range is cancelled";
+    EXPECT_EQ(offered, (QStringList{"Cod client", "Cod client", "Obs."}));
+    EXPECT_TRUE(codes.contains(wide));
+
+    // Each row: a label named after the caption and its input control to the right.
+    struct TRow
+    {
+        const char *Label;
+        const char *Input;
+        const char *Field;
+        const char *Caption;
+    };
+    const TRow rows[] = {{"xLCodclient", "xECodclient", "ADRESA", "Cod client"},
+                         {"xLCodclient1", "xECodclient1", "ORAS", "Cod client"},
+                         {"xLObs", "xMObs", "OBS", "Obs."}};
+    int top = 300;
+    QStringList fields;
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Input);
+        TControl *label = Replica(row.Label);
+        TControl *input = Replica(row.Input);
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(GetPropAsString(label, QStringLiteral("Caption")),
+                  QString::fromUtf8(row.Caption));
+        // The two fields of one caption come in either order.
+        const QString field = GetPropAsString(input, QStringLiteral("DataField"));
+        if (QString::fromLatin1(row.Field) == QStringLiteral("OBS")) {
+            EXPECT_EQ(field, QStringLiteral("OBS"));
+        } else {
+            EXPECT_TRUE(field == QStringLiteral("ADRESA") || field == QStringLiteral("ORAS"))
+                << qPrintable(field);
+            EXPECT_FALSE(fields.contains(field));
+        }
+        fields << field;
+        EXPECT_EQ(GetObjectProp(input, QStringLiteral("DataSource")), source);
+        EXPECT_EQ(QPoint(label->Left(), label->Top()), QPoint(460, top));
+        EXPECT_EQ(input->Left(), label->Left() + label->Width() + 20);
+        EXPECT_EQ(input->Top(), top);
+        top += input->Height() + 10;
+        EXPECT_TRUE(Surface->ControlsTbl->Locate(QStringLiteral("ControlName"),
+                                                 QString::fromLatin1(row.Input), {}));
+    }
+}
+
+TEST_F(DesignSurfaceTest, TheFormReplaysASavedDesignAtItsNextShow)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Form->DesignTblNameAll = folder.filePath(QStringLiteral("FrmSample_All.fds"));
+    Form->DesignTblName = folder.filePath(QStringLiteral("FrmSample_FIRMA1.fds"));
+    TControl *edit = Replica("ECod");
+    edit->SetBounds(edit->Left() + 30, edit->Top() + 4, edit->Width(), edit->Height());
+    DesignDropKind = 2;
+    ClickPoint(Surface.get(), {500, 400});
+    ASSERT_NE(Replica("KXQ_Label"), nullptr);
+    // "Save design" in the surface's menu.
+    Surface->Save1->Click();
+
+    std::unique_ptr<TSampleDesignForm> reopened(TForm::Create<TSampleDesignForm>(nullptr));
+    reopened->SetName(QStringLiteral("FrmSample"));
+    reopened->MainSource->SetDataSet(&Data);
+    reopened->DesignTblNameAll = Form->DesignTblNameAll;
+    reopened->DesignTblName = Form->DesignTblName;
+    DesignerActive = false;
+    reopened->Show();
+    reopened->LoadDesign();
+    auto *moved = qobject_cast<TControl *>(reopened->FindComponent(QStringLiteral("ECod")));
+    ASSERT_NE(moved, nullptr);
+    auto *original = qobject_cast<TControl *>(Form->FindComponent(QStringLiteral("ECod")));
+    EXPECT_EQ(moved->Left(), original->Left() + 30);
+    EXPECT_EQ(moved->Top(), original->Top() + 4);
+    auto *added = qobject_cast<TControl *>(reopened->FindComponent(QStringLiteral("KXQ_Label")));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(QPoint(added->Left(), added->Top()), QPoint(500, 400));
+    EXPECT_EQ(added->Parent(), reopened.get());
+}
+
+TEST_F(DesignSurfaceTest, AGripDragMovesAndSizesTheSelectedReplica)
+{
+    Application->ProcessMessages();
+    TControl *edit = Replica("ECod");
+    ClickOn(edit);
+    ASSERT_TRUE(edit->property("Selectat").toBool());
+    QWidget *widget = static_cast<TWinControl *>(edit)->Handle();
+    const QRect before = edit->BoundsRect();
+    const auto drag = [&](const QPoint &from, const QPoint &delta) {
+        const QPoint start = widget->mapToGlobal(from);
+        TestMouse::Drag(widget, start, start + delta);
+        Application->ProcessMessages();
+    };
+    drag(QPoint(before.width() / 2, before.height() / 2), QPoint(30, 0)); // the inside moves
+    EXPECT_EQ(edit->BoundsRect(), before.translated(30, 0));
+    drag(QPoint(before.width() - 2, before.height() - 2), QPoint(20, 6)); // the corner sizes
+    EXPECT_EQ(edit->BoundsRect(),
+              QRect(before.left() + 30, before.top(), before.width() + 20, before.height() + 6));
+}
+
 TEST_F(DesignFormTest, TheDesignerOpensOverANewRecordOnly)
 {
     TKvxScriptedBoxes boxes(true);
@@ -296,10 +540,15 @@ TEST_F(DesignFormTest, TheDesignerOpensOverANewRecordOnly)
     boxes.Runner->Answer([&](TCustomForm &shown) {
         replicated = shown.FindComponent(QStringLiteral("ECod")) != nullptr;
         Form->SwitchHideMode();
+        // A drop armed when the surface closes is disarmed with it.
+        DesignDropKind = 3;
+        Screen->SetCursor(crDrag);
         shown.Close();
     });
     Form->SwitchHideMode();
     EXPECT_TRUE(replicated);
+    EXPECT_EQ(DesignDropKind, 0);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
     EXPECT_EQ(boxes.Shown.size(), 1u);
     EXPECT_TRUE(DesignForm.isNull());
     Data.Cancel();

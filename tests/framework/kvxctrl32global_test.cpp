@@ -516,7 +516,7 @@ TEST(DesignRecords, TheFieldTableBuildsADesignTable)
     EXPECT_STREQ(DesignKindClasses[26], "TKvxNetscapeToolbar");
 }
 
-TEST(DesignerGlobals, EntryPointsAnswerNeutrallyUntilTheDesignerInstallsThem)
+TEST(DesignerGlobals, EntryPointsAnswerNeutrallyWithoutASurfaceOrChooser)
 {
     EXPECT_FALSE(DesignerActive);
     EXPECT_TRUE(DesignSingleSelect);
@@ -524,13 +524,4 @@ TEST(DesignerGlobals, EntryPointsAnswerNeutrallyUntilTheDesignerInstallsThem)
     EXPECT_EQ(DesignForm, nullptr);
     EXPECT_FALSE(DesignDropNewObject(nullptr, nullptr, 1, 2));
     EXPECT_FALSE(ShowChooseForm(nullptr, false));
-
-    static int drops = 0;
-    DesignerHooks.DropNewObject = [](TForm *, TWinControl *, int x, int y) {
-        drops += x + y;
-        return true;
-    };
-    EXPECT_TRUE(DesignDropNewObject(nullptr, nullptr, 3, 4));
-    EXPECT_EQ(drops, 7);
-    DesignerHooks = {};
 }

@@ -223,10 +223,6 @@ protected:
         Panel->SetBounds(10, 10, 200, 150);
         Panel->OnMouseDown = [this](QObject *, TMouseButton, TShiftState, int, int) { ++Downs; };
         Panel->OnMouseMove = [this](QObject *, TShiftState, int, int) { ++Moves; };
-        DesignerHooks.DropNewObject = [](TForm *frm, TWinControl *parinte, int x, int y) {
-            Drops.push_back({frm, parinte, QPoint(x, y)});
-            return true;
-        };
     }
     void TearDown() override
     {
@@ -234,8 +230,6 @@ protected:
         DesignSingleSelect = true;
         DesignDropKind = 0;
         DesignForm = nullptr;
-        DesignerHooks = {};
-        Drops.clear();
     }
     int RedLines() const
     {
@@ -244,14 +238,6 @@ protected:
             n += Panel->Controls(i)->Tag() == DesignMarkTag;
         return n;
     }
-
-    struct TDrop
-    {
-        TForm *Form;
-        TWinControl *Parent;
-        QPoint At;
-    };
-    static inline std::vector<TDrop> Drops;
 
     std::unique_ptr<TForm> Form;
     TOpenDesignSurface Open;
@@ -331,23 +317,18 @@ TEST_F(PaintedPanel, DropsOnlyIntoAnOpenDesigner)
         int Kind;
         bool Dropped;
     } cases[] = {{true, true, 3, true},
-                 {true, true, 0, false},
                  {true, true, -1, false},
                  {false, true, 3, false},  // the kind left armed after the designer closed
                  {true, false, 3, false}}; // no surface to drop on
+    // A drop disarms the kind; the surface makes nothing on a form it does not edit (the
+    // surface's own drops: designform_test.cpp).
     for (const auto &c : cases) {
-        Drops.clear();
         DesignerActive = c.Active;
         DesignForm = c.FormSet ? Surface : nullptr;
         DesignDropKind = c.Kind;
         Press(Panel, 25, 35);
         Release(Panel, 25, 35);
-        ASSERT_EQ(Drops.size(), c.Dropped ? 1u : 0u) << c.Active << c.FormSet << c.Kind;
-        if (c.Dropped) {
-            EXPECT_EQ(Drops[0].Form, Form.get()) << "the panel's Owner";
-            EXPECT_EQ(Drops[0].Parent, Panel);
-            EXPECT_EQ(Drops[0].At, QPoint(25, 35));
-        }
+        EXPECT_EQ(DesignDropKind, c.Dropped ? 0 : c.Kind) << c.Active << c.FormSet << c.Kind;
     }
 }
 
@@ -362,14 +343,14 @@ TEST_F(PaintedPanel, ThePressOfADoubleClickDoesNothing)
     Panel->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON | MK_CONTROL, MakeLParam(20, 20));
     EXPECT_EQ(dbl, 1);
     EXPECT_EQ(Downs, 0);
-    EXPECT_TRUE(Drops.empty());
+    EXPECT_EQ(DesignDropKind, 3) << "not dropped";
     EXPECT_EQ(Panel->DesignDrop().ResizeCursor(), nullptr);
     EXPECT_FALSE(Panel->DesignDrop().DblClicked());
     Release(Panel, 20, 20);
     // The next press is an ordinary one again.
     Press(Panel, 20, 20);
     EXPECT_EQ(Downs, 1);
-    EXPECT_EQ(Drops.size(), 1u);
+    EXPECT_EQ(DesignDropKind, 0) << "dropped";
 }
 
 TEST_F(PaintedPanel, CarriesTheDesignerMarks)

@@ -92,7 +92,6 @@ protected:
         DesignSingleSelect = true;
         DesignDropKind = 0;
         DesignForm = nullptr;
-        DesignerHooks = {};
     }
     // Every tab control made from now on loads this face.
     void UseFace(TBitmap *face)
@@ -374,14 +373,7 @@ TEST_F(TabCtrl, RecordsTheSelectedTabWithItsCaptionQuoted)
 
 TEST_F(TabCtrl, ASheetDropsOnlyWhileADesignerIsOpenOverAForm)
 {
-    static int drops;
-    static TWinControl *dropParent;
-    drops = 0;
-    DesignerHooks.DropNewObject = [](TForm *, TWinControl *parinte, int, int) {
-        ++drops;
-        dropParent = parinte;
-        return true;
-    };
+    // A drop disarms the armed kind; the surface makes nothing on a form it does not edit.
     MakeTabs({QStringLiteral("Unu")});
     TKvxTabSheet *sheet = Sheets[0];
     // What the band meets is selected; kind 12 shows no mark.
@@ -400,21 +392,21 @@ TEST_F(TabCtrl, ASheetDropsOnlyWhileADesignerIsOpenOverAForm)
 
     DesignDropKind = 3;
     press({10, 10});
-    EXPECT_EQ(drops, 0) << "a kind left armed, no designer";
+    EXPECT_EQ(DesignDropKind, 3) << "a kind left armed, no designer";
     DesignerActive = true;
     press({10, 10});
-    EXPECT_EQ(drops, 0) << "no design form";
+    EXPECT_EQ(DesignDropKind, 3) << "no design form";
     TOpenDesignSurface open;
     DesignForm = open.Surface.get();
     press({10, 10});
-    EXPECT_EQ(drops, 1);
-    EXPECT_EQ(dropParent, sheet);
+    EXPECT_EQ(DesignDropKind, 0) << "dropped";
     // The double click comes first, then its own press, which does nothing.
+    DesignDropKind = 3;
     sheet->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, PointToLParam({10, 10}));
     sheet->Perform(WM_LBUTTONUP, 0, PointToLParam({10, 10}));
-    EXPECT_EQ(drops, 1) << "the press of a double click";
+    EXPECT_EQ(DesignDropKind, 3) << "the press of a double click";
     press({10, 10});
-    EXPECT_EQ(drops, 2);
+    EXPECT_EQ(DesignDropKind, 0);
 
     // Ctrl+left in multi-select mode hands the dragged rectangle to the designer.
     DesignDropKind = 0;

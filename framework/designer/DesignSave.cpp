@@ -1,0 +1,170 @@
+// The design surface's saving: the replica is captured into design records, compared with the
+// state the surface started from, and what differs is written to the edited form's two design
+// files, which the form replays at its next first show.
+
+#include "framework/designer/DesignFiles.h"
+#include "framework/designer/DesignForm.h"
+#include "framework/designer/DesignTool.h"
+#include "framework/forms/KvxMessageBox.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/ComCtrls.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The selection handles around a selected replica: no part of the design.
+constexpr qint64 kSaveHandleTag = 99999999;
+
+QVariantList DesignRecordValues(const TDataSet &table)
+{
+    QVariantList values;
+    for (int field = 0; field < DesignFieldCount; ++field)
+        values << table.Fields().Fields(field)->Value();
+    return values;
+}
+
+bool UsableDesignTable(const TMemTable *table)
+{
+    return table && table->Active() && HasDesignLayout(*table);
+}
+
+} // namespace
+
+void TDesignForm::CaptureChildren(TDesignTool &tool, TWinControl *container, QString path)
+{
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        TControl *child = container->Controls(i);
+        // Positions count every child, the skipped ones too, so a path names the same place
+        // whatever is selected.
+        if (container == this &&
+            (child == TitleBar() || child == static_cast<TControl *>(LabelInfo())))
+            continue;
+        const qint64 kind = child->Tag();
+        if (kind == kSaveHandleTag || kind < 1 || kind > 24)
+            continue;
+        const QString childPath = DesignTreePath(path, i);
+        tool.ParentTree = childPath;
+        tool.InitKind(child, int(kind));
+        if (kind == 1) {
+            if (auto *panel = qobject_cast<TWinControl *>(child))
+                CaptureChildren(tool, panel, childPath);
+        } else if (kind == 22) {
+            auto *pages = qobject_cast<TPageControl *>(child);
+            for (int j = 0; pages && j < pages->PageCount(); ++j) {
+                TTabSheet *page = pages->Pages(j);
+                const QString pagePath = DesignTreePath(childPath, j);
+                tool.ParentTree = pagePath;
+                tool.InitKind(page, 25);
+                CaptureChildren(tool, page, pagePath);
+            }
+        }
+    }
+}
+
+void TDesignForm::CaptureDesign(bool withMerge)
+{
+    TMemTable &dest = withMerge ? *OrigDesignTbl : *DesignTbl;
+    if (!UsableDesignTable(&dest))
+        MakeTblDesign(dest);
+    TMemTable *sourceOrig = SourceFrm ? SourceFrm->OrigDesignTbl.get() : nullptr;
+    {
+        TDesignTool tool(this, ControlsTbl.get(), withMerge ? sourceOrig : nullptr, &dest, false);
+        tool.ParentTree = QString::fromLatin1(DesignRootPath);
+        tool.InitTKvxForm(this);
+        CaptureChildren(tool, this, QString::fromLatin1(DesignRootPath));
+    }
+    if (!withMerge || !UsableDesignTable(sourceOrig))
+        return;
+    // Where a stored design changed a field, the starting state takes the value the form had
+    // before that design: a field set back to it still differs from the form's own.
+    for (sourceOrig->First(); !sourceOrig->Eof(); sourceOrig->Next()) {
+        const TFields &from = sourceOrig->Fields();
+        if (!LocateDesignRecord(dest, from.Fields(dfName)->AsString(),
+                                from.Fields(dfTip)->AsInteger()))
+            continue;
+        dest.Edit();
+        const int custom = from.Fields(dfCustom)->AsInteger();
+        dest.Fields().Fields(dfCustom)->SetAsInteger(custom);
+        if (custom == 0) {
+            const qint32 bitmap = from.Fields(dfNull)->AsInteger();
+            dest.Fields().Fields(dfNull)->SetAsInteger(bitmap);
+            for (int field = DesignFirstProperty; field <= DesignLastProperty; ++field)
+                if (DesignFieldPresent(bitmap, field))
+                    dest.Fields().Fields(field)->SetValue(from.Fields(field)->Value());
+        }
+        dest.Post();
+    }
+}
+
+void TDesignForm::ReduceToChanges()
+{
+    TMemTable &design = *DesignTbl;
+    TMemTable &orig = *OrigDesignTbl;
+    if (!UsableDesignTable(&orig))
+        MakeTblDesign(orig);
+    // Rows are dropped after the walk: a delete would move the cursor under it.
+    QList<int> unchanged;
+    for (design.First(); !design.Eof(); design.Next()) {
+        const TFields &now = design.Fields();
+        if (now.Fields(dfCustom)->AsInteger() == 1)
+            continue;
+        const QString name = now.Fields(dfName)->AsString();
+        if (!LocateDesignRecord(orig, name, now.Fields(dfTip)->AsInteger())) {
+            KvxMessageBox::ShowMultiLangMessage(
+                QStringLiteral("[") + name + QStringLiteral("]##Original record not found!"),
+                QString(), mtError, 0, TMsgDlgButtons{mbOK}, mbOK, 0);
+            continue;
+        }
+        const qint32 bitmap =
+            DesignSavedBitmap(orig.Fields().Fields(dfNull)->AsInteger(), DesignRecordValues(orig),
+                              DesignRecordValues(design));
+        if (bitmap == 0) {
+            unchanged.prepend(design.RecNo());
+            continue;
+        }
+        design.Edit();
+        design.Fields().Fields(dfNull)->SetAsInteger(bitmap);
+        design.Post();
+    }
+    for (const int recNo : unchanged) {
+        design.SetRecNo(recNo);
+        design.Delete();
+    }
+}
+
+void TDesignForm::WriteDesignFiles()
+{
+    if (!SourceFrm)
+        return;
+    TMemTable &design = *DesignTbl;
+    MakeTblDesign(*DesignTblAll);
+    std::unique_ptr<TMemTable> company = NewDesignTable();
+    for (design.First(); !design.Eof(); design.Next()) {
+        const bool own = !IsEditorExtensii && design.Fields().Fields(dfCustom)->AsInteger() == 0;
+        AppendDesignRecord(own ? *DesignTblAll : *company, design);
+    }
+    // Each file is replaced whole: a write that fails leaves the one before it as it was.
+    const QString companyFile = SourceFrm->DesignTblName;
+    if (!design.IsEmpty()) {
+        SaveDesignFile(*company, companyFile);
+    } else if (QFileInfo::exists(companyFile)) {
+        QFile file(companyFile);
+        if (!file.remove())
+            throw Exception(
+                QStringLiteral("Cannot delete %1: %2").arg(companyFile, file.errorString()));
+    }
+    SaveDesignFile(*DesignTblAll, SourceFrm->DesignTblNameAll);
+}
+
+void TDesignForm::BSaveClick(QObject *)
+{
+    MakeTblDesign(*DesignTbl);
+    CaptureDesign(false);
+    ReduceToChanges();
+    WriteDesignFiles();
+    Modificat = true;
+}
