@@ -20,6 +20,7 @@
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/ShellHelpers.h"
+#include "framework/shell/TouchMenu.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -601,6 +602,7 @@ void KvxWindowsInit()
     RegisterClass<TKvxResizeCursor>();
     ActiveBrdInit();
     KvxABOEditInit();
+    TouchMenuInit();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
             main->TraceFirmaLuna();

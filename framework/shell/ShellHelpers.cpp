@@ -6,6 +6,7 @@
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/shell/ShellHooks.h"
+#include "framework/shell/TouchMenu.h"
 #include "framework/sqltools/OraToPGTools.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DataModule.h"
@@ -281,9 +282,10 @@ void ShowMenuAtControl(TControl *Control, TPopupMenu *Menu)
     const QPoint corner(Control->Left(), Control->Top() + Control->Height());
     const QPoint at = Control->Parent() ? Control->Parent()->ClientToScreen(corner)
                                         : Control->ClientToScreen(corner);
-    if ((TouchMode || AutoTestMode) && TouchMenuExecute(Menu, at))
-        return;
-    Menu->Popup(at.x(), at.y());
+    if (TouchMode || AutoTestMode)
+        TFrmTouchMenu::ExecuteMenu(at.x(), at.y(), Menu);
+    else
+        Menu->Popup(at.x(), at.y());
 }
 
 bool GraphicClassFromHeader(const void *Buffer, std::int64_t Size, TGraphicKind &GraphicClass)

@@ -9,6 +9,7 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/shell/ShellHooks.h"
+#include "framework/shell/TouchMenu.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DataModule.h"
 #include "platform/rtl/Exceptions.h"
@@ -240,18 +241,27 @@ TEST(ShellHelpersMenu, TouchMenuOpensUnderTheControl)
     panel->SetParent(form.get());
     panel->SetBounds(30, 40, 80, 25);
     TPopupMenu menu(form.get());
-    TPopupMenu *shownMenu = nullptr;
+    auto *item = new TMenuItem(form.get());
+    item->SetCaption(QStringLiteral("Deschide"));
+    menu.Items()->Add(item);
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner &touch = *runner;
+    SetModalRunner(std::move(runner));
+    QStringList captions;
     QPoint shownAt;
-    TouchMenuExecuteHook = [&](TPopupMenu *m, const QPoint &at) {
-        shownMenu = m;
-        shownAt = at;
-        return true;
-    };
+    touch.Answer([&](TCustomForm &shown) {
+        auto &touchMenu = dynamic_cast<TFrmTouchMenu &>(shown);
+        for (int i = 0; i < touchMenu.PBut->ControlCount(); ++i)
+            captions << touchMenu.PBut->Controls(i)->Caption();
+        shownAt = QPoint(touchMenu.xLeft, touchMenu.xTop);
+        shown.SetModalResult(mrCancel);
+    });
     TouchMode = true;
     ShowMenuAtControl(panel, &menu);
     TouchMode = false;
-    TouchMenuExecuteHook = nullptr;
-    EXPECT_EQ(shownMenu, &menu);
+    SetModalRunner(nullptr);
+    EXPECT_EQ(touch.Pending(), 0u);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Deschide")});
     EXPECT_EQ(shownAt, form->ClientToScreen(QPoint(30, 65)));
     ShowMenuAtControl(nullptr, &menu); // nothing to show under
 }
