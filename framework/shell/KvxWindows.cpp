@@ -19,6 +19,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
+#include "framework/shell/PozaFrm.h"
 #include "framework/shell/ShellHelpers.h"
 #include "framework/shell/TouchMenu.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -603,6 +604,7 @@ void KvxWindowsInit()
     ActiveBrdInit();
     KvxABOEditInit();
     TouchMenuInit();
+    PozaFrmInit();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
             main->TraceFirmaLuna();
