@@ -11,6 +11,7 @@
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/shell/PozaFrm.h"
 #include "framework/shell/ShellHelpers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

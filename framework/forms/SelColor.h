@@ -132,13 +132,5 @@ TColor ChooseColorGuarded(TColor color);
 // The picker shown by ChooseColor, while it shows.
 TESelColor *ESelColor();
 
-// The screen colour picker that "Pick#colors" opens; opens nothing until it is built.
-inline std::function<void()> PickScreenColorHook;
-inline void PickScreenColor()
-{
-    if (PickScreenColorHook)
-        PickScreenColorHook();
-}
-
 // Start-up: registers the picker's class.
 void SelColorInit();

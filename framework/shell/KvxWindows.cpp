@@ -19,7 +19,9 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
+#include "framework/shell/PozaFrm.h"
 #include "framework/shell/ShellHelpers.h"
+#include "framework/shell/TouchMenu.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -596,6 +598,8 @@ void KvxWindowsInit()
     RegisterClass<TKvxResizeCursor>();
     ActiveBrdInit();
     KvxABOEditInit();
+    TouchMenuInit();
+    PozaFrmInit();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
             main->TraceFirmaLuna();

@@ -5,7 +5,8 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/WinOpenDlg.h"
-#include "framework/shell/ShellHooks.h"
+#include "framework/shell/PozaFrm.h"
+#include "framework/shell/TouchMenu.h"
 #include "framework/sqltools/OraToPGTools.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DataModule.h"
@@ -21,6 +22,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/JPEGImage.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/X11Clients.h"
@@ -150,8 +152,10 @@ void OpenByKind(const QString &caption, const QString &fileName, TBlobField *blo
     }
     const bool picture = ext == QLatin1String("BMP") || ext == QLatin1String("JPG") ||
                          ext == QLatin1String("PNG") || ext == QLatin1String("JPEG");
-    if (picture && ShowPictureViewer(fileName, ext, caption, blob))
+    if (picture) {
+        ShowPictureViewer(fileName, ext, caption, blob, nullptr);
         return;
+    }
     if (ext == QLatin1String("EXE") || ext == QLatin1String("BAT")) {
         OpenProgram(fileName, params);
         return;
@@ -172,7 +176,7 @@ std::unique_ptr<TGraphic> NewGraphic(TGraphicKind kind)
     case TGraphicKind::Bitmap:
         return std::make_unique<TBitmap>();
     case TGraphicKind::JPEG:
-        return std::make_unique<TImageGraphic>("JPEG");
+        return std::make_unique<TJPEGImage>();
     case TGraphicKind::PNG:
         return std::make_unique<TImageGraphic>("PNG");
     case TGraphicKind::GIF:
@@ -281,9 +285,10 @@ void ShowMenuAtControl(TControl *Control, TPopupMenu *Menu)
     const QPoint corner(Control->Left(), Control->Top() + Control->Height());
     const QPoint at = Control->Parent() ? Control->Parent()->ClientToScreen(corner)
                                         : Control->ClientToScreen(corner);
-    if ((TouchMode || AutoTestMode) && TouchMenuExecute(Menu, at))
-        return;
-    Menu->Popup(at.x(), at.y());
+    if (TouchMode || AutoTestMode)
+        TFrmTouchMenu::ExecuteMenu(at.x(), at.y(), Menu);
+    else
+        Menu->Popup(at.x(), at.y());
 }
 
 bool GraphicClassFromHeader(const void *Buffer, std::int64_t Size, TGraphicKind &GraphicClass)
@@ -331,7 +336,11 @@ bool LoadGraphicFromBlob(TBlobField *Blob, std::unique_ptr<TGraphic> &Graphic)
     if (!graphic)
         return false;
     try {
-        graphic->LoadFromBytes(bytes);
+        // A JPEG picture stays encoded, so that the viewer can decode it at a fraction.
+        if (auto *jpeg = qobject_cast<TJPEGImage *>(graphic.get()))
+            jpeg->ReadJPEGData(bytes);
+        else
+            graphic->LoadFromBytes(bytes);
     } catch (const Exception &) {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "platform/toolkit/Bitmap.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/JPEGImage.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -35,6 +36,16 @@ ReadPicture ReadImageFile(const QString &fileName)
         throw EInOutError(
             QStringLiteral("Cannot open the picture %1: %2").arg(fileName, file.errorString()));
     return ReadImage(file, fileName);
+}
+
+// A JPEG file by its first bytes, whatever its name says: it is kept encoded, so that it can be
+// decoded at a fraction of its size.
+bool IsJPEGFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
 }
 
 QImage::Format QtFormatFor(TPixelFormat format)
@@ -272,6 +283,8 @@ void TPicture::SetGraphic(const TGraphic *graphic)
     std::unique_ptr<TGraphic> copy;
     if (qobject_cast<const TBitmap *>(graphic))
         copy = std::make_unique<TBitmap>();
+    else if (qobject_cast<const TJPEGImage *>(graphic))
+        copy = std::make_unique<TJPEGImage>();
     else
         copy = std::make_unique<TImageGraphic>();
     copy->Assign(const_cast<TGraphic *>(graphic));
@@ -292,8 +305,15 @@ TBitmap *TPicture::Bitmap()
 
 void TPicture::LoadFromFile(const QString &fileName)
 {
-    const ReadPicture read = ReadImageFile(fileName);
     std::unique_ptr<TGraphic> graphic;
+    if (IsJPEGFile(fileName)) {
+        auto jpeg = std::make_unique<TJPEGImage>();
+        jpeg->ReadJPEGFile(fileName);
+        FGraphic = std::move(jpeg);
+        Changed();
+        return;
+    }
+    const ReadPicture read = ReadImageFile(fileName);
     if (read.Format == "BMP")
         graphic = std::make_unique<TBitmap>();
     else

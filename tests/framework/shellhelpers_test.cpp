@@ -8,7 +8,8 @@
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/shell/ShellHooks.h"
+#include "framework/shell/PozaFrm.h"
+#include "framework/shell/TouchMenu.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DataModule.h"
 #include "platform/rtl/Exceptions.h"
@@ -240,18 +241,27 @@ TEST(ShellHelpersMenu, TouchMenuOpensUnderTheControl)
     panel->SetParent(form.get());
     panel->SetBounds(30, 40, 80, 25);
     TPopupMenu menu(form.get());
-    TPopupMenu *shownMenu = nullptr;
+    auto *item = new TMenuItem(form.get());
+    item->SetCaption(QStringLiteral("Deschide"));
+    menu.Items()->Add(item);
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner &touch = *runner;
+    SetModalRunner(std::move(runner));
+    QStringList captions;
     QPoint shownAt;
-    TouchMenuExecuteHook = [&](TPopupMenu *m, const QPoint &at) {
-        shownMenu = m;
-        shownAt = at;
-        return true;
-    };
+    touch.Answer([&](TCustomForm &shown) {
+        auto &touchMenu = dynamic_cast<TFrmTouchMenu &>(shown);
+        for (int i = 0; i < touchMenu.PBut->ControlCount(); ++i)
+            captions << touchMenu.PBut->Controls(i)->Caption();
+        shownAt = QPoint(touchMenu.xLeft, touchMenu.xTop);
+        shown.SetModalResult(mrCancel);
+    });
     TouchMode = true;
     ShowMenuAtControl(panel, &menu);
     TouchMode = false;
-    TouchMenuExecuteHook = nullptr;
-    EXPECT_EQ(shownMenu, &menu);
+    SetModalRunner(nullptr);
+    EXPECT_EQ(touch.Pending(), 0u);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Deschide")});
     EXPECT_EQ(shownAt, form->ClientToScreen(QPoint(30, 65)));
     ShowMenuAtControl(nullptr, &menu); // nothing to show under
 }
@@ -494,22 +504,23 @@ TEST_F(ShellHelpersDesktop, BlobsAreSavedUnderDocumenteAndOpened)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "%PDF-1.4 blob");
 
-    // Pictures go to their program while no viewer is installed.
+    // Pictures open in the viewer, whatever program the desktop has for them.
     Associate(QStringLiteral("image/png"), QStringLiteral("kx-pictures.desktop"),
               u'"' + Program + QStringLiteral("\" %f"));
     const QString picture = Path("a.png");
-    QFile(picture).open(QIODevice::WriteOnly);
-    OpenDocumentByKind(nullptr, QString(), picture, nullptr, QString(), 1);
-    EXPECT_EQ(Recorded(), QStringList({Program, picture}));
+    QImage pixels(30, 20, QImage::Format_RGB32);
+    pixels.fill(Qt::blue);
+    ASSERT_TRUE(pixels.save(picture, "PNG"));
     QString viewed;
-    ShowPictureViewerHook = [&](const QString &name, const QString &ext, const QString &,
-                                TBlobField *) {
-        viewed = name + u'|' + ext;
-        return true;
-    };
-    OpenDocumentByKind(nullptr, QString(), picture, nullptr, QString(), 1);
-    ShowPictureViewerHook = nullptr;
-    EXPECT_EQ(viewed, picture + QStringLiteral("|PNG"));
+    Boxes->Answer([&](TCustomForm &form) {
+        auto &viewer = dynamic_cast<TFrmPoza &>(form);
+        viewed = viewer.TitleBar()->Caption() + u'|' + viewer.FileName + u'|' +
+                 QString::number(viewer.Poza->Picture()->Width());
+        form.SetModalResult(mrOk);
+    });
+    OpenDocumentByKind(nullptr, QStringLiteral("Poza"), picture, nullptr, QString(), 1);
+    EXPECT_EQ(viewed, QStringLiteral("Poza|") + picture + QStringLiteral("|30"));
+    EXPECT_FALSE(QFile::exists(Path("record.txt")));
 }
 
 TEST_F(ShellHelpersDesktop, WithoutAssociationDefaultsThenTheUserChoose)

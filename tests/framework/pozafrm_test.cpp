@@ -1,0 +1,294 @@
+// The picture viewer: fitting large JPEG pictures to the screen, browsing a list, Ctrl+wheel
+// zoom, and pictures that are missing, damaged or no pictures at all.
+
+#include "framework/shell/PozaFrm.h"
+
+#include "framework/base/MLCtrl32.h"
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxMiscCtrl.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "platform/db/Field.h"
+#include "platform/db/MemTable.h"
+#include "platform/rtl/Strings.h"
+#include "platform/toolkit/Application.h"
+#include "platform/toolkit/Clipbrd.h"
+#include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/JPEGImage.h"
+#include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdEdits.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PozaFrmTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Screen->SetMetrics(TScreenMetrics{});
+        MLCtrl32Init();
+        KvxDBCtrl32Global::g_Interactive = true;
+        auto runner = std::make_unique<TScriptedModalRunner>();
+        Runner = runner.get();
+        SetModalRunner(std::move(runner));
+    }
+    void TearDown() override
+    {
+        SetModalRunner(nullptr);
+        KvxDBCtrl32Global::g_Interactive = false;
+        MLCtrl32Done();
+        Screen->SetMetrics(std::nullopt);
+    }
+
+    // A picture of width x height in format, written under name.
+    QString Picture(const char *name, int width, int height, const char *format)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        const QString path = Dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+    QString Bytes(const char *name, const QByteArray &bytes)
+    {
+        const QString path = Dir.filePath(QLatin1String(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    // The viewer's next window runs answer; the viewer is closed afterwards.
+    void WhileOpen(std::function<void(TFrmPoza &)> answer)
+    {
+        Runner->Answer([answer = std::move(answer)](TCustomForm &form) {
+            answer(dynamic_cast<TFrmPoza &>(form));
+            form.SetModalResult(mrOk);
+        });
+    }
+    // Answers the next framework box, keeping its text.
+    void ExpectBox()
+    {
+        Runner->Answer([this](TCustomForm &box) {
+            Boxes << dynamic_cast<TMessageForm &>(box).CurrentMess;
+            box.SetModalResult(mrOk);
+        });
+    }
+
+    QTemporaryDir Dir;
+    TScriptedModalRunner *Runner = nullptr;
+    QStringList Boxes;
+};
+
+// A JPEG picture whose header claims width x height over the data of a small one.
+QByteArray JPEGClaiming(int width, int height)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    const int frame = data.indexOf("\xFF\xC0");
+    if (frame < 0)
+        return {};
+    data[frame + 5] = char(height >> 8);
+    data[frame + 6] = char(height & 0xFF);
+    data[frame + 7] = char(width >> 8);
+    data[frame + 8] = char(width & 0xFF);
+    return data;
+}
+
+} // namespace
+
+TEST_F(PozaFrmTest, JPEGPicturesAreDecodedSmallerUntilTheWindowFitsTheScreen)
+{
+    struct Case
+    {
+        const char *Name;
+        int Width;
+        const char *Format;
+        int Step;       // the JPEG step shown
+        int ShownWidth; // the picture's width as shown
+    };
+    // 4000 + borders and 2000 + borders are wider than 1920 pixels; 1000 + borders fits.
+    const Case cases[] = {{"big.jpg", 4000, "JPEG", 2, 1000},
+                          {"wide.jpg", 1800, "JPEG", 0, 1800},
+                          {"mid.jpg", 1900, "JPEG", 1, 950},
+                          {"big.png", 4000, "PNG", 0, 4000}};
+    for (const Case &c : cases) {
+        const QString path = Picture(c.Name, c.Width, 120, c.Format);
+        WhileOpen([&](TFrmPoza &form) {
+            EXPECT_EQ(form.IsJPEG(), QByteArray(c.Format) == "JPEG") << c.Name;
+            EXPECT_EQ(form.Poza->Picture()->Width(), c.ShownWidth) << c.Name;
+            if (form.IsJPEG()) {
+                EXPECT_EQ(PozaScaleStep, c.Step) << c.Name;
+            }
+            EXPECT_LE(form.Width(), Screen->Width()) << c.Name;
+            EXPECT_FALSE(form.prevPict->Visible());
+            EXPECT_FALSE(form.nextPict->Visible());
+        });
+        ShowPictureViewer(path, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+    }
+    EXPECT_EQ(Runner->Pending(), 0u);
+}
+
+TEST_F(PozaFrmTest, CtrlWheelStepsBetweenSizesOnJPEGPicturesOnly)
+{
+    const QString jpeg = Picture("big.jpg", 4000, 120, "JPEG");
+    const QString png = Picture("big.png", 1000, 120, "PNG");
+    const auto wheel = [](TFrmPoza &form, int delta) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form.ScrollArea->Handle(), &event);
+    };
+    WhileOpen([&](TFrmPoza &form) {
+        ASSERT_EQ(PozaScaleStep, 2);
+        wheel(form, 120);
+        EXPECT_EQ(PozaScaleStep, 1);
+        EXPECT_EQ(form.Poza->Picture()->Width(), 2000);
+        wheel(form, -120);
+        wheel(form, -120);
+        wheel(form, -120);
+        EXPECT_EQ(PozaScaleStep, 3) << "never smaller than 1/8";
+        EXPECT_EQ(form.Poza->Picture()->Width(), 500);
+    });
+    ShowPictureViewer(jpeg, QString(), QString(), nullptr, nullptr);
+    WhileOpen([&](TFrmPoza &form) {
+        const int width = form.Width();
+        wheel(form, -120);
+        EXPECT_EQ(form.Poza->Picture()->Width(), 1000);
+        EXPECT_EQ(form.Width(), width);
+    });
+    ShowPictureViewer(png, QString(), QString(), nullptr, nullptr);
+    EXPECT_EQ(Runner->Pending(), 0u);
+}
+
+TEST_F(PozaFrmTest, BrowsingAListMovesTheArrowsAlong)
+{
+    TStringList list;
+    list.Add(Picture("a.png", 100, 50, "PNG"));
+    list.Add(Picture("b.png", 200, 50, "PNG"));
+    list.Add(Picture("c.png", 300, 50, "PNG"));
+    const auto state = [](TFrmPoza &form) {
+        return QString::number(form.currentImgIndex) + u' ' +
+               (form.prevPict->Enabled() ? u'<' : u'.') + (form.nextPict->Enabled() ? u'>' : u'.') +
+               u' ' + QString::number(form.Poza->Picture()->Width());
+    };
+    WhileOpen([&](TFrmPoza &form) {
+        EXPECT_TRUE(form.prevPict->Visible());
+        EXPECT_TRUE(form.nextPict->Visible());
+        QStringList seen{state(form)};
+        form.nextPict->Click();
+        seen << state(form);
+        form.nextPict->Click();
+        seen << state(form);
+        form.nextPict->Click(); // already on the last
+        seen << state(form);
+        form.prevPict->Click();
+        seen << state(form);
+        EXPECT_EQ(seen, QStringList({"0 .> 100", "1 <> 200", "2 <. 300", "2 <. 300", "1 <> 200"}));
+    });
+    // The file and blob are not used with a list.
+    ShowPictureViewer(QStringLiteral("/missing.png"), QString(), QString(), nullptr, &list);
+
+    TStringList one;
+    one.Add(list.Strings(0));
+    WhileOpen([](TFrmPoza &form) {
+        EXPECT_FALSE(form.prevPict->Visible());
+        EXPECT_FALSE(form.nextPict->Visible());
+    });
+    ShowPictureViewer(QString(), QString(), QString(), nullptr, &one);
+    EXPECT_EQ(Runner->Pending(), 0u);
+}
+
+TEST_F(PozaFrmTest, MissingDamagedAndUnknownPicturesLeaveTheViewerEmpty)
+{
+    const QString missing = Dir.filePath(QStringLiteral("nu-exista.jpg"));
+    ExpectBox();
+    WhileOpen([](TFrmPoza &form) { EXPECT_EQ(form.Poza->Picture()->Graphic(), nullptr); });
+    ShowPictureViewer(missing, QString(), QString(), nullptr, nullptr);
+    ASSERT_EQ(Boxes.size(), 1);
+    EXPECT_TRUE(Boxes[0].contains(QStringLiteral("Nu gasesc fisierul"))) << Boxes[0].toStdString();
+    EXPECT_TRUE(Boxes[0].contains(missing));
+
+    QFile whole(Picture("whole.jpg", 64, 64, "JPEG"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = whole.readAll();
+    const QString bad[] = {Bytes("empty.jpg", QByteArray()), Bytes("truncated.jpg", jpeg.left(40)),
+                           Bytes("unknown.png", QByteArray(200, 'x')),
+                           Bytes("huge.jpg", JPEGClaiming(20000, 20000))};
+    for (const QString &path : bad) {
+        WhileOpen([&](TFrmPoza &form) {
+            const TGraphic *shown = form.Poza->Picture()->Graphic();
+            // Nothing, or whatever part of the picture could be read.
+            EXPECT_TRUE(!shown || shown->Width() <= 20000 / 8) << path.toStdString();
+        });
+        ShowPictureViewer(path, QString(), QString(), nullptr, nullptr);
+    }
+
+    // A blob that is no picture: an empty viewer, not the file.
+    TMemTable table(nullptr);
+    table.FieldDefs().Add("Poza", ftBlob);
+    table.CreateDataSet();
+    table.Append();
+    auto *blob = qobject_cast<TBlobField *>(table.FieldByName("Poza"));
+    QByteArray notAPicture(100, 'z');
+    QBuffer source(&notAPicture);
+    source.open(QIODevice::ReadOnly);
+    blob->LoadFromStream(source);
+    WhileOpen([](TFrmPoza &form) { EXPECT_EQ(form.Poza->Picture()->Graphic(), nullptr); });
+    ShowPictureViewer(Picture("file.png", 10, 10, "PNG"), QString(), QString(), blob, nullptr);
+    EXPECT_EQ(Runner->Pending(), 0u);
+    EXPECT_EQ(Boxes.size(), 1);
+}
+
+TEST_F(PozaFrmTest, CtrlReleaseSamplesColoursAndClosingOffersThemToTheClipboard)
+{
+    std::unique_ptr<TFrmPoza> form(TForm::Create<TFrmPoza>(nullptr));
+    TBitmap pixels(3, 1);
+    pixels.Canvas()->SetPixels(0, 0, 0x123456);
+    pixels.Canvas()->SetPixels(2, 0, 0x0000FF);
+    form->Poza->Picture()->SetGraphic(&pixels);
+    const auto release = [&](int x, TShiftState shift) {
+        form->Poza->OnMouseUp(form->Poza, mbLeft, shift, x, 0);
+    };
+    release(0, {});
+    EXPECT_EQ(form->MsgMemo->Lines()->Count(), 0) << "without Ctrl nothing is sampled";
+    release(0, {ssCtrl});
+    release(2, {ssCtrl});
+    ASSERT_EQ(form->MsgMemo->Lines()->Count(), 2);
+    EXPECT_EQ(form->MsgMemo->Lines()->Strings(0), QStringLiteral("$123456"));
+    EXPECT_EQ(form->MsgMemo->Lines()->Strings(1), QStringLiteral("$0000FF"));
+    EXPECT_EQ(form->Color(), TColor(0x0000FF));
+
+    // A click in the memo colours the form with the line under the caret.
+    form->MsgMemo->SetSelStart(3);
+    form->MsgMemoClick();
+    EXPECT_EQ(form->Color(), TColor(0x123456));
+    form->MsgMemo->SetSelStart(12);
+    form->MsgMemoClick();
+    EXPECT_EQ(form->Color(), TColor(0x0000FF));
+
+    // Closing asks while the memo differs from the clipboard; Yes copies.
+    Clipboard()->SetAsText(QStringLiteral("altceva"));
+    Runner->AnswerWith(mrNo);
+    EXPECT_TRUE(form->CloseQuery());
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("altceva"));
+    Runner->AnswerWith(mrYes);
+    EXPECT_TRUE(form->CloseQuery());
+    EXPECT_EQ(Clipboard()->AsText(), form->MsgMemo->Text());
+    EXPECT_TRUE(form->CloseQuery()) << "nothing to ask once copied";
+    EXPECT_EQ(Runner->Pending(), 0u);
+    EXPECT_TRUE(Runner->Unanswered().isEmpty());
+}
