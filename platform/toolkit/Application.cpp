@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Hints.h"
+#include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QAbstractEventDispatcher>
@@ -296,7 +297,7 @@ bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
 bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
+    if (!widget || IsPerformedKeyEvent(event))
         return false;
     TWinControl *control = FindControl(widget);
     TCustomForm *form = control ? GetParentForm(control) : nullptr;
