@@ -16,6 +16,7 @@
 #include "tests/framework/PadKeys.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,6 +28,9 @@ class AlphaKeysTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The pads keep their size and place in the settings folder: the test's own.
+        SavedConfigFolder = ConfigFolder;
+        ConfigFolder = Settings.path() + u'/';
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(100, 100, 400, 200);
         Edit = new TKvxActiveEdit(Form.get());
@@ -45,7 +49,10 @@ protected:
         SetModalRunner(nullptr);
         TouchMode = false;
         Form.reset();
+        ConfigFolder = SavedConfigFolder;
     }
+    QTemporaryDir Settings;
+    QString SavedConfigFolder;
     std::unique_ptr<TForm> Form;
     TKvxActiveEdit *Edit = nullptr;
     TScriptedModalRunner *Runner = nullptr;
