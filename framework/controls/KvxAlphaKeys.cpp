@@ -189,11 +189,11 @@ void TFrmAlphaKeys::BuildComponents()
     Constraints()->MinWidth = 81;
     Constraints()->MinHeight = 81;
     SetClientWidth(767);
-    SetClientHeight(68 + 333);
+    SetClientHeight(TopStripHeight + 333);
     SkipDesign = true;
 
     PTop = NewBarePanel(this, this, QStringLiteral("PTop"), alTop);
-    PTop->SetHeight(68);
+    PTop->SetHeight(TopStripHeight);
     PBuffer = NewBarePanel(this, PTop, QStringLiteral("PBuffer"), alClient);
     PBuffer->Font()->SetName(QStringLiteral("Tahoma"));
     PBuffer->Font()->SetHeight(-25);
@@ -579,10 +579,6 @@ void TFrmAlphaKeys::SizeByKind()
         break;
     }
     case pkSearch:
-        // The bar is one strip high; its keys are as high as the strip.
-        PTop->SetAlign(alTop);
-        SetClientHeight(PTop->Height());
-        SetWidth(bCancel->Height() * 6 + 20);
         for (TKvxGlassButton *button : {BFiltru, BGrila, BSort, BAdaug, BEdit})
             button->SetVisible(false);
         PDatePick->SetVisible(false);
@@ -590,6 +586,10 @@ void TFrmAlphaKeys::SizeByKind()
         PNumPad->SetVisible(false);
         PTop->SetVisible(true);
         PTop->SetAlign(alClient);
+        // The bar is one strip high, whatever else the form's client holds (its title), and
+        // six keys as high as Esc wide, once Esc has the strip's height.
+        SetClientHeight(ClientHeight() - PTop->Height() + TopStripHeight);
+        SetWidth(bCancel->Height() * 6 + 20);
         break;
     default:
         SetHeight(int(std::lround(Width() / 2.3)));
@@ -600,7 +600,7 @@ void TFrmAlphaKeys::SizeByKind()
     }
     if (Tag() != pkSearch) {
         PTop->SetAlign(alTop);
-        PTop->SetHeight(68);
+        PTop->SetHeight(TopStripHeight);
         PTop->SetVisible(Tag() != pkDate);
     }
     if (DBStyle && SearchStyle)

@@ -37,6 +37,8 @@ public:
     enum TPadKind { pkAlpha = 0, pkNumber = 1, pkDate = 2, pkSearch = 3 };
     static constexpr int Gap = 3;
     static constexpr int Margin = 10;
+    // The height of the top strip (buffer or search bar) above the pads.
+    static constexpr int TopStripHeight = 68;
 
     Q_INVOKABLE explicit TFrmAlphaKeys(TComponent *owner);
     ~TFrmAlphaKeys() override;

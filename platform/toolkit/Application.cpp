@@ -7,6 +7,7 @@
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Hints.h"
+#include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QAbstractEventDispatcher>
@@ -314,7 +315,7 @@ bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
 bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
+    if (!widget || IsPerformedKeyEvent(event))
         return false;
     TWinControl *control = FindControl(widget);
     TCustomForm *form = control ? GetParentForm(control) : nullptr;

@@ -1,4 +1,5 @@
 #include "platform/toolkit/Controls.h"
+#include "platform/toolkit/PerformedKeys.h"
 
 #include "platform/toolkit/Screen.h"
 
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -97,6 +99,8 @@ protected:
 // Set while a key event from Qt is being dispatched, so that a Perform of a key message from
 // inside a handler is not turned into a second Qt event.
 int QtKeyDepth = 0;
+// The key event a Perform of a key message is delivering now.
+const QEvent *PerformedKeyEvent = nullptr;
 // The modifiers of that key event: the shift state its handlers see, which the keyboard may
 // no longer hold by the time a queued event is handled.
 Qt::KeyboardModifiers QtKeyModifiers;
@@ -846,18 +850,24 @@ LRESULT TControl::Perform(unsigned msg, WPARAM wParam, LPARAM lParam)
                 target = focus;
             const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
             const auto modifiers = ModifiersOf(CurrentShift());
+            const auto deliver = [target](QKeyEvent &event) {
+                const QEvent *outer = PerformedKeyEvent;
+                PerformedKeyEvent = &event;
+                const auto restore = qScopeGuard([outer] { PerformedKeyEvent = outer; });
+                QCoreApplication::sendEvent(target, &event);
+            };
             if (msg == WM_CHAR) {
                 // A backspace character erases as the key does: Qt's editors act on the key,
                 // not on its text.
                 const Qt::Key key = wParam == 8 ? Qt::Key_Backspace : Qt::Key_unknown;
                 QKeyEvent press(QEvent::KeyPress, key, modifiers,
                                 QString(QChar(static_cast<char16_t>(wParam))));
-                QCoreApplication::sendEvent(target, &press);
+                deliver(press);
                 return 0;
             }
             QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease,
                             QtKeyFromVirtualKey(static_cast<WORD>(wParam)), modifiers, QString());
-            QCoreApplication::sendEvent(target, &event);
+            deliver(event);
             return 0;
         }
     }
@@ -2359,6 +2369,11 @@ void TGraphicControl::Paint()
 }
 
 // ---------------------------------------------------------------------------------------------
+
+bool IsPerformedKeyEvent(const QEvent *event)
+{
+    return event && event == PerformedKeyEvent;
+}
 
 TWinControl *FindControl(const QWidget *widget)
 {

@@ -1455,6 +1455,7 @@ void TCustomGrid::HideEditor()
 
 void TCustomGrid::ShowEditorChar(QChar ch)
 {
+    const bool wasShowing = EditorVisible();
     ShowEditor();
     if (!EditorVisible())
         return;
@@ -1465,7 +1466,15 @@ void TCustomGrid::ShowEditorChar(QChar ch)
             FInplaceEdit->TypeMasked(ch);
         return;
     }
-    FInplaceEdit->SetText(QString(ch));
+    if (wasShowing) {
+        // An editor already open (a character the grid got while its editor had no focus, as
+        // from an on-screen pad) takes it in place of its selection, as typed into it.
+        const QString text = FInplaceEdit->Text();
+        const int start = FInplaceEdit->SelStart();
+        FInplaceEdit->SetText(text.left(start) + ch + text.mid(start + FInplaceEdit->SelLength()));
+    } else {
+        FInplaceEdit->SetText(QString(ch));
+    }
     FInplaceEdit->Deselect();
     FInplaceEdit->SetModified(true);
     UpdateText();

@@ -1,8 +1,9 @@
 #pragma once
 // The colour picker in tests of the controls that open it: a session that keeps the picker's
-// files in a folder of its own and lets the guarded picker show, and answers that pick a colour
-// through the scripted modal runner.
+// files and settings in a folder of its own and lets the guarded picker show, and answers that pick
+// a colour through the scripted modal runner.
 
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/SelColor.h"
@@ -34,6 +35,9 @@ public:
     {
         if (FOwnFolder)
             SetProgramFolder(Folder.path());
+        // The picker form keeps its size and place in the settings folder: the session's own.
+        FSavedConfig = ConfigFolder;
+        ConfigFolder = Folder.path() + u'/';
         FSavedSwitch = RightClickAnswers;
         RightClickAnswers = false;
         if (!Runner) {
@@ -50,6 +54,7 @@ public:
         if (FOwnRunner)
             SetModalRunner(nullptr);
         RightClickAnswers = FSavedSwitch;
+        ConfigFolder = FSavedConfig;
         if (FOwnFolder)
             SetProgramFolder(QString());
     }
@@ -67,6 +72,7 @@ public:
     TScriptedModalRunner *Runner = nullptr;
 
 private:
+    QString FSavedConfig;
     bool FSavedSwitch = true;
     bool FOwnRunner = false;
     bool FOwnFolder = true;

@@ -16,6 +16,7 @@
 #include "tests/framework/PadKeys.h"
 
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -27,6 +28,9 @@ class AlphaKeysTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The pads keep their size and place in the settings folder: the test's own.
+        SavedConfigFolder = ConfigFolder;
+        ConfigFolder = Settings.path() + u'/';
         Form = std::make_unique<TForm>(nullptr);
         Form->SetBounds(100, 100, 400, 200);
         Edit = new TKvxActiveEdit(Form.get());
@@ -45,7 +49,10 @@ protected:
         SetModalRunner(nullptr);
         TouchMode = false;
         Form.reset();
+        ConfigFolder = SavedConfigFolder;
     }
+    QTemporaryDir Settings;
+    QString SavedConfigFolder;
     std::unique_ptr<TForm> Form;
     TKvxActiveEdit *Edit = nullptr;
     TScriptedModalRunner *Runner = nullptr;
@@ -225,6 +232,63 @@ TEST_F(AlphaKeysTest, ACarrierReturnsTheTextOnOkAndKeepsItOnEsc)
               mrOk);
     EXPECT_EQ(text, QStringLiteral("0"));
     EXPECT_FALSE(TouchMode);
+}
+
+// The search bar on its own: the navigation keys, Enter and Esc only, the pad six Esc heights
+// and 20 pixels wide, and the six keys sharing the bar.
+TEST_F(AlphaKeysTest, TheSearchBarAloneIsSixKeysWide)
+{
+    Runner->Answer([](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
+        EXPECT_EQ(pad.Width(), pad.bCancel->Height() * 6 + 20);
+        for (TControl *hidden : std::initializer_list<TControl *>{
+                 pad.BFiltru, pad.BGrila, pad.BSort, pad.BAdaug, pad.BEdit, pad.PAlphaPad,
+                 pad.PNumPad, pad.PDatePick, pad.PBuffer})
+            EXPECT_FALSE(hidden->Showing()) << qPrintable(hidden->Name());
+        const int w = (pad.PButt->ClientWidth() - 20) / 6;
+        for (TKvxGlassButton *key :
+             {pad.bleftX, pad.bdownx, pad.bupx, pad.BRightX, pad.benterx, pad.bCancel}) {
+            EXPECT_TRUE(key->Showing()) << qPrintable(key->Name());
+            EXPECT_EQ(key->Width(), w) << qPrintable(key->Name());
+        }
+        EXPECT_LE(pad.benterx->Left() + w, pad.bCancel->Left()) << "Esc stays clear of Enter";
+        PadKeys::Press(pad.bCancel);
+    });
+    QString text = AlphaKeysSearchText;
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QString(), false, false, nullptr, nullptr, text, nullptr,
+                                     QString(), false),
+              mrCancel);
+}
+
+// A pad that raises while it shows puts TouchMode back as the caller had it and lets the error
+// reach the caller, for the plain pads and the dataset pads alike.
+TEST_F(DBAlphaKeysTest, TouchModeComesBackAfterAnError)
+{
+    const std::function<int()> calls[] = {
+        [] {
+            QString text = QStringLiteral("x");
+            return TFrmAlphaKeys::Execute(QString(), false, false, nullptr, nullptr, text, nullptr,
+                                          QString(), false);
+        },
+        [this] { return Pad(QStringLiteral("S")); },
+    };
+    for (TFrmAlphaKeys *pad :
+         {static_cast<TFrmAlphaKeys *>(KvxAlphaKeys::CachedPad(KvxAlphaKeys::cAlpha)),
+          static_cast<TFrmAlphaKeys *>(KvxDBAlphaKeys::CachedPad(KvxDBAlphaKeys::cAlpha))})
+        pad->OnShow = [](QObject *) {
+            TouchMode = !TouchMode;
+            throw std::runtime_error("the pad could not show");
+        };
+    const auto quiet = qScopeGuard([] {
+        KvxAlphaKeys::CachedPad(KvxAlphaKeys::cAlpha)->OnShow = nullptr;
+        KvxDBAlphaKeys::CachedPad(KvxDBAlphaKeys::cAlpha)->OnShow = nullptr;
+    });
+    for (const bool touch : {false, true})
+        for (const auto &call : calls) {
+            TouchMode = touch;
+            EXPECT_THROW(call(), std::runtime_error);
+            EXPECT_EQ(TouchMode, touch);
+        }
 }
 
 TEST_F(AlphaKeysTest, TheStepperLimits)

@@ -37,6 +37,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/PadKeys.h"
 #include "tests/support/qt_printers.h"
 
 #include <QFile>
@@ -236,6 +237,31 @@ TEST_F(KvxSearchFormPgTest, TheFilterLineCountsTheRowsTheGridsOwnFilterLeaves)
             << qPrintable(form.LAll->Caption());
         EXPECT_TRUE(form.LAll->Caption().contains(QStringLiteral("RAND 14")))
             << qPrintable(form.LAll->Caption());
+    });
+}
+
+// In touch mode the form opens the letter pad as it shows: the keys typed on it reach the
+// filter row or the grid, wherever the bar points, and the pad's Details opens the record.
+TEST_F(KvxSearchFormPgTest, TouchModeTypesThroughThePadIntoTheFilterRowAndTheGrid)
+{
+    MakeView(false);
+    TouchMode = true;
+    const auto off = qScopeGuard([] { TouchMode = false; });
+    ShowAnd([&](TKvxSForm &form) {
+        Boxes->Runner->Answer([&](TCustomForm &shown) {
+            TFrmAlphaKeys &pad = PadKeys::Pad(shown);
+            PadKeys::Press(pad.BFiltru);
+            PadKeys::Type(pad, QStringLiteral("rand"));
+            const int col = form.GFilter->Col();
+            EXPECT_EQ(form.GFilter->InplaceEditor() ? form.GFilter->InplaceEditor()->Text()
+                                                    : form.GFilter->Cells(col, 0),
+                      QStringLiteral("rand"));
+            PadKeys::Press(pad.BGrila);
+            PadKeys::Type(pad, QStringLiteral("4"));
+            EXPECT_EQ(form.Grid->SearchText(), QStringLiteral("4"));
+            PadKeys::Press(pad.bCancel);
+        });
+        Application->ProcessMessages();
     });
 }
 

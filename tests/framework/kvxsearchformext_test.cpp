@@ -32,9 +32,11 @@
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/PadKeys.h"
 
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -644,6 +646,35 @@ TEST_F(KvxSearchFormExtTest, AddDetailsAndDeleteGoThroughTheEditFormToTheServer)
     EXPECT_FALSE(Form->BDelete->Enabled()) << "the record change ran the rule";
     Form->BDelete->Click();
     EXPECT_EQ(Rows(QStringLiteral("cod = 12")), 1);
+    delete Form.data();
+}
+
+// In touch mode the pad's Details opens the current record in the edit form, and the keys typed
+// on the pad reach the grid.
+TEST_F(KvxSearchFormExtTest, ThePadsDetailsOpensTheCurrentRecord)
+{
+    EditThroughNview64();
+    TKvxScriptedBoxes boxes(true);
+    const auto wnd = ShowAsChild(PlainSQL);
+    ASSERT_TRUE(Form);
+    ASSERT_TRUE(View().Locate(QStringLiteral("cod"), QVariant::fromValue(Code32)));
+    Form->Grid->SetFocus();
+    TouchMode = true;
+    const auto off = qScopeGuard([] { TouchMode = false; });
+    qint64 opened = 0;
+    boxes.Runner->Answer([&](TCustomForm &form) {
+        TFrmAlphaKeys &pad = PadKeys::Pad(form);
+        EXPECT_EQ(pad.OutPutControl.data(), Form->Grid.data());
+        EXPECT_TRUE(pad.BEdit->Enabled());
+        PadKeys::Press(pad.BEdit);
+    });
+    boxes.Runner->Answer([&](TCustomForm &form) {
+        opened = Master->Fields()[0]->AsLargeInt();
+        form.SetModalResult(mrCancel);
+    });
+    Form->BTouchScreen->Click();
+    EXPECT_EQ(opened, Code32);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
     delete Form.data();
 }
 
