@@ -737,7 +737,7 @@ TEST_F(KvxWindowsChangeLogTest, AnExistingLogWithoutLineEndKeepsItsText)
     QDir(Folder.path()).mkpath(QStringLiteral("Mesaje"));
     AtomicWriteFile(LogFile(), "earlier text");
     Append({"7", "T", "F", "a", "b", "c"});
-    Make().reset();
+    FreeWindow(Make());
     QFile written(LogFile());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
