@@ -138,7 +138,7 @@ void TKvxDBSearchBaseForm::DoShow()
 {
     Action = KvxDBSearchBaseForm::CurrentAction;
     if (FBaseDS && FView)
-        FBaseDS->SetDataSet(_View());
+        BaseDS()->SetDataSet(_View());
     TKvxDBDataViewInfo *info = Get_Info();
     if (info && BaseGrid) {
         ShowViewAndPosition();
@@ -156,12 +156,12 @@ void TKvxDBSearchBaseForm::DoShow()
 void TKvxDBSearchBaseForm::ShowViewAndPosition()
 {
     // The grid is attached with the source's position kept.
-    TDataSet *shown = FBaseDS ? FBaseDS->DataSet() : nullptr;
+    TDataSet *shown = FBaseDS ? BaseDS()->DataSet() : nullptr;
     TBookmark mark;
     const bool marked = shown && shown->Active();
     if (marked)
         mark = shown->GetBookmark();
-    BaseGrid->SetDataSource(FBaseDS);
+    BaseGrid->SetDataSource(BaseDS());
     if (marked && shown->BookmarkValid(mark))
         shown->GotoBookmark(mark);
 
@@ -461,7 +461,7 @@ void TKvxDBSearchBaseForm::EditFormClosed(LPARAM editFormId)
 void TKvxDBSearchBaseForm::DoClose(TCloseAction &action)
 {
     if (FBaseDS)
-        FBaseDS->SetDataSet(nullptr);
+        BaseDS()->SetDataSet(nullptr);
     if (auto *mainWnd = qobject_cast<TKvxMainWnd *>(Parent())) {
         mainWnd->RemoveChild(this);
         if (mainWnd->ChildCount() <= 0)

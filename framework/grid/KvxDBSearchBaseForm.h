@@ -239,7 +239,10 @@ public:
     TKvxDBCustomGrid *SearchGrid() const override;
 
     // --- State ------------------------------------------------------------------------------
-    TKvxDBNotPersistentDataSource *BaseDS() const { return FBaseDS; }
+    TKvxDBNotPersistentDataSource *BaseDS() const
+    {
+        return static_cast<TKvxDBNotPersistentDataSource *>(FBaseDS.data());
+    }
     bool HasFocus() const { return FHasFocus; }
     // False greys the title bar.
     void SetHasFocus(bool value);
@@ -308,7 +311,9 @@ private:
     QPointer<TKvxDBDataViewProps> FView;
     QPointer<TKvxDBTable> FTable;
     QPointer<TKvxDBEditForm> FEditForm;
-    QPointer<TKvxDBNotPersistentDataSource> FBaseDS;
+    // Kept as a component: its free notification comes when only the component is left of it,
+    // and the comparison must not see it as a data source then.
+    QPointer<TComponent> FBaseDS;
     IKvxReader *FCurrentReader = nullptr;
     IKvxWriter *FCurrentWriter = nullptr;
     int FHiddenColl = 0;

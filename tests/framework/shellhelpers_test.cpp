@@ -259,8 +259,8 @@ TEST(ShellHelpersMenu, TouchMenuOpensUnderTheControl)
     TouchMode = true;
     ShowMenuAtControl(panel, &menu);
     TouchMode = false;
-    SetModalRunner(nullptr);
     EXPECT_EQ(touch.Pending(), 0u);
+    SetModalRunner(nullptr);
     EXPECT_EQ(captions, QStringList{QStringLiteral("Deschide")});
     EXPECT_EQ(shownAt, form->ClientToScreen(QPoint(30, 65)));
     ShowMenuAtControl(nullptr, &menu); // nothing to show under
