@@ -1396,14 +1396,14 @@ private:
         }
         if (Accept(QStringLiteral("ORDER"))) {
             Expect(QStringLiteral("BY"));
-            XNode *spec = Specification(*left);
-            XNode *order = (spec ? spec : left.get())->Add(QStringLiteral("order_by_clause"));
+            XNode *block = QueryBlockOf(*left);
+            XNode *order = (block ? block : left.get())->Add(QStringLiteral("order_by_clause"));
             OrderItems(order);
         }
         if (Accept(QStringLiteral("FOR"))) {
             Expect(QStringLiteral("UPDATE"));
-            XNode *spec = Specification(*left);
-            (spec ? spec : left.get())->Add(QStringLiteral("for_update_clause"));
+            XNode *block = QueryBlockOf(*left);
+            (block ? block : left.get())->Add(QStringLiteral("for_update_clause"));
             if (Accept(QStringLiteral("OF"))) {
                 do
                     QualifiedName();
@@ -1418,7 +1418,7 @@ private:
         return left;
     }
 
-    static XNode *Specification(XNode &query)
+    static XNode *QueryBlockOf(XNode &query)
     {
         for (XPtr &kid : query.Kids)
             if (kid->Name == u"query_specification")
@@ -1453,11 +1453,11 @@ private:
             return inner;
         }
         XPtr query = Make(QStringLiteral("query_expression"));
-        query->Add(QuerySpecification());
+        query->Add(QueryBlock());
         return query;
     }
 
-    XPtr QuerySpecification()
+    XPtr QueryBlock()
     {
         Expect(QStringLiteral("SELECT"));
         TQueryScope scope(FInQuery);

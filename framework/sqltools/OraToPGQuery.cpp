@@ -1,5 +1,5 @@
-// The query layer: a select statement with its WITH list, set operations and the query
-// specification with its clauses, and the rewrites PostgreSQL needs: ROWNUM bounds become
+// The query layer: a select statement with its WITH list, set operations and each query
+// block with its clauses, and the rewrites PostgreSQL needs: ROWNUM bounds become
 // LIMIT/OFFSET after the ORDER BY, FROM DUAL disappears, MINUS becomes EXCEPT, a sub-query in
 // FROM gets an alias, a KEEP DENSE_RANK select list is made DISTINCT instead of grouped, and
 // two catalogue queries read PostgreSQL's catalogue.
@@ -25,7 +25,7 @@ QString CompactUpper(const QString &text)
 
 } // namespace
 
-// The clause texts of one query specification, all filled before any line is written.
+// The clause texts of one query block, all filled before any line is written.
 struct TOraQueryClauses
 {
     TStringResult Select, IntoList, IntoClause, From, Where, OrderBy, GroupBy, Having, Hierarchy;

@@ -82,12 +82,12 @@ inline QString List(const QStringList &items)
     return Expr(QStringLiteral("list_t"), inner + QStringLiteral("</expression_list></list_expr>"));
 }
 
-// A query specification's elements around a query_expression, as a select statement holds it.
-inline QString Query(const QString &specification, bool parenthesised = false)
+// A query block's elements around a query_expression, as a select statement holds it.
+inline QString Query(const QString &block, bool parenthesised = false)
 {
     return QStringLiteral("<query_expression%1><query_specification>")
                .arg(parenthesised ? QStringLiteral(" is_parenthesis=\"TRUE\"") : QString()) +
-           specification + QStringLiteral("</query_specification></query_expression>");
+           block + QStringLiteral("</query_specification></query_expression>");
 }
 
 inline QString Column(const QString &expression, const QString &alias = {})

@@ -180,9 +180,8 @@ TEST_F(OraToPGOnServer, TranslatedQueriesRun)
     TOracleToPostGre t(nullptr);
     const QString x = Name(QStringLiteral("x"));
     const QString rownum = Name(QStringLiteral("ROWNUM"), QStringLiteral("unknown"));
-    const auto rows = [&](const QString &specification) {
-        const QString sql =
-            TranslateTree(t, QStringLiteral("select_statement"), Query(specification)).PG;
+    const auto rows = [&](const QString &block) {
+        const QString sql = TranslateTree(t, QStringLiteral("select_statement"), Query(block)).PG;
         return Value(QStringLiteral("SELECT count(*) || ':' || coalesce(string_agg(x::text, ','), "
                                     "'') FROM (") +
                      sql + QStringLiteral(") q"));
