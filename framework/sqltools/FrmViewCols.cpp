@@ -11,8 +11,10 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxSearchFormShared.h"
 #include "framework/sqltools/SQLEditorControls.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -84,14 +86,30 @@ struct THourGlass
     ~THourGlass() { Screen->SetCursor(Saved); }
 };
 
-TKvxNiceButton *NewButton(TFrmViewCols *form, TWinControl *parent, const char *name,
-                          const QString &caption, const QRect &bounds)
+TKvxNiceButton *PlaceButton(TFrmViewCols *form, TWinControl *parent, const char *name,
+                            const QRect &bounds)
 {
     auto *button = new TKvxNiceButton(form);
     button->SetName(QLatin1String(name));
     button->SetParent(parent);
     button->SetBoundsRect(bounds);
+    return button;
+}
+
+TKvxNiceButton *NewButton(TFrmViewCols *form, TWinControl *parent, const char *name,
+                          const QString &caption, const QRect &bounds)
+{
+    TKvxNiceButton *button = PlaceButton(form, parent, name, bounds);
     button->SetCaption(caption);
+    return button;
+}
+
+// A button of a standard kind: the kind gives its caption, picture and modal result.
+TKvxNiceButton *NewKindButton(TFrmViewCols *form, TWinControl *parent, const char *name,
+                              TKvxButtonKind kind, const QRect &bounds)
+{
+    TKvxNiceButton *button = PlaceButton(form, parent, name, bounds);
+    button->SetKind(kind);
     return button;
 }
 
@@ -174,6 +192,15 @@ void TFrmViewCols::BuildComponents()
     tabCols->SetName(QStringLiteral("tabCols"));
     tabCols->SetCachedUpdates(true);
 
+    // The window draws its own frame, so its caption shows only on this bar; made first, it
+    // stays above the panels aligned to the top.
+    auto *titleBar = new TKvxTitleBar(this);
+    titleBar->SetName(QStringLiteral("KvxTitleBar1"));
+    titleBar->SetParent(this);
+    titleBar->SetCaption(Caption());
+    // An odd tag draws the caption dark: white would vanish on the dialog's light colour.
+    titleBar->SetTag(1);
+
     PTop = NewBarePanel(this, this, QStringLiteral("PTopBar"), alTop);
     PTop->SetHeight(48);
     NewLabel(this, PTop, QStringLiteral("Coloane disponibile"), alNone)->SetBounds(4, 16, 150, 18);
@@ -187,13 +214,9 @@ void TFrmViewCols::BuildComponents()
     bImport = NewButton(this, PTop, "bImport", QStringLiteral("Importa"), QRect(650, 8, 90, 34));
     bImport->SetEnabled(false);
     bImport->OnClick = [this](QObject *sender) { bImportClick(sender); };
-    BtnOK = NewButton(this, PTop, "BtnOK", QStringLiteral("O&K"), QRect(790, 6, 96, 38));
-    BtnOK->SetKind(mkOK);
-    BtnOK->SetCaption(QStringLiteral("O&K"));
+    BtnOK = NewKindButton(this, PTop, "BtnOK", mkOK, QRect(790, 6, 96, 38));
     BtnOK->OnClick = [this](QObject *sender) { BtnOKClick(sender); };
-    BClose = NewButton(this, PTop, "BClose", QString(), QRect(892, 6, 96, 38));
-    BClose->SetKind(mkCancel);
-    BClose->SetModalResult(mrCancel);
+    BClose = NewKindButton(this, PTop, "BClose", mkCancel, QRect(892, 6, 96, 38));
     BClose->OnClick = [this](QObject *sender) { BCloseClick(sender); };
     ChkProposal = new TCheckBox(this);
     ChkProposal->SetName(QStringLiteral("ChkProposal"));
@@ -277,7 +300,9 @@ void TFrmViewCols::BuildComponents()
     GFilter->SetName(QStringLiteral("GFilter"));
     GFilter->SetParent(PCols);
     GFilter->SetAlign(alTop);
-    GFilter->SetHeight(22);
+    // One bare row over the columns, as the search forms show theirs.
+    KvxSearchFormShared::ShapeFilterRow(GFilter);
+    GFilter->SetHeight(GFilter->DefaultRowHeight() + 1);
     oGrid = new TKvxDBGrid(this);
     oGrid->SetName(QStringLiteral("oGrid"));
     oGrid->SetParent(PCols);
@@ -308,12 +333,15 @@ void TFrmViewCols::KvxDBEditFormCreate()
     ds->SetDataSet(FDataSet);
     dsSQLF->SetDataSet(FDatasetFilter);
     dsSQL->SetDataSet(FDataSetJoin);
+    // The columns share their grid's width (a field's own size would push the second one out
+    // of sight).
     for (auto [grid, field, title] :
          {std::tuple{oGrid, "Alias", "Alias"}, std::tuple{oGrid, "Display", "Display"},
           std::tuple{GJoin, "TableNAme", "Tabela de JOIN"}, std::tuple{GJoin, "ALIAS", "Alias"}}) {
-        TColumn *column = grid->Columns()->Add();
-        column->SetFieldName(QLatin1String(field));
+        TKvxDBColumn *column = grid->AddColumn(QLatin1String(field));
         column->Title()->SetCaption(QLatin1String(title));
+        column->SetWidth(64);
+        column->SetDynamicWidth(true);
     }
 
     // From here on completion stays off in every SQL memo of the run.
@@ -329,6 +357,8 @@ void TFrmViewCols::KvxDBEditFormCreate()
 
 void TFrmViewCols::DoShow()
 {
+    if (TitleBar())
+        TitleBar()->AllowGrayed = false;
     cboFile->Items()->Clear();
     const QString company =
         IscustomForm ? QString() : KvxSQLConnection::GetDenFirmaPresc(FConnection.data());
@@ -339,6 +369,8 @@ void TFrmViewCols::DoShow()
     GetColsFromDB();
     TKvxDBEditForm::DoShow();
     oGrid->ExpandToGridWidth();
+    // The dialog took its size before the join columns existed: no resize has fitted them yet.
+    GJoin->ExpandToGridWidth();
 }
 
 void TFrmViewCols::Resize()
@@ -733,6 +765,9 @@ void TFrmViewCols::ValidateSuplimCols()
 
 void TFrmViewCols::BtnOKClick(QObject *)
 {
+    // The button's own result reached the form before this handler: each outcome below gives
+    // its own, and a refused design or an error keeps the dialog open.
+    SetModalResult(mrNone);
     // The grid's filter row hides rows: every row is seen, and the filter comes back whatever
     // happens.
     const QString filter = FDataSet->Filter();

@@ -2,11 +2,14 @@
 // ARTICOLE, JURNAL, J_X, TMP_Y, a table named with a quote, and the column-listing package).
 // Message boxes answer through the scripted runner.
 
+#include "ControlShot.h"
 #include "KvxSearchFormFixture.h"
 #include "framework/base/Ml.h"
 #include "framework/base/Ml1.h"
 #include "framework/base/Ml6.h"
+#include "framework/controls/KvxButtons.h"
 #include "framework/forms/KvxPersistent.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
@@ -108,6 +111,21 @@ protected:
     int Rows(const QString &table) { return Value("select count(*) from " + table).toInt(); }
 };
 
+// The pixels of color in what control shows on its shown form.
+int InkOnForm(TForm &form, TControl *control, TColor color)
+{
+    const QPoint at = control->ClientToParent(QPoint(0, 0), &form) +
+                      QPoint(form.ClientInset().left(), form.ClientInset().top());
+    const QImage shot = Shot(&form)
+                            .convertToFormat(QImage::Format_RGB32)
+                            .copy(QRect(at, QSize(control->Width(), control->Height())));
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += (shot.pixel(x, y) & 0xFFFFFF) == RgbOf(color);
+    return count;
+}
+
 } // namespace
 
 TEST_F(SQLToolsPgTest, EditorListsTablesAndLearnsSubSelectColumns)
@@ -183,6 +201,40 @@ TEST_F(SQLToolsPgTest, CtrlSpaceOnAShownEditorListsTablesAndColumns)
     proposal->Pick(1);
     EXPECT_EQ(memo->Text().toStdString(), "select articole.denumire");
     table.Cancel();
+}
+
+// What the user sees first: the caption on the bar, the Cancel button's face, both columns of
+// each grid and the new columns' filter as one bare row.
+TEST_F(SQLToolsPgTest, TheShownDesignerCaptionsItsBarAndFitsItsGrids)
+{
+    auto form = Designer();
+    form->Show();
+    QApplication::processEvents();
+
+    TKvxTitleBar *bar = form->TitleBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->Caption(), "Coloane suplimentare VIEW");
+    EXPECT_FALSE(bar->AllowGrayed);
+    EXPECT_LT(bar->Top(), form->PTop->Top());
+    EXPECT_GT(InkOnForm(*form, bar, clBlack), 50);
+
+    EXPECT_EQ(form->BClose->Caption(), "&Renunt");
+    EXPECT_EQ(form->BClose->ModalResult(), mrCancel);
+    EXPECT_GT(InkOnForm(*form, form->BClose, form->BClose->Font()->Color()), 30);
+
+    for (TKvxDBGrid *grid : {form->GJoin, form->oGrid}) {
+        const QRect last = grid->CellRect(grid->ColCount() - 1, 0);
+        EXPECT_FALSE(last.isEmpty()) << grid->Name().toStdString();
+        EXPECT_LE(last.right(), grid->ClientWidth()) << grid->Name().toStdString();
+        // Fitted: the columns take the grid's width, so a title is not cut short.
+        EXPECT_GE(last.right(), grid->ClientWidth() * 3 / 4) << grid->Name().toStdString();
+    }
+
+    EXPECT_EQ(form->GFilter->ScrollBars(), ssNone);
+    EXPECT_EQ(form->GFilter->RowCount(), 1);
+    EXPECT_EQ(form->GFilter->Height(), form->GFilter->DefaultRowHeight() + 1);
+    EXPECT_EQ(form->GFilter->Top() + form->GFilter->Height(), form->oGrid->Top());
+    form->Close();
 }
 
 TEST_F(SQLToolsPgTest, DesignerGathersColumnsOfTheViewJoinsAndSubSelects)
@@ -271,7 +323,8 @@ TEST_F(SQLToolsPgTest, ValidationAndTheOkDecisions)
         Boxes->Answer(mrYes);
         for (int i = 0; i < c.messages.size(); ++i)
             Boxes->Answer(mrOk);
-        form->BtnOKClick(nullptr);
+        // Through the button, whose own result must not close the dialog.
+        form->BtnOK->Click();
         QStringList shown;
         for (const auto &box : Boxes->Shown)
             shown << box.Text;
