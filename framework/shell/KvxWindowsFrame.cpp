@@ -10,9 +10,11 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxListDlg.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -21,7 +23,9 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QCursor>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +46,24 @@ QRect Edges(int left, int top, int right, int bottom)
 bool IsPartCode(LRESULT code)
 {
     return code >= HT_FIRMA && code <= HT_MODUL;
+}
+
+// A press on the close button of a main window that a modal form blocks closes nothing: the
+// modal form holds work not yet ended (an edit form's typed record, the search form under it).
+// The user is told which window to end first, once the press is over and the modal forms are
+// back in front.
+void TellCloseWaitsForModalForm(TKvxMainWnd *wnd)
+{
+    QTimer::singleShot(0, wnd, [wnd] {
+        ExceptionBoundary(wnd, [] {
+            TCustomForm *modal = TopModalForm();
+            if (!modal)
+                return;
+            KvxMessageBox::ShowMultiLangMessage(
+                QStringLiteral("Inchide mai intai fereastra \"%1\".").arg(modal->Caption()),
+                QString(), mtWarning, 0, {mbOK}, mbOK, 0);
+        });
+    });
 }
 
 } // namespace
@@ -82,6 +104,10 @@ void TKvxMainWnd::WndProc(TMessage &message)
         } else if (mouse == WM_LBUTTONDOWN && !Designing() && AnswerOpenDialog(false)) {
             message.Result = -1;
             return;
+        } else if (mouse == WM_LBUTTONDOWN && !Designing() &&
+                   static_cast<std::int16_t>(LoWord(message.LParam)) == HTERROR &&
+                   Perform(WM_NCHITTEST, 0, PointToLParam(QCursor::pos())) == HT_EXIT) {
+            TellCloseWaitsForModalForm(this);
         }
         break;
     }

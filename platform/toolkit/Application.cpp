@@ -7,6 +7,7 @@
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Hints.h"
+#include "platform/toolkit/ModalForms.h"
 #include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
 
@@ -333,11 +334,18 @@ bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
             control->Perform(WM_SETCURSOR, ObjectToId(control),
                              MakeLParam(static_cast<int>(HTERROR), static_cast<int>(msg)));
         });
-        // The window system may have raised the pressed window: the modal one comes back.
-        if (TCustomForm *modal = TopModalForm(); modal && modal->HandleAllocated()) {
-            modal->Handle()->window()->raise();
-            modal->Handle()->window()->activateWindow();
+        // The window system may have raised the pressed window: every modal form comes back
+        // above it, the one shown first lowest, so that a form under the top one (a search form
+        // under the edit form it opened) is not left hidden behind the pressed window.
+        QWidget *top = nullptr;
+        for (TCustomForm *modal : ShownModalForms()) {
+            if (!modal->HandleAllocated())
+                continue;
+            top = modal->Handle()->window();
+            top->raise();
         }
+        if (top)
+            top->activateWindow();
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/FormEnd.h"
+#include "platform/toolkit/ModalForms.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QCloseEvent>
@@ -61,6 +62,15 @@ TCustomForm *TopModalForm()
             return *it;
     }
     return nullptr;
+}
+
+std::vector<TCustomForm *> ShownModalForms()
+{
+    std::vector<TCustomForm *> forms;
+    for (const QPointer<TCustomForm> &form : ModalStack())
+        if (form && form->Modal() && form->Visible())
+            forms.push_back(form);
+    return forms;
 }
 
 QWidget *DialogOwnerWindow()

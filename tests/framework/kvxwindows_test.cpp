@@ -9,6 +9,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxWindows.h"
@@ -22,6 +23,7 @@
 #include "support/MouseInput.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -446,6 +448,46 @@ TEST_F(KvxWindowsTest, ClickMachineWithRealMouseEvents)
     EXPECT_EQ(nested, 1);
     EXPECT_TRUE(panel->Enabled());
     EXPECT_FALSE(wnd->WMSetCursorInProgress);
+}
+
+TEST_F(KvxWindowsTest, ItsCloseUnderAModalFormClosesNothingAndSaysWhichFormToEndFirst)
+{
+    auto wnd = Make(mDate);
+    ShowActive(*wnd);
+    bool closed = false;
+    wnd->OnClose = [&](QObject *, TCloseAction &action) {
+        closed = true;
+        action = caHide;
+    };
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *script = runner.get();
+    SetModalRunner(std::move(runner));
+    KvxDBCtrl32Global::g_Interactive = true;
+    auto edit = std::make_unique<TForm>(nullptr);
+    edit->SetCaption(QStringLiteral("Client"));
+    edit->SetBounds(300, 300, 200, 100);
+    const QPoint close = CenterOf(wnd->FCloseBtn->PlaceIn(wnd->Width()));
+    QStringList told;
+    script->Answer([&](TCustomForm &modal) {
+        QCursor::setPos(ScreenOf(*wnd, close));
+        Click(*wnd, close, close);
+        // The box comes once the press is over.
+        QApplication::processEvents();
+        EXPECT_TRUE(modal.Visible());
+        modal.SetModalResult(mrCancel);
+    });
+    script->Answer([&](TCustomForm &box) {
+        told << static_cast<TMessageForm &>(box).CurrentMess;
+        box.SetModalResult(mrOk);
+    });
+    edit->ShowModal();
+    KvxDBCtrl32Global::g_Interactive = false;
+    EXPECT_TRUE(script->Unanswered().isEmpty());
+    EXPECT_EQ(script->Pending(), 0u);
+    SetModalRunner(nullptr);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(wnd->Visible());
+    EXPECT_EQ(told, QStringList{QStringLiteral("Inchide mai intai fereastra \"Client\".")});
 }
 
 TEST_F(KvxWindowsTest, RightPressAnswersOpenMessageBoxAndListDialog)

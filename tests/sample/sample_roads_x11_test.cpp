@@ -26,6 +26,11 @@ const QPoint PickerFirstRowState(581, 103);
 const QPoint PickerStateFilterCell(PickerFirstRowState.x(), PickerFilterRowY);
 // The customers' search form is the picker's form: its first row's "Denumire" cell.
 const QPoint SearchFirstRowName(200, 103);
+// The search form's "+" (a new customer) and the customer form's "Denumire" field.
+const QPoint SearchAddButton(665, 21);
+const QPoint CustomerNameField(307, 167);
+// The main window's own close button, from the window's top-right corner.
+const QPoint MainCloseFromRight(-25, 17);
 
 const QString CodeOfOrder = QStringLiteral("SELECT %1 FROM firma1.comenzi WHERE codcomanda = 4003");
 
@@ -190,7 +195,58 @@ protected:
     QRect MainRect;
 };
 
+// The managed windows from the lowest to the highest, as the window manager stacks them.
+QList<WId> Stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(10000);
+    QList<WId> order;
+    const QString ids = QString::fromUtf8(xprop.readAllStandardOutput()).section(u'#', 1);
+    for (const QString &id : ids.split(u',', Qt::SkipEmptyParts))
+        order << id.trimmed().toULongLong(nullptr, 16);
+    return order;
+}
+
 } // namespace
+
+TEST_F(SampleRoads, TheMainWindowsCloseUnderANewCustomerSaysWhyAndLeavesEveryFormInPlace)
+{
+    ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)));
+    Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
+    const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
+    ASSERT_NE(search, 0u) << "the customers' search did not show";
+    WaitForStill();
+    Click(Geometry(search).topLeft() + SearchAddButton);
+    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 20000, true);
+    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    WaitForStill();
+    const QPoint at = Geometry(edit).topLeft();
+    Click(at + CustomerNameField);
+    Type(QStringLiteral("Client Nou La Inchidere"));
+    WaitForStill();
+
+    // The edit form is modal: the main window closes nothing, says why, and no form of the
+    // road is left hidden behind it.
+    Click(QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight);
+    EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-road-close.png"))
+                    .contains(QStringLiteral("Inchide mai intai fereastra \"Client\"")));
+    EXPECT_TRUE(WindowShown(Main) && WindowShown(search) && WindowShown(edit));
+    const QList<WId> stacking = Stacking();
+    EXPECT_LT(stacking.indexOf(Main), stacking.indexOf(search))
+        << "the search form went behind the main window";
+    EXPECT_LT(stacking.indexOf(search), stacking.indexOf(edit));
+    EXPECT_EQ(FieldText(at + CustomerNameField), QStringLiteral("Client Nou La Inchidere"));
+
+    Click(at + SaveButton);
+    EXPECT_TRUE(WaitFor(
+        [] {
+            return DbValue(QStringLiteral("SELECT count(*) FROM firma1.clienti WHERE denumire = "
+                                          "'Client Nou La Inchidere'")) == QStringLiteral("1");
+        },
+        15000));
+}
 
 TEST_F(SampleRoads, AfterASaveModificEditsTheSameFormAgain)
 {
