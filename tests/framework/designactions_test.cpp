@@ -4,6 +4,8 @@
 
 #include "DesignFormFixture.h"
 #include "KvxConnectionFixture.h"
+#include "KvxInvoiceFixture.h"
+#include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/designer/DesignForm.h"
@@ -12,6 +14,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/Application.h"
 #include "tests/support/qt_printers.h"
 
 #include <QFile>
@@ -219,6 +222,60 @@ TEST_F(DesignActionsTest, TheDocumentTypeDecidesWhichActionsAreReadAndWhetherThe
         DesignForm = nullptr;
         Surface.reset();
     }
+}
+
+// The designer over an invoice being added, as its edit form opens it.
+class DesignOverNewInvoiceTest : public KvxInvoiceTest
+{
+protected:
+    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
+
+    void SetUp() override
+    {
+        KvxInvoiceTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(Folder.isValid());
+        KvxMent32Global::g_CurrentConnection = Conn.get();
+        Form.reset(TForm::Create<TSampleDesignForm>(nullptr));
+        Form->SetName(QStringLiteral("FrmFact"));
+        Form->MainSource->SetDataSet(Master.get());
+        Form->DesignTblNameAll = Folder.filePath(QStringLiteral("FrmFact_All.fds"));
+        Form->DesignTblName = Folder.filePath(QStringLiteral("FrmFact_FIRMA1.fds"));
+        Nav = qobject_cast<TKvxDBDefNavigatorToolbar *>(
+            Form->FindComponent(QStringLiteral("Navigator1")));
+        Nav->SetDataSource(Form->MainSource.data());
+        OpenOn(0);
+        Master->NetAppend();
+        Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("F-1"));
+        Form->Show();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        KvxMent32Global::g_CurrentConnection = nullptr;
+        KvxInvoiceTest::TearDown();
+    }
+
+    QTemporaryDir Folder;
+    std::unique_ptr<TSampleDesignForm> Form;
+    TKvxDBDefNavigatorToolbar *Nav = nullptr;
+};
+
+TEST_F(DesignOverNewInvoiceTest, ClosedWithoutASaveTheNewRecordStaysAndItsCancelAsks)
+{
+    TKvxScriptedBoxes boxes(true);
+    boxes.Runner->Answer([](TCustomForm &surface) { surface.Close(); });
+    Form->SwitchHideMode();
+    Application->ProcessMessages();
+    ASSERT_EQ(Master->NetState(), dsNetInsert);
+    EXPECT_FALSE(Master->SkipCancelMess);
+    boxes.Answer(mrNo);
+    Nav->BtnRenunt()->Click();
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(boxes.Shown[0].Text.contains(QStringLiteral("Renunti la modificarile facute")))
+        << qPrintable(boxes.Shown[0].Text);
+    EXPECT_EQ(Master->NetState(), dsNetInsert);
 }
 
 } // namespace
