@@ -7,7 +7,9 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
+#include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxMent32Global.h"
 #include "framework/designer/ObjInspector.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
@@ -147,6 +149,7 @@ TDesignForm::~TDesignForm()
 {
     FResizeCursor.reset();
     FInspector.reset();
+    TblActions.reset();
 }
 
 void TDesignForm::BuildComponents()
@@ -203,6 +206,14 @@ void TDesignForm::DoCreate()
 {
     SkipSQLParams = true;
     DesignInspector = nullptr;
+    TblActions = std::make_unique<TKvxDBSQLTable>(nullptr);
+    TblActions->SetName(QStringLiteral("TblActions"));
+    TblActions->SetConnection(KvxMent32Global::g_CurrentConnection.data());
+    TblActions->UpdateOptions().KeyFields = QStringLiteral("CODCFGACTIONS");
+    TblActions->SetCachedUpdates(true);
+    TblActions->OnNewRecord = [this](TDataSet *) { TblActionsNewRecord(); };
+    // Cancelling an action's edit asks nothing and leaves the other rows as they are.
+    TblActions->BeforeCancel = [](TDataSet *) {};
     TKvxDBEditForm::DoCreate();
 }
 
@@ -779,7 +790,7 @@ void TDesignForm::BooleanSelected(QObject *sender)
 
 void TDesignForm::DoShow()
 {
-    IndexAction = 0;
+    LoadActions();
     FInspector.reset(TForm::Create<TFrmObjInspector>(nullptr));
     DesignInspector = FInspector.get();
     TFrmObjInspector &inspector = *FInspector;
@@ -795,6 +806,7 @@ void TDesignForm::DoShow()
     ControlsTbl->SetTag(9999);
     inspector.DsSelect->SetDataSet(ControlsTbl.get());
     inspector.Grid->ExpandToGridWidth();
+    inspector.DSActions->SetDataSet(TblActions.get());
     inspector.SetBounds(Screen->Width() - inspector.Width(), 0, inspector.Width(),
                         Screen->Height() - 40);
     inspector.Show();
@@ -836,7 +848,7 @@ bool TDesignForm::CloseQuery()
 {
     DesignerActive = false;
     if (FInspector)
-        Modificat = FInspector->Salvat || Modificat;
+        Modificat = FInspector->Salvat;
     FreeInspector();
     return true;
 }

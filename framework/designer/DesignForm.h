@@ -12,6 +12,7 @@
 
 class TDataSource;
 class TDesignTool;
+class TKvxDBSQLTable;
 class TFrmObjInspector;
 class TKvxDBDefNavigatorToolbar;
 class TKvxResizePanels;
@@ -31,10 +32,15 @@ public:
     QPointer<TKvxDBDefNavigatorToolbar> Navigator;
     bool IsEditorExtensii = false;
     bool IsTVPosXFrm = false;
-    // The design was saved while the surface was open.
+    // The design was saved while the surface was open: the inspector's Salvat, taken when the
+    // surface closes.
     bool Modificat = false;
-    int IndexAction = 0;
-    int TipDoc = 0;
+    // The key of the last new form action: -1, -2, ... for as long as the surface is open.
+    qint64 IndexAction = 0;
+    // The document type whose form actions the surface edits; 0 for none.
+    qint64 TipDoc = 0;
+    // The form actions of TipDoc, cached until a save stores them.
+    std::unique_ptr<TKvxDBSQLTable> TblActions;
 
     TPopupMenu *PopupMenu1 = nullptr;
     TMenuItem *Sigleselect1 = nullptr;
@@ -68,6 +74,13 @@ public:
     // edited form's design files (the form's own controls to the all-companies file, added
     // ones to the company file, which goes when nothing differs).
     void BSaveClick(QObject *sender);
+    // Decides TipDoc and reads the form actions of that type (unless the form is the extensions
+    // editor or there is no connection); the counter of new keys starts again.
+    void LoadActions();
+    // Stores the form actions of TipDoc: every cached change and the server's store call in one
+    // transaction, whose end the server confirms. A row the server refuses rolls it all back,
+    // keeps the changes and raises.
+    void SaveActions();
     // Captures every replica into DesignTbl, or, with merge, into the starting state
     // OrigDesignTbl, which then takes the values the edited form had before its stored design.
     void CaptureDesign(bool withMerge);
@@ -105,6 +118,9 @@ private:
     // state, each with the bits of its changed fields.
     void ReduceToChanges();
     void WriteDesignFiles();
+    // Fills the work table of TipDoc's actions on the server and reads it.
+    void OpenActions();
+    void TblActionsNewRecord();
     struct TFieldDrop;
     TControl *CreateControlOfKind(TDesignTool &tool, int kind, TWinControl *parinte, int x, int y);
     // The data source a field drop binds to; nullptr when none or none picked.

@@ -2,13 +2,20 @@
 // state the surface started from, and what differs is written to the edited form's two design
 // files, which the form replays at its next first show.
 
+#include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxDBSQLTable.h"
+#include "framework/data/KvxMent32Global.h"
+#include "framework/data/KvxSQLConnection.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/grid/KvxDBDataSource.h"
+#include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/ComCtrls.h"
 
 #include <QFile>
@@ -30,6 +37,23 @@ QVariantList DesignRecordValues(const TDataSet &table)
 bool UsableDesignTable(const TMemTable *table)
 {
     return table && table->Active() && HasDesignLayout(*table);
+}
+
+// The columns of a form action, by position.
+enum TActionColumn { acKey, acTipDoc, acTipSQL, acTip, acID, acSQL, acMesaj };
+
+const QChar kByteOrderMark(0xFEFF);
+
+// An action's SQL text as it is stored: a text holding byte-order marks loses them and the
+// blanks around it, so that one of marks and blanks alone is empty; any other text stays as the
+// user typed it.
+std::optional<QString> CleanedActionSQL(const QString &text)
+{
+    if (!text.contains(kByteOrderMark))
+        return std::nullopt;
+    QString cleaned = KvxDBRoutines::TrimText(text);
+    cleaned.remove(kByteOrderMark);
+    return KvxDBRoutines::TrimText(cleaned);
 }
 
 } // namespace
@@ -160,11 +184,99 @@ void TDesignForm::WriteDesignFiles()
     SaveDesignFile(*DesignTblAll, SourceFrm->DesignTblNameAll);
 }
 
+void TDesignForm::LoadActions()
+{
+    TipDoc = 0;
+    IndexAction = 0;
+    if (!SourceFrm)
+        return;
+    const qint64 tag = SourceFrm->Tag();
+    if (IsEditorExtensii || tag >= 1000) {
+        TipDoc = tag;
+    } else if (IsTVPosXFrm) {
+        TipDoc = 900;
+    } else if (Navigator) {
+        if (auto *source = qobject_cast<TKvxDBDataSource *>(Navigator->DataSource()))
+            TipDoc = source->TipDocDS;
+    }
+    if (!IsEditorExtensii)
+        OpenActions();
+}
+
+void TDesignForm::OpenActions()
+{
+    TblActions->Close();
+    TblActions->SetConnection(KvxMent32Global::g_CurrentConnection.data());
+    auto *connection = qobject_cast<TKvxSQLConnection *>(TblActions->Connection());
+    // Shown without a connection: there are no actions to edit, and none are saved.
+    if (!connection)
+        return;
+    connection->ExecuteDirect(QStringLiteral("BEGIN <PERFORM> PKG_CFGTABLES.GET_CFGACTIONS(") +
+                              QString::number(TipDoc) + QStringLiteral("); END;"));
+    TblActions->SQL()->SetText(QStringLiteral("SELECT * FROM TMP_CFGACTIONS"));
+    TblActions->Open();
+}
+
+void TDesignForm::TblActionsNewRecord()
+{
+    TFields &row = TblActions->Fields();
+    --IndexAction;
+    row.Fields(acKey)->SetAsLargeInt(IndexAction);
+    row.Fields(acTipDoc)->SetAsLargeInt(TipDoc);
+    row.Fields(acTipSQL)->SetAsInteger(0);
+    row.Fields(acTip)->SetAsInteger(1);
+}
+
+void TDesignForm::SaveActions()
+{
+    TKvxDBSQLTable &actions = *TblActions;
+    auto *connection = qobject_cast<TKvxSQLConnection *>(actions.Connection());
+    if (!actions.Active() || !connection)
+        return;
+    if (actions.State() == dsEdit || actions.State() == dsInsert)
+        actions.Post();
+    for (actions.First(); !actions.Eof(); actions.Next()) {
+        actions.Edit();
+        actions.Fields().Fields(acTipDoc)->SetAsLargeInt(TipDoc);
+        TField *sql = actions.Fields().Fields(acSQL);
+        if (const std::optional<QString> cleaned = CleanedActionSQL(sql->AsString()))
+            sql->SetAsString(*cleaned);
+        actions.Post();
+    }
+    // The rows and the store call succeed together or not at all: a refused row leaves the
+    // stored actions as they were and the user's changes in the cache, to be corrected.
+    QString refusal;
+    actions.OnReconcileError = [&refusal](TDataSet *, const Exception &error,
+                                          TMemTable::TUpdateKind, TMemTable::TReconcileAction &) {
+        if (refusal.isEmpty())
+            refusal = error.Message();
+    };
+    const auto rollback = [connection] {
+        if (connection->InTransaction() || connection->Lost())
+            connection->Rollback();
+    };
+    const auto store = [&] {
+        connection->StartTransaction();
+        if (actions.ApplyUpdates(0) > 0)
+            throw Exception(refusal.isEmpty()
+                                ? QStringLiteral("Actiunile formei nu au fost salvate!")
+                                : refusal);
+        connection->ExecuteDirect(
+            QStringLiteral("BEGIN <PERFORM> PKG_CFGTABLES.POST_CFGACTIONS(); END;"));
+        // The commit raises unless the server answers that it committed.
+        connection->Commit();
+    };
+    RunRestoring([&] { RunUndoingOnError(store, rollback); },
+                 [&actions] { actions.OnReconcileError = nullptr; });
+    OpenActions();
+}
+
 void TDesignForm::BSaveClick(QObject *)
 {
     MakeTblDesign(*DesignTbl);
     CaptureDesign(false);
+    if (!IsEditorExtensii && TipDoc > 0)
+        SaveActions();
     ReduceToChanges();
     WriteDesignFiles();
-    Modificat = true;
 }

@@ -321,7 +321,6 @@ void TFrmObjInspector::BInvisibleClick(QObject *)
 
 void TFrmObjInspector::BSaveClick(QObject *)
 {
-    Salvat = true;
     const bool showing = BInvisible->Down();
     if (showing) {
         BInvisible->SetDown(false);
@@ -331,6 +330,9 @@ void TFrmObjInspector::BSaveClick(QObject *)
         [&] {
             if (TDesignForm *surface = DesignFrm())
                 surface->BSaveClick(this);
+            // Only a save that went through counts: closing then asks the user to reopen the
+            // form and drops its new record.
+            Salvat = true;
         },
         [&] {
             if (showing) {

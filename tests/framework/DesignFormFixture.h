@@ -20,8 +20,13 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
 
 // A panel whose text refuses the value "rau": the factory reaches it by name like any panel.
 class TRefusingPanel : public TKvxPaintedPanel
@@ -156,3 +161,19 @@ protected:
         tabs->Pages(1)->SetTabVisible(false);
     }
 };
+
+// The sample form over data (its fields Cod and Den made here), named "FrmSample", its two
+// design files in folder; not shown yet.
+inline std::unique_ptr<TSampleDesignForm> MakeSampleDesignForm(TMemTable &data,
+                                                               const QTemporaryDir &folder)
+{
+    data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
+    data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
+    data.CreateDataSet();
+    std::unique_ptr<TSampleDesignForm> form(TForm::Create<TSampleDesignForm>(nullptr));
+    form->SetName(QStringLiteral("FrmSample"));
+    form->MainSource->SetDataSet(&data);
+    form->DesignTblNameAll = folder.filePath(QStringLiteral("FrmSample_All.fds"));
+    form->DesignTblName = folder.filePath(QStringLiteral("FrmSample_FIRMA1.fds"));
+    return form;
+}

@@ -4,6 +4,7 @@
 #include "DesignFormFixture.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/designer/DesignForm.h"
+#include "framework/designer/ObjInspector.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
@@ -24,14 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
-        Data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
-        Data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
-        Data.CreateDataSet();
-        Form.reset(TForm::Create<TSampleDesignForm>(nullptr));
-        Form->SetName(QStringLiteral("FrmSample"));
-        Form->MainSource->SetDataSet(&Data);
-        Form->DesignTblNameAll = Folder.filePath(QStringLiteral("FrmSample_All.fds"));
-        Form->DesignTblName = Folder.filePath(QStringLiteral("FrmSample_FIRMA1.fds"));
+        Form = MakeSampleDesignForm(Data, Folder);
         Form->Show();
         DesignerActive = true;
     }
@@ -98,9 +92,12 @@ TEST_F(DesignSaveTest, AnUnchangedFormDeletesTheCompanyFileAndWritesAnEmptyGener
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("old");
     stale.close();
-    OpenSurface().BSaveClick(nullptr);
+    OpenSurface().Inspector()->BSaveClick(nullptr);
     EXPECT_FALSE(QFile::exists(Form->DesignTblName));
     EXPECT_TRUE(Records(Form->DesignTblNameAll).isEmpty());
+    // The surface reports the save when it closes.
+    EXPECT_FALSE(Surface->Modificat);
+    Surface->Close();
     EXPECT_TRUE(Surface->Modificat);
 }
 
