@@ -332,6 +332,10 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
                 continue;
             const QString name = ChildText(object, QStringLiteral("full_name"));
             const QString condition = PostgresCondition(name);
+            // PostgreSQL knows no condition declared in the source: the handler would refuse
+            // the body, and a RAISE of that name arrives as a plain exception.
+            if (condition.isEmpty())
+                WarnNotTranslated(QStringLiteral("WHEN ") + name);
             oraNames << name;
             pgNames << (condition.isEmpty() ? name : condition);
         }
@@ -365,6 +369,7 @@ void TOracleToPostGre::PerformForAllStmt(TXmlElement aNode)
     const TXmlNode *forall = ChildOf(aNode, QStringLiteral("forall_statement"));
     if (!forall)
         return;
+    WarnNotTranslated(QStringLiteral("FORALL"));
     TStringResult head;
     head.Append(QStringLiteral("FORALL ") + NameUnder(forall, QStringLiteral("index_name")) +
                 QStringLiteral(" IN "));

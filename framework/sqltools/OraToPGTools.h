@@ -219,6 +219,14 @@ public:
     QPointer<TControl> aGauge;
     std::shared_ptr<TOraXmlDoc> FXmlDoc;
     bool XMLEronat = false;
+    // What the translation leaves in a form PostgreSQL rejects or runs otherwise than Oracle
+    // (FORALL, collection types, cursor attributes, built-ins without a counterpart, ...): one
+    // entry per construct and source line, each also written as a comment line in FPGOutput.
+    QStringList FWarnings;
+    // The source line of the statement being translated; empty when the tree gives none.
+    QString FStatementLine;
+    // Records the construct as not translated, once per construct and line.
+    void WarnNotTranslated(const QString &construct);
     QString ParolaOra;
     QString SkemaOra;
     QString SkemaOraMartor;

@@ -332,6 +332,7 @@ TEST_F(OraToPGBodyOnServer, GoldenTranslationsRun)
         }
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(QString::fromUtf8(translated), QString::fromUtf8(golden.readAll())) << name;
+        EXPECT_TRUE(t.FWarnings.isEmpty()) << name << ": " << t.FWarnings.join(u'\n').toStdString();
         EXPECT_NE(RunLines(t, QStringLiteral("v_nr numeric := 1; v_an numeric := 2; v_text "
                                              "varchar; v_data date := DATE '2024-05-06';")),
                   u"<error>")
@@ -437,4 +438,74 @@ TEST_F(OraToPGBodyOnServer, MergeUpdatesAndInserts)
     EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(id || '=' || a, ',' ORDER BY id) FROM "
                                    "m_target")),
               u"1=changed,2=keep,3=new");
+}
+
+// Oracle bodies through the stand-in parser and the translator give, on the server, what
+// Oracle gives: WITH, a cursor loop summing rows, DECODE, the catalogue queries over the
+// company's sequences and columns, a limited query sorted by qualified names, the OFFSET windows
+// of ROWNUM, and calls of package functions in the translated calling convention.
+TEST_F(OraToPGBodyOnServer, OracleBodiesGiveTheirResults)
+{
+    Value(QStringLiteral("SET search_path = firma1, public"));
+    Value(QStringLiteral("SELECT set_config('PKG_GLOBALS.FIRMANAME', 'FIRMA1', false)"));
+    Value(QStringLiteral("CREATE TEMP TABLE t3_rows(id int, parent int, x int)"));
+    Value(QStringLiteral("INSERT INTO t3_rows VALUES (1, NULL, 5), (2, 1, 3), (3, 1, 1), "
+                         "(4, 2, 4), (5, NULL, 2)"));
+    const auto translate = [](TOracleToPostGre &t, const QString &body) {
+        t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        t.SkemaOraMartor = QStringLiteral("MARTOR");
+        for (const char *name : {"GETVALCONSTANTA", "SOLVENUMARDOC"})
+            AddFunction(t, QStringLiteral("MARTOR"),
+                        QString::fromLatin1(name).startsWith(u'G')
+                            ? QStringLiteral("PKG_CATEGCONST")
+                            : QStringLiteral("PKG_CARNETEDOC"),
+                        QString::fromLatin1(name), 3, QStringLiteral("FUNCTION"));
+        t.FXmlDoc->Xml =
+            OraParser::ParseToXml(QStringLiteral("BEGIN\n") + body + QStringLiteral("\nEND;"));
+        t.XmlToPostgres();
+    };
+    const struct
+    {
+        const char *Body;
+        const char *Declarations;
+        const char *Expected;
+    } cases[] = {
+        {"WITH w AS (SELECT x FROM t3_rows WHERE parent = 1) SELECT SUM(x) INTO KXQ_Result FROM w;",
+         "", "4"},
+        {"FOR r IN (SELECT x FROM t3_rows) LOOP v_sum := v_sum + r.x; END LOOP; "
+         "KXQ_Result := v_sum;",
+         "v_sum numeric := 0;", "15"},
+        {"KXQ_Result := DECODE(v_n, 1, 'unu', 2, 'doi', 'altul') || DECODE(v_null, NULL, '-gol', "
+         "'-plin');",
+         "v_n numeric := 2; v_null numeric;", "doi-gol"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM USER_OBJECTS WHERE OBJECT_NAME = 'SEQ_CLIENTI';", "",
+         "1"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM USER_TAB_COLS WHERE TABLE_NAME = 'CLIENTI';", "",
+         "7"},
+        // The first three rows, then sorted by a name qualified inside the limited query.
+        {"FOR r IN (SELECT t.x FROM t3_rows t WHERE ROWNUM <= 3 ORDER BY t.x DESC) LOOP "
+         "KXQ_Result := KXQ_Result || r.x; END LOOP;",
+         "", "531"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM (SELECT x FROM t3_rows WHERE ROWNUM = 2);", "", "1"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM (SELECT x FROM t3_rows WHERE ROWNUM > 2);", "", "3"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM (SELECT x FROM t3_rows WHERE ROWNUM >= 2);", "",
+         "4"},
+        {"IF PKG_CATEGCONST.GETVALCONSTANTA('CLIENT', 'ACTIV') = 1 THEN KXQ_Result := "
+         "PKG_CARNETEDOC.SOLVENUMARDOC('FACT', 12); END IF;",
+         "", "FACT/12"},
+    };
+    for (const auto &c : cases) {
+        TOracleToPostGre t(nullptr);
+        translate(t, QString::fromUtf8(c.Body));
+        EXPECT_TRUE(t.FWarnings.isEmpty()) << c.Body;
+        EXPECT_EQ(RunLines(t, QString::fromUtf8(c.Declarations)), QString::fromUtf8(c.Expected))
+            << c.Body << "\n"
+            << Lines(*t.FPGOutput).join(u'\n').toStdString();
+    }
+    // A hierarchical query is carried over as written, which PostgreSQL refuses: it is reported.
+    TOracleToPostGre t(nullptr);
+    translate(t, QStringLiteral("SELECT COUNT(*) INTO KXQ_Result FROM t3_rows START WITH parent "
+                                "IS NULL CONNECT BY PRIOR id = parent;"));
+    EXPECT_EQ(t.FWarnings,
+              QStringList{QStringLiteral("netradus, linia 2: START WITH ... CONNECT BY")});
 }

@@ -2,6 +2,7 @@
 
 #include "OraToPGFixture.h"
 #include "OraToPGTree.h"
+#include "testbed/OraParser.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST(OraToPGStmt, HandlersWriteTheirLines)
                        Wrap("bounds_clause", As("lower_bound", Const("1")) + As("upper_bound", x)) +
                        SetVar("a", "1"))),
          {"FORALL i IN 1..x", "a := 1;"},
-         {"FORALL i IN 1..x", "a := 1;"}},
+         {"-- netradus: FORALL", "FORALL i IN 1..x", "a := 1;"}},
     };
     for (const StmtCase &c : cases) {
         TOracleToPostGre t(nullptr);
@@ -210,11 +211,70 @@ TEST(OraToPGStmt, MergeLinesWhateverTheOrderOfItsActions)
               (QStringList{"FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
                            "WHERE", " t.id = s.id;", "IF NOT FOUND THEN  ", "  INSERT INTO T AS T",
                            " (id) VALUES (s.id) ;", "END IF;  ", "END LOOP;",
-                           // Insert only: no IF.
+                           // Insert only: no IF, and reported.
+                           "-- netradus: MERGE ... WHEN NOT MATCHED THEN INSERT",
                            "FOR s IN ( SELECT * FROM S s) LOOP", "  INSERT INTO T t",
                            " (id) VALUES (s.id) ;", "END LOOP;",
                            // Update only.
                            "FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
                            "WHERE", " t.id = s.id;", "END LOOP;"}));
     EXPECT_EQ(Lines(*t.FCursoareLoop), QStringList{QStringLiteral("S")});
+}
+
+// What the translation leaves in Oracle's form is reported once per construct with the line
+// its statement starts on, and stands as a comment line in the PostgreSQL text.
+TEST(OraToPGStmt, UntranslatedConstructsAreReported)
+{
+    const QString merge =
+        QStringLiteral("BEGIN\n  MERGE INTO t USING s ON (t.id = s.id)\n  %1;\nEND;");
+    const struct
+    {
+        QString Source;
+        QStringList Warnings;
+    } cases[] = {
+        {QStringLiteral("BEGIN\n  FORALL i IN 1..10\n    DELETE FROM t WHERE id = i;\nEND;"),
+         {QStringLiteral("netradus, linia 2: FORALL")}},
+        {QStringLiteral("BEGIN\n  LOOP\n    FETCH c INTO v;\n    EXIT WHEN c%NOTFOUND OR "
+                        "c%NOTFOUND;\n  END LOOP;\nEND;"),
+         {QStringLiteral("netradus, linia 4: c%NOTFOUND")}},
+        {QStringLiteral("BEGIN\n  v := INSTR(a, 'x') + NVL(b, 0);\n  "
+                        "DBMS_OUTPUT.PUT_LINE(v);\nEND;"),
+         {QStringLiteral("netradus, linia 2: INSTR"),
+          QStringLiteral("netradus, linia 3: DBMS_OUTPUT.PUT_LINE")}},
+        {QStringLiteral("BEGIN\n  NULL;\nEXCEPTION\n  WHEN NO_DATA_FOUND OR my_error THEN\n    "
+                        "NULL;\nEND;"),
+         {QStringLiteral("netradus, linia 1: WHEN my_error")}},
+        {merge.arg(QStringLiteral("WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id)")),
+         {QStringLiteral("netradus, linia 2: MERGE ... WHEN NOT MATCHED THEN INSERT")}},
+        {merge.arg(QStringLiteral("WHEN MATCHED THEN UPDATE SET t.a = s.a WHERE s.a > 0 DELETE "
+                                  "WHERE t.a = 0\n  WHEN NOT MATCHED THEN INSERT (t.id) VALUES "
+                                  "(s.id) WHERE s.id > 0")),
+         {QStringLiteral("netradus, linia 2: MERGE WHEN MATCHED THEN UPDATE ... WHERE"),
+          QStringLiteral("netradus, linia 2: MERGE ... DELETE WHERE"),
+          QStringLiteral("netradus, linia 2: MERGE WHEN NOT MATCHED THEN INSERT ... WHERE")}},
+        // A clean body: SQL%ROWCOUNT is rewritten, NVL has its counterpart.
+        {QStringLiteral("BEGIN\n  IF SQL%ROWCOUNT = 0 THEN\n    v := NVL(a, 1);\n  END IF;\n"
+                        "EXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\nEND;"),
+         {}},
+    };
+    for (const auto &c : cases) {
+        TOracleToPostGre t(nullptr);
+        t.FCurrentFunctionName = QStringLiteral("KX_TEST");
+        t.FXmlDoc->Xml = OraParser::ParseToXml(c.Source);
+        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
+            << t.FXmlDoc->Xml.toStdString();
+        t.XmlToPostgres();
+        EXPECT_EQ(t.FWarnings, c.Warnings) << c.Source.toStdString();
+        const QStringList pg = Lines(*t.FPGOutput);
+        for (const QString &warning : c.Warnings)
+            EXPECT_TRUE(pg.contains(QStringLiteral("-- ") + warning)) << warning.toStdString();
+    }
+    // A collection type, from a tree that names no line.
+    TOracleToPostGre t(nullptr);
+    Walk(t, Stmt(QStringLiteral("sstplsql_tabletypedef"),
+                 Wrap(QStringLiteral("declare_nested_table_type"),
+                      Wrap(QStringLiteral("full_name"), QStringLiteral("t_ids")) +
+                          Wrap(QStringLiteral("element_type"),
+                               Wrap(QStringLiteral("value"), QStringLiteral("NUMBER"))))));
+    EXPECT_EQ(t.FWarnings, QStringList{QStringLiteral("netradus: TYPE t_ids IS TABLE OF")});
 }
