@@ -8,8 +8,8 @@
 // The methods spread over the sources beside this header: OraToPGTools.cpp (life, exchange,
 // tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
 // statement walk and its builders), OraToPGMaps.cpp (types, names and calls), OraToPGExpr.cpp
-// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers) and
-// OraToPGMerge.cpp (MERGE).
+// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers),
+// OraToPGMerge.cpp (MERGE) and OraToPGRoutines.cpp (functions, procedures and views).
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
@@ -235,6 +235,23 @@ public:
 private:
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
     void WriteStatementMark(TXmlElement aNode);
+    // Every handler of an exception_clause with every name it catches (nothing without one).
+    void WriteExceptionHandlers(TXmlElement clause);
+    // Routines (OraToPGRoutines.cpp): one parameter's texts, the PostgreSQL mode given; a
+    // parameter after one with a default gets "default NULL" on the PostgreSQL side.
+    TStringResult GetParameterText(TXmlElement aNode, const QString &pgMode, bool &defaultSeen);
+    // The PostgreSQL name, with the package's prefix (then also listed in ListaFunctii).
+    QString RoutinePGName(const QString &name);
+    // The routine's row of the functions table while the harvest runs.
+    void AddHarvestRow(const QString &name, int oraParams, int pgParams, const QString &kind,
+                       const QString &outParams);
+    // "$BODY$", the declarations and the body with its handlers; the indexes of "$BODY$" and
+    // "DECLARE" come back.
+    void WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &declare);
+    // Empties the routine's lists and restarts the generated aliases.
+    void StartRoutine();
+    // The RECORD and INTO locals inserted after DECLARE, then the closing lines.
+    void FinishRoutine(int bodyHead, int declare);
     // One line to each output; a pair's texts with the suffix.
     void AddLines(const QString &ora, const QString &pg);
     void AddLines(const TStringResult &pair, const QString &suffix = {});

@@ -340,7 +340,4 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
         WriteStatementMark(aNode);                                                                 \
     }
 KX_MARKED_HANDLER(PerformCreatePackage)
-KX_MARKED_HANDLER(PerformCreateFunction)
-KX_MARKED_HANDLER(PerformCreateProcedure)
-KX_MARKED_HANDLER(PerformCreateView)
 #undef KX_MARKED_HANDLER

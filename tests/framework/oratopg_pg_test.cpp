@@ -509,3 +509,58 @@ TEST_F(OraToPGBodyOnServer, OracleBodiesGiveTheirResults)
     EXPECT_EQ(t.FWarnings,
               QStringList{QStringLiteral("netradus, linia 2: START WITH ... CONNECT BY")});
 }
+
+// Functions, procedures and a view through the stand-in parser, against reviewed PostgreSQL
+// text; each is created on the server and called under the translated calling convention.
+TEST_F(OraToPGBodyOnServer, RoutinesAreCreatedAndCalled)
+{
+    const QString folder = qEnvironmentVariable("KX_SOURCE_DIR") +
+                           QStringLiteral("/tests/framework/golden/translator/");
+    QFile input(folder + QStringLiteral("routines.sql"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    TOracleToPostGre t(nullptr);
+    t.SkemaOraMartor = QStringLiteral("MARTOR");
+    // The caller completes its call from the procedure's row, as the harvest writes it.
+    AddFunction(t, QStringLiteral("MARTOR"), QString(), QStringLiteral("P_TWICE"), 2,
+                QStringLiteral("PROCEDURE"), QStringLiteral("2=b"));
+    t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll()));
+    ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
+        << t.FXmlDoc->Xml.toStdString();
+    t.XmlToPostgres();
+    EXPECT_TRUE(t.FWarnings.isEmpty()) << t.FWarnings.join(u'\n').toStdString();
+    const QByteArray translated = (Lines(*t.FPGOutput).join(u'\n') + u'\n').toUtf8();
+    QFile golden(folder + QStringLiteral("routines.pgsql"));
+    if (qEnvironmentVariableIsSet("KX_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(translated);
+        golden.close();
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(translated), QString::fromUtf8(golden.readAll()));
+
+    Value(QStringLiteral("SET check_function_bodies = on"));
+    Value(QStringLiteral("CREATE TEMP TABLE t3_log(a numeric)"));
+    Value(QString::fromUtf8(translated));
+    const struct
+    {
+        const char *Call;
+        const char *Expected;
+    } calls[] = {
+        // No parameters: the filler.
+        {"SELECT KXQ_RESULT FROM f_zero(NULL, NULL)", "42"},
+        // A default, and a parameter after it that PostgreSQL needs one for.
+        {"SELECT KXQ_RESULT FROM f_def(NULL, 5)", "x5"},
+        // The only parameter is OUT: the filler too.
+        {"SELECT p FROM p_out(NULL, NULL)", "7"},
+        // IN and OUT, called from translated code: the OUT value arrives.
+        {"SELECT KXQ_RESULT FROM f_caller(NULL, NULL)", "42"},
+        // Without OUT: void.
+        {"SELECT p_void(3)::text || p_void(4)::text", ""},
+        {"SELECT KXQ_RESULT FROM f_sum(NULL, NULL)", "7"},
+        // The routine's own handler.
+        {"SELECT KXQ_RESULT FROM f_fallback(NULL, NULL)", "fallback"},
+        {"SELECT count(*) FROM v_t3", "2"},
+    };
+    for (const auto &c : calls)
+        EXPECT_EQ(Value(QString::fromLatin1(c.Call)), QString::fromUtf8(c.Expected)) << c.Call;
+}
