@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace OraToPGFixture;
 using namespace OraToPGTree;
 
@@ -277,4 +279,27 @@ TEST(OraToPGStmt, UntranslatedConstructsAreReported)
                           Wrap(QStringLiteral("element_type"),
                                Wrap(QStringLiteral("value"), QStringLiteral("NUMBER"))))));
     EXPECT_EQ(t.FWarnings, QStringList{QStringLiteral("netradus: TYPE t_ids IS TABLE OF")});
+}
+
+// A routine that selects into a package global declares the local that stands for it (after a
+// DECLARE it did not have) and sets the global right after the SELECT.
+TEST(OraToPGStmt, SelectIntoAGlobalSetsItAtOnce)
+{
+    TOracleToPostGre t(nullptr);
+    t.SkemaOraMartor = QStringLiteral("MARTOR");
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG_G"), QStringLiteral("SETV"), 1,
+                QStringLiteral("PROCEDURE"), {}, QStringLiteral("V"), QStringLiteral("NUMBER"));
+    t.FXmlDoc->Xml = OraParser::ParseToXml(
+        QStringLiteral("CREATE OR REPLACE FUNCTION f RETURN NUMBER IS\nBEGIN\n  SELECT 5 INTO "
+                       "PKG_G.V FROM DUAL;\n  RETURN 1;\nEND;\n"));
+    t.XmlToPostgres();
+    const QStringList pg = Lines(*t.FPGOutput);
+    const qsizetype body = pg.indexOf(QStringLiteral("$BODY$"));
+    ASSERT_GE(body, 0) << pg.join(u'\n').toStdString();
+    EXPECT_EQ(pg.mid(body, 4), (QStringList{"$BODY$", "DECLARE", "glb_V numeric;", "begin"}));
+    const auto select = std::find_if(pg.begin(), pg.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("INTO STRICT glb_V"));
+    });
+    ASSERT_NE(select, pg.end()) << pg.join(u'\n').toStdString();
+    EXPECT_EQ(*(select + 1), QStringLiteral("perform PKG_G_SetV(glb_V);"));
 }
