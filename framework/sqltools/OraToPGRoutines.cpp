@@ -14,6 +14,7 @@ TStringResult TOracleToPostGre::GetParameterText(TXmlElement aNode, const QStrin
                                                  bool &defaultSeen)
 {
     const QString name = ChildText(aNode, QStringLiteral("name"), QStringLiteral("full_name"));
+    FRoutineLocals.insert(name.toUpper());
     const QString type = ChildText(aNode, QStringLiteral("datatype"), QStringLiteral("value"));
     const QString mode = ChildText(aNode, QStringLiteral("mode"));
     TStringResult value;
@@ -88,12 +89,14 @@ void TOracleToPostGre::StartRoutine()
     // The lists and the generated aliases belong to one routine.
     FCursoareLoop->Clear();
     FIntoVarGlobale->Clear();
+    FRoutineLocals.clear();
     FLastAlias = 0;
 }
 
 void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
 {
     FCurrentFunctionName.clear();
+    FRoutineLocals.clear();
     const auto ensureDeclare = [&] {
         if (declare >= 0)
             return;

@@ -15,6 +15,7 @@
 #include "platform/rtl/XmlDocument.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -209,6 +210,9 @@ public:
     std::unique_ptr<TStringList> FPGOutput_Analiza;
     QString FPackageName;
     QString FCurrentFunctionName;
+    // The upper-cased names of the current routine's parameters and local declarations: such a
+    // name, unqualified, is never a package global.
+    QSet<QString> FRoutineLocals;
     std::unique_ptr<TKvxDBMemTable> FFunctiiSet;
     std::unique_ptr<TKvxDBMemTable> FVarGlobale;
 

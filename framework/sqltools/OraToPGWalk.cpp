@@ -201,6 +201,8 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
         return;
     const QString name = nameNode->Text();
     const QString type = typeNode->Text();
+    if (!FCurrentFunctionName.isEmpty())
+        FRoutineLocals.insert(name.toUpper());
     TStringResult value;
     if (const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value")))
         value = GetInfoExpresie(defaultNode, false);

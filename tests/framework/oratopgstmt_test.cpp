@@ -303,3 +303,26 @@ TEST(OraToPGStmt, SelectIntoAGlobalSetsItAtOnce)
     ASSERT_NE(select, pg.end()) << pg.join(u'\n').toStdString();
     EXPECT_EQ(*(select + 1), QStringLiteral("perform PKG_G_SetV(glb_V);"));
 }
+
+// Inside a routine a parameter or a local named like a package global is the routine's own;
+// qualified, the name is still the global.
+TEST(OraToPGStmt, RoutineNamesHideGlobals)
+{
+    TOracleToPostGre t(nullptr);
+    t.FPackageName = QStringLiteral("PKG_X");
+    AddGlobal(t, QStringLiteral("V"), QStringLiteral("NUMBER"));
+    AddGlobal(t, QStringLiteral("W"), QStringLiteral("NUMBER"));
+    t.FXmlDoc->Xml = OraParser::ParseToXml(QStringLiteral(
+        "FUNCTION f(v NUMBER) RETURN NUMBER IS\n  w NUMBER;\nBEGIN\n  RETURN v + w + PKG_X.V;\n"
+        "END;\nFUNCTION g RETURN NUMBER IS\nBEGIN\n  RETURN v;\nEND;\n"));
+    t.XmlToPostgres();
+    const QStringList pg = Lines(*t.FPGOutput);
+    EXPECT_TRUE(
+        pg.contains(QStringLiteral("KXQ_Result :=  v + w + NULLIF(current_setting('PKG_X.V', "
+                                   "true), '')::numeric;")))
+        << pg.join(u'\n').toStdString();
+    // The next routine has no such parameter: there the name is the global again.
+    EXPECT_TRUE(pg.contains(QStringLiteral("KXQ_Result :=  NULLIF(current_setting('PKG_X.v', "
+                                           "true), '')::numeric;")))
+        << pg.join(u'\n').toStdString();
+}
