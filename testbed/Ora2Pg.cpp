@@ -1,8 +1,10 @@
 // kxq-ora2pg FILE
 // Translates an Oracle source file to PostgreSQL through the running parser agent and the
 // framework's translator, and prints the PostgreSQL text; an error goes to standard error with
-// a non-zero exit. The exchange folder is the framework's ("OraToPGServer" under the platform
-// root), so start kxq-parser-agent with the same KX_PLATFORM_ROOT.
+// a non-zero exit. Constructs the translation leaves untranslated are printed to standard error
+// as warnings (they also stand as comment lines in the text), with exit status 3. The exchange
+// folder is the framework's ("OraToPGServer" under the platform root), so start
+// kxq-parser-agent with the same KX_PLATFORM_ROOT.
 
 #include "framework/sqltools/OraToPGTools.h"
 
@@ -56,7 +58,9 @@ int main(int argc, char **argv)
         }
         translator.XmlToPostgres();
         std::fputs(translator.FPGOutput->Text().toUtf8().constData(), stdout);
-        return 0;
+        for (const QString &warning : translator.FWarnings)
+            std::fprintf(stderr, "kxq-ora2pg: %s\n", qPrintable(warning));
+        return translator.FWarnings.isEmpty() ? 0 : 3;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "kxq-ora2pg: %s\n", e.what());
         return 1;

@@ -478,7 +478,22 @@ private:
 
     // --- Top level ---
 
+    // Every statement carries the line it starts on, so that what the translator reports about
+    // it can be found in the source.
+    XPtr AtLine(XPtr statement, int line)
+    {
+        if (statement && GetAttr(*statement, QStringLiteral("line")).isEmpty())
+            statement->Attr(QStringLiteral("line"), QString::number(line));
+        return statement;
+    }
+
     XPtr TopStatement()
+    {
+        const int line = Cur().Line;
+        return AtLine(TopStatementAt(), line);
+    }
+
+    XPtr TopStatementAt()
     {
         const size_t start = FPos;
         if (Accept(QStringLiteral("CREATE"))) {
@@ -649,6 +664,12 @@ private:
 
     XPtr Declaration(bool inPackage)
     {
+        const int line = Cur().Line;
+        return AtLine(DeclarationAt(inPackage), line);
+    }
+
+    XPtr DeclarationAt(bool inPackage)
+    {
         Q_UNUSED(inPackage);
         TDepth depth(*this);
         if (Is(QStringLiteral("FUNCTION")))
@@ -789,6 +810,12 @@ private:
     }
 
     XPtr BodyStatement()
+    {
+        const int line = Cur().Line;
+        return AtLine(BodyStatementAt(), line);
+    }
+
+    XPtr BodyStatementAt()
     {
         TDepth depth(*this);
         if (Is(QStringLiteral("<<")) || Is(QStringLiteral("DECLARE")) ||

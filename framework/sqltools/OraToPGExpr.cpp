@@ -293,8 +293,17 @@ TStringResult TOracleToPostGre::GetComparareSimpla(TXmlElement aNode)
     compact.remove(u' ');
     if (compact == u"SQL%ROWCOUNT=0")
         result.PG = QStringLiteral("NOT FOUND");
-    else if (compact.contains(u"ROWNUM="))
-        result.PG = ReplaceFirst(compact, QStringLiteral("ROWNUM="), QStringLiteral("limit "));
+    else if (compact.contains(u"ROWNUM=")) {
+        // ROWNUM = n past the first row is the window of the n-th row, as the query layer
+        // writes it; "limit n" would return n rows.
+        QString window;
+        bool whole = false;
+        const int n = compact.section(u'=', 1).toInt(&whole);
+        if (compact.startsWith(u"ROWNUM=") && whole && n > 1 && RownumToLimit(compact, window))
+            result.PG = window;
+        else
+            result.PG = ReplaceFirst(compact, QStringLiteral("ROWNUM="), QStringLiteral("limit "));
+    }
     return result;
 }
 
@@ -354,6 +363,15 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     if (!fullName)
         return result;
     result.Append(fullName->Text());
+    // PL/pgSQL has FOUND for the last statement, but no attributes of a named cursor.
+    if (const qsizetype percent = result.Ora.indexOf(u'%'); percent > 0) {
+        static const QStringList attributes = {QStringLiteral("FOUND"), QStringLiteral("NOTFOUND"),
+                                               QStringLiteral("ISOPEN"),
+                                               QStringLiteral("ROWCOUNT")};
+        if (result.Ora.left(percent).trimmed().toUpper() != u"SQL" &&
+            attributes.contains(result.Ora.mid(percent + 1).trimmed().toUpper()))
+            WarnNotTranslated(result.Ora);
+    }
     if (ObjType == u"unknown" || ObjType == u"column")
         result.PG = MapOracleIdentifier(result.PG);
     if (ObjType == u"column") {

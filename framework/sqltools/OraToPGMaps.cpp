@@ -37,6 +37,29 @@ QString ArgumentRule(const QString &name, int position, const QString &argument)
     return argument;
 }
 
+// Oracle built-ins that PostgreSQL has no function of the same name for, and which no rule
+// rewrites: kept by name, they make the server refuse the translation.
+bool IsBuiltinWithoutCounterpart(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("NVL2"),           QStringLiteral("INSTR"),
+        QStringLiteral("INSTRB"),         QStringLiteral("ADD_MONTHS"),
+        QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("LAST_DAY"),
+        QStringLiteral("NEXT_DAY"),       QStringLiteral("SYS_GUID"),
+        QStringLiteral("USERENV"),        QStringLiteral("SYS_CONTEXT"),
+        QStringLiteral("LNNVL"),          QStringLiteral("NANVL"),
+        QStringLiteral("REMAINDER"),      QStringLiteral("EMPTY_CLOB"),
+        QStringLiteral("EMPTY_BLOB"),     QStringLiteral("RAWTOHEX"),
+        QStringLiteral("HEXTORAW"),       QStringLiteral("NLS_UPPER"),
+        QStringLiteral("NLS_LOWER"),      QStringLiteral("WM_CONCAT"),
+        QStringLiteral("SUBSTRB"),        QStringLiteral("LENGTHB"),
+        QStringLiteral("TO_CLOB"),        QStringLiteral("TO_BLOB"),
+        QStringLiteral("DUMP"),           QStringLiteral("VSIZE"),
+        QStringLiteral("SOUNDEX"),        QStringLiteral("SYS_CONNECT_BY_PATH")};
+    // Oracle's supplied packages have no PostgreSQL schema of their name.
+    return names.contains(name) || name.startsWith(u"DBMS_") || name.startsWith(u"UTL_");
+}
+
 } // namespace
 
 QString NumericTypeOf(const QString &oracleType)
@@ -264,6 +287,8 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
             result.PG = ReplaceFirst(result.PG, QStringLiteral("TO_CHAR"), QString()) +
                         QStringLiteral("::varchar");
         if (!found) {
+            if (IsBuiltinWithoutCounterpart(NAME))
+                WarnNotTranslated(pgName);
             if (isStatement)
                 result.PG = QStringLiteral("PERFORM ") + result.PG;
             if (!A)

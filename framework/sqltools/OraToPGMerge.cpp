@@ -3,6 +3,8 @@
 
 #include "framework/sqltools/OraToPGTools.h"
 
+#include <utility>
+
 namespace {
 
 // The alias's name alone, without the AS that the clause may carry.
@@ -62,7 +64,20 @@ TStringResult TOracleToPostGre::AnalizaMerge(TXmlElement aNode)
             I = GetMergeInsert(insert, aliasTarget);
         if (const TXmlNode *update = action->Child(QStringLiteral("merge_update_action")))
             U = GetMergeUpdate(update, aliasTarget);
+        // The loop updates and inserts unconditionally: an action's own condition and the
+        // deletion after an update are not part of it.
+        for (const auto &[element, words] :
+             {std::pair{u"merge_update_action", u"WHEN MATCHED THEN UPDATE ... WHERE"},
+              std::pair{u"merge_insert_action", u"WHEN NOT MATCHED THEN INSERT ... WHERE"}})
+            if (ChildOf(action->Child(QString::fromUtf16(element)), QStringLiteral("where_clause")))
+                WarnNotTranslated(QStringLiteral("MERGE ") + QString::fromUtf16(words));
+        if (ChildOf(action->Child(QStringLiteral("merge_update_action")),
+                    QStringLiteral("delete_where_clause")))
+            WarnNotTranslated(QStringLiteral("MERGE ... DELETE WHERE"));
     }
+    // Without an update action every source row would be inserted, matched or not.
+    if (U.PG.isEmpty() && !I.PG.isEmpty())
+        WarnNotTranslated(QStringLiteral("MERGE ... WHEN NOT MATCHED THEN INSERT"));
 
     FOraOutput->Add(QStringLiteral("MERGE INTO ") + T.Ora);
     FOraOutput->Add(QStringLiteral("USING ") + S.Ora);

@@ -23,6 +23,65 @@ QString CompactUpper(const QString &text)
     return out;
 }
 
+// The names that qualify columns of the FROM list's items: an item's alias, else a table's
+// own name (its last part). Sub-queries in the items are not entered.
+void CollectFromNames(const TXmlNode *item, QStringList &names)
+{
+    const QString type = GetNodeAttribute(item, QStringLiteral("type"));
+    if (type == u"join") {
+        const TXmlNode *joined = ChildOf(item, QStringLiteral("joined_table"));
+        CollectFromNames(ChildOf(joined, QStringLiteral("first_table_reference")), names);
+        CollectFromNames(ChildOf(joined, QStringLiteral("second_table_reference")), names);
+        return;
+    }
+    const TXmlNode *reference =
+        ChildOf(item, type == u"subquery" ? QStringLiteral("query_table_reference")
+                                          : QStringLiteral("named_table_reference"));
+    QString name = ChildText(ChildOf(reference, QStringLiteral("alias_clause")),
+                             QStringLiteral("object_name"), QStringLiteral("full_name"));
+    if (name.isEmpty() && type == u"objectname")
+        name = ChildText(reference, QStringLiteral("table_name"), QStringLiteral("full_name"))
+                   .section(u'.', -1);
+    if (!name.trimmed().isEmpty())
+        names << name.trimmed().toUpper();
+}
+
+bool IsIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+// The ORDER BY of a wrapped query: outside the wrap only the wrap's alias qualifies a column,
+// so every "name." of a FROM item becomes "wrap." (quoted texts left alone).
+QString RequalifyOrderBy(const QString &orderBy, const QStringList &names, const QString &wrap)
+{
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < orderBy.size();) {
+        const QChar c = orderBy.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (quoted || !IsIdentifierChar(c) || (i > 0 && IsIdentifierChar(orderBy.at(i - 1)))) {
+            out += c;
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < orderBy.size() && IsIdentifierChar(orderBy.at(end)))
+            ++end;
+        const QString word = orderBy.mid(i, end - i);
+        const bool qualifier = end < orderBy.size() && orderBy.at(end) == u'.' &&
+                               (i == 0 || orderBy.at(i - 1) != u'.');
+        out += qualifier && names.contains(word.toUpper()) ? wrap : word;
+        i = end;
+    }
+    return out;
+}
+
 } // namespace
 
 // The clause texts of one query block, all filled before any line is written.
@@ -31,6 +90,8 @@ struct TOraQueryClauses
     TStringResult Select, IntoList, IntoClause, From, Where, OrderBy, GroupBy, Having, Hierarchy;
     // The LIMIT/OFFSET a ROWNUM bound leaves, written after the ORDER BY.
     QString Limit;
+    // The upper-cased names that qualify the FROM items' columns.
+    QStringList FromNames;
 };
 
 bool RownumToLimit(const QString &condition, QString &limit)
@@ -344,6 +405,7 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         if (++position > 1)
             c.From.Append(separator);
         c.From.Append(GetFromItem(item, true));
+        CollectFromNames(item, c.FromNames);
     }
     c.Limit = std::exchange(FPendingJoinLimit, outerJoinLimit);
 
@@ -388,6 +450,8 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         c.Having = GetInfoExpresie(having, false);
 
     if (const TXmlNode *hierarchy = aNode->Child(QStringLiteral("hierarchial_clause"))) {
+        // Carried over as written, where PostgreSQL knows only a recursive WITH.
+        WarnNotTranslated(QStringLiteral("START WITH ... CONNECT BY"));
         if (const TXmlNode *start = ChildOf(hierarchy->Child(QStringLiteral("start_with_clause")),
                                             QStringLiteral("expression"))) {
             c.Hierarchy.Append(QStringLiteral("START WITH "));
@@ -509,11 +573,13 @@ void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQuer
     if (!c.Limit.isEmpty() && !orderBy.isEmpty()) {
         // Oracle numbers the rows before it sorts them: the limit picks the rows, the outer
         // query sorts what it picked.
+        const QString wrap = NextGeneratedAlias();
         pg << QStringLiteral("SELECT * ") + pgInto << QStringLiteral("FROM (") << pgSelect << body
            << QStringLiteral("  ") + c.Limit;
         if (forUpdate)
             pg << lock;
-        pg << QStringLiteral(") ") + NextGeneratedAlias() << orderBy;
+        pg << QStringLiteral(") ") + wrap << QStringLiteral("ORDER BY ")
+           << QStringLiteral("  ") + RequalifyOrderBy(c.OrderBy.PG, c.FromNames, wrap);
     } else {
         pg << pgSelect;
         if (!pgInto.isEmpty())

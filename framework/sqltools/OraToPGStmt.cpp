@@ -38,8 +38,26 @@ void TOracleToPostGre::AddLines(const TStringResult &pair, const QString &suffix
 
 void TOracleToPostGre::PerformSelectStmt(TXmlElement aNode)
 {
-    if (const TXmlNode *select = ChildOf(aNode, QStringLiteral("select_statement")))
-        AddLines(AnalizaSelect(select), QStringLiteral(";"));
+    const TXmlNode *select = ChildOf(aNode, QStringLiteral("select_statement"));
+    if (!select)
+        return;
+    AddLines(AnalizaSelect(select), QStringLiteral(";"));
+    // A package global selected into is filled through its local; its setter runs right
+    // after, so that a read or a return that follows sees the new value.
+    const TXmlNode *into = ChildOf(ChildOf(ChildOf(select, QStringLiteral("query_expression")),
+                                           QStringLiteral("query_specification")),
+                                   QStringLiteral("into_list"));
+    for (int i = 0; into && i < into->ChildCount(); ++i) {
+        const QString target =
+            ChildText(ChildOf(into->ChildAt(i), QStringLiteral("column_referenced_expr")),
+                      QStringLiteral("objectName"), QStringLiteral("full_name"));
+        QString tipData, package;
+        if (target.isEmpty() || !FindPackageGlobal(target, tipData, package))
+            continue;
+        const QString variable = ReplaceFirst(target, package + u'.', QString());
+        FPGOutput->Add(QStringLiteral("perform ") + package + QStringLiteral("_Set") + variable +
+                       QStringLiteral("(glb_") + variable + QStringLiteral(");"));
+    }
 }
 
 void TOracleToPostGre::PerformInsertStmt(TXmlElement aNode)
@@ -317,9 +335,13 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
         return;
     AddLines(QStringLiteral("BEGIN "), QStringLiteral("BEGIN "));
     ParcurgeStatements(block->Child(QStringLiteral("body_statement_list")));
-    // Every handler with every name it catches.
+    WriteExceptionHandlers(block->Child(QStringLiteral("exception_clause")));
+    AddLines(QStringLiteral("END; "), QStringLiteral("END; "));
+}
+
+void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
+{
     bool first = true;
-    const TXmlNode *clause = block->Child(QStringLiteral("exception_clause"));
     for (int i = 0; clause && i < clause->ChildCount(); ++i) {
         const TXmlNode *handler = clause->ChildAt(i);
         if (handler->Name() != u"exception_handler")
@@ -332,6 +354,10 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
                 continue;
             const QString name = ChildText(object, QStringLiteral("full_name"));
             const QString condition = PostgresCondition(name);
+            // PostgreSQL knows no condition declared in the source: the handler would refuse
+            // the body, and a RAISE of that name arrives as a plain exception.
+            if (condition.isEmpty())
+                WarnNotTranslated(QStringLiteral("WHEN ") + name);
             oraNames << name;
             pgNames << (condition.isEmpty() ? name : condition);
         }
@@ -343,7 +369,6 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
                  lead + pgNames.join(QStringLiteral(" OR ")) + QStringLiteral(" THEN"));
         ParcurgeStatements(handler->Child(QStringLiteral("statement_list")));
     }
-    AddLines(QStringLiteral("END; "), QStringLiteral("END; "));
 }
 
 void TOracleToPostGre::PerformExitStmt(TXmlElement aNode)
@@ -365,6 +390,7 @@ void TOracleToPostGre::PerformForAllStmt(TXmlElement aNode)
     const TXmlNode *forall = ChildOf(aNode, QStringLiteral("forall_statement"));
     if (!forall)
         return;
+    WarnNotTranslated(QStringLiteral("FORALL"));
     TStringResult head;
     head.Append(QStringLiteral("FORALL ") + NameUnder(forall, QStringLiteral("index_name")) +
                 QStringLiteral(" IN "));

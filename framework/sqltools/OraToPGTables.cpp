@@ -151,7 +151,7 @@ bool TOracleToPostGre::FindPackageGlobal(const QString &name, QString &TipData, 
         return true;
     };
     if (parts.size() == 1)
-        return fromGlobals(parts[0]);
+        return !FRoutineLocals.contains(parts[0]) && fromGlobals(parts[0]);
     if (parts.size() < 2)
         return false;
     if (parts[0] == FPackageName && fromGlobals(parts[1]))

@@ -8,13 +8,14 @@
 // The methods spread over the sources beside this header: OraToPGTools.cpp (life, exchange,
 // tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
 // statement walk and its builders), OraToPGMaps.cpp (types, names and calls), OraToPGExpr.cpp
-// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers) and
-// OraToPGMerge.cpp (MERGE).
+// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers),
+// OraToPGMerge.cpp (MERGE) and OraToPGRoutines.cpp (functions, procedures and views).
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -209,6 +210,9 @@ public:
     std::unique_ptr<TStringList> FPGOutput_Analiza;
     QString FPackageName;
     QString FCurrentFunctionName;
+    // The upper-cased names of the current routine's parameters and local declarations: such a
+    // name, unqualified, is never a package global.
+    QSet<QString> FRoutineLocals;
     std::unique_ptr<TKvxDBMemTable> FFunctiiSet;
     std::unique_ptr<TKvxDBMemTable> FVarGlobale;
 
@@ -219,6 +223,14 @@ public:
     QPointer<TControl> aGauge;
     std::shared_ptr<TOraXmlDoc> FXmlDoc;
     bool XMLEronat = false;
+    // What the translation leaves in a form PostgreSQL rejects or runs otherwise than Oracle
+    // (FORALL, collection types, cursor attributes, built-ins without a counterpart, ...): one
+    // entry per construct and source line, each also written as a comment line in FPGOutput.
+    QStringList FWarnings;
+    // The source line of the statement being translated; empty when the tree gives none.
+    QString FStatementLine;
+    // Records the construct as not translated, once per construct and line.
+    void WarnNotTranslated(const QString &construct);
     QString ParolaOra;
     QString SkemaOra;
     QString SkemaOraMartor;
@@ -227,6 +239,23 @@ public:
 private:
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
     void WriteStatementMark(TXmlElement aNode);
+    // Every handler of an exception_clause with every name it catches (nothing without one).
+    void WriteExceptionHandlers(TXmlElement clause);
+    // Routines (OraToPGRoutines.cpp): one parameter's texts, the PostgreSQL mode given; a
+    // parameter after one with a default gets "default NULL" on the PostgreSQL side.
+    TStringResult GetParameterText(TXmlElement aNode, const QString &pgMode, bool &defaultSeen);
+    // The PostgreSQL name, with the package's prefix (then also listed in ListaFunctii).
+    QString RoutinePGName(const QString &name);
+    // The routine's row of the functions table while the harvest runs.
+    void AddHarvestRow(const QString &name, int oraParams, int pgParams, const QString &kind,
+                       const QString &outParams);
+    // "$BODY$", the declarations and the body with its handlers; the indexes of "$BODY$" and
+    // "DECLARE" come back.
+    void WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &declare);
+    // Empties the routine's lists and restarts the generated aliases.
+    void StartRoutine();
+    // The RECORD and INTO locals inserted after DECLARE, then the closing lines.
+    void FinishRoutine(int bodyHead, int declare);
     // One line to each output; a pair's texts with the suffix.
     void AddLines(const QString &ora, const QString &pg);
     void AddLines(const TStringResult &pair, const QString &suffix = {});

@@ -58,6 +58,15 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
         {u"sstl_raisestmt", &TOracleToPostGre::PerformRaise},
     };
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
+    // Warnings name the line of the innermost statement that has one.
+    struct TLineScope
+    {
+        QString &Line;
+        const QString Outer;
+        ~TLineScope() { Line = Outer; }
+    } lineScope{FStatementLine, FStatementLine};
+    if (const QString line = GetNodeAttribute(aNode, QStringLiteral("line")); !line.isEmpty())
+        FStatementLine = line;
     for (const TRow &row : rows) {
         if (type != QStringView(row.Type))
             continue;
@@ -76,6 +85,19 @@ void TOracleToPostGre::WriteStatementMark(TXmlElement aNode)
                          QStringLiteral(">");
     FOraOutput->Add(mark);
     FPGOutput->Add(mark);
+}
+
+void TOracleToPostGre::WarnNotTranslated(const QString &construct)
+{
+    const QString warning = FStatementLine.isEmpty()
+                                ? QStringLiteral("netradus: ") + construct
+                                : QStringLiteral("netradus, linia ") + FStatementLine +
+                                      QStringLiteral(": ") + construct;
+    if (FWarnings.contains(warning))
+        return;
+    FWarnings << warning;
+    // The comment stands on a line of its own, which PostgreSQL reads as blank wherever it falls.
+    FPGOutput->Add(QStringLiteral("-- ") + warning);
 }
 
 void TOracleToPostGre::PerformBasicStmt(TXmlElement aNode)
@@ -155,6 +177,8 @@ void TOracleToPostGre::PerformTableTypeDecl(TXmlElement aNode)
                          QStringLiteral(" IS TABLE OF ") +
                          ChildText(decl, QStringLiteral("element_type"), QStringLiteral("value")) +
                          u';';
+    WarnNotTranslated(QStringLiteral("TYPE ") + ChildText(decl, QStringLiteral("full_name")) +
+                      QStringLiteral(" IS TABLE OF"));
     FOraOutput->Add(line);
     FPGOutput->Add(line);
 }
@@ -177,6 +201,8 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
         return;
     const QString name = nameNode->Text();
     const QString type = typeNode->Text();
+    if (!FCurrentFunctionName.isEmpty())
+        FRoutineLocals.insert(name.toUpper());
     TStringResult value;
     if (const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value")))
         value = GetInfoExpresie(defaultNode, false);
@@ -316,7 +342,4 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
         WriteStatementMark(aNode);                                                                 \
     }
 KX_MARKED_HANDLER(PerformCreatePackage)
-KX_MARKED_HANDLER(PerformCreateFunction)
-KX_MARKED_HANDLER(PerformCreateProcedure)
-KX_MARKED_HANDLER(PerformCreateView)
 #undef KX_MARKED_HANDLER

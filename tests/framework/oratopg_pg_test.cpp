@@ -331,6 +331,7 @@ TEST_F(OraToPGBodyOnServer, GoldenTranslationsRun)
         }
         ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(QString::fromUtf8(translated), QString::fromUtf8(golden.readAll())) << name;
+        EXPECT_TRUE(t.FWarnings.isEmpty()) << name << ": " << t.FWarnings.join(u'\n').toStdString();
         EXPECT_NE(RunLines(t, QStringLiteral("v_nr numeric := 1; v_an numeric := 2; v_text "
                                              "varchar; v_data date := DATE '2024-05-06';")),
                   u"<error>")
@@ -436,4 +437,129 @@ TEST_F(OraToPGBodyOnServer, MergeUpdatesAndInserts)
     EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(id || '=' || a, ',' ORDER BY id) FROM "
                                    "m_target")),
               u"1=changed,2=keep,3=new");
+}
+
+// Oracle bodies through the stand-in parser and the translator give, on the server, what
+// Oracle gives: WITH, a cursor loop summing rows, DECODE, the catalogue queries over the
+// company's sequences and columns, a limited query sorted by qualified names, the OFFSET windows
+// of ROWNUM, and calls of package functions in the translated calling convention.
+TEST_F(OraToPGBodyOnServer, OracleBodiesGiveTheirResults)
+{
+    Value(QStringLiteral("SET search_path = firma1, public"));
+    Value(QStringLiteral("SELECT set_config('PKG_GLOBALS.FIRMANAME', 'FIRMA1', false)"));
+    Value(QStringLiteral("CREATE TEMP TABLE t3_rows(id int, parent int, x int)"));
+    Value(QStringLiteral("INSERT INTO t3_rows VALUES (1, NULL, 5), (2, 1, 3), (3, 1, 1), "
+                         "(4, 2, 4), (5, NULL, 2)"));
+    const auto translate = [](TOracleToPostGre &t, const QString &body) {
+        t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        t.SkemaOraMartor = QStringLiteral("MARTOR");
+        for (const char *name : {"GETVALCONSTANTA", "SOLVENUMARDOC"})
+            AddFunction(t, QStringLiteral("MARTOR"),
+                        QString::fromLatin1(name).startsWith(u'G')
+                            ? QStringLiteral("PKG_CATEGCONST")
+                            : QStringLiteral("PKG_CARNETEDOC"),
+                        QString::fromLatin1(name), 3, QStringLiteral("FUNCTION"));
+        t.FXmlDoc->Xml =
+            OraParser::ParseToXml(QStringLiteral("BEGIN\n") + body + QStringLiteral("\nEND;"));
+        t.XmlToPostgres();
+    };
+    const struct
+    {
+        const char *Body;
+        const char *Declarations;
+        const char *Expected;
+    } cases[] = {
+        {"WITH w AS (SELECT x FROM t3_rows WHERE parent = 1) SELECT SUM(x) INTO KXQ_Result FROM w;",
+         "", "4"},
+        {"FOR r IN (SELECT x FROM t3_rows) LOOP v_sum := v_sum + r.x; END LOOP; "
+         "KXQ_Result := v_sum;",
+         "v_sum numeric := 0;", "15"},
+        {"KXQ_Result := DECODE(v_n, 1, 'unu', 2, 'doi', 'altul') || DECODE(v_null, NULL, '-gol', "
+         "'-plin');",
+         "v_n numeric := 2; v_null numeric;", "doi-gol"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM USER_OBJECTS WHERE OBJECT_NAME = 'SEQ_CLIENTI';", "",
+         "1"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM USER_TAB_COLS WHERE TABLE_NAME = 'CLIENTI';", "",
+         "7"},
+        // The first three rows, then sorted by a name qualified inside the limited query.
+        {"FOR r IN (SELECT t.x FROM t3_rows t WHERE ROWNUM <= 3 ORDER BY t.x DESC) LOOP "
+         "KXQ_Result := KXQ_Result || r.x; END LOOP;",
+         "", "531"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM (SELECT x FROM t3_rows WHERE ROWNUM = 2);", "", "1"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM (SELECT x FROM t3_rows WHERE ROWNUM > 2);", "", "3"},
+        {"SELECT COUNT(*) INTO KXQ_Result FROM (SELECT x FROM t3_rows WHERE ROWNUM >= 2);", "",
+         "4"},
+        {"IF PKG_CATEGCONST.GETVALCONSTANTA('CLIENT', 'ACTIV') = 1 THEN KXQ_Result := "
+         "PKG_CARNETEDOC.SOLVENUMARDOC('FACT', 12); END IF;",
+         "", "FACT/12"},
+    };
+    for (const auto &c : cases) {
+        TOracleToPostGre t(nullptr);
+        translate(t, QString::fromUtf8(c.Body));
+        EXPECT_TRUE(t.FWarnings.isEmpty()) << c.Body;
+        EXPECT_EQ(RunLines(t, QString::fromUtf8(c.Declarations)), QString::fromUtf8(c.Expected))
+            << c.Body << "\n"
+            << Lines(*t.FPGOutput).join(u'\n').toStdString();
+    }
+    // A hierarchical query is carried over as written, which PostgreSQL refuses: it is reported.
+    TOracleToPostGre t(nullptr);
+    translate(t, QStringLiteral("SELECT COUNT(*) INTO KXQ_Result FROM t3_rows START WITH parent "
+                                "IS NULL CONNECT BY PRIOR id = parent;"));
+    EXPECT_EQ(t.FWarnings,
+              QStringList{QStringLiteral("netradus, linia 2: START WITH ... CONNECT BY")});
+}
+
+// Functions, procedures and a view through the stand-in parser, against reviewed PostgreSQL
+// text; each is created on the server and called under the translated calling convention.
+TEST_F(OraToPGBodyOnServer, RoutinesAreCreatedAndCalled)
+{
+    const QString folder = qEnvironmentVariable("KX_SOURCE_DIR") +
+                           QStringLiteral("/tests/framework/golden/translator/");
+    QFile input(folder + QStringLiteral("routines.sql"));
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    TOracleToPostGre t(nullptr);
+    t.SkemaOraMartor = QStringLiteral("MARTOR");
+    // The caller completes its call from the procedure's row, as the harvest writes it.
+    AddFunction(t, QStringLiteral("MARTOR"), QString(), QStringLiteral("P_TWICE"), 2,
+                QStringLiteral("PROCEDURE"), QStringLiteral("2=b"));
+    t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll()));
+    ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
+        << t.FXmlDoc->Xml.toStdString();
+    t.XmlToPostgres();
+    EXPECT_TRUE(t.FWarnings.isEmpty()) << t.FWarnings.join(u'\n').toStdString();
+    const QByteArray translated = (Lines(*t.FPGOutput).join(u'\n') + u'\n').toUtf8();
+    QFile golden(folder + QStringLiteral("routines.pgsql"));
+    if (qEnvironmentVariableIsSet("KX_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write(translated);
+        golden.close();
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(translated), QString::fromUtf8(golden.readAll()));
+
+    Value(QStringLiteral("SET check_function_bodies = on"));
+    Value(QStringLiteral("CREATE TEMP TABLE t3_log(a numeric)"));
+    Value(QString::fromUtf8(translated));
+    const struct
+    {
+        const char *Call;
+        const char *Expected;
+    } calls[] = {
+        // No parameters: the filler.
+        {"SELECT KXQ_RESULT FROM f_zero(NULL, NULL)", "42"},
+        // A default, and a parameter after it that PostgreSQL needs one for.
+        {"SELECT KXQ_RESULT FROM f_def(NULL, 5)", "x5"},
+        // The only parameter is OUT: the filler too.
+        {"SELECT p FROM p_out(NULL, NULL)", "7"},
+        // IN and OUT, called from translated code: the OUT value arrives.
+        {"SELECT KXQ_RESULT FROM f_caller(NULL, NULL)", "42"},
+        // Without OUT: void.
+        {"SELECT p_void(3)::text || p_void(4)::text", ""},
+        {"SELECT KXQ_RESULT FROM f_sum(NULL, NULL)", "7"},
+        // The routine's own handler.
+        {"SELECT KXQ_RESULT FROM f_fallback(NULL, NULL)", "fallback"},
+        {"SELECT count(*) FROM v_t3", "2"},
+    };
+    for (const auto &c : calls)
+        EXPECT_EQ(Value(QString::fromLatin1(c.Call)), QString::fromUtf8(c.Expected)) << c.Call;
 }

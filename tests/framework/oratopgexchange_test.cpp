@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -95,4 +97,26 @@ TEST_F(OraToPGExchange, AnAgentThatNeverAnswersGivesUpAfterTenSeconds)
         ResetOraToPGClock();
         StopAgent();
     }
+}
+
+// The command-line program prints the translation, and what it left untranslated to standard
+// error with exit status 3.
+TEST_F(OraToPGExchange, CommandLineProgramReportsWhatItLeftUntranslated)
+{
+    StartAgent();
+    const QString root = QFileInfo(Folder()).path();
+    QFile source(root + QStringLiteral("/body.sql"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("BEGIN\n  FORALL i IN 1..2\n    DELETE FROM t WHERE id = i;\nEND;\n");
+    source.close();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KX_PLATFORM_ROOT"), root);
+    program.setProcessEnvironment(environment);
+    program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kxq-ora2pg"),
+                  {source.fileName()});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 3);
+    EXPECT_TRUE(program.readAllStandardError().contains("kxq-ora2pg: netradus, linia 2: FORALL\n"));
+    EXPECT_TRUE(program.readAllStandardOutput().contains("-- netradus, linia 2: FORALL"));
 }

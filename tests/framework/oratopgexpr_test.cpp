@@ -87,6 +87,8 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
         // ROWNUM and SQL%ROWCOUNT.
         {And(Compare("=", Name("A"), one), Compare("=", Name("ROWNUM", "unknown"), one)),
          " A = 1 AND  ROWNUM = 1", " A = 1 limit 1"},
+        // Past the first row, the window of that row alone.
+        {Compare("=", Name("ROWNUM", "unknown"), Const("3")), " ROWNUM = 3", "limit 1 offset 2"},
         {Compare("=", Name("SQL%ROWCOUNT", "unknown"), Const("0")), " SQL%ROWCOUNT = 0",
          "NOT FOUND"},
         {Compare("<=", Name("ROWNUM", "unknown"), Const("5")), " ROWNUM <= 5", " ROWNUM <= 5"},

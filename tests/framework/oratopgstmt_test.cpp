@@ -2,8 +2,11 @@
 
 #include "OraToPGFixture.h"
 #include "OraToPGTree.h"
+#include "testbed/OraParser.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace OraToPGFixture;
 using namespace OraToPGTree;
@@ -139,7 +142,7 @@ TEST(OraToPGStmt, HandlersWriteTheirLines)
                        Wrap("bounds_clause", As("lower_bound", Const("1")) + As("upper_bound", x)) +
                        SetVar("a", "1"))),
          {"FORALL i IN 1..x", "a := 1;"},
-         {"FORALL i IN 1..x", "a := 1;"}},
+         {"-- netradus: FORALL", "FORALL i IN 1..x", "a := 1;"}},
     };
     for (const StmtCase &c : cases) {
         TOracleToPostGre t(nullptr);
@@ -210,11 +213,116 @@ TEST(OraToPGStmt, MergeLinesWhateverTheOrderOfItsActions)
               (QStringList{"FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
                            "WHERE", " t.id = s.id;", "IF NOT FOUND THEN  ", "  INSERT INTO T AS T",
                            " (id) VALUES (s.id) ;", "END IF;  ", "END LOOP;",
-                           // Insert only: no IF.
+                           // Insert only: no IF, and reported.
+                           "-- netradus: MERGE ... WHEN NOT MATCHED THEN INSERT",
                            "FOR s IN ( SELECT * FROM S s) LOOP", "  INSERT INTO T t",
                            " (id) VALUES (s.id) ;", "END LOOP;",
                            // Update only.
                            "FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
                            "WHERE", " t.id = s.id;", "END LOOP;"}));
     EXPECT_EQ(Lines(*t.FCursoareLoop), QStringList{QStringLiteral("S")});
+}
+
+// What the translation leaves in Oracle's form is reported once per construct with the line
+// its statement starts on, and stands as a comment line in the PostgreSQL text.
+TEST(OraToPGStmt, UntranslatedConstructsAreReported)
+{
+    const QString merge =
+        QStringLiteral("BEGIN\n  MERGE INTO t USING s ON (t.id = s.id)\n  %1;\nEND;");
+    const struct
+    {
+        QString Source;
+        QStringList Warnings;
+    } cases[] = {
+        {QStringLiteral("BEGIN\n  FORALL i IN 1..10\n    DELETE FROM t WHERE id = i;\nEND;"),
+         {QStringLiteral("netradus, linia 2: FORALL")}},
+        {QStringLiteral("BEGIN\n  LOOP\n    FETCH c INTO v;\n    EXIT WHEN c%NOTFOUND OR "
+                        "c%NOTFOUND;\n  END LOOP;\nEND;"),
+         {QStringLiteral("netradus, linia 4: c%NOTFOUND")}},
+        {QStringLiteral("BEGIN\n  v := INSTR(a, 'x') + NVL(b, 0);\n  "
+                        "DBMS_OUTPUT.PUT_LINE(v);\nEND;"),
+         {QStringLiteral("netradus, linia 2: INSTR"),
+          QStringLiteral("netradus, linia 3: DBMS_OUTPUT.PUT_LINE")}},
+        {QStringLiteral("BEGIN\n  NULL;\nEXCEPTION\n  WHEN NO_DATA_FOUND OR my_error THEN\n    "
+                        "NULL;\nEND;"),
+         {QStringLiteral("netradus, linia 1: WHEN my_error")}},
+        {merge.arg(QStringLiteral("WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id)")),
+         {QStringLiteral("netradus, linia 2: MERGE ... WHEN NOT MATCHED THEN INSERT")}},
+        {merge.arg(QStringLiteral("WHEN MATCHED THEN UPDATE SET t.a = s.a WHERE s.a > 0 DELETE "
+                                  "WHERE t.a = 0\n  WHEN NOT MATCHED THEN INSERT (t.id) VALUES "
+                                  "(s.id) WHERE s.id > 0")),
+         {QStringLiteral("netradus, linia 2: MERGE WHEN MATCHED THEN UPDATE ... WHERE"),
+          QStringLiteral("netradus, linia 2: MERGE ... DELETE WHERE"),
+          QStringLiteral("netradus, linia 2: MERGE WHEN NOT MATCHED THEN INSERT ... WHERE")}},
+        // A clean body: SQL%ROWCOUNT is rewritten, NVL has its counterpart.
+        {QStringLiteral("BEGIN\n  IF SQL%ROWCOUNT = 0 THEN\n    v := NVL(a, 1);\n  END IF;\n"
+                        "EXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\nEND;"),
+         {}},
+    };
+    for (const auto &c : cases) {
+        TOracleToPostGre t(nullptr);
+        t.FCurrentFunctionName = QStringLiteral("KX_TEST");
+        t.FXmlDoc->Xml = OraParser::ParseToXml(c.Source);
+        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
+            << t.FXmlDoc->Xml.toStdString();
+        t.XmlToPostgres();
+        EXPECT_EQ(t.FWarnings, c.Warnings) << c.Source.toStdString();
+        const QStringList pg = Lines(*t.FPGOutput);
+        for (const QString &warning : c.Warnings)
+            EXPECT_TRUE(pg.contains(QStringLiteral("-- ") + warning)) << warning.toStdString();
+    }
+    // A collection type, from a tree that names no line.
+    TOracleToPostGre t(nullptr);
+    Walk(t, Stmt(QStringLiteral("sstplsql_tabletypedef"),
+                 Wrap(QStringLiteral("declare_nested_table_type"),
+                      Wrap(QStringLiteral("full_name"), QStringLiteral("t_ids")) +
+                          Wrap(QStringLiteral("element_type"),
+                               Wrap(QStringLiteral("value"), QStringLiteral("NUMBER"))))));
+    EXPECT_EQ(t.FWarnings, QStringList{QStringLiteral("netradus: TYPE t_ids IS TABLE OF")});
+}
+
+// A routine that selects into a package global declares the local that stands for it (after a
+// DECLARE it did not have) and sets the global right after the SELECT.
+TEST(OraToPGStmt, SelectIntoAGlobalSetsItAtOnce)
+{
+    TOracleToPostGre t(nullptr);
+    t.SkemaOraMartor = QStringLiteral("MARTOR");
+    AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG_G"), QStringLiteral("SETV"), 1,
+                QStringLiteral("PROCEDURE"), {}, QStringLiteral("V"), QStringLiteral("NUMBER"));
+    t.FXmlDoc->Xml = OraParser::ParseToXml(
+        QStringLiteral("CREATE OR REPLACE FUNCTION f RETURN NUMBER IS\nBEGIN\n  SELECT 5 INTO "
+                       "PKG_G.V FROM DUAL;\n  RETURN 1;\nEND;\n"));
+    t.XmlToPostgres();
+    const QStringList pg = Lines(*t.FPGOutput);
+    const qsizetype body = pg.indexOf(QStringLiteral("$BODY$"));
+    ASSERT_GE(body, 0) << pg.join(u'\n').toStdString();
+    EXPECT_EQ(pg.mid(body, 4), (QStringList{"$BODY$", "DECLARE", "glb_V numeric;", "begin"}));
+    const auto select = std::find_if(pg.begin(), pg.end(), [](const QString &line) {
+        return line.contains(QStringLiteral("INTO STRICT glb_V"));
+    });
+    ASSERT_NE(select, pg.end()) << pg.join(u'\n').toStdString();
+    EXPECT_EQ(*(select + 1), QStringLiteral("perform PKG_G_SetV(glb_V);"));
+}
+
+// Inside a routine a parameter or a local named like a package global is the routine's own;
+// qualified, the name is still the global.
+TEST(OraToPGStmt, RoutineNamesHideGlobals)
+{
+    TOracleToPostGre t(nullptr);
+    t.FPackageName = QStringLiteral("PKG_X");
+    AddGlobal(t, QStringLiteral("V"), QStringLiteral("NUMBER"));
+    AddGlobal(t, QStringLiteral("W"), QStringLiteral("NUMBER"));
+    t.FXmlDoc->Xml = OraParser::ParseToXml(QStringLiteral(
+        "FUNCTION f(v NUMBER) RETURN NUMBER IS\n  w NUMBER;\nBEGIN\n  RETURN v + w + PKG_X.V;\n"
+        "END;\nFUNCTION g RETURN NUMBER IS\nBEGIN\n  RETURN v;\nEND;\n"));
+    t.XmlToPostgres();
+    const QStringList pg = Lines(*t.FPGOutput);
+    EXPECT_TRUE(
+        pg.contains(QStringLiteral("KXQ_Result :=  v + w + NULLIF(current_setting('PKG_X.V', "
+                                   "true), '')::numeric;")))
+        << pg.join(u'\n').toStdString();
+    // The next routine has no such parameter: there the name is the global again.
+    EXPECT_TRUE(pg.contains(QStringLiteral("KXQ_Result :=  NULLIF(current_setting('PKG_X.v', "
+                                           "true), '')::numeric;")))
+        << pg.join(u'\n').toStdString();
 }

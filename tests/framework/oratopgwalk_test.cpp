@@ -119,9 +119,10 @@ TEST(OraToPGWalk, Declarations)
     EXPECT_EQ(Lines(*t.FOraOutput),
               QStringList({"v VARCHAR2(10) := 'a';", "d DATE;", "k CONSTANT NUMBER := 1;",
                            "TYPE t_ids IS TABLE OF NUMBER;"}));
-    EXPECT_EQ(Lines(*t.FPGOutput),
-              QStringList({"v varchar := 'a';", "d date;", "k CONSTANT numeric := 1;",
-                           "TYPE t_ids IS TABLE OF NUMBER;"}));
+    EXPECT_EQ(
+        Lines(*t.FPGOutput),
+        QStringList({"v varchar := 'a';", "d date;", "k CONSTANT numeric := 1;",
+                     "-- netradus: TYPE t_ids IS TABLE OF", "TYPE t_ids IS TABLE OF NUMBER;"}));
 }
 
 TEST(OraToPGWalk, UpdateDeleteAndInsertShapes)

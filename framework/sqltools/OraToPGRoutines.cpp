@@ -1,0 +1,261 @@
+// Functions, procedures and views. Every function and procedure becomes a PL/pgSQL function
+// under one calling convention, which the call translation relies on: a function's result is a
+// leading "KXQ_Result INOUT" parameter that callers read back as KXQ_RESULT, every parameter of
+// a function is INOUT, a function without parameters gets the filler "FakeParam INOUT numeric"
+// so that it returns a record, a procedure with OUT parameters makes all of them INOUT (one
+// whose only parameter is OUT gets the filler too) and one without returns void. Inside a
+// package the PostgreSQL name is the package's name, "_" and the object's. A view stays a view.
+
+#include "framework/sqltools/OraToPGTools.h"
+
+#include "framework/data/KvxDBTables.h"
+
+TStringResult TOracleToPostGre::GetParameterText(TXmlElement aNode, const QString &pgMode,
+                                                 bool &defaultSeen)
+{
+    const QString name = ChildText(aNode, QStringLiteral("name"), QStringLiteral("full_name"));
+    FRoutineLocals.insert(name.toUpper());
+    const QString type = ChildText(aNode, QStringLiteral("datatype"), QStringLiteral("value"));
+    const QString mode = ChildText(aNode, QStringLiteral("mode"));
+    TStringResult value;
+    if (const TXmlNode *defaultNode = ChildOf(aNode, QStringLiteral("default_value")))
+        value = GetInfoExpresie(defaultNode, false);
+    TStringResult text{name + u' ' + mode + u' ' + type,
+                       name + u' ' + pgMode + u' ' + MapOracleType(type)};
+    if (!value.Ora.isEmpty())
+        text.Ora += QStringLiteral(" default ") + value.Ora;
+    if (!value.PG.isEmpty()) {
+        text.PG += QStringLiteral(" default ") + value.PG;
+        defaultSeen = true;
+    } else if (defaultSeen) {
+        // PostgreSQL refuses a parameter without default after one with a default; Oracle
+        // callers name such parameters, and a missing one reads NULL.
+        text.PG += QStringLiteral(" default NULL");
+    }
+    return text;
+}
+
+QString TOracleToPostGre::RoutinePGName(const QString &name)
+{
+    if (FPackageName.isEmpty())
+        return name;
+    const QString prefixed = FPackageName + u'_' + name;
+    if (ListaFunctii)
+        ListaFunctii->Add(prefixed);
+    return prefixed;
+}
+
+void TOracleToPostGre::AddHarvestRow(const QString &name, int oraParams, int pgParams,
+                                     const QString &kind, const QString &outParams)
+{
+    if (!inGetInfoFunctiiKXQ ||
+        FFunctii->FindKey({SkemaOraMartor.toUpper(), FPackageName.toUpper(), name.toUpper()}))
+        return;
+    FFunctii->Append();
+    FFunctii->FieldByName(QStringLiteral("NumeSkema"))->SetAsString(SkemaOraMartor.toUpper());
+    FFunctii->FieldByName(QStringLiteral("NumePacket"))->SetAsString(FPackageName.toUpper());
+    FFunctii->FieldByName(QStringLiteral("NumeFunctie"))->SetAsString(name.toUpper());
+    FFunctii->FieldByName(QStringLiteral("NumeOriginal"))->SetAsString(name);
+    FFunctii->FieldByName(QStringLiteral("OraParams"))->SetAsInteger(oraParams);
+    FFunctii->FieldByName(QStringLiteral("PGParams"))->SetAsInteger(pgParams);
+    FFunctii->FieldByName(QStringLiteral("TipObiect"))->SetAsString(kind);
+    FFunctii->FieldByName(QStringLiteral("ExistaInOracle"))->SetAsInteger(1);
+    FFunctii->FieldByName(QStringLiteral("OutParams"))->SetAsString(outParams);
+    FFunctii->Post();
+}
+
+void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &declare)
+{
+    FPGOutput->Add(QStringLiteral("$BODY$"));
+    bodyHead = FPGOutput->Count() - 1;
+    if (const TXmlNode *section = aNode->Child(QStringLiteral("declaration_section"))) {
+        FPGOutput->Add(QStringLiteral("DECLARE"));
+        declare = FPGOutput->Count() - 1;
+        ParcurgeStatements(section);
+    }
+    if (const TXmlNode *body = aNode->Child(QStringLiteral("body_statement_list"))) {
+        AddLines(QStringLiteral("BEGIN"), QStringLiteral("begin"));
+        ParcurgeStatements(body);
+        // The routine's own handlers, as a block's are written.
+        WriteExceptionHandlers(aNode->Child(QStringLiteral("exception_clause")));
+        FOraOutput->Add(QStringLiteral("END;"));
+        FOraOutput->Add(QString());
+        FOraOutput->Add(QString());
+    }
+}
+
+void TOracleToPostGre::StartRoutine()
+{
+    // The lists and the generated aliases belong to one routine.
+    FCursoareLoop->Clear();
+    FIntoVarGlobale->Clear();
+    FRoutineLocals.clear();
+    FLastAlias = 0;
+}
+
+void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
+{
+    FCurrentFunctionName.clear();
+    FRoutineLocals.clear();
+    const auto ensureDeclare = [&] {
+        if (declare >= 0)
+            return;
+        declare = bodyHead + 1;
+        FPGOutput->Insert(declare, QStringLiteral("DECLARE"));
+    };
+    if (FCursoareLoop->Count() > 0) {
+        ensureDeclare();
+        for (int k = 0; k < FCursoareLoop->Count(); ++k)
+            FPGOutput->Insert(declare + 1 + k,
+                              FCursoareLoop->Strings(k) + QStringLiteral(" RECORD;"));
+        FCursoareLoop->Clear();
+    }
+    // The locals that SELECT ... INTO fills in place of package globals; each statement sets
+    // its globals from them right after it.
+    if (FIntoVarGlobale->Count() > 0) {
+        ensureDeclare();
+        for (int k = 0; k < FIntoVarGlobale->Count(); ++k) {
+            const QStringList parts = FIntoVarGlobale->Strings(k).split(u'|');
+            FPGOutput->Insert(declare + 1 + k,
+                              parts.value(0) + u' ' + MapOracleType(parts.value(1)) + u';');
+        }
+        FIntoVarGlobale->Clear();
+    }
+    for (const char *line : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""})
+        FPGOutput->Add(QString::fromLatin1(line));
+}
+
+void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
+{
+    StartRoutine();
+    int bodyHead = -1, declare = -1;
+    const TXmlNode *holder = ChildOf(aNode, QStringLiteral("create_function_statement"));
+    if (!holder)
+        holder = aNode;
+    const TXmlNode *function = ChildOf(holder, QStringLiteral("function_specification_statement"));
+    const bool hasBody = function;
+    if (!function)
+        function = ChildOf(holder, QStringLiteral("function_declare_statement"));
+    if (function) {
+        const QString name =
+            ChildText(function, QStringLiteral("function_name"), QStringLiteral("full_name"))
+                .remove(u'"');
+        FCurrentFunctionName = name;
+        const QString returnType =
+            ChildText(function, QStringLiteral("return_datatype"), QStringLiteral("value"));
+        QString oraParams;
+        QString pgParams =
+            QStringLiteral("(KXQ_Result INOUT ") + MapOracleType(MapOracleType(returnType));
+        int count = 0;
+        bool defaultSeen = false;
+        if (const TXmlNode *list = function->Child(QStringLiteral("parameter_declaration_list"))) {
+            oraParams = QStringLiteral("(");
+            for (int i = 0; i < list->ChildCount(); ++i) {
+                const TXmlNode *parameter = list->ChildAt(i);
+                if (parameter->Name() != u"parameter_declaration")
+                    continue;
+                const TStringResult text =
+                    GetParameterText(parameter, QStringLiteral("INOUT"), defaultSeen);
+                if (++count > 1)
+                    oraParams += u',';
+                oraParams += text.Ora;
+                pgParams += u',' + text.PG;
+            }
+            oraParams += u')';
+        }
+        const int pgCount = count > 0 ? count + 1 : 2;
+        pgParams += count > 0 ? QStringLiteral(")") : QStringLiteral(", FakeParam INOUT numeric)");
+        AddLines(QString(), QString());
+        AddLines(QString(), QString());
+        FOraOutput->Add(QStringLiteral("FUNCTION ") + name + u' ' + oraParams +
+                        QStringLiteral(" RETURN ") + returnType +
+                        (hasBody ? QStringLiteral(" IS") : QStringLiteral(";")));
+        FPGOutput->Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + RoutinePGName(name) + u'\r' +
+                       pgParams + QStringLiteral(" AS"));
+        AddHarvestRow(name, count, pgCount, QStringLiteral("FUNCTION"), {});
+        WriteRoutineBody(function, bodyHead, declare);
+    }
+    FinishRoutine(bodyHead, declare);
+}
+
+void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
+{
+    StartRoutine();
+    int bodyHead = -1, declare = -1;
+    const TXmlNode *procedure = ChildOf(aNode, QStringLiteral("procedure_specification_statement"));
+    bool hasBody = procedure;
+    if (!procedure)
+        procedure = ChildOf(aNode, QStringLiteral("procedure_declare_statement"));
+    const TXmlNode *standalone = ChildOf(aNode, QStringLiteral("create_procedure_statement"));
+    if (!procedure && standalone) {
+        procedure = standalone->Child(QStringLiteral("procedure_specification_statement"));
+        hasBody = true;
+    }
+    if (procedure) {
+        const QString name =
+            ChildText(procedure, QStringLiteral("procedure_name"), QStringLiteral("full_name"))
+                .remove(u'"');
+        FCurrentFunctionName = name;
+        QString oraParams;
+        QString pgParams = QStringLiteral("()");
+        int count = 0;
+        int outCount = 0;
+        QStringList outParams;
+        if (const TXmlNode *list = procedure->Child(QStringLiteral("parameter_declaration_list"))) {
+            QList<const TXmlNode *> parameters;
+            for (int i = 0; i < list->ChildCount(); ++i)
+                if (list->ChildAt(i)->Name() == u"parameter_declaration")
+                    parameters << list->ChildAt(i);
+            for (int i = 0; i < parameters.size(); ++i)
+                if (ChildText(parameters[i], QStringLiteral("mode")).toUpper().contains(u"OUT")) {
+                    ++outCount;
+                    outParams << QString::number(i + 1) + u'=' +
+                                     ChildText(parameters[i], QStringLiteral("name"),
+                                               QStringLiteral("full_name"));
+                }
+            oraParams = QStringLiteral("(");
+            pgParams = QStringLiteral("(");
+            bool defaultSeen = false;
+            for (const TXmlNode *parameter : parameters) {
+                const QString pgMode = outCount > 0 ? QStringLiteral("INOUT")
+                                                    : ChildText(parameter, QStringLiteral("mode"));
+                const TStringResult text = GetParameterText(parameter, pgMode, defaultSeen);
+                if (++count > 1) {
+                    oraParams += u',';
+                    pgParams += u',';
+                }
+                oraParams += text.Ora;
+                pgParams += text.PG;
+            }
+            if (count == 1 && outCount == 1)
+                pgParams += QStringLiteral(", FakeParam INOUT numeric");
+            oraParams += u')';
+            pgParams += u')';
+        }
+        const int pgCount = count == 1 && outCount == 1 ? 2 : count;
+        AddLines(QString(), QString());
+        AddLines(QString(), QString());
+        FOraOutput->Add((standalone ? QStringLiteral("CREATE OR REPLACE ") : QString()) +
+                        QStringLiteral("PROCEDURE ") + name + u' ' + oraParams +
+                        (hasBody ? QStringLiteral(" IS") : QStringLiteral(";")));
+        FPGOutput->Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + RoutinePGName(name));
+        FPGOutput->Add(pgParams +
+                       (outCount > 0 ? QStringLiteral(" AS") : QStringLiteral(" RETURNS void AS")));
+        AddHarvestRow(name, count, pgCount, QStringLiteral("PROCEDURE"), outParams.join(u';'));
+        WriteRoutineBody(procedure, bodyHead, declare);
+    }
+    FinishRoutine(bodyHead, declare);
+}
+
+void TOracleToPostGre::PerformCreateView(TXmlElement aNode)
+{
+    const TXmlNode *view = ChildOf(aNode, QStringLiteral("create_view_statement"));
+    if (!view)
+        return;
+    const QString head = QStringLiteral("CREATE OR REPLACE VIEW ") +
+                         ChildText(view, QStringLiteral("view_name"), QStringLiteral("full_name")) +
+                         QStringLiteral(" AS ");
+    AddLines(head, head);
+    if (const TXmlNode *select = view->Child(QStringLiteral("select_statement")))
+        AddLines(AnalizaSelect(select), QStringLiteral(";"));
+}

@@ -1,0 +1,139 @@
+
+
+CREATE OR REPLACE FUNCTION f_zero(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
+$BODY$
+begin
+KXQ_Result :=  42;
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION f_def(KXQ_Result INOUT varchar,p1 INOUT numeric,p2 INOUT varchar default 'x',p3 INOUT numeric default NULL) AS
+$BODY$
+begin
+KXQ_Result :=  coalesce((p2)::text,'') || coalesce((p1)::text,'') || coalesce((p3)::text,'');
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION p_out
+(p INOUT numeric, FakeParam INOUT numeric) AS
+$BODY$
+begin
+p := 7;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION p_twice
+(a INOUT numeric,b INOUT numeric) AS
+$BODY$
+begin
+b := a * 2;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION f_caller(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
+$BODY$
+DECLARE
+v numeric;
+begin
+SELECT kxq_out.b INTO v FROM p_twice(21, v) AS kxq_out;
+KXQ_Result :=  v;
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION p_void
+(a IN numeric) RETURNS void AS
+$BODY$
+begin
+INSERT INTO t3_log
+(
+a
+)
+VALUES
+(
+a
+);
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION f_fallback(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
+$BODY$
+DECLARE
+v varchar;
+begin
+SELECT 'a'
+INTO STRICT v
+FROM t3_log
+WHERE 
+   1 = 0;
+KXQ_Result :=  v;
+RETURN;
+EXCEPTION WHEN NO_DATA_FOUND THEN
+KXQ_Result :=  'fallback';
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION f_sum(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
+$BODY$
+DECLARE
+R RECORD;
+s numeric := 0;
+begin
+FOR r IN 
+(
+SELECT a
+FROM t3_log
+)
+LOOP
+s := s + r.a;
+END LOOP;
+KXQ_Result :=  s;
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+CREATE OR REPLACE VIEW v_t3 AS 
+SELECT a
+FROM t3_log
+  limit 2;
