@@ -1,6 +1,6 @@
 #include "platform/rtl/DataModule.h"
 
-#include "platform/rtl/Threads.h"
+#include <exception>
 
 TDataModule::TDataModule(TComponent *owner)
     : TComponent(owner)
@@ -8,16 +8,27 @@ TDataModule::TDataModule(TComponent *owner)
 
 TDataModule::~TDataModule()
 {
+    // Memory only: OnDestroy ran in TearDown when the module went the explicit way.
     Destroying();
-    // A destructor must not throw: a failing handler goes where the main thread's other
-    // uncaught failures go.
+    DestroyComponents();
+}
+
+void TDataModule::TearDown()
+{
+    if (FTornDown)
+        return;
+    FTornDown = true;
+    Destroying();
+    // The components go while the module is still whole, also after a failing handler.
+    std::exception_ptr failure;
     try {
         DoDestroy();
     } catch (...) {
-        ReportException(std::current_exception());
+        failure = std::current_exception();
     }
-    // The components go while the module is still whole.
     DestroyComponents();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDataModule::CreateStep()

@@ -23,6 +23,12 @@ public:
         return module;
     }
 
+    // The step before destruction, once: OnDestroy with the module whole, then its components
+    // are freed. Whoever frees a module whose handlers matter takes this step first (the
+    // application's teardown does for the modules it owns); the destructor frees memory only. A
+    // failing handler's exception passes on after the components are freed.
+    void TearDown();
+
     TNotifyEvent OnCreate;
     TNotifyEvent OnDestroy;
 
@@ -34,4 +40,5 @@ protected:
 
 private:
     void CreateStep();
+    bool FTornDown = false;
 };

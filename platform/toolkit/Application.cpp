@@ -70,9 +70,9 @@ TApplication *TApplicationRef::Get()
 
 void TApplicationRef::Destroy()
 {
-    // The forms it owns take their step before destruction while it is whole.
+    // The forms and data modules it owns take their step before destruction while it is whole.
     if (TApplication *application = ApplicationInstance().get())
-        ExceptionBoundary(application, [application] { TearDownForms(application); });
+        ExceptionBoundary(application, [application] { TearDownOwned(application); });
     ApplicationInstance().reset();
 }
 

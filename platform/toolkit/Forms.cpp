@@ -1,5 +1,6 @@
 #include "platform/toolkit/Forms.h"
 
+#include "platform/rtl/DataModule.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/ModalForms.h"
@@ -163,22 +164,31 @@ void TCustomForm::RunDestroyHandlers()
     FDestroyHandled = true;
     Destroying();
     ExceptionBoundary(this, [this] { DoDestroy(); });
-    // The forms it owns take the same step while it is still whole; then the components go.
-    TearDownForms(this);
+    // The forms and data modules it owns take the same step while it is still whole; then the
+    // components go.
+    TearDownOwned(this);
     DestroyComponents();
 }
 
-void TearDownForms(TComponent *owner)
+void TearDownOwned(TComponent *owner)
 {
     // Taken first: a step may free other components.
     std::vector<QPointer<TCustomForm>> forms;
+    std::vector<QPointer<TDataModule>> modules;
     for (int i = owner->ComponentCount() - 1; i >= 0; --i) {
         if (auto *form = qobject_cast<TCustomForm *>(owner->Components(i)))
             forms.emplace_back(form);
+        else if (auto *module = qobject_cast<TDataModule *>(owner->Components(i)))
+            modules.emplace_back(module);
     }
     for (const QPointer<TCustomForm> &form : forms) {
         if (form)
             form->Perform(CM_TEARDOWN);
+    }
+    // One module's failing handler leaves the others their step.
+    for (const QPointer<TDataModule> &module : modules) {
+        if (module)
+            ExceptionBoundary(module, [&module] { module->TearDown(); });
     }
 }
 

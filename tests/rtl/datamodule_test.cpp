@@ -41,6 +41,8 @@ public:
         OnCreate = [this](QObject *) { g_log << QStringLiteral("OnCreate (%1)").arg(Mark(this)); };
         OnDestroy = [this](QObject *) {
             g_log << QStringLiteral("OnDestroy with %1 parts").arg(ComponentCount());
+            if (FailDestroy)
+                throw EComponentError(QStringLiteral("destroy failed"));
         };
     }
 
@@ -51,6 +53,7 @@ public:
     }
 
     static inline bool FailNext = false;
+    bool FailDestroy = false;
 
 protected:
     void BuildComponents() override
@@ -79,9 +82,28 @@ TEST(DataModule, BuildsLoadsCreatesAndDestroysInOrder)
     EXPECT_EQ(module->Owner(), &owner);
 
     g_log.clear();
-    delete module;
+    module->TearDown();
+    module->TearDown();
     EXPECT_EQ(g_log, (QStringList{"OnDestroy with 2 parts", "free table", "free texts"}));
+    g_log.clear();
+    delete module;
+    EXPECT_TRUE(g_log.isEmpty()) << "the destructor runs no handler";
     EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+TEST(DataModule, ADestructorAloneRunsNoHandlerAndAFailingHandlerStillFreesTheParts)
+{
+    g_log.clear();
+    delete TDataModule::Create<TRecordingModule>(nullptr);
+    EXPECT_FALSE(g_log.contains(QStringLiteral("OnDestroy with 2 parts")));
+    EXPECT_TRUE(g_log.contains(QStringLiteral("free table")));
+
+    std::unique_ptr<TRecordingModule> module(TDataModule::Create<TRecordingModule>(nullptr));
+    module->FailDestroy = true;
+    g_log.clear();
+    EXPECT_THROW(module->TearDown(), EComponentError);
+    EXPECT_EQ(g_log, (QStringList{"OnDestroy with 2 parts", "free table", "free texts"}));
+    EXPECT_EQ(module->ComponentCount(), 0);
 }
 
 TEST(DataModule, AFailedBuildFreesTheModuleAndRaises)

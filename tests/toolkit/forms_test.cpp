@@ -1,4 +1,5 @@
 #include "WaitFor.h"
+#include "platform/rtl/DataModule.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/FormEnd.h"
@@ -453,6 +454,10 @@ TEST(Forms, TheApplicationsEndReachesEveryFormFirstAndItsTeardownRunsOnDestroy)
     TEndingForm other(nullptr);
     bool destroyed = false;
     main->OnDestroy = [&](QObject *) { destroyed = true; };
+    // A data module the application owns takes its step after the forms, which may still use it.
+    auto *module = TDataModule::Create<TDataModule>(Application);
+    QString moduleSaw;
+    module->OnDestroy = [&](QObject *) { moduleSaw = destroyed ? "after" : "before"; };
     main->Show();
     main->Close();
     EXPECT_TRUE(Application->Terminated());
@@ -462,6 +467,7 @@ TEST(Forms, TheApplicationsEndReachesEveryFormFirstAndItsTeardownRunsOnDestroy)
     EXPECT_EQ(other.Ended.size(), 1) << "once";
     TApplicationRef::Destroy();
     EXPECT_TRUE(destroyed);
+    EXPECT_EQ(moduleSaw, "after");
     EXPECT_FALSE(Application->Terminated()) << "a fresh application for what follows";
 }
 

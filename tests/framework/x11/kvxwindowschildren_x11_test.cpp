@@ -41,10 +41,16 @@ WId WindowOf(TCustomForm &form)
     return form.Handle()->winId();
 }
 
+// The window manager may pass over an activation asked while it is busy mapping another window:
+// the request is made again every two seconds until the form is active or the deadline ends.
 bool Activate(TCustomForm &form)
 {
-    form.SetFocus();
-    return WaitFor([&] { return X11::ActiveWindow() == WindowOf(form) && form.Active(); }, 10000);
+    for (int attempt = 0; attempt < 15; ++attempt) {
+        form.SetFocus();
+        if (WaitFor([&] { return X11::ActiveWindow() == WindowOf(form) && form.Active(); }, 2000))
+            return true;
+    }
+    return false;
 }
 
 TEST(KvxWindowsChildrenX11, RemovingTheActiveChildHandsTheFocusToTheWindowBelow)
@@ -72,8 +78,8 @@ TEST(KvxWindowsChildrenX11, RemovingTheActiveChildHandsTheFocusToTheWindowBelow)
     EXPECT_FALSE(WaitFor([&] { return X11::ActiveWindow() != WindowOf(*top); }, 500));
 
     wnd->RemoveChild(top.get());
-    EXPECT_TRUE(WaitFor([&] { return X11::ActiveWindow() == WindowOf(*below); }, 10000));
-    EXPECT_TRUE(WaitFor([&] { return Screen->ActiveForm() == below.get(); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return X11::ActiveWindow() == WindowOf(*below); }));
+    EXPECT_TRUE(WaitFor([&] { return Screen->ActiveForm() == below.get(); }));
     EXPECT_EQ(wnd->ChildCount(), 1);
 
     // The last child leaving hands nothing on.
