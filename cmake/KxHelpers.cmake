@@ -3,8 +3,15 @@
 # of this size spends half of a sanitizer build's start-up relocating itself (0.4 s of 0.9 s for
 # the framework's tests), and the tests start programs thousands of times. The programs the
 # project ships stay position-independent, for address randomisation.
+#
+# KX_TEST_CODE_FLAGS (empty unless the configure names some; scripts/test gives -O1) go to these
+# programs' own files after the build type's flags. At -O2 the test programs' files were about
+# three quarters of the normal build's compile time, a GoogleTest file costing several times a
+# framework file; the code under test, built in its libraries, keeps the build type's level.
 function(kx_test_program target)
   target_link_options(${target} PRIVATE -no-pie)
+  separate_arguments(flags UNIX_COMMAND "${KX_TEST_CODE_FLAGS}")
+  target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
 # kx_add_test(<name> SOURCES ... LIBS ...)
@@ -26,6 +33,15 @@ function(kx_add_test name)
       set_property(SOURCE ${source} TARGET_DIRECTORY ${name} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+  # The sanitizers watch the tests' own globals (their string literals, mostly, and the test
+  # registry) for nothing the tests are there to find, and registering them was a fifth of each
+  # test process's start-up under the sanitizers, half of it for the test files' globals; the
+  # code under test keeps its globals watched.
+  if(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE --param=asan-globals=0)
+  elseif(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-mllvm -asan-globals=0")
+  endif()
   kx_layer_of_libraries(layer ${ARG_LIBS})
   kx_precompile_headers(${name} ${layer} TESTS)
   gtest_discover_tests(${name}
