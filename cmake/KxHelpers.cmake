@@ -44,10 +44,39 @@ function(kx_add_test name)
   endif()
   kx_layer_of_libraries(layer ${ARG_LIBS})
   kx_precompile_headers(${name} ${layer} TESTS)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+  if(KX_TESTS_BY_SUITE)
+    kx_add_suite_tests(${name})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 TIMEOUT 300)
+  endif()
+endfunction()
+
+# kx_add_suite_tests(<target>)
+# One CTest test per test suite of the program instead of one per test (KX_TESTS_BY_SUITE, which
+# scripts/test sets for the sanitizer pass). Under the sanitizers a start of the framework's test
+# program costs about 2 s of processor time (registering the globals, loading, the leak check at
+# exit), more than most of its tests; there are 1,281 of them in 271 suites. Every test still runs,
+# and the normal pass still runs each in a process of its own, so a test that passes only alone
+# or only after others shows in one pass or the other.
+function(kx_add_suite_tests target)
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+            -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DOUTPUT=${tests_file}
+            -P ${CMAKE_SOURCE_DIR}/cmake/KxSuiteTests.cmake
+    BYPRODUCTS ${tests_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${tests_file}]==])\n"
+    "  include([==[${tests_file}]==])\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kx_add_bench(<name> [QT_MAIN] SOURCES ... LIBS ...)
