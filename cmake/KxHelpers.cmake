@@ -34,9 +34,10 @@ function(kx_add_test name)
     endif()
   endforeach()
   # The sanitizers watch the tests' own globals (their string literals, mostly, and the test
-  # registry) for nothing the tests are there to find, and registering them was a fifth of each
-  # test process's start-up under the sanitizers, half of it for the test files' globals; the
-  # code under test keeps its globals watched.
+  # registry) for nothing the tests are there to find. Registering and poisoning globals was
+  # about two fifths of a start of the framework's test program under the sanitizers, and more
+  # than half of its globals were the test files' own. The code under test keeps its globals
+  # watched.
   if(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE --param=asan-globals=0)
   elseif(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
