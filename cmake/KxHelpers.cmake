@@ -3,8 +3,15 @@
 # of this size spends half of a sanitizer build's start-up relocating itself (0.4 s of 0.9 s for
 # the framework's tests), and the tests start programs thousands of times. The programs the
 # project ships stay position-independent, for address randomisation.
+#
+# KX_TEST_CODE_FLAGS (empty unless the configure names some; scripts/test gives -O1) go to these
+# programs' own files after the build type's flags. At -O2 the test programs' files were about
+# three quarters of the normal build's compile time, a GoogleTest file costing several times a
+# framework file; the code under test, built in its libraries, keeps the build type's level.
 function(kx_test_program target)
   target_link_options(${target} PRIVATE -no-pie)
+  separate_arguments(flags UNIX_COMMAND "${KX_TEST_CODE_FLAGS}")
+  target_compile_options(${target} PRIVATE ${flags})
 endfunction()
 
 # kx_add_test(<name> SOURCES ... LIBS ...)
@@ -26,12 +33,51 @@ function(kx_add_test name)
       set_property(SOURCE ${source} TARGET_DIRECTORY ${name} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+  # The sanitizers watch the tests' own globals (their string literals, mostly, and the test
+  # registry) for nothing the tests are there to find. Registering and poisoning globals was
+  # about two fifths of a start of the framework's test program under the sanitizers, and more
+  # than half of its globals were the test files' own. The code under test keeps its globals
+  # watched.
+  if(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE --param=asan-globals=0)
+  elseif(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${name} PRIVATE "SHELL:-mllvm -asan-globals=0")
+  endif()
   kx_layer_of_libraries(layer ${ARG_LIBS})
   kx_precompile_headers(${name} ${layer} TESTS)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               TIMEOUT 300)
+  if(KX_TESTS_BY_SUITE)
+    kx_add_suite_tests(${name})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 TIMEOUT 300)
+  endif()
+endfunction()
+
+# kx_add_suite_tests(<target>)
+# One CTest test per test suite of the program instead of one per test (KX_TESTS_BY_SUITE, which
+# scripts/test sets for the sanitizer pass). Under the sanitizers a start of the framework's test
+# program costs about 2 s of processor time (registering the globals, loading, the leak check at
+# exit), more than most of its tests; there are 1,281 of them in 271 suites. Every test still runs,
+# and the normal pass still runs each in a process of its own, so a test that passes only alone
+# or only after others shows in one pass or the other.
+function(kx_add_suite_tests target)
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
+            -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DOUTPUT=${tests_file}
+            -P ${CMAKE_SOURCE_DIR}/cmake/KxSuiteTests.cmake
+    BYPRODUCTS ${tests_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${tests_file}]==])\n"
+    "  include([==[${tests_file}]==])\n"
+    "else()\n"
+    "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # kx_add_bench(<name> [QT_MAIN] SOURCES ... LIBS ...)

@@ -55,6 +55,9 @@ protected:
     void SetUp() override
     {
         KX_REQUIRE_PG();
+        // Each road starts on the database as loaded: the sanitizer pass runs the roads one after
+        // another in one process, and a road before this one may have saved.
+        PgFixture::FreshDatabase();
         ASSERT_TRUE(X11::Available());
         ASSERT_EQ(OrderValue(QStringLiteral("nrdoc")), QStringLiteral("CMD-003"));
         ASSERT_TRUE(Program.Start());
