@@ -553,8 +553,18 @@ TModalResult TKvxDBSearchBaseForm::ReopenAfterRedesign(TModalResult result, TCon
     if (!view)
         return result;
     QChar key = SearchStart();
-    return view->ShowSearch(key, control, HiddenColl(), SearchInitCode(),
-                            KvxDBDataViewProps::HelpContextOf(this));
+    // Forgotten by the view, this form has no further use: it goes once the new one has
+    // ended, through the posted release (its teardown first), so nothing of it is freed
+    // while its own call is still running.
+    try {
+        result = view->ShowSearch(key, control, HiddenColl(), SearchInitCode(),
+                                  KvxDBDataViewProps::HelpContextOf(this));
+    } catch (...) {
+        Release();
+        throw;
+    }
+    Release();
+    return result;
 }
 
 // --- Start-up ------------------------------------------------------------------------------

@@ -760,7 +760,10 @@ void TKvxSForm::BAdaugClick()
         EnableButtons();
         SetPopupMenu(PopupMenu1);
         FocusControl(Grid);
-        if (code > 0)
+        // Choosing takes the view's current row: only a view that holds the new record (saved,
+        // and taken by the view's filter or merged by its key) is on it. Otherwise another row,
+        // or none, would be chosen in its place.
+        if (code > 0 && View() && View()->CrtRecCod() == code)
             ChooseRecord();
     }
     KvxMessageBox::ShowReadyInAutoTest();

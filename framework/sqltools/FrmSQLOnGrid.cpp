@@ -58,10 +58,13 @@ void TFrmSQLOnGrid::BuildComponents()
     SetClientHeight(520);
     SetPosition(poMainFormCenter);
     SetColor(clIntrariT);
-    if (TitleBar()) {
-        TitleBar()->SetCaption(QStringLiteral("Informatii"));
-        TitleBar()->SetColor(clIntrariT);
-    }
+    // The form's own bar, made here so that its text can be set: the one the title form adds
+    // when none exists comes only after this step. Made first, it stays above the heading.
+    auto *titleBar = new TKvxTitleBar(this);
+    titleBar->SetName(QStringLiteral("KvxTitleBar1"));
+    titleBar->SetParent(this);
+    titleBar->SetCaption(QStringLiteral("Informatii"));
+    titleBar->SetColor(clIntrariT);
 
     DSBaza = new TDataSource(this);
     DSBaza->SetName(QStringLiteral("DSBaza"));

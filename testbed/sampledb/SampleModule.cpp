@@ -79,15 +79,25 @@ void TSampleModule::BuildComponents()
         return QStringLiteral("SELECT * FROM (") + inner +
                QStringLiteral(") v <where_filter> ORDER BY codclient");
     };
+    // One customer by its code, with the view's columns: a saved record joins the filtered
+    // view (and becomes its current row) even when the filter would not take it.
+    const auto clientByCode = [](const QString &inner) {
+        return QStringLiteral("SELECT * FROM (") + inner +
+               QStringLiteral(") v WHERE codclient = <pk_code>");
+    };
     VClienti =
         MakeView(this, QStringLiteral("VClienti"), QStringLiteral("Clienti"), Clienti,
                  QStringLiteral("PKG_CLIENTI"), clientsView(clientsSelect + u' ' + clientsFrom));
+    VClienti->SetSQLFilteredByPKText(clientByCode(clientsSelect + u' ' + clientsFrom));
     // A user may add columns, joins and a filter to the customers ("Coloane suplimentare" in
     // the search form): before each open the view takes them into its inner select, where the
     // customers are "c" and their order "m".
     VClienti->AreColoaneSuplimentare = true;
-    VClienti->OnCustomizeSqlText = [this, clientsSelect, clientsFrom, clientsView](QObject *) {
-        VClienti->SetSQLText(clientsView(VClienti->SpliceSQLConfig(clientsSelect, clientsFrom)));
+    VClienti->OnCustomizeSqlText = [this, clientsSelect, clientsFrom, clientsView,
+                                    clientByCode](QObject *) {
+        const QString inner = VClienti->SpliceSQLConfig(clientsSelect, clientsFrom);
+        VClienti->SetSQLText(clientsView(inner));
+        VClienti->SetSQLFilteredByPKText(clientByCode(inner));
     };
     // The search form takes the description's size: without one it would open as a speck.
     VClienti->SetWidth(720);
@@ -107,14 +117,15 @@ void TSampleModule::BuildComponents()
     // Both orders' views read the state as its code in text: the grid's column shows the
     // state's text for it, and the filter row's cell takes that text (the filter language
     // reads a value list on text columns).
-    const QString orders = QStringLiteral(
+    const QString ordersSelect = QStringLiteral(
         "SELECT * FROM (SELECT m.codcomanda, m.nrdoc, m.datadoc, m.valoare, "
         "CAST(m.stare AS varchar(2)) AS stare, CASE m.urgent WHEN 1 THEN 'Da' ELSE 'Nu' END "
         "AS urgent, c.denumire AS client FROM firma1.comenzi m "
-        "LEFT JOIN firma1.clienti c ON c.codclient = m.codclient) v "
-        "<where_filter> ORDER BY codcomanda");
+        "LEFT JOIN firma1.clienti c ON c.codclient = m.codclient) v ");
     VComenzi = MakeView(this, QStringLiteral("VComenzi"), QStringLiteral("Comenzi"), Comenzi,
-                        QStringLiteral("PKG_COMENZI"), orders);
+                        QStringLiteral("PKG_COMENZI"),
+                        ordersSelect + QStringLiteral("<where_filter> ORDER BY codcomanda"));
+    VComenzi->SetSQLFilteredByPKText(ordersSelect + QStringLiteral("WHERE codcomanda = <pk_code>"));
     VComenzi->SetDetailed(true);
     VComenzi->SetWidth(720);
     VComenzi->SetHeight(400);

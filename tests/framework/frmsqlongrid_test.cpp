@@ -1,10 +1,11 @@
 // The grid of a form action's rows on a memory table with one field per type: columns by
-// field type, the formats under the fixed format settings ("ora" stays text), the heading and
-// the layout name per document type and action; two actions keep two layouts.
+// field type, the formats under the fixed format settings ("ora" stays text), the title bar,
+// the heading and the layout name per document type and action; two actions keep two layouts.
 
 #include "framework/sqltools/FrmSQLOnGrid.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/db/Field.h"
@@ -34,6 +35,10 @@ TEST(FrmSQLOnGrid, ColumnsAndFormatsByFieldType)
                      QStringLiteral("3"), false);
     EXPECT_EQ(form->SaveName, QStringLiteral("SQLOnGrid_7_3"));
     form->Show();
+    ASSERT_NE(form->TitleBar(), nullptr);
+    EXPECT_TRUE(form->TitleBar()->Visible());
+    EXPECT_EQ(form->TitleBar()->Caption(), QStringLiteral("Informatii"));
+    EXPECT_LT(form->TitleBar()->Top(), form->PTitlu->Top());
     EXPECT_EQ(form->PTitlu->Caption(), QStringLiteral("Detalii factura"));
     ASSERT_EQ(form->Grid->Columns()->Count(), 6);
     const struct

@@ -24,8 +24,10 @@
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/dbcontrols/DBCodeEdit.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Messages.h"
+#include "platform/toolkit/Screen.h"
 #include "platform/toolkit/TreeView.h"
 #include "tests/support/qt_printers.h"
 
@@ -509,6 +511,14 @@ TEST_F(SQLToolsPgTest, ADesignedColumnShowsWhenTheViewOpensAgain)
     EXPECT_EQ(reopenedTitle, "Text");
     EXPECT_FALSE(g_ReopenSearch);
     EXPECT_NE(GetDataViewProps(view.get())->SearchForm(), first.data());
+    // The forgotten form is gone, not left hidden until the program ends: the view's new one
+    // is the only search form.
+    Application->ProcessMessages();
+    EXPECT_TRUE(first.isNull()) << "the forgotten search form stayed";
+    int searchForms = 0;
+    for (int i = 0; i < Screen->FormCount(); ++i)
+        searchForms += qobject_cast<TKvxSForm *>(Screen->Forms(i)) != nullptr;
+    EXPECT_EQ(searchForms, 1);
 
     // Opened again as the application does, with a new view.
     view.reset(info->GetView(1));

@@ -29,6 +29,15 @@ const QPoint SearchFirstRowName(200, 103);
 // The search form's "+" (a new customer) and the customer form's "Denumire" field.
 const QPoint SearchAddButton(665, 21);
 const QPoint CustomerNameField(307, 167);
+// The search form's button of the view-columns designer (its title's left end); in the
+// designer: the customers' table in the tree, its second column (the tree sorts by caption:
+// "C.ACTIV", "C.CATEGORIE", ...) once opened, and OK. A column added to the customers comes
+// last in the grid, where the first row's cell of the eighth column stands.
+const QPoint DesignerButton(22, 21);
+const QPoint DesignerCustomersNode(16, 140);
+const QPoint DesignerCategoryColumn(60, 174);
+const QPoint DesignerOK(844, 55);
+const QPoint SearchFirstRowAddedColumn(665, 103);
 // The main window's own close button, from the window's top-right corner.
 const QPoint MainCloseFromRight(-25, 17);
 
@@ -157,9 +166,8 @@ protected:
         return false;
     }
 
-    // Date > Clienti, a customer's code in the search form's filter row and Enter: the search
-    // form, 0 when a step failed (the step is reported).
-    WId OpenSearch(const QString &code)
+    // Date > Clienti: the customers' search form, 0 when a step failed (the step is reported).
+    WId OpenCustomers()
     {
         if (!ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY))) {
             ADD_FAILURE() << "the menu did not open";
@@ -172,13 +180,44 @@ protected:
             return 0;
         }
         WaitForStill();
+        return search;
+    }
+
+    // A customer's code in the search form's filter row and Enter; false when nothing changed.
+    static bool FilterCustomers(WId search, const QString &code)
+    {
         Click(Geometry(search).topLeft() + PickerFilterCell);
         Type(code);
         if (!KeysAndWait({QStringLiteral("Return")})) {
             ADD_FAILURE() << "the filter changed nothing";
+            return false;
+        }
+        return true;
+    }
+
+    // The search form's "+" and a name typed in the new customer's form: that form, 0 when it
+    // did not show.
+    WId NewCustomer(WId search, const QString &name) const
+    {
+        Click(Geometry(search).topLeft() + SearchAddButton);
+        const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 20000, true);
+        if (edit == 0) {
+            ADD_FAILURE() << "the customer form did not show";
             return 0;
         }
-        return search;
+        WaitForStill();
+        Click(Geometry(edit).topLeft() + CustomerNameField);
+        Type(name);
+        WaitForStill();
+        return edit;
+    }
+
+    // Date > Clienti and a customer's code in the filter row: the search form, 0 when a step
+    // failed.
+    WId OpenSearch(const QString &code)
+    {
+        const WId search = OpenCustomers();
+        return search != 0 && FilterCustomers(search, code) ? search : 0;
     }
 
     // The text of a grid cell, copied as a user copies it.
@@ -216,19 +255,11 @@ QList<WId> Stacking()
 
 TEST_F(SampleRoads, TheMainWindowsCloseUnderANewCustomerSaysWhyAndLeavesEveryFormInPlace)
 {
-    ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)));
-    Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
-    const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
-    ASSERT_NE(search, 0u) << "the customers' search did not show";
-    WaitForStill();
-    Click(Geometry(search).topLeft() + SearchAddButton);
-    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 20000, true);
-    ASSERT_NE(edit, 0u) << "the customer form did not show";
-    WaitForStill();
+    const WId search = OpenCustomers();
+    ASSERT_NE(search, 0u);
+    const WId edit = NewCustomer(search, QStringLiteral("Client Nou La Inchidere"));
+    ASSERT_NE(edit, 0u);
     const QPoint at = Geometry(edit).topLeft();
-    Click(at + CustomerNameField);
-    Type(QStringLiteral("Client Nou La Inchidere"));
-    WaitForStill();
 
     // The edit form is modal: the main window closes nothing, says why, and no form of the
     // road is left hidden behind it.
@@ -434,4 +465,75 @@ TEST_F(SampleRoads, TheOrderPickerFiltersTheStateByItsTextAndAnEmptyFilterShowsN
     Type(QStringLiteral("9999"));
     ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the empty filter changed nothing";
     EXPECT_NE(Part(firstRow), foundRow) << "the grid kept the row of the previous filter";
+}
+
+// A new customer saved from the search form's "+": the form goes on showing the saved record
+// under the code the server gave it, not empty fields, and edits it.
+TEST_F(SampleRoads, ASavedNewCustomerStaysInItsFormWithTheCodeTheServerGave)
+{
+    const QString name = QStringLiteral("Client Salvat Acum");
+    const WId search = OpenCustomers();
+    ASSERT_NE(search, 0u);
+    const WId edit = NewCustomer(search, name);
+    ASSERT_NE(edit, 0u);
+    const QPoint at = Geometry(edit).topLeft();
+    Click(at + SaveButton);
+    QString code;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            code =
+                DbValue(QStringLiteral("SELECT codclient FROM firma1.clienti WHERE denumire = '") +
+                        name + u'\'');
+            return !code.isEmpty();
+        },
+        15000));
+    WaitForStill();
+    // "Modific" edits that record: its name shows (copied as a user copies it while editing)
+    // and a change saved reaches the row of the server's code.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the save";
+    EXPECT_EQ(FieldText(at + CustomerNameField), name);
+    const QString renamed = name + QStringLiteral(" B");
+    Retype(at + CustomerNameField, renamed);
+    Click(at + SaveButton);
+    EXPECT_TRUE(WaitFor([&] { return CustomerName(code) == renamed; }, 15000));
+}
+
+// The customers' view gains a column in the view-columns designer: after OK and "Da" the search
+// form opens again in place of the old one (which is gone, not hidden) and shows the column
+// filled from the server.
+TEST_F(SampleRoads, AColumnDesignedOnTheCustomersShowsWhenTheViewOpensAgain)
+{
+    const WId search = OpenCustomers();
+    ASSERT_NE(search, 0u);
+    Click(Geometry(search).topLeft() + DesignerButton);
+    const WId designer = WaitForWindow(Program.Pid(), QStringLiteral("Coloane suplimentare VIEW"));
+    ASSERT_NE(designer, 0u) << "the designer did not show";
+    WaitForStill();
+    const QPoint at = Geometry(designer).topLeft();
+    ASSERT_TRUE(ClickAndWait(at + DesignerCustomersNode)) << "the customers' columns did not open";
+    Xdo({QStringLiteral("mousemove"), QString::number(at.x() + DesignerCategoryColumn.x()),
+         QString::number(at.y() + DesignerCategoryColumn.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+         QStringLiteral("1")});
+    WaitForStill();
+    Click(at + DesignerOK);
+    const WId question = WaitForOtherWindow({Main, search, designer});
+    ASSERT_NE(question, 0u) << "OK asked nothing";
+    WaitForStill();
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntilGone(designer)) << "the designer stayed";
+    ASSERT_TRUE(WaitUntilGone(search)) << "the old search form stayed";
+    const WId again = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
+    ASSERT_NE(again, 0u) << "the search form did not open again";
+    WaitForStill();
+
+    int searchForms = 0;
+    for (const X11::TClientWindow &client : X11::ClientWindows())
+        if (client.Pid == Program.Pid() &&
+            WindowName(client.Window).startsWith(QStringLiteral("Clienti")))
+            ++searchForms;
+    EXPECT_EQ(searchForms, 1) << "a forgotten search form stayed";
+
+    ASSERT_TRUE(FilterCustomers(again, QStringLiteral("1001")));
+    EXPECT_EQ(CellText(Geometry(again).topLeft() + SearchFirstRowAddedColumn), QStringLiteral("2"));
 }
