@@ -8,7 +8,13 @@
 
 #include "framework/data/KvxDBTables.h"
 
+#include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Gauges.h"
+#include "support/PgFixture.h"
+
+#include <QTemporaryDir>
+
+#include <libpq-fe.h>
 
 // The no-client driver the data layer registers as "Ora", given back after each test.
 std::unique_ptr<TSQLDriver> NewOraDriver();
@@ -195,4 +201,55 @@ TEST_F(OraToPGHarvest, AnErrorEndsItAndAnEmptySchemaChangesNothing)
     EXPECT_EQ(empty.FFunctii->RecordCount(), 0);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
     EXPECT_EQ(Script->Texts(TFakeSqlCall::Execute), (QStringList{kPackages, kStandalone}));
+}
+
+// The harvested table, stored as the preload beside the program, lets a new translator complete
+// a caller package's calls and reads of another package; both run on the server.
+TEST_F(OraToPGHarvest, TheStoredTableCompletesACallersCalls)
+{
+    KX_REQUIRE_PG();
+    StartAgent();
+    Script->Answer(Rows(kPackages, QStringLiteral("OBJECT_NAME"), {QStringLiteral("PKG_H")}));
+    Source(kSpecType, QStringLiteral("PKG_H"),
+           QStringLiteral("PACKAGE pkg_h IS\n  g NUMBER := 1;\n  FUNCTION fn(p NUMBER) RETURN "
+                          "NUMBER;\nEND;"));
+    Source(kBodyType, QStringLiteral("PKG_H"),
+           QStringLiteral("PACKAGE BODY pkg_h IS\n  FUNCTION fn(p NUMBER) RETURN NUMBER IS BEGIN "
+                          "RETURN p + g; END;\nEND;"));
+    Script->Answer(Rows(kStandalone, QStringLiteral("OBJECT_NAME"), {}));
+    TOracleToPostGre harvest(nullptr);
+    ASSERT_TRUE(harvest.GetInfoFunctiiKXQ(QStringLiteral("MARTOR"), QString()));
+    const QString called = Lines(*harvest.FPGOutput).join(u'\n');
+
+    QTemporaryDir programFolder;
+    const QString oldFolder = ProgramFolder();
+    SetProgramFolder(programFolder.path());
+    harvest.FFunctii->SaveToFile(programFolder.filePath(QStringLiteral("KXQ_Functions.fds")));
+    TOracleToPostGre t(nullptr);
+    SetProgramFolder(oldFolder);
+    auto spec = std::make_unique<TStringList>();
+    auto body = std::make_unique<TStringList>();
+    spec->SetText(QStringLiteral("PACKAGE pkg_c IS\n  FUNCTION use_h RETURN NUMBER;\nEND;"));
+    body->SetText(QStringLiteral("PACKAGE BODY pkg_c IS\n  FUNCTION use_h RETURN NUMBER IS BEGIN "
+                                 "pkg_h.g := 4; RETURN pkg_h.fn(2) + pkg_h.g; END;\nEND;"));
+    ASSERT_TRUE(
+        t.OraPackageToPGFunctions(QStringLiteral("PKG_C"), QStringLiteral("MARTOR"), spec, body));
+    const QString caller = Lines(*t.FPGOutput).join(u'\n');
+
+    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+    QString value = QStringLiteral("<error>");
+    for (const QString &sql :
+         {called, caller, QStringLiteral("SELECT KXQ_RESULT FROM PKG_C_use_h(NULL, NULL)")}) {
+        PGresult *result = PQexec(connection, sql.toUtf8().constData());
+        EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK ||
+                    PQresultStatus(result) == PGRES_TUPLES_OK)
+            << PQerrorMessage(connection) << sql.toStdString();
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        PQclear(result);
+    }
+    PQfinish(connection);
+    // fn(2) reads the global just set: 2 + 4, and the read after it 4.
+    EXPECT_EQ(value, u"10") << caller.toStdString();
 }
