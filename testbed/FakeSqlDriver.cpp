@@ -139,7 +139,11 @@ TFakeSqlDriver::TFakeSqlDriver(std::shared_ptr<TFakeSqlScript> script)
 
 void TFakeSqlDriver::Connect(const TSQLConnectParams &params)
 {
-    Record({TFakeSqlCall::Connect, params.Value(QStringLiteral("Database")), {}, 1});
+    // The database as the text; every connection parameter as a parameter of the call.
+    TFakeSqlCall call{TFakeSqlCall::Connect, params.Value(QStringLiteral("Database")), {}, 1};
+    for (const QString &name : params.Names())
+        call.Params.push_back({name, ftString, params.Value(name)});
+    Record(std::move(call));
     if (!FScript->ConnectError.isEmpty())
         throw EDBEngineError(FScript->ConnectError, 12541, QString());
     FConnected = true;

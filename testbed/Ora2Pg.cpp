@@ -1,34 +1,68 @@
 // kxq-ora2pg FILE
+// kxq-ora2pg --package NAME SPECIFICATION BODY
 // Translates an Oracle source file to PostgreSQL through the running parser agent and the
 // framework's translator, and prints the PostgreSQL text; an error goes to standard error with
-// a non-zero exit. Constructs the translation leaves untranslated are printed to standard error
-// as warnings (they also stand as comment lines in the text), with exit status 3. The exchange
-// folder is the framework's ("OraToPGServer" under the platform root), so start
-// kxq-parser-agent with the same KX_PLATFORM_ROOT.
+// a non-zero exit. With --package the two files are a package's specification and body: the
+// text is then the setters and getters of its globals and its functions named after it. Constructs
+// the translation leaves untranslated are printed to standard error as warnings (they also stand as
+// comment lines in the text), with exit status 3. The exchange folder is the framework's
+// ("OraToPGServer" under the platform root), so start kxq-parser-agent with the same
+// KX_PLATFORM_ROOT.
 
 #include "framework/sqltools/OraToPGTools.h"
 
 #include "platform/rtl/CodePage.h"
 #include "platform/system/UnixSocket.h"
 
+#include "platform/toolkit/Dialogs.h"
+
 #include <QApplication>
 #include <QFile>
 #include <cstdio>
+
+namespace {
+
+// A program without windows: what the translator would show goes to standard error.
+class TStandardErrorDialogs : public TDialogProvider
+{
+public:
+    TModalResult MessageDlg(const TMessageRequest &request) override
+    {
+        std::fprintf(stderr, "kxq-ora2pg: %s\n", qPrintable(request.Text));
+        return mrOk;
+    }
+    bool FileDialog(TFileRequest &) override { return false; }
+    bool FolderDialog(TFolderRequest &) override { return false; }
+    bool ColorDialog(TColorRequest &) override { return false; }
+    bool FontDialog(TFontRequest &) override { return false; }
+    bool PrintDialog(TPrintRequest &) override { return false; }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kxq-ora2pg FILE\n");
+    SetDialogProvider(std::make_unique<TStandardErrorDialogs>());
+    const bool package = argc == 5 && qstrcmp(argv[1], "--package") == 0;
+    if (argc != 2 && !package) {
+        std::fprintf(stderr, "usage: kxq-ora2pg FILE\n"
+                             "       kxq-ora2pg --package NAME SPECIFICATION BODY\n");
         return 2;
     }
-    const QString fileName = QString::fromLocal8Bit(argv[1]);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "kxq-ora2pg: cannot read %s\n", argv[1]);
-        return 1;
+    // The sources, one line per item.
+    std::unique_ptr<TStringList> sources[2];
+    for (int i = 0; i < (package ? 2 : 1); ++i) {
+        const char *fileName = argv[package ? 3 + i : 1];
+        QFile file(QString::fromLocal8Bit(fileName));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "kxq-ora2pg: cannot read %s\n", fileName);
+            return 1;
+        }
+        sources[i] = std::make_unique<TStringList>();
+        sources[i]->SetText(DecodeLegacyText(file.readAll()));
     }
     Sys::TUnixSocket probe;
     if (!probe.Connect(g_OraToPGServerFolder + QStringLiteral("/ParserAgent"))) {
@@ -40,9 +74,13 @@ int main(int argc, char **argv)
     try {
         TOracleToPostGre translator(nullptr);
         translator.SkemaOraMartor = QStringLiteral("MARTOR");
-        TStringList lines;
-        lines.SetText(DecodeLegacyText(file.readAll()));
-        if (!translator.OracleToXmlByClipBoard(&lines, false)) {
+        if (package) {
+            // A rejected source is shown as the translator's notice, on standard error here.
+            if (!translator.OraPackageToPGFunctions(QString::fromLocal8Bit(argv[2]).toUpper(),
+                                                    translator.SkemaOraMartor, sources[0],
+                                                    sources[1]))
+                return 1;
+        } else if (!translator.OracleToXmlByClipBoard(sources[0].get(), false)) {
             // The refused reply stays in the folder until the next exchange: its first line
             // says why.
             TStringList reply;
@@ -55,8 +93,9 @@ int main(int argc, char **argv)
                          reply.Count() > 0 ? qPrintable(reply.Strings(0))
                                            : "the parser gave no reply in time");
             return 1;
+        } else {
+            translator.XmlToPostgres();
         }
-        translator.XmlToPostgres();
         std::fputs(translator.FPGOutput->Text().toUtf8().constData(), stdout);
         for (const QString &warning : translator.FWarnings)
             std::fprintf(stderr, "kxq-ora2pg: %s\n", qPrintable(warning));

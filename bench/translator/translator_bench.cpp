@@ -1,6 +1,7 @@
 // A generated 5,000-line PL/SQL package body, translated end to end (the exchange with the
 // running parser agent, then XmlToPostgres) and parsed by the stand-in parser alone. The
-// counter "translator_share" is the part of the end-to-end time that is not the parser's.
+// counter "translator_share" is the part of the end-to-end time that is not the parser's. The
+// same package with its specification runs through the package conversion as well.
 
 #include "framework/sqltools/OraToPGTools.h"
 #include "testbed/OraParser.h"
@@ -58,6 +59,29 @@ const QStringList &PackageLines()
         return out;
     }();
     return lines;
+}
+
+// The specification of the package above: its global and every procedure's declaration.
+const QStringList &SpecificationLines()
+{
+    static const QStringList lines = [] {
+        QStringList out{QStringLiteral("CREATE OR REPLACE PACKAGE pkg_bench IS"),
+                        QStringLiteral("  g_counter NUMBER := 0;")};
+        for (const QString &line : PackageLines())
+            if (line.startsWith(QStringLiteral("  PROCEDURE ")))
+                out << QString(line).replace(QStringLiteral(") IS"), QStringLiteral(");"));
+        out << QStringLiteral("END pkg_bench;");
+        return out;
+    }();
+    return lines;
+}
+
+std::unique_ptr<TStringList> ToList(const QStringList &lines)
+{
+    auto list = std::make_unique<TStringList>();
+    for (const QString &line : lines)
+        list->Add(line);
+    return list;
 }
 
 class TAgent
@@ -122,5 +146,42 @@ void BM_TranslateEndToEnd(benchmark::State &state)
         state.counters["translator_share"] = 1.0 - double(parseNs) / double(totalNs);
 }
 BENCHMARK(BM_TranslateEndToEnd)->Unit(benchmark::kMillisecond);
+
+// The package conversion: two exchanges and the body walked twice, against the stand-in parser
+// alone on the specification and the body.
+void BM_PackageEndToEnd(benchmark::State &state)
+{
+    TAgent agent;
+    const QString specification = SpecificationLines().join(u'\n');
+    const QString body = PackageLines().join(u'\n');
+    qint64 totalNs = 0;
+    qint64 parseNs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto specificationList = ToList(SpecificationLines());
+        auto bodyList = ToList(PackageLines());
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        TOracleToPostGre translator(nullptr);
+        if (!translator.OraPackageToPGFunctions(QStringLiteral("PKG_BENCH"),
+                                                QStringLiteral("MARTOR"), specificationList,
+                                                bodyList)) {
+            state.SkipWithError("the conversion failed");
+            break;
+        }
+        totalNs += timer.nsecsElapsed();
+        state.PauseTiming();
+        timer.restart();
+        benchmark::DoNotOptimize(OraParser::ParseToXml(specification).size());
+        benchmark::DoNotOptimize(OraParser::ParseToXml(body).size());
+        parseNs += timer.nsecsElapsed();
+        state.ResumeTiming();
+    }
+    agent.Stop();
+    if (totalNs > 0)
+        state.counters["translator_share"] = 1.0 - double(parseNs) / double(totalNs);
+}
+BENCHMARK(BM_PackageEndToEnd)->Unit(benchmark::kMillisecond);
 
 } // namespace

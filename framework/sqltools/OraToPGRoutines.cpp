@@ -71,7 +71,7 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
     if (const TXmlNode *section = aNode->Child(QStringLiteral("declaration_section"))) {
         FPGOutput->Add(QStringLiteral("DECLARE"));
         declare = FPGOutput->Count() - 1;
-        ParcurgeStatements(section);
+        WalkLocalDeclarations(section);
     }
     if (const TXmlNode *body = aNode->Child(QStringLiteral("body_statement_list"))) {
         AddLines(QStringLiteral("BEGIN"), QStringLiteral("begin"));

@@ -333,10 +333,55 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
     const TXmlNode *block = ChildOf(aNode, QStringLiteral("plsql_block_statement"));
     if (!block)
         return;
+    // The block's declarations are its own: they hide package globals of their names inside it
+    // only, and are declared on both sides even outside a routine.
+    struct TBlockScope
+    {
+        TOracleToPostGre &T;
+        const QSet<QString> OuterLocals;
+        ~TBlockScope()
+        {
+            --T.FBlockDepth;
+            T.FRoutineLocals = OuterLocals;
+        }
+    } scope{*this, FRoutineLocals};
+    ++FBlockDepth;
+    if (const TXmlNode *section = block->Child(QStringLiteral("declare_section"))) {
+        AddLines(QStringLiteral("DECLARE"), QStringLiteral("DECLARE"));
+        WalkLocalDeclarations(section);
+    }
     AddLines(QStringLiteral("BEGIN "), QStringLiteral("BEGIN "));
     ParcurgeStatements(block->Child(QStringLiteral("body_statement_list")));
     WriteExceptionHandlers(block->Child(QStringLiteral("exception_clause")));
     AddLines(QStringLiteral("END; "), QStringLiteral("END; "));
+}
+
+void TOracleToPostGre::WalkLocalDeclarations(TXmlElement section)
+{
+    for (const TXmlNode *node = ChildOf(section, QStringLiteral("statement")); node;
+         node = node->NextSibling()) {
+        const QString type = GetNodeAttribute(node, QStringLiteral("type"));
+        const bool function = type == u"sstplsql_createfunction";
+        if (!function && type != u"sstplsql_createprocedure") {
+            PerformStmt(node, false);
+            continue;
+        }
+        // A routine declared inside another routine or a block has no place in a PL/pgSQL
+        // declaration section, and its own CREATE would end the enclosing body.
+        const QString kind = function ? QStringLiteral("function") : QStringLiteral("procedure");
+        const TXmlNode *routine = ChildOf(node, kind + QStringLiteral("_specification_statement"));
+        if (!routine)
+            routine = ChildOf(node, kind + QStringLiteral("_declare_statement"));
+        const QString line = GetNodeAttribute(node, QStringLiteral("line"));
+        const QString outerLine = FStatementLine;
+        if (!line.isEmpty())
+            FStatementLine = line;
+        WarnNotTranslated(
+            kind.toUpper() + u' ' +
+            ChildText(routine, kind + QStringLiteral("_name"), QStringLiteral("full_name")) +
+            QStringLiteral(" declarata local"));
+        FStatementLine = outerLine;
+    }
 }
 
 void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)

@@ -173,10 +173,6 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
     return true;
 }
 
-void TOracleToPostGre::OraPackageToPGFunctions() {}
-
-void TOracleToPostGre::GetInfoFunctiiKXQ() {}
-
 // --- Tree reading ------------------------------------------------------------------------------
 
 void SplitText(const QString &text, QChar separator, TStrings *list)

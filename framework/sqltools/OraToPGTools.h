@@ -9,7 +9,9 @@
 // tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
 // statement walk and its builders), OraToPGMaps.cpp (types, names and calls), OraToPGExpr.cpp
 // (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers),
-// OraToPGMerge.cpp (MERGE) and OraToPGRoutines.cpp (functions, procedures and views).
+// OraToPGMerge.cpp (MERGE), OraToPGRoutines.cpp (functions, procedures and views) and
+// OraToPGPackages.cpp (packages and their globals) and OraToPGHarvest.cpp (the catalogue
+// harvest).
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
@@ -83,8 +85,17 @@ public:
     // Parses FXmlDoc and appends the translation of every statement; raises what the parse or
     // a handler raises.
     bool XmlToPostgres();
-    void OraPackageToPGFunctions();
-    void GetInfoFunctiiKXQ();
+    // Converts one package: the specification's and the body's sources, one line per item,
+    // are handed over (each list is freed once its exchange is done, the caller's pointer left
+    // null; a rejected specification leaves the body to the caller). FPGOutput then holds the
+    // setters and getters of the package's globals followed by the body's translation.
+    bool OraPackageToPGFunctions(const QString &PackageName, const QString &SkemaMartorOracle,
+                                 std::unique_ptr<TStringList> &PackageBlock,
+                                 std::unique_ptr<TStringList> &PackageBody);
+    // The catalogue harvest (OraToPGHarvest.cpp): every package, function and procedure of an
+    // Oracle schema (database DataBaseOra) walked so that FFunctii knows them; aGauge, when
+    // set, shows the progress. False, with the notice shown, on any error.
+    bool GetInfoFunctiiKXQ(const QString &SkemaMartor, const QString &ParolaMartor);
 
     // The tables and their lookups. Both lookups leave the found row current.
     void CreazaTabelaFunctii();
@@ -203,6 +214,9 @@ public:
     bool inGetInfoVarGlobale = false;
     bool FisPackageBody = false;
     int32_t FLastAlias = 0;
+    // How many anonymous blocks enclose the statement being walked: their declarations are
+    // locals, never package globals.
+    int FBlockDepth = 0;
     // The LIMIT a join condition's ROWNUM bound leaves for the query being written.
     QString FPendingJoinLimit;
     std::unique_ptr<TStringList> FIntoVarGlobale;
@@ -237,8 +251,24 @@ public:
     QString DataBaseOra;
 
 private:
+    // The functions of a package's globals (OraToPGPackages.cpp): the setter "SET" + global and
+    // the getters named as the global and "GET" + global, unless the package has its own.
+    void GeneratePackageSetters();
+    void GeneratePackageGetters();
+    void GeneratePackageSetter(const QString &function, const QString &variable,
+                               const QString &oracleType);
+    void GeneratePackageGetter(const QString &function, const QString &variable,
+                               const QString &oracleType, const QString &initial);
+    // Whether a generated function is written, and whether its row is added, by the lookup of
+    // its name in the functions table.
+    enum class TGenerated { Skip, CodeOnly, CodeAndRow };
+    TGenerated LookupGenerated(const QString &function);
+    void AddGeneratedRow(const QString &function, const QString &variable,
+                         const QString &oracleType, int params);
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
     void WriteStatementMark(TXmlElement aNode);
+    // A routine's or a block's declarations; a routine declared among them is reported.
+    void WalkLocalDeclarations(TXmlElement section);
     // Every handler of an exception_clause with every name it catches (nothing without one).
     void WriteExceptionHandlers(TXmlElement clause);
     // Routines (OraToPGRoutines.cpp): one parameter's texts, the PostgreSQL mode given; a

@@ -85,6 +85,9 @@ void TOracleToPostGre::WriteStatementMark(TXmlElement aNode)
                          QStringLiteral(">");
     FOraOutput->Add(mark);
     FPGOutput->Add(mark);
+    // A record or REF CURSOR type has no PL/pgSQL declaration: what is declared of it fails.
+    if (GetNodeAttribute(aNode, QStringLiteral("type")) == u"sstplsql_typedecl")
+        WarnNotTranslated(QStringLiteral("TYPE (RECORD, REF CURSOR)"));
 }
 
 void TOracleToPostGre::WarnNotTranslated(const QString &construct)
@@ -201,7 +204,9 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
         return;
     const QString name = nameNode->Text();
     const QString type = typeNode->Text();
-    if (!FCurrentFunctionName.isEmpty())
+    // Inside a routine or a block the declaration is a local; elsewhere it is a package global.
+    const bool local = !FCurrentFunctionName.isEmpty() || FBlockDepth > 0;
+    if (local)
         FRoutineLocals.insert(name.toUpper());
     TStringResult value;
     if (const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value")))
@@ -214,17 +219,20 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
         ora += QStringLiteral(" := ") + value.Ora;
         pg += QStringLiteral(" := ") + value.PG;
     }
-    if (inGetInfoVarGlobale && FCurrentFunctionName.isEmpty()) {
+    if (inGetInfoVarGlobale && !local) {
         FVarGlobale->Append();
         FVarGlobale->FieldByName(QStringLiteral("Nume"))->SetAsString(name.toUpper());
         FVarGlobale->FieldByName(QStringLiteral("NumeOriginal"))->SetAsString(name);
         FVarGlobale->FieldByName(QStringLiteral("TipData"))->SetAsString(type);
-        FVarGlobale->FieldByName(QStringLiteral("ValIni"))->SetAsString(value.Ora);
+        // The default as PostgreSQL reads it: the getters fall back to it (SYSDATE, NVL, ...
+        // would not run there as Oracle wrote them).
+        FVarGlobale->FieldByName(QStringLiteral("ValIni"))->SetAsString(value.PG);
         FVarGlobale->Post();
     }
     FOraOutput->Add(ora + u';');
-    // A routine's body reads its constants, so a constant there is declared like a variable.
-    if (!FCurrentFunctionName.isEmpty())
+    // A routine's or a block's body reads its constants, so a constant there is declared like a
+    // variable.
+    if (local)
         FPGOutput->Add(pg + u';');
 }
 
@@ -333,13 +341,3 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
     };
     return {side(table.Ora, columns.Ora, values.Ora), side(table.PG, columns.PG, values.PG)};
 }
-
-// --- Handlers written with their own groups; until then each leaves its mark --------------------
-
-#define KX_MARKED_HANDLER(name)                                                                    \
-    void TOracleToPostGre::name(TXmlElement aNode)                                                 \
-    {                                                                                              \
-        WriteStatementMark(aNode);                                                                 \
-    }
-KX_MARKED_HANDLER(PerformCreatePackage)
-#undef KX_MARKED_HANDLER

@@ -120,3 +120,47 @@ TEST_F(OraToPGExchange, CommandLineProgramReportsWhatItLeftUntranslated)
     EXPECT_TRUE(program.readAllStandardError().contains("kxq-ora2pg: netradus, linia 2: FORALL\n"));
     EXPECT_TRUE(program.readAllStandardOutput().contains("-- netradus, linia 2: FORALL"));
 }
+
+// With --package the program converts a specification and a body; a rejected one is reported
+// with the translator's notice and exit status 1.
+TEST_F(OraToPGExchange, CommandLineProgramConvertsAPackage)
+{
+    StartAgent();
+    const QString root = QFileInfo(Folder()).path();
+    const auto write = [&](const QString &name, const QByteArray &text) {
+        QFile file(root + u'/' + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString body =
+        write(QStringLiteral("body.sql"),
+              "PACKAGE BODY pkg_d IS\n  PROCEDURE p IS BEGIN x := 1; END;\nEND;\n");
+    const struct
+    {
+        QByteArray Specification;
+        int ExitCode;
+        const char *Output;
+        const char *Error;
+    } cases[] = {
+        {"PACKAGE pkg_d IS\n  x NUMBER := 0;\nEND;\n", 0,
+         "perform set_config('PKG_D.x',ax::varchar,false);", ""},
+        {"PACKAGE pkg_d IS\n  x NUMBER := ;\nEND;\n", 1, "",
+         "kxq-ora2pg: Eroare Oracle_To_XML la conversie pachet PKG_D\n"},
+    };
+    for (const auto &c : cases) {
+        const QString spec = write(QStringLiteral("spec.sql"), c.Specification);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KX_PLATFORM_ROOT"), root);
+        program.setProcessEnvironment(environment);
+        program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kxq-ora2pg"),
+                      {QStringLiteral("--package"), QStringLiteral("pkg_d"), spec, body});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), c.ExitCode) << c.Specification.constData();
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.Output))
+            << c.Specification.constData();
+        EXPECT_TRUE(program.readAllStandardError().contains(c.Error))
+            << c.Specification.constData();
+    }
+}

@@ -254,6 +254,12 @@ TEST(OraToPGStmt, UntranslatedConstructsAreReported)
          {QStringLiteral("netradus, linia 2: MERGE WHEN MATCHED THEN UPDATE ... WHERE"),
           QStringLiteral("netradus, linia 2: MERGE ... DELETE WHERE"),
           QStringLiteral("netradus, linia 2: MERGE WHEN NOT MATCHED THEN INSERT ... WHERE")}},
+        // A block's record type and its own routine have no place in PL/pgSQL.
+        {QStringLiteral("BEGIN\n  DECLARE\n    TYPE r_t IS RECORD (a NUMBER);\n    FUNCTION "
+                        "f RETURN NUMBER IS BEGIN RETURN 1; END;\n  BEGIN\n    NULL;\n  "
+                        "END;\nEND;"),
+         {QStringLiteral("netradus, linia 3: TYPE (RECORD, REF CURSOR)"),
+          QStringLiteral("netradus, linia 4: FUNCTION f declarata local")}},
         // A clean body: SQL%ROWCOUNT is rewritten, NVL has its counterpart.
         {QStringLiteral("BEGIN\n  IF SQL%ROWCOUNT = 0 THEN\n    v := NVL(a, 1);\n  END IF;\n"
                         "EXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\nEND;"),
@@ -325,4 +331,21 @@ TEST(OraToPGStmt, RoutineNamesHideGlobals)
     EXPECT_TRUE(pg.contains(QStringLiteral("KXQ_Result :=  NULLIF(current_setting('PKG_X.v', "
                                            "true), '')::numeric;")))
         << pg.join(u'\n').toStdString();
+
+    // A block's local hides the global inside the block only.
+    TOracleToPostGre b(nullptr);
+    b.FPackageName = QStringLiteral("PKG_X");
+    AddGlobal(b, QStringLiteral("V"), QStringLiteral("NUMBER"));
+    b.FXmlDoc->Xml = OraParser::ParseToXml(
+        QStringLiteral("FUNCTION h RETURN NUMBER IS\nBEGIN\n  DECLARE\n    v NUMBER := 1;\n  "
+                       "BEGIN\n    RETURN v;\n  END;\n  RETURN v;\nEND;\n"));
+    b.XmlToPostgres();
+    const QStringList block = Lines(*b.FPGOutput);
+    const qsizetype declare = block.indexOf(QStringLiteral("DECLARE"));
+    ASSERT_GE(declare, 0) << block.join(u'\n').toStdString();
+    EXPECT_EQ(block.mid(declare, 4),
+              (QStringList{"DECLARE", "v numeric := 1;", "BEGIN ", "KXQ_Result :=  v;"}));
+    EXPECT_TRUE(block.contains(QStringLiteral("KXQ_Result :=  NULLIF(current_setting('PKG_X.v', "
+                                              "true), '')::numeric;")))
+        << block.join(u'\n').toStdString();
 }

@@ -42,5 +42,18 @@ v_an := 0;
 WHEN OTHERS THEN
 raise;
 END; 
+DECLARE
+v_loc numeric := 2;
+c_k CONSTANT varchar := 'abc';
+c_rel CURSOR FOR 
+SELECT relname
+FROM pg_class
+WHERE 
+   relname = 'pg_class';
+BEGIN 
+OPEN c_rel;
+CLOSE c_rel;
+v_an := v_loc + LENGTH(c_k);
+END; 
 RETURN;
 END; 

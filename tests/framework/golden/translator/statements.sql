@@ -25,5 +25,14 @@ BEGIN
     WHEN OTHERS THEN
       RAISE;
   END;
+  DECLARE
+    v_loc NUMBER := 2;
+    c_k CONSTANT VARCHAR2(3) := 'abc';
+    CURSOR c_rel IS SELECT relname FROM pg_class WHERE relname = 'pg_class';
+  BEGIN
+    OPEN c_rel;
+    CLOSE c_rel;
+    v_an := v_loc + LENGTH(c_k);
+  END;
   RETURN;
 END;

@@ -1,0 +1,259 @@
+CREATE OR REPLACE FUNCTION PKG_T3_SETd_start
+(
+ad_start date
+) RETURNS void AS
+$BODY$
+begin
+perform set_config('PKG_T3.d_start',ad_start::varchar,false);
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_SETsuma
+(
+asuma numeric
+) RETURNS void AS
+$BODY$
+begin
+perform set_config('PKG_T3.suma',asuma::varchar,false);
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_SETv
+(
+av numeric
+) RETURNS void AS
+$BODY$
+begin
+perform set_config('PKG_T3.v',av::varchar,false);
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_d_start
+(
+KXQ_RESULT INOUT date, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::date, NULL);
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := NULL;
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_GETd_start
+(
+KXQ_RESULT INOUT date, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::date, NULL);
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := NULL;
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_lbl
+(
+KXQ_RESULT INOUT varchar, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none');
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := 'none';
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_GETlbl
+(
+KXQ_RESULT INOUT varchar, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none');
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := 'none';
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_suma
+(
+KXQ_RESULT INOUT numeric, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5);
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := 1.5;
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_GETsuma
+(
+KXQ_RESULT INOUT numeric, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5);
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := 1.5;
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_v
+(
+KXQ_RESULT INOUT numeric, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0);
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := 0;
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_GETv
+(
+KXQ_RESULT INOUT numeric, FakeParam INOUT numeric 
+) AS
+$BODY$
+begin
+BEGIN 
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0);
+  RETURN ;
+  EXCEPTION WHEN undefined_object THEN
+KXQ_Result := 0;
+RETURN ;
+END;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_fill(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
+$BODY$
+DECLARE
+glb_v numeric;
+begin
+SELECT 5
+INTO STRICT glb_v;
+perform PKG_T3_Setv(glb_v);
+KXQ_Result :=  COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0);
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_bump
+(p_by IN numeric) RETURNS void AS
+$BODY$
+begin
+perform set_config('PKG_T3.suma',(COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) + p_by)::varchar,false);
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_setlbl
+(p  varchar) RETURNS void AS
+$BODY$
+begin
+perform set_config('PKG_T3.lbl',(UPPER(p))::varchar,false);
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
+
+
+CREATE OR REPLACE FUNCTION PKG_T3_describe(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
+$BODY$
+begin
+KXQ_Result :=  coalesce((current_setting('PKG_T3.lbl', true))::text,'') || ':' || coalesce((COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5))::text,'');
+RETURN;
+end;
+$BODY$
+LANGUAGE plpgsql VOLATILE
+COST 100;
+
+
