@@ -40,7 +40,7 @@ bool SameName(const QString &a, const QString &b)
 }
 
 // The index of the first item named name (any case), else -1.
-int IndexOfName(const TKvxListDlg &list, const QString &name)
+int IndexOfPick(const TKvxListDlg &list, const QString &name)
 {
     for (int i = 0; i < list.Count(); ++i)
         if (SameName(list.GetItem(i)->Display, name))
@@ -66,7 +66,7 @@ QString PickField(const QStringList &names, const QString &current, TControl *an
         TDesignForm::NewPickList(QStringLiteral("Fields"), 15);
     for (const QString &name : names)
         list->Add(name, nullptr);
-    list->SetSelectedIndex(IndexOfName(*list, current));
+    list->SetSelectedIndex(IndexOfPick(*list, current));
     const TKvxListDlgItem *item = Pick(*list, anchor);
     return item ? item->Display : current;
 }
@@ -134,7 +134,7 @@ TDataSource *TDesignForm::SetDatasource(TDataSource *OldDS, const QString &Value
     const std::unique_ptr<TKvxListDlg> list = NewPickList(QStringLiteral("DS"), 5);
     for (int i = 0; i < sources->Count(); ++i)
         list->Add(sources->Items(i)->Name(), nullptr);
-    list->SetSelectedIndex(IndexOfName(*list, Value));
+    list->SetSelectedIndex(IndexOfPick(*list, Value));
     const TKvxListDlgItem *item = Pick(*list, B);
     if (!item)
         return OldDS;

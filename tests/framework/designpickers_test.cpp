@@ -56,7 +56,7 @@ void AnswerList(TKvxScriptedBoxes &boxes, TOffer &offer, const QString &pick)
 }
 
 // What the ordering check list showed: each line with its tick.
-QStringList Lines(const TESelAndMove &dialog)
+QStringList DialogLines(const TESelAndMove &dialog)
 {
     QStringList lines;
     for (int i = 0; i < dialog.ListaOptiuni->Count(); ++i)
@@ -223,12 +223,12 @@ TEST_F(DesignDisplayPickerTest, DisplayFieldsAreTickedAndOrderedByDraggingALine)
         auto *dialog = dynamic_cast<TESelAndMove *>(&form);
         ASSERT_NE(dialog, nullptr);
         caption = dialog->Caption();
-        shown = Lines(*dialog);
+        shown = DialogLines(*dialog);
         TCheckListBox *list = dialog->ListaOptiuni;
         // The third line, ticked first by a click on its box, is dragged onto the first.
         ClickListBox(list, 2);
         TestMouse::Drag(list->Handle(), LinePoint(list, 2), LinePoint(list, 0));
-        shown << Lines(*dialog);
+        shown << DialogLines(*dialog);
         dialog->btOK->Perform(BM_CLICK);
     });
     EXPECT_EQ(
@@ -252,7 +252,7 @@ TEST_F(DesignDisplayPickerTest, CancelledOrUntickedDisplayFields)
         auto &dialog = static_cast<TESelAndMove &>(form);
         UserClick(dialog.CToate);
         UserClick(dialog.CToate);
-        EXPECT_EQ(Lines(dialog), (QStringList{"DEN-", "COD-", "X-"}));
+        EXPECT_EQ(DialogLines(dialog), (QStringList{"DEN-", "COD-", "X-"}));
         dialog.btOK->Perform(BM_CLICK);
     });
     EXPECT_EQ(
