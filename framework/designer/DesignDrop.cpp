@@ -12,7 +12,6 @@
 #include "framework/designer/ObjInspector.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
-#include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/PropertyAccess.h"
@@ -143,35 +142,11 @@ TControl *TDesignForm::CreateControlOfKind(TDesignTool &tool, int kind, TWinCont
     return made;
 }
 
-TDataSource *TDesignForm::ChooseDropSource(TWinControl *parinte, int x, int y)
-{
-    TList<TDataSource> *sources = SourceFrm ? SourceFrm->DSDesignList.get() : nullptr;
-    if (!sources || sources->Count() == 0)
-        return nullptr;
-    if (sources->Count() == 1)
-        return sources->Items(0);
-    TKvxListDlg pick(nullptr);
-    pick.SetCaption(QStringLiteral("DS"));
-    pick.GridFont()->SetStyle({fsBold});
-    pick.SetVisibleItems(5);
-    pick.Sorted = false;
-    for (int i = 0; i < sources->Count(); ++i)
-        pick.Add(sources->Items(i)->Name(), nullptr);
-    pick.SetSelectedIndex(0);
-    const std::unique_ptr<TButton> anchor = AnchorAt(parinte, x, y);
-    const int chosen = pick.Execute(anchor.get(), 200);
-    const TKvxListDlgItem *item = chosen >= 0 ? pick.GetItem(chosen) : nullptr;
-    if (!item)
-        return nullptr;
-    for (int i = 0; i < sources->Count(); ++i)
-        if (sources->Items(i)->Name().compare(item->Display, Qt::CaseInsensitive) == 0)
-            return sources->Items(i);
-    return nullptr;
-}
-
 bool TDesignForm::AddBoundFields(TDesignTool &tool, TWinControl *parinte, int x, int y)
 {
-    TDataSource *source = ChooseDropSource(parinte, x, y);
+    const std::unique_ptr<TButton> sourceAnchor = AnchorAt(parinte, x, y);
+    TDataSource *source =
+        SetDatasource(nullptr, QString(), sourceAnchor.get(), DesignDropBoundFields);
     if (!source)
         return false;
     TMemTable *dict = KvxDBTables::GetFieldsDictionary(false);

@@ -10,7 +10,10 @@
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/designer/EditMemo.h"
+#include "framework/designer/InputAlign.h"
 #include "framework/designer/ObjInspector.h"
+#include "framework/designer/SelAndMove.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveCombo.h"
@@ -888,6 +891,9 @@ void DesignFormInit()
 {
     RegisterClass<TDesignForm>();
     RegisterClass<TFrmObjInspector>();
+    RegisterClass<TESelAndMove>();
+    RegisterClass<TEInputAlign>();
+    RegisterClass<TEditMemo>();
 }
 
 // ---------------------------------------------------------------------------------------------

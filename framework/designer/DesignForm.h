@@ -11,6 +11,8 @@
 #include <memory>
 
 class TDataSource;
+class TKvxDBDataConnection;
+class TKvxListDlg;
 class TDesignTool;
 class TKvxDBSQLTable;
 class TFrmObjInspector;
@@ -84,6 +86,27 @@ public:
     // Captures every replica into DesignTbl, or, with merge, into the starting state
     // OrigDesignTbl, which then takes the values the edited form had before its stored design.
     void CaptureDesign(bool withMerge);
+
+    // The data-binding pickers the inspector calls, each showing its list under the anchor
+    // button B, whose Tag carries the lookup code of the control being edited.
+    // The data source for a control of kind Tag: for a data-aware glass button the form's main
+    // source or none; else the only design source, or the one picked; OldDS when none is.
+    TDataSource *SetDatasource(TDataSource *OldDS, const QString &Value, TControl *B, qint64 Tag);
+    // A field of the design source named Source, its first field not offered; Value when none
+    // is picked.
+    QString SetField(const QString &Source, const QString &Value, TControl *B);
+    // A standard connection, a form of the user's own or a document template; the pick's code
+    // goes to B's Tag. OldLS when none is picked.
+    TKvxDBDataConnection *SetLookupSource(TKvxDBDataConnection *OldLS, const QString &Value,
+                                          TControl *B);
+    // The key field proposed for a template's lookup: its family table's first column.
+    QString GetLookupField(TControl *B);
+    QString SetLookupField(const QString &Source, const QString &Value, TControl *B);
+    // The display fields (";" between them), ticked and ordered in the ordering check list.
+    QString SetLookupDisplay(const QString &Source, const QString &Value, TControl *B);
+    // A pick list as the designer shows them: bold, rows lines high.
+    static std::unique_ptr<TKvxListDlg> NewPickList(const QString &caption, int rows,
+                                                    bool sorted = false);
     TFrmObjInspector *Inspector() const { return FInspector.get(); }
     // The rubber band being dragged on the surface; nullptr otherwise.
     TKvxResizePanels *ResizeCursor() const { return FResizeCursor.get(); }
@@ -123,8 +146,12 @@ private:
     void TblActionsNewRecord();
     struct TFieldDrop;
     TControl *CreateControlOfKind(TDesignTool &tool, int kind, TWinControl *parinte, int x, int y);
-    // The data source a field drop binds to; nullptr when none or none picked.
-    TDataSource *ChooseDropSource(TWinControl *parinte, int x, int y);
+    // The design data source of the edited form named name (any case); nullptr when none.
+    TDataSource *DesignSourceNamed(const QString &name) const;
+    // The columns a lookup's key and display fields come from: a standard connection named
+    // Source, the table of a form of the user's own (code 1000 or more) or a template's family
+    // table (above 100). False when the code names none of these (below 100).
+    bool LookupColumns(const QString &Source, TControl *B, QStringList &columns);
     // False when no data source was chosen.
     bool AddBoundFields(TDesignTool &tool, TWinControl *parinte, int x, int y);
     void AddBoundField(TFieldDrop &drop, qint64 code);
@@ -139,5 +166,5 @@ private:
 
 // The open design surface; nullptr while none is open.
 TDesignForm *OpenDesignForm();
-// Start-up: registers the surface's and the inspector's classes.
+// Start-up: registers the classes of the surface, the inspector and the designer's dialogs.
 void DesignFormInit();

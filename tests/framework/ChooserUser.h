@@ -19,15 +19,19 @@ inline void UserClick(TWinControl *control)
                      control->ClientToScreen(QPoint(control->Width() / 2, control->Height() / 2)));
 }
 
-// Clicks the box of line i, scrolling it into view first as the user would.
-inline void ClickLineBox(TChooseFrm &chooser, int i)
+// Clicks the box of line i of list, scrolling it into view first as the user would.
+inline void ClickListBox(TCheckListBox *list, int i)
 {
-    TCheckListBox *list = chooser.Optiuni;
     list->MakeVisible(i);
     const QRect line = list->ItemRect(i);
     TestMouse::Click(
         list->Handle(),
         list->ClientToScreen(QPoint(line.left() + 4 + list->CheckBoxPadding(), line.center().y())));
+}
+
+inline void ClickLineBox(TChooseFrm &chooser, int i)
+{
+    ClickListBox(chooser.Optiuni, i);
 }
 
 class TChooserUser
