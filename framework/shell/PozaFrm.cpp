@@ -18,6 +18,7 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/JPEGImage.h"
+#include "platform/toolkit/Printers.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
 
@@ -79,9 +80,7 @@ void TFrmPoza::BuildComponents()
     BClose->SetCancel(true);
     BPrint = PozaButton(this, "BPrint", QStringLiteral("Print"), 60);
     BPrint->SetAlign(alRight);
-    // Printing needs the toolkit's printer, which does not exist yet: the button stays hidden
-    // rather than offering a print that cannot happen.
-    BPrint->SetVisible(false);
+    BPrint->OnClick = [this](QObject *) { BPrintClick(); };
     nextPict = PozaButton(this, "nextPict", QStringLiteral(">"), 40);
     nextPict->SetAlign(alRight);
     nextPict->SetHint(QStringLiteral("Imaginea urmatoare"));
@@ -253,6 +252,56 @@ void TFrmPoza::ZoomStep(bool larger)
         return;
     PozaScaleStep = step;
     FitToPicture();
+}
+
+QRect TFrmPoza::PrintedPictureRect(int width, int height, int pageWidth, int pageHeight)
+{
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    double w = width;
+    double h = height;
+    // A small picture grows to fill the page along its longer side.
+    if (w < pageWidth && h < pageHeight) {
+        if (h > w) {
+            h = pageHeight;
+            w = h * ratio;
+        } else {
+            w = pageWidth;
+            h = w / ratio;
+        }
+    }
+    if (w > pageWidth) {
+        w = pageWidth;
+        h = w / ratio;
+    }
+    if (h > pageHeight) {
+        h = pageHeight;
+        w = h * ratio;
+    }
+    return QRect(0, 0, static_cast<int>(w), static_cast<int>(h));
+}
+
+void TFrmPoza::BPrintClick()
+{
+    const TGraphic *graphic = Poza->Picture()->Graphic();
+    // An empty viewer has nothing to print (and no proportions to keep).
+    if (!graphic || graphic->Empty())
+        return;
+    TPrintDialog dialog(this);
+    if (!dialog.Execute())
+        return;
+    TPrinter *printer = Printer();
+    printer->BeginDoc();
+    try {
+        printer->Canvas()->StretchDraw(PrintedPictureRect(graphic->Width(), graphic->Height(),
+                                                          printer->PageWidth(),
+                                                          printer->PageHeight()),
+                                       graphic);
+    } catch (...) {
+        // The document is ended either way, so the printer is free for the next one.
+        printer->EndDoc();
+        throw;
+    }
+    printer->EndDoc();
 }
 
 void TFrmPoza::BOpenClick()

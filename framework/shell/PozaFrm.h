@@ -8,6 +8,7 @@
 #include "framework/forms/KvxTitleForm.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class TBlobField;
@@ -57,6 +58,13 @@ public:
     void prevPictClick();
     // Ctrl+wheel over the picture: up towards full size, down smaller; JPEG pictures only.
     void ZoomStep(bool larger);
+    // Prints the picture after the print dialog, as large as the page allows with its
+    // proportions kept.
+    void BPrintClick();
+    // Where a picture of width x height goes on a page of pageWidth x pageHeight: a picture
+    // smaller than the page grows to the page's height when taller than wide, else to its
+    // width; then it is cut to the page's width and height, keeping its proportions.
+    static QRect PrintedPictureRect(int width, int height, int pageWidth, int pageHeight);
     // Opens a picture the user chooses.
     void BOpenClick();
     // Captures the whole desktop into the image.

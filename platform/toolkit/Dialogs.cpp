@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Printers.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -180,7 +181,7 @@ public:
         return true;
     }
 
-    bool PrintDialog(TPrintRequest &) override { return false; }
+    bool PrintDialog(TPrintRequest &request) override { return Printer()->ExecuteDialog(request); }
 };
 
 std::unique_ptr<TDialogProvider> &ProviderSlot()

@@ -1,5 +1,6 @@
 // The picture viewer: fitting large JPEG pictures to the screen, browsing a list, Ctrl+wheel
-// zoom, and pictures that are missing, damaged or no pictures at all.
+// zoom, pictures that are missing, damaged or no pictures at all, and printing (to PDF, drawn
+// back to pixels).
 
 #include "framework/shell/PozaFrm.h"
 
@@ -15,13 +16,18 @@
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/JPEGImage.h"
+#include "platform/toolkit/Printers.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/support/ScriptedFileDialogs.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
@@ -291,4 +297,153 @@ TEST_F(PozaFrmTest, CtrlReleaseSamplesColoursAndClosingOffersThemToTheClipboard)
     EXPECT_TRUE(form->CloseQuery()) << "nothing to ask once copied";
     EXPECT_EQ(Runner->Pending(), 0u);
     EXPECT_TRUE(Runner->Unanswered().isEmpty());
+}
+
+TEST(PozaFrmPrintTest, PicturesFillThePageAlongTheirProportions)
+{
+    struct Case
+    {
+        int Width, Height;
+        QRect Expected;
+    };
+    // On a page of 1000 x 1400.
+    const Case cases[] = {
+        {200, 100, QRect(0, 0, 1000, 500)},    // smaller, wide: to the page's width
+        {100, 200, QRect(0, 0, 700, 1400)},    // smaller, tall: to the page's height
+        {100, 120, QRect(0, 0, 1000, 1200)},   // grown to the height, then cut to the width
+        {1000, 1000, QRect(0, 0, 1000, 1000)}, // as wide as the page: kept
+        {3000, 1000, QRect(0, 0, 1000, 333)},  // larger: cut to the width
+        {1000, 3000, QRect(0, 0, 466, 1400)},  // larger: cut to the height
+        // The ratio is kept in single precision: 1/25 times 1400 falls just below 56.
+        {1, 25, QRect(0, 0, 55, 1400)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TFrmPoza::PrintedPictureRect(c.Width, c.Height, 1000, 1400), c.Expected)
+            << c.Width << " x " << c.Height;
+}
+
+namespace {
+
+// Answers print dialogs with OK or Cancel and counts them.
+class PrintAnswers : public ScriptedFileDialogs
+{
+public:
+    bool Accept = true;
+    int Asked = 0;
+    bool PrintDialog(TPrintRequest &) override
+    {
+        ++Asked;
+        return Accept;
+    }
+};
+
+// The first page of a PDF file drawn at dpi, through the system's PDF renderer.
+QImage RenderedPage(const QString &pdf, int dpi)
+{
+    const QString prefix = pdf + QStringLiteral(".page");
+    QProcess renderer;
+    renderer.start(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                    QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
+                    prefix});
+    if (!renderer.waitForFinished(-1) || renderer.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm: " << renderer.readAllStandardError().toStdString();
+        return {};
+    }
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The bounding box of the pixels that are clearly red.
+QRect RedArea(const QImage &page)
+{
+    QRect area;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                area |= QRect(x, y, 1, 1);
+        }
+    return area;
+}
+
+} // namespace
+
+TEST_F(PozaFrmTest, ThePrintedPageShowsThePictureScaledToThePage)
+{
+    auto provider = std::make_unique<PrintAnswers>();
+    PrintAnswers *answers = provider.get();
+    SetDialogProvider(std::move(provider));
+    TPrinter *printer = Printer();
+    const auto restore = qScopeGuard([&] {
+        printer->SetOutputFile(QString());
+        SetDialogProvider(nullptr);
+    });
+    std::unique_ptr<TFrmPoza> form(TForm::Create<TFrmPoza>(nullptr));
+    EXPECT_TRUE(form->BPrint->Visible()) << "the viewer prints";
+
+    constexpr int dpi = 72;
+    for (const QSize size : {QSize(300, 100), QSize(40, 90)}) {
+        QImage red(size, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        TBitmap picture;
+        picture.AssignImage(red);
+        form->Poza->Picture()->SetGraphic(&picture);
+        const QString pdf = Dir.filePath(QStringLiteral("print%1.pdf").arg(size.width()));
+        printer->SetOutputFile(pdf);
+        form->BPrintClick();
+        EXPECT_FALSE(printer->Printing());
+        const QRect placed = TFrmPoza::PrintedPictureRect(
+            size.width(), size.height(), printer->PageWidth(), printer->PageHeight());
+        const double toPage = double(dpi) / printer->PixelsPerInch();
+        const QRect area = RedArea(RenderedPage(pdf, dpi));
+        EXPECT_NEAR(area.width(), placed.width() * toPage, 1.5) << size.width();
+        EXPECT_NEAR(area.height(), placed.height() * toPage, 1.5) << size.width();
+    }
+
+    // Cancelling the dialog prints nothing; an empty viewer does not even ask.
+    answers->Accept = false;
+    const QString cancelled = Dir.filePath(QStringLiteral("cancelled.pdf"));
+    printer->SetOutputFile(cancelled);
+    form->BPrintClick();
+    EXPECT_FALSE(QFile::exists(cancelled));
+    const int asked = answers->Asked;
+    form->Poza->Picture()->SetGraphic(nullptr);
+    form->BPrintClick();
+    EXPECT_EQ(answers->Asked, asked);
+}
+
+TEST(PrinterTest, AFailedDocumentLeavesThePrinterFreeForTheNext)
+{
+    QTemporaryDir dir;
+    TPrinter printer;
+    printer.SetOutputFile(dir.filePath(QStringLiteral("missing/folder/out.pdf")));
+    EXPECT_THROW(printer.BeginDoc(), EPrinter);
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_THROW(printer.EndDoc(), EPrinter);
+    EXPECT_THROW(printer.NewPage(), EPrinter);
+
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    printer.SetOutputFile(pdf);
+    EXPECT_EQ(printer.OutputFile(), pdf);
+    printer.BeginDoc();
+    EXPECT_THROW(printer.BeginDoc(), EPrinter) << "one document at a time";
+    EXPECT_THROW(printer.SetOutputFile(QString()), EPrinter);
+    printer.Canvas()->Brush()->SetColor(clBlue);
+    printer.Canvas()->FillRect(QRect(0, 0, printer.PageWidth() / 2, printer.PageHeight() / 2));
+    printer.NewPage();
+    printer.EndDoc();
+    EXPECT_FALSE(printer.Printing());
+    // The first page holds the blue quarter; the second page exists.
+    const QImage page = RenderedPage(pdf, 36);
+    ASSERT_FALSE(page.isNull());
+    const QColor inside = page.pixelColor(page.width() / 4, page.height() / 4);
+    const QColor outside = page.pixelColor(page.width() * 3 / 4, page.height() * 3 / 4);
+    EXPECT_TRUE(inside.blue() > 200 && inside.red() < 60) << inside.name().toStdString();
+    EXPECT_EQ(outside, QColor(Qt::white));
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(-1));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("^Pages:\\s+2$"),
+                                                 QRegularExpression::MultilineOption)));
 }
