@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -114,6 +115,80 @@ void Ellipsize(TextLine &line, int width, const TTextMeasure &measure)
     if (line.AccelIndex >= cut.size())
         line.AccelIndex = -1;
     line.Text = cut + dots;
+}
+
+// The pixels a one-pixel line covers from `from` towards `to`, stepping one pixel at a time
+// along the longer axis; `to` itself is left out, so that the next line of a path starts there
+// and no pixel is painted twice.
+void AppendLinePixels(QPoint from, QPoint to, QPolygon &pixels)
+{
+    const int dx = std::abs(to.x() - from.x());
+    const int dy = -std::abs(to.y() - from.y());
+    const int sx = from.x() < to.x() ? 1 : -1;
+    const int sy = from.y() < to.y() ? 1 : -1;
+    int error = dx + dy;
+    QPoint at = from;
+    while (at != to) {
+        pixels << at;
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.rx() += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.ry() += sy;
+        }
+    }
+}
+
+// Keeps the pixels the pen's dashes cover, counted from the path's first pixel.
+QPolygon DashedPixels(const QPolygon &pixels, const QPen &pen)
+{
+    const QList<qreal> pattern = pen.style() == Qt::SolidLine ? QList<qreal>() : pen.dashPattern();
+    qreal period = 0;
+    for (qreal length : pattern)
+        period += length;
+    if (period <= 0)
+        return pixels;
+    QPolygon kept;
+    for (int i = 0; i < pixels.size(); ++i) {
+        qreal at = std::fmod(qreal(i), period);
+        bool on = true;
+        for (qreal length : pattern) {
+            if (at < length)
+                break;
+            at -= length;
+            on = !on;
+        }
+        if (on)
+            kept << pixels[i];
+    }
+    return kept;
+}
+
+// The lines from each point to the next with the pen. Every line leaves its end point out, in
+// whichever direction it runs, so that the lines of a path meet without painting a corner twice
+// (which the xor modes would undo); the painter's own rasterising of a thin line leaves out its
+// right or lower end instead.
+void PaintPath(QPainter &p, const QPolygon &points, const TPen &pen)
+{
+    const QPen qpen = pen.ToQPen();
+    if (points.size() < 2 || qpen.style() == Qt::NoPen)
+        return;
+    if (pen.Width() > 1) {
+        // A wide line is a band from the first point to the last, ending flat there.
+        p.setPen(qpen);
+        p.drawPolyline(points);
+        return;
+    }
+    QPolygon pixels;
+    for (int i = 1; i < points.size(); ++i)
+        AppendLinePixels(points[i - 1], points[i], pixels);
+    QPen dot(qpen.color());
+    dot.setWidth(1);
+    p.setPen(dot);
+    p.drawPoints(DashedPixels(pixels, qpen));
 }
 
 } // namespace
@@ -314,31 +389,24 @@ void TCanvas::Polygon(const QPolygon &points)
     });
 }
 
+// Lines from each point to the next; the last point itself is not drawn.
 void TCanvas::Polyline(const QPolygon &points)
 {
     WithPainter([&](QPainter &p) {
         ApplyPenMode(p);
-        p.setPen(FPen->ToQPen());
-        p.drawPolyline(points);
+        PaintPath(p, points, *FPen);
     });
     if (!points.isEmpty())
         FPenPos = points.last();
 }
 
+// A line from the pen position to (x, y), which is left out; the pen moves there.
 void TCanvas::LineTo(int x, int y)
 {
-    const QPoint from = FPenPos;
     const QPoint to(x, y);
     WithPainter([&](QPainter &p) {
         ApplyPenMode(p);
-        p.setPen(FPen->ToQPen());
-        // The end point itself is not drawn, so that joined lines do not paint a corner twice
-        // (which matters for the xor modes).
-        if (from == to)
-            return;
-        QLineF line(from, to);
-        const QPointF step = (QPointF(to) - QPointF(from)) / line.length();
-        p.drawLine(QLineF(QPointF(from), QPointF(to) - step));
+        PaintPath(p, QPolygon({FPenPos, to}), *FPen);
     });
     FPenPos = to;
 }

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/framework/SettingsFolder.h"
 #include "tests/support/RecorderLines.h"
 
 #include <optional>
@@ -33,6 +34,8 @@ namespace {
 class ActiveInputs : public ::testing::Test
 {
 protected:
+    // The forms shown keep their settings there, out of the working folder.
+    TSettingsFolderScope SettingsFolder;
     static void SetUpTestSuite() { RegisterKvxActiveInputsClasses(); }
     void SetUp() override
     {

@@ -13,6 +13,7 @@
 #include "tests/support/RecorderLines.h"
 
 #include "tests/framework/PadKeys.h"
+#include "tests/framework/SettingsFolder.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -38,6 +39,8 @@ QStringList Lines(const TStrings *list)
 class DBActiveCombo : public ::testing::Test
 {
 protected:
+    // The forms shown keep their settings there, out of the working folder.
+    TSettingsFolderScope SettingsFolder;
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);

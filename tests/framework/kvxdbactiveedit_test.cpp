@@ -13,6 +13,7 @@
 #include "platform/toolkit/MonthCalendar.h"
 #include "platform/toolkit/Screen.h"
 #include "tests/framework/PadKeys.h"
+#include "tests/framework/SettingsFolder.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QDir>
@@ -51,6 +52,8 @@ protected:
 class DBActiveEdit : public ::testing::Test
 {
 protected:
+    // The forms shown keep their settings there, out of the working folder.
+    TSettingsFolderScope SettingsFolder;
     static void SetUpTestSuite() { KvxDBActives::RegisterClasses(); }
     void SetUp() override
     {

@@ -20,6 +20,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/SettingsFolder.h"
 #include "tests/support/MouseInput.h"
 
 #include <QApplication>
@@ -361,6 +362,8 @@ TEST_F(KvxDBEditFormTest, BaseDSEventsAreTheForms)
 class KvxDBEditFormSetTest : public KvxDBTablePgTest
 {
 protected:
+    // The forms shown keep their settings there, out of the working folder.
+    TSettingsFolderScope SettingsFolder;
     void TearDown() override
     {
         KvxMent32Global::g_CurrentConnection = nullptr;

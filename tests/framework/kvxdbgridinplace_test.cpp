@@ -3,6 +3,7 @@
 // lookup-only cells, the pictures of the cell buttons, and texts the field refuses.
 
 #include "tests/framework/KvxDBGridFixture.h"
+#include "tests/framework/SettingsFolder.h"
 #include "tests/support/RecorderLines.h"
 
 #include "framework/base/KvxCtrl32Global.h"
@@ -65,6 +66,8 @@ public:
 class KvxDBGridInplaceTest : public KvxDBGridTest
 {
 protected:
+    // The forms shown keep their settings there, out of the working folder.
+    TSettingsFolderScope SettingsFolder;
     void SetUp() override
     {
         KvxDBGridTest::SetUp();

@@ -23,6 +23,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/framework/SettingsFolder.h"
 #include "tests/support/RecorderLines.h"
 #include "tests/support/qt_printers.h"
 
@@ -44,6 +45,8 @@ namespace {
 class KvxListDlgTest : public testing::Test
 {
 protected:
+    // The forms shown keep their settings there, out of the working folder.
+    TSettingsFolderScope SettingsFolder;
     void SetUp() override
     {
         TScreenMetrics metrics;

@@ -16,6 +16,7 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxColumnEditor.h"
@@ -48,6 +49,17 @@
 namespace {
 
 constexpr qint64 kFirstCode = 4294967297; // 2^32 + 1
+
+// A view's edit form: only that it opens on the record matters here.
+class TSFormEditForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+protected:
+    void BuildComponents() override { SetBounds(0, 0, 320, 200); }
+};
 
 // --- Supplementary columns: the texts alone -------------------------------------------------
 
@@ -263,6 +275,41 @@ TEST_F(KvxSearchFormPgTest, TouchModeTypesThroughThePadIntoTheFilterRowAndTheGri
         });
         Application->ProcessMessages();
     });
+}
+
+// In touch mode the pad's Details opens the current record, a code beyond 32 bits, in the view's
+// edit form.
+TEST_F(KvxSearchFormPgTest, ThePadsDetailsOpensTheCurrentRecordInTheEditForm)
+{
+    constexpr qint64 code = 4294967303; // 2^32 + 7
+    const auto master = Nview64Master(Conn.get());
+    MakeView(false, QStringLiteral("SELECT * FROM firma1.nview64 ORDER BY cod"), [&] {
+        Info->Package = QStringLiteral("PKG_NVIEW64");
+        Info->SetTable(master.get());
+        Info->SetEditMode(TKvxDBEditMode(eoView | eoEdit));
+        Info->SetEditClass<TSFormEditForm>();
+    });
+    TouchMode = true;
+    const auto off = qScopeGuard([] { TouchMode = false; });
+    qint64 opened = 0;
+    ShowAnd([&](TKvxSForm &) {
+        Boxes->Runner->Answer([&](TCustomForm &shown) {
+            TFrmAlphaKeys &pad = PadKeys::Pad(shown);
+            ASSERT_TRUE(Rows()->Locate(QStringLiteral("COD"), QVariant::fromValue(code)));
+            EXPECT_TRUE(pad.BEdit->Enabled());
+            PadKeys::Press(pad.BEdit);
+        });
+        Boxes->Runner->Answer([&](TCustomForm &shown) {
+            EXPECT_NE(qobject_cast<TSFormEditForm *>(&shown), nullptr);
+            opened = master->Fields()[0]->AsLargeInt();
+            shown.SetModalResult(mrCancel);
+        });
+        Application->ProcessMessages();
+    });
+    EXPECT_EQ(Boxes->Runner->Pending(), 0u);
+    EXPECT_EQ(opened, code);
+    Form.reset();
+    OwnedView.reset();
 }
 
 // After an SQL filtering the first column is the sorted one, keeping its direction; another
@@ -860,3 +907,5 @@ TEST(KvxSearchFormLineTest, TheFilterLineDrawsItsMarkup)
     EXPECT_TRUE(condition->Font()->Style() & fsBold);
     EXPECT_FALSE(condition->IsBlinking);
 }
+
+#include "kvxsearchform_test.moc"

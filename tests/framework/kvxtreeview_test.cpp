@@ -14,6 +14,7 @@
 #include "tests/support/RecorderLines.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -89,6 +90,61 @@ TEST_F(KvxTreeViewTest, ButtonSquaresFollowTheLevelsAndOnlyParentsHaveOne)
         const int midY = row.top() + row.height() / 2;
         EXPECT_EQ(squares[node->Text()], QRect(midX - 4, midY - 4, 8, 8));
     }
+}
+
+TEST_F(KvxTreeViewTest, LinesJoinEachNodeToItsSiblingsAndAncestors)
+{
+    // Each line leaves its end point out. A node's line reaches from its middle up to its row's
+    // top and, when a sibling follows, down to the next row's top; its stroke runs right to
+    // where the text would start; an ancestor with a sibling after it runs through the row at
+    // its own middle, one indent further left per level; a parent's minus reaches two pixels
+    // left of the middle. Empty texts and no drawn buttons leave the lines alone in grey.
+    A1->SetExpanded(true);
+    for (TTreeNode *node : {A, A1, A11, A2, B})
+        node->SetText(QString());
+    Tree->OnCustomDrawExpandButton = [](const QRect &, TTreeNode *) {};
+    Tree->SetOx(3);
+    const int indent = Tree->Indent();
+    const int size = 4;
+    QSet<std::pair<int, int>> expected;
+    const auto line = [&](int x0, int y0, int x1, int y1) {
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y)
+                expected.insert({x, y});
+    };
+    for (TTreeNode *node : {A, A1, A11, A2, B}) {
+        const QRect row = node->DisplayRect(false);
+        const int left = row.left() - 3 + 19 + (node->Level() - 1) * indent;
+        int midX = indent / 2 + left + 5;
+        const int midY = row.top() + row.height() / 2;
+        const int bottom = row.top() + row.height();
+        line(midX, midY, left + indent + size - 1, midY);
+        line(midX, row.top(), midX, midY);
+        if (node->getNextSibling())
+            line(midX, midY, midX, bottom);
+        if (node->HasChildren())
+            line(midX - size + 2, midY, midX, midY);
+        for (TTreeNode *ancestor = node->Parent(); ancestor; ancestor = ancestor->Parent()) {
+            midX -= indent;
+            if (ancestor->getNextSibling())
+                line(midX, row.top(), midX, bottom - 1);
+        }
+    }
+    const QImage shot = Shot(Tree);
+    QSet<std::pair<int, int>> grey;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == 0x808080)
+                grey.insert({x, y});
+    const auto listed = [](const QSet<std::pair<int, int>> &points) {
+        QStringList text;
+        for (const auto &[x, y] : points)
+            text << QStringLiteral("(%1,%2)").arg(x).arg(y);
+        text.sort();
+        return text.join(u' ').toStdString();
+    };
+    EXPECT_TRUE((grey - expected).isEmpty()) << "extra: " << listed(grey - expected);
+    EXPECT_TRUE((expected - grey).isEmpty()) << "missing: " << listed(expected - grey);
 }
 
 TEST_F(KvxTreeViewTest, NormalButtonsShowPlusWhenCollapsedAndMinusWhenExpanded)

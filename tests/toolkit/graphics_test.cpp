@@ -214,6 +214,104 @@ TEST(Canvas, ColourKeyAndBrushCopy)
     EXPECT_EQ(over.Canvas()->Pixels(1, 0), clBlue);
 }
 
+namespace {
+
+// The points of a bitmap that are not white, in rows.
+QList<QPoint> InkedPoints(const TBitmap &bitmap)
+{
+    QList<QPoint> inked;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            if (bitmap.Image().pixel(x, y) != qRgb(255, 255, 255))
+                inked << QPoint(x, y);
+        }
+    }
+    return inked;
+}
+
+// The points x0..x1 of row y, and y0..y1 of column x.
+QList<QPoint> PixelRow(int y, int x0, int x1)
+{
+    QList<QPoint> points;
+    for (int x = x0; x <= x1; ++x)
+        points << QPoint(x, y);
+    return points;
+}
+QList<QPoint> PixelColumn(int x, int y0, int y1)
+{
+    QList<QPoint> points;
+    for (int y = y0; y <= y1; ++y)
+        points << QPoint(x, y);
+    return points;
+}
+
+} // namespace
+
+TEST(Canvas, ALineLeavesOutOnlyItsEndPointInEveryDirection)
+{
+    const struct
+    {
+        const char *name;
+        QPoint from;
+        QPoint to;
+        TPenStyle style;
+        int width;
+        QList<QPoint> inked; // in rows, top to bottom, left to right
+    } cases[] = {
+        {"right", {2, 5}, {8, 5}, psSolid, 1, PixelRow(5, 2, 7)},
+        {"left", {8, 5}, {2, 5}, psSolid, 1, PixelRow(5, 3, 8)},
+        {"down", {5, 2}, {5, 8}, psSolid, 1, PixelColumn(5, 2, 7)},
+        {"up", {5, 8}, {5, 2}, psSolid, 1, PixelColumn(5, 3, 8)},
+        {"down right", {2, 2}, {6, 6}, psSolid, 1, {{2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+        {"up left", {6, 6}, {2, 2}, psSolid, 1, {{3, 3}, {4, 4}, {5, 5}, {6, 6}}},
+        {"up right", {2, 6}, {6, 2}, psSolid, 1, {{5, 3}, {4, 4}, {3, 5}, {2, 6}}},
+        {"down left", {6, 2}, {2, 6}, psSolid, 1, {{6, 2}, {5, 3}, {4, 4}, {3, 5}}},
+        {"shallow", {0, 0}, {6, 2}, psSolid, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},
+        {"shallow back",
+         {6, 2},
+         {0, 0},
+         psSolid,
+         1,
+         {{1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}}},
+        {"a point", {4, 4}, {4, 4}, psSolid, 1, {}},
+        {"dotted", {0, 5}, {9, 5}, psDot, 1, {{0, 5}, {3, 5}, {6, 5}}},
+        {"clear pen", {2, 5}, {8, 5}, psClear, 1, {}},
+        {"two wide, right", {2, 5}, {8, 5}, psSolid, 2, PixelRow(4, 2, 7) + PixelRow(5, 2, 7)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bitmap = WhiteBitmap(12, 12);
+        TCanvas *canvas = bitmap->Canvas();
+        canvas->Pen()->SetColor(clBlack);
+        canvas->Pen()->SetStyle(c.style);
+        canvas->Pen()->SetWidth(c.width);
+        canvas->MoveTo(c.from.x(), c.from.y());
+        canvas->LineTo(c.to.x(), c.to.y());
+        EXPECT_EQ(InkedPoints(*bitmap), c.inked);
+        EXPECT_EQ(canvas->PenPos(), c.to);
+    }
+}
+
+TEST(Canvas, APathPaintsEachCornerOnceSoThatXorDrawsItWhole)
+{
+    auto bitmap = WhiteBitmap(10, 10);
+    TCanvas *canvas = bitmap->Canvas();
+    canvas->Pen()->SetColor(clWhite);
+    canvas->Pen()->SetMode(pmXor);
+    canvas->Polyline(QPolygon({{2, 2}, {6, 2}, {6, 6}, {2, 6}, {2, 2}}));
+    const QList<QPoint> sides = {{2, 3}, {6, 3}, {2, 4}, {6, 4}, {2, 5}, {6, 5}};
+    EXPECT_EQ(InkedPoints(*bitmap), PixelRow(2, 2, 6) + sides + PixelRow(6, 2, 6));
+    // Joined lines meet the same way.
+    auto joined = WhiteBitmap(10, 10);
+    canvas = joined->Canvas();
+    canvas->Pen()->SetColor(clWhite);
+    canvas->Pen()->SetMode(pmXor);
+    canvas->MoveTo(2, 2);
+    for (const QPoint corner : {QPoint(6, 2), QPoint(6, 6), QPoint(2, 6), QPoint(2, 2)})
+        canvas->LineTo(corner.x(), corner.y());
+    EXPECT_EQ(InkedPoints(*joined), InkedPoints(*bitmap));
+}
+
 TEST(Canvas, XorPenModesCombineWithWhatIsThereAndUndoThemselves)
 {
     struct Case
