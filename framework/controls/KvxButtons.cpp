@@ -1090,6 +1090,8 @@ void TKvxGlassButton::ComposeFace(TBitmap &T, int state, QPoint glyphAt)
             const TBitmap *captured = back->CapturedBackground();
             T.SetSize(W, H);
             T.Canvas()->Paint([&](QPainter &p) {
+                // White where the capture does not reach.
+                p.fillRect(QRect(0, 0, W, H), Qt::white);
                 PlainCopy(p, QPoint(0, 0), captured->Image(), QRect(Left(), Top(), W, H));
             });
             return;

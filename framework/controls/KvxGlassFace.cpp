@@ -178,16 +178,23 @@ void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &f
             cache->AssignImage(QImage(4 * W, H, QImage::Format_RGB32));
             faceStatus = bit;
         }
+        // The face is composed in place, through an image over the state's part of the cache.
+        QImage &faces = *cache->Canvas()->Image();
+        uchar *const at = faces.bits() + static_cast<qsizetype>(state) * W * 4;
         TBitmap face;
+        face.AssignImage(QImage(at, W, H, faces.bytesPerLine(), QImage::Format_RGB32));
         compose(face);
-        cache->Canvas()->Paint([&](QPainter &p) {
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(state * W, 0, face.Image());
-        });
+        if (face.Image().constBits() != at || face.Width() != W || face.Height() != H)
+            // The compose put a picture of its own in the face: copy it.
+            cache->Canvas()->Paint([&](QPainter &p) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(QPoint(state * W, 0), face.Image(), QRect(0, 0, W, H));
+            });
     }
     canvas.Paint(
         [&](QPainter &p) { p.drawImage(QPoint(0, 0), cache->Image(), QRect(state * W, 0, W, H)); });
 }
+
 // The caption as drawn: "#" breaks the line (unless it is the whole caption).
 QString KvxCaptionLines(const QString &caption)
 {

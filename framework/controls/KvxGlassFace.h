@@ -80,7 +80,8 @@ void KvxComposeGlassFace(TBitmap &face, std::unique_ptr<TBitmap> &work,
 
 // The face cache: `cache` holds the four state faces (normal, lit, pressed, disabled) side by
 // side, each width x height, and `faceStatus` the bits 1, 2, 4, 8 of those already composed.
-// Composes the state's face when it is missing, then copies it onto the canvas.
+// Composes the state's face when it is missing, then copies it onto the canvas. `compose` gets
+// the face at its size with its pixels undefined and draws every one of them.
 void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &faceStatus,
                         int state, int width, int height,
                         const std::function<void(TBitmap &face)> &compose);

@@ -299,6 +299,61 @@ TEST(GlassFaceCells, KeptCellsComposeWhatFreshOnesDoAfterEachChange)
     }
 }
 
+// A button composes its faces in place in its face cache: whatever the size and state before, the
+// face it shows equals one composed on its own, also when the compose hands back a picture of its
+// own.
+TEST(GlassFaceCache, ShowsWhatAFreshComposeMakesAcrossResizesAndStates)
+{
+    const auto face = FacePicture(4, true);
+    TBitmap glyph;
+    glyph.SetSize(30, 10);
+    glyph.Canvas()->Brush()->SetColor(clYellow);
+    glyph.Canvas()->FillRect(QRect(0, 0, 30, 10));
+    struct Step
+    {
+        int Width, Height, State;
+        bool OwnPicture = false;
+    };
+    const Step steps[] = {
+        {40, 26, 0}, {39, 26, 0},       {40, 26, 1}, {40, 26, 0}, {40, 26, 2},
+        {40, 26, 1}, {20, 26, 2},       {20, 26, 0}, {9, 9, 3},   {61, 33, 1},
+        {61, 33, 0}, {50, 20, 1, true}, {50, 20, 3},
+    };
+    std::unique_ptr<TBitmap> cache;
+    int faceStatus = 0;
+    QSize shownSize;
+    std::unique_ptr<TBitmap> work, freshWork;
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.Width << " x " << step.Height << ", state "
+                                        << step.State << (step.OwnPicture ? ", own" : ""));
+        TKvxGlassFaceRecipe recipe;
+        recipe.Width = step.Width;
+        recipe.Height = step.Height;
+        recipe.Face = face->Graphic();
+        recipe.FaceState = std::min(step.State, 2);
+        recipe.BackColor = clNavy;
+        recipe.Glyph = &glyph;
+        recipe.GlyphCell = step.State % 3;
+        recipe.GlyphAt = QPoint(step.Width / 4, 3);
+        if (step.Width != shownSize.width() || step.Height != shownSize.height())
+            faceStatus = 0; // as a button's resize drops its faces
+        shownSize = QSize(step.Width, step.Height);
+        TBitmap shown;
+        shown.SetSize(step.Width, step.Height);
+        KvxPaintCachedFace(*shown.Canvas(), cache, faceStatus, step.State, step.Width, step.Height,
+                           [&](TBitmap &into) {
+                               if (!step.OwnPicture)
+                                   return KvxComposeGlassFace(into, work, recipe);
+                               TBitmap own;
+                               KvxComposeGlassFace(own, work, recipe);
+                               into.AssignImage(own.Image());
+                           });
+        TBitmap fresh;
+        KvxComposeGlassFace(fresh, freshWork, recipe);
+        EXPECT_EQ(shown.Image(), fresh.Image());
+    }
+}
+
 TEST_F(GlassButton, BadInputPaintsClippedWithoutHangOrException)
 {
     const auto tiny = SolidPicture(1, 1, clRed);
