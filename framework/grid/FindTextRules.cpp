@@ -15,7 +15,7 @@ QString UpperCase(const QString &text)
 TNamePattern ParseNamePattern(const QString &text)
 {
     TNamePattern pattern;
-    pattern.Text = UpperCase(text);
+    pattern.Text = FindTextRules::UpperCase(text);
     if (pattern.Text.startsWith(QLatin1Char('%'))) {
         pattern.AnyStart = true;
         pattern.Text.remove(0, 1);

@@ -85,9 +85,14 @@ void TOracleToPostGre::WriteStatementMark(TXmlElement aNode)
                          QStringLiteral(">");
     FOraOutput->Add(mark);
     FPGOutput->Add(mark);
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // A record or REF CURSOR type has no PL/pgSQL declaration: what is declared of it fails.
-    if (GetNodeAttribute(aNode, QStringLiteral("type")) == u"sstplsql_typedecl")
+    if (type == u"sstplsql_typedecl")
         WarnNotTranslated(QStringLiteral("TYPE (RECORD, REF CURSOR)"));
+    // Only the empty statement loses nothing as a mark; any other (a numeric FOR loop, a
+    // COMMIT, which a function cannot run) would be missing from the translation unsaid.
+    else if (type != u"sst_nullstmt")
+        WarnNotTranslated(mark.mid(2));
 }
 
 void TOracleToPostGre::WarnNotTranslated(const QString &construct)

@@ -185,8 +185,8 @@ TEST(FindTextRules, NamePatternsAndContainment)
     EXPECT_FALSE(TextContains(QStringLiteral("ANA"), QString()));
     EXPECT_TRUE(TextContains(QStringLiteral("BOGDAN"), QStringLiteral("DAN")));
     // One letter stays one letter, so positions in the copy hold in the original.
-    EXPECT_EQ(UpperCase(QStringLiteral("straße ș")).size(), 8);
-    EXPECT_EQ(UpperCase(QStringLiteral("ana ș")), QStringLiteral("ANA Ș"));
+    EXPECT_EQ(FindTextRules::UpperCase(QStringLiteral("straße ș")).size(), 8);
+    EXPECT_EQ(FindTextRules::UpperCase(QStringLiteral("ana ș")), QStringLiteral("ANA Ș"));
 }
 
 TEST_F(FindTextTest, GridRecordsColumnsValueListsAndExtraFields)

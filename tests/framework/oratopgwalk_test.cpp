@@ -46,10 +46,12 @@ TEST(OraToPGWalk, UnknownAndMissingTypesLeaveTheirMark)
                            "<statement type=\"sstplsql_procbasicstmt\"><plsql_basic_statement>") +
                 Token(QStringLiteral("do_it")) +
                 QStringLiteral("</plsql_basic_statement></statement>"));
-    // Every sibling after the first statement is walked, whatever its name.
-    const QStringList expected{"--<>", "--<sst_nullstmt>", "--<x>", "do_it;"};
-    EXPECT_EQ(Lines(*t.FOraOutput), expected);
-    EXPECT_EQ(Lines(*t.FPGOutput), expected);
+    // Every sibling after the first statement is walked, whatever its name; what a mark
+    // stands for is told, except the empty statement's nothing.
+    EXPECT_EQ(Lines(*t.FOraOutput), (QStringList{"--<>", "--<sst_nullstmt>", "--<x>", "do_it;"}));
+    EXPECT_EQ(Lines(*t.FPGOutput), (QStringList{"--<>", "-- netradus: <>", "--<sst_nullstmt>",
+                                                "--<x>", "-- netradus: <x>", "do_it;"}));
+    EXPECT_EQ(t.FWarnings, (QStringList{"netradus: <>", "netradus: <x>"}));
     EXPECT_THROW(Walk(t, QStringLiteral("<statement>")), EXmlError);
 }
 

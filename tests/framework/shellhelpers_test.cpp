@@ -226,7 +226,9 @@ TEST_F(ShellHelpersSql, TextGoesThroughTheTranslatorOrStaysAsWritten)
     // No agent: the text stays.
     EXPECT_EQ(ConvertOracleSqlText(oracle), oracle);
     StartAgent();
-    EXPECT_EQ(ConvertOracleSqlText(oracle), u"--<sst_nullstmt>\r\n--<sst_commitstmt>\r\n");
+    // A function cannot commit: the mark comes with its warning.
+    EXPECT_EQ(ConvertOracleSqlText(oracle), u"--<sst_nullstmt>\r\n--<sst_commitstmt>\r\n"
+                                            u"-- netradus, linia 2: <sst_commitstmt>\r\n");
     StopAgent();
     // A reply the walk cannot read: the text stays too.
     StartAgent(QStringLiteral("empty"));
