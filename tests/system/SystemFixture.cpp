@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -158,8 +159,36 @@ bool WaitUntil(const std::function<bool()> &condition, std::chrono::milliseconds
     return true;
 }
 
+namespace {
+
+// The lowest port the kernel hands out for outgoing connections and for port 0.
+int EphemeralPortsStart()
+{
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    bool ok = false;
+    int low = 0;
+    if (range.open(QIODevice::ReadOnly))
+        low = QString::fromLatin1(range.readAll()).simplified().section(u' ', 0, 0).toInt(&ok);
+    return ok && low > 20000 ? low : 32768;
+}
+
+} // namespace
+
 int FreePort()
 {
+    // A port the kernel gave for port 0 is one it also gives to outgoing connections (the tests'
+    // own to the database and the services): between this check and the service's listen, a
+    // connection of a test running beside may take it. Ports below that range are only ever
+    // taken by a listen; a random start keeps tests running side by side apart.
+    constexpr int first = 10000;
+    const int count = EphemeralPortsStart() - first;
+    const int start = static_cast<int>(QRandomGenerator::global()->bounded(count));
+    for (int i = 0; i < count; ++i) {
+        const int port = first + (start + i) % count;
+        QTcpServer server;
+        if (server.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+            return port;
+    }
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();

@@ -33,7 +33,8 @@ private:
 bool WaitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-// A loopback port that was free a moment ago.
+// A loopback port that was free a moment ago, below the range the kernel gives outgoing
+// connections.
 int FreePort();
 
 // Runs a command line to its end (at most 30 s) and returns its exit code; -1 when it could
