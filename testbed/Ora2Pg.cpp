@@ -1,8 +1,8 @@
 // kxq-ora2pg FILE
-// kxq-ora2pg --package NAME SPECIFICATION BODY
+// kxq-ora2pg --package NAME HEADER BODY
 // Translates an Oracle source file to PostgreSQL through the running parser agent and the
 // framework's translator, and prints the PostgreSQL text; an error goes to standard error with
-// a non-zero exit. With --package the two files are a package's specification and body: the
+// a non-zero exit. With --package the two files are a package's header and body: the
 // text is then the setters and getters of its globals and its functions named after it. Constructs
 // the translation leaves untranslated are printed to standard error as warnings (they also stand as
 // comment lines in the text), with exit status 3. The exchange folder is the framework's
@@ -49,7 +49,7 @@ int main(int argc, char **argv)
     const bool package = argc == 5 && qstrcmp(argv[1], "--package") == 0;
     if (argc != 2 && !package) {
         std::fprintf(stderr, "usage: kxq-ora2pg FILE\n"
-                             "       kxq-ora2pg --package NAME SPECIFICATION BODY\n");
+                             "       kxq-ora2pg --package NAME HEADER BODY\n");
         return 2;
     }
     // The sources, one line per item.

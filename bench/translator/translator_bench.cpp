@@ -1,7 +1,7 @@
 // A generated 5,000-line PL/SQL package body, translated end to end (the exchange with the
 // running parser agent, then XmlToPostgres) and parsed by the stand-in parser alone. The
 // counter "translator_share" is the part of the end-to-end time that is not the parser's. The
-// same package with its specification runs through the package conversion as well.
+// same package with its header runs through the package conversion as well.
 
 #include "framework/sqltools/OraToPGTools.h"
 #include "testbed/OraParser.h"
@@ -61,8 +61,8 @@ const QStringList &PackageLines()
     return lines;
 }
 
-// The specification of the package above: its global and every procedure's declaration.
-const QStringList &SpecificationLines()
+// The header of the package above: its global and every procedure's declaration.
+const QStringList &HeaderLines()
 {
     static const QStringList lines = [] {
         QStringList out{QStringLiteral("CREATE OR REPLACE PACKAGE pkg_bench IS"),
@@ -148,32 +148,31 @@ void BM_TranslateEndToEnd(benchmark::State &state)
 BENCHMARK(BM_TranslateEndToEnd)->Unit(benchmark::kMillisecond);
 
 // The package conversion: two exchanges and the body walked twice, against the stand-in parser
-// alone on the specification and the body.
+// alone on the header and the body.
 void BM_PackageEndToEnd(benchmark::State &state)
 {
     TAgent agent;
-    const QString specification = SpecificationLines().join(u'\n');
+    const QString header = HeaderLines().join(u'\n');
     const QString body = PackageLines().join(u'\n');
     qint64 totalNs = 0;
     qint64 parseNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto specificationList = ToList(SpecificationLines());
+        auto headerList = ToList(HeaderLines());
         auto bodyList = ToList(PackageLines());
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         TOracleToPostGre translator(nullptr);
         if (!translator.OraPackageToPGFunctions(QStringLiteral("PKG_BENCH"),
-                                                QStringLiteral("MARTOR"), specificationList,
-                                                bodyList)) {
+                                                QStringLiteral("MARTOR"), headerList, bodyList)) {
             state.SkipWithError("the conversion failed");
             break;
         }
         totalNs += timer.nsecsElapsed();
         state.PauseTiming();
         timer.restart();
-        benchmark::DoNotOptimize(OraParser::ParseToXml(specification).size());
+        benchmark::DoNotOptimize(OraParser::ParseToXml(header).size());
         benchmark::DoNotOptimize(OraParser::ParseToXml(body).size());
         parseNs += timer.nsecsElapsed();
         state.ResumeTiming();

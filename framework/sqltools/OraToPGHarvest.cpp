@@ -85,20 +85,20 @@ bool TOracleToPostGre::GetInfoFunctiiKXQ(const QString &SkemaMartor, const QStri
             StepGauge(gauge);
             const QString name = objects.FieldByName(QStringLiteral("Object_name"))->AsString();
             FPackageName = name;
-            auto specification = std::make_unique<TStringList>();
+            auto header = std::make_unique<TStringList>();
             auto body = std::make_unique<TStringList>();
             FVarGlobale->EmptyDataSet();
             ReadSourceLines(connection,
                             QStringLiteral("select TEXT from user_source where TYPE = 'PACKAGE' "
                                            "AND upper(name) = '") +
                                 name + QStringLiteral("' ORDER BY LINE"),
-                            *specification);
+                            *header);
             ReadSourceLines(connection,
                             QStringLiteral("select TEXT from user_source where TYPE = 'PACKAGE "
                                            "BODY' AND upper(name) = '") +
                                 name + QStringLiteral("' ORDER BY LINE"),
                             *body);
-            if (!OraPackageToPGFunctions(name, SkemaMartor, specification, body))
+            if (!OraPackageToPGFunctions(name, SkemaMartor, header, body))
                 ShowMessage(notice + name);
             OraToPGClock().Sleep(100);
         }

@@ -67,8 +67,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const QString &PackageName,
     {
         // First pass: the walk of both sources fills the package's globals.
         TFlagScope firstPass(inGetInfoVarGlobale, true);
-        const std::unique_ptr<TStringList> spec = std::move(PackageBlock);
-        if (!OracleToXmlByClipBoard(spec.get(), false)) {
+        const std::unique_ptr<TStringList> header = std::move(PackageBlock);
+        if (!OracleToXmlByClipBoard(header.get(), false)) {
             ShowMessage(QStringLiteral("Eroare Oracle_To_XML la conversie pachet ") + PackageName);
             keepEarlier();
             return false;
@@ -93,7 +93,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const QString &PackageName,
     for (int i = 0; i < FPGOutput_Analiza->Count(); ++i)
         FPGOutput->Add(FPGOutput_Analiza->Strings(i));
     // The body's warnings come again with the second walk, each with its comment line; the
-    // specification's stay and get theirs here.
+    // header's stay and get theirs here.
     for (const QString &warning : specWarnings)
         FPGOutput->Add(QStringLiteral("-- ") + warning);
     FWarnings = specWarnings;

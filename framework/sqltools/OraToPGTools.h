@@ -85,9 +85,9 @@ public:
     // Parses FXmlDoc and appends the translation of every statement; raises what the parse or
     // a handler raises.
     bool XmlToPostgres();
-    // Converts one package: the specification's and the body's sources, one line per item,
+    // Converts one package: the header's and the body's sources, one line per item,
     // are handed over (each list is freed once its exchange is done, the caller's pointer left
-    // null; a rejected specification leaves the body to the caller). FPGOutput then holds the
+    // null; a rejected header leaves the body to the caller). FPGOutput then holds the
     // setters and getters of the package's globals followed by the body's translation.
     bool OraPackageToPGFunctions(const QString &PackageName, const QString &SkemaMartorOracle,
                                  std::unique_ptr<TStringList> &PackageBlock,

@@ -121,7 +121,7 @@ TEST_F(OraToPGExchange, CommandLineProgramReportsWhatItLeftUntranslated)
     EXPECT_TRUE(program.readAllStandardOutput().contains("-- netradus, linia 2: FORALL"));
 }
 
-// With --package the program converts a specification and a body; a rejected one is reported
+// With --package the program converts a header and a body; a rejected one is reported
 // with the translator's notice and exit status 1.
 TEST_F(OraToPGExchange, CommandLineProgramConvertsAPackage)
 {
@@ -138,7 +138,7 @@ TEST_F(OraToPGExchange, CommandLineProgramConvertsAPackage)
               "PACKAGE BODY pkg_d IS\n  PROCEDURE p IS BEGIN x := 1; END;\nEND;\n");
     const struct
     {
-        QByteArray Specification;
+        QByteArray Header;
         int ExitCode;
         const char *Output;
         const char *Error;
@@ -149,18 +149,16 @@ TEST_F(OraToPGExchange, CommandLineProgramConvertsAPackage)
          "kxq-ora2pg: Eroare Oracle_To_XML la conversie pachet PKG_D\n"},
     };
     for (const auto &c : cases) {
-        const QString spec = write(QStringLiteral("spec.sql"), c.Specification);
+        const QString header = write(QStringLiteral("header.sql"), c.Header);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("KX_PLATFORM_ROOT"), root);
         program.setProcessEnvironment(environment);
         program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kxq-ora2pg"),
-                      {QStringLiteral("--package"), QStringLiteral("pkg_d"), spec, body});
+                      {QStringLiteral("--package"), QStringLiteral("pkg_d"), header, body});
         ASSERT_TRUE(program.waitForFinished(60000));
-        EXPECT_EQ(program.exitCode(), c.ExitCode) << c.Specification.constData();
-        EXPECT_TRUE(program.readAllStandardOutput().contains(c.Output))
-            << c.Specification.constData();
-        EXPECT_TRUE(program.readAllStandardError().contains(c.Error))
-            << c.Specification.constData();
+        EXPECT_EQ(program.exitCode(), c.ExitCode) << c.Header.constData();
+        EXPECT_TRUE(program.readAllStandardOutput().contains(c.Output)) << c.Header.constData();
+        EXPECT_TRUE(program.readAllStandardError().contains(c.Error)) << c.Header.constData();
     }
 }

@@ -227,13 +227,13 @@ TEST_F(OraToPGHarvest, TheStoredTableCompletesACallersCalls)
     harvest.FFunctii->SaveToFile(programFolder.filePath(QStringLiteral("KXQ_Functions.fds")));
     TOracleToPostGre t(nullptr);
     SetProgramFolder(oldFolder);
-    auto spec = std::make_unique<TStringList>();
+    auto header = std::make_unique<TStringList>();
     auto body = std::make_unique<TStringList>();
-    spec->SetText(QStringLiteral("PACKAGE pkg_c IS\n  FUNCTION use_h RETURN NUMBER;\nEND;"));
+    header->SetText(QStringLiteral("PACKAGE pkg_c IS\n  FUNCTION use_h RETURN NUMBER;\nEND;"));
     body->SetText(QStringLiteral("PACKAGE BODY pkg_c IS\n  FUNCTION use_h RETURN NUMBER IS BEGIN "
                                  "pkg_h.g := 4; RETURN pkg_h.fn(2) + pkg_h.g; END;\nEND;"));
     ASSERT_TRUE(
-        t.OraPackageToPGFunctions(QStringLiteral("PKG_C"), QStringLiteral("MARTOR"), spec, body));
+        t.OraPackageToPGFunctions(QStringLiteral("PKG_C"), QStringLiteral("MARTOR"), header, body));
     const QString caller = Lines(*t.FPGOutput).join(u'\n');
 
     PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());

@@ -1,4 +1,4 @@
-// Packages through the real parser agent: the specification and the body handed over, the
+// Packages through the real parser agent: the header and the body handed over, the
 // setters and getters of the globals, the body's functions; created and called on the server.
 
 #include "OraToPGFixture.h"
@@ -16,13 +16,13 @@ namespace {
 class OraToPGPackage : public ParserAgentFixture
 {
 protected:
-    // The specification and the body of a source holding both, a line "/" between.
-    static void Split(const QString &source, std::unique_ptr<TStringList> &spec,
+    // The header and the body of a source holding both, a line "/" between.
+    static void Split(const QString &source, std::unique_ptr<TStringList> &header,
                       std::unique_ptr<TStringList> &body)
     {
-        spec = std::make_unique<TStringList>();
+        header = std::make_unique<TStringList>();
         body = std::make_unique<TStringList>();
-        TStringList *into = spec.get();
+        TStringList *into = header.get();
         for (const QString &line : source.split(u'\n')) {
             if (line.trimmed() == u"/")
                 into = body.get();
@@ -33,9 +33,9 @@ protected:
 
     bool Convert(TOracleToPostGre &t, const QString &name, const QString &source)
     {
-        std::unique_ptr<TStringList> spec, body;
-        Split(source, spec, body);
-        return t.OraPackageToPGFunctions(name, QStringLiteral("MARTOR"), spec, body);
+        std::unique_ptr<TStringList> header, body;
+        Split(source, header, body);
+        return t.OraPackageToPGFunctions(name, QStringLiteral("MARTOR"), header, body);
     }
 
     // The first value of the query's first row, "<null>" for NULL, empty for a command.
@@ -178,7 +178,7 @@ TEST_F(OraToPGPackage, ARejectedSourceIsReportedAndItsListsFreed)
                                             "END;\nEND;");
     const struct
     {
-        QString Spec;
+        QString Header;
         QString Body;
         const char *Notice;
         bool BodyLeft;
@@ -190,15 +190,15 @@ TEST_F(OraToPGPackage, ARejectedSourceIsReportedAndItsListsFreed)
     for (const auto &c : cases) {
         Dialogs->Messages.clear();
         TOracleToPostGre t(nullptr);
-        auto spec = std::make_unique<TStringList>();
+        auto header = std::make_unique<TStringList>();
         auto body = std::make_unique<TStringList>();
-        spec->SetText(c.Spec);
+        header->SetText(c.Header);
         body->SetText(c.Body);
         EXPECT_FALSE(t.OraPackageToPGFunctions(QStringLiteral("PKG_C"), QStringLiteral("MARTOR"),
-                                               spec, body))
+                                               header, body))
             << c.Notice;
         EXPECT_EQ(Dialogs->Messages, QStringList{QString::fromLatin1(c.Notice)});
-        EXPECT_TRUE(spec == nullptr) << c.Notice;
+        EXPECT_TRUE(header == nullptr) << c.Notice;
         EXPECT_EQ(body != nullptr, c.BodyLeft) << c.Notice;
         EXPECT_FALSE(t.inGetInfoVarGlobale) << c.Notice;
     }
