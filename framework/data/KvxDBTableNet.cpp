@@ -482,6 +482,7 @@ void TKvxDBTable::NetAppend()
         if (BeforeNetAppend)
             BeforeNetAppend(this);
         if (PostPendingEditReported()) {
+            FSavedOutsideView = 0;
             OpenForAppend();
             NewRecord();
             LockRecord(true);
@@ -532,6 +533,8 @@ void TKvxDBTable::NetPost()
     }
     FInsidePost = false;
     const bool wasLocked = FIsLocked;
+    // An edited record keeps its code; a new one gets it from the save.
+    const qint64 editedCode = FNetState == dsNetEdit ? MasterRecord() : 0;
     try {
         // The record went from the edit state into the change log above: a save refused from
         // here on (the change log not applied, a lost connection, the server's procedure)
@@ -571,6 +574,13 @@ void TKvxDBTable::NetPost()
         }
     }
     SetNetState(dsNetBrowse);
+    // The view was refreshed on the saved record: when its current record is another one (its
+    // filter refuses the record, it cannot read it by its key) or none, the table stays on the
+    // record it saved instead of reading the view's.
+    const qint64 savedCode = FLastRecId != 0 ? FLastRecId : editedCode;
+    FSavedOutsideView = 0;
+    if (FCurrentView && savedCode != 0 && GetMasterRecord() != savedCode)
+        FSavedOutsideView = savedCode;
     NetRefresh();
     if (!g_SkipNetEvents && MasterRecord() != 0 && AfterNetPost)
         AfterNetPost(this);
@@ -586,11 +596,14 @@ void TKvxDBTable::NetDelete()
         DatabaseError(QStringLiteral("Record Locked"), this);
     LoadProcParams();
     DeleteRecord();
+    // A record the view never showed is not among the view's rows: they stay as they are.
+    const bool outsideView = FSavedOutsideView != 0;
+    FSavedOutsideView = 0;
     if (FNetState != dsNetInactive)
         ClearTable();
     if (Active())
         RefreshWorkTable();
-    if (FCurrentView) {
+    if (FCurrentView && !outsideView) {
         if (FCurrentViewDataset && !FCurrentViewDataset->IsEmpty())
             FCurrentViewDataset->Delete();
         else
@@ -625,6 +638,8 @@ void TKvxDBTable::NetMove(void (TDataSet::*move)())
 {
     if (!PostPendingEditReported())
         return;
+    // Moving goes back to the view's rows, also from a saved record the view does not show.
+    FSavedOutsideView = 0;
     if (FCurrentViewDataset)
         (FCurrentViewDataset->*move)();
     NetRefresh();

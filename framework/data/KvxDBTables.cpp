@@ -305,6 +305,8 @@ void TKvxDBTable::SetCurrentView(QObject *value)
     auto *const view = qobject_cast<TKvxDBDataViewProps *>(value);
     if (!view)
         throw Exception(QStringLiteral("Dataset is not a TKvxDBDataViewProps!"));
+    if (view != FCurrentView)
+        FSavedOutsideView = 0;
     FCurrentView = view;
     FCurrentViewDataset = view->View();
     if (view->Info())
@@ -313,6 +315,7 @@ void TKvxDBTable::SetCurrentView(QObject *value)
 
 void TKvxDBTable::ClearCurrentView()
 {
+    FSavedOutsideView = 0;
     FCurrentView = nullptr;
     FCurrentViewDataset = nullptr;
 }
@@ -570,6 +573,7 @@ void TKvxDBTable::DoAfterClose()
     SetTblExtensie(nullptr);
     SetTblExtensieSec(nullptr);
     RemoveSchemaPrefix();
+    FSavedOutsideView = 0;
     FreeCursorClone(FClone);
     FreeCursorClone(FClone1);
     for (TKvxDBStoredProc *proc : FSQLProcs)

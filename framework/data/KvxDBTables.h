@@ -166,7 +166,9 @@ public:
     TKvxDBTable *TblExtensieSec() const { return FTblExtensieSec; }
     void SetTblExtensieSec(TKvxDBTable *value);
     bool ObjectChanged() { return GetObjectChanged(); }
-    qint64 MasterRecord() { return GetMasterRecord(); }
+    // The record the procedures and locks act on: a saved record the view could not take in
+    // (see NetPost), else the view's current one (GetMasterRecord).
+    qint64 MasterRecord() { return FSavedOutsideView != 0 ? FSavedOutsideView : GetMasterRecord(); }
     bool Changed() { return GetChanged(); }
     // The view's FormIdent, 1 without a view.
     quint32 ParentFormIdent() const;
@@ -354,6 +356,12 @@ protected:
     bool FInsidePost = false;
     // The id the last save answered.
     qint64 FLastRecId = 0;
+    // The code of the record the last save left in the table when the view could not show it
+    // (a filter that refuses it, a view that cannot read it by its key); 0 otherwise. Without
+    // it the table would read the view's current record in its place, and an edit, a cancel or
+    // a delete would act on that other record. Dropped when the view moves or changes, a new
+    // record starts, the record is deleted or the table closes.
+    qint64 FSavedOutsideView = 0;
     int FMaxCachedChanges = 0;
     // Opening reads no record through the server (OpenForAppend, a master opening its details).
     bool FOpenForAppend = false;
