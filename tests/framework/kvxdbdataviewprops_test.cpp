@@ -2,6 +2,7 @@
 
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "KvxSearchFormFixture.h"
 #include "WideCodes.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -729,4 +730,94 @@ TEST_F(KvxDBDataViewPropsPgTest, APlainViewReadAgainKeepsTheGridsOrder)
     props->RefreshCrtRecord(-1);
     EXPECT_EQ(props->CrtRecCod(), Code31);
     EXPECT_EQ(Codes(view), sorted);
+}
+
+// A new record saved while the view cannot show it (its filter refuses it, or the view reads no
+// record by its key): the table stays on the saved record, so that an edit, a cancel and a
+// delete act on that record alone and never on the view's current one; moving the view goes
+// back to the view's rows.
+TEST_F(KvxDBDataViewPropsPgTest, ASavedRecordTheViewCannotShowStaysTheTablesRecord)
+{
+    TNoRights rights;
+    const auto master = Nview64Master(Connection);
+    Info->Package = QStringLiteral("PKG_NVIEW64");
+    Info->SetTable(master.get());
+    Info->SQLFilteredByPK()->Clear();
+    const struct
+    {
+        const char *Case;
+        bool Filtered;
+        QString Text; // the filter of a filtered view, the SQL of a plain one
+        QList<qint64> Rows;
+    } cases[] = {
+        {"filtered on the server", true, QStringLiteral("cod = 7"), {7}},
+        {"filtered to no rows", true, QStringLiteral("cod < 0"), {}},
+        {"a plain view of one row",
+         false,
+         QStringLiteral("SELECT cod, denumire, grupa FROM firma1.nview64 WHERE cod = 7"),
+         {7}},
+    };
+    int ident = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        TKvxDBDataViewProps *const props =
+            NewView(vmQuery, c.Filtered, c.Filtered ? NView64SQL : c.Text, ++ident);
+        TDataSet &view = *Views.back();
+        if (c.Filtered)
+            props->SetSQLFilterText(c.Text);
+        ASSERT_EQ(Codes(view), c.Rows);
+        master->SetCurrentView(props);
+        const qint64 viewCode = c.Rows.isEmpty() ? 0 : 7;
+        const auto setName = [&](const QString &name) {
+            master->FieldByName(QStringLiteral("denumire"))->SetAsString(name);
+        };
+
+        master->NetAppend();
+        setName(QStringLiteral("Nou"));
+        master->NetPost();
+        const qint64 saved = master->LastRecId();
+        ASSERT_GE(saved, FirstNewNView64Code);
+        EXPECT_EQ(ServerName(saved), QStringLiteral("Nou"));
+        EXPECT_EQ(master->Fields()[0]->AsLargeInt(), saved);
+        EXPECT_EQ(master->MasterRecord(), saved);
+        EXPECT_EQ(props->CrtRecCod(), viewCode) << "the view keeps its own rows";
+
+        // Edited, cancelled, edited and saved: the lock and the save are the saved record's.
+        master->NetEdit();
+        EXPECT_EQ(HeldLocks(saved), 1);
+        EXPECT_EQ(HeldLocks(7), 0);
+        setName(QStringLiteral("Renuntat"));
+        master->NetCancel();
+        EXPECT_EQ(Name(*master), QStringLiteral("Nou"));
+        EXPECT_EQ(HeldLocks(saved), 0);
+        master->NetEdit();
+        setName(QStringLiteral("Schimbat"));
+        master->NetPost();
+        EXPECT_EQ(ServerName(saved), QStringLiteral("Schimbat"));
+        EXPECT_EQ(master->Fields()[0]->AsLargeInt(), saved);
+        EXPECT_EQ(HeldLocks(saved), 0);
+
+        // Deleted: the saved record alone; the view's rows stay.
+        master->NetDelete();
+        EXPECT_TRUE(ServerName(saved).isEmpty());
+        EXPECT_EQ(ServerName(7), QStringLiteral("Sapte"));
+        EXPECT_EQ(Codes(view), c.Rows);
+
+        // Saved again, then moved: back on the view's rows.
+        master->NetAppend();
+        setName(QStringLiteral("Altul"));
+        master->NetPost();
+        EXPECT_EQ(master->Fields()[0]->AsLargeInt(), master->LastRecId());
+        master->NetFirst();
+        EXPECT_EQ(master->MasterRecord(), viewCode);
+        EXPECT_EQ(master->RecordCount(), c.Rows.size());
+        if (viewCode != 0) {
+            EXPECT_EQ(master->Fields()[0]->AsLargeInt(), 7);
+        }
+        EXPECT_EQ(ServerName(master->LastRecId()), QStringLiteral("Altul"));
+        master->Close();
+    }
+    EXPECT_EQ(ServerName(7), QStringLiteral("Sapte"));
+    Views.clear();
+    Info.reset();
 }

@@ -312,6 +312,51 @@ TEST_F(KvxSearchFormPgTest, ThePadsDetailsOpensTheCurrentRecordInTheEditForm)
     OwnedView.reset();
 }
 
+// Add chooses the new record only when the view holds it: a view whose SQL leaves the record
+// out stays open on its own row, which is never chosen in the new record's place.
+TEST_F(KvxSearchFormPgTest, AddChoosesTheNewRecordOnlyWhenTheViewHoldsIt)
+{
+    const struct
+    {
+        const char *Case;
+        QString SQL;
+        TModalResult Result;
+    } cases[] = {
+        {"the view holds it", QStringLiteral("SELECT * FROM firma1.nview64 ORDER BY cod"), mrOk},
+        {"the view leaves it out",
+         QStringLiteral("SELECT * FROM firma1.nview64 WHERE cod = 7 ORDER BY cod"), mrCancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        const auto master = Nview64Master(Conn.get());
+        MakeView(false, c.SQL, [&] {
+            Info->Package = QStringLiteral("PKG_NVIEW64");
+            Info->SetTable(master.get());
+            Info->SetEditMode(TKvxDBEditMode(eoAdd | eoView | eoEdit));
+            Info->SetEditClass<TSFormEditForm>();
+        });
+        qint64 added = 0;
+        const TModalResult result = ShowAnd([&](TKvxSForm &form) {
+            Boxes->Runner->Answer([&](TCustomForm &shown) {
+                master->FieldByName(QStringLiteral("DENUMIRE"))
+                    ->SetAsString(QStringLiteral("Adaugat"));
+                master->NetPost();
+                added = master->LastRecId();
+                shown.SetModalResult(mrOk);
+            });
+            form.BAdaug->OnClick(form.BAdaug);
+        });
+        EXPECT_EQ(Boxes->Runner->Pending(), 0u);
+        EXPECT_EQ(result, c.Result);
+        ASSERT_GT(added, 7);
+        EXPECT_EQ(Rows()->Fields()[0]->AsLargeInt(), c.Result == mrOk ? added : 7);
+        Form.reset();
+        OwnedView.reset();
+        delete Info;
+        Info = nullptr;
+    }
+}
+
 // After an SQL filtering the first column is the sorted one, keeping its direction; another
 // column's marker goes, since the rows were read again in the view's order.
 TEST_F(KvxSearchFormPgTest, AnSqlFilteringMakesTheFirstColumnTheSortedOne)
