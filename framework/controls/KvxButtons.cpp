@@ -412,9 +412,12 @@ bool TKvxNiceButton::PointOverButton(const QPoint &screen) const
     if (GlobalImageSource && GlobalImageSource->FacesImg())
         if (const TBitmap *face = GlobalImageSource->FacesImg()->FacesGetImage(faceButton))
             faceH = face->Height();
-    const int faceTop = (Height() - faceH) / 2;
+    // Without a face picture the button paints its whole height, so all of it answers; an
+    // empty band would let every click through and leave the button dead to the mouse.
+    const int bandH = faceH > 0 ? faceH : Height();
+    const int faceTop = (Height() - bandH) / 2;
     const QRect faceRect(QPoint(FCaptionV && GlyphWidth > 0 ? 35 : 0, faceTop),
-                         QPoint(Width() - 1, faceTop + faceH - 1));
+                         QPoint(Width() - 1, faceTop + bandH - 1));
     if (GlyphWidth > 0) {
         const int y0 = (Height() - GlyphHeight) / 2;
         const QRect glyphRect =

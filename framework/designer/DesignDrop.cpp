@@ -211,7 +211,7 @@ void TDesignForm::AddBoundField(TFieldDrop &drop, qint64 code)
     const TFields &row = dict->Fields();
     const QString field = row.Fields(kDictField)->AsString();
     const QString caption = row.Fields(kDictCaption)->AsString();
-    const int lookup = row.Fields(kDictLookup)->AsInteger();
+    const qint64 lookup = row.Fields(kDictLookup)->AsLargeInt();
     const QVariant dataSource = QVariant::fromValue<QObject *>(drop.Source);
     const auto bind = [&](TControl *c) {
         SetPropValue(c, QStringLiteral("DataSource"), dataSource);

@@ -515,10 +515,10 @@ bool KindIn(qint64 kind, std::initializer_list<int> kinds)
     return std::find(kinds.begin(), kinds.end(), int(kind)) != kinds.end();
 }
 
-// The value the inspector passed in the control's HelpContext, read by name.
+// The value the inspector passed in the control's HelpContext.
 int PassedValue(const TControl *c)
 {
-    return c->property("HelpContext").toInt();
+    return c->HelpContext();
 }
 
 // The handle and marker panels around a selected control: never selected nor counted.

@@ -31,7 +31,6 @@ class TStringList;
 class TMessageForm : public TKvxTitleForm
 {
     Q_OBJECT
-    Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
 public:
     explicit TMessageForm(TComponent *owner);
 
@@ -45,9 +44,6 @@ public:
     QString CurrentMess;
     TMsgDlgType Tip = mtInformation;
     bool useActiveLabel = false;
-
-    int HelpContext() const { return FHelpContext; }
-    void SetHelpContext(int value) { FHelpContext = value; }
 
     TKvxFmtLabel *FmtLabelInfo1 = nullptr;
     TKvxMovePanel *Ptitlu = nullptr;
@@ -93,8 +89,6 @@ private:
     void AutoCloseTick();
     // The large picture and the corner mark of the message type, made at their first show.
     void ShowPictures(TImage *large, TImage *corner);
-
-    int FHelpContext = 0;
 };
 
 namespace KvxMessageBox {

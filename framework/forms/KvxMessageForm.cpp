@@ -363,7 +363,7 @@ TKvxMessageForm *BuildPanelMessageForm(const QString &caption, TPanel *panel, in
 
     f->SetPosition(poScreenCenter);
     const int help = std::abs(helpCtx);
-    f->HelpContext = help == 1 ? 0 : help;
+    f->SetHelpContext(help == 1 ? 0 : help);
     return form.release();
 }
 

@@ -32,7 +32,6 @@ class TKvxMessageForm : public TKvxTitleForm
     Q_OBJECT
     Q_PROPERTY(QString CurrentMess MEMBER CurrentMess)
     Q_PROPERTY(DialogsTypes::TMsgDlgType Tip MEMBER Tip)
-    Q_PROPERTY(int HelpContext MEMBER HelpContext)
 public:
     explicit TKvxMessageForm(TComponent *owner);
     // The empty form: no description, none of the base form's first-show lists.
@@ -55,7 +54,6 @@ public:
     QString CurrentMess;
     // The type whose colours and fonts are edited.
     TMsgDlgType Tip = mtWarning;
-    int HelpContext = 0;
 
     // Reads the type's colours and fonts from the palette's file, the current ones as defaults.
     void InitMsgColors(TMsgDlgType aTip);

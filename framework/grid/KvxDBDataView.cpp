@@ -156,7 +156,7 @@ void KvxDBDataView::CallGridHook(TKvxDBCustomGrid *grid)
         g_GridHook(grid);
 }
 
-TKvxDBDataConnection *KvxDBDataView::CallDataConnectionProvider(int number)
+TKvxDBDataConnection *KvxDBDataView::CallDataConnectionProvider(qint64 number)
 {
     return g_DataConnectionProvider ? g_DataConnectionProvider(number) : nullptr;
 }

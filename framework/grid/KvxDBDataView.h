@@ -113,13 +113,13 @@ namespace KvxDBDataView {
 // The run-time designer's entries (installed by a host; empty here).
 inline std::function<void(QObject *obj)> g_ObjectHook;
 inline std::function<void(TKvxDBCustomGrid *grid)> g_GridHook;
-inline std::function<TKvxDBDataConnection *(int number)> g_DataConnectionProvider;
+inline std::function<TKvxDBDataConnection *(qint64 number)> g_DataConnectionProvider;
 inline std::function<void(TDataSource *source, const QVariant &value)> g_DataSourceHook;
 
 void CallObjectHook(QObject *obj);
 void CallGridHook(TKvxDBCustomGrid *grid);
-// nil while no provider is installed.
-TKvxDBDataConnection *CallDataConnectionProvider(int number);
+// nil while no provider is installed. The number is a dictionary code, 64-bit like every code.
+TKvxDBDataConnection *CallDataConnectionProvider(qint64 number);
 void CallDataSourceHook(TDataSource *source, const QVariant &value);
 
 // Registers the view datasets and the data connection; for the framework's start-up list.

@@ -56,7 +56,6 @@ class TKvxSForm : public TKvxDBSearchBaseForm
     Q_PROPERTY(bool UseEkiv MEMBER FUseEkiv)
     Q_PROPERTY(bool UseArhivaDoc MEMBER FUseArhivaDoc)
     Q_PROPERTY(bool ForceAddRecord MEMBER ForceAddRecord)
-    Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
 public:
     Q_INVOKABLE explicit TKvxSForm(TComponent *owner);
     ~TKvxSForm() override;
@@ -142,9 +141,6 @@ public:
     bool IsEkivView = false;
     bool ForceAddRecord = false;
     bool Activated = false;
-
-    int HelpContext() const { return FHelpContext; }
-    void SetHelpContext(int value) { FHelpContext = value; }
 
     // --- Operations --------------------------------------------------------------------------
     void ApplyDesign();
@@ -233,7 +229,6 @@ private:
     qint64 RunMultiHandler(TButton *button, bool existing);
 
     std::vector<std::unique_ptr<TKvxCustomizer>> FOwnedCustomizers;
-    int FHelpContext = 0;
     bool FUseDate = true;
     bool FUseInfo = false;
     bool FUseEkiv = false;

@@ -224,6 +224,7 @@ class TControl : public TComponent
     Q_PROPERTY(QString Text READ Text WRITE SetText)
     Q_PROPERTY(QString Hint READ Hint WRITE SetHint)
     Q_PROPERTY(QString HelpKeyword READ HelpKeyword WRITE SetHelpKeyword)
+    Q_PROPERTY(int HelpContext READ HelpContext WRITE SetHelpContext)
     Q_PROPERTY(bool ShowHint READ ShowHint WRITE SetShowHint)
     Q_PROPERTY(TCursor Cursor READ Cursor WRITE SetCursor)
     Q_PROPERTY(ControlsTypes::TAlign Align READ Align WRITE SetAlign)
@@ -304,6 +305,9 @@ public:
     // A free keyword; the run-time designer marks the controls it adds with "New".
     QString HelpKeyword() const { return FHelpKeyword; }
     void SetHelpKeyword(const QString &value) { FHelpKeyword = value; }
+    // The control's help topic; the designer's inspector also hands a control values through it.
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
     void SetHint(const QString &value) { FHint = value; }
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool value);
@@ -415,6 +419,7 @@ private:
     QString FText;
     QString FHint;
     QString FHelpKeyword;
+    int FHelpContext = 0;
     bool FShowHint = false;
     bool FParentShowHint = true;
     TCursor FCursor = crDefault;

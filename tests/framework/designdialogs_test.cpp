@@ -3,6 +3,7 @@
 
 #include "ChooserUser.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/InputAlign.h"
 #include "framework/designer/SelAndMove.h"
@@ -15,25 +16,69 @@
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
 constexpr TColor Silver = 12632256;
 
+// The shared pictures loaded, as the application has them, or missing, for one case; what
+// was there before comes back afterwards.
+class TFacesForCase
+{
+public:
+    explicit TFacesForCase(bool loaded)
+        : FSaved(std::exchange(GlobalImageSource, nullptr))
+    {
+        if (loaded)
+            InitKvxImageSource();
+    }
+    ~TFacesForCase()
+    {
+        DoneKvxImageSource();
+        GlobalImageSource = FSaved;
+    }
+    TFacesForCase(const TFacesForCase &) = delete;
+    TFacesForCase &operator=(const TFacesForCase &) = delete;
+
+private:
+    TKvxImageSource *FSaved;
+};
+
 TEST(SelectAndOrderItems, NoTickedLineGivesAnEmptyTextAndCancelGivesFalse)
 {
     const QList<TOrderedItem> items{{QStringLiteral("A"), true}, {QStringLiteral("B"), false}};
-    for (const bool ok : {true, false}) {
-        SCOPED_TRACE(ok ? "OK" : "cancel");
+    struct TCase
+    {
+        const char *Name;
+        bool Ok;
+        bool ByMouse; // a mouse click on the button, else the button's click message
+        bool Faces;   // the buttons' face pictures loaded
+    };
+    const TCase cases[] = {
+        {"OK by message", true, false, false},
+        {"cancel by message", false, false, false},
+        {"OK by mouse", true, true, true},
+        {"cancel by mouse", false, true, true},
+        {"OK by mouse without face pictures", true, true, false},
+        {"cancel by mouse without face pictures", false, true, false},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TFacesForCase faces(c.Faces);
         TKvxScriptedBoxes boxes(true);
-        boxes.Runner->Answer([ok](TCustomForm &form) {
+        boxes.Runner->Answer([&c](TCustomForm &form) {
             auto &dialog = static_cast<TESelAndMove &>(form);
             EXPECT_EQ(dialog.Caption(), QStringLiteral("Coloane"));
             ClickListBox(dialog.ListaOptiuni, 0);
-            (ok ? static_cast<TWinControl *>(dialog.btOK) : dialog.BRefacere)->Perform(BM_CLICK);
+            TKvxNiceButton *button = c.Ok ? dialog.btOK : dialog.BRefacere;
+            if (c.ByMouse)
+                UserClick(button);
+            else
+                button->Perform(BM_CLICK);
         });
         QString text = QStringLiteral("old");
-        EXPECT_EQ(SelectAndOrderItems(items, QStringLiteral("Coloane"), text), ok);
+        EXPECT_EQ(SelectAndOrderItems(items, QStringLiteral("Coloane"), text), c.Ok);
         EXPECT_EQ(text, QString());
     }
 }

@@ -203,7 +203,7 @@ protected:
         Columns.CreateDataSet();
         // A plain table stands for the connection's view.
         Connection.TDataSource::SetDataSet(&Columns);
-        KvxDBDataView::g_DataConnectionProvider = [this](int n) -> TKvxDBDataConnection * {
+        KvxDBDataView::g_DataConnectionProvider = [this](qint64 n) -> TKvxDBDataConnection * {
             Asked << n;
             return n == 2 ? &Connection : nullptr;
         };
@@ -300,7 +300,7 @@ TEST_F(DesignLookupPickerTest,
     const qint64 wide = (qint64(1) << 32) + 7;
     TKvxDBDataConnection provided(nullptr);
     QList<qint64> asked;
-    KvxDBDataView::g_DataConnectionProvider = [&](int n) -> TKvxDBDataConnection * {
+    KvxDBDataView::g_DataConnectionProvider = [&](qint64 n) -> TKvxDBDataConnection * {
         asked << n;
         return &provided;
     };
@@ -310,7 +310,8 @@ TEST_F(DesignLookupPickerTest,
     EXPECT_EQ(Surface->SetLookupSource(nullptr, QStringLiteral("DCCUST_4294967303"), Anchor),
               &provided);
     EXPECT_EQ(Anchor->Tag(), wide);
-    EXPECT_EQ(asked.size(), 1);
+    // The provider is asked for the picked form's whole code.
+    EXPECT_EQ(asked, QList<qint64>{wide});
     EXPECT_EQ(offer.Caption, QStringLiteral("DC"));
     EXPECT_EQ(offer.Preselected, QStringLiteral("Clienti proprii"));
     EXPECT_EQ(offer.Items.size(), LookupSourceCount + 3);

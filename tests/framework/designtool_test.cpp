@@ -371,7 +371,7 @@ TEST_F(DesignToolTest, AddressBookColumnsAndLookupSources)
               QStringLiteral("DenSediu;Adresa;Localitate"));
 
     QList<int> asked;
-    KvxDBDataView::g_DataConnectionProvider = [&](int n) -> TKvxDBDataConnection * {
+    KvxDBDataView::g_DataConnectionProvider = [&](qint64 n) -> TKvxDBDataConnection * {
         asked << n;
         return nullptr;
     };
@@ -651,7 +651,9 @@ TEST_F(DesignToolTest, AnAddedLookupReplaysItsOptionsAndHooks)
     };
     TKvxDBDataConnection connection(nullptr);
     connection.SetName(QStringLiteral("DcPart"));
-    KvxDBDataView::g_DataConnectionProvider = [&](int n) { return n == 2 ? &connection : nullptr; };
+    KvxDBDataView::g_DataConnectionProvider = [&](qint64 n) {
+        return n == 2 ? &connection : nullptr;
+    };
     TDesignTool maker(Form.get(), nullptr, nullptr, nullptr, true);
     for (const auto &c : cases) {
         SCOPED_TRACE(qPrintable(c.LookupField));

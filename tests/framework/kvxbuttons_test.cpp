@@ -275,6 +275,7 @@ TEST_F(NiceButton, AnswersHitTestsOnlyOverItsGlyphAndFace)
         bool CaptionVisible;
         QPoint Point;
         bool Over;
+        bool Faces = true; // the face pictures loaded
     };
     const Case cases[] = {
         {true, {18, 20}, true},           // the glyph, right-aligned at 34
@@ -283,9 +284,16 @@ TEST_F(NiceButton, AnswersHitTestsOnlyOverItsGlyphAndFace)
         {true, {60, faceTop - 1}, false}, // above the face
         {false, {8, 20}, true},           // the glyph at the left
         {false, {60, 20}, false},         // beside a glyph without caption
+        // Without face pictures the button paints its whole height, and all of it answers.
+        {true, {60, 0}, true, false},
+        {true, {60, 39}, true, false},
+        {true, {10, 20}, false, false},
     };
+    TKvxImageSource *const loaded = GlobalImageSource;
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Point.x() << "," << c.Point.y());
+        SCOPED_TRACE(testing::Message()
+                     << c.Point.x() << "," << c.Point.y() << " faces " << c.Faces);
+        GlobalImageSource = c.Faces ? loaded : nullptr;
         button->SetCaptionVisible(c.CaptionVisible);
         Shot(button);
         EXPECT_EQ(over(c.Point.x(), c.Point.y()), c.Over);
@@ -293,6 +301,7 @@ TEST_F(NiceButton, AnswersHitTestsOnlyOverItsGlyphAndFace)
             button->Perform(WM_NCHITTEST, 0, PointToLParam(button->ClientToScreen(c.Point)));
         EXPECT_EQ(hit != HTNOWHERE, c.Over);
     }
+    GlobalImageSource = loaded;
 }
 
 TEST_F(NiceButton, PaintsTheGlyphEndingAt34AndARedCaptionWhileLit)

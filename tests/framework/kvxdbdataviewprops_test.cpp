@@ -421,7 +421,7 @@ TEST(KvxDBDataViewHooks, DesignerHooksAreNeutralUntilInstalled)
 
     TKvxDBDataConnection provided(nullptr);
     QList<QVariant> seen;
-    g_DataConnectionProvider = [&](int number) { return number == 3 ? &provided : nullptr; };
+    g_DataConnectionProvider = [&](qint64 number) { return number == 3 ? &provided : nullptr; };
     g_DataSourceHook = [&](TDataSource *source, const QVariant &value) {
         seen << QVariant::fromValue(static_cast<void *>(source)) << value;
     };

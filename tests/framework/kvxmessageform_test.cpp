@@ -127,7 +127,7 @@ TEST_F(KvxMessageDialogsTest, PanelFormKeepsItsLeastWidthsAndCentresThePanel)
     EXPECT_GE(form->Width(), 600);
     EXPECT_EQ(form->Caption(), QStringLiteral("Titlu"));
     EXPECT_EQ(form->TitleBar()->Caption(), QStringLiteral("Titlu"));
-    EXPECT_EQ(form->HelpContext, 7);
+    EXPECT_EQ(form->HelpContext(), 7);
     EXPECT_EQ(panel.Parent(), form.get());
     EXPECT_EQ(panel.Color(), clGrid);
     EXPECT_EQ(panel.Left(), (form->ClientWidth() - panel.Width()) / 2);
@@ -152,7 +152,8 @@ TEST_F(KvxMessageDialogsTest, PanelFormKeepsItsLeastWidthsAndCentresThePanel)
     for (const auto &[given, kept] : helps) {
         TPanel p(nullptr);
         std::unique_ptr<TKvxMessageForm> f(BuildPanelMessageForm({}, &p, given));
-        EXPECT_EQ(f->HelpContext, kept) << given;
+        // Read by name, as the help lookup does: the control's own property, not a copy.
+        EXPECT_EQ(f->property("HelpContext").toInt(), kept) << given;
         p.SetParent(nullptr);
     }
 }

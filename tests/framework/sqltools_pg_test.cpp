@@ -29,6 +29,7 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/TreeView.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/qt_printers.h"
 
 #include <QApplication>
@@ -236,6 +237,12 @@ TEST_F(SQLToolsPgTest, TheShownDesignerCaptionsItsBarAndFitsItsGrids)
     EXPECT_EQ(form->GFilter->RowCount(), 1);
     EXPECT_EQ(form->GFilter->Height(), form->GFilter->DefaultRowHeight() + 1);
     EXPECT_EQ(form->GFilter->Top() + form->GFilter->Height(), form->oGrid->Top());
+
+    // The buttons answer the mouse: a click on Cancel ends the dialog with its result.
+    TKvxNiceButton *cancel = form->BClose;
+    TestMouse::Click(cancel->Handle(),
+                     cancel->ClientToScreen(QPoint(cancel->Width() / 2, cancel->Height() / 2)));
+    EXPECT_EQ(form->ModalResult(), mrCancel);
     form->Close();
 }
 
