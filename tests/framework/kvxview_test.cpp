@@ -114,6 +114,7 @@ TEST_F(KvxViewTest, FindsInTheMessage)
     ShowInfoVerForm(QStringLiteral("O eroare si alta eroare"), QStringLiteral("Error!"), QString(),
                     0, 0);
     EXPECT_EQ(found, (QList<QPair<int, int>>{{2, 6}, {17, 6}}));
+    TFrmFindText::FreeInstance();
 }
 
 TEST_F(KvxViewTest, TheNoticePanelKeepsItsHeight)

@@ -494,7 +494,7 @@ TEST_F(ShellHelpersDesktop, DocumentsOpenWithTheirProgramAsSeparateArguments)
 
 TEST_F(ShellHelpersDesktop, TheVersionFormsLinkOpensInTheDesktopsBrowser)
 {
-    Associate(QStringLiteral("x-scheme-handler/https"), QStringLiteral("kx-browser.desktop"),
+    Associate(QStringLiteral("x-scheme-handler/http"), QStringLiteral("kx-browser.desktop"),
               u'"' + Program + QStringLiteral("\" %u"));
     std::unique_ptr<TKvxViewFrm> form(TForm::Create<TKvxViewFrm>(nullptr));
     // The address is one argument, whatever it holds.
