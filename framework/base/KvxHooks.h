@@ -37,18 +37,4 @@ inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
 inline std::function<void(TControl *toolbar, TKvxButtonList &list)> ExportToolbarButtons =
     [](TControl *, TKvxButtonList &) {};
 
-// The version and notification form: a message, its link caption, a link, the kind (0 an
-// error, 2 a warning the user may ignore, 1 and 3 notifications) and the form's tag. Answers 1
-// when the user chose "Ignora atentionarea", else 2. The data layer's validation and the main
-// window both show through it.
-using TShowInfoVerForm = std::function<int(const QString &message, const QString &linkCaption,
-                                           const QString &url, int kind, int tagValue)>;
-// Until the form exists: the message box captioned with the link caption; a warning asks (Yes
-// answers 1, No 2), anything else is an error box answering 2.
-int ShowInfoVerFormBox(const QString &message, const QString &linkCaption, int kind);
-inline TShowInfoVerForm ShowInfoVerForm = [](const QString &message, const QString &linkCaption,
-                                             const QString &, int kind, int) {
-    return ShowInfoVerFormBox(message, linkCaption, kind);
-};
-
 } // namespace KvxHooks

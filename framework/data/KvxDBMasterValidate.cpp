@@ -2,12 +2,12 @@
 // the configured rules of the document type, run on local copies of the document and on the
 // server.
 
-#include "framework/base/KvxHooks.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/SqLiteDB.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBGridRoutines.h"
+#include "framework/shell/KvxView.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
@@ -101,10 +101,9 @@ bool ShowMissingFields(TKvxDBTable *table, bool currentRecordOnly, const QString
     }
     if (captions.Count() == 0)
         return false;
-    KvxHooks::ShowInfoVerForm(prefix + QStringLiteral("( ") + name + QStringLiteral(" ) ") +
-                                  QStringLiteral("``Nu ai completat campurile:\r\n") +
-                                  captions.Text(),
-                              QStringLiteral("Error: ExtensionValidate"), QString(), ErrorKind, 0);
+    ShowInfoVerForm(prefix + QStringLiteral("( ") + name + QStringLiteral(" ) ") +
+                        QStringLiteral("``Nu ai completat campurile:\r\n") + captions.Text(),
+                    QStringLiteral("Error: ExtensionValidate"), QString(), ErrorKind, 0);
     return true;
 }
 
@@ -212,9 +211,9 @@ bool TKvxDBMasterTable::RulePass(int kind, int type)
         return false;
     const QString text = QStringLiteral("\r\n") + messages.Text();
     if (type == 1)
-        return KvxHooks::ShowInfoVerForm(text, QStringLiteral("Warning!"), QString(), WarningKind,
-                                         0) != WarningIgnored;
-    KvxHooks::ShowInfoVerForm(text, QStringLiteral("Error!"), QString(), ErrorKind, 0);
+        return ShowInfoVerForm(text, QStringLiteral("Warning!"), QString(), WarningKind, 0) !=
+               WarningIgnored;
+    ShowInfoVerForm(text, QStringLiteral("Error!"), QString(), ErrorKind, 0);
     return true;
 }
 

@@ -59,10 +59,6 @@ QString DocumentServiceUrl();
 // The notice shown when the service is not configured.
 QString DocumentServiceNotConfigured();
 
-// The modal browser the service opens in; until that window exists it opens nothing.
-inline std::function<void(const QString &caption, const QString &url)> ShowModalBrowserHook =
-    [](const QString &, const QString &) {};
-
 } // namespace KvxSearchFormExt
 
 class TKvxSFormExt : public TKvxDBSearchBaseForm, public IKvxDBBrowseForm

@@ -10,6 +10,7 @@
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/ModalBrowser.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -75,7 +76,7 @@ void TKvxSFormExt::RozudIderClick()
                                             QString(), mtInformation, 0, {mbOK}, mbOK, 0);
         return;
     }
-    KvxSearchFormExt::ShowModalBrowserHook(QStringLiteral("RozudIder"), url);
+    ShowModalBrowser(QStringLiteral("RozudIder"), url);
 }
 
 // --- Maximise and restore --------------------------------------------------------------------

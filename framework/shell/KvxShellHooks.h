@@ -1,7 +1,6 @@
 #pragma once
 // Entries from the main-window shell into parts that come later: the chart forms. Each answers
-// neutrally until its part installs it: nothing is shown or made. The version form is
-// KvxHooks::ShowInfoVerForm, which the data layer shows through too.
+// neutrally until its part installs it: nothing is shown or made.
 
 #include <functional>
 

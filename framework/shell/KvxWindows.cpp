@@ -2,8 +2,9 @@
 #include "framework/shell/ActiveBrd.h"
 #include "framework/shell/KvxABOEdit.h"
 #include "framework/shell/KvxGraphTools.h"
+#include "framework/shell/KvxView.h"
+#include "framework/shell/ModalBrowser.h"
 
-#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
@@ -540,8 +541,8 @@ void TKvxMainWnd::LUsersDblClick(QObject *sender)
 {
     Q_UNUSED(sender);
     if (LabelUsers)
-        KvxHooks::ShowInfoVerForm(LabelUsers->Caption(), QStringLiteral("Utilizatori activi"),
-                                  QString(), 0, 99);
+        ShowInfoVerForm(LabelUsers->Caption(), QStringLiteral("Utilizatori activi"), QString(), 0,
+                        99);
 }
 
 void TKvxMainWnd::SynchronizePos(TKvxMainWnd *martor)
@@ -599,6 +600,8 @@ void KvxWindowsInit()
     ActiveBrdInit();
     KvxABOEditInit();
     TouchMenuInit();
+    KvxViewInit();
+    ModalBrowserInit();
     PozaFrmInit();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))

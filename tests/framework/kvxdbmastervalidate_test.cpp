@@ -1,24 +1,28 @@
 // The save's validation of a master table on the server's invoice document (FACT with its lines
 // FACTLIN, document type 1500): required fields from the field dictionary, the configured
 // rules run on local copies and on the server, what is shown in the version form and when the
-// save stops; and the version form's stand-in message box.
+// save stops.
 
 #include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
 #include "KvxScriptedBoxes.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/shell/KvxView.h"
 #include "platform/db/DataSource.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "support/qt_printers.h"
 
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace KvxDBTables;
 
@@ -38,6 +42,8 @@ public:
             form.SetModalResult(result);
         });
     }
+    // Answers the next form (not a message box) with answer.
+    void Then(TScriptedModalRunner::TAnswer answer) { Runner->Answer(std::move(answer)); }
 
     QStringList Seen;
 };
@@ -55,12 +61,7 @@ protected:
         Master->TipDocTbl = 1500;
 
         Dictionaries = std::make_unique<TKvxRulesDictionaries>(Admin.get());
-        SavedForm = KvxHooks::ShowInfoVerForm;
-        KvxHooks::ShowInfoVerForm = [this](const QString &message, const QString &label,
-                                           const QString &, int kind, int) {
-            Shown << label + u'|' + QString::number(kind) + u'|' + message;
-            return Answers.isEmpty() ? 2 : Answers.takeFirst();
-        };
+        SetModalRunner(std::make_unique<TVersionFormRunner>(this));
 
         // The document type has only the rules a test adds.
         ClearRules();
@@ -77,8 +78,7 @@ protected:
 
     void TearDown() override
     {
-        if (SavedForm)
-            KvxHooks::ShowInfoVerForm = SavedForm;
+        SetModalRunner(nullptr);
         Dictionaries.reset();
         KvxInvoiceTest::TearDown();
     }
@@ -139,8 +139,38 @@ protected:
         return Shown;
     }
 
+    // Notes what a version form shows ("label|kind|text") and closes it with the next answer.
+    TScriptedModalRunner::TAnswer VersionFormAnswer()
+    {
+        return [this](TCustomForm &form) {
+            auto &view = dynamic_cast<TKvxViewFrm &>(form);
+            Shown << view.LabelURL->Caption().mid(1) + u'|' + QString::number(view.TipNotificare) +
+                         u'|' + view.Mesaj;
+            form.SetModalResult(Answers.isEmpty() ? mrCancel : Answers.takeFirst());
+        };
+    }
+    // Answers every version form the save opens.
+    class TVersionFormRunner : public TModalRunner
+    {
+    public:
+        explicit TVersionFormRunner(KvxMasterValidateTest *test)
+            : Test(test)
+        {}
+        void Run(TCustomForm &form, QEventLoop &loop) override
+        {
+            QPointer<TCustomForm> guard(&form);
+            QTimer::singleShot(0, &form, [this, guard] {
+                if (guard)
+                    Test->VersionFormAnswer()(*guard);
+            });
+            loop.exec();
+        }
+
+    private:
+        KvxMasterValidateTest *Test;
+    };
+
     std::unique_ptr<TKvxRulesDictionaries> Dictionaries;
-    KvxHooks::TShowInfoVerForm SavedForm;
     QStringList Shown;
     // The version form's answers, in order; 2 (closed) when none is left.
     QList<int> Answers;
@@ -333,34 +363,7 @@ TEST_F(KvxMasterValidateTest, AnUnreadableDictionaryIsShownAndTheRulesGoOn)
 
     TAnsweredBoxes boxes;
     boxes.Answer(mrOk);
+    boxes.Then(VersionFormAnswer());
     EXPECT_EQ(Check(), QStringList({QStringLiteral("Error!|0|\r\nRegula F-1\r\n"), Refused}));
     EXPECT_EQ(boxes.Seen, QStringList({QStringLiteral("Eroare !|1|ExtensionValidate error...|1")}));
-}
-
-// --- The version form's stand-in ---------------------------------------------------------------
-
-TEST(KvxShowInfoVerFormBox, ErrorsCloseAndWarningsAsk)
-{
-    TAnsweredBoxes boxes;
-    boxes.Answer(mrOk);
-    EXPECT_EQ(KvxHooks::ShowInfoVerForm(QStringLiteral("Gresit"), QStringLiteral("Error!"),
-                                        QString(), 0, 0),
-              2);
-    boxes.Answer(mrYes);
-    EXPECT_EQ(KvxHooks::ShowInfoVerForm(QStringLiteral("Atentie"), QStringLiteral("Warning!"),
-                                        QString(), 2, 0),
-              1);
-    boxes.Answer(mrNo);
-    EXPECT_EQ(KvxHooks::ShowInfoVerForm(QStringLiteral("Atentie"), QStringLiteral("Warning!"),
-                                        QString(), 2, 0),
-              2);
-    EXPECT_EQ(boxes.Seen, QStringList({QStringLiteral("Error!|1|Gresit|0"),
-                                       QStringLiteral("Warning!|3|Atentie|0"),
-                                       QStringLiteral("Warning!|3|Atentie|0")}));
-
-    // Without an interactive session nothing is shown and a warning is not ignored.
-    KvxDBCtrl32Global::g_Interactive = false;
-    EXPECT_EQ(KvxHooks::ShowInfoVerForm(QStringLiteral("Atentie"), QStringLiteral("Warning!"),
-                                        QString(), 2, 0),
-              2);
 }

@@ -27,11 +27,13 @@
 #include "framework/grid/KvxSearchFormExt.h"
 #include "framework/grid/KvxSearchFormShared.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/ModalBrowser.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/WebView.h"
 #include "tests/framework/PadKeys.h"
 
 #include <QFile>
@@ -375,10 +377,9 @@ TEST_F(KvxSearchFormExtTest, TheDocumentServiceComesOnlyFromTheDefaultsFile)
         }
     }
 
-    // Unconfigured, the button says so in a short notice and opens nothing.
+    // Unconfigured, the button says so in a short notice and opens nothing; configured, it
+    // opens the service's address in the modal browser (whose engine is held back here).
     WriteDefaults(QStringLiteral("[RozudIder]\n"));
-    QStringList opened;
-    ShowModalBrowserHook = [&](const QString &, const QString &url) { opened << url; };
     ASSERT_NE(Browse(PlainSQL), nullptr);
     {
         TKvxScriptedBoxes boxes(true);
@@ -386,11 +387,20 @@ TEST_F(KvxSearchFormExtTest, TheDocumentServiceComesOnlyFromTheDefaultsFile)
         Form->RozudIderClick();
         EXPECT_EQ(boxes.Texts(), QStringList{DocumentServiceNotConfigured()});
     }
-    EXPECT_TRUE(opened.isEmpty());
     WriteDefaults(QStringLiteral("[RozudIder]\nAddress=docs.example.test\nAccessKey=") + key);
+    QStringList opened;
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    runner->Answer([&](TCustomForm &form) {
+        auto &browser = dynamic_cast<TBrowserFrm &>(form);
+        opened << browser.Caption() + u'|' + browser.URLBuff;
+        form.SetModalResult(mrCancel);
+    });
+    SetModalRunner(std::move(runner));
+    TWebView::SetEngineAllowed(false);
     Form->RozudIderClick();
-    EXPECT_EQ(opened.size(), 1);
-    ShowModalBrowserHook = [](const QString &, const QString &) {};
+    TWebView::SetEngineAllowed(true);
+    SetModalRunner(nullptr);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("RozudIder|") + DocumentServiceUrl()});
 }
 
 TEST_F(KvxSearchFormExtTest, TheEditFormIsPlacedByTheScreenWidth)

@@ -8,6 +8,7 @@
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/shell/KvxView.h"
 #include "framework/shell/PozaFrm.h"
 #include "framework/shell/TouchMenu.h"
 #include "platform/db/MemTable.h"
@@ -489,6 +490,18 @@ TEST_F(ShellHelpersDesktop, DocumentsOpenWithTheirProgramAsSeparateArguments)
     EXPECT_TRUE(Shown.isEmpty());
     OpenDocumentByKind(nullptr, QString(), QString(), nullptr, QString(), 1);
     EXPECT_TRUE(Boxes->Unanswered().isEmpty());
+}
+
+TEST_F(ShellHelpersDesktop, TheVersionFormsLinkOpensInTheDesktopsBrowser)
+{
+    Associate(QStringLiteral("x-scheme-handler/http"), QStringLiteral("kx-browser.desktop"),
+              u'"' + Program + QStringLiteral("\" %u"));
+    std::unique_ptr<TKvxViewFrm> form(TForm::Create<TKvxViewFrm>(nullptr));
+    // The address is one argument, whatever it holds.
+    form->URL = QStringLiteral("https://example.ro/n?a=1;rm -rf x");
+    form->LUrlClick();
+    EXPECT_EQ(Recorded(), QStringList({Program, form->URL}));
+    EXPECT_TRUE(Shown.isEmpty());
 }
 
 TEST_F(ShellHelpersDesktop, BlobsAreSavedUnderDocumenteAndOpened)
