@@ -1,7 +1,9 @@
 // A generated 5,000-line PL/SQL package body, translated end to end (the exchange with the
 // running parser agent, then XmlToPostgres) and parsed by the stand-in parser alone. The
-// counter "translator_share" is the part of the end-to-end time that is not the parser's. The
-// same package with its header runs through the package conversion as well.
+// counter "translator_share" is the part of the end-to-end time that is not the parser's;
+// "translator_cpu_share" is the same in processor time (the translator's own process against
+// the parser's work), which a loaded machine does not skew. The same package with its
+// header runs through the package conversion as well.
 
 #include "framework/sqltools/OraToPGTools.h"
 #include "testbed/OraParser.h"
@@ -13,7 +15,40 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+
 namespace {
+
+// The processor time of this process so far; the agent parses in its own.
+qint64 ProcessCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// What the translation took, in wall and processor time, against what the parser alone took.
+struct TShare
+{
+    qint64 TotalNs = 0;
+    qint64 ParseNs = 0;
+    qint64 TranslatorCpuNs = 0;
+    qint64 ParseCpuNs = 0;
+
+    void Report(benchmark::State &state) const
+    {
+        if (TotalNs > 0)
+            state.counters["translator_share"] = 1.0 - double(ParseNs) / double(TotalNs);
+        if (TranslatorCpuNs + ParseCpuNs > 0)
+            state.counters["translator_cpu_share"] =
+                double(TranslatorCpuNs) / double(TranslatorCpuNs + ParseCpuNs);
+        if (state.iterations() > 0) {
+            state.counters["translator_cpu_ms"] =
+                double(TranslatorCpuNs) / 1e6 / state.iterations();
+            state.counters["parser_cpu_ms"] = double(ParseCpuNs) / 1e6 / state.iterations();
+        }
+    }
+};
 
 // One procedure of about 30 lines; i makes each one differ.
 void AppendProcedure(QStringList &lines, int i)
@@ -123,27 +158,29 @@ void BM_TranslateEndToEnd(benchmark::State &state)
     for (const QString &line : PackageLines())
         source.Add(line);
     const QString text = PackageLines().join(u'\n');
-    qint64 totalNs = 0;
-    qint64 parseNs = 0;
+    TShare share;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        qint64 cpu = ProcessCpuNs();
         TOracleToPostGre translator(nullptr);
         if (!translator.OracleToXmlByClipBoard(&source, false)) {
             state.SkipWithError("the exchange failed");
             break;
         }
         translator.XmlToPostgres();
-        totalNs += timer.nsecsElapsed();
+        share.TranslatorCpuNs += ProcessCpuNs() - cpu;
+        share.TotalNs += timer.nsecsElapsed();
         state.PauseTiming();
         timer.restart();
+        cpu = ProcessCpuNs();
         benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
-        parseNs += timer.nsecsElapsed();
+        share.ParseCpuNs += ProcessCpuNs() - cpu;
+        share.ParseNs += timer.nsecsElapsed();
         state.ResumeTiming();
     }
     agent.Stop();
-    if (totalNs > 0)
-        state.counters["translator_share"] = 1.0 - double(parseNs) / double(totalNs);
+    share.Report(state);
 }
 BENCHMARK(BM_TranslateEndToEnd)->Unit(benchmark::kMillisecond);
 
@@ -154,8 +191,7 @@ void BM_PackageEndToEnd(benchmark::State &state)
     TAgent agent;
     const QString header = HeaderLines().join(u'\n');
     const QString body = PackageLines().join(u'\n');
-    qint64 totalNs = 0;
-    qint64 parseNs = 0;
+    TShare share;
     for (auto _ : state) {
         state.PauseTiming();
         auto headerList = ToList(HeaderLines());
@@ -163,23 +199,26 @@ void BM_PackageEndToEnd(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        qint64 cpu = ProcessCpuNs();
         TOracleToPostGre translator(nullptr);
         if (!translator.OraPackageToPGFunctions(QStringLiteral("PKG_BENCH"),
                                                 QStringLiteral("MARTOR"), headerList, bodyList)) {
             state.SkipWithError("the conversion failed");
             break;
         }
-        totalNs += timer.nsecsElapsed();
+        share.TranslatorCpuNs += ProcessCpuNs() - cpu;
+        share.TotalNs += timer.nsecsElapsed();
         state.PauseTiming();
         timer.restart();
+        cpu = ProcessCpuNs();
         benchmark::DoNotOptimize(OraParser::ParseToXml(header).size());
         benchmark::DoNotOptimize(OraParser::ParseToXml(body).size());
-        parseNs += timer.nsecsElapsed();
+        share.ParseCpuNs += ProcessCpuNs() - cpu;
+        share.ParseNs += timer.nsecsElapsed();
         state.ResumeTiming();
     }
     agent.Stop();
-    if (totalNs > 0)
-        state.counters["translator_share"] = 1.0 - double(parseNs) / double(totalNs);
+    share.Report(state);
 }
 BENCHMARK(BM_PackageEndToEnd)->Unit(benchmark::kMillisecond);
 

@@ -330,22 +330,21 @@ TStringResult TOracleToPostGre::GetInfoConstantaSimpla(TXmlElement aNode)
 QString TOracleToPostGre::PackageSettingRead(const QString &package, const QString &variable,
                                              bool numeric)
 {
-    const QString read = QStringLiteral("current_setting('") + package + u'.' + variable +
-                         QStringLiteral("', true)");
-    if (!numeric)
-        return read;
+    const QString setting = package + u'.' + variable;
+    // A global of this package declared with a default reads as its getters do: never set, or
+    // emptied by a rolled-back set, it is the default, as a package's fresh state is.
+    if (FVarGlobale && package.toUpper() == FPackageName.toUpper() &&
+        FVarGlobale->FindKey({variable.toUpper()})) {
+        const QString initial =
+            FVarGlobale->FieldByName(QStringLiteral("ValIni"))->AsString().trimmed();
+        if (!initial.isEmpty())
+            return SettingReadOrDefault(
+                setting, FVarGlobale->FieldByName(QStringLiteral("TipData"))->AsString(), initial);
+    }
+    const QString read = QStringLiteral("current_setting('") + setting + QStringLiteral("', true)");
     // An unset setting reads NULL, and one set back by a rolled-back transaction reads as the
     // empty text, which no cast accepts.
-    const QString cast = QStringLiteral("NULLIF(") + read + QStringLiteral(", '')::numeric");
-    QString initial;
-    if (FVarGlobale && package.toUpper() == FPackageName.toUpper() &&
-        FVarGlobale->FindKey({variable.toUpper()}))
-        initial = FVarGlobale->FieldByName(QStringLiteral("ValIni"))->AsString().trimmed();
-    bool isNumber = false;
-    initial.toDouble(&isNumber);
-    if (!isNumber)
-        return cast;
-    return QStringLiteral("COALESCE(") + cast + QStringLiteral(", ") + initial + u')';
+    return numeric ? QStringLiteral("NULLIF(") + read + QStringLiteral(", '')::numeric") : read;
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType,

@@ -64,6 +64,8 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const QString &PackageName,
         FWarnings = all;
     };
     QStringList specWarnings;
+    // The body's tree, parsed once and walked by both passes.
+    std::shared_ptr<const TOraXmlDoc> bodyTree;
     {
         // First pass: the walk of both sources fills the package's globals.
         TFlagScope firstPass(inGetInfoVarGlobale, true);
@@ -83,6 +85,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const QString &PackageName,
             return false;
         }
         XmlToPostgres();
+        bodyTree = FXmlDoc;
     }
     ListaFunctii->Clear();
     GeneratePackageSetters();
@@ -97,9 +100,9 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const QString &PackageName,
     for (const QString &warning : specWarnings)
         FPGOutput->Add(QStringLiteral("-- ") + warning);
     FWarnings = specWarnings;
-    const bool converted = XmlToPostgres();
+    ParcurgeStatements(bodyTree->Document.Root());
     keepEarlier();
-    return converted;
+    return true;
 }
 
 TOracleToPostGre::TGenerated TOracleToPostGre::LookupGenerated(const QString &function)
@@ -110,23 +113,6 @@ TOracleToPostGre::TGenerated TOracleToPostGre::LookupGenerated(const QString &fu
     return FFunctii->FieldByName(QStringLiteral("ExistaInOracle"))->AsInteger() != 0
                ? TGenerated::Skip
                : TGenerated::CodeOnly;
-}
-
-void TOracleToPostGre::AddGeneratedRow(const QString &function, const QString &variable,
-                                       const QString &oracleType, int params)
-{
-    FFunctii->Append();
-    FFunctii->FieldByName(QStringLiteral("NumeSkema"))->SetAsString(SkemaOraMartor.toUpper());
-    FFunctii->FieldByName(QStringLiteral("NumePacket"))->SetAsString(FPackageName.toUpper());
-    FFunctii->FieldByName(QStringLiteral("NumeFunctie"))->SetAsString(function.toUpper());
-    FFunctii->FieldByName(QStringLiteral("NumeOriginal"))->SetAsString(function);
-    FFunctii->FieldByName(QStringLiteral("OraParams"))->SetAsInteger(params);
-    FFunctii->FieldByName(QStringLiteral("PGParams"))->SetAsInteger(params);
-    FFunctii->FieldByName(QStringLiteral("TipObiect"))->SetAsString(QStringLiteral("FUNCTION"));
-    FFunctii->FieldByName(QStringLiteral("ExistaInOracle"))->SetAsInteger(0);
-    FFunctii->FieldByName(QStringLiteral("NumeVarGlobala"))->SetAsString(variable.toUpper());
-    FFunctii->FieldByName(QStringLiteral("TipData"))->SetAsString(oracleType);
-    FFunctii->Post();
 }
 
 namespace {
@@ -151,14 +137,6 @@ QList<TGlobalRow> GlobalRows(TKvxDBMemTable &globals)
     return rows;
 }
 
-// The type a global's setting is read as: every number as numeric, a scale included.
-QString SettingType(const QString &oracleType)
-{
-    bool hasScale = false;
-    return IsNumericType(oracleType, hasScale) ? QStringLiteral("numeric")
-                                               : MapOracleType(oracleType);
-}
-
 void AddRoutineEnd(TStringList &lines)
 {
     for (const char *line :
@@ -167,6 +145,21 @@ void AddRoutineEnd(TStringList &lines)
 }
 
 } // namespace
+
+QString SettingType(const QString &oracleType)
+{
+    bool hasScale = false;
+    return IsNumericType(oracleType, hasScale) ? QStringLiteral("numeric")
+                                               : MapOracleType(oracleType);
+}
+
+QString SettingReadOrDefault(const QString &setting, const QString &oracleType,
+                             const QString &fallback)
+{
+    return QStringLiteral("COALESCE(NULLIF(current_setting('") + setting +
+           QStringLiteral("', true), '')::") + SettingType(oracleType) + QStringLiteral(", ") +
+           fallback + u')';
+}
 
 void TOracleToPostGre::GeneratePackageSetters()
 {
@@ -177,7 +170,8 @@ void TOracleToPostGre::GeneratePackageSetters()
             continue;
         GeneratePackageSetter(function, row.NumeOriginal, row.TipData);
         if (generated == TGenerated::CodeAndRow)
-            AddGeneratedRow(function, row.NumeOriginal, row.TipData, 1);
+            AddFunctionRow({function, 1, 1, QStringLiteral("FUNCTION"), false, row.NumeOriginal,
+                            row.TipData, QString()});
     }
 }
 
@@ -191,7 +185,8 @@ void TOracleToPostGre::GeneratePackageGetters()
                 continue;
             GeneratePackageGetter(function, row.NumeOriginal, row.TipData, row.ValIni);
             if (generated == TGenerated::CodeAndRow)
-                AddGeneratedRow(function, row.NumeOriginal, row.TipData, 2);
+                AddFunctionRow({function, 2, 2, QStringLiteral("FUNCTION"), false, row.NumeOriginal,
+                                row.TipData, QString()});
         }
 }
 
@@ -222,9 +217,8 @@ void TOracleToPostGre::GeneratePackageGetter(const QString &function, const QStr
     const QString fallback = initial.isEmpty() ? QStringLiteral("NULL") : initial;
     // A setting never set reads NULL and one set back by a rolled-back transaction reads the
     // empty text: both give the declared default, as a package's fresh state does.
-    const QString reading = QStringLiteral("COALESCE(NULLIF(current_setting('") + FPackageName +
-                            u'.' + variable + QStringLiteral("', true), '')::") + type +
-                            QStringLiteral(", ") + fallback + u')';
+    const QString reading =
+        SettingReadOrDefault(FPackageName + u'.' + variable, oracleType, fallback);
     TStringList &out = *FPGOutput_Analiza;
     out.Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + name);
     out.Add(QStringLiteral("("));

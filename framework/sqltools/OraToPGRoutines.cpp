@@ -51,16 +51,30 @@ void TOracleToPostGre::AddHarvestRow(const QString &name, int oraParams, int pgP
     if (!inGetInfoFunctiiKXQ ||
         FFunctii->FindKey({SkemaOraMartor.toUpper(), FPackageName.toUpper(), name.toUpper()}))
         return;
+    AddFunctionRow({name, oraParams, pgParams, kind, true, QString(), QString(), outParams});
+}
+
+void TOracleToPostGre::AddFunctionRow(const TFunctionRow &row)
+{
+    const auto set = [this](const char *field, const QString &value) {
+        FFunctii->FieldByName(QString::fromLatin1(field))->SetAsString(value);
+    };
     FFunctii->Append();
-    FFunctii->FieldByName(QStringLiteral("NumeSkema"))->SetAsString(SkemaOraMartor.toUpper());
-    FFunctii->FieldByName(QStringLiteral("NumePacket"))->SetAsString(FPackageName.toUpper());
-    FFunctii->FieldByName(QStringLiteral("NumeFunctie"))->SetAsString(name.toUpper());
-    FFunctii->FieldByName(QStringLiteral("NumeOriginal"))->SetAsString(name);
-    FFunctii->FieldByName(QStringLiteral("OraParams"))->SetAsInteger(oraParams);
-    FFunctii->FieldByName(QStringLiteral("PGParams"))->SetAsInteger(pgParams);
-    FFunctii->FieldByName(QStringLiteral("TipObiect"))->SetAsString(kind);
-    FFunctii->FieldByName(QStringLiteral("ExistaInOracle"))->SetAsInteger(1);
-    FFunctii->FieldByName(QStringLiteral("OutParams"))->SetAsString(outParams);
+    set("NumeSkema", SkemaOraMartor.toUpper());
+    set("NumePacket", FPackageName.toUpper());
+    set("NumeFunctie", row.Name.toUpper());
+    set("NumeOriginal", row.Name);
+    FFunctii->FieldByName(QStringLiteral("OraParams"))->SetAsInteger(row.OraParams);
+    FFunctii->FieldByName(QStringLiteral("PGParams"))->SetAsInteger(row.PGParams);
+    set("TipObiect", row.Kind);
+    FFunctii->FieldByName(QStringLiteral("ExistaInOracle"))->SetAsInteger(row.InOracle ? 1 : 0);
+    // A routine of the catalogue has no global, a generated function no OUT parameters.
+    if (row.InOracle) {
+        set("OutParams", row.OutParams);
+    } else {
+        set("NumeVarGlobala", row.Variable.toUpper());
+        set("TipData", row.OracleType);
+    }
     FFunctii->Post();
 }
 

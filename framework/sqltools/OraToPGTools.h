@@ -172,8 +172,8 @@ public:
     TStringResult GetInfoDinBoundClause(TXmlElement aNode);
     // True and the setting's read when the PostgreSQL name is a getter of a package global.
     bool TranslatePackageGetterCall(const QString &pgName, QString &read);
-    // The read of a package setting; a numeric one is cast, an unset or emptied one reading
-    // as the global's default when this package declares one.
+    // The read of a package setting; a numeric one is cast, and one of a global this package
+    // declares with a default reads as its getters do, the default when unset or emptied.
     QString PackageSettingRead(const QString &package, const QString &variable, bool numeric);
 
     // Queries (OraToPGQuery.cpp).
@@ -263,8 +263,20 @@ private:
     // its name in the functions table.
     enum class TGenerated { Skip, CodeOnly, CodeAndRow };
     TGenerated LookupGenerated(const QString &function);
-    void AddGeneratedRow(const QString &function, const QString &variable,
-                         const QString &oracleType, int params);
+    // One row of the functions table: a routine the harvest met (InOracle, with the OUT
+    // parameters of a procedure) or a generated setter or getter (with its global).
+    struct TFunctionRow
+    {
+        QString Name;
+        int OraParams = 0;
+        int PGParams = 0;
+        QString Kind;
+        bool InOracle = false;
+        QString Variable;
+        QString OracleType;
+        QString OutParams;
+    };
+    void AddFunctionRow(const TFunctionRow &row);
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
     void WriteStatementMark(TXmlElement aNode);
     // A routine's or a block's declarations; a routine declared among them is reported.
@@ -333,6 +345,12 @@ bool RownumToLimit(const QString &condition, QString &limit);
 QString MapOracleType(const QString &oracleType);
 QString NumericTypeOf(const QString &oracleType);
 bool IsNumericType(const QString &type, bool &hasScale);
+// The type a package global's setting is read as: every number as numeric, a scale included.
+QString SettingType(const QString &oracleType);
+// The read of the setting ("PKG.V") as that type, the fallback when it was never set or a
+// rolled-back transaction left it empty.
+QString SettingReadOrDefault(const QString &setting, const QString &oracleType,
+                             const QString &fallback);
 QString MapOracleIdentifier(const QString &name);
 QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind);
 QString AddAliasAs(const QString &table, const QString &alias);

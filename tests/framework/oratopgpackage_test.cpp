@@ -118,11 +118,17 @@ TEST_F(OraToPGPackage, GlobalsLiveInSettingsOnTheServer)
         {"SELECT KXQ_RESULT FROM PKG_T3_GETSUMA(NULL, NULL)", "1.5"},
         {"SELECT KXQ_RESULT FROM PKG_T3_LBL(NULL, NULL)", "none"},
         {"SELECT KXQ_RESULT FROM PKG_T3_D_START(NULL, NULL)", "<null>"},
+        // A body reads them as the getters do, a text global as well as a number.
+        {"SELECT KXQ_RESULT FROM PKG_T3_describe(NULL, NULL)", "none:1.5"},
         // A first set rolled back leaves the setting empty: the default again.
         {"BEGIN", ""},
         {"SELECT PKG_T3_SETV(5)::text", ""},
         {"ROLLBACK", ""},
         {"SELECT KXQ_RESULT FROM PKG_T3_GETV(NULL, NULL)", "0"},
+        {"BEGIN", ""},
+        {"SELECT PKG_T3_setlbl('abc')::text", ""},
+        {"ROLLBACK", ""},
+        {"SELECT KXQ_RESULT FROM PKG_T3_describe(NULL, NULL)", "none:1.5"},
         {"SELECT PKG_T3_SETV(5)::text", ""},
         {"SELECT KXQ_RESULT FROM PKG_T3_V(NULL, NULL)", "5"},
         // A date is stored as text and read back as a date.

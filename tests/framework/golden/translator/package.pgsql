@@ -249,7 +249,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION PKG_T3_describe(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
 $BODY$
 begin
-KXQ_Result :=  coalesce((current_setting('PKG_T3.lbl', true))::text,'') || ':' || coalesce((COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5))::text,'');
+KXQ_Result :=  coalesce((COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none'))::text,'') || ':' || coalesce((COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5))::text,'');
 RETURN;
 end;
 $BODY$
