@@ -4,6 +4,8 @@
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include <QRegularExpression>
+#include <string>
 
 namespace {
 
@@ -299,11 +301,15 @@ TEST_F(KvxDBSQLTablePgTest, WorkerKeepsTheWindowAnswering)
     proc->Params()[2].SetAsInteger(7);
 
     // A timer uses the procedure's connection while the worker holds it: the busy guard
-    // refuses with its own error, which reaches the application's handler.
+    // refuses with its own error, which reaches the application's handler. Each tick is
+    // refused ('R') or, once the worker has let the connection go, served ('S'); on a loaded
+    // machine several ticks can come between the worker's end and the call's return.
+    std::string outcomes;
     std::vector<TSQLErrorCode> refused;
     Application->OnException = [&](QObject *, const Exception &e) {
         const auto *sqlError = dynamic_cast<const ESQLError *>(&e);
         refused.push_back(sqlError ? sqlError->Code() : TSQLErrorCode{});
+        outcomes += 'R';
     };
     int ticks = 0;
     TTimer timer(nullptr);
@@ -314,12 +320,16 @@ TEST_F(KvxDBSQLTablePgTest, WorkerKeepsTheWindowAnswering)
         query.SetConnection(Connection.get());
         query.SQL()->SetText(QStringLiteral("SELECT 1"));
         query.Open();
+        outcomes += 'S';
     };
     proc->ExecProc();
     timer.SetEnabled(false);
     EXPECT_GT(ticks, 1) << "messages were pumped while the worker ran";
-    // The last tick may come after the worker let the connection go.
-    EXPECT_GE(refused.size(), static_cast<size_t>(ticks - 1));
+    EXPECT_EQ(outcomes.size(), static_cast<size_t>(ticks));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^R+S*$"))
+                    .match(QString::fromStdString(outcomes))
+                    .hasMatch())
+        << "refused while the worker ran, served only after: " << outcomes;
     for (const TSQLErrorCode code : refused)
         EXPECT_EQ(code, TSQLErrorCode::Busy);
     EXPECT_EQ(proc->Params()[0].AsInteger(), 7);
