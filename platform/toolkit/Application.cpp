@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Threads.h"
 
+#include "platform/toolkit/ForeignObjects.h"
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Hints.h"
@@ -313,7 +314,7 @@ bool TApplication::RunKeyHooks(QObject *watched, QEvent *event)
     return false;
 }
 
-bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
+KX_TAKES_FOREIGN_OBJECTS bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || IsPerformedKeyEvent(event))
@@ -350,7 +351,7 @@ bool TApplication::BlockedByModality(QObject *watched, QEvent *event)
     return true;
 }
 
-void TApplication::ActivateOnPress(QObject *watched)
+KX_TAKES_FOREIGN_OBJECTS void TApplication::ActivateOnPress(QObject *watched)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     TWinControl *control = widget ? FindControl(widget) : nullptr;

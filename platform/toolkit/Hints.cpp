@@ -1,6 +1,7 @@
 #include "platform/toolkit/Hints.h"
 
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/ForeignObjects.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -71,7 +72,7 @@ public:
     QRect ShownRect;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    KX_TAKES_FOREIGN_OBJECTS bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!watched->isWidgetType())
             return false;
