@@ -6,8 +6,7 @@
 // per module kind in "KXQMenu" + "Date" or "Liste" + "_" + module + ".ini" beside the program
 // (docs/formats/menu-tree-ini.md).
 //
-// The lexicon's look-up and generation belong to the translation editors; until they exist
-// they go through KvxShellHooks and change nothing.
+// The lexicon's look-up and generation are the translation unit's (KvxTranslate.h).
 
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/shell/KvxTreeHolderIni.h"

@@ -1,5 +1,7 @@
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/ActiveBrd.h"
+#include "framework/shell/ChartExport.h"
+#include "framework/shell/ChartPrintPrev.h"
 #include "framework/shell/KvxABOEdit.h"
 #include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxView.h"
@@ -18,7 +20,6 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/shell/KvxShellHooks.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "framework/shell/PozaFrm.h"
 #include "framework/shell/ShellHelpers.h"
@@ -551,17 +552,17 @@ void TKvxMainWnd::SynchronizePos(TKvxMainWnd *martor)
         SetBounds(martor->Left(), martor->Top(), martor->Width(), martor->Height());
 }
 
-TForm *TKvxMainWnd::PrevGraf()
+TFrmChartPrintPreview *TKvxMainWnd::PrevGraf()
 {
     if (!FPrevGraf)
-        FPrevGraf = KvxShellHooks::CreateChartPrintPreview();
+        FPrevGraf = TForm::Create<TFrmChartPrintPreview>(Application);
     return FPrevGraf;
 }
 
-TForm *TKvxMainWnd::ExpGraf()
+TFrmChartExport *TKvxMainWnd::ExpGraf()
 {
     if (!FExpGraf)
-        FExpGraf = KvxShellHooks::CreateChartExport();
+        FExpGraf = TForm::Create<TFrmChartExport>(Application);
     return FExpGraf;
 }
 
@@ -603,6 +604,8 @@ void KvxWindowsInit()
     KvxViewInit();
     ModalBrowserInit();
     PozaFrmInit();
+    ChartPrintPrevInit();
+    ChartExportInit();
     TraceFirmaLunaHook = [] {
         if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
             main->TraceFirmaLuna();

@@ -12,7 +12,7 @@
 // descendant's components and Loaded sets MarginWidth 1 and TitleBarHeight 46, and the rest
 // (module labels, lists, logo, interface parts, size limits, marker files) runs before
 // OnCreate. The child forms and shortcut keys live in KvxWindowsChildren.cpp, the client area
-// in KvxWindowsClient.cpp; parts not built yet are reached through KvxShellHooks.
+// in KvxWindowsClient.cpp; the chart forms are ChartPrintPrev and ChartExport.
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/shell/KvxTitleBarParts.h"
@@ -40,6 +40,8 @@ class TAction;
 class TActionManager;
 class TBitmap;
 class TButton;
+class TFrmChartExport;
+class TFrmChartPrintPreview;
 class TGraphic;
 class TKvxActiveEdit;
 class TKvxMenuTabCtrl32;
@@ -183,8 +185,8 @@ public:
     int ChildCount() const { return FChilds ? FChilds->Count() : -1; }
     QRect ChildrenRect() { return GetChildrenRect(); }
     // The chart forms, made on first read (nullptr until their part exists).
-    TForm *PrevGraf();
-    TForm *ExpGraf();
+    TFrmChartPrintPreview *PrevGraf();
+    TFrmChartExport *ExpGraf();
 
     // --- Operations --------------------------------------------------------------------------
     void SwitchModul();
@@ -401,8 +403,8 @@ protected:
     int FMinTopChild = 0;
     int FMaxRightChild = 0;
     int FMaxBottomChild = 0;
-    QPointer<TForm> FPrevGraf;
-    QPointer<TForm> FExpGraf;
+    QPointer<TFrmChartPrintPreview> FPrevGraf;
+    QPointer<TFrmChartExport> FExpGraf;
 
 private:
     bool Designing() const;

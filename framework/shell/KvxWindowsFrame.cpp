@@ -14,6 +14,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/shell/ChartPrintPrev.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Canvas.h"
@@ -82,6 +83,10 @@ void TKvxMainWnd::WndProc(TMessage &message)
         // and its parts taken back before. The change log is written once the rest went.
         if (MenuTreeHolder && !Designing())
             FreeMenuTreeHolder();
+        // The print preview is the window's to free: it takes its step before destruction here,
+        // giving its hosted parts back, so that the destructor frees only memory.
+        if (FPrevGraf)
+            FPrevGraf->Perform(CM_TEARDOWN);
         TForm::WndProc(message);
         if (InternalLabelUsersDblClick && LabelUsers)
             LabelUsers->OnDblClick = nullptr;

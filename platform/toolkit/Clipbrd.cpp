@@ -20,6 +20,22 @@ bool TClipboard::HasText() const
     return data && data->hasText();
 }
 
+QImage TClipboard::AsImage() const
+{
+    return QGuiApplication::clipboard()->image();
+}
+
+void TClipboard::SetAsImage(const QImage &value)
+{
+    QGuiApplication::clipboard()->setImage(value);
+}
+
+bool TClipboard::HasImage() const
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
 void TClipboard::Clear()
 {
     QGuiApplication::clipboard()->clear();

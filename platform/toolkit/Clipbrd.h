@@ -1,6 +1,7 @@
 #pragma once
-// The clipboard's text, and the system beep.
+// The clipboard's text and pictures, and the system beep.
 
+#include <QImage>
 #include <QString>
 
 class TClipboard
@@ -9,6 +10,9 @@ public:
     QString AsText() const;
     void SetAsText(const QString &value);
     bool HasText() const;
+    QImage AsImage() const;
+    void SetAsImage(const QImage &value);
+    bool HasImage() const;
     void Clear();
 };
 

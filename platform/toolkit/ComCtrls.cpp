@@ -294,6 +294,12 @@ void TPageControl::SetTabHeight(int value)
     Invalidate();
 }
 
+void TPageControl::SetStyle(TTabStyle value)
+{
+    FStyle = value;
+    Invalidate();
+}
+
 void TPageControl::SetTabWidth(int value)
 {
     FTabWidth = std::max(0, value);
@@ -367,10 +373,13 @@ void TPageControl::DrawTab(int tabIndex, const QRect &rect, bool active)
     TCanvas &canvas = *Canvas();
     const TTabSheet *page = PageForTab(tabIndex);
     canvas.Brush()->SetStyle(bsSolid);
-    canvas.Brush()->SetColor(active ? Color() : clBtnShadow);
+    canvas.Brush()->SetColor(active || FStyle != tsTabs ? Color() : clBtnShadow);
     QRect r = rect;
     canvas.FillRect(r);
-    canvas.DrawEdge(r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+    if (FStyle == tsTabs)
+        canvas.DrawEdge(r, EDGE_RAISED, BF_LEFT | BF_TOP | BF_RIGHT);
+    else if (active || FStyle == tsButtons)
+        canvas.DrawEdge(r, active ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     canvas.Font()->Assign(Font());
     if (!page->Enabled())
         canvas.Font()->SetColor(clGrayText);
@@ -389,9 +398,16 @@ void TPageControl::Paint()
     canvas.Brush()->SetStyle(bsSolid);
     canvas.Brush()->SetColor(Color());
     canvas.FillRect(ClientRect());
+    const int active = TabIndex();
+    if (FStyle != tsTabs) {
+        // Buttons stand apart from the page, which has no frame of its own.
+        for (int i = 0; i < TabCount(); ++i)
+            DrawTab(i, TabRect(i).adjusted(1, 0, -1, 0), i == active);
+        TCustomControl::Paint();
+        return;
+    }
     QRect page = DisplayRect().adjusted(-2, -2, 2, 2);
     canvas.DrawEdge(page, EDGE_RAISED, BF_RECT);
-    const int active = TabIndex();
     for (int i = 0; i < TabCount(); ++i) {
         if (i != active)
             DrawTab(i, TabRect(i).adjusted(0, 2, 0, 0), false);

@@ -16,6 +16,16 @@
 
 class TPageControl;
 
+namespace ComCtrlsTypes {
+Q_NAMESPACE
+// Tabs joined to the page, or a row of buttons above it (raised, the chosen one pressed; flat
+// ones without edges but the pressed one's).
+enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+Q_ENUM_NS(TTabStyle)
+} // namespace ComCtrlsTypes
+using ComCtrlsTypes::TTabStyle;
+using enum ComCtrlsTypes::TTabStyle;
+
 class TTabSheet : public TCustomControl
 {
     Q_OBJECT
@@ -60,6 +70,7 @@ class TPageControl : public TCustomControl
     Q_PROPERTY(int TabHeight READ TabHeight WRITE SetTabHeight)
     Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
     Q_PROPERTY(bool OwnerDraw READ OwnerDraw WRITE SetOwnerDraw)
+    Q_PROPERTY(ComCtrlsTypes::TTabStyle Style READ Style WRITE SetStyle)
     Q_PROPERTY(TCustomImageList *Images READ Images WRITE SetImages)
 public:
     explicit TPageControl(TComponent *owner);
@@ -98,6 +109,8 @@ public:
     void SetTabWidth(int value);
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool value);
+    TTabStyle Style() const { return FStyle; }
+    void SetStyle(TTabStyle value);
     // The pictures a sheet's ImageIndex picks for its tab.
     TCustomImageList *Images() const { return FImages.data(); }
     void SetImages(TCustomImageList *value);
@@ -140,5 +153,6 @@ private:
     int FTabHeight = 22;
     int FTabWidth = 0;
     bool FOwnerDraw = false;
+    TTabStyle FStyle = tsTabs;
     QPointer<TCustomImageList> FImages;
 };

@@ -86,6 +86,18 @@ int TPrinter::PixelsPerInch() const
     return F->Device.resolution();
 }
 
+bool TPrinter::Landscape() const
+{
+    return F->Device.pageLayout().orientation() == QPageLayout::Landscape;
+}
+
+void TPrinter::SetLandscape(bool value)
+{
+    if (Printing())
+        throw EPrinter(QStringLiteral("Printing in progress"));
+    F->Device.setPageOrientation(value ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 QString TPrinter::Title() const
 {
     return F->Device.docName();

@@ -46,6 +46,9 @@ public:
     int PageHeight() const;
     // Device pixels per inch.
     int PixelsPerInch() const;
+    // Pages upright or on their side; the page size follows. Raises EPrinter while printing.
+    bool Landscape() const;
+    void SetLandscape(bool value);
     // The document's name in the print queue.
     QString Title() const;
     void SetTitle(const QString &value);

@@ -6,6 +6,8 @@
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/ActnMan.h"
 #include "platform/toolkit/Buttons.h"
+#include "platform/toolkit/Chart.h"
+#include "platform/toolkit/ChartForms.h"
 #include "platform/toolkit/CheckLst.h"
 #include "platform/toolkit/CodeEdit.h"
 #include "platform/toolkit/ColorNames.h"
@@ -85,9 +87,17 @@ void RegisterControls()
     RegisterClass<TScrollBox>();
     RegisterClass<TDrawGrid>();
     RegisterClass<TStringGrid>();
+    RegisterClass<TChart>();
+    RegisterClass<TChartPreviewPanel>();
     // A form is usable only once built, so the registry makes it the way code does.
     RegisterClass(&TForm::staticMetaObject,
                   [](TComponent *owner) -> TComponent * { return TForm::Create<TForm>(owner); });
+    RegisterClass(&TChartPreview::staticMetaObject, [](TComponent *owner) -> TComponent * {
+        return TForm::Create<TChartPreview>(owner);
+    });
+    RegisterClass(&TChartExportForm::staticMetaObject, [](TComponent *owner) -> TComponent * {
+        return TForm::Create<TChartExportForm>(owner);
+    });
 }
 
 void RegisterComponents()

@@ -12,12 +12,15 @@
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/shell/ChartExport.h"
+#include "framework/shell/ChartPrintPrev.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "support/MouseInput.h"
@@ -154,7 +157,6 @@ TEST_F(KvxWindowsTest, ConstructionEdgeCases)
     SetPropAsString(wnd.get(), QStringLiteral("TitleBarHeight"), QStringLiteral("30"));
     EXPECT_EQ(wnd->TitleBarHeight(), 46);
     EXPECT_EQ(wnd->ChildCount(), 0);
-    EXPECT_EQ(wnd->PrevGraf(), nullptr);
     ASSERT_NE(wnd->NullAction, nullptr);
     EXPECT_EQ(wnd->NullAction->Tag(), -1);
     EXPECT_EQ(wnd->NullAction->Caption(), QStringLiteral("...?..."));
@@ -601,3 +603,27 @@ TEST_F(KvxWindowsTest, MissingLogoDrawsNothingAndEnds)
 }
 
 #include "kvxwindows_test.moc"
+
+TEST_F(KvxWindowsTest, TheChartFormsAreMadeOnceAndOnlyThePreviewGoesWithTheWindow)
+{
+    auto wnd = Make();
+    TFrmChartPrintPreview *preview = wnd->PrevGraf();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(wnd->PrevGraf(), preview);
+    EXPECT_EQ(preview->Owner(), Application);
+    const QPointer<TFrmChartPrintPreview> previewGuard(preview);
+    const QPointer<TChartPreview> hosted = preview->Prev();
+    const QPointer<TFrmChartExport> exporter = wnd->ExpGraf();
+    ASSERT_TRUE(exporter);
+    EXPECT_EQ(wnd->ExpGraf(), exporter.data());
+
+    // The window's step before destruction frees the preview's hosted form; the destructor
+    // the preview itself. The export form is the application's.
+    wnd->Perform(CM_TEARDOWN);
+    EXPECT_TRUE(hosted.isNull());
+    wnd.reset();
+    EXPECT_TRUE(previewGuard.isNull());
+    ASSERT_TRUE(exporter);
+    exporter->Perform(CM_TEARDOWN);
+    delete exporter.data();
+}

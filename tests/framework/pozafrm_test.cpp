@@ -19,6 +19,7 @@
 #include "platform/toolkit/Printers.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/ScriptedFileDialogs.h"
 
 #include <QBuffer>
@@ -337,35 +338,6 @@ public:
     }
 };
 
-// The first page of a PDF file drawn at dpi, through the system's PDF renderer.
-QImage RenderedPage(const QString &pdf, int dpi)
-{
-    const QString prefix = pdf + QStringLiteral(".page");
-    QProcess renderer;
-    renderer.start(QStringLiteral("pdftoppm"),
-                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                    QStringLiteral("1"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf,
-                    prefix});
-    if (!renderer.waitForFinished(-1) || renderer.exitCode() != 0) {
-        ADD_FAILURE() << "pdftoppm: " << renderer.readAllStandardError().toStdString();
-        return {};
-    }
-    return QImage(prefix + QStringLiteral(".png"));
-}
-
-// The bounding box of the pixels that are clearly red.
-QRect RedArea(const QImage &page)
-{
-    QRect area;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-                area |= QRect(x, y, 1, 1);
-        }
-    return area;
-}
-
 } // namespace
 
 TEST_F(PozaFrmTest, ThePrintedPageShowsThePictureScaledToThePage)
@@ -395,7 +367,7 @@ TEST_F(PozaFrmTest, ThePrintedPageShowsThePictureScaledToThePage)
         const QRect placed = TFrmPoza::PrintedPictureRect(
             size.width(), size.height(), printer->PageWidth(), printer->PageHeight());
         const double toPage = double(dpi) / printer->PixelsPerInch();
-        const QRect area = RedArea(RenderedPage(pdf, dpi));
+        const QRect area = RedArea(RenderedPdfPage(pdf, dpi));
         EXPECT_NEAR(area.width(), placed.width() * toPage, 1.5) << size.width();
         EXPECT_NEAR(area.height(), placed.height() * toPage, 1.5) << size.width();
     }
@@ -434,7 +406,7 @@ TEST(PrinterTest, AFailedDocumentLeavesThePrinterFreeForTheNext)
     printer.EndDoc();
     EXPECT_FALSE(printer.Printing());
     // The first page holds the blue quarter; the second page exists.
-    const QImage page = RenderedPage(pdf, 36);
+    const QImage page = RenderedPdfPage(pdf, 36);
     ASSERT_FALSE(page.isNull());
     const QColor inside = page.pixelColor(page.width() / 4, page.height() / 4);
     const QColor outside = page.pixelColor(page.width() * 3 / 4, page.height() * 3 / 4);
