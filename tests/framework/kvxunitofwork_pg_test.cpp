@@ -5,6 +5,7 @@
 #include "KvxDBTableFixture.h"
 
 #include <functional>
+#include <ostream>
 
 namespace {
 
@@ -21,6 +22,12 @@ struct TBadEnd
     QString RetryError;
     int RowsAfterRetry; // rows the server holds with the user's value after the retry
 };
+
+// Named by its case: the test framework would otherwise print the bytes, padding included.
+void PrintTo(const TBadEnd &bad, std::ostream *os)
+{
+    *os << bad.Name;
+}
 
 QString CodeName(TSQLErrorCode code)
 {
