@@ -1,5 +1,6 @@
 #pragma once
-// The designer's palette of 48 light colours (TColor, $00BBGGRR), indexed 0 to 47.
+// The 48 colours of the designer's palette, index 0 to 47, each a TColor (blue, green, red from
+// the high byte down). The inspector's palette buttons take their font colours from it.
 
 #include "platform/toolkit/Graphics.h"
 

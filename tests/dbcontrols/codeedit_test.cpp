@@ -215,6 +215,22 @@ TEST_F(CodeEditTest, AClickInTheGutterMarksALineAndTypingBarsIt)
     Table->Cancel();
 }
 
+TEST_F(CodeEditTest, FoldingDrawsItsColumnBesideABlock)
+{
+    Editor->SetHighlighter(hlOracleSQL);
+    Table->Edit();
+    Editor->SetText(QStringLiteral("begin\n  select 1;\nend;"));
+    Settle();
+    const QImage plain = Widget()->grab().toImage();
+    Editor->SetFolding(true);
+    Settle();
+    const QImage folding = Widget()->grab().toImage();
+    ASSERT_EQ(plain.size(), folding.size());
+    // The column of fold boxes joins the gutter.
+    EXPECT_NE(plain, folding);
+    Table->Cancel();
+}
+
 TEST_F(CodeEditTest, TabTypesBlanksToTheNextStopAndANewLineKeepsTheIndent)
 {
     Editor->SetWantTabs(true);

@@ -272,7 +272,8 @@ TEST_F(ObjInspectorActionsTest, TestSQLRunsTheRowOnTheServer)
     boxes.Answer(mrOk);
     ClickCentre(I->BTestSQL);
     ASSERT_EQ(boxes.Shown.size(), 1u);
-    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral(" SQL OK!"));
+    // The box shows the text without its leading blank.
+    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("SQL OK!"));
     EXPECT_EQ(boxes.Shown[0].Caption, QStringLiteral("Nu sunt erori..."));
 }
 
@@ -281,19 +282,25 @@ TEST_F(ObjInspectorActionsTest, TestSQLRunsTheRowOnTheServer)
 TEST_F(ObjInspectorActionsTest, ANegativeKindIsDrawnInTheGridsOwnColour)
 {
     ShowActionsPage();
-    // The rows drawn are not the current one, which the grid highlights.
-    for (const int kind : {-1, 1, 2}) {
+    // Four rows of our own from the top, the first one current (the grid highlights it): the two
+    // drawn are on the rows between, which the grid does not shade.
+    FocusGrid();
+    while (!Actions().IsEmpty())
+        ClickCentre(I->BDelA);
+    for (const int kind : {2, -1, 3, 1}) {
         FocusGrid();
         ClickCentre(I->btAddA);
         Column(acTip)->SetAsInteger(kind);
         Actions().Post();
     }
-    QApplication::processEvents();
-    const int negativeRow = I->GAct->Row() - 2;
+    const int firstRow = I->GAct->Row() - 3;
+    ClickAt(I->GAct, I->GAct->CellRect(1 + acTip, firstRow).center());
+    ASSERT_EQ(Column(acTip)->AsInteger(), 2);
+    const int negativeRow = firstRow + 1;
     EXPECT_EQ(KindCellPixel(negativeRow), ColorToQColor(clPaper));
-    EXPECT_EQ(KindCellPixel(negativeRow + 1), ColorToQColor(KvxPaletteColors[10]));
+    EXPECT_EQ(KindCellPixel(negativeRow + 2), ColorToQColor(KvxPaletteColors[10]));
 
-    ClickAt(I->GAct, I->GAct->CellRect(0, negativeRow).center());
+    ClickAt(I->GAct, I->GAct->CellRect(1 + acTip, negativeRow).center());
     ASSERT_EQ(Column(acTip)->AsInteger(), -1);
     const QImage panel = I->PMesaj->Handle()->grab().toImage();
     EXPECT_EQ(panel.pixelColor(panel.width() / 2, panel.height() - 5),
