@@ -157,7 +157,7 @@ void TFrmObjInspector::BuildActionsPage()
     PDocumentatieAct = NewBarePanel(this, Panel7, QStringLiteral("PDocumentatieAct"), alBottom);
     PDocumentatieAct->SetHeight(30);
     BDocumentatieActiuni =
-        NewActionsButton(this, PDocumentatieAct, "BDocumentatieActiuni", mkSagRight,
+        NewActionsButton(this, PDocumentatieAct, "BDocumentatieActiuni", mkDocHelp1,
                          QStringLiteral("Documentatie actiuni asociate"), 240);
     BDocumentatieActiuni->SetAlign(alClient);
     BDocumentatieActiuni->OnClick = [this](QObject *sender) { BDocumentatieActiuniClick(sender); };
@@ -172,7 +172,7 @@ void TFrmObjInspector::BuildActionsGrid()
     strip->SetHeight(26);
     BDelA = NewActionsButton(this, strip, "BDelA", mkMinusDel, QStringLiteral("&-"), 35);
     BDelA->OnClick = [this](QObject *sender) { BDelAClick(sender); };
-    btAddA = NewActionsButton(this, strip, "btAddA", mkPlusAdd, QStringLiteral("+"), 35);
+    btAddA = NewActionsButton(this, strip, "btAddA", mkPlusAdd, QString(), 35);
     btAddA->OnClick = [this](QObject *sender) { btAddAClick(sender); };
 
     GAct = new TKvxDBGrid(this);
