@@ -106,9 +106,7 @@ void TFrmObjInspector::BuildComponents()
     PObj = page("PObj", QStringLiteral("Controale"));
     PAction = page("PAction", QStringLiteral("Actiuni asociate"));
     BuildObjectsPage();
-
-    DSActions = new TDataSource(this);
-    DSActions->SetName(QStringLiteral("DSActions"));
+    BuildActionsPage();
 }
 
 void TFrmObjInspector::BuildTopPanel()

@@ -10,10 +10,17 @@
 #include <QList>
 #include <QPointer>
 
+class TCanvas;
+class TCompletionProposal;
+class TDBCodeEditor;
+class TDBMemo;
 class TDesignForm;
+class TField;
 class TKvxActiveEdit;
+class TKvxDBDataSource;
 class TKvxDBGrid;
 class TKvxGlassButton;
+class TKvxPaintedPanel;
 class TKvxTabCtrl32;
 class TKvxTabSheet;
 class TSpeedButton;
@@ -36,11 +43,26 @@ public:
     TKvxTabSheet *PObj = nullptr;
     TKvxTabSheet *PAction = nullptr;
     TDataSource *DsSelect = nullptr;
-    TDataSource *DSActions = nullptr;
+    TKvxDBDataSource *DSActions = nullptr;
     TKvxDBGrid *Grid = nullptr;
     TKvxActiveEdit *Clasa = nullptr;
     TPanel *PBott = nullptr;
     TKvxGlassButton *BMartor = nullptr;
+
+    // The form actions' page (ObjInspectorActions.cpp).
+    TKvxPaintedPanel *Panel7 = nullptr;
+    TKvxGlassButton *btAddA = nullptr;
+    TKvxGlassButton *BDelA = nullptr;
+    TKvxDBGrid *GAct = nullptr;
+    TPanel *PMesaj = nullptr;
+    TLabel *LMesaj = nullptr;
+    TDBMemo *MMesaj = nullptr;
+    TPanel *LSQL = nullptr;
+    TKvxGlassButton *BTestSQL = nullptr;
+    TDBCodeEditor *MemoS = nullptr;
+    TCompletionProposal *SynCompletionProposal = nullptr;
+    TPanel *PDocumentatieAct = nullptr;
+    TKvxGlassButton *BDocumentatieActiuni = nullptr;
 
     // The inspected control: the surface when nothing else is selected.
     QPointer<TControl> CurrentControl;
@@ -80,6 +102,18 @@ public:
     void BCloseClick(QObject *sender);
     void BInvisibleClick(QObject *sender);
 
+    // The form actions' page.
+    void TabChanging(QObject *sender, bool &allowChange);
+    void btAddAClick(QObject *sender);
+    void BDelAClick(QObject *sender);
+    void GActDrawACell(TCanvas *canvas);
+    void GActExit(QObject *sender);
+    void DSActionsDataChange(QObject *sender, TField *field);
+    void DSActionsRecordChanged(QObject *sender);
+    void MemoSEnter(QObject *sender);
+    void BTestSQLClick(QObject *sender);
+    void BDocumentatieActiuniClick(QObject *sender);
+
 protected:
     void BuildComponents() override;
     void DoCreate() override;
@@ -88,6 +122,10 @@ protected:
 private:
     void BuildTopPanel();
     void BuildObjectsPage();
+    void BuildActionsPage();
+    void BuildActionsGrid();
+    void BuildActionsMessage();
+    void BuildActionsEditor();
 };
 
 // The surface every inspector code reaches; set by SetDesignFrm.

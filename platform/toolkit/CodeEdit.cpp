@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QListWidget>
 
+#include <utility>
+
 namespace {
 
 QString WithCrLf(const QString &text)
@@ -33,11 +35,74 @@ int WordStart(const QString &text, int caret)
     return start;
 }
 
-// The list closes on Escape and when it loses the keyboard; Enter picks.
+// The Oracle dialect's words, lower case as the lexer compares them.
+constexpr const char *kOracleKeywords =
+    "access add all alter and any as asc audit begin between body by case cast check close "
+    "cluster column comment commit compress connect constant constraint create cross current "
+    "cursor declare default delete desc distinct drop else elsif end exception exclusive "
+    "execute exists exit extract fetch file for foreign from full function grant group having "
+    "identified if immediate in increment index initial inner insert intersect into is join "
+    "key left level like lock loop merge minus mode modify natural nocompress not nowait null "
+    "of offline on online open option or order outer package pragma primary prior privileges "
+    "procedure public raise references rename resource return returning revoke right "
+    "rollback row rowid rownum rows savepoint select session set share size some start "
+    "successful synonym sysdate systimestamp table then to trigger truncate type uid union "
+    "unique update user using validate values view when whenever where while with";
+constexpr const char *kOracleDataTypes =
+    "bfile binary_double binary_float binary_integer blob boolean char character clob date "
+    "dec decimal double float int integer interval long nchar nclob number numeric nvarchar2 "
+    "pls_integer precision raw real rowtype smallint timestamp urowid varchar varchar2 "
+    "xmltype year month day hour minute second zone";
+
+// The SQL lexer with the Oracle dialect's keywords and, as a set of their own, its data types.
+class TOracleSQLLexer : public QsciLexerSQL
+{
+public:
+    using QsciLexerSQL::QsciLexerSQL;
+    const char *keywords(int set) const override
+    {
+        if (set == 1)
+            return kOracleKeywords;
+        if (set == 5)
+            return kOracleDataTypes;
+        return nullptr;
+    }
+};
+
+// The lexer's styles of each kind of token.
+QList<int> TokenLexerStyles(TCodeToken token)
+{
+    switch (token) {
+    case tkKeyword:
+        return {QsciLexerSQL::Keyword};
+    case tkDataType:
+        return {QsciLexerSQL::KeywordSet5};
+    case tkIdentifier:
+        return {QsciLexerSQL::Identifier, QsciLexerSQL::QuotedIdentifier};
+    case tkNumber:
+        return {QsciLexerSQL::Number};
+    case tkString:
+        return {QsciLexerSQL::SingleQuotedString, QsciLexerSQL::DoubleQuotedString};
+    case tkSymbol:
+        return {QsciLexerSQL::Operator};
+    }
+    return {};
+}
+
+// The gutter's margins and markers.
+constexpr int kNumberMargin = 0;
+constexpr int kMarkMargin = 1;
+constexpr int kFoldMargin = 2;
+constexpr int kChangeMargin = 3;
+constexpr int kMarkMarker = 0;
+constexpr int kChangeMarker = 1;
+
+// The list closes on Escape and when it loses the keyboard; Tab and Enter pick.
 class TCompletionList : public QListWidget
 {
 public:
     std::function<void()> OnEscape;
+    std::function<void(int row)> OnPick;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
@@ -46,8 +111,16 @@ protected:
             OnEscape();
             return;
         }
+        const bool picks = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Return ||
+                           event->key() == Qt::Key_Enter;
+        if (picks && OnPick) {
+            OnPick(currentRow());
+            return;
+        }
         QListWidget::keyPressEvent(event);
     }
+    // Tab is a pick here, never a move of the focus.
+    bool focusNextPrevChild(bool) override { return false; }
 };
 
 } // namespace
@@ -87,13 +160,28 @@ void TCustomCodeEditor::CreateWnd()
     --FProgramEdits;
     editor->setReadOnly(FReadOnly);
     ApplyHighlighter();
-    SetGutter(FGutter);
+    ApplyMargins();
+    ApplyTabs();
+    for (const int line : std::exchange(FMarkedLines, {}))
+        SetLineMarked(line, true);
     const int start = FSelStart;
     const int length = FSelLength;
     SetSelStart(start);
     SetSelLength(length);
     connect(editor, &QsciScintilla::textChanged, this,
             [this] { ExceptionBoundary(this, [&] { EditorChanged(); }); });
+    connect(editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int modification, const char *, int length, int, int, int, int,
+                   int, int) {
+                ExceptionBoundary(this, [&] { EditorModified(position, modification, length); });
+            });
+    connect(editor, &QsciScintilla::marginClicked, this,
+            [this](int margin, int line, Qt::KeyboardModifiers) {
+                ExceptionBoundary(this, [&] {
+                    if (margin == kMarkMargin && FGutterMarks)
+                        SetLineMarked(line, !LineMarked(line));
+                });
+            });
 }
 
 QsciScintilla *TCustomCodeEditor::Editor() const
@@ -104,7 +192,7 @@ QsciScintilla *TCustomCodeEditor::Editor() const
 
 bool TCustomCodeEditor::WantsKey(WORD key) const
 {
-    return key == VK_RETURN || TWinControl::WantsKey(key);
+    return key == VK_RETURN || (key == VK_TAB && FWantTabs) || TWinControl::WantsKey(key);
 }
 
 void TCustomCodeEditor::EditorChanged()
@@ -124,13 +212,35 @@ QString TCustomCodeEditor::Text() const
     return FText;
 }
 
+// Lines an edit touched get the change bar; a text set whole starts without any.
+void TCustomCodeEditor::EditorModified(int position, int modification, int length)
+{
+    QsciScintilla *editor = Editor();
+    const bool edit = modification &
+                      (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT);
+    if (!editor || !edit || !FChangeTracking || FProgramEdits > 0)
+        return;
+    const auto lineAt = [editor](long at) {
+        return int(editor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, at));
+    };
+    const int first = lineAt(position);
+    const bool inserted = modification & QsciScintillaBase::SC_MOD_INSERTTEXT;
+    const int last = inserted ? lineAt(position + length) : first;
+    for (int line = first; line <= last; ++line)
+        if (!(editor->markersAtLine(line) & (1u << kChangeMarker)))
+            editor->markerAdd(line, kChangeMarker);
+}
+
 void TCustomCodeEditor::SetText(const QString &value)
 {
     const QString text = WithCrLf(value);
     if (text == FText)
         return;
     if (QsciScintilla *editor = Editor()) {
+        ++FProgramEdits;
         editor->setText(text); // reported through textChanged
+        --FProgramEdits;
+        editor->markerDeleteAll(kChangeMarker);
         return;
     }
     FText = text;
@@ -149,12 +259,138 @@ void TCustomCodeEditor::SetReadOnly(bool value)
 void TCustomCodeEditor::SetGutter(bool value)
 {
     FGutter = value;
+    ApplyMargins();
+}
+
+void TCustomCodeEditor::SetGutterMarks(bool value)
+{
+    FGutterMarks = value;
+    ApplyMargins();
+}
+
+void TCustomCodeEditor::SetFolding(bool value)
+{
+    FFolding = value;
+    ApplyMargins();
+}
+
+void TCustomCodeEditor::SetChangeTracking(bool value)
+{
+    FChangeTracking = value;
+    ApplyMargins();
+}
+
+// Each part of the gutter has a margin of its own, shown only while the gutter and the part
+// are on: numbers, marks, folding, changes.
+void TCustomCodeEditor::ApplyMargins()
+{
+    QsciScintilla *editor = Editor();
+    if (!editor)
+        return;
+    editor->setMarginType(kNumberMargin, QsciScintilla::NumberMargin);
+    editor->setMarginLineNumbers(kNumberMargin, FGutter);
+    editor->setMarginMarkerMask(kNumberMargin, 0);
+    if (FGutter)
+        editor->setMarginWidth(kNumberMargin, QStringLiteral("00000"));
+    else
+        editor->setMarginWidth(kNumberMargin, 0);
+
+    editor->markerDefine(QsciScintilla::Circle, kMarkMarker);
+    editor->setMarkerBackgroundColor(QColor(Qt::blue), kMarkMarker);
+    editor->setMarginType(kMarkMargin, QsciScintilla::SymbolMargin);
+    editor->setMarginMarkerMask(kMarkMargin, 1 << kMarkMarker);
+    editor->setMarginSensitivity(kMarkMargin, FGutter && FGutterMarks);
+    editor->setMarginWidth(kMarkMargin, FGutter && FGutterMarks ? 16 : 0);
+
+    editor->setFolding(FGutter && FFolding ? QsciScintilla::BoxedTreeFoldStyle
+                                           : QsciScintilla::NoFoldStyle,
+                       kFoldMargin);
+
+    editor->markerDefine(QsciScintilla::FullRectangle, kChangeMarker);
+    editor->setMarkerBackgroundColor(QColor(Qt::darkYellow), kChangeMarker);
+    editor->setMarginType(kChangeMargin, QsciScintilla::SymbolMargin);
+    editor->setMarginMarkerMask(kChangeMargin, 1 << kChangeMarker);
+    editor->setMarginWidth(kChangeMargin, FGutter && FChangeTracking ? 4 : 0);
+}
+
+bool TCustomCodeEditor::LineMarked(int line) const
+{
+    if (QsciScintilla *editor = Editor())
+        return editor->markersAtLine(line) & (1u << kMarkMarker);
+    return FMarkedLines.contains(line);
+}
+
+void TCustomCodeEditor::SetLineMarked(int line, bool value)
+{
+    QsciScintilla *editor = Editor();
+    if (!editor) {
+        FMarkedLines.removeAll(line);
+        if (value)
+            FMarkedLines << line;
+        return;
+    }
+    if (value == LineMarked(line))
+        return;
+    if (value)
+        editor->markerAdd(line, kMarkMarker);
+    else
+        editor->markerDelete(line, kMarkMarker);
+}
+
+QRect TCustomCodeEditor::LineMarkRect(int line) const
+{
+    QsciScintilla *editor = Editor();
+    if (!editor || !FGutter || !FGutterMarks)
+        return {};
+    const long at = editor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+    const long top = editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, at);
+    const int height = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    const int left = editor->marginWidth(kNumberMargin);
+    const QRect rect(left, int(top), editor->marginWidth(kMarkMargin), height);
+    if (at < 0 || !editor->viewport()->rect().contains(rect.center()))
+        return {};
+    return rect.translated(editor->viewport()->mapTo(editor, QPoint(0, 0)));
+}
+
+QList<int> TCustomCodeEditor::LinesWithMarker(int marker) const
+{
+    QList<int> lines;
+    QsciScintilla *editor = Editor();
+    for (int line = editor ? editor->markerFindNext(0, 1u << marker) : -1; line >= 0;
+         line = editor->markerFindNext(line + 1, 1u << marker))
+        lines << line;
+    return lines;
+}
+
+QList<int> TCustomCodeEditor::ChangedLines() const
+{
+    return LinesWithMarker(kChangeMarker);
+}
+
+void TCustomCodeEditor::SetTabsToSpaces(bool value)
+{
+    FTabsToSpaces = value;
+    ApplyTabs();
+}
+
+void TCustomCodeEditor::SetTabWidth(int value)
+{
+    FTabWidth = qMax(1, value);
+    ApplyTabs();
+}
+
+void TCustomCodeEditor::SetAutoIndent(bool value)
+{
+    FAutoIndent = value;
+    ApplyTabs();
+}
+
+void TCustomCodeEditor::ApplyTabs()
+{
     if (QsciScintilla *editor = Editor()) {
-        editor->setMarginType(0, QsciScintilla::NumberMargin);
-        editor->setMarginLineNumbers(0, value);
-        editor->setMarginWidth(0, value ? QStringLiteral("00000") : QString());
-        if (!value)
-            editor->setMarginWidth(0, 0);
+        editor->setIndentationsUseTabs(!FTabsToSpaces);
+        editor->setTabWidth(FTabWidth);
+        editor->setAutoIndent(FAutoIndent);
     }
 }
 
@@ -164,14 +400,37 @@ void TCustomCodeEditor::SetHighlighter(TCodeHighlighter value)
     ApplyHighlighter();
 }
 
+void TCustomCodeEditor::SetTokenStyle(TCodeToken token, TColor color, bool bold)
+{
+    FTokenStyles.insert(token, {color, bold});
+    ApplyHighlighter();
+}
+
 void TCustomCodeEditor::ApplyHighlighter()
 {
     QsciScintilla *editor = Editor();
     if (!editor)
         return;
+    QsciLexerSQL *lexer = nullptr;
+    if (FHighlighter == hlSQL)
+        lexer = new QsciLexerSQL(editor);
+    else if (FHighlighter == hlOracleSQL)
+        lexer = new TOracleSQLLexer(editor);
+    if (lexer) {
+        for (auto style = FTokenStyles.cbegin(); style != FTokenStyles.cend(); ++style) {
+            for (const int lexerStyle : TokenLexerStyles(style.key())) {
+                lexer->setColor(ColorToQColor(style.value().first), lexerStyle);
+                QFont font = lexer->font(lexerStyle);
+                font.setBold(style.value().second);
+                lexer->setFont(font, lexerStyle);
+            }
+        }
+    }
     QsciLexer *old = editor->lexer();
-    editor->setLexer(FHighlighter == hlSQL ? new QsciLexerSQL(editor) : nullptr);
+    editor->setLexer(lexer);
     delete old;
+    // A lexer brings its own margin font and folding; the gutter is set again over it.
+    ApplyMargins();
 }
 
 // Scintilla counts positions in bytes of UTF-8; the control counts characters.
@@ -257,10 +516,14 @@ void TCustomCodeEditor::CopyToClipboard()
 
 void TCustomCodeEditor::ReplaceWordBeforeCaret(const QString &text)
 {
+    ReplaceBeforeCaret(WordStart(FText, SelStart() + SelLength()), text);
+}
+
+void TCustomCodeEditor::ReplaceBeforeCaret(int start, const QString &text)
+{
     const int caret = SelStart() + SelLength();
-    const int start = WordStart(FText, caret);
-    SetSelStart(start);
-    SetSelLength(caret - start);
+    SetSelStart(qMin(start, caret));
+    SetSelLength(caret - qMin(start, caret));
     SetSelText(text);
 }
 
@@ -372,13 +635,29 @@ void TCompletionProposal::EditorKeyPress(QChar key)
         FTimer->SetEnabled(true);
 }
 
+int TCompletionProposal::TokenStart() const
+{
+    const QString text = FEditor->Text();
+    const int caret = FEditor->SelStart() + FEditor->SelLength();
+    if (FEndOfTokenChr.isEmpty())
+        return WordStart(text, caret);
+    int start = qBound(0, caret, int(text.size()));
+    while (start > 0) {
+        const QChar ch = text.at(start - 1);
+        if (FEndOfTokenChr.contains(ch) || ch == u'\t' || ch == u'\r' || ch == u'\n')
+            break;
+        --start;
+    }
+    return start;
+}
+
 void TCompletionProposal::Activate()
 {
     if (!FEditor)
         return;
-    const QString text = FEditor->Text();
     const int caret = FEditor->SelStart() + FEditor->SelLength();
-    QString input = text.mid(WordStart(text, caret), caret - WordStart(text, caret));
+    const int start = TokenStart();
+    QString input = FEditor->Text().mid(start, caret - start);
     const QPoint at = FEditor->CaretScreenPoint();
     int x = at.x();
     int y = at.y();
@@ -391,6 +670,7 @@ void TCompletionProposal::Activate()
         auto *list = new TCompletionList;
         list->setWindowFlags(Qt::Popup);
         list->OnEscape = [this] { CloseList(); };
+        list->OnPick = [this](int row) { Pick(row); };
         connect(list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
             ExceptionBoundary(this, [&] { Pick(FList->row(item)); });
         });
@@ -432,7 +712,7 @@ void TCompletionProposal::Pick(int index)
     const QString text = FList->item(index)->text();
     CloseList();
     if (FEditor) {
-        FEditor->ReplaceWordBeforeCaret(text);
+        FEditor->ReplaceBeforeCaret(TokenStart(), text);
         FEditor->SetFocus();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// A source-code editor (TCodeEditor) with keyword highlighting and a line-number gutter, and
-// a completion list (TCompletionProposal) that opens on a short cut or shortly after a
+// A source-code editor (TCodeEditor) with keyword highlighting, a gutter of line numbers, marks
+// the user sets by a click, folding and a bar beside the lines changed since the text was set,
+// and a completion list (TCompletionProposal) that opens on a short cut or shortly after a
 // trigger character. Positions follow Text, where a line break is the two characters CR LF,
 // as in the memo; the key events come before the character enters the text.
 
@@ -8,6 +9,8 @@
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Controls.h"
 
+#include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QStringList>
 
@@ -22,8 +25,13 @@ class TCompletionProposal;
 namespace CodeEditTypes {
 Q_NAMESPACE
 
-enum TCodeHighlighter { hlNone, hlSQL };
+// hlOracleSQL: SQL with the Oracle dialect's keywords and data types.
+enum TCodeHighlighter { hlNone, hlSQL, hlOracleSQL };
 Q_ENUM_NS(TCodeHighlighter)
+
+// What a highlighter tells apart, each drawn in a style of its own.
+enum TCodeToken { tkKeyword, tkDataType, tkIdentifier, tkNumber, tkString, tkSymbol };
+Q_ENUM_NS(TCodeToken)
 
 enum TCompletionKind { ctCode, ctHint, ctParams };
 Q_ENUM_NS(TCompletionKind)
@@ -31,6 +39,8 @@ Q_ENUM_NS(TCompletionKind)
 
 using CodeEditTypes::TCodeHighlighter;
 using enum CodeEditTypes::TCodeHighlighter;
+using CodeEditTypes::TCodeToken;
+using enum CodeEditTypes::TCodeToken;
 using CodeEditTypes::TCompletionKind;
 using enum CodeEditTypes::TCompletionKind;
 
@@ -42,6 +52,13 @@ class TCustomCodeEditor : public TWinControl
     Q_PROPERTY(int SelLength READ SelLength WRITE SetSelLength)
     Q_PROPERTY(bool Gutter READ Gutter WRITE SetGutter)
     Q_PROPERTY(CodeEditTypes::TCodeHighlighter Highlighter READ Highlighter WRITE SetHighlighter)
+    Q_PROPERTY(bool GutterMarks READ GutterMarks WRITE SetGutterMarks)
+    Q_PROPERTY(bool Folding READ Folding WRITE SetFolding)
+    Q_PROPERTY(bool ChangeTracking READ ChangeTracking WRITE SetChangeTracking)
+    Q_PROPERTY(bool WantTabs READ WantTabs WRITE SetWantTabs)
+    Q_PROPERTY(bool TabsToSpaces READ TabsToSpaces WRITE SetTabsToSpaces)
+    Q_PROPERTY(int TabWidth READ TabWidth WRITE SetTabWidth)
+    Q_PROPERTY(bool AutoIndent READ AutoIndent WRITE SetAutoIndent)
 public:
     explicit TCustomCodeEditor(TComponent *owner);
     ~TCustomCodeEditor() override;
@@ -56,6 +73,35 @@ public:
     void SetGutter(bool value);
     TCodeHighlighter Highlighter() const { return FHighlighter; }
     void SetHighlighter(TCodeHighlighter value);
+    // The colour and weight of one kind of token; kept across a change of highlighter.
+    void SetTokenStyle(TCodeToken token, TColor color, bool bold);
+
+    // A column of marks beside the line numbers: a click in it sets or clears the line's mark.
+    bool GutterMarks() const { return FGutterMarks; }
+    void SetGutterMarks(bool value);
+    // Lines count from 0.
+    bool LineMarked(int line) const;
+    void SetLineMarked(int line, bool value);
+    // Where a click sets or clears a line's mark, in client coordinates; empty while the line
+    // is not shown or the column is off.
+    QRect LineMarkRect(int line) const;
+    bool Folding() const { return FFolding; }
+    void SetFolding(bool value);
+    // A bar beside each line typed into since the text was last set whole (SetText).
+    bool ChangeTracking() const { return FChangeTracking; }
+    void SetChangeTracking(bool value);
+    QList<int> ChangedLines() const;
+    // Tab is typed into the text instead of moving the focus.
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value) { FWantTabs = value; }
+    // A typed Tab becomes blanks up to the next tab stop.
+    bool TabsToSpaces() const { return FTabsToSpaces; }
+    void SetTabsToSpaces(bool value);
+    int TabWidth() const { return FTabWidth; }
+    void SetTabWidth(int value);
+    // A new line starts at the indentation of the one before it.
+    bool AutoIndent() const { return FAutoIndent; }
+    void SetAutoIndent(bool value);
 
     int SelStart() const;
     void SetSelStart(int value);
@@ -68,6 +114,8 @@ public:
     void CopyToClipboard();
     // Replaces the run of letters, digits and "_" before the caret with text.
     void ReplaceWordBeforeCaret(const QString &text);
+    // Replaces the text from start to the caret with text.
+    void ReplaceBeforeCaret(int start, const QString &text);
     // The caret's bottom-left point, in screen coordinates.
     QPoint CaretScreenPoint() const;
 
@@ -86,7 +134,11 @@ protected:
 private:
     friend class TCompletionProposal;
     void ApplyHighlighter();
+    void ApplyMargins();
+    void ApplyTabs();
     void EditorChanged();
+    void EditorModified(int position, int modification, int length);
+    QList<int> LinesWithMarker(int marker) const;
     int ToBytes(int chars) const;
     int ToChars(int bytes) const;
 
@@ -96,6 +148,16 @@ private:
     bool FReadOnly = false;
     bool FGutter = true;
     TCodeHighlighter FHighlighter = hlNone;
+    QMap<TCodeToken, QPair<TColor, bool>> FTokenStyles;
+    bool FGutterMarks = false;
+    bool FFolding = false;
+    bool FChangeTracking = false;
+    bool FWantTabs = false;
+    bool FTabsToSpaces = false;
+    int FTabWidth = 8;
+    bool FAutoIndent = false;
+    // Marks set before the window exists, applied when it is made.
+    QList<int> FMarkedLines;
     int FProgramEdits = 0;
     QPointer<TCompletionProposal> FCompletion;
 };
@@ -120,6 +182,7 @@ class TCompletionProposal : public TComponent
     Q_PROPERTY(int ShortCut READ ShortCut WRITE SetShortCut)
     Q_PROPERTY(QString TriggerChars READ TriggerChars WRITE SetTriggerChars)
     Q_PROPERTY(int TimerInterval READ TimerInterval WRITE SetTimerInterval)
+    Q_PROPERTY(QString EndOfTokenChr READ EndOfTokenChr WRITE SetEndOfTokenChr)
     Q_PROPERTY(TCustomCodeEditor *Editor READ Editor WRITE SetEditor)
 public:
     Q_INVOKABLE explicit TCompletionProposal(TComponent *owner);
@@ -135,6 +198,11 @@ public:
     void SetTriggerChars(const QString &value) { FTriggerChars = value; }
     int TimerInterval() const;
     void SetTimerInterval(int value);
+    // The characters that end the token before the caret (with tabs and line breaks), which
+    // the input names and a pick replaces; empty: the token is the run of letters, digits and
+    // "_".
+    QString EndOfTokenChr() const { return FEndOfTokenChr; }
+    void SetEndOfTokenChr(const QString &value) { FEndOfTokenChr = value; }
     // The editor the list opens on; nullptr unlinks it.
     TCustomCodeEditor *Editor() const { return FEditor; }
     void SetEditor(TCustomCodeEditor *editor);
@@ -154,11 +222,14 @@ private:
     // From the editor: true when the key opened the list.
     bool EditorKeyDown(WORD key, TShiftState shift);
     void EditorKeyPress(QChar key);
+    // Where the token before the caret starts.
+    int TokenStart() const;
 
     std::unique_ptr<TStringList> FItemList;
     std::unique_ptr<TStringList> FInsertList;
     TShortCut FShortCut = 0;
     QString FTriggerChars;
+    QString FEndOfTokenChr;
     QPointer<TCustomCodeEditor> FEditor;
     TTimer *FTimer = nullptr;
     std::unique_ptr<QListWidget> FList;

@@ -3,6 +3,7 @@
 // transaction.
 
 #include "DesignFormFixture.h"
+#include "DesignOverInvoiceFixture.h"
 #include "KvxConnectionFixture.h"
 #include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
@@ -225,41 +226,18 @@ TEST_F(DesignActionsTest, TheDocumentTypeDecidesWhichActionsAreReadAndWhetherThe
 }
 
 // The designer over an invoice being added, as its edit form opens it.
-class DesignOverNewInvoiceTest : public KvxInvoiceTest
+class DesignOverNewInvoiceTest : public DesignOverInvoiceTest
 {
 protected:
-    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
-
     void SetUp() override
     {
-        KvxInvoiceTest::SetUp();
+        DesignOverInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(Folder.isValid());
-        KvxMent32Global::g_CurrentConnection = Conn.get();
-        Form.reset(TForm::Create<TSampleDesignForm>(nullptr));
-        Form->SetName(QStringLiteral("FrmFact"));
-        Form->MainSource->SetDataSet(Master.get());
-        Form->DesignTblNameAll = Folder.filePath(QStringLiteral("FrmFact_All.fds"));
-        Form->DesignTblName = Folder.filePath(QStringLiteral("FrmFact_FIRMA1.fds"));
-        Nav = qobject_cast<TKvxDBDefNavigatorToolbar *>(
-            Form->FindComponent(QStringLiteral("Navigator1")));
-        Nav->SetDataSource(Form->MainSource.data());
-        OpenOn(0);
         Master->NetAppend();
         Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("F-1"));
         Form->Show();
     }
-    void TearDown() override
-    {
-        Form.reset();
-        KvxMent32Global::g_CurrentConnection = nullptr;
-        KvxInvoiceTest::TearDown();
-    }
-
-    QTemporaryDir Folder;
-    std::unique_ptr<TSampleDesignForm> Form;
-    TKvxDBDefNavigatorToolbar *Nav = nullptr;
 };
 
 TEST_F(DesignOverNewInvoiceTest, ClosedWithoutASaveTheNewRecordStaysAndItsCancelAsks)

@@ -8,11 +8,12 @@
 namespace TestKeys {
 
 // A press and a release of qtKey, typing text, given to widget.
-inline void Press(QWidget *widget, int qtKey, const QString &text = QString())
+inline void Press(QWidget *widget, int qtKey, const QString &text = QString(),
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
     QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers, text);
     QCoreApplication::sendEvent(widget, &release);
 }
 
