@@ -99,6 +99,11 @@ inline QString WindowName(WId window)
     return Xdo({QStringLiteral("getwindowname"), QString::number(window)});
 }
 
+// How long the program may take from its start to its main window: it signs in and reads the
+// database first, which under the sanitizers on a loaded machine took more than 20 s. The wait
+// ends as soon as the window shows.
+inline constexpr int MainWindowWaitMs = 120000;
+
 // The shown top-level window of the process whose title holds title (or is title, when exact:
 // the window system's title ends with the program's name after a dash); 0 after timeoutMs.
 inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000,

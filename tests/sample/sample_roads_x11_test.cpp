@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(X11::Available());
         ASSERT_EQ(OrderValue(QStringLiteral("nrdoc")), QStringLiteral("CMD-003"));
         ASSERT_TRUE(Program.Start());
-        Main = WaitForWindow(Program.Pid(), QStringLiteral("Exemplu"));
+        Main = WaitForWindow(Program.Pid(), QStringLiteral("Exemplu"), MainWindowWaitMs);
         ASSERT_NE(Main, 0u) << "the main window did not show";
         ASSERT_TRUE(X11::ActivateWindow(Main, 10000));
         WaitForStill();

@@ -103,7 +103,7 @@ QRect StartProgram(TSampleProgram &program)
 {
     if (!program.Start())
         return {};
-    const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"));
+    const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"), MainWindowWaitMs);
     if (main == 0 || !X11::ActivateWindow(main, 10000))
         return {};
     WaitForStill();
