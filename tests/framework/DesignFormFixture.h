@@ -13,6 +13,7 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBActives.h"
@@ -162,14 +163,81 @@ protected:
     }
 };
 
+// An edit form framed as the sample application's are: its own title bar, a top panel with the
+// record navigator and the "Design" button, and a field panel filling the rest with a label and
+// a data-aware edit per row.
+class TSampleFrameForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(30, 20, 520, 400);
+        auto *titleBar = new TKvxTitleBar(this);
+        titleBar->SetName(QStringLiteral("KvxTitleBar1"));
+        titleBar->SetParent(this);
+        titleBar->SetAlign(alTop);
+        titleBar->SetCaption(QStringLiteral("Client"));
+        auto *top = Panel("PTop", alTop);
+        top->SetHeight(78);
+        auto *navigator = new TKvxDBDefNavigatorToolbar(this);
+        navigator->SetName(QStringLiteral("Navigator"));
+        navigator->SetParent(top);
+        navigator->SetBounds(344, 6, 152, 66);
+        navigator->SetDataSource(MainSource);
+        auto *design = new TKvxButton(this);
+        design->SetName(QStringLiteral("BDesign"));
+        design->SetParent(top);
+        design->SetBounds(12, 6, 90, 25);
+        design->SetCaption(QStringLiteral("Design"));
+        auto *fields = Panel("PFields", alClient);
+        int rowTop = 12;
+        for (const char *field : {"Cod", "Den"}) {
+            auto *label = new TKvxActiveLabel(this);
+            label->SetName(QStringLiteral("L") + QLatin1String(field));
+            label->SetParent(fields);
+            label->SetCaption(QLatin1String(field));
+            label->SetBounds(12, rowTop + 3, 130, 18);
+            auto *edit = new TKvxDBActiveEdit(this);
+            edit->SetName(QStringLiteral("E") + QLatin1String(field));
+            edit->SetParent(fields);
+            edit->SetBounds(150, rowTop, 120, 24);
+            edit->SetDataSource(MainSource);
+            edit->SetDataField(QLatin1String(field));
+            rowTop += 34;
+        }
+    }
+
+private:
+    TKvxPaintedPanel *Panel(const char *name, TAlign align)
+    {
+        auto *panel = new TKvxPaintedPanel(this);
+        panel->SetName(QLatin1String(name));
+        panel->SetParent(this);
+        panel->SetAlign(align);
+        panel->SetBevelOuter(bvNone);
+        panel->SetCaption(QString());
+        return panel;
+    }
+};
+
+// The sample forms' data: the fields Cod and Den, created and empty.
+inline void CreateSampleData(TMemTable &data)
+{
+    data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
+    data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
+    data.CreateDataSet();
+}
+
 // The sample form over data (its fields Cod and Den made here), named "FrmSample", its two
 // design files in folder; not shown yet.
 inline std::unique_ptr<TSampleDesignForm> MakeSampleDesignForm(TMemTable &data,
                                                                const QTemporaryDir &folder)
 {
-    data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
-    data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
-    data.CreateDataSet();
+    CreateSampleData(data);
     std::unique_ptr<TSampleDesignForm> form(TForm::Create<TSampleDesignForm>(nullptr));
     form->SetName(QStringLiteral("FrmSample"));
     form->MainSource->SetDataSet(&data);
