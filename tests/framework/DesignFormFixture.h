@@ -3,6 +3,7 @@
 // the design replay: the kinds' classes registered, one control of a kind made on a form, and
 // a panel that refuses a value. Its meta-object is compiled with designtool_test.cpp.
 
+#include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -244,4 +245,20 @@ inline std::unique_ptr<TSampleDesignForm> MakeSampleDesignForm(TMemTable &data,
     form->DesignTblNameAll = folder.filePath(QStringLiteral("FrmSample_All.fds"));
     form->DesignTblName = folder.filePath(QStringLiteral("FrmSample_FIRMA1.fds"));
     return form;
+}
+
+// The sample form opened again over data, as a user reopens it after a save: form's design
+// files are read and replayed (with the designer closed).
+inline std::unique_ptr<TSampleDesignForm> ReopenSampleDesignForm(TMemTable &data,
+                                                                 const TKvxDBEditForm &form)
+{
+    std::unique_ptr<TSampleDesignForm> reopened(TForm::Create<TSampleDesignForm>(nullptr));
+    reopened->SetName(QStringLiteral("FrmSample"));
+    reopened->MainSource->SetDataSet(&data);
+    reopened->DesignTblNameAll = form.DesignTblNameAll;
+    reopened->DesignTblName = form.DesignTblName;
+    DesignerActive = false;
+    reopened->Show();
+    reopened->LoadDesign();
+    return reopened;
 }

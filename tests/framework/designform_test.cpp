@@ -480,14 +480,7 @@ TEST_F(DesignSurfaceTest, TheFormReplaysASavedDesignAtItsNextShow)
     // "Save design" in the surface's menu.
     Surface->Save1->Click();
 
-    std::unique_ptr<TSampleDesignForm> reopened(TForm::Create<TSampleDesignForm>(nullptr));
-    reopened->SetName(QStringLiteral("FrmSample"));
-    reopened->MainSource->SetDataSet(&Data);
-    reopened->DesignTblNameAll = Form->DesignTblNameAll;
-    reopened->DesignTblName = Form->DesignTblName;
-    DesignerActive = false;
-    reopened->Show();
-    reopened->LoadDesign();
+    std::unique_ptr<TSampleDesignForm> reopened = ReopenSampleDesignForm(Data, *Form);
     auto *moved = qobject_cast<TControl *>(reopened->FindComponent(QStringLiteral("ECod")));
     ASSERT_NE(moved, nullptr);
     auto *original = qobject_cast<TControl *>(Form->FindComponent(QStringLiteral("ECod")));
