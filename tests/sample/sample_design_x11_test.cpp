@@ -136,7 +136,9 @@ protected:
             20000);
     }
 
-    // Presses the first of the buttons named that shows on a form of the class.
+    // Presses the first of the buttons named that shows on a form of the class (any, when
+    // empty) and waits until the screen has answered; false, with the failure told, when it did
+    // not.
     bool Press(const QString &formClass, const QStringList &names) const
     {
         const std::optional<TPlacedControl> button = WaitForControl(
@@ -146,7 +148,13 @@ protected:
                           << formClass.toStdString();
             return false;
         }
-        return ClickAndWait(button->Rect.center());
+        // The form that shows the button has finished drawing before it is pressed.
+        WaitForStill();
+        if (ClickAndWait(button->Rect.center()))
+            return true;
+        ADD_FAILURE() << names.first().toStdString() << " on " << formClass.toStdString()
+                      << " changed nothing on the screen";
+        return false;
     }
 
     // Drags with the left button held, in small steps as a hand moves.
@@ -191,6 +199,23 @@ protected:
     QRect MainRect;
 };
 
+// The first place, row by row, where a box of the size fits inside area clear of every taken
+// rectangle; the box is then taken too.
+std::optional<QPoint> FreePlace(const QRect &area, const QSize &size, std::vector<QRect> &taken)
+{
+    constexpr int step = 8;
+    for (int y = area.top() + step; y + size.height() < area.bottom() - step; y += step)
+        for (int x = area.left() + step; x + size.width() < area.right() - step; x += step) {
+            const QRect box(QPoint(x, y), size);
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const QRect &t) { return t.intersects(box); })) {
+                taken.push_back(box.adjusted(-4, -4, 4, 4));
+                return box.topLeft();
+            }
+        }
+    return std::nullopt;
+}
+
 // The dark pixels of a rectangle of the screen: text drawn there.
 int DarkPixels(const QImage &screen, const QRect &rect)
 {
@@ -233,30 +258,29 @@ TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
     }
     SavePicture(QStringLiteral("sample-design-surface.png"));
 
-    // 2. "Label" on the palette and a point below the fields, then "Edit" and a point beside it.
-    // The points lie on the field panel, below its lowest control, away from the inspector.
-    int lowest = surfaceFields->Rect.top();
-    for (const TPlacedControl &c : ReadLayout(Program.LayoutFile))
+    // 2. "Label" on the palette and a free place of the field panel, then "Edit" and another.
+    // The places are free of the panel's controls and of the inspector (its frame included),
+    // the label's with room for the drag.
+    const QPoint dragBy(30, 12);
+    std::vector<QRect> taken;
+    for (const TPlacedControl &c : ReadLayout(Program.LayoutFile)) {
         if (c.FormClass == QStringLiteral("TDesignForm") && c.Parent == QStringLiteral("PFields"))
-            lowest = std::max(lowest, c.Rect.bottom());
-    const QPoint labelAt(surfaceFields->Rect.left() + 20, lowest + 12);
-    const QPoint editAt(surfaceFields->Rect.left() + 240, lowest + 12);
-    const QPoint dragBy(60, 6);
-    QRect inspectorRect;
-    for (const TPlacedControl &c : ReadLayout(Program.LayoutFile))
+            taken.push_back(c.Rect.adjusted(-4, -4, 4, 4));
         if (c.FormClass == QStringLiteral("TFrmObjInspector") && c.Parent.isEmpty())
-            inspectorRect = c.Rect;
-    ASSERT_TRUE(surfaceFields->Rect.contains(editAt + QPoint(130, 30)))
-        << "the field panel has no room below its controls";
-    ASSERT_FALSE(inspectorRect.intersects(QRect(labelAt, editAt + QPoint(130, 30))))
-        << "the inspector covers the points to click";
+            taken.push_back(c.Rect.adjusted(-30, -40, 30, 30));
+    }
+    const std::optional<QPoint> labelAt =
+        FreePlace(surfaceFields->Rect, QSize(100, 17) + QSize(dragBy.x(), dragBy.y()), taken);
+    ASSERT_TRUE(labelAt) << "the field panel has no room for a label";
+    const std::optional<QPoint> editAt = FreePlace(surfaceFields->Rect, QSize(130, 26), taken);
+    ASSERT_TRUE(editAt) << "the field panel has no room for an edit";
     // The palette's buttons are known by their captions.
     const auto palette = [&](const QString &caption) {
         return WaitForControl(QStringLiteral("TFrmObjInspector"),
                               [&](const TPlacedControl &c) { return c.Caption == caption; });
     };
-    for (const auto &[caption, at] :
-         {std::pair{QStringLiteral("Label"), labelAt}, std::pair{QStringLiteral("Edit"), editAt}}) {
+    for (const auto &[caption, at] : {std::pair{QStringLiteral("Label"), *labelAt},
+                                      std::pair{QStringLiteral("Edit"), *editAt}}) {
         const std::optional<TPlacedControl> button = palette(caption);
         ASSERT_TRUE(button) << "the palette has no " << caption.toStdString();
         ASSERT_TRUE(ClickAndWait(button->Rect.center()));
@@ -271,17 +295,17 @@ TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
     };
     const std::optional<TPlacedControl> label = added(QStringLiteral("TKvxActiveMemo"));
     ASSERT_TRUE(label) << "no label was put on the field panel";
-    EXPECT_EQ(label->Rect.topLeft(), labelAt);
+    EXPECT_EQ(label->Rect.topLeft(), *labelAt);
     const std::optional<TPlacedControl> edit = added(QStringLiteral("TKvxDBActiveEdit"));
     ASSERT_TRUE(edit) << "no edit was put on the field panel";
-    EXPECT_EQ(edit->Rect.topLeft(), editAt);
+    EXPECT_EQ(edit->Rect.topLeft(), *editAt);
 
     // 3. The label dragged by its grip: selected by a click, then moved from its inside.
     ASSERT_TRUE(ClickAndWait(label->Rect.center()));
     Drag(label->Rect.center(), label->Rect.center() + dragBy);
     const std::optional<TPlacedControl> moved =
         WaitForControl(QStringLiteral("TDesignForm"), [&](const TPlacedControl &c) {
-            return c.Name == label->Name && c.Rect.topLeft() == labelAt + dragBy;
+            return c.Name == label->Name && c.Rect.topLeft() == *labelAt + dragBy;
         });
     ASSERT_TRUE(moved) << "the drag did not move the label";
     SavePicture(QStringLiteral("sample-design-placed.png"));
