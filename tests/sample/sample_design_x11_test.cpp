@@ -261,6 +261,9 @@ TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
     // 2. "Label" on the palette and a free place of the field panel, then "Edit" and another.
     // The places are free of the panel's controls and of the inspector (its frame included),
     // the label's with room for the drag.
+    // The inspector first goes to the screen's left edge ("Snap inspector to the left"), off
+    // the free side of the field panel.
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}));
     const QPoint dragBy(30, 12);
     std::vector<QRect> taken;
     for (const TPlacedControl &c : ReadLayout(Program.LayoutFile)) {
@@ -272,7 +275,7 @@ TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
     const std::optional<QPoint> labelAt =
         FreePlace(surfaceFields->Rect, QSize(100, 17) + QSize(dragBy.x(), dragBy.y()), taken);
     ASSERT_TRUE(labelAt) << "the field panel has no room for a label";
-    const std::optional<QPoint> editAt = FreePlace(surfaceFields->Rect, QSize(130, 26), taken);
+    const std::optional<QPoint> editAt = FreePlace(surfaceFields->Rect, QSize(110, 24), taken);
     ASSERT_TRUE(editAt) << "the field panel has no room for an edit";
     // The palette's buttons are known by their captions.
     const auto palette = [&](const QString &caption) {
