@@ -59,6 +59,8 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     design->SetParent(PTop);
     design->SetBounds(LabelLeft, 6, 90, 25);
     design->SetCaption(QStringLiteral("Design"));
+    // The bevelled face: the flat one reads as a label until the mouse is over it.
+    design->SetStyle(bsWin31);
     // Focus starts on the first field, as before: the button is reached by the mouse.
     design->SetTabStop(false);
     design->OnClick = [this](QObject *) { SwitchHideMode(); };
