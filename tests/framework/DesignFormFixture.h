@@ -187,8 +187,8 @@ protected:
         auto *navigator = new TKvxDBDefNavigatorToolbar(this);
         navigator->SetName(QStringLiteral("Navigator"));
         navigator->SetParent(top);
+        // Unbound: it binds only to the framework's own data sources, over a master table.
         navigator->SetBounds(344, 6, 152, 66);
-        navigator->SetDataSource(MainSource);
         auto *design = new TKvxButton(this);
         design->SetName(QStringLiteral("BDesign"));
         design->SetParent(top);

@@ -607,7 +607,7 @@ TEST_F(SampleFrameDesignTest, ALabelDroppedOnTheFieldPanelReplaysThereInSight)
     auto *panel = qobject_cast<TWinControl *>(reopened->FindComponent(QStringLiteral("PFields")));
     ASSERT_NE(panel, nullptr);
     for (const auto &[name, at] :
-         {std::pair{"KXQ_Label", labelAt}, std::pair{"KXQ_Edit", editAt}}) {
+         {std::pair{"KXQ_Label", labelAt}, std::pair{"KXQ_DBEdit", editAt}}) {
         SCOPED_TRACE(name);
         auto *added = qobject_cast<TControl *>(reopened->FindComponent(QLatin1String(name)));
         ASSERT_NE(added, nullptr);
