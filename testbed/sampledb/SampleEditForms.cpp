@@ -59,7 +59,9 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     design->SetParent(PTop);
     design->SetBounds(LabelLeft, 6, 90, 25);
     design->SetCaption(QStringLiteral("Design"));
-    // The bevelled face: the flat one reads as a label until the mouse is over it.
+    // A face that always shows: a light button draws one only under the mouse and reads as a
+    // label until then.
+    design->SetLightButton(false);
     design->SetStyle(bsWin31);
     // Focus starts on the first field, as before: the button is reached by the mouse.
     design->SetTabStop(false);
