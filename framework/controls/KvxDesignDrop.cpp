@@ -33,6 +33,11 @@ void TKvxDesignDrop::MouseMove(int x, int y)
         FResizeCursor->PaintAt(x, y);
 }
 
+void TKvxDesignDrop::FreeBand()
+{
+    FResizeCursor.reset();
+}
+
 void TKvxDesignDrop::CloseBand()
 {
     if (FResizeCursor) {

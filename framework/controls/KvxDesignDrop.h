@@ -53,6 +53,8 @@ public:
     bool InSelect() const { return FInSelect; }
     // The open rubber band, nullptr while none is open.
     TKvxResizePanels *ResizeCursor() const { return FResizeCursor.get(); }
+    // Drops the open band without selecting anything (the designer's Escape).
+    void FreeBand();
 
 private:
     void OpenBand(int x, int y);

@@ -1,10 +1,24 @@
 #include "framework/controls/KvxDesignMarks.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Screen.h"
 
 namespace {
+
+// Runs body with the parent's align pass held back (parent may be null): each mark shown or
+// hidden would otherwise place every child of the parent again.
+template<class Body>
+void WithAlignPaused(TWinControl *parent, Body &&body)
+{
+    if (!parent) {
+        body();
+        return;
+    }
+    parent->DisableAlign();
+    RunRestoring(body, [parent] { parent->EnableAlign(); });
+}
 
 // A mark panel: made hidden and ownerless on the control's parent, in front of the parent's
 // other children, with a plain single border; disabled so that it never takes the mouse.
@@ -83,41 +97,51 @@ void ShowSelectionHandles(TWinControl *control, TSelectArray &handles, QPointer<
 {
     if (!control || !control->Parent())
         return;
-    if (!handles[0]) {
+    WithAlignPaused(control->Parent(), [&] {
+        // Handles are made once and kept while the control lives: selecting and unselecting a
+        // control over and over (each step of a keyboard move does) only places and shows
+        // them.
         for (size_t i = 0; i < handles.size(); ++i) {
-            handles[i] = NewMarkPanel(control, QStringLiteral("PSelector%1").arg(i),
-                                      2 * SelectionHandleHalf, clRed);
+            if (!handles[i]) {
+                handles[i] = NewMarkPanel(control, QStringLiteral("PSelector%1").arg(i),
+                                          2 * SelectionHandleHalf, clRed);
+            } else if (handles[i]->Parent() != control->Parent()) {
+                handles[i]->SetParent(control->Parent());
+                handles[i]->BringToFront();
+            }
         }
-    }
-    const int x0 = control->Left() - SelectionHandleHalf;
-    const int y0 = control->Top() - SelectionHandleHalf;
-    const int w = control->Width();
-    const int h = control->Height();
-    // Integer division rounds toward zero, as the handles of a negative size must.
-    const QPoint places[8] = {
-        {x0, y0},     {x0 + w / 2, y0},     {x0 + w, y0},    {x0, y0 + h / 2}, {x0 + w, y0 + h / 2},
-        {x0, y0 + h}, {x0 + w / 2, y0 + h}, {x0 + w, y0 + h}};
-    for (size_t i = 0; i < handles.size(); ++i) {
-        if (handles[i]) {
+        const int x0 = control->Left() - SelectionHandleHalf;
+        const int y0 = control->Top() - SelectionHandleHalf;
+        const int w = control->Width();
+        const int h = control->Height();
+        // Integer division rounds toward zero, as the handles of a negative size must.
+        const QPoint places[8] = {{x0, y0},
+                                  {x0 + w / 2, y0},
+                                  {x0 + w, y0},
+                                  {x0, y0 + h / 2},
+                                  {x0 + w, y0 + h / 2},
+                                  {x0, y0 + h},
+                                  {x0 + w / 2, y0 + h},
+                                  {x0 + w, y0 + h}};
+        for (size_t i = 0; i < handles.size(); ++i) {
             handles[i]->SetBounds(places[i].x(), places[i].y(), handles[i]->Width(),
                                   handles[i]->Height());
         }
-    }
-    for (const QPointer<TPanel> &handle : handles) {
-        if (handle)
+        for (const QPointer<TPanel> &handle : handles)
             handle->SetVisible(true);
-    }
-    if (marker)
-        ShowInvisibleMarker(control, marker);
+        if (marker)
+            ShowInvisibleMarker(control, marker);
+    });
 }
 
 void HideSelectionHandles(TSelectArray &handles)
 {
-    for (const QPointer<TPanel> &handle : handles) {
-        if (handle)
-            handle->SetVisible(false);
-    }
-    FreeSelectionHandles(handles);
+    WithAlignPaused(handles[0] ? handles[0]->Parent() : nullptr, [&handles] {
+        for (const QPointer<TPanel> &handle : handles) {
+            if (handle)
+                handle->SetVisible(false);
+        }
+    });
 }
 
 void FreeSelectionHandles(TSelectArray &handles)
@@ -188,7 +212,7 @@ void TKvxDesignMarks::HitTest(TMessage &message)
 
 void TKvxDesignMarks::Moved()
 {
-    // The handles are made anew at the new place, and the design surface behind the active
+    // The handles follow to the new place, and the design surface behind the active
     // form re-reads the control's place into its inspector.
     SetSelectat(false);
     SetSelectat(true);

@@ -28,7 +28,7 @@ constexpr qint64 DesignMarkTag = 99999999;
 constexpr int SelectionHandleHalf = 4;
 constexpr int InvisibleMarkerSize = 18;
 
-// The eight selection handles of one control, all null while it is not selected.
+// The eight selection handles of one control, null until it is first selected.
 using TSelectArray = std::array<QPointer<TPanel>, 8>;
 
 // Creates the marker on first use, places it at (Left - 2, Top - 2) and shows it; nothing when
@@ -39,10 +39,11 @@ void HideInvisibleMarker(QPointer<TPanel> &marker);
 // Detaches the marker from its parent, clears the reference and frees the panel.
 void FreeInvisibleMarker(QPointer<TPanel> &marker);
 void ClearInvisibleMarker(QPointer<TPanel> &marker);
-// Creates the handles on first use, places and shows them, and re-places and shows the marker
-// when there is one; nothing when the control has no parent.
+// Creates the handles on first use (and moves them to the control's parent when it changed),
+// places and shows them, and re-places and shows the marker when there is one; nothing when
+// the control has no parent.
 void ShowSelectionHandles(TWinControl *control, TSelectArray &handles, QPointer<TPanel> &marker);
-// Hides every handle, then frees them.
+// Hides every handle; they are kept for the next show and freed with the control.
 void HideSelectionHandles(TSelectArray &handles);
 // Detaches, clears and frees each handle in index order; a failure ends the loop and leaves the
 // rest as they are.

@@ -186,6 +186,8 @@ public:
     void SetInvisible(bool value) { FMarks.SetInvisible(value); }
     const TKvxDesignMarks &Marks() const { return FMarks; }
     const TKvxDesignDrop &DesignDrop() const { return FDrop; }
+    // Drops the panel's open rubber band, when there is one.
+    void FreeResizeCursor() { FDrop.FreeBand(); }
 
     void Loaded() override;
 

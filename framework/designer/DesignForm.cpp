@@ -866,20 +866,23 @@ void TDesignForm::WndProc(TMessage &message)
 void TDesignForm::KeyDown(WORD &key, TShiftState shift)
 {
     if (FInspector)
-        FInspector->KvxDBEditFormKeyDown(key, shift);
+        FInspector->KvxDBEditFormKeyDown(this, key, shift);
     if (key != 0)
         TKvxDBEditForm::KeyDown(key, shift);
 }
 
 void TDesignForm::KeyPress(QChar &key)
 {
-    if (key == QChar(27)) {
-        key = QChar();
-        if (FInspector)
-            FInspector->SelectParent();
-        return;
-    }
-    TKvxDBEditForm::KeyPress(key);
+    // The inspector's keys work on the surface as well: Escape among them.
+    if (FInspector)
+        FInspector->KvxDBEditFormKeyPress(key);
+    if (!key.isNull())
+        TKvxDBEditForm::KeyPress(key);
+}
+
+void TDesignForm::FreeResizeCursor()
+{
+    FResizeCursor.reset();
 }
 
 TDesignForm *OpenDesignForm()

@@ -110,6 +110,8 @@ public:
     TFrmObjInspector *Inspector() const { return FInspector.get(); }
     // The rubber band being dragged on the surface; nullptr otherwise.
     TKvxResizePanels *ResizeCursor() const { return FResizeCursor.get(); }
+    // Drops the rubber band being dragged, when there is one.
+    void FreeResizeCursor();
 
     bool CloseQuery() override;
     void WndProc(TMessage &message) override;

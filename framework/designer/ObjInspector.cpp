@@ -5,17 +5,27 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
+#include "framework/data/Permissions.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
+#include "framework/designer/KvxPaletteColors.h"
+#include "framework/designer/ObjInspectorTools.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBColumns.h"
+#include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/shell/KvxWindows.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdCtrls.h"
 
 namespace {
 
@@ -56,11 +66,43 @@ TSpeedButton *MakeSpeedButton(TComponent *owner, TWinControl *parent, const char
     return button;
 }
 
-// The kinds whose controls carry the "!" marker of a control hidden at run time.
-bool CarriesInvisibleMarker(int kind)
+TKvxTouchButton *MakeToolButton(TComponent *owner, TWinControl *parent, const char *name,
+                                const QRect &bounds, const QString &caption, TKvxButtonKind kind,
+                                const TNotifyEvent &onClick)
 {
-    return (kind >= 1 && kind <= 11) || (kind >= 14 && kind <= 22) || kind == 24;
+    auto *button = new TKvxTouchButton(owner);
+    button->SetName(QLatin1String(name));
+    button->SetParent(parent);
+    button->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    button->SetKind(kind);
+    button->SetCaption(caption);
+    button->SetCaptionVisible(!caption.isEmpty());
+    button->OnClick = onClick;
+    return button;
 }
+
+TLabel *MakeLabel(TComponent *owner, TWinControl *parent, const char *name, const QString &caption,
+                  const QRect &bounds)
+{
+    auto *label = new TLabel(owner);
+    label->SetName(QLatin1String(name));
+    label->SetParent(parent);
+    label->SetCaption(caption);
+    label->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    return label;
+}
+
+// The palette: caption and control kind of each button, B1 first.
+struct TPaletteEntry
+{
+    const char *Caption;
+    int Kind;
+};
+constexpr TPaletteEntry kPalette[12] = {
+    {"Panel", 1},        {"Label", 2},   {"Edit", 5},        {"Memo", 21},
+    {"LookupButton", 3}, {"Button", 10}, {"RadioGroup", 15}, {"CheckBox", 17},
+    {"ComboBox", 19},    {"Grid", 24},   {"Tab", 22},        {"TabSheet", 25},
+};
 
 } // namespace
 
@@ -91,6 +133,7 @@ void TFrmObjInspector::BuildComponents()
     if (TitleBar())
         TitleBar()->SetCaption(Caption());
     BuildTopPanel();
+    BuildPalette();
 
     Tab = new TKvxTabCtrl32(this);
     Tab->SetName(QStringLiteral("Tab"));
@@ -113,10 +156,27 @@ void TFrmObjInspector::BuildTopPanel()
 {
     PTop = NewBarePanel(this, this, QStringLiteral("PTop"), alTop);
     PTop->SetHeight(35);
+    // Right-aligned buttons line up from the right edge in the order they are made.
+    ToRight = MakeInspectorButton(this, PTop, "ToRight", mkSagRight,
+                                  QStringLiteral("Snap inspector to the right"));
+    ToRight->OnClick = [this](QObject *sender) { ToLeftClick(sender); };
     BClose = MakeInspectorButton(this, PTop, "BClose", mkExit, QString());
     BClose->OnClick = [this](QObject *sender) { BCloseClick(sender); };
+    KvxGlassButton1 = MakeInspectorButton(this, PTop, "KvxGlassButton1", mkColor1,
+                                          QStringLiteral("Manage design"));
+    KvxGlassButton1->OnClick = [this](QObject *sender) { KvxGlassButton1Click(sender); };
     BSave = MakeInspectorButton(this, PTop, "BSave", mkEdit1, QStringLiteral("Save design"));
     BSave->OnClick = [this](QObject *sender) { BSaveClick(sender); };
+    BAddObj = MakeInspectorButton(this, PTop, "BAddObj", mkPlusVerde,
+                                  QStringLiteral("Adauga obiecte noi din structura"));
+    BAddObj->OnClick = [this](QObject *sender) { BAddObjClick(sender); };
+    BExt = MakeInspectorButton(this, PTop, "BExt", mkbToate, QStringLiteral("Structura extensii"));
+    BExt->OnClick = [this](QObject *sender) { BExtClick(sender); };
+
+    ToLeft = MakeInspectorButton(this, PTop, "ToLeft", mkSagLeft,
+                                 QStringLiteral("Snap inspector to the left"));
+    ToLeft->SetAlign(alLeft);
+    ToLeft->OnClick = [this](QObject *sender) { ToLeftClick(sender); };
 
     BInvisible = MakeSpeedButton(this, PTop, "BInvisible", QStringLiteral("!"),
                                  QStringLiteral("Show/Hide invisible"), 1);
@@ -135,8 +195,10 @@ void TFrmObjInspector::BuildTopPanel()
 
 void TFrmObjInspector::BuildObjectsPage()
 {
-    auto *objects = NewBarePanel(this, PObj, QStringLiteral("PObiecte"), alTop);
-    objects->SetHeight(175);
+    PObiecte = NewBarePanel(this, PObj, QStringLiteral("PObiecte"), alTop);
+    PObiecte->SetHeight(175);
+    PObiecte->OnResize = [this](QObject *sender) { PObiecteResize(sender); };
+    TPanel *objects = PObiecte;
     DsSelect = new TDataSource(this);
     DsSelect->SetName(QStringLiteral("DsSelect"));
     auto *classStrip = NewBarePanel(this, objects, QStringLiteral("PClasa"), alBottom);
@@ -151,11 +213,30 @@ void TFrmObjInspector::BuildObjectsPage()
     Clasa->SetParent(classStrip);
     Clasa->SetBounds(80, 1, 200, 21);
     Clasa->SetReadOnly(true);
+    GFilter = new TKvxStringGrid(this);
+    GFilter->SetName(QStringLiteral("GFilter"));
+    GFilter->SetParent(objects);
+    GFilter->SetAlign(alTop);
+    GFilter->SetColCount(16);
+    GFilter->SetRowCount(1);
+    GFilter->SetFixedRows(0);
+    GFilter->SetFixedCols(0);
+    GFilter->SetHeight(20);
     Grid = new TKvxDBGrid(this);
     Grid->SetName(QStringLiteral("Grid"));
     Grid->SetParent(objects);
     Grid->SetAlign(alClient);
+    Grid->SetOptions(TDBGridOptions{dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator,
+                                    dgColLines, dgRowLines, dgTabs, dgConfirmDelete});
     Grid->SetDataSource(DsSelect);
+    Grid->SetFilterGrid(GFilter);
+    Grid->OnEditButtonClick = [this](QObject *sender) { GridEditButtonClick(sender); };
+    Splitter1 = new TSplitter(this);
+    Splitter1->SetName(QStringLiteral("Splitter1"));
+    Splitter1->SetParent(PObj);
+    Splitter1->SetAlign(alTop);
+    Splitter1->SetTop(PObiecte->Top() + PObiecte->Height());
+    BuildEditTools();
 
     PBott = NewBarePanel(this, PObj, QStringLiteral("PBott"), alClient);
     BMartor = new TKvxGlassButton(this);
@@ -163,6 +244,111 @@ void TFrmObjInspector::BuildObjectsPage()
     BMartor->SetParent(PBott);
     BMartor->SetCaption(QStringLiteral("?"));
     BMartor->SetBounds(0, 0, 13, 15);
+}
+
+void TFrmObjInspector::BuildPalette()
+{
+    Panel9 = NewBarePanel(this, this, QStringLiteral("Panel9"), alTop);
+    Panel9->SetHeight(14);
+    Panel9->SetCaption(QStringLiteral("NewObjects"));
+    PNewObj = NewBarePanel(this, this, QStringLiteral("PNewObj"), alTop);
+    PNewObj->SetHeight(29);
+    PNewObj->SetColor(7368816);
+    for (size_t i = 0; i < Palette.size(); ++i) {
+        const QByteArray name = "B" + QByteArray::number(qsizetype(i + 1));
+        TKvxTouchButton *button =
+            MakeToolButton(this, PNewObj, name.constData(), QRect(int(i) * 32, 0, 32, 29),
+                           QString(), mkCustom, [this](QObject *sender) { B1Click(sender); });
+        button->SetAlign(alLeft);
+        button->SetButtonLayout(blGlyphBottom);
+        Palette[i] = button;
+    }
+    PNewObj->OnResize = [this](QObject *sender) { PNewObjResize(sender); };
+}
+
+void TFrmObjInspector::BuildEditTools()
+{
+    EditCtrlPanel = NewBarePanel(this, PObj, QStringLiteral("EditCtrlPanel"), alBottom);
+    EditCtrlPanel->SetHeight(214);
+    MakeLabel(this, EditCtrlPanel, "LIncrement", QStringLiteral("Increment"), QRect(6, 2, 60, 14));
+    eWidth = new TRadioGroup(this);
+    eWidth->SetName(QStringLiteral("eWidth"));
+    eWidth->SetParent(EditCtrlPanel);
+    eWidth->SetBounds(4, 16, 62, 124);
+    for (const char *item : {"    1", "    2", "    5", "  10", "  20", "  50", "100"})
+        eWidth->Items()->Add(QLatin1String(item));
+    eWidth->SetItemIndex(2);
+
+    const TNotifyEvent step = [this](QObject *sender) { MoveUpClick(sender); };
+    // Two crosses of arrows, each around its caption: moving, then sizing.
+    const auto cross = [&](int x, const char *caption, const char *centre,
+                           std::array<TKvxTouchButton **, 4> buttons,
+                           std::array<const char *, 4> names) {
+        auto *middle = NewBarePanel(this, EditCtrlPanel, QLatin1String(centre), alNone);
+        middle->SetBounds(x + 40, 44, 44, 26);
+        middle->SetCaption(QLatin1String(caption));
+        *buttons[0] = MakeToolButton(this, EditCtrlPanel, names[0], QRect(x + 40, 16, 44, 26),
+                                     QString(), mkSagUp, step);
+        *buttons[1] = MakeToolButton(this, EditCtrlPanel, names[1], QRect(x + 40, 72, 44, 26),
+                                     QString(), mkSagDown, step);
+        *buttons[2] = MakeToolButton(this, EditCtrlPanel, names[2], QRect(x, 44, 38, 26), QString(),
+                                     mkSagLeft, step);
+        *buttons[3] = MakeToolButton(this, EditCtrlPanel, names[3], QRect(x + 86, 44, 38, 26),
+                                     QString(), mkSagRight, step);
+    };
+    cross(72, "Move", "PMove", {&MoveUp, &MoveDown, &MoveLeft, &MoveRight},
+          {"MoveUp", "MoveDown", "MoveLeft", "MoveRight"});
+    cross(204, "Size", "PSize", {&Height1, &Height2, &Width1, &Width2},
+          {"Height1", "Height2", "Width1", "Width2"});
+
+    PDocumentatie = NewBarePanel(this, EditCtrlPanel, QStringLiteral("PDocumentatie"), alBottom);
+    PDocumentatie->SetHeight(26);
+    BDocumentatieControale =
+        MakeToolButton(this, PDocumentatie, "BDocumentatieControale", QRect(0, 0, 380, 26),
+                       QStringLiteral("Documentatie configurare design"), mkDocHelp1,
+                       [this](QObject *sender) { BDocumentatieControaleClick(sender); });
+    BDocumentatieControale->SetAlign(alClient);
+    BuildAlignTools();
+}
+
+void TFrmObjInspector::BuildAlignTools()
+{
+    PAll = NewBarePanel(this, EditCtrlPanel, QStringLiteral("PAll"), alBottom);
+    PAll->SetHeight(84);
+    MakeLabel(this, PAll, "LAlignment", QStringLiteral("Alignment"), QRect(6, 2, 70, 14));
+    MakeLabel(this, PAll, "LHorizontal", QStringLiteral("Horizontal"), QRect(80, 2, 100, 14));
+    MakeLabel(this, PAll, "LVertical", QStringLiteral("Vertical"), QRect(230, 2, 100, 14));
+    const TNotifyEvent align = [this](QObject *sender) { BStClick(sender); };
+    struct TAlignButton
+    {
+        TKvxTouchButton **Button;
+        const char *Name;
+        const char *Caption;
+        int Tag; // 0: spacing
+    };
+    const TAlignButton columns[2][4] = {
+        {{&BSt, "BSt", "left sides", 1},
+         {&BDr, "BDr", "right sides", 2},
+         {&BCo, "BCo", "centers", 3},
+         {&beo, "beo", "space equally", 0}},
+        {{&bsus, "bsus", "tops", 11},
+         {&KvxTouchButton12, "KvxTouchButton12", "bottoms", 12},
+         {&KvxTouchButton13, "KvxTouchButton13", "centers", 13},
+         {&bev, "bev", "space equally", 0}},
+    };
+    for (int c = 0; c < 2; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            const TAlignButton &b = columns[c][r];
+            TNotifyEvent click = align;
+            if (b.Tag == 0)
+                click = c == 0 ? TNotifyEvent([this](QObject *s) { beoClick(s); })
+                               : TNotifyEvent([this](QObject *s) { bevClick(s); });
+            *b.Button =
+                MakeToolButton(this, PAll, b.Name, QRect(80 + c * 150, 17 + r * 16, 140, 16),
+                               QString::fromLatin1(b.Caption), mkCustom, click);
+            (*b.Button)->SetTag(b.Tag);
+        }
+    }
 }
 
 void TFrmObjInspector::DoCreate()
@@ -175,10 +361,68 @@ void TFrmObjInspector::DoCreate()
 void TFrmObjInspector::DoShow()
 {
     DesignSingleSelect = BSingle->Down();
+    EditCtrlPanel->SetVisible(true);
     InModify = false;
     Salvat = false;
     SetHeight(Screen->Height() - Top() - 100);
+    KvxGlassButton1->SetEnabled(
+        CheckRight(QStringLiteral("EXPORTCFGMACH"), QStringLiteral("@"), 1));
+    Tab->SetActivePage(PAction);
+    PObiecteResize(PObiecte);
+    Tab->SetActivePage(PObj);
+    PrepareObjectList();
+    for (int i = 0; i < PNewObj->ControlCount(); ++i) {
+        auto *button = qobject_cast<TKvxTouchButton *>(PNewObj->Controls(i));
+        if (!button)
+            continue;
+        const TPaletteEntry &entry = kPalette[size_t(i) % std::size(kPalette)];
+        const QString caption = QString::fromLatin1(entry.Caption);
+        button->SetCaption(caption);
+        button->SetCaptionVisible(true);
+        button->SetTag(entry.Kind);
+        button->Font()->SetColor(KvxPaletteColors[size_t(i * 5) % KvxPaletteColors.size()]);
+        button->SetHint(QStringLiteral("#New object:##[ ") + caption + QStringLiteral(" ]#"));
+        button->SetShowHint(true);
+    }
     TKvxDBEditForm::DoShow();
+}
+
+void TFrmObjInspector::PrepareObjectList()
+{
+    // The cells whose buttons act: the control's name selects it, Visible toggles it, the
+    // parent's name moves the selection to another panel.
+    for (int i = 0; i < Grid->Columns()->Count(); ++i) {
+        TKvxDBColumn *column = Grid->Column(i);
+        const QString field = column->FieldName();
+        if (field == QStringLiteral("ControlName") || field == QStringLiteral("Visible") ||
+            field == QStringLiteral("ParentName"))
+            column->SetButtonStyle(cbsLookupEdit);
+    }
+    Grid->ExpandToGridWidth();
+}
+
+void TFrmObjInspector::KeyDown(WORD &key, TShiftState shift)
+{
+    KvxDBEditFormKeyDown(this, key, shift);
+    if (key != 0)
+        TKvxDBEditForm::KeyDown(key, shift);
+}
+
+void TFrmObjInspector::KeyPress(QChar &key)
+{
+    KvxDBEditFormKeyPress(key);
+    if (!key.isNull())
+        TKvxDBEditForm::KeyPress(key);
+}
+
+void TFrmObjInspector::WriteChild()
+{
+    SaveInteger(QStringLiteral("PObiecte_Height"), PObiecte->Height(), -1);
+}
+
+void TFrmObjInspector::ReadChild()
+{
+    PObiecte->SetHeight(LoadInteger(QStringLiteral("PObiecte_Height"), PObiecte->Height()));
 }
 
 void TFrmObjInspector::InspectObj(TControl *c)
@@ -201,7 +445,110 @@ void TFrmObjInspector::SincronInspect(TControl *) {}
 
 void TFrmObjInspector::DoInspect() {}
 
-void TFrmObjInspector::KvxDBEditFormKeyDown(WORD &, TShiftState) {}
+void TFrmObjInspector::KvxDBEditFormKeyDown(WORD &key, TShiftState shift)
+{
+    KvxDBEditFormKeyDown(this, key, shift);
+}
+
+void TFrmObjInspector::KvxDBEditFormKeyPress(QChar &key)
+{
+    if (key != QChar(27) || FocusInTextEditors())
+        return;
+    key = QChar();
+    if (DesignDropKind != 0) {
+        DesignDropKind = 0;
+        Screen->SetCursor(crDefault);
+        return;
+    }
+    SelectParent();
+    if (TDesignForm *surface = DesignFrm())
+        surface->FreeResizeCursor();
+    if (auto *panel = qobject_cast<TKvxPaintedPanel *>(CurrentControl.data()))
+        panel->FreeResizeCursor();
+}
+
+void TFrmObjInspector::B1Click(QObject *sender)
+{
+    auto *button = qobject_cast<TControl *>(sender);
+    if (!button)
+        return;
+    if (!SwitchToSingleSelect()) {
+        KvxMessageBox::ShowAutoCloseMessage(
+            QStringLiteral("Mod de lucru:##[ MultiSelect ]##Nu poti adauga controale noi !"),
+            QStringLiteral("Interface design"), mtError, 0, TMsgDlgButtons{mbOK}, mbOK, 0);
+        return;
+    }
+    DesignDropKind = int(button->Tag());
+    if (TDesignForm *surface = DesignFrm(); surface && CurrentControl)
+        surface->SwitchSelected(false, CurrentControl);
+    Screen->SetCursor(crDrag);
+}
+
+void TFrmObjInspector::BAddObjClick(QObject *)
+{
+    Salvat = true;
+    // Bound fields are offered and placed with the controls hidden at run time hidden.
+    if (BInvisible->Down()) {
+        BInvisible->SetDown(false);
+        BInvisibleClick(BInvisible);
+    }
+    if (TDesignForm *surface = DesignFrm()) {
+        if (DesignSingleSelect) {
+            if (CurrentControl)
+                surface->SwitchSelected(false, CurrentControl);
+        } else {
+            for (const QPointer<TControl> &c : SelectedList)
+                if (c)
+                    surface->SwitchSelected(false, c);
+        }
+    }
+    DesignDropKind = DesignDropBoundFields;
+    Screen->SetCursor(crDrag);
+}
+
+void TFrmObjInspector::ToLeftClick(QObject *sender)
+{
+    SetLeft(sender == ToLeft ? 0 : Screen->Width() - Width());
+}
+
+void TFrmObjInspector::KvxGlassButton1Click(QObject *)
+{
+    TDesignForm *surface = DesignFrm();
+    if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()); main && surface)
+        main->ExportDesignToUsers(surface->SourceFrm.data(), nullptr, nullptr, false);
+}
+
+void TFrmObjInspector::BExtClick(QObject *)
+{
+    TDesignForm *surface = DesignFrm();
+    if (!surface || surface->TipDoc == 0)
+        return;
+    BExt->SetTag(surface->TipDoc);
+    KvxDBDataView::CallObjectHook(BExt);
+}
+
+void TFrmObjInspector::BDocumentatieControaleClick(QObject *)
+{
+    OpenDesignDocument(
+        QStringLiteral("/KXQSuite/Documentatie/DESIGN/KXQ%20-%20Machete%20configurabile.pdf"));
+}
+
+void TFrmObjInspector::PNewObjResize(QObject *)
+{
+    const int count = PNewObj->ControlCount();
+    if (count == 0)
+        return;
+    const int width = PNewObj->Width() / count;
+    for (int i = 0; i < count; ++i)
+        PNewObj->Controls(i)->SetWidth(width);
+}
+
+void TFrmObjInspector::PObiecteResize(QObject *)
+{
+    Grid->ExpandToGridWidth();
+    if (auto *actions = qobject_cast<TKvxDBGrid *>(FindComponent(QStringLiteral("GAct"))))
+        actions->ExpandToGridWidth();
+}
 
 void TFrmObjInspector::SelectParent()
 {
@@ -287,7 +634,7 @@ void TFrmObjInspector::ResolveInvisible(TControl *&c, bool isVisible)
     const bool showHidden = BInvisible->Down();
     c->SetVisible(isVisible || showHidden);
     const qint64 kind = c->Tag();
-    if (!CarriesInvisibleMarker(int(kind)) || c->InheritsFrom(QStringLiteral("TKvxActiveLabel")))
+    if (!DesignKindCarriesMarker(kind) || c->InheritsFrom(QStringLiteral("TKvxActiveLabel")))
         return;
     if (IsPublishedProp(c, QStringLiteral("Invisible")))
         c->setProperty("Invisible", showHidden && !isVisible);

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <array>
 
 class TCanvas;
 class TCompletionProposal;
@@ -21,9 +22,13 @@ class TKvxDBDataSource;
 class TKvxDBGrid;
 class TKvxGlassButton;
 class TKvxPaintedPanel;
+class TKvxStringGrid;
 class TKvxTabCtrl32;
 class TKvxTabSheet;
+class TKvxTouchButton;
+class TRadioGroup;
 class TSpeedButton;
+class TSplitter;
 
 class TFrmObjInspector : public TKvxDBEditForm
 {
@@ -39,6 +44,15 @@ public:
     TSpeedButton *BMulti = nullptr;
     TKvxGlassButton *BSave = nullptr;
     TKvxGlassButton *BClose = nullptr;
+    TKvxGlassButton *ToLeft = nullptr;
+    TKvxGlassButton *ToRight = nullptr;
+    TKvxGlassButton *BExt = nullptr;
+    TKvxGlassButton *BAddObj = nullptr;
+    TKvxGlassButton *KvxGlassButton1 = nullptr;
+    TPanel *Panel9 = nullptr;
+    // The palette: B1 to B12, each arming the drop of the control kind in its Tag.
+    TPanel *PNewObj = nullptr;
+    std::array<TKvxTouchButton *, 12> Palette{};
     TKvxTabCtrl32 *Tab = nullptr;
     TKvxTabSheet *PObj = nullptr;
     TKvxTabSheet *PAction = nullptr;
@@ -48,6 +62,31 @@ public:
     TKvxActiveEdit *Clasa = nullptr;
     TPanel *PBott = nullptr;
     TKvxGlassButton *BMartor = nullptr;
+    TPanel *PObiecte = nullptr;
+    TKvxStringGrid *GFilter = nullptr;
+    TSplitter *Splitter1 = nullptr;
+    // The move, size, align and spacing tools.
+    TPanel *EditCtrlPanel = nullptr;
+    TRadioGroup *eWidth = nullptr;
+    TKvxTouchButton *MoveUp = nullptr;
+    TKvxTouchButton *MoveDown = nullptr;
+    TKvxTouchButton *MoveLeft = nullptr;
+    TKvxTouchButton *MoveRight = nullptr;
+    TKvxTouchButton *Height1 = nullptr;
+    TKvxTouchButton *Height2 = nullptr;
+    TKvxTouchButton *Width1 = nullptr;
+    TKvxTouchButton *Width2 = nullptr;
+    TPanel *PAll = nullptr;
+    TKvxTouchButton *BSt = nullptr;
+    TKvxTouchButton *BDr = nullptr;
+    TKvxTouchButton *BCo = nullptr;
+    TKvxTouchButton *beo = nullptr;
+    TKvxTouchButton *bsus = nullptr;
+    TKvxTouchButton *KvxTouchButton12 = nullptr;
+    TKvxTouchButton *KvxTouchButton13 = nullptr;
+    TKvxTouchButton *bev = nullptr;
+    TPanel *PDocumentatie = nullptr;
+    TKvxTouchButton *BDocumentatieControale = nullptr;
 
     // The form actions' page (ObjInspectorActions.cpp).
     TKvxPaintedPanel *Panel7 = nullptr;
@@ -83,8 +122,12 @@ public:
     void SincronInspect(TControl *c);
     // Rebuilds the property grid.
     void DoInspect();
-    // The move, size and delete keys.
+    // The move, size and delete keys; a handled key is consumed (set to 0). sender is the
+    // window the key came to (the inspector, or the surface, which passes its keys on).
     void KvxDBEditFormKeyDown(WORD &key, TShiftState shift);
+    void KvxDBEditFormKeyDown(TControl *sender, WORD &key, TShiftState shift);
+    // Escape: cancels a pending drop, else selects the inspected control's parent.
+    void KvxDBEditFormKeyPress(QChar &key);
     void SelectParent();
     void ClearObj();
     void SelectAll(TControl *c);
@@ -101,6 +144,37 @@ public:
     void BSaveClick(QObject *sender);
     void BCloseClick(QObject *sender);
     void BInvisibleClick(QObject *sender);
+    // A palette button: the next click on a container of the surface drops its kind.
+    void B1Click(QObject *sender);
+    // "Add": the next click on a container offers the fields no control shows yet.
+    void BAddObjClick(QObject *sender);
+    // The move and size buttons, by the button.
+    void MoveUpClick(QObject *sender);
+    // The step of the "Increment" choice.
+    int StepSize() const;
+    // Moves (what 0 top, 1 left) or sizes (2 height, 3 width) the inspected control, or every
+    // listed one in multi-select mode, by delta.
+    void MoveSelected(int what, int delta);
+    // Aligns the listed controls on the reference's line, by the button's Tag.
+    void BStClick(QObject *sender);
+    // Spaces the listed controls equally, horizontally or vertically.
+    void beoClick(QObject *sender);
+    void bevClick(QObject *sender);
+    // Deletes the selected controls that the designer added (the Delete key).
+    void DeleteSelected(TControl *sender);
+    // Deletes a designer-added control with its designer-added content.
+    void DropAllChildren(TControl *w);
+    // The object list's cell buttons, by the column of the current cell.
+    void GridEditButtonClick(QObject *sender);
+    // The painted panel the user picks as the new parent of the selected controls of the
+    // row's parent; nullptr when cancelled.
+    TKvxPaintedPanel *ChooseParent(TControl *oldParent);
+    void ToLeftClick(QObject *sender);
+    void KvxGlassButton1Click(QObject *sender);
+    void BExtClick(QObject *sender);
+    void BDocumentatieControaleClick(QObject *sender);
+    void PNewObjResize(QObject *sender);
+    void PObiecteResize(QObject *sender);
 
     // The form actions' page.
     void TabChanging(QObject *sender, bool &allowChange);
@@ -118,6 +192,10 @@ protected:
     void BuildComponents() override;
     void DoCreate() override;
     void DoShow() override;
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void WriteChild() override;
+    void ReadChild() override;
 
 private:
     void BuildTopPanel();
@@ -126,6 +204,23 @@ private:
     void BuildActionsGrid();
     void BuildActionsMessage();
     void BuildActionsEditor();
+    void BuildPalette();
+    void BuildEditTools();
+    void BuildAlignTools();
+    void PrepareObjectList();
+    // The controls a tool acts on: the inspected one in single-select mode, else the list.
+    QList<QPointer<TControl>> ToolTargets() const;
+    // Whether keys belong to the focused control: the SQL editor and the message memo take
+    // every key, the property grid the Delete key.
+    bool FocusInTextEditors() const;
+    bool FocusInPropertyGrid() const;
+    // The tab-control step of a deletion: what to delete for a tab control or sheet c, or
+    // nullptr to pass over it.
+    TControl *TabDeletionTarget(TControl *c, TControl *sender);
+    void ToggleVisibleCell(TControl *c);
+    void ChangeParentCell(TControl *c);
+    // Makes every tab sheet around c the active page of its tab control, innermost first.
+    static void ActivateEnclosingSheets(TControl *c);
 };
 
 // The surface every inspector code reaches; set by SetDesignFrm.

@@ -1,5 +1,8 @@
 #include "testbed/sampledb/SampleEditForms.h"
 
+#include "framework/controls/KvxActiveLabel.h"
+#include "framework/controls/KvxPanels.h"
+#include "framework/controls/KvxPlainButton.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
@@ -8,8 +11,6 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
-#include "platform/toolkit/ExtCtrlsPanels.h"
-#include "platform/toolkit/StdCtrls.h"
 #include "testbed/sampledb/SampleModule.h"
 
 namespace {
@@ -34,8 +35,12 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     titleBar->SetCaption(caption);
     // An odd tag draws the caption dark, readable on the form's light strip.
     titleBar->SetTag(1);
+    // The containers, labels and buttons are the framework's own classes, which the run-time
+    // designer replicates: a plain toolkit panel would get no replica, and neither would
+    // anything on it, so the surface would show an empty form and a control dropped there
+    // would land on the form, under the field panel.
     // The navigator at the top right, over the fields, as the framework's forms have it.
-    PTop = new TPanel(this);
+    PTop = new TKvxPaintedPanel(this);
     PTop->SetName(QStringLiteral("PTop"));
     PTop->SetParent(this);
     PTop->SetAlign(alTop);
@@ -43,19 +48,25 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     PTop->SetBevelOuter(bvNone);
     PTop->SetCaption(QString());
     Navigator = new TKvxDBDefNavigatorToolbar(this);
+    // Named, so that the designer lists it and shows it in its place.
+    Navigator->SetName(QStringLiteral("Navigator"));
     Navigator->SetParent(PTop);
     Navigator->SetBounds(width - 2 * FrameWidth - 162, 6, 152, 66);
     Navigator->SetDataSource(MainSource);
     // The run-time designer over this form: the host chooses to offer it here.
-    auto *design = new TButton(this);
+    auto *design = new TKvxButton(this);
     design->SetName(QStringLiteral("BDesign"));
     design->SetParent(PTop);
     design->SetBounds(LabelLeft, 6, 90, 25);
     design->SetCaption(QStringLiteral("Design"));
+    // A face that always shows: a light button draws one only under the mouse and reads as a
+    // label until then.
+    design->SetLightButton(false);
+    design->SetStyle(bsWin31);
     // Focus starts on the first field, as before: the button is reached by the mouse.
     design->SetTabStop(false);
     design->OnClick = [this](QObject *) { SwitchHideMode(); };
-    PFields = new TPanel(this);
+    PFields = new TKvxPaintedPanel(this);
     PFields->SetName(QStringLiteral("PFields"));
     PFields->SetParent(this);
     PFields->SetAlign(alClient);
@@ -67,7 +78,7 @@ int TSampleEditForm::NextRow(const QString &name, const QString &caption, int he
 {
     const int top = FNextTop;
     FNextTop += height + 10;
-    auto *label = new TLabel(this);
+    auto *label = new TKvxActiveLabel(this);
     label->SetName(QStringLiteral("L") + name);
     label->SetParent(PFields);
     label->SetCaption(caption);

@@ -11,7 +11,7 @@ class TKvxDBActiveCheckBox;
 class TKvxDBActiveCombo;
 class TKvxDBActiveEdit;
 class TKvxDBDefNavigatorToolbar;
-class TPanel;
+class TKvxPaintedPanel;
 
 // What both forms share: the field panel and the ways to put a labelled control on it.
 class TSampleEditForm : public TKvxDBEditForm
@@ -34,9 +34,9 @@ protected:
     void AddLookup(const QString &field, const QString &caption, const QString &viewName,
                    int viewIdent, const QString &lookupField, const QString &display);
 
-    QPointer<TPanel> PTop;
+    QPointer<TKvxPaintedPanel> PTop;
     QPointer<TKvxDBDefNavigatorToolbar> Navigator;
-    QPointer<TPanel> PFields;
+    QPointer<TKvxPaintedPanel> PFields;
 
 private:
     // Puts the label of the next row and answers the row's top.

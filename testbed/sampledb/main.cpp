@@ -8,6 +8,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/FrameworkInit.h"
+#include "testbed/sampledb/SampleLayout.h"
 #include "testbed/sampledb/SampleMainWnd.h"
 #include "testbed/sampledb/SampleModule.h"
 #include "testbed/sampledb/SampleSignIn.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     }
     if (connection) {
         Application->CreateForm<TSampleMainWnd>();
+        SampleLayout::Start();
         Application->Run();
     }
     FrameworkDone();

@@ -3,6 +3,7 @@
 // the design replay: the kinds' classes registered, one control of a kind made on a form, and
 // a panel that refuses a value. Its meta-object is compiled with designtool_test.cpp.
 
+#include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -13,6 +14,7 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBActives.h"
@@ -162,18 +164,101 @@ protected:
     }
 };
 
+// An edit form framed as the sample application's are: its own title bar, a top panel with the
+// record navigator and the "Design" button, and a field panel filling the rest with a label and
+// a data-aware edit per row.
+class TSampleFrameForm : public TKvxDBEditForm
+{
+    Q_OBJECT
+public:
+    using TKvxDBEditForm::TKvxDBEditForm;
+
+protected:
+    void BuildComponents() override
+    {
+        SetBounds(30, 20, 520, 400);
+        auto *titleBar = new TKvxTitleBar(this);
+        titleBar->SetName(QStringLiteral("KvxTitleBar1"));
+        titleBar->SetParent(this);
+        titleBar->SetAlign(alTop);
+        titleBar->SetCaption(QStringLiteral("Client"));
+        auto *top = Panel("PTop", alTop);
+        top->SetHeight(78);
+        auto *navigator = new TKvxDBDefNavigatorToolbar(this);
+        navigator->SetName(QStringLiteral("Navigator"));
+        navigator->SetParent(top);
+        // Unbound: it binds only to the framework's own data sources, over a master table.
+        navigator->SetBounds(344, 6, 152, 66);
+        auto *design = new TKvxButton(this);
+        design->SetName(QStringLiteral("BDesign"));
+        design->SetParent(top);
+        design->SetBounds(12, 6, 90, 25);
+        design->SetCaption(QStringLiteral("Design"));
+        auto *fields = Panel("PFields", alClient);
+        int rowTop = 12;
+        for (const char *field : {"Cod", "Den"}) {
+            auto *label = new TKvxActiveLabel(this);
+            label->SetName(QStringLiteral("L") + QLatin1String(field));
+            label->SetParent(fields);
+            label->SetCaption(QLatin1String(field));
+            label->SetBounds(12, rowTop + 3, 130, 18);
+            auto *edit = new TKvxDBActiveEdit(this);
+            edit->SetName(QStringLiteral("E") + QLatin1String(field));
+            edit->SetParent(fields);
+            edit->SetBounds(150, rowTop, 120, 24);
+            edit->SetDataSource(MainSource);
+            edit->SetDataField(QLatin1String(field));
+            rowTop += 34;
+        }
+    }
+
+private:
+    TKvxPaintedPanel *Panel(const char *name, TAlign align)
+    {
+        auto *panel = new TKvxPaintedPanel(this);
+        panel->SetName(QLatin1String(name));
+        panel->SetParent(this);
+        panel->SetAlign(align);
+        panel->SetBevelOuter(bvNone);
+        panel->SetCaption(QString());
+        return panel;
+    }
+};
+
+// The sample forms' data: the fields Cod and Den, created and empty.
+inline void CreateSampleData(TMemTable &data)
+{
+    data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
+    data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
+    data.CreateDataSet();
+}
+
 // The sample form over data (its fields Cod and Den made here), named "FrmSample", its two
 // design files in folder; not shown yet.
 inline std::unique_ptr<TSampleDesignForm> MakeSampleDesignForm(TMemTable &data,
                                                                const QTemporaryDir &folder)
 {
-    data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
-    data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
-    data.CreateDataSet();
+    CreateSampleData(data);
     std::unique_ptr<TSampleDesignForm> form(TForm::Create<TSampleDesignForm>(nullptr));
     form->SetName(QStringLiteral("FrmSample"));
     form->MainSource->SetDataSet(&data);
     form->DesignTblNameAll = folder.filePath(QStringLiteral("FrmSample_All.fds"));
     form->DesignTblName = folder.filePath(QStringLiteral("FrmSample_FIRMA1.fds"));
     return form;
+}
+
+// The sample form opened again over data, as a user reopens it after a save: form's design
+// files are read and replayed (with the designer closed).
+inline std::unique_ptr<TSampleDesignForm> ReopenSampleDesignForm(TMemTable &data,
+                                                                 const TKvxDBEditForm &form)
+{
+    std::unique_ptr<TSampleDesignForm> reopened(TForm::Create<TSampleDesignForm>(nullptr));
+    reopened->SetName(QStringLiteral("FrmSample"));
+    reopened->MainSource->SetDataSet(&data);
+    reopened->DesignTblNameAll = form.DesignTblNameAll;
+    reopened->DesignTblName = form.DesignTblName;
+    DesignerActive = false;
+    reopened->Show();
+    reopened->LoadDesign();
+    return reopened;
 }

@@ -3,6 +3,7 @@
 
 #include "framework/designer/DesignForm.h"
 
+#include "ControlShot.h"
 #include "DesignFormFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
@@ -37,9 +38,7 @@ protected:
 
     void SetUp() override
     {
-        Data.FieldDefs().Add(QStringLiteral("Cod"), ftInteger);
-        Data.FieldDefs().Add(QStringLiteral("Den"), ftString, 40);
-        Data.CreateDataSet();
+        CreateSampleData(Data);
         Data.AppendRecord({1, QStringLiteral("unu")});
         Form.reset(TForm::Create<TSampleDesignForm>(nullptr));
         Form->SetName(QStringLiteral("FrmSample"));
@@ -481,14 +480,7 @@ TEST_F(DesignSurfaceTest, TheFormReplaysASavedDesignAtItsNextShow)
     // "Save design" in the surface's menu.
     Surface->Save1->Click();
 
-    std::unique_ptr<TSampleDesignForm> reopened(TForm::Create<TSampleDesignForm>(nullptr));
-    reopened->SetName(QStringLiteral("FrmSample"));
-    reopened->MainSource->SetDataSet(&Data);
-    reopened->DesignTblNameAll = Form->DesignTblNameAll;
-    reopened->DesignTblName = Form->DesignTblName;
-    DesignerActive = false;
-    reopened->Show();
-    reopened->LoadDesign();
+    std::unique_ptr<TSampleDesignForm> reopened = ReopenSampleDesignForm(Data, *Form);
     auto *moved = qobject_cast<TControl *>(reopened->FindComponent(QStringLiteral("ECod")));
     ASSERT_NE(moved, nullptr);
     auto *original = qobject_cast<TControl *>(Form->FindComponent(QStringLiteral("ECod")));
@@ -518,6 +510,119 @@ TEST_F(DesignSurfaceTest, AGripDragMovesAndSizesTheSelectedReplica)
     drag(QPoint(before.width() - 2, before.height() - 2), QPoint(20, 6)); // the corner sizes
     EXPECT_EQ(edit->BoundsRect(),
               QRect(before.left() + 30, before.top(), before.width() + 20, before.height() + 6));
+}
+
+// The surface over a form framed as the sample's: every named control has its replica in its
+// own container, so a label dropped on the field panel belongs to it and shows there when the
+// form replays the design, instead of landing on the form under the panel.
+class SampleFrameDesignTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
+
+    void SetUp() override
+    {
+        CreateSampleData(Data);
+        ASSERT_TRUE(Folder.isValid());
+        Form = NewForm();
+        DesignerActive = true;
+        Surface.reset(TForm::Create<TDesignForm>(Form.get()));
+        Surface->InitDesign(Form.get());
+        Surface->Show();
+        DesignForm = Surface.get();
+    }
+    void TearDown() override
+    {
+        DesignForm = nullptr;
+        Surface.reset();
+        Form.reset();
+        DesignerActive = false;
+        DesignSingleSelect = true;
+    }
+
+    std::unique_ptr<TSampleFrameForm> NewForm()
+    {
+        std::unique_ptr<TSampleFrameForm> form(TForm::Create<TSampleFrameForm>(nullptr));
+        form->SetName(QStringLiteral("FrmClient"));
+        form->MainSource->SetDataSet(&Data);
+        form->DesignTblNameAll = Folder.filePath(QStringLiteral("FrmClient_All.fds"));
+        form->DesignTblName = Folder.filePath(QStringLiteral("FrmClient_FIRMA1.fds"));
+        form->Show();
+        return form;
+    }
+    TControl *Replica(const QString &name) const
+    {
+        return qobject_cast<TControl *>(Surface->FindComponent(name));
+    }
+
+    TMemTable Data{nullptr};
+    QTemporaryDir Folder;
+    std::unique_ptr<TSampleFrameForm> Form;
+    std::unique_ptr<TDesignForm> Surface;
+};
+
+TEST_F(SampleFrameDesignTest, EveryNamedControlIsReplicatedInItsOwnContainer)
+{
+    const struct
+    {
+        const char *Name;
+        int Kind;
+    } rows[] = {{"PTop", 1}, {"Navigator", 23}, {"BDesign", 9}, {"PFields", 1},
+                {"LCod", 2}, {"ECod", 5},       {"LDen", 2},    {"EDen", 5}};
+    for (const auto &row : rows) {
+        const QString name = QString::fromLatin1(row.Name);
+        SCOPED_TRACE(row.Name);
+        auto *source = qobject_cast<TControl *>(Form->FindComponent(name));
+        ASSERT_NE(source, nullptr);
+        TControl *replica = Replica(name);
+        ASSERT_NE(replica, nullptr);
+        EXPECT_EQ(replica->Tag(), row.Kind);
+        const bool onForm = source->Parent() == Form.get();
+        EXPECT_EQ(replica->Parent(), onForm ? static_cast<TControl *>(Surface.get())
+                                            : Replica(source->Parent()->Name()));
+        EXPECT_EQ(replica->BoundsRect(), source->BoundsRect());
+    }
+}
+
+TEST_F(SampleFrameDesignTest, ALabelDroppedOnTheFieldPanelReplaysThereInSight)
+{
+    TControl *fields = Replica(QStringLiteral("PFields"));
+    ASSERT_NE(fields, nullptr);
+    const QPoint labelAt(300, 150);
+    const QPoint editAt(300, 200);
+    DesignDropKind = 2;
+    ClickPoint(fields, labelAt);
+    DesignDropKind = 5;
+    ClickPoint(fields, editAt);
+    TControl *label = Replica(QStringLiteral("KXQ_Label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Parent(), fields);
+    Surface->Save1->Click();
+    Surface.reset();
+    DesignForm = nullptr;
+    DesignerActive = false;
+
+    std::unique_ptr<TSampleFrameForm> reopened = NewForm();
+    reopened->LoadDesign();
+    auto *panel = qobject_cast<TWinControl *>(reopened->FindComponent(QStringLiteral("PFields")));
+    ASSERT_NE(panel, nullptr);
+    for (const auto &[name, at] :
+         {std::pair{"KXQ_Label", labelAt}, std::pair{"KXQ_DBEdit", editAt}}) {
+        SCOPED_TRACE(name);
+        auto *added = qobject_cast<TControl *>(reopened->FindComponent(QLatin1String(name)));
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->Parent(), panel);
+        EXPECT_EQ(QPoint(added->Left(), added->Top()), at);
+        EXPECT_TRUE(added->Showing());
+    }
+    // The label's caption is drawn on the panel: dark text on the panel's light face.
+    auto *added = qobject_cast<TControl *>(reopened->FindComponent(QStringLiteral("KXQ_Label")));
+    const QImage shot = Shot(panel);
+    int dark = 0;
+    for (int y = added->Top(); y < added->Top() + added->Height(); ++y)
+        for (int x = added->Left(); x < added->Left() + added->Width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(dark, 10) << "the label does not show on the field panel";
 }
 
 TEST_F(DesignFormTest, TheDesignerOpensOverANewRecordOnly)

@@ -119,7 +119,7 @@ TEST_F(DesignMarks, HandlesAreCentredOnTheBoundsAndNamedAfterTheControl)
     }
 }
 
-TEST_F(DesignMarks, SettersAreIdempotentAndFreeWhatTheyMade)
+TEST_F(DesignMarks, SettersAreIdempotentAndHandlesAreKeptForTheNextSelection)
 {
     MarkedControl *control = Add(QStringLiteral("Edit1"), QRect(40, 50, 60, 20), Form.get());
     control->Marks.SetSelectat(true);
@@ -131,9 +131,27 @@ TEST_F(DesignMarks, SettersAreIdempotentAndFreeWhatTheyMade)
     control->Marks.SetSelectat(false);
     control->Marks.SetSelectat(false);
     EXPECT_FALSE(control->Marks.Selectat());
-    for (const QPointer<TPanel> &handle : control->Marks.Handles())
-        EXPECT_TRUE(handle.isNull());
+    for (const QPointer<TPanel> &handle : control->Marks.Handles()) {
+        ASSERT_FALSE(handle.isNull());
+        EXPECT_FALSE(handle->Visible());
+    }
+    // Selected again elsewhere: the same handles, placed anew and shown.
+    control->SetBounds(100, 80, 60, 20);
+    control->Marks.SetSelectat(true);
+    EXPECT_EQ(control->Marks.Handles(), first);
+    EXPECT_EQ(MarksOn(Form.get()).size(), 8u);
+    EXPECT_EQ(first[0]->BoundsRect().topLeft(), QPoint(96, 76));
+    EXPECT_TRUE(first[0]->Visible());
+    // A new parent takes the handles along.
+    auto *panel = new TPanel(Form.get());
+    panel->SetParent(Form.get());
+    control->SetParent(panel);
+    control->Marks.SetSelectat(false);
+    control->Marks.SetSelectat(true);
+    EXPECT_EQ(MarksOn(panel).size(), 8u);
     EXPECT_TRUE(MarksOn(Form.get()).empty());
+    control->SetParent(Form.get());
+    control->Marks.SetSelectat(false);
 
     control->Marks.SetInvisible(true);
     TPanel *marker = control->Marks.Marker();
@@ -141,7 +159,9 @@ TEST_F(DesignMarks, SettersAreIdempotentAndFreeWhatTheyMade)
     EXPECT_EQ(control->Marks.Marker(), marker);
     control->Marks.SetInvisible(false);
     EXPECT_EQ(control->Marks.Marker(), nullptr);
-    EXPECT_TRUE(MarksOn(Form.get()).empty());
+    EXPECT_EQ(MarksOn(Form.get()).size(), 8u) << "only the hidden handles are left";
+    delete control;
+    EXPECT_TRUE(MarksOn(Form.get()).empty()) << "the control's end frees them";
 
     // Through the routines as well: hiding what does not exist is harmless.
     TSelectArray none;
@@ -235,7 +255,7 @@ TEST_F(DesignMarks, DraggingASelectedControlsGripResizesItAndTellsTheActiveForm)
     EXPECT_GT(Form->Syncs, 0);
     ASSERT_FALSE(control->Marks.Handles()[7].isNull());
     EXPECT_EQ(control->Marks.Handles()[7]->BoundsRect().topLeft(), QPoint(156, 106));
-    EXPECT_EQ(MarksOn(Form.get()).size(), 8u) << "old handles were freed";
+    EXPECT_EQ(MarksOn(Form.get()).size(), 8u) << "the handles followed, none were added";
 
     // Multi-select mode: no grips, no notice.
     DesignSingleSelect = false;

@@ -204,6 +204,8 @@ public:
         env.insert(QStringLiteral("KX_PG_DSN"), PgFixture::DatabaseDsn());
         env.insert(QStringLiteral("XDG_DATA_HOME"), Folder.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder.filePath(QStringLiteral("config")));
+        if (!LayoutFile.isEmpty())
+            env.insert(QStringLiteral("KX_SAMPLE_LAYOUT"), LayoutFile);
         Process.setProcessEnvironment(env);
         Process.setWorkingDirectory(Folder.path());
         Process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -223,6 +225,9 @@ public:
 
     QTemporaryDir Folder;
     QProcess Process;
+    // Where the program keeps the places of its shown forms' controls (KX_SAMPLE_LAYOUT);
+    // empty for none. Set before Start.
+    QString LayoutFile;
 };
 
 // What the program puts on the clipboard when copy runs (a text: the clipboard reads empty while
@@ -291,6 +296,27 @@ inline bool WaitForAnswer(const QImage &before, int timeoutMs = 15000)
 inline bool WaitForStill(int timeoutMs = 15000)
 {
     return WaitForScreen(std::nullopt, timeoutMs);
+}
+
+// Clicks and waits until the screen has answered.
+inline bool ClickAndWait(const QPoint &at)
+{
+    const QImage before = ScreenPicture();
+    Click(at);
+    return WaitForAnswer(before);
+}
+
+// Starts the program and waits until its main window shows, active and drawn: the window, 0
+// when it did not show.
+inline WId StartMainWindow(TSampleProgram &program)
+{
+    if (!program.Start())
+        return 0;
+    const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"), MainWindowWaitMs);
+    if (main == 0 || !X11::ActivateWindow(main, 10000))
+        return 0;
+    WaitForStill();
+    return main;
 }
 
 // What the person at the screen reads in the program's framework message box: the box copies

@@ -69,11 +69,8 @@ protected:
         PgFixture::FreshDatabase();
         ASSERT_TRUE(X11::Available());
         ASSERT_EQ(OrderValue(QStringLiteral("nrdoc")), QStringLiteral("CMD-003"));
-        ASSERT_TRUE(Program.Start());
-        Main = WaitForWindow(Program.Pid(), QStringLiteral("Exemplu"), MainWindowWaitMs);
+        Main = StartMainWindow(Program);
         ASSERT_NE(Main, 0u) << "the main window did not show";
-        ASSERT_TRUE(X11::ActivateWindow(Main, 10000));
-        WaitForStill();
         MainRect = Geometry(Main);
     }
 
@@ -83,14 +80,6 @@ protected:
                         .arg(QString::fromLatin1(
                             testing::UnitTest::GetInstance()->current_test_info()->name())));
         EXPECT_TRUE(!Main || Program.Running()) << "the program ended on the way";
-    }
-
-    // Clicks and waits until the screen has answered.
-    static bool ClickAndWait(const QPoint &at)
-    {
-        const QImage before = ScreenPicture();
-        Click(at);
-        return WaitForAnswer(before);
     }
 
     static bool KeysAndWait(const QStringList &keys)

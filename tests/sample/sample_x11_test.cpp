@@ -101,13 +101,8 @@ private:
 // show.
 QRect StartProgram(TSampleProgram &program)
 {
-    if (!program.Start())
-        return {};
-    const WId main = WaitForWindow(program.Pid(), QStringLiteral("Exemplu"), MainWindowWaitMs);
-    if (main == 0 || !X11::ActivateWindow(main, 10000))
-        return {};
-    WaitForStill();
-    return Geometry(main);
+    const WId main = StartMainWindow(program);
+    return main == 0 ? QRect() : Geometry(main);
 }
 
 // Opens a record's edit form as a user does: the view's item under "Date", the record's code in
