@@ -1,21 +1,29 @@
 // A form of 200 buttons (20 rows of 10, 110 x 32, captions "Buton n") repainted whole into an
 // image, against the same form of the toolkit's plain buttons in the same run. The reported
-// time is the framework buttons'; "ratio" is their time over the plain buttons'.
+// time is the framework buttons'; "ratio" is their time over the plain buttons'. Both are
+// timed in processor time, which other work on a shared machine does not stretch.
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxImageSource.h"
 #include "platform/toolkit/Forms.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int ButtonRows = 20, ButtonCols = 10, ButtonW = 110, ButtonH = 32;
+
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 struct TButtonForm
 {
@@ -40,11 +48,10 @@ struct TButtonForm
     }
     double Repaint()
     {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = ProcessSeconds();
         Form->Handle()->render(&Frame);
         benchmark::DoNotOptimize(Frame.constBits());
-        return timer.nsecsElapsed() / 1e9;
+        return ProcessSeconds() - start;
     }
 };
 

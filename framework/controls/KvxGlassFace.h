@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
@@ -40,16 +41,28 @@ struct TKvxGlassFaceRecipe
 };
 
 // What faces are made of that does not hang on a button's size: a face state's picture over its
-// back fill and mask, cut into its nine cells. A resize then only tiles kept cells again; cells
-// are cut anew when anything they come from changes (the picture or its pixels, the face state,
-// the back colour, the mask and its corners). The most recently used few are kept.
+// back fill and mask, cut into its nine cells, and those cells tiled over a face at least as
+// large as the largest asked for, which every smaller face is copied out of. A resize then
+// only copies; cells are cut anew when anything they come from changes (the picture or its
+// pixels, the face state, the back colour, the mask and its corners). The most recently used
+// few are kept, and no tiled face is larger than MaxTiledBytes: larger faces are tiled in place
+// each time, so resizes never make the kept pictures grow past Capacity of each.
 class TKvxGlassFaceCells
 {
 public:
+    static constexpr size_t Capacity = 16;
+    static constexpr qint64 MaxTiledBytes = 512 * 1024;
+
     // The recipe's face state cut into cells of cellWidth x cellHeight, left to right, top row
     // first; both at least 1.
     const std::array<QImage, 9> &Cut(const TKvxGlassFaceRecipe &recipe, int cellWidth,
                                      int cellHeight);
+    // Those cells tiled over a face of at least `size` (Format_RGB32); none where that would
+    // be larger than MaxTiledBytes.
+    const QImage *Tiled(const TKvxGlassFaceRecipe &recipe, int cellWidth, int cellHeight,
+                        QSize size);
+    // What the kept cells and tiled faces take.
+    size_t KeptBytes() const;
 
 private:
     struct TSource
@@ -65,8 +78,9 @@ private:
     {
         TSource Source;
         std::array<QImage, 9> Cells;
+        QImage Tiled;
     };
-    static constexpr size_t Capacity = 16;
+    TEntry &Kept(const TKvxGlassFaceRecipe &recipe, int cellWidth, int cellHeight);
     std::vector<TEntry> FEntries; // the most recently used first
 };
 

@@ -354,6 +354,133 @@ TEST(GlassFaceCache, ShowsWhatAFreshComposeMakesAcrossResizesAndStates)
     }
 }
 
+// Every pixel of a cell its own colour, so that a cell repeated out of step shows.
+QRgb CellPixel(int col, int row, int dx, int dy)
+{
+    return qRgb(20 + 60 * col + 5 * dx, 10 + 80 * row + 5 * dy, 100 + 20 * dx + 3 * dy);
+}
+
+std::unique_ptr<TPicture> PatternedFace(int cell)
+{
+    QImage image(9 * cell, 3 * cell, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, CellPixel(x / cell % 3, y / cell, x % cell, y % cell));
+    TBitmap bitmap;
+    bitmap.AssignImage(image);
+    auto picture = std::make_unique<TPicture>();
+    picture->SetGraphic(&bitmap);
+    return picture;
+}
+
+// Along one side: which cell a place shows and where in that cell, the far edge's cells ending
+// at the face's end and covering what the repeats before them overran.
+std::pair<int, int> CellAt(int at, int length, int cell)
+{
+    if (at >= length - cell)
+        return {2, at - (length - cell)};
+    if (at < cell)
+        return {0, at};
+    return {1, (at - cell) % cell};
+}
+
+// Faces copied out of a kept larger tiling, grown and shrunk in turn, and those too large to
+// keep, tiled in place, all show each cell where the tiling puts it.
+TEST(GlassFaceCells, EverySizeShowsTheCellsWhereTheTilingPutsThem)
+{
+    constexpr int Cell = 4;
+    const auto face = PatternedFace(Cell);
+    TKvxGlassFaceRecipe recipe;
+    recipe.Face = face->Graphic();
+    TKvxGlassFaceCells cells;
+    std::unique_ptr<TBitmap> work;
+    const QSize sizes[] = {{40, 26},  {1, 1},     {3, 9},    {4, 4},   {5, 7},
+                           {8, 8},    {9, 13},    {63, 31},  {64, 32}, {65, 33},
+                           {130, 12}, {700, 200}, {17, 250}, {40, 26}};
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        recipe.Width = size.width();
+        recipe.Height = size.height();
+        TBitmap composed;
+        KvxComposeGlassFace(composed, work, cells, recipe);
+        const QImage &image = composed.Image();
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const auto [col, dx] = CellAt(x, size.width(), Cell);
+                const auto [row, dy] = CellAt(y, size.height(), Cell);
+                if (image.pixel(x, y) != CellPixel(col, row, dx, dy) && wrong++ == 0)
+                    ADD_FAILURE() << "first wrong pixel at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Resizing through many sizes, and faces of many back colours, keep the kept pictures within
+// their bound; sizes seen before add nothing.
+TEST(GlassFaceCells, KeptPicturesStayBoundedAcrossResizes)
+{
+    const auto face = FacePicture(4);
+    TKvxGlassFaceRecipe recipe;
+    recipe.Face = face->Graphic();
+    TKvxGlassFaceCells cells;
+    std::unique_ptr<TBitmap> work;
+    const auto sweep = [&] {
+        for (int width = 1; width <= 900; width += 97)
+            for (int height = 1; height <= 400; height += 61) {
+                recipe.Width = width;
+                recipe.Height = height;
+                TBitmap composed;
+                KvxComposeGlassFace(composed, work, cells, recipe);
+            }
+    };
+    sweep();
+    const size_t cellBytes = 9 * 4 * 4 * 4;
+    const size_t afterOneSweep = cells.KeptBytes();
+    EXPECT_GT(afterOneSweep, cellBytes) << "a tiled face is kept";
+    EXPECT_LE(afterOneSweep, cellBytes + TKvxGlassFaceCells::MaxTiledBytes);
+    sweep();
+    EXPECT_EQ(cells.KeptBytes(), afterOneSweep);
+
+    for (int colour = 0; colour < 2 * static_cast<int>(TKvxGlassFaceCells::Capacity); ++colour) {
+        recipe.BackColor = static_cast<TColor>(colour);
+        sweep();
+    }
+    EXPECT_LE(cells.KeptBytes(),
+              TKvxGlassFaceCells::Capacity * (cellBytes + TKvxGlassFaceCells::MaxTiledBytes));
+}
+
+// A glyph that is no bitmap is blended over the face where it stands, its transparent parts
+// showing the face.
+TEST(GlassFaceCells, APictureGlyphBlendsOverTheFace)
+{
+    const auto face = FacePicture(4);
+    QImage strip(30, 10, QImage::Format_ARGB32);
+    strip.fill(Qt::transparent);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            strip.setPixel(20 + x, y, x < 5 ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0));
+    TBitmap stripBitmap;
+    stripBitmap.AssignImage(strip);
+    TImageGraphic glyph;
+    glyph.Assign(&stripBitmap);
+    TKvxGlassFaceRecipe recipe;
+    recipe.Width = 40;
+    recipe.Height = 26;
+    recipe.Face = face->Graphic();
+    recipe.Glyph = &glyph;
+    recipe.GlyphCell = 2;
+    recipe.GlyphAt = QPoint(12, 8);
+    std::unique_ptr<TBitmap> work;
+    TBitmap composed;
+    KvxComposeGlassFace(composed, work, recipe);
+    EXPECT_EQ(composed.Image().pixel(13, 10), qRgb(255, 255, 255)) << "the glyph's opaque half";
+    EXPECT_EQ(composed.Image().pixel(18, 10), ColorOf(0, 1, 1)) << "the face behind the rest";
+    EXPECT_EQ(composed.Image().pixel(11, 10), ColorOf(0, 1, 1)) << "left of the glyph";
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->Width(), 30) << "the glyph strip's size, read as the glyph's";
+}
+
 TEST_F(GlassButton, BadInputPaintsClippedWithoutHangOrException)
 {
     const auto tiny = SolidPicture(1, 1, clRed);
