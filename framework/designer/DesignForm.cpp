@@ -32,6 +32,9 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QHash>
+#include <QMetaEnum>
+
 namespace {
 
 // What a replica takes of its source beyond the common part, by published name: a name either
@@ -45,14 +48,44 @@ const TPropNames kTouchSet{"IsBold",       "Margin",         "Spacing",         
                            "CaptionOver",  "Centered",       "ImageIndex",      "Caption",
                            "Kind",         "Glyph"};
 
+bool IsObjectType(const QMetaProperty &property)
+{
+    return property.metaType().flags() & QMetaType::PointerToQObject;
+}
+
+// A value of the same type goes across as it is: what the text form would carry, without the
+// way through it. An enumeration does so only with a named value, the only kind the text form
+// carries; flags and values of other types take the text form.
+bool CopiesAsItIs(const QMetaProperty &from, const QMetaProperty &to, const QVariant &value)
+{
+    if (from.metaType() != to.metaType() || IsObjectType(from))
+        return false;
+    if (!from.isEnumType() && !to.isEnumType())
+        return true;
+    const QMetaEnum enumerator = to.enumerator();
+    return from.isEnumType() && to.isEnumType() && !enumerator.isFlag() &&
+           enumerator.valueToKey(value.toInt()) != nullptr;
+}
+
+// A value its setter refuses keeps the replica's own, as through the text form.
+void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &value)
+{
+    if (!to.isWritable())
+        return;
+    try {
+        to.write(replica, value);
+    } catch (const Exception &) {
+    }
+}
+
 void CopyProp(QObject *source, QObject *replica, const QString &name)
 {
-    if (!IsPublishedProp(source, name) || !IsPublishedProp(replica, name))
+    const std::optional<QMetaProperty> from = FindProperty(source->metaObject(), name);
+    const std::optional<QMetaProperty> to = FindProperty(replica->metaObject(), name);
+    if (!from || !to)
         return;
-    const std::optional<QMetaProperty> property = FindProperty(source->metaObject(), name);
-    const bool isObject = property && (property->metaType().flags() & QMetaType::PointerToQObject);
     try {
-        if (QObject *object = isObject ? GetObjectProp(source, name) : nullptr) {
+        if (QObject *object = IsObjectType(*from) ? GetObjectProp(source, name) : nullptr) {
             // A component is referred to; anything else (a font, a picture) is copied.
             auto *persistent = qobject_cast<TPersistent *>(object);
             TPersistent *target = GetObjectProp<TPersistent>(replica, name);
@@ -61,6 +94,13 @@ void CopyProp(QObject *source, QObject *replica, const QString &name)
             else
                 target->Assign(persistent);
             return;
+        }
+        if (!IsObjectType(*from)) {
+            const QVariant value = from->read(source);
+            if (CopiesAsItIs(*from, *to, value)) {
+                WriteAsItIs(*to, replica, value);
+                return;
+            }
         }
         SetPropValue(replica, name, GetPropValue(source, name));
     } catch (const EPropertyError &) {
@@ -77,7 +117,7 @@ void CopyProps(QObject *source, QObject *replica, TPropNames names)
 
 void SetProp(QObject *replica, const char *name, const QVariant &value)
 {
-    if (IsPublishedProp(replica, QLatin1String(name)))
+    if (FindProperty(replica->metaObject(), QString::fromLatin1(name)))
         SetPropValue(replica, QLatin1String(name), value);
 }
 
@@ -115,12 +155,21 @@ constexpr TReplicaRow kReplicaRows[] = {
     {"TKvxTabCtrl32", "TKvxTabCtrl32", 22},
 };
 
+// The row follows from the class alone: found once per class.
 const TReplicaRow *ReplicaRowOf(const TControl *source)
 {
+    static QHash<const QMetaObject *, const TReplicaRow *> rows;
+    const auto found = rows.constFind(source->metaObject());
+    if (found != rows.constEnd())
+        return *found;
+    const TReplicaRow *match = nullptr;
     for (const TReplicaRow &row : kReplicaRows)
-        if (source->InheritsFrom(QLatin1String(row.SourceClass)))
-            return &row;
-    return nullptr;
+        if (source->InheritsFrom(QLatin1String(row.SourceClass))) {
+            match = &row;
+            break;
+        }
+    rows.insert(source->metaObject(), match);
+    return match;
 }
 
 // The grid's configuration button sits in the grid's corner and belongs to the grid: it has no

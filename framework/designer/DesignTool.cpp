@@ -273,7 +273,15 @@ TDesignTool::TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSur
     , CTbl(aCTbl)
     , SursaTbl(aSursaTbl)
     , DestTbl(aDestTbl)
-{}
+{
+    if (aDestTbl && aDestTbl->Active() && aDestTbl->IsEmpty())
+        FNamedTbl = aDestTbl;
+}
+
+bool TDesignTool::DestMayHold(const QString &name) const
+{
+    return !FNamedTbl || FNamedTbl != DestTbl || FDestNames.contains(name.toCaseFolded());
+}
 
 // --- Value functions -------------------------------------------------------------------
 
@@ -417,9 +425,12 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     }
     if (!DestTbl)
         return false;
-    if (DestTbl->Locate(QStringLiteral("Name"), X->Name(), {loCaseInsensitive})) {
+    if (DestMayHold(X->Name()) &&
+        DestTbl->Locate(QStringLiteral("Name"), X->Name(), {loCaseInsensitive})) {
         DestTbl->Edit();
     } else {
+        if (FNamedTbl == DestTbl)
+            FDestNames.insert(X->Name().toCaseFolded());
         DestTbl->Append();
         int custom = 0;
         if (isLoadingFromDisk && SursaTbl) {
@@ -437,6 +448,9 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
                 DestField(5)->SetAsString(X->Parent()->Name());
         }
         DestField(4)->SetAsInteger(custom == 1 ? 0x1FFFFFFF : 0);
+        // A replayed record keeps its own name, which the look-ups then meet.
+        if (FNamedTbl == DestTbl)
+            FDestNames.insert(DestField(3)->AsString().toCaseFolded());
     }
     return DestField(0)->AsInteger() == 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/toolkit/Controls.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -209,6 +210,15 @@ private:
     T *NewMemoKind(TControl *D, int kind);
     void Announce(TControl *c);
     void SetupNew(TControl *c, TWinControl *parent, int w, int h);
+    // Whether DestTbl may hold a record named name: always, unless the tool has seen every
+    // record DestTbl holds (it was empty when the tool began and the tool appended the rest).
+    bool DestMayHold(const QString &name) const;
+
+    // The names (case-folded) of the records the tool appended to FNamedTbl, which was empty
+    // when the tool began; a capture of hundreds of controls then looks up only names it has
+    // seen, each look-up being a walk over the records.
+    QPointer<TMemTable> FNamedTbl;
+    QSet<QString> FDestNames;
 };
 
 // The fields 7 to 29 that kind i captures and applies, bit j set for field j.

@@ -560,11 +560,17 @@ TModalResult TKvxDBSearchBaseForm::ReopenAfterRedesign(TModalResult result, TCon
         result = view->ShowSearch(key, control, HiddenColl(), SearchInitCode(),
                                   KvxDBDataViewProps::HelpContextOf(this));
     } catch (...) {
-        Release();
+        ReleaseIfForgotten();
         throw;
     }
-    Release();
+    ReleaseIfForgotten();
     return result;
+}
+
+void TKvxDBSearchBaseForm::ReleaseIfForgotten()
+{
+    if (ForgottenByView)
+        Release();
 }
 
 // --- Start-up ------------------------------------------------------------------------------

@@ -246,6 +246,10 @@ public:
     bool HasFocus() const { return FHasFocus; }
     // False greys the title bar.
     void SetHasFocus(bool value);
+    // Set when the view forgot this form, its columns redesigned while the form ran
+    // (KvxSearchFormShared::DesignViewColumns): the form has no further use once its modal run
+    // has ended, and the view builds a new one with the new columns at its next showing.
+    bool ForgottenByView = false;
     IKvxReader *CurrentReader() const { return FCurrentReader; }
     IKvxWriter *CurrentWriter() const { return FCurrentWriter; }
 
@@ -284,6 +288,9 @@ protected:
     // and shows it with this showing's arguments, and its result is the answer; otherwise
     // result.
     TModalResult ReopenAfterRedesign(TModalResult result, TControl *control);
+    // Called when a modal run has ended: a form its view forgot meanwhile is released (freed
+    // once the messages being handled are done, its teardown first).
+    void ReleaseIfForgotten();
 
 private:
     // DoShow's steps: the view and its position, the columns' formats, the connection.

@@ -470,6 +470,9 @@ TModalResult TKvxSFormExt::ShowForm(TControl *control, int newWidth, int newHeig
         Grid->SetColor(0xA39276);
         result = ShowModal();
         EnableButtons();
+        // A shown child form frees itself when it closes; a modal one is kept for the view's
+        // next showing, unless the view forgot it meanwhile.
+        ReleaseIfForgotten();
     }
     TraceDeniedModes();
     for (TKvxGlassButton *b : {BAdaug.data(), BEdit.data(), BDelete.data()})

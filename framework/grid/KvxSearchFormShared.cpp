@@ -225,8 +225,12 @@ bool DesignViewColumns(TKvxDBSearchBaseForm *form, const QString &saveName,
 {
     if (ShowViewColumnsDesigner(form, saveName, info && info->IsCustomForm()) != mrOk)
         return false;
-    if (TKvxDBDataViewProps *const view = form->View())
+    if (TKvxDBDataViewProps *const view = form->View()) {
+        // Only a form the view made is the view's to forget; one made by its caller stays the
+        // caller's.
+        form->ForgottenByView = view->SearchForm() == form;
         view->SetSearchForm(nullptr);
+    }
     if (info) {
         info->ConfigLoaded = false;
         info->TempCreated = false;

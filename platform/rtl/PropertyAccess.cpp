@@ -6,21 +6,42 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QHash>
 #include <QMetaEnum>
 #include <QRegularExpression>
 #include <QStringList>
 #include <optional>
 
-// The most derived declaration wins when a class declares a property of its base again.
-std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name)
+namespace {
+
+// The most derived declaration wins when a class declares a property of its base again; -1
+// when the class publishes no property of that name.
+int ScanPropertyIndex(const QMetaObject *metaObject, QStringView name)
 {
     const int first = QObject::staticMetaObject.propertyCount();
-    for (int i = metaObject->propertyCount() - 1; i >= first; --i) {
-        const QMetaProperty property = metaObject->property(i);
-        if (QLatin1StringView(property.name()).compare(name, Qt::CaseInsensitive) == 0)
-            return property;
-    }
-    return std::nullopt;
+    for (int i = metaObject->propertyCount() - 1; i >= first; --i)
+        if (QLatin1StringView(metaObject->property(i).name()).compare(name, Qt::CaseInsensitive) ==
+            0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name)
+{
+    // Each class is scanned once per name as it is spelled: the designer, the settings and
+    // translation reach the same few names on hundreds of controls of a few classes. Classes
+    // are never unloaded; each thread keeps its own table, so no lock is taken.
+    thread_local QHash<const QMetaObject *, QHash<QString, int>> indexes;
+    QHash<QString, int> &byName = indexes[metaObject];
+    const QString key = name.toString();
+    auto found = byName.constFind(key);
+    if (found == byName.constEnd())
+        found = byName.insert(key, ScanPropertyIndex(metaObject, name));
+    if (*found < 0)
+        return std::nullopt;
+    return metaObject->property(*found);
 }
 
 namespace {

@@ -47,26 +47,30 @@ private:
     QString FSaved;
 };
 
-// For the scope's time a view's search form is the plain one, made as the application's
-// start-up makes it (the test binary installs no factory of its own).
-class TPlainSearchFormsScope
+// For the scope's time a view's search form is of class T (the plain one or the extended
+// browse form), made as the application's start-up makes it (the test binary installs no
+// factory of its own).
+template<class T>
+class TSearchFormsScope
 {
 public:
-    TPlainSearchFormsScope()
+    TSearchFormsScope()
         : FSaved(KvxDBSearchBaseForm::CreateSearchFormHook)
     {
         KvxDBSearchBaseForm::CreateSearchFormHook = [](KvxDBSearchBaseForm::TSearchFormKind,
                                                        TComponent *owner) -> TForm * {
-            return TForm::Create<TKvxSForm>(owner);
+            return TForm::Create<T>(owner);
         };
     }
-    ~TPlainSearchFormsScope() { KvxDBSearchBaseForm::CreateSearchFormHook = FSaved; }
-    TPlainSearchFormsScope(const TPlainSearchFormsScope &) = delete;
-    TPlainSearchFormsScope &operator=(const TPlainSearchFormsScope &) = delete;
+    ~TSearchFormsScope() { KvxDBSearchBaseForm::CreateSearchFormHook = FSaved; }
+    TSearchFormsScope(const TSearchFormsScope &) = delete;
+    TSearchFormsScope &operator=(const TSearchFormsScope &) = delete;
 
 private:
     decltype(KvxDBSearchBaseForm::CreateSearchFormHook) FSaved;
 };
+
+using TPlainSearchFormsScope = TSearchFormsScope<TKvxSForm>;
 
 // A settings reader that fails on every row, installed for the scope's time: the forms' settings
 // could not be read.

@@ -16,6 +16,7 @@
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
+#include "framework/grid/KvxSearchFormExt.h"
 #include "framework/grid/KvxSearchFormShared.h"
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/SQLEditor.h"
@@ -112,6 +113,52 @@ protected:
         return texts;
     }
     int Rows(const QString &table) { return Value("select count(*) from " + table).toInt(); }
+
+    // A view of ARTICOLE (alias V) in the module, its design already holding a filter, whose
+    // extra columns the user may design: its SQL takes the design in at every open.
+    TKvxDBDataViewInfo *ArticlesViewWithExtraColumns()
+    {
+        Exec("INSERT INTO firma1.jurnal VALUES (1, 'primul'), (3, 'al treilea')");
+        Exec("INSERT INTO firma1.view_list_tables VALUES ('DMCols_Articole', 'ARTICOLE', 'V')");
+        Module->SetName(QStringLiteral("DMCols"));
+        auto *info = new TKvxDBDataViewInfo(Module.get());
+        info->SetName(QStringLiteral("Articole"));
+        info->SaveName = QStringLiteral("DMCols_Articole");
+        ViewDesignFile::TViewDesign filtered;
+        filtered.Filters << QStringLiteral("V.CODARTICOL < 100");
+        ViewDesignFile::writeDesignToFile(info->DesignFileName(), filtered);
+        info->SetViewMode(vmQuery);
+        info->SetGetViewClosed(false);
+        info->SetEditMode(TKvxDBEditMode());
+        info->AreColoaneSuplimentare = true;
+        info->AddColumn(QStringLiteral("CODARTICOL"), QStringLiteral("Cod"), 90);
+        info->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 160);
+        const auto sql = [info] {
+            return "SELECT * FROM (" +
+                   info->SpliceSQLConfig("SELECT V.CODARTICOL, V.DENUMIRE", "FROM ARTICOLE V") +
+                   ") x ORDER BY codarticol";
+        };
+        info->SetSQLText(sql());
+        info->OnCustomizeSqlText = [info, sql](QObject *) { info->SetSQLText(sql()); };
+        return info;
+    }
+
+    // In the open designer: a join J on JURNAL, its column J.TEXT picked from the tree, and the
+    // question OK asks answered yes (OK itself is the caller's).
+    void AddJournalTextColumn(TFrmViewCols &designer)
+    {
+        designer.FDataSetJoin->Append();
+        designer.FDataSetJoin->FieldByName("Alias")->SetAsString("J");
+        designer.FDataSetJoin->FieldByName("TableName")->SetAsString("JURNAL");
+        designer.FDataSetJoin->FieldByName("JoinCond")->SetAsString("J.COD = V.CODARTICOL");
+        designer.FDataSetJoin->Post();
+        designer.BColsClick(nullptr);
+        for (int i = 0; i < designer.tree->Items()->Count(); ++i)
+            if (designer.tree->Items()->Item(i)->Text() == QStringLiteral("J.TEXT"))
+                designer.tree->SetSelected(designer.tree->Items()->Item(i));
+        designer.treeDblClick(nullptr);
+        Boxes->Answer(mrYes);
+    }
 };
 
 // The pixels of color in what control shows on its shown form.
@@ -453,28 +500,7 @@ TEST_F(SQLToolsPgTest, StoredPanelSizesAreReadBackAndCorrected)
 // kept, as a module keeps it) runs its SQL with them on the server and its grid shows the column.
 TEST_F(SQLToolsPgTest, ADesignedColumnShowsWhenTheViewOpensAgain)
 {
-    Exec("INSERT INTO firma1.jurnal VALUES (1, 'primul'), (3, 'al treilea')");
-    Exec("INSERT INTO firma1.view_list_tables VALUES ('DMCols_Articole', 'ARTICOLE', 'V')");
-    Module->SetName(QStringLiteral("DMCols"));
-    auto *info = new TKvxDBDataViewInfo(Module.get());
-    info->SetName(QStringLiteral("Articole"));
-    info->SaveName = QStringLiteral("DMCols_Articole");
-    ViewDesignFile::TViewDesign filtered;
-    filtered.Filters << QStringLiteral("V.CODARTICOL < 100");
-    ViewDesignFile::writeDesignToFile(info->DesignFileName(), filtered);
-    info->SetViewMode(vmQuery);
-    info->SetGetViewClosed(false);
-    info->SetEditMode(TKvxDBEditMode());
-    info->AreColoaneSuplimentare = true;
-    info->AddColumn(QStringLiteral("CODARTICOL"), QStringLiteral("Cod"), 90);
-    info->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 160);
-    const auto sql = [info] {
-        return "SELECT * FROM (" +
-               info->SpliceSQLConfig("SELECT V.CODARTICOL, V.DENUMIRE", "FROM ARTICOLE V") +
-               ") x ORDER BY codarticol";
-    };
-    info->SetSQLText(sql());
-    info->OnCustomizeSqlText = [info, sql](QObject *) { info->SetSQLText(sql()); };
+    TKvxDBDataViewInfo *info = ArticlesViewWithExtraColumns();
 
     TPlainSearchFormsScope plainSearchForms;
 
@@ -488,17 +514,7 @@ TEST_F(SQLToolsPgTest, ADesignedColumnShowsWhenTheViewOpensAgain)
         first = &form;
         Boxes->Runner->Answer([&](TCustomForm &dialog) {
             auto &designer = static_cast<TFrmViewCols &>(dialog);
-            designer.FDataSetJoin->Append();
-            designer.FDataSetJoin->FieldByName("Alias")->SetAsString("J");
-            designer.FDataSetJoin->FieldByName("TableName")->SetAsString("JURNAL");
-            designer.FDataSetJoin->FieldByName("JoinCond")->SetAsString("J.COD = V.CODARTICOL");
-            designer.FDataSetJoin->Post();
-            designer.BColsClick(nullptr);
-            for (int i = 0; i < designer.tree->Items()->Count(); ++i)
-                if (designer.tree->Items()->Item(i)->Text() == QStringLiteral("J.TEXT"))
-                    designer.tree->SetSelected(designer.tree->Items()->Item(i));
-            designer.treeDblClick(nullptr);
-            Boxes->Answer(mrYes);
+            AddJournalTextColumn(designer);
             // The search form shown again after the design changed.
             Boxes->Runner->Answer([&](TCustomForm &again) {
                 reopenedAnew = &again != first.data();
@@ -545,5 +561,56 @@ TEST_F(SQLToolsPgTest, ADesignedColumnShowsWhenTheViewOpensAgain)
     GetDataViewProps(view.get())->ShowSearch(key, nullptr, -1, -1, -1);
     EXPECT_EQ(title, "Text");
     EXPECT_EQ(rows.join(u',').toStdString(), "1=primul,2=,3=al treilea");
+    view.reset();
+}
+
+// The browse form shown modally (no control to sit in) stays with its view between showings;
+// after a redesign from it the view forgets it and the form is freed once its modal run has
+// ended, not left hidden until the program ends. The view's next showing builds a new form that
+// shows the designed column.
+TEST_F(SQLToolsPgTest, TheViewForgetsAndFreesItsBrowseFormAfterARedesign)
+{
+    TKvxDBDataViewInfo *info = ArticlesViewWithExtraColumns();
+    TSearchFormsScope<TKvxSFormExt> browseForms;
+
+    QChar key = QChar(13);
+    std::unique_ptr<TDataSet> view(info->GetView(1));
+    TKvxDBDataViewProps *props = GetDataViewProps(view.get());
+    QPointer<TCustomForm> first;
+    Boxes->Runner->Answer([&](TCustomForm &form) { form.SetModalResult(mrCancel); });
+    props->ShowSearch(key, nullptr, -1, -1, -1);
+    first = props->SearchForm();
+    ASSERT_TRUE(qobject_cast<TKvxSFormExt *>(first.data()));
+    Application->ProcessMessages();
+    ASSERT_FALSE(first.isNull()) << "a browse form closed without a redesign is kept";
+
+    Boxes->Runner->Answer([&](TCustomForm &form) {
+        EXPECT_EQ(&form, first.data()) << "the kept form shown again";
+        Boxes->Runner->Answer([&](TCustomForm &dialog) {
+            AddJournalTextColumn(static_cast<TFrmViewCols &>(dialog));
+            static_cast<TFrmViewCols &>(dialog).BtnOKClick(nullptr);
+        });
+        static_cast<TKvxSFormExt &>(form).btnColoaneSuplimentareView->Click();
+        if (form.ModalResult() == mrNone)
+            form.SetModalResult(mrCancel);
+    });
+    props->ShowSearch(key, nullptr, -1, -1, -1);
+    EXPECT_EQ(props->SearchForm(), nullptr);
+    Application->ProcessMessages();
+    EXPECT_TRUE(first.isNull()) << "the forgotten browse form stayed";
+
+    view.reset(info->GetView(1));
+    QString title;
+    bool anew = false;
+    Boxes->Runner->Answer([&](TCustomForm &form) {
+        anew = qobject_cast<TKvxSFormExt *>(&form) && &form != first.data();
+        if (TKvxDBColumn *column =
+                static_cast<TKvxSFormExt &>(form).Grid->GetColumnByFieldName("J_TEXT"))
+            title = column->Title()->Caption();
+        form.SetModalResult(mrCancel);
+    });
+    GetDataViewProps(view.get())->ShowSearch(key, nullptr, -1, -1, -1);
+    EXPECT_TRUE(anew);
+    EXPECT_EQ(title, "Text");
     view.reset();
 }
