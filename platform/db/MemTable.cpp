@@ -1226,11 +1226,14 @@ int TMemTable::LowerBoundKey(const char *key, size_t keyCount) const
 
 std::vector<char> TMemTable::PackKey(const TRowValues &key) const
 {
-    TRowValues values(static_cast<size_t>(FStore->Layout.FieldCount()));
-    for (size_t i = 0; i < key.size() && i < FOrder.Fields.size(); ++i)
-        values[static_cast<size_t>(FOrder.Fields[i])] = key[i];
+    // Only the key's fields are written: the others stay null, as a full row of values would
+    // leave them, without a value made and packed for each.
+    const TRowLayout &layout = FStore->Layout;
     std::vector<char> packed;
-    FStore->Layout.Pack(values, packed);
+    layout.Begin(packed);
+    for (size_t i = 0; i < key.size() && i < FOrder.Fields.size(); ++i)
+        layout.PutValue(packed, FOrder.Fields[i], key[i]);
+    TRowLayout::Finish(packed);
     return packed;
 }
 
