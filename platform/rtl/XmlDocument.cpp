@@ -273,10 +273,17 @@ private:
     // Names repeat through a tree: each is stored once and shared.
     QString Intern(QStringView name)
     {
+        // A few recent names by length and ends answer most of the lookups without hashing.
+        QString &recent = FRecentNames[(size_t(name.size()) * 31 + name.front().unicode() * 7 +
+                                        name.back().unicode()) %
+                                       FRecentNames.size()];
+        if (SameText(recent, name))
+            return recent;
         auto it = FNames.constFind(name);
         if (it == FNames.constEnd())
             it = FNames.insert(name, name.toString());
-        return it.value();
+        recent = it.value();
+        return recent;
     }
     // After "&": the character it stands for, appended to out.
     void Reference(QString &out)
@@ -447,6 +454,7 @@ private:
     const QChar *FAt;
     const QChar *FEnd;
     QHash<QStringView, QString> FNames;
+    std::array<QString, 256> FRecentNames;
 };
 
 void TXmlDocument::Clear()
