@@ -82,6 +82,10 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
 {
     FPGOutput->Add(QStringLiteral("$BODY$"));
     bodyHead = FPGOutput->Count() - 1;
+    // The first pass of a package conversion needs only the globals and the routines' heads;
+    // the second walks the insides with every global known and writes what counts.
+    if (inGetInfoVarGlobale)
+        return;
     if (const TXmlNode *section = aNode->Child(QStringLiteral("declaration_section"))) {
         FPGOutput->Add(QStringLiteral("DECLARE"));
         declare = FPGOutput->Count() - 1;

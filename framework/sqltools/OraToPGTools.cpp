@@ -177,24 +177,24 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
 
 void SplitText(const QString &text, QChar separator, TStrings *list)
 {
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == separator) {
-            list->Add(text.mid(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        list->Add(text.mid(start));
+    for (const QString &piece : SplitText(text, separator))
+        list->Add(piece);
 }
 
 QStringList SplitText(const QString &text, QChar separator)
 {
-    TStringList list;
-    SplitText(text, separator, &list);
+    // Every name the walk looks up is split: straight into the list, without a string list
+    // object between.
     QStringList out;
-    for (int i = 0; i < list.Count(); ++i)
-        out << list.Strings(i);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == separator) {
+            out << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        out << text.mid(start);
     return out;
 }
 

@@ -368,6 +368,11 @@ QVariant TField::Coerce(const QVariant &value) const
 {
     if (value.isNull() || !value.isValid())
         return {};
+    // A text into a text field, what every key lookup by name makes, is only cut to size; the
+    // general way below builds the field's display name for an error that cannot come.
+    if (value.typeId() == QMetaType::QString &&
+        (FDataType == ftString || FDataType == ftWideString))
+        return CutToSize(value.toString(), FSize);
     return CheckRange(CoerceTo(value, FDataType, FSize, DisplayName()));
 }
 

@@ -1226,11 +1226,22 @@ int TMemTable::LowerBoundKey(const char *key, size_t keyCount) const
 
 std::vector<char> TMemTable::PackKey(const TRowValues &key) const
 {
-    TRowValues values(static_cast<size_t>(FStore->Layout.FieldCount()));
-    for (size_t i = 0; i < key.size() && i < FOrder.Fields.size(); ++i)
-        values[static_cast<size_t>(FOrder.Fields[i])] = key[i];
+    // Only the key's fields are written: the others stay null, as a full row of values would
+    // leave them, without a value made and packed for each.
+    const TRowLayout &layout = FStore->Layout;
+    // Room for the texts at once (at most three bytes of UTF-8 per unit), so that appending
+    // them does not grow the block again and again.
+    size_t room = layout.FixedSize();
+    for (const QVariant &value : key)
+        room += value.typeId() == QMetaType::QString
+                    ? 3 * size_t(static_cast<const QString *>(value.constData())->size())
+                    : 16;
     std::vector<char> packed;
-    FStore->Layout.Pack(values, packed);
+    packed.reserve(room);
+    layout.Begin(packed);
+    for (size_t i = 0; i < key.size() && i < FOrder.Fields.size(); ++i)
+        layout.PutValue(packed, FOrder.Fields[i], key[i]);
+    TRowLayout::Finish(packed);
     return packed;
 }
 
@@ -1245,6 +1256,7 @@ TRowValues TMemTable::KeyFromList(const QVariantList &values) const
     if (values.size() > static_cast<qsizetype>(FOrder.Fields.size()))
         DatabaseError(QStringLiteral("More key values than index fields"), this);
     TRowValues key;
+    key.reserve(static_cast<size_t>(values.size()));
     for (qsizetype i = 0; i < values.size(); ++i) {
         const TField *const field =
             Fields().FieldByNumber(FOrder.Fields[static_cast<size_t>(i)] + 1);

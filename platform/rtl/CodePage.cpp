@@ -84,19 +84,22 @@ QString DecodeLegacyText(const QByteArray &bytes)
 QByteArray EncodeLegacyText(const QString &text)
 {
     const QHash<char16_t, char> &encoder = Encoder();
-    QByteArray bytes;
-    bytes.reserve(text.size());
+    // At most one byte per unit, written in place: appending byte by byte cost more than the
+    // encoding of a large source itself.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char *out = bytes.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if (c < 0x80) {
-            bytes += static_cast<char>(c);
+            *out++ = static_cast<char>(c);
             continue;
         }
-        bytes += encoder.value(c, '?');
+        *out++ = encoder.value(c, '?');
         // A character beyond the basic plane is two UTF-16 units but one missing character.
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
             ++i;
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

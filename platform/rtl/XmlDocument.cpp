@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QStringView>
 
+#include <array>
+#include <cstring>
+
 EXmlError::EXmlError(const QString &message, qint64 line, qint64 column)
     : Exception(
           QStringLiteral("XML error at line %1, column %2: %3").arg(line).arg(column).arg(message))
@@ -68,6 +71,23 @@ const TXmlNode *TXmlNode::NextSibling() const
     return FParent->ChildAt(FIndex + 1);
 }
 
+namespace {
+
+// What an ASCII character may be in a name: bit 1 the first character, bit 2 any other.
+constexpr std::array<unsigned char, 128> AsciiNameClasses()
+{
+    std::array<unsigned char, 128> classes{};
+    for (int c = 0; c < 128; ++c) {
+        const bool start = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        const bool other = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        classes[size_t(c)] = static_cast<unsigned char>((start ? 1 : 0) | (other ? 2 : 0));
+    }
+    return classes;
+}
+constexpr std::array<unsigned char, 128> kAsciiNameClasses = AsciiNameClasses();
+
+} // namespace
+
 // One pass over the text, building the tree as it goes; the first fault raises.
 class TXmlReader
 {
@@ -100,23 +120,25 @@ public:
                 Text(current);
                 continue;
             }
-            if (Starts(u"<!--")) {
+            // The character after "<" tells the markup apart; most are tags.
+            const char16_t next = FAt + 1 < FEnd ? FAt[1].unicode() : u'\0';
+            if (next == u'!' && Starts(u"<!--")) {
                 SkipComment();
-            } else if (Starts(u"<?")) {
+            } else if (next == u'?') {
                 SkipInstruction(false);
-            } else if (Starts(u"<![CDATA[")) {
+            } else if (next == u'!' && Starts(u"<![CDATA[")) {
                 if (!current)
                     Fail(QStringLiteral("text outside the root element"));
                 CData(current);
-            } else if (Starts(u"<!")) {
+            } else if (next == u'!') {
                 Fail(Starts(u"<!DOCTYPE")
                          ? QStringLiteral("document type declarations are not read")
                          : QStringLiteral("markup not understood"));
-            } else if (Starts(u"</")) {
+            } else if (next == u'/') {
                 if (!current)
                     Fail(QStringLiteral("end tag without a start tag"));
                 FAt += 2;
-                if (Name() != QStringView(current->FName))
+                if (!EndName(current->FName))
                     Fail(QStringLiteral("end tag does not match the start tag ") + current->FName);
                 SkipSpaces();
                 Expect(u'>');
@@ -162,17 +184,25 @@ private:
         return FEnd - FAt >= what.size() && QStringView(FAt, what.size()) == what;
     }
     static bool IsSpace(QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; }
+    // Compared in place: the end tag of every element is checked against its start.
+    static bool SameText(QStringView a, QStringView b)
+    {
+        return a.size() == b.size() &&
+               std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+    }
     static bool IsNameStart(QChar c)
     {
         const char16_t u = c.unicode();
-        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'_' || u == u':' ||
-               (u >= 0xC0 && c.isLetter());
+        if (u < 0x80)
+            return kAsciiNameClasses[u] & 1;
+        return u >= 0xC0 && c.isLetter();
     }
     static bool IsNameChar(QChar c)
     {
         const char16_t u = c.unicode();
-        return IsNameStart(c) || (u >= u'0' && u <= u'9') || u == u'-' || u == u'.' ||
-               (u >= 0x80 && (c.isLetterOrNumber() || c.isMark()));
+        if (u < 0x80)
+            return kAsciiNameClasses[u] & 2;
+        return IsNameStart(c) || c.isLetterOrNumber() || c.isMark();
     }
     // Control characters (but tab and line breaks) and the two noncharacters cannot appear.
     void CheckChar(QChar c) const
@@ -217,22 +247,43 @@ private:
             Fail(QStringLiteral("an XML declaration only at the start"));
         SkipTo(u"?>", QStringLiteral("processing instruction"));
     }
+    // Reads the end tag's name, answering whether it is the start tag's: compared in place
+    // first, as it nearly always is.
+    bool EndName(const QString &start)
+    {
+        const qsizetype size = start.size();
+        if (FEnd - FAt > size && SameText(QStringView(FAt, size), start) &&
+            !IsNameChar(FAt[size])) {
+            FAt += size;
+            return true;
+        }
+        return SameText(Name(), start);
+    }
     QStringView Name()
     {
         const QChar *start = FAt;
         if (FAt >= FEnd || !IsNameStart(*FAt))
             Fail(QStringLiteral("expected a name"));
-        while (FAt < FEnd && IsNameChar(*FAt))
-            ++FAt;
-        return QStringView(start, FAt - start);
+        const QChar *at = FAt + 1;
+        while (at < FEnd && IsNameChar(*at))
+            ++at;
+        FAt = at;
+        return QStringView(start, at - start);
     }
     // Names repeat through a tree: each is stored once and shared.
     QString Intern(QStringView name)
     {
+        // A few recent names by length and ends answer most of the lookups without hashing.
+        QString &recent = FRecentNames[(size_t(name.size()) * 31 + name.front().unicode() * 7 +
+                                        name.back().unicode()) %
+                                       FRecentNames.size()];
+        if (SameText(recent, name))
+            return recent;
         auto it = FNames.constFind(name);
         if (it == FNames.constEnd())
             it = FNames.insert(name, name.toString());
-        return it.value();
+        recent = it.value();
+        return recent;
     }
     // After "&": the character it stands for, appended to out.
     void Reference(QString &out)
@@ -403,6 +454,7 @@ private:
     const QChar *FAt;
     const QChar *FEnd;
     QHash<QStringView, QString> FNames;
+    std::array<QString, 256> FRecentNames;
 };
 
 void TXmlDocument::Clear()
