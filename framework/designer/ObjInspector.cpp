@@ -526,7 +526,7 @@ void TFrmObjInspector::BExtClick(QObject *)
     if (!surface || surface->TipDoc == 0)
         return;
     BExt->SetTag(surface->TipDoc);
-    CallObjectHook(BExt);
+    KvxDBDataView::CallObjectHook(BExt);
 }
 
 void TFrmObjInspector::BDocumentatieControaleClick(QObject *)
