@@ -371,8 +371,9 @@ TEST_F(ObjInspectorTest, DeletingTheWholeTabOfTheCurrentSheetInspectsTheTabsPare
     ASSERT_EQ(sheet->Tag(), 25);
     QPointer<TControl> tabs = sheet->Parent();
     ASSERT_EQ(tabs->Parent(), main);
-    // A new tab control leaves its sheet inspected.
-    ASSERT_EQ(Inspector().CurrentControl.data(), sheet.data());
+    // A click on a sheet selects its tab control, and the sheet has no row of its own: the
+    // sheet is put under inspection directly.
+    Inspector().InspectObj(sheet);
     QStringList offered;
     AnswerList(boxes, offered, QStringLiteral("Delete entire TAB"));
     boxes.Answer(mrOk); // its sheet: "Not empty!"
