@@ -1,12 +1,14 @@
 // Ctrl+Right on 200 controls selected on the design surface (each step takes the selection
 // marks off, moves the control and puts them back), against moving the same 200 replicas with
-// SetBounds, in the same run. Each iteration moves right and back, so the places stay put.
+// SetBounds, in the same run. Each iteration moves right and back, so the places stay put, and
+// then handles what the moves posted.
 #include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/ObjInspector.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Messages.h"
 
@@ -67,21 +69,16 @@ struct TSelectionScene
         }
         inspector.eWidth->SetItemIndex(4);
     }
-    ~TSelectionScene()
-    {
-        DesignForm = nullptr;
-        Surface.reset();
-        Form.reset();
-        DesignerActive = false;
-    }
     std::unique_ptr<TManyEditsForm> Form;
     std::unique_ptr<TDesignForm> Surface;
 };
 
+// Made once and never freed: the surface's windows must not outlive the application, which
+// goes before static objects do.
 TSelectionScene &SelectionScene()
 {
-    static TSelectionScene scene;
-    return scene;
+    static auto *scene = new TSelectionScene;
+    return *scene;
 }
 
 void CtrlRightOnSelection(benchmark::State &state)
@@ -97,6 +94,8 @@ void CtrlRightOnSelection(benchmark::State &state)
         inspector.KvxDBEditFormKeyDown(scene.Surface.get(), key, ssCtrl);
         key = VK_LEFT;
         inspector.KvxDBEditFormKeyDown(scene.Surface.get(), key, ssCtrl);
+        // What the moves posted is handled, as the event loop does between two key presses.
+        Application->ProcessMessages();
     }
 }
 BENCHMARK(CtrlRightOnSelection)->Unit(benchmark::kMillisecond);
@@ -109,6 +108,7 @@ void SetBoundsOnSameControls(benchmark::State &state)
         for (int delta : {20, -20})
             for (const QPointer<TControl> &c : controls)
                 c->SetBounds(c->Left() + delta, c->Top(), c->Width(), c->Height());
+        Application->ProcessMessages();
     }
 }
 BENCHMARK(SetBoundsOnSameControls)->Unit(benchmark::kMillisecond);

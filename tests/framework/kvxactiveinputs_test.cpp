@@ -228,7 +228,9 @@ TEST_F(ActiveInputs, DesignerMarksAreMadeOnceAndNamedAfterTheControl)
     EXPECT_EQ(memo->Marks().Marker()->Name(), QStringLiteral("Memo1PInvisible"));
     edit->setProperty("Selectat", false);
     memo->setProperty("Invisible", false);
-    EXPECT_EQ(Form->ControlCount(), 3 + 1);
+    // The marker goes; the handles stay, hidden, for the next selection.
+    EXPECT_EQ(Form->ControlCount(), 3 + 1 + 8);
+    EXPECT_FALSE(first->Visible());
 
     // The selected control answers the designer's hit test along its border.
     combo->SetSelectat(true);

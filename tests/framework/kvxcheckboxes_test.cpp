@@ -559,7 +559,8 @@ TEST_F(CheckBoxes, TheDesignerMarksFollowSelectatOnBoxAndGroup)
     EXPECT_NE(box->Marks().Handles()[0], nullptr);
     EXPECT_NE(group->Marks().Marker(), nullptr);
     box->SetSelectat(false);
-    EXPECT_EQ(box->Marks().Handles()[0], nullptr);
+    ASSERT_NE(box->Marks().Handles()[0], nullptr) << "kept for the next selection";
+    EXPECT_FALSE(box->Marks().Handles()[0]->Visible());
 }
 
 TEST_F(CheckBoxes, PublishedPropertiesReadAndWriteBackAsText)

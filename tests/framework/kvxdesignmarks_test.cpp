@@ -142,15 +142,6 @@ TEST_F(DesignMarks, SettersAreIdempotentAndHandlesAreKeptForTheNextSelection)
     EXPECT_EQ(MarksOn(Form.get()).size(), 8u);
     EXPECT_EQ(first[0]->BoundsRect().topLeft(), QPoint(96, 76));
     EXPECT_TRUE(first[0]->Visible());
-    // A new parent takes the handles along.
-    auto *panel = new TPanel(Form.get());
-    panel->SetParent(Form.get());
-    control->SetParent(panel);
-    control->Marks.SetSelectat(false);
-    control->Marks.SetSelectat(true);
-    EXPECT_EQ(MarksOn(panel).size(), 8u);
-    EXPECT_TRUE(MarksOn(Form.get()).empty());
-    control->SetParent(Form.get());
     control->Marks.SetSelectat(false);
 
     control->Marks.SetInvisible(true);

@@ -359,7 +359,8 @@ TEST_F(PaintedPanel, CarriesTheDesignerMarks)
     EXPECT_NE(Panel->Marks().Handles()[0], nullptr);
     EXPECT_EQ(Panel->Marks().Handles()[0]->Parent(), Form.get());
     Panel->SetSelectat(false);
-    EXPECT_EQ(Panel->Marks().Handles()[0], nullptr);
+    ASSERT_NE(Panel->Marks().Handles()[0], nullptr) << "kept for the next selection";
+    EXPECT_FALSE(Panel->Marks().Handles()[0]->Visible());
 }
 
 TEST_F(PaintedPanel, PaintsThePanelThenOnPaint)

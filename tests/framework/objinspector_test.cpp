@@ -30,23 +30,19 @@
 
 namespace {
 
-// The window under a control's point: its own, or its parent's for a windowless control.
-QWidget *WindowAt(TControl *c, QPoint &at)
-{
-    while (!qobject_cast<TWinControl *>(c)) {
-        at += QPoint(c->Left(), c->Top());
-        c = c->Parent();
-    }
-    return static_cast<TWinControl *>(c)->Handle();
-}
-
+// A click at a client point of a control, delivered to the window it lies on (its own, or its
+// parent's for a windowless control).
 void ClickAt(TControl *c, QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
-    QWidget *widget = WindowAt(c, at);
+    const QPoint global = c->ClientToScreen(at);
+    TControl *windowed = c;
+    while (!qobject_cast<TWinControl *>(windowed))
+        windowed = windowed->Parent();
+    QWidget *widget = static_cast<TWinControl *>(windowed)->Handle();
     if (keys == Qt::NoModifier)
-        TestMouse::Click(widget, widget->mapToGlobal(at));
+        TestMouse::Click(widget, global);
     else
-        QTest::mouseClick(widget, Qt::LeftButton, keys, at);
+        QTest::mouseClick(widget, Qt::LeftButton, keys, widget->mapFromGlobal(global));
     Application->ProcessMessages();
 }
 
@@ -135,11 +131,13 @@ protected:
         EXPECT_GT(Surface->ComponentCount(), before) << caption;
         return qobject_cast<TControl *>(Surface->Components(Surface->ComponentCount() - 1));
     }
+    // The first control selected, multi-select mode, then the others added with Shift.
     void MultiSelect(std::initializer_list<TControl *> controls)
     {
+        Click(*controls.begin());
         Click(Inspector().BMulti);
-        for (TControl *c : controls)
-            ShiftClick(c);
+        for (auto it = controls.begin() + 1; it != controls.end(); ++it)
+            ShiftClick(*it);
     }
     // The button of the object list's cell of control's row in the field's column.
     void PressCell(TControl *control, const char *field)
@@ -338,9 +336,11 @@ TEST_F(ObjInspectorTest, DeleteDropsOnlyWhatTheDesignerAdded)
     boxes.Answer(mrYes); // "Delete control?"
     Press(Surface.get(), Qt::Key_Delete);
     ASSERT_EQ(boxes.Shown.size(), 2u);
-    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("[") + panel->Name() + "]##Not empty!");
+    // The box shows "#" as a line break.
+    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("[") + panel->Name() + "]\rNot empty!");
     EXPECT_EQ(boxes.Shown[0].Caption, QStringLiteral("Warning!"));
-    EXPECT_TRUE(boxes.Shown[1].Text.endsWith(panel->Name() + "]##Delete control?"));
+    EXPECT_TRUE(boxes.Shown[1].Text.endsWith(panel->Name() + "]\rDelete control?"))
+        << qPrintable(boxes.Shown[1].Text);
     EXPECT_TRUE(edit.isNull());
     EXPECT_FALSE(guardedPanel.isNull());
     EXPECT_EQ(den->Parent(), panel);
@@ -371,9 +371,9 @@ TEST_F(ObjInspectorTest, DeletingTheWholeTabOfTheCurrentSheetInspectsTheTabsPare
     ASSERT_EQ(sheet->Tag(), 25);
     QPointer<TControl> tabs = sheet->Parent();
     ASSERT_EQ(tabs->Parent(), main);
-    // The sheet's row selects it.
-    PressCell(sheet, "ControlName");
-    ASSERT_EQ(Inspector().CurrentControl.data(), sheet.data());
+    // A click on a sheet selects its tab control, and the sheet has no row of its own: the
+    // sheet is put under inspection directly.
+    Inspector().InspectObj(sheet);
     QStringList offered;
     AnswerList(boxes, offered, QStringLiteral("Delete entire TAB"));
     boxes.Answer(mrOk); // its sheet: "Not empty!"
@@ -428,11 +428,12 @@ TEST_F(ObjInspectorTest, TheParentCellMovesTheSelectedAddedControlsIntoAPanel)
     TKvxScriptedBoxes boxes;
     TControl *target = Drop("Panel", Surface.get(), {460, 300});
     target->SetBounds(460, 300, 60, 40);
-    TControl *outer = Drop("Panel", Surface.get(), {700, 20});
-    outer->SetBounds(700, 20, 200, 200);
+    TControl *outer = Drop("Panel", Surface.get(), {530, 300});
+    outer->SetBounds(530, 300, 150, 150);
     TControl *inner = Drop("Panel", outer, {10, 10});
-    TControl *edit = Drop("Edit", Surface.get(), {200, 480});
-    ASSERT_EQ(edit->Left(), 200);
+    TControl *edit = Drop("Edit", Surface.get(), {470, 470});
+    ASSERT_EQ(edit->Parent(), Surface.get());
+    ASSERT_EQ(edit->Left(), 470);
 
     // The panel selected and the one inside it are not offered.
     Click(outer);
