@@ -14,24 +14,20 @@
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/KvxPaletteColors.h"
 #include "framework/designer/ObjInspector.h"
+#include "framework/designer/ObjInspectorTools.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
-#include "framework/shell/ShellHelpers.h"
 #include "platform/db/Field.h"
 #include "platform/dbcontrols/DBCodeEdit.h"
 #include "platform/dbcontrols/DBCtrls.h"
-#include "platform/rtl/IniFiles.h"
-#include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/CodeEdit.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
-
-#include <QRegularExpression>
 
 using namespace ObjInspectorActions;
 
@@ -112,27 +108,6 @@ TKvxGlassButton *NewActionsButton(TComponent *owner, TWinControl *parent, const 
 int ActionNumber(const TDataSet &actions, TActionColumn column)
 {
     return actions.Fields().Fields(column)->AsInteger();
-}
-
-// Opens a document of the maker's documentation server, whose host "Defaults.Ini" names in
-// [Documentatie] Host; without one, says that the documentation is not configured.
-void OpenDocumentation(const QString &path)
-{
-    QString host;
-    try {
-        TMemIniFile ini(ProgramFileToRead(QStringLiteral("Defaults.Ini")));
-        host = ini.ReadString(QStringLiteral("Documentatie"), QStringLiteral("Host"), {}).trimmed();
-    } catch (const std::exception &) {
-        // No readable file: nothing is configured.
-    }
-    // A host name, with a port at most: nothing else of the file goes into the address.
-    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9.-]+(:[0-9]{1,5})?$"));
-    if (!hostName.match(host).hasMatch()) {
-        KvxMessageBox::ShowOKMessage(QStringLiteral("Documentatia nu este configurata."),
-                                     QStringLiteral("Documentatie"), mtInformation);
-        return;
-    }
-    OpenInBrowser(QStringLiteral("http://") + host + path);
 }
 
 } // namespace
@@ -380,6 +355,6 @@ void TFrmObjInspector::BTestSQLClick(QObject *)
 
 void TFrmObjInspector::BDocumentatieActiuniClick(QObject *)
 {
-    OpenDocumentation(QStringLiteral(
+    OpenDesignDocument(QStringLiteral(
         "/KXQSuite/Documentatie/DESIGN/KXQ%20-%20Actiuni%20asociate%20machetelor.pdf"));
 }
