@@ -15,7 +15,11 @@
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/PropertyGrid.h"
 #include "platform/toolkit/Screen.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -106,6 +110,7 @@ void TFrmObjInspector::BuildComponents()
     PObj = page("PObj", QStringLiteral("Controale"));
     PAction = page("PAction", QStringLiteral("Actiuni asociate"));
     BuildObjectsPage();
+    BuildPropertyGrid();
 
     DSActions = new TDataSource(this);
     DSActions->SetName(QStringLiteral("DSActions"));
@@ -199,9 +204,35 @@ void TFrmObjInspector::InspectObj(TControl *c)
     DoInspect();
 }
 
-void TFrmObjInspector::SincronInspect(TControl *) {}
+void TFrmObjInspector::SincronInspect(TControl *c)
+{
+    if (!c)
+        return;
+    const std::pair<QPointer<TPropertyItem> &, int> places[] = {
+        {iLeft, c->Left()}, {iTop, c->Top()}, {iWidth, c->Width()}, {iHeight, c->Height()}};
+    for (const auto &[item, value] : places)
+        if (item)
+            item->SetAsString(QString::number(value));
+}
 
-void TFrmObjInspector::DoInspect() {}
+void TFrmObjInspector::DoInspect()
+{
+    for (QPointer<TPropertyItem> *ref :
+         {&iLeft, &iTop, &iWidth, &iHeight, &iDataSource, &IField, &iLookupSource, &ILookupField,
+          &ILookupDisplay, &IParentColor})
+        *ref = nullptr;
+    ObjectInspector->Clear();
+    // Several controls show the values of the first one selected, without its name.
+    TControl *shown = CurrentControl;
+    if (!DesignSingleSelect) {
+        const auto first = std::find_if(SelectedList.cbegin(), SelectedList.cend(),
+                                        [](const QPointer<TControl> &c) { return !c.isNull(); });
+        shown = first == SelectedList.cend() ? nullptr : first->data();
+    }
+    if (shown)
+        AddPropertyItems(shown,
+                         CurrentControl && CurrentControl->HelpKeyword() == QStringLiteral("New"));
+}
 
 void TFrmObjInspector::KvxDBEditFormKeyDown(WORD &, TShiftState) {}
 
@@ -220,6 +251,7 @@ void TFrmObjInspector::SelectParent()
 void TFrmObjInspector::ClearObj()
 {
     Clasa->SetText(QStringLiteral("?"));
+    ObjectInspector->Clear();
 }
 
 void TFrmObjInspector::SelectAll(TControl *) {}

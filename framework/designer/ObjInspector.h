@@ -10,12 +10,17 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class TDesignForm;
 class TKvxActiveEdit;
 class TKvxDBGrid;
 class TKvxGlassButton;
 class TKvxTabCtrl32;
 class TKvxTabSheet;
+class TMemTable;
+class TPropertyGrid;
+class TPropertyItem;
 class TSpeedButton;
 
 class TFrmObjInspector : public TKvxDBEditForm
@@ -80,6 +85,34 @@ public:
     void BCloseClick(QObject *sender);
     void BInvisibleClick(QObject *sender);
 
+    // --- The property grid (ObjInspectorProps.cpp) ------------------------------------------
+    TPropertyGrid *ObjectInspector = nullptr;
+    // The items shown for the inspected control, until the grid is rebuilt.
+    QPointer<TPropertyItem> iLeft, iTop, iWidth, iHeight, iDataSource, IField, iLookupSource,
+        ILookupField, ILookupDisplay, IParentColor;
+    // The bindings of a designer-added control, read before its items are made.
+    QString xDatasource, xDataField, xLookupSource, xLookupField, xLookupDisplay, XItemsText,
+        XValuesText;
+    // One memo "Buf" in one row: the text the multi-line editor edits.
+    TMemTable *BufferTbl = nullptr;
+
+    // Opens the editor of the current row's item, for a click in its value cell's first pixels.
+    void InspectorMouseUp(QObject *sender, TMouseButton button, TShiftState shift, int x, int y);
+    void ApplyTextItem(TPropertyItem *item);
+    void ApplyNumericItem(TPropertyItem *item);
+    void ApplyBooleanItem(TPropertyItem *item);
+    void ApplyColorItem(TPropertyItem *item);
+    void ApplyAlignItem(TPropertyItem *item);
+    void KindGetItems(TPropertyItem *item, const std::function<void(const QString &)> &add);
+    void KindGetItemIndex(TPropertyItem *item, int &index);
+    void KindSetItemIndex(TPropertyItem *item, int index);
+    // The field is a design property of the inspected control, or in multi-select mode of
+    // every selected control.
+    bool FieldApplies(int field) const;
+    void ReadBindings(TControl *c);
+    // Puts the lookup code of a source's name into BMartor's Tag.
+    void LookupCodeFromName(const QString &name);
+
 protected:
     void BuildComponents() override;
     void DoCreate() override;
@@ -88,6 +121,22 @@ protected:
 private:
     void BuildTopPanel();
     void BuildObjectsPage();
+    // The property grid and the buffer of the multi-line editor.
+    void BuildPropertyGrid();
+    // The controls a change goes to: the inspected one, or every selected one in order.
+    QList<TControl *> Targets() const;
+    void EditItem(TPropertyItem *item);
+    void EditDataSource(TPropertyItem *item);
+    void EditDataField(TPropertyItem *item);
+    void EditLookupSource(TPropertyItem *item);
+    void EditLookupColumn(TPropertyItem *item, bool display);
+    void EditMultiLine(TPropertyItem *item);
+    void SetControlDataSource(TControl *c, QObject *newSource, QObject *oldSource);
+    void SetControlDataField(TControl *c, const QString &field);
+    void LoadPredefinedValues(TControl *c);
+    // The items of DoInspect for the shown control s; the binding items only when the
+    // inspected control was added in the designer.
+    void AddPropertyItems(TControl *s, bool isNew);
 };
 
 // The surface every inspector code reaches; set by SetDesignFrm.
