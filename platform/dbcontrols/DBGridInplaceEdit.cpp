@@ -152,8 +152,9 @@ void TInplaceEditList::DropDown()
     for (int i = 0; i < FPickList->Count(); ++i)
         items << FPickList->Strings(i);
     QWidget *edit = Handle();
-    FList->Open(items, int(items.indexOf(Text())), edit->mapToGlobal(QPoint(0, edit->height())),
-                edit->width(), FDropDownRows);
+    static_cast<TPickListPopup &>(*FList).Open(items, int(items.indexOf(Text())),
+                                               edit->mapToGlobal(QPoint(0, edit->height())),
+                                               edit->width(), FDropDownRows);
 }
 
 void TInplaceEditList::CloseUp(bool accept)

@@ -13,8 +13,8 @@
 
 class QAction;
 class QPainter;
+class QListWidget;
 class TCustomDBGrid;
-class TPickListPopup;
 
 class TInplaceEditList : public TInplaceEdit
 {
@@ -80,6 +80,6 @@ private:
     std::unique_ptr<TStringList> FPickList;
     int FDropDownRows = 7;
     QPointer<QAction> FButton;
-    std::unique_ptr<TPickListPopup> FList;
+    std::unique_ptr<QListWidget> FList;
     bool FPaintingText = false;
 };

@@ -3,6 +3,7 @@
 // answers them), and what the edited values do to the replicas.
 
 #include "DesignFormFixture.h"
+#include "FieldDictionaryFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/designer/DesignForm.h"
@@ -10,6 +11,7 @@
 #include "framework/designer/ObjInspector.h"
 #include "framework/designer/ObjInspectorProps.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxListDlg.h"
 #include "platform/db/Field.h"
@@ -49,6 +51,19 @@ void ClickAt(QWidget *widget, QPoint local, Qt::KeyboardModifiers keys = Qt::NoM
 void ClickOn(TControl *c, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     ClickAt(static_cast<TWinControl *>(c)->Handle(), QPoint(c->Width() / 2, c->Height() / 2), keys);
+}
+
+// Answers the next pick list with the row named pick.
+void AnswerList(TKvxScriptedBoxes &boxes, const QString &pick)
+{
+    boxes.Runner->Answer([pick](TCustomForm &form) {
+        auto *list = dynamic_cast<TKvxListDialogFrm *>(&form);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->Dlg->Count(); ++i)
+            if (list->Dlg->GetItem(i)->Display == pick)
+                list->Grid->SetRow(i);
+        list->ChooseCurrentRow();
+    });
 }
 
 template<class T>
@@ -444,14 +459,7 @@ TEST_F(ObjInspectorPropsTest, LookupSourceFiveProposesItsKeyAndDisplayFields)
     };
     TControl *lookup = Drop(3, QPoint(600, 300));
     ASSERT_NE(lookup, nullptr);
-    boxes.Runner->Answer([](TCustomForm &form) {
-        auto *list = dynamic_cast<TKvxListDialogFrm *>(&form);
-        ASSERT_NE(list, nullptr);
-        for (int i = 0; i < list->Dlg->Count(); ++i)
-            if (list->Dlg->GetItem(i)->Display == QStringLiteral("DcAgenda"))
-                list->Grid->SetRow(i);
-        list->ChooseCurrentRow();
-    });
+    AnswerList(boxes, QStringLiteral("DcAgenda"));
     ClickValue("LookupSource", 8);
     KvxDBDataView::g_DataConnectionProvider = nullptr;
     EXPECT_EQ(boxes.Runner->Pending(), 0u);
@@ -464,6 +472,75 @@ TEST_F(ObjInspectorPropsTest, LookupSourceFiveProposesItsKeyAndDisplayFields)
               QStringLiteral("DenSediu;IDSediu"));
     EXPECT_EQ(Inspector().BMartor->Tag(), 5);
     SetPropValue(lookup, QStringLiteral("LookupSource"), QVariant::fromValue<QObject *>(nullptr));
+}
+
+TEST_F(ObjInspectorPropsTest, AFieldsPredefinedValuesBecomeARadioGroupsItemsAndValues)
+{
+    TKvxScriptedBoxes boxes;
+    TestDictionaryProvider dictionary;
+    dictionary.AddField(QStringLiteral("DOC"), QStringLiteral("STARE"), QStringLiteral("N"), 2,
+                        {QStringLiteral("1==Da"), QStringLiteral("2==Nu")});
+    dictionary.AddField(QStringLiteral("DOC"), QStringLiteral("TIP"), QStringLiteral("C"), 2,
+                        {QStringLiteral("Da"), QStringLiteral("Nu")});
+    TMemTable docs(nullptr);
+    for (const char *name : {"Cod", "Stare", "Tip"})
+        docs.FieldDefs().Add(QString::fromLatin1(name), ftInteger);
+    docs.CreateDataSet();
+    auto *source = new TKvxDBDataSource(Form.get());
+    source->SetName(QStringLiteral("DsDoc"));
+    source->SetNumeTablaMaster(QStringLiteral("DOC"));
+    source->SetDataSet(&docs);
+    Form->DSDesignList->Add(source);
+
+    TControl *group = Drop(15, QPoint(600, 300));
+    ASSERT_NE(group, nullptr);
+    // The form's only design source is taken without a list.
+    ClickValue("DataSource", 8);
+    EXPECT_EQ(GetObjectProp(group, QStringLiteral("DataSource")), source);
+    EXPECT_EQ(Value("DataSource"), QStringLiteral("DsDoc"));
+    struct TCase
+    {
+        const char *Field;
+        const char *Items;
+        const char *Values;
+    };
+    const TCase cases[] = {{"Stare", "Da\r\nNu", "1\r\n2"}, {"Tip", "Da\r\nNu", "0\r\n1"}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Field);
+        AnswerList(boxes, QString::fromLatin1(c.Field));
+        ClickValue("DataField", 8);
+        EXPECT_EQ(boxes.Runner->Pending(), 0u);
+        EXPECT_EQ(GetPropAsString(group, QStringLiteral("DataField")),
+                  QString::fromLatin1(c.Field));
+        EXPECT_EQ(GetPropAsString(group, QStringLiteral("Items")), QString::fromLatin1(c.Items));
+        EXPECT_EQ(GetPropAsString(group, QStringLiteral("Values")), QString::fromLatin1(c.Values));
+        EXPECT_EQ(Value("DataField"), QString::fromLatin1(c.Field));
+    }
+    SetPropValue(group, QStringLiteral("DataSource"), QVariant::fromValue<QObject *>(nullptr));
+}
+
+TEST_F(ObjInspectorPropsTest, ValuesThatAreNoNumberRaiseAndLeaveTheButtonAsItWas)
+{
+    TKvxScriptedBoxes boxes;
+    TControl *lookup = Drop(3, QPoint(600, 420));
+    TControl *group = Drop(15, QPoint(600, 300));
+    ASSERT_TRUE(group && lookup);
+    SetPropValue(lookup, QStringLiteral("ImageIndex"), 12);
+    ClickOn(lookup, Qt::ControlModifier);
+    ASSERT_FALSE(DesignSingleSelect);
+    ASSERT_EQ(Inspector().SelectedList.size(), 2);
+    ASSERT_EQ(Inspector().SelectedList.first(), group);
+    boxes.Runner->Answer([](TCustomForm &form) {
+        static_cast<TEditMemo &>(form).Memo->SetText(QStringLiteral("7\r\n8"));
+        form.SetModalResult(mrOk);
+    });
+    boxes.Answer(mrOk);
+    ClickValue("Values", 8);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    ASSERT_EQ(boxes.Shown.size(), 1u) << "the conversion error is shown";
+    EXPECT_EQ(GetPropAsString(group, QStringLiteral("Values")), QStringLiteral("7\r\n8"));
+    EXPECT_EQ(GetPropValue(lookup, QStringLiteral("ImageIndex")).toInt(), 12);
+    EXPECT_FALSE(Inspector().BMartor->Visible());
 }
 
 } // namespace
