@@ -6,6 +6,7 @@
 #include "FieldDictionaryFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/ObjInspector.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -340,8 +342,17 @@ TEST_F(ObjInspectorPropsTest, ACancelledColourPickerAppliesTheOldColourAndDropsP
 
 TEST_F(ObjInspectorPropsTest, SagLeftChosenInTheKindListSetsTheKindAndRedrawsTheFace)
 {
+    // The faces come from the shared pictures, as the application has them.
+    const bool startedImages = !GlobalImageSource;
+    if (startedImages)
+        InitKvxImageSource();
+    const auto images = qScopeGuard([startedImages] {
+        if (startedImages)
+            DoneKvxImageSource();
+    });
     auto *button = qobject_cast<TKvxGlassButton *>(Replica("BOwn"));
     ASSERT_NE(button, nullptr);
+    button->SetCaptionVisible(false);
     button->SetKind(mkEdit1);
     Application->ProcessMessages();
     const QImage before = button->Handle()->grab().toImage();
