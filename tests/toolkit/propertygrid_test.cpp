@@ -183,8 +183,8 @@ TEST_F(PropertyGridTest, AnIntegerIsTypedInItsCellAndOtherStylesTakeNoTyping)
     ClickValue(1, 40);
     Key(Grid->Handle(), Qt::Key_4, QStringLiteral("4"));
     ASSERT_NE(Grid->InplaceEditor(), nullptr);
-    QWidget *editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
+    QWidget *editor = Grid->InplaceEditor()->Handle();
+    ASSERT_TRUE(Grid->InplaceEditor()->Visible());
     Key(editor, Qt::Key_A, QStringLiteral("a"));
     Key(editor, Qt::Key_2, QStringLiteral("2"));
     Key(editor, Qt::Key_Return);
