@@ -673,7 +673,13 @@ void TFrmObjInspector::ApplyTextItem(TPropertyItem *item)
         // Unique on the surface and on the form it edits, whose controls without a replica
         // keep their names too.
         const QString name = UniqueComponentName(surface, wanted, surface->SourceFrm.data());
-        c->SetName(name);
+        try {
+            c->SetName(name);
+        } catch (...) {
+            // The refused name leaves the grid showing the name the control kept.
+            item->SetAsString(oldName);
+            throw;
+        }
         TMemTable &controls = *surface->ControlsTbl;
         if (controls.Locate(QStringLiteral("ControlName"), oldName, {})) {
             controls.Edit();

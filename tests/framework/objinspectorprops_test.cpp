@@ -180,7 +180,6 @@ protected:
                     b->Click();
         });
     }
-    void ClickSpeedButton(TSpeedButton *button) { ClickOn(button); }
 
     QTemporaryDir Folder;
     TMemTable Data{nullptr};
@@ -204,7 +203,8 @@ TEST_F(ObjInspectorPropsTest, TheItemsFollowTheKindTheAddedStateAndTheSelection)
     // Several controls show what all their kinds allow, with the first one's values.
     Replica("ECod")->SetColor(0x123456);
     ClickOn(Replica("ECod"));
-    ClickOn(Replica("RGOwn"), Qt::ControlModifier);
+    ClickOn(Inspector().BMulti);
+    ClickOn(Replica("RGOwn"));
     ASSERT_FALSE(DesignSingleSelect);
     ASSERT_EQ(Inspector().SelectedList.size(), 2);
     EXPECT_EQ(Captions(), (QStringList{"Left", "Top", "Width", "Height", "Visible", "Color",
@@ -271,7 +271,7 @@ TEST_F(ObjInspectorPropsTest, ANewNameTakesTheXAndIsUniqueOnTheSurfaceAndTheEdit
     ASSERT_EQ(Replica("xHidden"), nullptr);
     EXPECT_EQ(rename(QStringLiteral("xHidden")), QStringLiteral("xHidden1"));
     // A name another replica holds is ignored.
-    EXPECT_EQ(rename(QStringLiteral("xecod")), QStringLiteral("xHidden1"));
+    EXPECT_EQ(rename(QStringLiteral("ECod")), QStringLiteral("xHidden1"));
 
     // A name the toolkit refuses raises its error and changes nothing.
     AnswerInput(boxes, QStringLiteral("x y"));
@@ -281,6 +281,7 @@ TEST_F(ObjInspectorPropsTest, ANewNameTakesTheXAndIsUniqueOnTheSurfaceAndTheEdit
     EXPECT_TRUE(Surface->ControlsTbl->Locate(QStringLiteral("ControlName"),
                                              QStringLiteral("xHidden1"), {}));
     EXPECT_EQ(GetControlCaption(panel), QStringLiteral("xHidden1"));
+    EXPECT_EQ(Value("Name"), QStringLiteral("xHidden1"));
     EXPECT_FALSE(Inspector().BMartor->Visible());
 
     // A control of the form's own design keeps its name.
