@@ -4,9 +4,12 @@
 
 #include "DesignFormFixture.h"
 #include "FieldDictionaryFixture.h"
+#include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxImageSource.h"
+#include "framework/data/KvxMent32Global.h"
+#include "framework/data/KvxSQLConnection.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/ObjInspector.h"
@@ -77,14 +80,14 @@ T *FindIn(TComponent *owner)
     return nullptr;
 }
 
-class ObjInspectorPropsTest : public testing::Test
+// The design surface over a sample-like edit form, shown with its inspector, and the user's
+// ways into the inspector's property grid.
+class TInspectorSurface
 {
 protected:
-    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
-
-    void SetUp() override
+    void Open()
     {
-        ASSERT_TRUE(Folder.isValid());
+        EXPECT_TRUE(Folder.isValid());
         Form = MakeSampleDesignForm(Data, Folder);
         Data.AppendRecord({1, QStringLiteral("unu")});
         auto *panel = static_cast<TWinControl *>(Form->FindComponent(QStringLiteral("PMain")));
@@ -101,7 +104,7 @@ protected:
         DesignForm = Surface.get();
         Application->ProcessMessages();
     }
-    void TearDown() override
+    void Close()
     {
         DesignForm = nullptr;
         Surface.reset();
@@ -185,6 +188,14 @@ protected:
     TMemTable Data{nullptr};
     std::unique_ptr<TSampleDesignForm> Form;
     std::unique_ptr<TDesignForm> Surface;
+};
+
+class ObjInspectorPropsTest : public testing::Test, protected TInspectorSurface
+{
+protected:
+    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
+    void SetUp() override { Open(); }
+    void TearDown() override { Close(); }
 };
 
 TEST_F(ObjInspectorPropsTest, TheItemsFollowTheKindTheAddedStateAndTheSelection)
@@ -464,10 +475,10 @@ TEST_F(ObjInspectorPropsTest, ARadioGroupsItemsGoThroughTheEditorWholeAndGetValu
 TEST_F(ObjInspectorPropsTest, LookupSourceFiveProposesItsKeyAndDisplayFields)
 {
     TKvxScriptedBoxes boxes;
-    TKvxDBDataConnection agenda(nullptr);
-    agenda.SetName(QStringLiteral("DcAgenda"));
-    KvxDBDataView::g_DataConnectionProvider = [&](qint64 n) -> TKvxDBDataConnection * {
-        return n == 5 ? &agenda : nullptr;
+    auto *agenda = new TKvxDBDataConnection(Form.get());
+    agenda->SetName(QStringLiteral("DcAgenda"));
+    KvxDBDataView::g_DataConnectionProvider = [agenda](qint64 n) -> TKvxDBDataConnection * {
+        return n == 5 ? agenda : nullptr;
     };
     TControl *lookup = Drop(3, QPoint(600, 300));
     ASSERT_NE(lookup, nullptr);
@@ -478,12 +489,11 @@ TEST_F(ObjInspectorPropsTest, LookupSourceFiveProposesItsKeyAndDisplayFields)
     EXPECT_EQ(Value("LookupSource"), QStringLiteral("DcAgenda"));
     EXPECT_EQ(Value("LookupField"), QStringLiteral("CodAgenda"));
     EXPECT_EQ(Value("LookupDisplay"), QStringLiteral("DenSediu;IDSediu"));
-    EXPECT_EQ(GetObjectProp(lookup, QStringLiteral("LookupSource")), &agenda);
+    EXPECT_EQ(GetObjectProp(lookup, QStringLiteral("LookupSource")), agenda);
     EXPECT_EQ(GetPropAsString(lookup, QStringLiteral("LookupField")), QStringLiteral("CodAgenda"));
     EXPECT_EQ(GetPropAsString(lookup, QStringLiteral("LookupDisplay")),
               QStringLiteral("DenSediu;IDSediu"));
     EXPECT_EQ(Inspector().BMartor->Tag(), 5);
-    SetPropValue(lookup, QStringLiteral("LookupSource"), QVariant::fromValue<QObject *>(nullptr));
 }
 
 TEST_F(ObjInspectorPropsTest, AFieldsPredefinedValuesBecomeARadioGroupsItemsAndValues)
@@ -553,6 +563,66 @@ TEST_F(ObjInspectorPropsTest, ValuesThatAreNoNumberRaiseAndLeaveTheButtonAsItWas
     EXPECT_EQ(GetPropAsString(group, QStringLiteral("Values")), QStringLiteral("7\r\n8"));
     EXPECT_EQ(GetPropValue(lookup, QStringLiteral("ImageIndex")).toInt(), 12);
     EXPECT_FALSE(Inspector().BMartor->Visible());
+}
+
+// The lookup pickers over the server's forms of the user's own.
+class ObjInspectorLookupPgTest : public KvxPgConnectionTest, protected TInspectorSurface
+{
+protected:
+    static void SetUpTestSuite() { RegisterDesignKindClasses(); }
+    void SetUp() override
+    {
+        KvxPgConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        Connection = NewConnection(QStringLiteral("FIRMA1"));
+        Connection->VS.g_FirmaCurenta = 1;
+        KvxMent32Global::g_CurrentConnection = Connection.get();
+        Open();
+    }
+    void TearDown() override
+    {
+        if (Surface)
+            Close();
+        KvxMent32Global::g_CurrentConnection = nullptr;
+        Connection.reset();
+        KvxPgConnectionTest::TearDown();
+    }
+    std::unique_ptr<TKvxSQLConnection> Connection;
+};
+
+TEST_F(ObjInspectorLookupPgTest, AFormSourcePastThirtyTwoBitsOffersThatFormsColumns)
+{
+    TKvxScriptedBoxes boxes;
+    auto *own = new TKvxDBDataConnection(Form.get());
+    own->SetName(QStringLiteral("DCCUST_4294967303"));
+    TControl *lookup = Drop(3, QPoint(600, 420));
+    ASSERT_NE(lookup, nullptr);
+    SetPropValue(lookup, QStringLiteral("LookupSource"), QVariant::fromValue<QObject *>(own));
+    SetPropAsString(lookup, QStringLiteral("LookupField"), QStringLiteral("CODCLIENT"));
+    // Inspected again, the control shows its source.
+    ClickOn(Replica("ECod"));
+    ClickOn(lookup);
+    ASSERT_EQ(Value("LookupSource"), QStringLiteral("DCCUST_4294967303"));
+
+    QStringList offered;
+    QString preselected;
+    boxes.Runner->Answer([&](TCustomForm &form) {
+        auto *list = dynamic_cast<TKvxListDialogFrm *>(&form);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->Dlg->Count(); ++i)
+            offered << list->Dlg->GetItem(i)->Display;
+        const int row = list->Grid->Row();
+        preselected = row >= 0 && row < offered.size() ? offered[row] : QString();
+        list->ChooseCurrentRow();
+    });
+    ClickValue("LookupField", 8);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    EXPECT_EQ(Inspector().BMartor->Tag(), (qint64(1) << 32) + 7);
+    EXPECT_EQ(offered, (QStringList{"codclient", "denclient", "oras"}));
+    EXPECT_EQ(preselected, QStringLiteral("codclient"));
+    EXPECT_EQ(GetPropAsString(lookup, QStringLiteral("LookupField")), QStringLiteral("codclient"));
+    EXPECT_EQ(Value("LookupField"), QStringLiteral("codclient"));
 }
 
 } // namespace
