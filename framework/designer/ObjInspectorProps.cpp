@@ -87,7 +87,10 @@ QMetaEnum KindEnum(QObject *c)
 {
     const std::optional<QMetaProperty> kind =
         c ? FindProperty(c->metaObject(), u"Kind") : std::nullopt;
-    return kind && kind->isEnumType() ? kind->enumerator() : QMetaEnum();
+    if (!kind)
+        return QMetaEnum();
+    // A button's kind is an enumeration declared apart from the class.
+    return kind->isEnumType() ? kind->enumerator() : QMetaEnum::fromType<TKvxButtonKind>();
 }
 
 // The values of an enumeration from the lowest to the highest.
@@ -155,10 +158,13 @@ QObject *ObjectProp(TControl *c, const char *name)
     return IsPublishedProp(c, prop) ? GetObjectProp(c, prop) : nullptr;
 }
 
-// The lines of a text as the controls keep them.
+// The lines of a text as the controls keep them; the break after the last line ends it.
 QStringList SplitLines(const QString &text)
 {
-    return DesignSplitLines(DesignJoinLines(text)).split(QStringLiteral("\r\n"));
+    QStringList lines = DesignSplitLines(DesignJoinLines(text)).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
 }
 
 } // namespace
