@@ -554,6 +554,28 @@ TEST_F(ObjInspectorPropsTest, AFieldsPredefinedValuesBecomeARadioGroupsItemsAndV
     }
 }
 
+TEST_F(ObjInspectorPropsTest, ValuesThatAreNoNumberLeaveTheLookupAsItWas)
+{
+    TKvxScriptedBoxes boxes;
+    TControl *lookup = Drop(3, QPoint(600, 420));
+    TControl *group = Drop(15, QPoint(600, 300));
+    ASSERT_TRUE(group && lookup);
+    SetPropValue(lookup, QStringLiteral("ImageIndex"), 12);
+    ClickOn(lookup, Qt::ControlModifier);
+    ASSERT_FALSE(DesignSingleSelect);
+    ASSERT_EQ(Inspector().SelectedList.size(), 2);
+    ASSERT_EQ(Inspector().SelectedList.first(), group);
+    boxes.Runner->Answer([](TCustomForm &form) {
+        static_cast<TEditMemo &>(form).Memo->SetText(QStringLiteral("7\r\n8"));
+        form.SetModalResult(mrOk);
+    });
+    ClickValue("Values", 8);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    EXPECT_EQ(Lines(group, "Values"), (QStringList{"7", "8"}));
+    EXPECT_EQ(GetPropValue(lookup, QStringLiteral("ImageIndex")).toInt(), 12);
+    EXPECT_FALSE(Inspector().BMartor->Visible());
+}
+
 // The lookup pickers over the server's forms of the user's own.
 class ObjInspectorLookupPgTest : public KvxPgConnectionTest, protected TInspectorSurface
 {
