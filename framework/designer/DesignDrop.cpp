@@ -232,12 +232,9 @@ void TDesignForm::AddBoundField(TFieldDrop &drop, qint64 code)
         if (lookup <= LookupSourceCount) {
             SetPropAsString(c, QStringLiteral("LookupField"), LookupSourceKeyField(lookup));
         } else if (lookup >= 1000) {
-            TMemTable *lookups = KvxDBTables::GetLookupsDictionary(false);
-            if (lookups && lookups->Locate(lookups->Fields().Fields(0)->FieldName(),
-                                           QVariant::fromValue<qint64>(lookup), {}))
-                SetPropAsString(c, QStringLiteral("LookupField"),
-                                QStringLiteral("Cod") +
-                                    lookups->FieldByName(QStringLiteral("TBLMASTER"))->AsString());
+            const QString keyField = DictionaryLookupKeyField(lookup);
+            if (!keyField.isEmpty())
+                SetPropAsString(c, QStringLiteral("LookupField"), keyField);
         }
         SetPropAsString(c, QStringLiteral("LookupDisplay"), row.Fields(kDictDisplay)->AsString());
         SetPropValue(

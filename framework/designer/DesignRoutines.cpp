@@ -95,6 +95,15 @@ QString UniqueComponentName(TComponent *form, const QString &name, TComponent *o
     return name + QString::number(largest + 1);
 }
 
+QString DictionaryLookupKeyField(qint64 code)
+{
+    TMemTable *lookups = KvxDBTables::GetLookupsDictionary(false);
+    if (!lookups || lookups->Fields().Count() == 0 ||
+        !lookups->Locate(lookups->Fields().Fields(0)->FieldName(), QVariant::fromValue(code), {}))
+        return {};
+    return QStringLiteral("Cod") + lookups->FieldByName(QStringLiteral("TBLMASTER"))->AsString();
+}
+
 QString FieldPredefinedValues(TDataSource *source, const QString &fieldName, bool &isList,
                               int &readOnlyMode)
 {

@@ -22,6 +22,10 @@ QString UniqueComponentName(TComponent *form, const QString &name, TComponent *o
 QString FieldPredefinedValues(TDataSource *source, const QString &fieldName, bool &isList,
                               int &readOnlyMode);
 
+// The key field the lookups dictionary gives a lookup code: "Cod" followed by its master
+// table; empty when the dictionary is missing or has no such code.
+QString DictionaryLookupKeyField(qint64 code);
+
 // The number of predefined values (column 22) of a field in the field dictionary, searched
 // from its current row; 0 when the name is empty, not found or there is no dictionary.
 int GetFieldValPredef(const QString &fieldName);

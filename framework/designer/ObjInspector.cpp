@@ -24,8 +24,12 @@
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/PropertyGrid.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -149,6 +153,7 @@ void TFrmObjInspector::BuildComponents()
     PObj = page("PObj", QStringLiteral("Controale"));
     PAction = page("PAction", QStringLiteral("Actiuni asociate"));
     BuildObjectsPage();
+    BuildPropertyGrid();
     BuildActionsPage();
 }
 
@@ -441,9 +446,35 @@ void TFrmObjInspector::InspectObj(TControl *c)
     DoInspect();
 }
 
-void TFrmObjInspector::SincronInspect(TControl *) {}
+void TFrmObjInspector::SincronInspect(TControl *c)
+{
+    if (!c)
+        return;
+    const std::pair<QPointer<TPropertyItem> &, int> places[] = {
+        {iLeft, c->Left()}, {iTop, c->Top()}, {iWidth, c->Width()}, {iHeight, c->Height()}};
+    for (const auto &[item, value] : places)
+        if (item)
+            item->SetAsString(QString::number(value));
+}
 
-void TFrmObjInspector::DoInspect() {}
+void TFrmObjInspector::DoInspect()
+{
+    for (QPointer<TPropertyItem> *ref :
+         {&iLeft, &iTop, &iWidth, &iHeight, &iDataSource, &IField, &iLookupSource, &ILookupField,
+          &ILookupDisplay, &IParentColor})
+        *ref = nullptr;
+    ObjectInspector->Clear();
+    // Several controls show the values of the first one selected, without its name.
+    TControl *shown = CurrentControl;
+    if (!DesignSingleSelect) {
+        const auto first = std::find_if(SelectedList.cbegin(), SelectedList.cend(),
+                                        [](const QPointer<TControl> &c) { return !c.isNull(); });
+        shown = first == SelectedList.cend() ? nullptr : first->data();
+    }
+    if (shown)
+        AddPropertyItems(shown,
+                         CurrentControl && CurrentControl->HelpKeyword() == QStringLiteral("New"));
+}
 
 void TFrmObjInspector::KvxDBEditFormKeyDown(WORD &key, TShiftState shift)
 {
@@ -565,6 +596,7 @@ void TFrmObjInspector::SelectParent()
 void TFrmObjInspector::ClearObj()
 {
     Clasa->SetText(QStringLiteral("?"));
+    ObjectInspector->Clear();
 }
 
 void TFrmObjInspector::SelectAll(TControl *) {}

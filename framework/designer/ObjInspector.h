@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <array>
+#include <functional>
 
 class TCanvas;
 class TCompletionProposal;
@@ -26,6 +27,9 @@ class TKvxStringGrid;
 class TKvxTabCtrl32;
 class TKvxTabSheet;
 class TKvxTouchButton;
+class TMemTable;
+class TPropertyGrid;
+class TPropertyItem;
 class TRadioGroup;
 class TSpeedButton;
 class TSplitter;
@@ -188,6 +192,34 @@ public:
     void BTestSQLClick(QObject *sender);
     void BDocumentatieActiuniClick(QObject *sender);
 
+    // --- The property grid (ObjInspectorProps.cpp) ------------------------------------------
+    TPropertyGrid *ObjectInspector = nullptr;
+    // The items shown for the inspected control, until the grid is rebuilt.
+    QPointer<TPropertyItem> iLeft, iTop, iWidth, iHeight, iDataSource, IField, iLookupSource,
+        ILookupField, ILookupDisplay, IParentColor;
+    // The bindings of a designer-added control, read before its items are made.
+    QString xDatasource, xDataField, xLookupSource, xLookupField, xLookupDisplay, XItemsText,
+        XValuesText;
+    // One memo "Buf" in one row: the text the multi-line editor edits.
+    TMemTable *BufferTbl = nullptr;
+
+    // Opens the editor of the current row's item, for a click in its value cell's first pixels.
+    void InspectorMouseUp(QObject *sender, TMouseButton button, TShiftState shift, int x, int y);
+    void ApplyTextItem(TPropertyItem *item);
+    void ApplyNumericItem(TPropertyItem *item);
+    void ApplyBooleanItem(TPropertyItem *item);
+    void ApplyColorItem(TPropertyItem *item);
+    void ApplyAlignItem(TPropertyItem *item);
+    void KindGetItems(TPropertyItem *item, const std::function<void(const QString &)> &add);
+    void KindGetItemIndex(TPropertyItem *item, int &index);
+    void KindSetItemIndex(TPropertyItem *item, int index);
+    // The field is a design property of the inspected control, or in multi-select mode of
+    // every selected control.
+    bool FieldApplies(int field) const;
+    void ReadBindings(TControl *c);
+    // Puts the lookup code of a source's name into BMartor's Tag.
+    void LookupCodeFromName(const QString &name);
+
 protected:
     void BuildComponents() override;
     void DoCreate() override;
@@ -221,6 +253,22 @@ private:
     void ChangeParentCell(TControl *c);
     // Makes every tab sheet around c the active page of its tab control, innermost first.
     static void ActivateEnclosingSheets(TControl *c);
+    // The property grid and the buffer of the multi-line editor.
+    void BuildPropertyGrid();
+    // The controls a change goes to: the inspected one, or every selected one in order.
+    QList<TControl *> Targets() const;
+    void EditItem(TPropertyItem *item);
+    void EditDataSource(TPropertyItem *item);
+    void EditDataField(TPropertyItem *item);
+    void EditLookupSource(TPropertyItem *item);
+    void EditLookupColumn(TPropertyItem *item, bool display);
+    void EditMultiLine(TPropertyItem *item);
+    void SetControlDataSource(TControl *c, QObject *newSource, QObject *oldSource);
+    void SetControlDataField(TControl *c, const QString &field);
+    void LoadPredefinedValues(TControl *c);
+    // The items of DoInspect for the shown control s; the binding items only when the
+    // inspected control was added in the designer.
+    void AddPropertyItems(TControl *s, bool isNew);
 };
 
 // The surface every inspector code reaches; set by SetDesignFrm.

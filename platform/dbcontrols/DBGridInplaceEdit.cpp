@@ -2,6 +2,7 @@
 
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/PickListPopup.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -14,51 +15,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-// The pop-up of the pick list: Enter and a click choose, Esc and a click outside close.
-class TPickListPopup : public QListWidget
-{
-public:
-    std::function<void(bool accept)> OnClose;
-
-    TPickListPopup()
-        : QListWidget(nullptr)
-    {
-        setWindowFlags(Qt::Popup);
-        setFocusPolicy(Qt::StrongFocus);
-        QObject::connect(this, &QListWidget::itemClicked, this, [this] { Close(true); });
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            Close(true);
-            return;
-        }
-        if (event->key() == Qt::Key_Escape) {
-            Close(false);
-            return;
-        }
-        QListWidget::keyPressEvent(event);
-    }
-    void hideEvent(QHideEvent *event) override
-    {
-        QListWidget::hideEvent(event);
-        Close(false);
-    }
-
-private:
-    void Close(bool accept)
-    {
-        if (!OnClose || FClosing)
-            return;
-        FClosing = true;
-        OnClose(accept);
-        FClosing = false;
-    }
-    bool FClosing = false;
-};
 
 // The button picture: three dots for an ellipsis, an arrow for a pick list.
 QIcon ButtonIcon(TEditStyle style)
@@ -192,18 +148,13 @@ void TInplaceEditList::DropDown()
         };
         FList.reset(popup);
     }
-    FList->clear();
+    QStringList items;
     for (int i = 0; i < FPickList->Count(); ++i)
-        FList->addItem(FPickList->Strings(i));
-    const QList<QListWidgetItem *> current = FList->findItems(Text(), Qt::MatchExactly);
-    FList->setCurrentItem(current.isEmpty() ? FList->item(0) : current.first());
-    const int rows = std::clamp(FPickList->Count(), 1, FDropDownRows);
-    const int rowHeight = std::max(FList->sizeHintForRow(0), 1);
+        items << FPickList->Strings(i);
     QWidget *edit = Handle();
-    FList->setGeometry(QRect(edit->mapToGlobal(QPoint(0, edit->height())),
-                             QSize(edit->width(), rows * rowHeight + 2 * FList->frameWidth())));
-    FList->show();
-    FList->setFocus(Qt::PopupFocusReason);
+    static_cast<TPickListPopup &>(*FList).Open(items, int(items.indexOf(Text())),
+                                               edit->mapToGlobal(QPoint(0, edit->height())),
+                                               edit->width(), FDropDownRows);
 }
 
 void TInplaceEditList::CloseUp(bool accept)
