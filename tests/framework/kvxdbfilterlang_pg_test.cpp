@@ -36,20 +36,20 @@ const TRow Rows[] = {
 };
 
 // The column a case filters: its server name, its local field and its kind.
-struct TColumn
+struct TFilteredColumn
 {
     const char *Server;
     const char *Local;
     int DataType;
 };
-const TColumn TextCol{"t", "T", 0};
-const TColumn NumberCol{"n", "N", 1};
-const TColumn DateCol{"d", "D", 2};
-const TColumn StampCol{"ts", "TS", 2};
+const TFilteredColumn TextCol{"t", "T", 0};
+const TFilteredColumn NumberCol{"n", "N", 1};
+const TFilteredColumn DateCol{"d", "D", 2};
+const TFilteredColumn StampCol{"ts", "TS", 2};
 // A text column whose pick list translates the numbers stored.
-const TColumn PickCol{"n", "N", 0};
+const TFilteredColumn PickCol{"n", "N", 0};
 // A text column holding codes, as a view reads a state's code in text.
-const TColumn CodeTextCol{"id::varchar", "ID", 0};
+const TFilteredColumn CodeTextCol{"id::varchar", "ID", 0};
 
 class KvxDBFilterLangPgTest : public ::testing::Test
 {
@@ -122,7 +122,8 @@ protected:
     }
 
     // The ids the server finds by the cell's condition (every row when it has none).
-    QList<int> Found(const TColumn &column, const char *text, const TStrings *pickList = nullptr)
+    QList<int> Found(const TFilteredColumn &column, const char *text,
+                     const TStrings *pickList = nullptr)
     {
         QString caption;
         QString condition;
@@ -143,7 +144,8 @@ protected:
     }
 
     // The ids the local filter keeps.
-    QList<int> Kept(const TColumn &column, const char *text, const TStrings *pickList = nullptr)
+    QList<int> Kept(const TFilteredColumn &column, const char *text,
+                    const TStrings *pickList = nullptr)
     {
         const TLocalFilter filter(QString::fromUtf8(text), column.DataType, pickList);
         const TField &field = *Table.FieldByName(QString::fromUtf8(column.Local));
@@ -166,7 +168,7 @@ protected:
 
 struct TServerCase
 {
-    const TColumn &Column;
+    const TFilteredColumn &Column;
     const char *Text;
     QList<int> Ids;
 };
@@ -224,7 +226,7 @@ TEST_F(KvxDBFilterLangPgTest, ServerFindsTheRowsOfEachForm)
 
 TEST_F(KvxDBFilterLangPgTest, LocalFilterKeepsWhatTheServerFinds)
 {
-    const std::pair<const TColumn &, const char *> cases[] = {
+    const std::pair<const TFilteredColumn &, const char *> cases[] = {
         {TextCol, "LAPTE;PAINE"},   {TextCol, "A\"B"},       {TextCol, "A'B"},
         {TextCol, "=PAINE"},        {TextCol, "!LAPTE"},     {TextCol, "LAP/"},
         {TextCol, "LAPTE&DULCE"},   {NumberCol, "3/5"},      {NumberCol, ">5"},
