@@ -8,10 +8,18 @@
 # programs' own files after the build type's flags. At -O2 the test programs' files were about
 # three quarters of the normal build's compile time, a GoogleTest file costing several times a
 # framework file; the code under test, built in its libraries, keeps the build type's level.
+#
+# KX_TEST_UNITY_BATCH_SIZE (scripts/test gives 16) batches these programs' files in a unity build
+# more widely than the libraries': a test file's own code is small beside the GoogleTest, Qt and
+# project headers it parses, so a wider batch parses them for more files at once. The libraries
+# keep the build's batch size, since their files are where the optimiser spends its time.
 function(kx_test_program target)
   target_link_options(${target} PRIVATE -no-pie)
   separate_arguments(flags UNIX_COMMAND "${KX_TEST_CODE_FLAGS}")
   target_compile_options(${target} PRIVATE ${flags})
+  if(KX_TEST_UNITY_BATCH_SIZE)
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${KX_TEST_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # kx_add_test(<name> SOURCES ... LIBS ...)
@@ -53,6 +61,21 @@ function(kx_add_test name)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  TIMEOUT 300)
   endif()
+  kx_test_costs_last()
+endfunction()
+
+# kx_test_costs_last()
+# The folder's tests get their costs from tests/test-costs.txt (cmake/KxTestCosts.cmake), read
+# when CTest loads them: the script goes after the files that list the folder's tests, so that it
+# finds the tests it names. CTest starts the costliest tests first; without the table a fresh
+# build folder has no costs of earlier runs, and a test of several minutes that starts last
+# keeps the whole run waiting on it.
+function(kx_test_costs_last)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/KxTestCosts.cmake)
+  get_property(files DIRECTORY PROPERTY TEST_INCLUDE_FILES)
+  list(REMOVE_ITEM files ${script})
+  list(APPEND files ${script})
+  set_property(DIRECTORY PROPERTY TEST_INCLUDE_FILES ${files})
 endfunction()
 
 # kx_add_suite_tests(<target>)

@@ -6,6 +6,7 @@
 
 #include "KvxConnectionFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "ShowingModule.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
@@ -96,18 +97,6 @@ public:
     ~TFailingSettingsScope() { TKvxPersistenceConfig::Finalize(); }
     TFailingSettingsScope(const TFailingSettingsScope &) = delete;
     TFailingSettingsScope &operator=(const TFailingSettingsScope &) = delete;
-};
-
-// A data module that keeps the records it was asked to show.
-class TShowingModule : public TKvxDBModule
-{
-public:
-    using TKvxDBModule::TKvxDBModule;
-    void ShowRecord(qint64 cod, const QString &fldName) override
-    {
-        Shown << QStringLiteral("%1=%2").arg(fldName).arg(cod);
-    }
-    QStringList Shown;
 };
 
 // NVIEW64 (fixtures 060, 061) edited through its work table TMP_NVIEW64 on session (made here)

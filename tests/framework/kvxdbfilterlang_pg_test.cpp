@@ -36,20 +36,20 @@ const TRow Rows[] = {
 };
 
 // The column a case filters: its server name, its local field and its kind.
-struct TFilterColumn
+struct TFilteredColumn
 {
     const char *Server;
     const char *Local;
     int DataType;
 };
-const TFilterColumn TextCol{"t", "T", 0};
-const TFilterColumn NumberCol{"n", "N", 1};
-const TFilterColumn DateCol{"d", "D", 2};
-const TFilterColumn StampCol{"ts", "TS", 2};
+const TFilteredColumn TextCol{"t", "T", 0};
+const TFilteredColumn NumberCol{"n", "N", 1};
+const TFilteredColumn DateCol{"d", "D", 2};
+const TFilteredColumn StampCol{"ts", "TS", 2};
 // A text column whose pick list translates the numbers stored.
-const TFilterColumn PickCol{"n", "N", 0};
+const TFilteredColumn PickCol{"n", "N", 0};
 // A text column holding codes, as a view reads a state's code in text.
-const TFilterColumn CodeTextCol{"id::varchar", "ID", 0};
+const TFilteredColumn CodeTextCol{"id::varchar", "ID", 0};
 
 class KvxDBFilterLangPgTest : public ::testing::Test
 {
@@ -122,7 +122,7 @@ protected:
     }
 
     // The ids the server finds by the cell's condition (every row when it has none).
-    QList<int> Found(const TFilterColumn &column, const char *text,
+    QList<int> Found(const TFilteredColumn &column, const char *text,
                      const TStrings *pickList = nullptr)
     {
         QString caption;
@@ -144,7 +144,7 @@ protected:
     }
 
     // The ids the local filter keeps.
-    QList<int> Kept(const TFilterColumn &column, const char *text,
+    QList<int> Kept(const TFilteredColumn &column, const char *text,
                     const TStrings *pickList = nullptr)
     {
         const TLocalFilter filter(QString::fromUtf8(text), column.DataType, pickList);
@@ -168,7 +168,7 @@ protected:
 
 struct TServerCase
 {
-    const TFilterColumn &Column;
+    const TFilteredColumn &Column;
     const char *Text;
     QList<int> Ids;
 };
@@ -226,7 +226,7 @@ TEST_F(KvxDBFilterLangPgTest, ServerFindsTheRowsOfEachForm)
 
 TEST_F(KvxDBFilterLangPgTest, LocalFilterKeepsWhatTheServerFinds)
 {
-    const std::pair<const TFilterColumn &, const char *> cases[] = {
+    const std::pair<const TFilteredColumn &, const char *> cases[] = {
         {TextCol, "LAPTE;PAINE"},   {TextCol, "A\"B"},       {TextCol, "A'B"},
         {TextCol, "=PAINE"},        {TextCol, "!LAPTE"},     {TextCol, "LAP/"},
         {TextCol, "LAPTE&DULCE"},   {NumberCol, "3/5"},      {NumberCol, ">5"},

@@ -4,6 +4,7 @@
 
 #include "tests/framework/KvxDBGridFixture.h"
 #include "tests/framework/SettingsFolder.h"
+#include "tests/framework/ShowingModule.h"
 #include "tests/support/RecorderLines.h"
 
 #include "framework/base/KvxCtrl32Global.h"
@@ -48,19 +49,6 @@ public:
 
 private:
     QStringList &FTexts;
-};
-
-// A data module that keeps the records it was asked to show.
-class TShowingModule : public TKvxDBModule
-{
-    Q_OBJECT
-public:
-    using TKvxDBModule::TKvxDBModule;
-    void ShowRecord(qint64 cod, const QString &fldName) override
-    {
-        Shown << QStringLiteral("%1=%2").arg(fldName).arg(cod);
-    }
-    QStringList Shown;
 };
 
 class KvxDBGridInplaceTest : public KvxDBGridTest
@@ -597,5 +585,3 @@ TEST_F(KvxDBGridShowRecordTest, ABrokenOrIncompletePickListOpensNothing)
 }
 
 } // namespace
-
-#include "kvxdbgridinplace_test.moc"

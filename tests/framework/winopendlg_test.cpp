@@ -206,7 +206,7 @@ class OtherConnection : public TestConnection
     Q_OBJECT
 };
 
-class Query : public QObject
+class TestQuery : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(TestConnection *Connection MEMBER FConnection)
@@ -224,7 +224,7 @@ public:
 
 TEST(WinOpenDlgProperties, FindAndReadByName)
 {
-    Query query;
+    TestQuery query;
     const struct
     {
         const char *Name;
@@ -264,7 +264,7 @@ TEST(WinOpenDlgProperties, SetConnectionChecksTheDeclaredClass)
         {"Fixed", &connection, false, &connection},
     };
     for (const auto &c : cases) {
-        Query query;
+        TestQuery query;
         query.FConnection = &connection;
         EXPECT_EQ(SetConnectionProperty(&query, QLatin1String(c.Property), c.Value), c.Result)
             << c.Property;

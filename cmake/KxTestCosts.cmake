@@ -1,0 +1,25 @@
+# Read by CTest after a folder's tests are listed (see kx_test_costs_last): gives each test that
+# tests/test-costs.txt names its cost there, so that CTest starts the slowest tests first. A test
+# that runs a whole suite (KX_TESTS_BY_SUITE) costs the sum of its tests' figures. Names of other
+# folders' tests, or of tests the build does not list, change nothing.
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../tests/test-costs.txt" kx_cost_lines REGEX "^[0-9]")
+set(kx_cost_suites "")
+foreach(kx_cost_line IN LISTS kx_cost_lines)
+  if(NOT kx_cost_line MATCHES "^([0-9]+) +([^ ]+)$")
+    message(WARNING "tests/test-costs.txt: not \"<seconds> <test>\": ${kx_cost_line}")
+    continue()
+  endif()
+  set(kx_cost "${CMAKE_MATCH_1}")
+  set(kx_cost_test "${CMAKE_MATCH_2}")
+  set_tests_properties("${kx_cost_test}" PROPERTIES COST "${kx_cost}")
+  string(REGEX REPLACE "\\..*$" "" kx_cost_suite "${kx_cost_test}")
+  if(NOT DEFINED "kx_cost_suite_${kx_cost_suite}")
+    set("kx_cost_suite_${kx_cost_suite}" 0)
+    list(APPEND kx_cost_suites "${kx_cost_suite}")
+  endif()
+  math(EXPR "kx_cost_suite_${kx_cost_suite}" "${kx_cost_suite_${kx_cost_suite}} + ${kx_cost}")
+endforeach()
+foreach(kx_cost_suite IN LISTS kx_cost_suites)
+  set_tests_properties("${kx_cost_suite}" PROPERTIES COST "${kx_cost_suite_${kx_cost_suite}}")
+  unset("kx_cost_suite_${kx_cost_suite}")
+endforeach()
