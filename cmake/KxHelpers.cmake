@@ -8,18 +8,10 @@
 # programs' own files after the build type's flags. At -O2 the test programs' files were about
 # three quarters of the normal build's compile time, a GoogleTest file costing several times a
 # framework file; the code under test, built in its libraries, keeps the build type's level.
-#
-# KX_TEST_UNITY_BATCH_SIZE (scripts/test gives 16) batches these programs' files in a unity build
-# more widely than the libraries': a test file's own code is small beside the GoogleTest, Qt and
-# project headers it parses, so a wider batch parses them for more files at once. The libraries
-# keep the build's batch size, since their files are where the optimiser spends its time.
 function(kx_test_program target)
   target_link_options(${target} PRIVATE -no-pie)
   separate_arguments(flags UNIX_COMMAND "${KX_TEST_CODE_FLAGS}")
   target_compile_options(${target} PRIVATE ${flags})
-  if(KX_TEST_UNITY_BATCH_SIZE)
-    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${KX_TEST_UNITY_BATCH_SIZE})
-  endif()
 endfunction()
 
 # kx_add_test(<name> SOURCES ... LIBS ...)
