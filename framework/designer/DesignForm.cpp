@@ -859,9 +859,15 @@ void TDesignForm::DoShow()
     inspector.DsSelect->SetDataSet(ControlsTbl.get());
     inspector.Grid->ExpandToGridWidth();
     inspector.DSActions->SetDataSet(TblActions.get());
-    inspector.SetBounds(Screen->Width() - inspector.Width(), 0, inspector.Width(),
-                        Screen->Height() - 40);
+    const QRect besideTheSurface(Screen->Width() - inspector.Width(), 0, inspector.Width(),
+                                 Screen->Height() - 40);
+    inspector.SetBounds(besideTheSurface.left(), besideTheSurface.top(), besideTheSurface.width(),
+                        besideTheSurface.height());
     inspector.Show();
+    // An edit form's first show centres it on the main form when it has no stored place; the
+    // inspector belongs at the screen's right edge, beside the surface, not over it.
+    inspector.SetBounds(besideTheSurface.left(), besideTheSurface.top(), besideTheSurface.width(),
+                        besideTheSurface.height());
     inspector.InspectObj(inspector.CurrentControl);
     if (SourceFrm) {
         SetBounds(SourceFrm->Left(), SourceFrm->Top(), Width(), Height());
