@@ -159,7 +159,7 @@ QObject *ObjectProp(TControl *c, const char *name)
 }
 
 // The lines of a text as the controls keep them; the break after the last line ends it.
-QStringList SplitLines(const QString &text)
+QStringList ItemLines(const QString &text)
 {
     QStringList lines = DesignSplitLines(DesignJoinLines(text)).split(QStringLiteral("\r\n"));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -226,7 +226,7 @@ void SetControlItems(TControl *c, const QString &stored)
                 button->SetEnabled(false);
         if (KindIn(c, {15}) && PropText(c, "Values").trimmed().isEmpty()) {
             QStringList values;
-            const int count = int(SplitLines(PropText(c, "Items")).size());
+            const int count = int(ItemLines(PropText(c, "Items")).size());
             for (int i = 1; i <= count; ++i)
                 values << QString::number(i);
             SetPropAsString(c, QStringLiteral("Values"), values.join(QStringLiteral("\r\n")));
@@ -636,10 +636,10 @@ void TFrmObjInspector::LoadPredefinedValues(TControl *c)
         bool isList = false;
         int readOnly = -1;
         const QString text = FieldPredefinedValues(source, field, isList, readOnly);
-        QStringList lines = text.isEmpty() ? QStringList() : SplitLines(text);
+        QStringList lines = text.isEmpty() ? QStringList() : ItemLines(text);
         if (KindIn(c, {15})) {
             QStringList values =
-                PropText(c, "Values").isEmpty() ? QStringList() : SplitLines(PropText(c, "Values"));
+                PropText(c, "Values").isEmpty() ? QStringList() : ItemLines(PropText(c, "Values"));
             for (int i = 0; i < lines.size(); ++i) {
                 while (values.size() < i + 1)
                     values << QString();

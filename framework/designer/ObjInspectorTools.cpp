@@ -22,6 +22,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/rtl/Updating.h"
+#include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"

@@ -53,7 +53,7 @@ void ClickAt(QWidget *widget, QPoint local, Qt::KeyboardModifiers keys = Qt::NoM
     SendMouse(widget, QEvent::MouseButtonRelease, local, keys);
 }
 
-void ClickOn(TControl *c, Qt::KeyboardModifiers keys = Qt::NoModifier)
+void ClickReplica(TControl *c, Qt::KeyboardModifiers keys = Qt::NoModifier)
 {
     ClickAt(static_cast<TWinControl *>(c)->Handle(), QPoint(c->Width() / 2, c->Height() / 2), keys);
 }
@@ -220,7 +220,7 @@ TEST_F(ObjInspectorPropsTest, TheItemsFollowTheKindTheAddedStateAndTheSelection)
         "Align", "CaptionVisible", "Centered", "IsBold", "Kind",  "TipBulina"};
     Drop(10, QPoint(600, 420));
     EXPECT_EQ(Captions(), upToTipBulina + QStringList({"InvertDSState", "DataSource", "ActionID"}));
-    ClickOn(Replica("BOwn"));
+    ClickReplica(Replica("BOwn"));
     ASSERT_EQ(Inspector().CurrentControl, Replica("BOwn"));
     EXPECT_EQ(Captions(), upToTipBulina) << "a control of the form's own design";
     EXPECT_EQ(Value("Caption"), QStringLiteral("Propriu"));
@@ -228,9 +228,9 @@ TEST_F(ObjInspectorPropsTest, TheItemsFollowTheKindTheAddedStateAndTheSelection)
 
     // Several controls show what all their kinds allow, with the first one's values.
     Replica("ECod")->SetColor(0x123456);
-    ClickOn(Replica("ECod"));
+    ClickReplica(Replica("ECod"));
     Inspector().SwitchToMultiSelect();
-    ClickOn(Replica("RGOwn"));
+    ClickReplica(Replica("RGOwn"));
     ASSERT_FALSE(DesignSingleSelect);
     ASSERT_EQ(Inspector().SelectedList.size(), 2);
     EXPECT_EQ(Captions(), (QStringList{"Left", "Top", "Width", "Height", "Visible", "Color",
@@ -243,7 +243,7 @@ TEST_F(ObjInspectorPropsTest, AClickTenPixelsIntoAValueOpensItsBoxTwentyPixelsDo
 {
     TKvxScriptedBoxes boxes;
     TControl *edit = Replica("ECod");
-    ClickOn(edit);
+    ClickReplica(edit);
     ClickValue("Left", 20);
     EXPECT_EQ(boxes.Runner->Pending(), 0u);
     EXPECT_FALSE(Inspector().BMartor->Visible());
@@ -311,7 +311,7 @@ TEST_F(ObjInspectorPropsTest, ANewNameTakesTheXAndIsUniqueOnTheSurfaceAndTheEdit
     EXPECT_FALSE(Inspector().BMartor->Visible());
 
     // A control of the form's own design keeps its name.
-    ClickOn(Replica("ECod"));
+    ClickReplica(Replica("ECod"));
     ClickValue("Name", 8);
     EXPECT_EQ(Replica("ECod")->Name(), QStringLiteral("ECod"));
 }
@@ -320,8 +320,8 @@ TEST_F(ObjInspectorPropsTest, IsBoldTogglesOnEverySelectedControl)
 {
     TControl *first = Replica("ECod");
     TControl *second = Replica("EDen");
-    ClickOn(first);
-    ClickOn(second, Qt::ControlModifier);
+    ClickReplica(first);
+    ClickReplica(second, Qt::ControlModifier);
     ASSERT_EQ(Inspector().SelectedList.size(), 2);
     EXPECT_EQ(Value("IsBold"), QStringLiteral("No"));
     for (bool bold : {true, false}) {
@@ -335,7 +335,7 @@ TEST_F(ObjInspectorPropsTest, IsBoldTogglesOnEverySelectedControl)
 TEST_F(ObjInspectorPropsTest, AYesNoItemIsToggledByTheGridAndTheSurfaceApplies)
 {
     TControl *edit = Replica("ECod");
-    ClickOn(edit);
+    ClickReplica(edit);
     ASSERT_EQ(Value("ParentColor"), QStringLiteral("No"));
     ClickValue("ParentColor", 8);
     EXPECT_TRUE(edit->property("ParentColor").toBool());
@@ -344,11 +344,11 @@ TEST_F(ObjInspectorPropsTest, AYesNoItemIsToggledByTheGridAndTheSurfaceApplies)
     // With the hidden controls shown, Visible is not offered.
     Inspector().BInvisible->SetDown(true);
     Inspector().BInvisible->Click();
-    ClickOn(Replica("EDen"));
+    ClickReplica(Replica("EDen"));
     EXPECT_FALSE(Captions().contains(QStringLiteral("Visible")));
     Inspector().BInvisible->SetDown(false);
     Inspector().BInvisible->Click();
-    ClickOn(Replica("ECod"));
+    ClickReplica(Replica("ECod"));
     EXPECT_TRUE(Captions().contains(QStringLiteral("Visible")));
 }
 
@@ -357,7 +357,7 @@ TEST_F(ObjInspectorPropsTest, ACancelledColourPickerAppliesTheOldColourAndDropsP
     TKvxScriptedBoxes boxes;
     TControl *edit = Replica("ECod");
     edit->SetColor(0x00C0C0C0);
-    ClickOn(edit);
+    ClickReplica(edit);
     ClickValue("ParentColor", 8);
     ASSERT_EQ(Value("ParentColor"), QStringLiteral("Yes"));
     boxes.Runner->AnswerWith(mrCancel);
@@ -384,7 +384,7 @@ TEST_F(ObjInspectorPropsTest, SagLeftChosenInTheKindListSetsTheKindAndRedrawsThe
     button->SetKind(mkEdit1);
     Application->ProcessMessages();
     const QImage before = button->Handle()->grab().toImage();
-    ClickOn(button);
+    ClickReplica(button);
     ClickValue("Kind", 30);
     TPickListPopup *list = Grid().DropDownList();
     ASSERT_NE(list, nullptr);
@@ -439,7 +439,7 @@ TEST(LookupCodeOfNameTest, TheNumberAfterTheSourcePrefixIsSixtyFourBit)
 TEST_F(ObjInspectorPropsTest, AGripDragShowsTheNewPlaceInTheGrid)
 {
     TControl *edit = Replica("ECod");
-    ClickOn(edit);
+    ClickReplica(edit);
     QWidget *widget = static_cast<TWinControl *>(edit)->Handle();
     const QPoint start = widget->mapToGlobal(QPoint(edit->Width() / 2, edit->Height() / 2));
     TestMouse::Drag(widget, start, start + QPoint(30, 12));
@@ -561,7 +561,7 @@ TEST_F(ObjInspectorPropsTest, ValuesThatAreNoNumberLeaveTheLookupAsItWas)
     TControl *group = Drop(15, QPoint(600, 300));
     ASSERT_TRUE(group && lookup);
     SetPropValue(lookup, QStringLiteral("ImageIndex"), 12);
-    ClickOn(lookup, Qt::ControlModifier);
+    ClickReplica(lookup, Qt::ControlModifier);
     ASSERT_FALSE(DesignSingleSelect);
     ASSERT_EQ(Inspector().SelectedList.size(), 2);
     ASSERT_EQ(Inspector().SelectedList.first(), group);
@@ -612,8 +612,8 @@ TEST_F(ObjInspectorLookupPgTest, AFormSourcePastThirtyTwoBitsOffersThatFormsColu
     SetPropValue(lookup, QStringLiteral("LookupSource"), QVariant::fromValue<QObject *>(own));
     SetPropAsString(lookup, QStringLiteral("LookupField"), QStringLiteral("CODCLIENT"));
     // Inspected again, the control shows its source.
-    ClickOn(Replica("ECod"));
-    ClickOn(lookup);
+    ClickReplica(Replica("ECod"));
+    ClickReplica(lookup);
     ASSERT_EQ(Value("LookupSource"), QStringLiteral("DCCUST_4294967303"));
 
     QStringList offered;
