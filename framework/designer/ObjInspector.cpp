@@ -240,6 +240,9 @@ void TFrmObjInspector::BuildObjectsPage()
     Splitter1->SetName(QStringLiteral("Splitter1"));
     Splitter1->SetParent(PObj);
     Splitter1->SetAlign(alTop);
+    // A splitter is made standing (3 x 100); lying along the top it is 3 high, or it would take
+    // the room of the property grid below it.
+    Splitter1->SetHeight(3);
     Splitter1->SetTop(PObiecte->Top() + PObiecte->Height());
     BuildEditTools();
 
