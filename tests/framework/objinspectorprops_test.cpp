@@ -164,7 +164,9 @@ protected:
         TPropertyItem *item = Item(QString::fromLatin1(caption));
         ASSERT_NE(item, nullptr) << caption;
         const int row = Grid().RowOfItem(item);
-        if (Grid().CellRect(1, row).isEmpty())
+        // A row cut off at the grid's foot is scrolled into sight, as a user would.
+        const QRect shown = Grid().CellRect(1, row);
+        if (shown.isEmpty() || shown.bottom() >= Grid().ClientHeight())
             Grid().SetTopRow(row);
         const QRect cell = Grid().CellRect(1, row);
         ASSERT_FALSE(cell.isEmpty()) << caption;
