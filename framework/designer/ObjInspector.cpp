@@ -122,6 +122,15 @@ TFrmObjInspector::TFrmObjInspector(TComponent *owner)
 TFrmObjInspector::~TFrmObjInspector()
 {
     SelectedList.clear();
+    // The controls go after this part of the form: while they are freed the window system moves
+    // the focus among them, and a focus handler bound to this form would then run on a form that
+    // is no longer whole.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto *control = qobject_cast<TWinControl *>(Components(i))) {
+            control->OnEnter = nullptr;
+            control->OnExit = nullptr;
+        }
+    }
 }
 
 void TFrmObjInspector::BuildComponents()
