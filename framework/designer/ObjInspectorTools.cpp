@@ -4,6 +4,7 @@
 
 #include "framework/designer/ObjInspectorTools.h"
 #include "framework/base/DesignerGlobals.h"
+#include "framework/controls/KvxAlignTools.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxDesignMarks.h"
@@ -266,53 +267,18 @@ void TFrmObjInspector::BStClick(QObject *sender)
     if (!r)
         return;
     const qint64 tag = button->Tag();
-    int v = 0;
-    switch (tag) {
-    case 1:
-        v = r->Left();
-        break;
-    case 2:
-        v = r->Left() + r->Width();
-        break;
-    case 3:
-        v = r->Left() + r->Width() / 2;
-        break;
-    case 11:
-        v = r->Top();
-        break;
-    case 12:
-        v = r->Top() + r->Height();
-        break;
-    case 13:
-        v = r->Top() + r->Height() / 2;
-        break;
-    default:
+    const std::optional<int> line = AlignLine(r->BoundsRect(), tag);
+    if (!line)
         return;
-    }
     for (const QPointer<TControl> &c : ToolTargets()) {
         if (!c)
             continue;
         surface->SwitchSelected(false, c);
-        switch (tag) {
-        case 1:
-            c->SetLeft(v);
-            break;
-        case 2:
-            c->SetLeft(v - c->Width());
-            break;
-        case 3:
-            c->SetLeft(v - c->Width() / 2);
-            break;
-        case 11:
-            c->SetTop(v);
-            break;
-        case 12:
-            c->SetTop(v - c->Height());
-            break;
-        default:
-            c->SetTop(v - c->Height() / 2);
-            break;
-        }
+        const int placed = AlignedCoordinate(c->BoundsRect(), *line, tag);
+        if (AlignsAcross(tag))
+            c->SetLeft(placed);
+        else
+            c->SetTop(placed);
         surface->SwitchSelected(true, c);
     }
 }

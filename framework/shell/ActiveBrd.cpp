@@ -4,6 +4,7 @@
 #include "framework/shell/ActiveBrd.h"
 
 #include "framework/controls/KvxActiveInputs.h"
+#include "framework/controls/KvxAlignTools.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxLabels.h"
@@ -625,53 +626,17 @@ void TFrmActiveBrd::AlignClick(int Tag)
 {
     if (!DoUpdate || !MultiMode() || !FirstSelected || !Coll)
         return;
-    const TKvxGraph *first = FirstSelected;
-    int reference = 0;
-    switch (Tag) {
-    case 1:
-        reference = first->Left();
-        break;
-    case 2:
-        reference = first->Left() + first->Width();
-        break;
-    case 3:
-        reference = first->Left() + first->Width() / 2;
-        break;
-    case 11:
-        reference = first->Top();
-        break;
-    case 12:
-        reference = first->Top() + first->Height();
-        break;
-    case 13:
-        reference = first->Top() + first->Height() / 2;
-        break;
-    default:
+    const std::optional<int> line = AlignLine(FirstSelected->BoundsRect(), Tag);
+    if (!line)
         return;
-    }
     for (TKvxGraph *tile : Coll->Icons()) {
         if (!tile->Selectat())
             continue;
-        switch (Tag) {
-        case 1:
-            tile->SetLeft(reference);
-            break;
-        case 2:
-            tile->SetLeft(reference - tile->Width());
-            break;
-        case 3:
-            tile->SetLeft(reference - tile->Width() / 2);
-            break;
-        case 11:
-            tile->SetTop(reference);
-            break;
-        case 12:
-            tile->SetTop(reference - tile->Height());
-            break;
-        default:
-            tile->SetTop(reference - tile->Height() / 2);
-            break;
-        }
+        const int placed = AlignedCoordinate(tile->BoundsRect(), *line, Tag);
+        if (AlignsAcross(Tag))
+            tile->SetLeft(placed);
+        else
+            tile->SetTop(placed);
         tile->IncABOObjChanges();
         tile->Invalidate();
     }
