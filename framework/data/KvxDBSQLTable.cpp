@@ -14,6 +14,7 @@
 #include "platform/toolkit/Application.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -275,6 +276,9 @@ void TKvxDBStoredProc::ExecProcOnThread()
     const auto thread = std::make_unique<TStoreProcThread>();
     thread->aStoredProc = this;
     thread->Start();
+    // The messages pumped below may run timers that use this connection: they must find the
+    // worker's guard already taken, or one of them could slip in before the worker's call.
+    thread->WaitForGuard();
     while (!thread->Terminated()) {
         Sleep(10);
         Application->ProcessMessages();
@@ -339,7 +343,14 @@ void TStoreProcThread::Execute()
     if (aStoredProc) {
         try {
             TSQLConnection &connection = *aStoredProc->Connection();
-            const TSQLBusyLock guard(connection);
+            std::optional<TSQLBusyLock> guard;
+            try {
+                guard.emplace(connection);
+            } catch (...) {
+                SettleGuard();
+                throw;
+            }
+            SettleGuard();
             aStoredProc->TSQLStoredProc::ExecProc();
         } catch (...) {
             FException = std::current_exception();
@@ -357,7 +368,14 @@ void TStoreProcThread::Execute()
             FException = nullptr;
         }
     }
+    SettleGuard();
     Terminate();
+}
+
+void TStoreProcThread::SettleGuard()
+{
+    FGuardSettled.store(true);
+    FGuardSettled.notify_all();
 }
 
 void KvxDBSQLTable::RegisterClasses()

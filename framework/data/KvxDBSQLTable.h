@@ -17,6 +17,7 @@
 #include "platform/rtl/Threads.h"
 
 #include <QPointer>
+#include <atomic>
 #include <exception>
 #include <functional>
 
@@ -144,6 +145,8 @@ public:
     ~TStoreProcThread() override;
 
     QString ErrorMessage() const { return FErrorMessage; }
+    // Blocks until the worker holds the connection's busy guard or has failed to take it.
+    void WaitForGuard() const { FGuardSettled.wait(false); }
 
     TKvxDBStoredProc *aStoredProc = nullptr;
 
@@ -151,6 +154,9 @@ protected:
     void Execute() override;
 
 private:
+    void SettleGuard();
+
     std::exception_ptr FException;
     QString FErrorMessage;
+    std::atomic<bool> FGuardSettled{false};
 };
