@@ -489,12 +489,6 @@ TEST_F(ObjInspectorPropsTest, ARadioGroupsItemsGoThroughTheEditorWholeAndGetValu
 
 TEST_F(ObjInspectorPropsTest, LookupSourceFiveProposesItsKeyAndDisplayFields)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Built with the sanitizers (test code at -O0) the click on the binding item opens no
-    // editor, while the same test passes in the normal build and under valgrind; the cause is
-    // not found yet.
-    GTEST_SKIP() << "the binding item's editor does not open in the sanitizer build";
-#endif
     TKvxScriptedBoxes boxes;
     auto *agenda = new TKvxDBDataConnection(Form.get());
     agenda->SetName(QStringLiteral("DcAgenda"));
@@ -520,12 +514,6 @@ TEST_F(ObjInspectorPropsTest, LookupSourceFiveProposesItsKeyAndDisplayFields)
 
 TEST_F(ObjInspectorPropsTest, AFieldsPredefinedValuesBecomeARadioGroupsItemsAndValues)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Built with the sanitizers (test code at -O0) the click on the binding item opens no
-    // editor, while the same test passes in the normal build and under valgrind; the cause is
-    // not found yet.
-    GTEST_SKIP() << "the binding item's editor does not open in the sanitizer build";
-#endif
     TKvxScriptedBoxes boxes;
     TestDictionaryProvider dictionary;
     dictionary.AddField(QStringLiteral("DOC"), QStringLiteral("STARE"), QStringLiteral("N"), 2,
