@@ -57,8 +57,9 @@ std::unique_ptr<TPanel> NewInputPanel(const QString &prompt, TKvxActiveLabel *&l
     panel->SetLeft(MessageMargin);
     label = new TKvxActiveLabel(panel.get());
     label->SetParent(panel.get());
-    label->SetAutoSize(true);
+    // Sized when AutoSize comes on: this label does not size itself to a caption set later.
     label->SetCaption(prompt);
+    label->SetAutoSize(true);
     label->SetLeft(MessageMargin);
     label->SetTop(MessageMargin);
     return panel;
