@@ -16,6 +16,7 @@
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/toolkit/ButtonCaptions.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -740,10 +741,10 @@ QSize TKvxTouchButton::CaptionExtent(TCanvas &canvas, const QString &measured) c
     const QFont font = canvas.Font()->ToQFont();
     if (FMeasured.Limit == limit && FMeasured.Text == measured && FMeasured.Font == font)
         return FMeasured.Extent;
-    const QString lines = KvxCaptionLines(measured);
+    const QString lines = ButtonCaptionLines(measured);
     QRect r(0, 0, limit, 0);
     if (!lines.isEmpty())
-        canvas.DrawText(lines, r, KvxCaptionFormat(lines) | DT_CALCRECT);
+        canvas.DrawText(lines, r, ButtonCaptionFormat(lines) | DT_CALCRECT);
     FMeasured = {measured, font, limit, lines.isEmpty() ? QSize() : r.size()};
     return FMeasured.Extent;
 }
@@ -756,8 +757,8 @@ void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QS
     const QSize extent = CaptionExtent(canvas, measured);
     const int x = qMax(at.x(), 3) + (Tag() <= -9990 ? 8 : 0);
     QRect r(QPoint(x, at.y()), extent);
-    const QString lines = KvxCaptionLines(text);
-    const unsigned format = KvxCaptionFormat(lines);
+    const QString lines = ButtonCaptionLines(text);
+    const unsigned format = ButtonCaptionFormat(lines);
     if (!Enabled()) {
         if (FDisableColor == -1)
             FDisableColor = DarkenColor(Color(), 3);

@@ -271,17 +271,3 @@ void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &f
     canvas.Paint(
         [&](QPainter &p) { p.drawImage(QPoint(0, 0), cache->Image(), QRect(state * W, 0, W, H)); });
 }
-
-// The caption as drawn: "#" breaks the line (unless it is the whole caption).
-QString KvxCaptionLines(const QString &caption)
-{
-    if (caption == QLatin1String("#"))
-        return caption;
-    return QString(caption).replace(QLatin1Char('#'), QLatin1Char('\r'));
-}
-
-unsigned KvxCaptionFormat(const QString &lines)
-{
-    const bool broken = lines.contains(QLatin1Char('\r')) || lines.contains(QLatin1Char('\n'));
-    return (broken ? DT_WORDBREAK : DT_SINGLELINE) | DT_CENTER | DT_NOPREFIX;
-}

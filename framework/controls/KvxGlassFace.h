@@ -99,8 +99,3 @@ void KvxComposeGlassFace(TBitmap &face, std::unique_ptr<TBitmap> &work,
 void KvxPaintCachedFace(TCanvas &canvas, std::unique_ptr<TBitmap> &cache, int &faceStatus,
                         int state, int width, int height,
                         const std::function<void(TBitmap &face)> &compose);
-
-// The caption as drawn: "#" breaks the line (unless it is the whole caption).
-QString KvxCaptionLines(const QString &caption);
-// Word break for a caption of several lines, else one line; centred, "&" not interpreted.
-unsigned KvxCaptionFormat(const QString &lines);

@@ -7,6 +7,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/toolkit/ButtonCaptions.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
@@ -117,9 +118,9 @@ void TKvxNiceSpeedButton::Paint()
     GlyphWidth = FBmp->Width() / 3;
     GlyphHeight = FBmp->Height();
 
-    const QString lines = KvxCaptionLines(Caption());
+    const QString lines = ButtonCaptionLines(Caption());
     const QString measured = QString(lines).remove(QLatin1Char('&'));
-    const unsigned format = KvxCaptionFormat(lines);
+    const unsigned format = ButtonCaptionFormat(lines);
     QSize extent;
     if (!lines.isEmpty()) {
         QRect r(0, 0, qMax(1, Screen->Width() / 2), 0);

@@ -638,6 +638,11 @@ void TFrmObjInspector::SetDesignFrm(QObject *sender)
 
 void TFrmObjInspector::BSingleClick(QObject *)
 {
+    // A click on the button of the mode already on changes nothing: setting the mode up again
+    // would leave the inspected control for the whole form (single) or list it a second time,
+    // so that a move would move it twice (multi).
+    if (BSingle->Down() == DesignSingleSelect)
+        return;
     DesignSingleSelect = BSingle->Down();
     TDesignForm *surface = DesignFrm();
     if (DesignSingleSelect) {

@@ -57,8 +57,9 @@ std::unique_ptr<TPanel> NewInputPanel(const QString &prompt, TKvxActiveLabel *&l
     panel->SetLeft(MessageMargin);
     label = new TKvxActiveLabel(panel.get());
     label->SetParent(panel.get());
-    label->SetAutoSize(true);
+    // Sized when AutoSize comes on: this label does not size itself to a caption set later.
     label->SetCaption(prompt);
+    label->SetAutoSize(true);
     label->SetLeft(MessageMargin);
     label->SetTop(MessageMargin);
     return panel;
@@ -389,6 +390,8 @@ bool InputTextDialog(const QString &caption, const QString &prompt, QString &val
     parts.Form.reset(BuildPanelMessageForm(caption, parts.Panel.get(), 0));
     parts.Form->SetActiveControl(edit);
     parts.Form->SetFormStyle(fsStayOnTop);
+    // The box opens with its text selected: what the user types replaces it.
+    edit->SelectAll();
     if (parts.Form->ShowModal() != mrOk)
         return false;
     value = base64 ? Base64EncodeOneLine(edit->Text().toUtf8()) : edit->Text();
@@ -425,6 +428,9 @@ bool InputIntegerDialog(const QString &caption, const QString &prompt, qint64 &v
     parts.Form.reset(BuildPanelMessageForm(caption, parts.Panel.get(), 0));
     parts.Form->SetActiveControl(edit);
     for (;;) {
+        // The box opens with its number selected, also after a refusal: what the user types
+        // replaces it rather than being added to it.
+        edit->SelectAll();
         if (parts.Form->ShowModal() != mrOk)
             return false;
         int64_t number = 0;

@@ -1,5 +1,6 @@
 #include "platform/toolkit/Buttons.h"
 
+#include "platform/toolkit/ButtonCaptions.h"
 #include "platform/toolkit/ImgList.h"
 
 #include <QPainter>
@@ -129,12 +130,37 @@ TButtonLayoutResult CalcButtonLayout(const QRect &client, const QSize &glyph, co
     return {glyphPos + origin, QRect(textPos + origin, textSize)};
 }
 
+namespace {
+
+bool HasLineBreak(const QString &text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+} // namespace
+
+QString ButtonCaptionLines(const QString &caption)
+{
+    if (caption == QLatin1String("#"))
+        return caption;
+    return QString(caption).replace(QLatin1Char('#'), QLatin1Char('\r'));
+}
+
+unsigned ButtonCaptionFormat(const QString &lines)
+{
+    return (HasLineBreak(lines) ? DT_WORDBREAK : DT_SINGLELINE) | DT_CENTER | DT_NOPREFIX;
+}
+
 QRect TButtonGlyph::Draw(TCanvas &canvas, const QRect &rect, const QString &caption,
                          TButtonState state) const
 {
+    // Lines are measured and drawn one under the other, each centred; a single line also
+    // centred upright in its rectangle.
+    const unsigned lineFlags =
+        HasLineBreak(caption) ? DT_CENTER : DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     QRect measured(0, 0, rect.width(), 0);
     if (!caption.isEmpty())
-        canvas.DrawText(caption, measured, DT_CALCRECT | DT_SINGLELINE);
+        canvas.DrawText(caption, measured, DT_CALCRECT | lineFlags);
     const QSize textSize = caption.isEmpty() ? QSize() : measured.size();
     const bool pressed = state == bsDown || state == bsExclusive;
     const QRect area = pressed ? rect.translated(1, 1) : rect;
@@ -147,18 +173,17 @@ QRect TButtonGlyph::Draw(TCanvas &canvas, const QRect &rect, const QString &capt
     if (caption.isEmpty())
         return text;
     canvas.Brush()->SetStyle(bsClear);
-    const unsigned flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     if (state == bsDisabled) {
         // Embossed: a highlight copy one pixel down and right under the shadow-coloured text.
         const TColor colour = canvas.Font()->Color();
         QRect lower = text.translated(1, 1);
         canvas.Font()->SetColor(clBtnHighlight);
-        canvas.DrawText(caption, lower, flags);
+        canvas.DrawText(caption, lower, lineFlags);
         canvas.Font()->SetColor(clBtnShadow);
-        canvas.DrawText(caption, text, flags);
+        canvas.DrawText(caption, text, lineFlags);
         canvas.Font()->SetColor(colour);
     } else {
-        canvas.DrawText(caption, text, flags);
+        canvas.DrawText(caption, text, lineFlags);
     }
     return place.TextBounds;
 }
@@ -362,6 +387,6 @@ void TSpeedButton::Paint()
     else
         canvas.FillRect(client);
     canvas.Font()->Assign(Font());
-    FGlyph.Draw(canvas, client.adjusted(1, 1, -1, -1), Caption(), FState);
+    FGlyph.Draw(canvas, client.adjusted(1, 1, -1, -1), ButtonCaptionLines(Caption()), FState);
     TGraphicControl::Paint();
 }

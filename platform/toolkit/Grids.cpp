@@ -1511,7 +1511,8 @@ void TCustomGrid::UpdateEdit()
         FInplaceEdit->FGrid = this;
         FInplaceEdit->SetParent(this);
     }
-    if (!(FInplaceCell == FCurrent)) {
+    const bool reloaded = !(FInplaceCell == FCurrent);
+    if (reloaded) {
         FInplaceCell = FCurrent;
         FInplaceEdit->UpdateContents();
     }
@@ -1522,6 +1523,9 @@ void TCustomGrid::UpdateEdit()
     }
     const bool wasActive = Focused();
     FInplaceEdit->Move(cell);
+    // A cell's text opens selected, so that what the user types replaces it.
+    if (reloaded)
+        FInplaceEdit->SelectAll();
     if (wasActive && FInplaceEdit->HandleAllocated())
         FInplaceEdit->Handle()->setFocus(Qt::OtherFocusReason);
 }

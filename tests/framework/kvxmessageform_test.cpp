@@ -4,6 +4,7 @@
 #include "SelColorPicker.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
+#include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -207,6 +209,12 @@ TEST_F(KvxMessageDialogsTest, IntegerInputShowsValueAndFiltersKeys)
         shown = edit->Text();
         EXPECT_EQ(edit->Name(), QStringLiteral("MsgEdit"));
         EXPECT_EQ(form.ActiveControl(), edit);
+        // The prompt is as wide as its text, and the edit beside it leaves it readable.
+        auto *prompt = FindControl<TKvxActiveLabel>(&form);
+        TCanvas measure;
+        measure.Font()->Assign(prompt->Font());
+        EXPECT_GE(prompt->Width(), measure.TextWidth(QStringLiteral("Cate?")));
+        EXPECT_GE(edit->Left(), prompt->Left() + prompt->Width());
         form.SetModalResult(mrCancel);
     });
     qint64 value = -9000000000LL;

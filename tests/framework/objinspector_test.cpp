@@ -481,6 +481,48 @@ TEST_F(ObjInspectorTest, SavingWithTheHiddenControlsShownStoresThemHidden)
     EXPECT_FALSE(stored->Visible());
 }
 
+TEST_F(ObjInspectorTest, EverySpeedButtonTakesARealClick)
+{
+    TFrmObjInspector &inspector = Inspector();
+    TControl *cod = Replica(QStringLiteral("ECod"));
+    Click(cod);
+    ASSERT_EQ(inspector.CurrentControl, cod);
+    // Each button clicked as the window system delivers a click: press and release on the
+    // window under it, through Qt's own test input.
+    const auto click = [&](TSpeedButton *button) {
+        QWidget *window = static_cast<TWinControl *>(button->Parent())->Handle();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          window->mapFromGlobal(button->ClientToScreen(
+                              QPoint(button->Width() / 2, button->Height() / 2))));
+        Application->ProcessMessages();
+    };
+    click(inspector.BMulti);
+    EXPECT_TRUE(inspector.BMulti->Down());
+    EXPECT_FALSE(DesignSingleSelect);
+    ASSERT_EQ(inspector.SelectedList.size(), 1);
+    EXPECT_EQ(inspector.SelectedList.first(), cod);
+    click(inspector.BSingle);
+    EXPECT_TRUE(inspector.BSingle->Down());
+    EXPECT_TRUE(DesignSingleSelect);
+    EXPECT_EQ(inspector.CurrentControl, cod);
+    // The button of the mode already on stays down and changes nothing.
+    click(inspector.BSingle);
+    EXPECT_TRUE(inspector.BSingle->Down());
+    EXPECT_EQ(inspector.CurrentControl, cod);
+    click(inspector.BMulti);
+    click(inspector.BMulti);
+    EXPECT_TRUE(inspector.BMulti->Down());
+    EXPECT_EQ(inspector.SelectedList.size(), 1) << "listed once";
+    click(inspector.BSingle);
+    click(inspector.BInvisible);
+    EXPECT_TRUE(inspector.BInvisible->Down());
+    EXPECT_EQ(inspector.CurrentControl, cod);
+    // Up again, the inspector goes to the inspected control's parent.
+    click(inspector.BInvisible);
+    EXPECT_FALSE(inspector.BInvisible->Down());
+    EXPECT_EQ(inspector.CurrentControl, cod->Parent());
+}
+
 TEST_F(ObjInspectorTest, TheDocumentationComesFromTheConfiguredHost)
 {
     QTemporaryDir program;

@@ -27,6 +27,7 @@
 #include "platform/toolkit/PropertyGrid.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "tests/support/MouseInput.h"
+#include "toolkit/WaitFor.h"
 
 #include <QApplication>
 #include <QImage>
@@ -35,6 +36,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +203,23 @@ protected:
         });
     }
 
+    // Answers the next text or number box as a user does: keys typed to the widget that has
+    // the keyboard focus, then Enter. The box's window is made active first, as the window
+    // manager does with a new window.
+    static void TypeInput(TKvxScriptedBoxes &boxes, const QString &keys)
+    {
+        boxes.Runner->Answer([keys](TCustomForm &form) {
+            auto *edit = FindIn<TKvxActiveEdit>(&form);
+            ASSERT_NE(edit, nullptr);
+            form.Handle()->activateWindow();
+            ASSERT_TRUE(WaitFor([edit] { return QApplication::focusWidget() == edit->Handle(); }))
+                << "the box's edit has no keyboard";
+            QWidget *focused = QApplication::focusWidget();
+            QTest::keyClicks(focused, keys);
+            QTest::keyClick(focused, Qt::Key_Return);
+        });
+    }
+
     QTemporaryDir Folder;
     TMemTable Data{nullptr};
     std::unique_ptr<TSampleDesignForm> Form;
@@ -273,6 +292,36 @@ TEST_F(ObjInspectorPropsTest, AClickTenPixelsIntoAValueOpensItsBoxTwentyPixelsDo
     ClickValue("Width", 10);
     EXPECT_EQ(edit->Width(), 120);
     EXPECT_FALSE(Inspector().BMartor->Visible());
+}
+
+TEST_F(ObjInspectorPropsTest, ANumberTypedIntoAValueBoxReplacesTheOldOne)
+{
+    TKvxScriptedBoxes boxes;
+    TControl *edit = Replica("ECod");
+    ClickReplica(edit);
+    ASSERT_EQ(edit->Left(), 100);
+    TypeInput(boxes, QStringLiteral("200"));
+    ClickValue("Left", 10);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    EXPECT_EQ(edit->Left(), 200);
+
+    // After a refusal the box shows the refused number again, selected as well.
+    TypeInput(boxes, QStringLiteral("10001"));
+    boxes.Answer(mrOk);
+    TypeInput(boxes, QStringLiteral("55"));
+    ClickValue("Top", 10);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_EQ(boxes.Shown[0].Text, QStringLiteral("Valoare eronata  !"));
+    EXPECT_EQ(edit->Top(), 55);
+
+    // A text box likewise: the typed caption replaces the old one.
+    TControl *panel = Drop(1, QPoint(600, 420));
+    ASSERT_NE(panel, nullptr);
+    TypeInput(boxes, QStringLiteral("Nou"));
+    ClickValue("Caption", 8);
+    EXPECT_EQ(boxes.Runner->Pending(), 0u);
+    EXPECT_EQ(GetControlCaption(panel), QStringLiteral("Nou"));
 }
 
 TEST_F(ObjInspectorPropsTest, ANewNameTakesTheXAndIsUniqueOnTheSurfaceAndTheEditedForm)

@@ -106,6 +106,66 @@ TEST(SpeedButton, DrawsTheGlyphCellOfItsState)
     EXPECT_EQ(centre(), ColorToQColor(clGray));
 }
 
+// The rows and columns of a button's picture that hold the caption's dark ink.
+struct TInk
+{
+    std::vector<int> Rows;
+    int Left = -1;
+    int Right = -1;
+};
+
+TInk CaptionInk(const QImage &shot, const QRect &area)
+{
+    TInk ink;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool inked = false;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (qGray(shot.pixel(x, y)) >= 100)
+                continue;
+            inked = true;
+            ink.Left = ink.Left < 0 ? x : std::min(ink.Left, x);
+            ink.Right = std::max(ink.Right, x);
+        }
+        if (inked)
+            ink.Rows.push_back(y);
+    }
+    return ink;
+}
+
+// Runs of consecutive rows.
+int Bands(const std::vector<int> &rows)
+{
+    int bands = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i == 0 || rows[i] != rows[i - 1] + 1)
+            ++bands;
+    return bands;
+}
+
+TEST(SpeedButton, DrawsAHashInItsCaptionAsALineBreak)
+{
+    TForm form(nullptr);
+    TSpeedButton b(&form);
+    b.SetParent(&form);
+    b.SetBounds(0, 0, 100, 44);
+    b.Font()->SetColor(clBlack);
+    const QRect inside(3, 3, 94, 38);
+    const auto ink = [&](const QString &caption) {
+        b.SetCaption(caption);
+        return CaptionInk(form.Handle()->grab().toImage(), inside);
+    };
+    const TInk single = ink(QStringLiteral("Single select"));
+    const TInk broken = ink(QStringLiteral("Single#select"));
+    EXPECT_EQ(Bands(single.Rows), 1);
+    EXPECT_EQ(Bands(broken.Rows), 2) << "two lines, one under the other";
+    EXPECT_LT(broken.Right - broken.Left, single.Right - single.Left)
+        << "each line only as wide as its word, no \"#\" drawn";
+    // Both lines centred on the button.
+    EXPECT_NEAR(broken.Left + broken.Right, 100, 4);
+    EXPECT_NEAR(broken.Rows.front() + broken.Rows.back(), 44, 4);
+    EXPECT_FALSE(ink(QStringLiteral("#")).Rows.empty()) << "a caption of \"#\" alone is drawn";
+}
+
 TEST(BitBtn, DrawsTheGlyphCellOfItsStateWithoutTheKeyColour)
 {
     TForm form(nullptr);

@@ -192,6 +192,23 @@ TEST_F(PropertyGridTest, AnIntegerIsTypedInItsCellAndOtherStylesTakeNoTyping)
     EXPECT_EQ(told, (QList<qint64>{4, 42}));
 }
 
+TEST_F(PropertyGridTest, DigitsTypedAfterAClickReplaceTheNumberWhereverTheFocusGoes)
+{
+    TPropertyItem *number = Grid->Add(QStringLiteral("TipBulina"), psInteger);
+    number->SetAsInteger(150);
+    Form->Handle()->activateWindow();
+    ASSERT_TRUE(WaitFor([this] { return QApplication::activeWindow() == Form->Handle(); }));
+    ClickValue(0, 40);
+    // Each key goes where the window system sends it: to the widget that has the focus then.
+    for (const auto &[key, text] : {std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_0, "0"},
+                                    std::pair{Qt::Key_0, "0"}, std::pair{Qt::Key_Return, ""}}) {
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        Key(focused, key, QString::fromLatin1(text));
+    }
+    EXPECT_EQ(number->AsInteger(), 200);
+}
+
 TEST_F(PropertyGridTest, TheHeaderRowShiftsTheItemsByOneRow)
 {
     TPropertyItem *first = Grid->Add(QStringLiteral("Left"), psButton);
