@@ -7,6 +7,7 @@
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/rtl/Ticks.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/WebView.h"
 
@@ -21,6 +22,13 @@ QString ModalBrowser::ErrorText()
 {
     return QStringLiteral("Error: browserul integrat inactiv!   Instalati motorul web Qt "
                           "WebEngine (pachetul qt6-webengine) pe acest calculator...");
+}
+
+QString ModalBrowser::ModuleErrorText(const QString &reason)
+{
+    return QStringLiteral("Browserul integrat nu poate porni: modulul motorului web nu se poate "
+                          "incarca.\n%1")
+        .arg(reason);
 }
 
 TBrowserFrm::TBrowserFrm(TComponent *owner)
@@ -89,7 +97,9 @@ void TBrowserFrm::InitBrowser()
 
 void ShowModalBrowser(const QString &caption, const QString &url)
 {
-    {
+    if (const QString missing = TWebView::LoadEngine(); !missing.isEmpty()) {
+        MessageDlg(ModalBrowser::ModuleErrorText(missing), mtError, {mbOK});
+    } else {
         std::unique_ptr<TBrowserFrm> form(TForm::Create<TBrowserFrm>(nullptr));
         form->URLBuff = url;
         form->SetCaption(caption);

@@ -22,6 +22,9 @@ inline std::function<uint64_t()> Ticks;
 // The wait panel's texts.
 QString WaitText();
 QString ErrorText();
+// The message shown instead of the window when the browser engine's module cannot be loaded;
+// reason is the loader's.
+QString ModuleErrorText(const QString &reason);
 } // namespace ModalBrowser
 
 class TBrowserFrm : public TKvxDBEditForm
@@ -53,7 +56,8 @@ protected:
 };
 
 // Shows url in the modal browser under caption; afterwards the page file "Browser.html" the
-// program may have left in its folder is deleted.
+// program may have left in its folder is deleted. When the browser engine's module cannot be
+// loaded an error message says so and the window is not shown.
 void ShowModalBrowser(const QString &caption, const QString &url);
 
 // Registers the form's class.

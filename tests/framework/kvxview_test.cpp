@@ -1,5 +1,6 @@
 // The version and notification form by kind, its find and its kept panel height, and the modal
-// browser: the wait for the engine on its own clock, the error text, the page file removed.
+// browser: the wait for the engine on its own clock, the error text, the page file removed, the
+// engine's module missing; and a web view that shows no page loads no part of the engine.
 
 #include "SettingsFolder.h"
 #include "framework/controls/KvxActiveInputs.h"
@@ -14,6 +15,7 @@
 #include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/WebView.h"
+#include "tests/support/ScriptedFileDialogs.h"
 
 #include <QFile>
 #include <QList>
@@ -187,6 +189,53 @@ TEST_F(KvxViewTest, TheBrowserFileIsGoneAfterwards)
     SetProgramFolder(QString());
     EXPECT_EQ(shown, QStringLiteral("Documente|http://127.0.0.1:9/f"));
     EXPECT_FALSE(QFile::exists(page));
+}
+
+// The engine's libraries mapped into this process.
+bool EngineLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngine");
+}
+
+TEST_F(KvxViewTest, AWebViewThatShowsNoPageLoadsNoEngine)
+{
+    TWebView::SetEngineAllowed(true);
+    auto form = std::make_unique<TForm>(nullptr);
+    auto *view = new TWebView(form.get());
+    view->SetParent(form.get());
+    EXPECT_FALSE(view->Ready());
+    EXPECT_FALSE(EngineLoaded());
+}
+
+TEST_F(KvxViewTest, AMissingEngineModuleIsAnErrorInsteadOfTheBrowser)
+{
+    auto dialogs = std::make_unique<ScriptedFileDialogs>();
+    const ScriptedFileDialogs *shown = dialogs.get();
+    SetDialogProvider(std::move(dialogs));
+    TWebView::SetEngineAllowed(true);
+    const QString missing = QStringLiteral("/nonexistent/libkx_web_engine.so");
+    TWebView::SetEngineModule(missing);
+    ShowModalBrowser(QStringLiteral("Documente"), QStringLiteral("http://127.0.0.1:9/f"));
+    // A web view elsewhere (the version form's) stays empty.
+    auto form = std::make_unique<TForm>(nullptr);
+    auto *view = new TWebView(form.get());
+    view->SetParent(form.get());
+    view->Navigate(QStringLiteral("http://127.0.0.1:9/g"));
+    const bool ready = view->Ready();
+    const QString moduleError = TWebView::LoadEngine();
+    TWebView::SetEngineModule(QString());
+    const QStringList messages = shown->Messages;
+    SetDialogProvider(nullptr);
+
+    EXPECT_EQ(Runner->Unanswered(), QStringList());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Browserul integrat nu poate porni")));
+    EXPECT_TRUE(messages[0].contains(missing)) << messages[0].toStdString();
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(view->LocationURL(), QStringLiteral("http://127.0.0.1:9/g"));
+    EXPECT_TRUE(moduleError.contains(missing));
+    EXPECT_FALSE(EngineLoaded());
 }
 
 } // namespace

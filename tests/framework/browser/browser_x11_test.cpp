@@ -59,6 +59,8 @@ bool ShowsTitle(TWebView *view, const QString &title)
 
 TEST(BrowserX11, PagesLoadInTheModalBrowserAndInTheNotice)
 {
+    // The engine's module lies beside this program, as the build put it.
+    ASSERT_EQ(TWebView::LoadEngine(), QString());
     TOnePageServer server("Pagina de test");
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
