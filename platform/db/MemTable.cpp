@@ -217,26 +217,43 @@ public:
     TMemRowPtr Place(const char *packed)
     {
         const quint32 size = TRowLayout::SizeOf(packed);
-        const size_t need =
-            (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
-        if (static_cast<size_t>(FEnd - FAt) < need) {
+        if (Room().size() < size) {
             Close();
             const size_t usual = FPlaced < TRowBlockPool::LargeSize ? TRowBlockPool::SmallSize
                                                                     : TRowBlockPool::LargeSize;
-            FBlock = FPool->Take(std::max(need + sizeof(TRowBlock), usual));
+            FBlock = FPool->Take(std::max(Need(size) + sizeof(TRowBlock), usual));
             FAt = reinterpret_cast<char *>(FBlock + 1);
             FEnd = reinterpret_cast<char *>(FBlock) + FBlock->Size;
         }
+        std::memcpy(FAt + sizeof(TMemRow), packed, size);
+        return PlaceInRoom(size);
+    }
+    // Where the values of the next row go in the block being filled, up to its end (empty
+    // when there is none): a loader writes them there and then calls PlaceInRoom. Blocks
+    // and rows are aligned alike, so a row that fits the room fits the block aligned too.
+    std::span<char> Room() const
+    {
+        if (static_cast<size_t>(FEnd - FAt) <= sizeof(TMemRow))
+            return {};
+        return {FAt + sizeof(TMemRow), FEnd};
+    }
+    // The row whose `size` bytes of values were written into Room().
+    TMemRowPtr PlaceInRoom(quint32 size)
+    {
+        const size_t need = Need(size);
         FPlaced += need;
         auto *const row = new (FAt) TMemRow;
         row->Block = FBlock;
         ++FBlock->Live;
-        std::memcpy(row->Values(), packed, size);
         FAt += need;
         return TMemRowPtr(row);
     }
 
 private:
+    static size_t Need(quint32 size)
+    {
+        return (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
+    }
     void Close()
     {
         if (!FBlock)
@@ -454,6 +471,12 @@ public:
         IndexDefs.Assign(structure.IndexDefs);
         const auto rows = static_cast<size_t>(structure.RowCount);
         Store->Rows.reserve(rows);
+    }
+    std::span<char> Room() override { return Store->Arena.Room(); }
+    void RowInRoom(quint32 size, TUpdateStatus status, const std::vector<char> *original) override
+    {
+        Store->Add(Store->Arena.PlaceInRoom(size), status,
+                   original ? CopyPacked(original->data()) : nullptr);
     }
     void Row(TUpdateStatus status, const std::vector<char> &values,
              const std::vector<char> *original) override
