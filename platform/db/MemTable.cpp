@@ -293,6 +293,7 @@ struct TMemStore
     bool SeqFollowsId = true;
     std::vector<TMemTable *> Cursors;
     std::vector<char> Scratch; // a row being packed
+    // Stays 1 until a row first enters the change log.
     quint32 NextLogSeq = 1;
     // Rows a deferred apply wrote into a transaction still open, with the values it wrote
     // (none for a delete), at the transaction level that received them.
@@ -1497,7 +1498,9 @@ std::optional<TRowValues> TMemTable::OriginalValues() const
 
 int TMemTable::ChangeCount() const
 {
-    if (!FStore)
+    // A table none of whose rows ever entered the change log has no change to count: a save
+    // of a million rows then does not read every row's header once more only to learn that.
+    if (!FStore || FStore->NextLogSeq == 1)
         return 0;
     return static_cast<int>(
         std::count_if(FStore->Rows.begin(), FStore->Rows.end(),

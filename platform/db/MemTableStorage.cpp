@@ -28,6 +28,80 @@ static_assert(ftString == 1 && ftWideString == 2 && ftSmallint == 3 && ftInteger
               ftBoolean == 10 && ftDate == 11 && ftTime == 12 && ftDateTime == 13 &&
               ftTimeStamp == 14 && ftMemo == 15 && ftWideMemo == 16 && ftBlob == 17);
 
+// How each field of a row is copied between a file and a packed row, worked out once per
+// file: a row is then read or written with a test or two per value and no look at the
+// field's type beyond its kind.
+class TRowPlan
+{
+public:
+    enum TKind : quint8 { kFixed1, kFixed2, kFixed4, kFixed8, kBoolean, kText, kDecimal, kBlob };
+    struct TField
+    {
+        quint32 Offset;
+        quint32 Size; // of a value kept in its slot; 0 for one kept after the slots
+        TKind Kind;
+    };
+
+    // Copies a value kept in its slot, in a size the compiler knows.
+    static void CopyFixed(TKind kind, char *to, const char *from)
+    {
+        switch (kind) {
+        case kFixed2:
+            std::memcpy(to, from, 2);
+            break;
+        case kFixed4:
+            std::memcpy(to, from, 4);
+            break;
+        case kFixed8:
+            std::memcpy(to, from, 8);
+            break;
+        default:
+            *to = *from;
+            break;
+        }
+    }
+
+    explicit TRowPlan(const TRowLayout &layout)
+        : Layout(layout)
+        , NullBytes(layout.NullMapSize())
+    {
+        layout.Begin(Blank);
+        for (int i = 0; i < layout.FieldCount(); ++i) {
+            const TRowLayout::TSlot &slot = layout.Slot(i);
+            TKind kind = kText;
+            switch (slot.Size) {
+            case 1:
+                kind = slot.Type == ftBoolean ? kBoolean : kFixed1;
+                break;
+            case 2:
+                kind = kFixed2;
+                break;
+            case 4:
+                kind = kFixed4;
+                break;
+            case 8:
+                kind = kFixed8;
+                break;
+            default:
+                kind = slot.Type == ftBlob                           ? kBlob
+                       : slot.Type == ftBCD || slot.Type == ftFMTBcd ? kDecimal
+                                                                     : kText;
+                TextsOnly = TextsOnly && kind == kText;
+                break;
+            }
+            Fields.push_back({slot.Offset, slot.Size, kind});
+        }
+    }
+
+    const TRowLayout &Layout;
+    const quint32 NullBytes;
+    std::vector<char> Blank; // the fixed part of a row with every field null
+    std::vector<TField> Fields;
+    // Every value after the slots is a text: a row's texts, side by side in the packed row,
+    // are checked for ASCII together.
+    bool TextsOnly = true;
+};
+
 // Encodes into a block of about a megabyte that is handed to the sink whenever it fills, with
 // the running checksum kept up to date: a table of any size is written through the same few
 // pages of memory, which stay in the cache, instead of a second copy of the whole file.
@@ -102,28 +176,31 @@ public:
     // A row as the file has it: the null map, then the values that are not null. The file's
     // form of a row is never longer than its packed form, so the row is written straight into
     // room of that size and the rest handed back.
-    void PutRow(const TRowLayout &layout, const char *row)
+    void PutRow(const TRowPlan &plan, const char *row)
     {
         const quint32 room = TRowLayout::SizeOf(row);
         char *const start = Grow(room);
         char *out = start;
-        const quint32 nullBytes = layout.NullMapSize();
-        std::memcpy(out, row + TRowLayout::NullMapOffset, nullBytes);
-        out += nullBytes;
-        for (int i = 0; i < layout.FieldCount(); ++i) {
+        std::memcpy(out, row + TRowLayout::NullMapOffset, plan.NullBytes);
+        out += plan.NullBytes;
+        const int fieldCount = static_cast<int>(plan.Fields.size());
+        for (int i = 0; i < fieldCount; ++i) {
             if (TRowLayout::IsNull(row, i))
                 continue;
-            const TRowLayout::TSlot &slot = layout.Slot(i);
-            if (slot.Size > 0) {
-                std::memcpy(out, row + slot.Offset, slot.Size);
-                out += slot.Size;
+            const TRowPlan::TField &field = plan.Fields[static_cast<size_t>(i)];
+            if (field.Size > 0) {
+                TRowPlan::CopyFixed(field.Kind, out, row + field.Offset);
+                out += field.Size;
                 continue;
             }
-            const std::string_view bytes = layout.Bytes(row, i);
-            const quint32 length = qToLittleEndian(static_cast<quint32>(bytes.size()));
-            std::memcpy(out, &length, sizeof length);
-            std::memcpy(out + sizeof length, bytes.data(), bytes.size());
-            out += sizeof length + bytes.size();
+            // The slot holds the bytes' place in the row and their length, the length
+            // already in the file's byte order.
+            quint32 place[2];
+            std::memcpy(place, row + field.Offset, sizeof place);
+            const quint32 length = qFromLittleEndian(place[1]);
+            std::memcpy(out, &place[1], sizeof length);
+            std::memcpy(out + sizeof length, row + qFromLittleEndian(place[0]), length);
+            out += sizeof length + length;
         }
         FSize -= room - (out - start);
     }
@@ -153,59 +230,6 @@ private:
 {
     throw EDatabaseError(reason);
 }
-
-// How each field of a row is read in place, worked out once per file: a row is then decoded
-// with one test per value and no look at the field's type beyond its kind.
-class TRowPlan
-{
-public:
-    enum TKind : quint8 { kFixed1, kFixed2, kFixed4, kFixed8, kBoolean, kText, kDecimal, kBlob };
-    struct TField
-    {
-        quint32 Offset;
-        TKind Kind;
-    };
-
-    explicit TRowPlan(const TRowLayout &layout)
-        : Layout(layout)
-        , NullBytes(layout.NullMapSize())
-    {
-        layout.Begin(Blank);
-        for (int i = 0; i < layout.FieldCount(); ++i) {
-            const TRowLayout::TSlot &slot = layout.Slot(i);
-            TKind kind = kText;
-            switch (slot.Size) {
-            case 1:
-                kind = slot.Type == ftBoolean ? kBoolean : kFixed1;
-                break;
-            case 2:
-                kind = kFixed2;
-                break;
-            case 4:
-                kind = kFixed4;
-                break;
-            case 8:
-                kind = kFixed8;
-                break;
-            default:
-                kind = slot.Type == ftBlob                           ? kBlob
-                       : slot.Type == ftBCD || slot.Type == ftFMTBcd ? kDecimal
-                                                                     : kText;
-                TextsOnly = TextsOnly && kind == kText;
-                break;
-            }
-            Fields.push_back({slot.Offset, kind});
-        }
-    }
-
-    const TRowLayout &Layout;
-    const quint32 NullBytes;
-    std::vector<char> Blank; // the fixed part of a row with every field null
-    std::vector<TField> Fields;
-    // Every value after the slots is a text: a row's texts, side by side in the packed row,
-    // are checked for ASCII together.
-    bool TextsOnly = true;
-};
 
 // Reads the first `size` bytes of a device through a block of about a megabyte, with the
 // checksum running over them as they come in: a file of any size is decoded through the same
@@ -302,38 +326,14 @@ public:
                 continue;
             const TRowPlan::TField &field = plan.Fields[static_cast<size_t>(i)];
             char *const slot = row + field.Offset;
-            switch (field.Kind) {
-            case TRowPlan::kBoolean:
-                if (!fits(1))
+            if (field.Size > 0) {
+                if (!fits(field.Size))
                     return 0;
-                if (static_cast<quint8>(*at) > 1)
+                if (field.Kind == TRowPlan::kBoolean && static_cast<quint8>(*at) > 1)
                     Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
-                [[fallthrough]];
-            case TRowPlan::kFixed1:
-                if (!fits(1))
-                    return 0;
-                *slot = *at++;
+                TRowPlan::CopyFixed(field.Kind, slot, at);
+                at += field.Size;
                 continue;
-            case TRowPlan::kFixed2:
-                if (!fits(2))
-                    return 0;
-                std::memcpy(slot, at, 2);
-                at += 2;
-                continue;
-            case TRowPlan::kFixed4:
-                if (!fits(4))
-                    return 0;
-                std::memcpy(slot, at, 4);
-                at += 4;
-                continue;
-            case TRowPlan::kFixed8:
-                if (!fits(8))
-                    return 0;
-                std::memcpy(slot, at, 8);
-                at += 8;
-                continue;
-            default:
-                break;
             }
             if (!fits(sizeof(quint32)))
                 return 0;
@@ -711,12 +711,13 @@ void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRow
     }
     writer.Put(rowCount);
     quint64 written = 0;
+    const TRowPlan plan(layout);
     rows([&](const TRowRef &row) {
         if (withChangeLog)
             writer.Put(static_cast<quint8>(row.Status));
-        writer.PutRow(layout, row.Values);
+        writer.PutRow(plan, row.Values);
         if (withChangeLog && row.Status == usModified)
-            writer.PutRow(layout, row.Original ? row.Original : row.Values);
+            writer.PutRow(plan, row.Original ? row.Original : row.Values);
         ++written;
     });
     // The count leads the rows in the file: a source that disagreed with it would write a file
