@@ -709,6 +709,14 @@ std::shared_ptr<const std::vector<int>> TDataSet::KeyFieldNos(const QString &key
 
 TRowValues TDataSet::KeyValuesFor(const std::vector<int> &fieldNos, const QVariant &keyValues) const
 {
+    const auto keyFor = [this](int fieldNo, const QVariant &value) {
+        const TField *const field = FFields.FieldByNumber(fieldNo);
+        return IsStringType(field->DataType()) && !value.isNull() ? QVariant(value.toString())
+                                                                  : field->Coerce(value);
+    };
+    // The usual search by one field with one value: no list of the values first.
+    if (fieldNos.size() == 1 && keyValues.typeId() != QMetaType::QVariantList)
+        return TRowValues{keyFor(fieldNos.front(), keyValues)};
     QVariantList given;
     if (fieldNos.size() > 1 || keyValues.typeId() == QMetaType::QVariantList)
         given = keyValues.toList();
@@ -717,13 +725,8 @@ TRowValues TDataSet::KeyValuesFor(const std::vector<int> &fieldNos, const QVaria
     if (given.size() != static_cast<qsizetype>(fieldNos.size()))
         DatabaseError(QStringLiteral("Wrong number of key values"), this);
     TRowValues keys;
-    for (size_t i = 0; i < fieldNos.size(); ++i) {
-        const TField *const field = FFields.FieldByNumber(fieldNos[i]);
-        const QVariant &value = given[static_cast<qsizetype>(i)];
-        keys.push_back(IsStringType(field->DataType()) && !value.isNull()
-                           ? QVariant(value.toString())
-                           : field->Coerce(value));
-    }
+    for (size_t i = 0; i < fieldNos.size(); ++i)
+        keys.push_back(keyFor(fieldNos[i], given[static_cast<qsizetype>(i)]));
     return keys;
 }
 

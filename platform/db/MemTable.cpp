@@ -217,26 +217,43 @@ public:
     TMemRowPtr Place(const char *packed)
     {
         const quint32 size = TRowLayout::SizeOf(packed);
-        const size_t need =
-            (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
-        if (static_cast<size_t>(FEnd - FAt) < need) {
+        if (Room().size() < size) {
             Close();
             const size_t usual = FPlaced < TRowBlockPool::LargeSize ? TRowBlockPool::SmallSize
                                                                     : TRowBlockPool::LargeSize;
-            FBlock = FPool->Take(std::max(need + sizeof(TRowBlock), usual));
+            FBlock = FPool->Take(std::max(Need(size) + sizeof(TRowBlock), usual));
             FAt = reinterpret_cast<char *>(FBlock + 1);
             FEnd = reinterpret_cast<char *>(FBlock) + FBlock->Size;
         }
+        std::memcpy(FAt + sizeof(TMemRow), packed, size);
+        return PlaceInRoom(size);
+    }
+    // Where the values of the next row go in the block being filled, up to its end (empty
+    // when there is none): a loader writes them there and then calls PlaceInRoom. Blocks
+    // and rows are aligned alike, so a row that fits the room fits the block aligned too.
+    std::span<char> Room() const
+    {
+        if (static_cast<size_t>(FEnd - FAt) <= sizeof(TMemRow))
+            return {};
+        return {FAt + sizeof(TMemRow), FEnd};
+    }
+    // The row whose `size` bytes of values were written into Room().
+    TMemRowPtr PlaceInRoom(quint32 size)
+    {
+        const size_t need = Need(size);
         FPlaced += need;
         auto *const row = new (FAt) TMemRow;
         row->Block = FBlock;
         ++FBlock->Live;
-        std::memcpy(row->Values(), packed, size);
         FAt += need;
         return TMemRowPtr(row);
     }
 
 private:
+    static size_t Need(quint32 size)
+    {
+        return (sizeof(TMemRow) + size + alignof(TMemRow) - 1) & ~(alignof(TMemRow) - 1);
+    }
     void Close()
     {
         if (!FBlock)
@@ -276,6 +293,7 @@ struct TMemStore
     bool SeqFollowsId = true;
     std::vector<TMemTable *> Cursors;
     std::vector<char> Scratch; // a row being packed
+    // Stays 1 until a row first enters the change log.
     quint32 NextLogSeq = 1;
     // Rows a deferred apply wrote into a transaction still open, with the values it wrote
     // (none for a delete), at the transaction level that received them.
@@ -454,6 +472,12 @@ public:
         IndexDefs.Assign(structure.IndexDefs);
         const auto rows = static_cast<size_t>(structure.RowCount);
         Store->Rows.reserve(rows);
+    }
+    std::span<char> Room() override { return Store->Arena.Room(); }
+    void RowInRoom(quint32 size, TUpdateStatus status, const std::vector<char> *original) override
+    {
+        Store->Add(Store->Arena.PlaceInRoom(size), status,
+                   original ? CopyPacked(original->data()) : nullptr);
     }
     void Row(TUpdateStatus status, const std::vector<char> &values,
              const std::vector<char> *original) override
@@ -1474,7 +1498,9 @@ std::optional<TRowValues> TMemTable::OriginalValues() const
 
 int TMemTable::ChangeCount() const
 {
-    if (!FStore)
+    // A table none of whose rows ever entered the change log has no change to count: a save
+    // of a million rows then does not read every row's header once more only to learn that.
+    if (!FStore || FStore->NextLogSeq == 1)
         return 0;
     return static_cast<int>(
         std::count_if(FStore->Rows.begin(), FStore->Rows.end(),

@@ -172,8 +172,9 @@ private:
     {
         std::vector<int> Fields; // 0-based field positions
         std::vector<TFieldType> Types;
-        std::vector<bool> Descending;
-        std::vector<bool> CaseInsensitive;
+        // Bytes, not bits: an index search reads them at every step.
+        std::vector<char> Descending;
+        std::vector<char> CaseInsensitive;
         bool NullsFirst = false;
         bool NullsLast = false;
         bool Unique = false;

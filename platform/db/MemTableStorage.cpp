@@ -28,6 +28,80 @@ static_assert(ftString == 1 && ftWideString == 2 && ftSmallint == 3 && ftInteger
               ftBoolean == 10 && ftDate == 11 && ftTime == 12 && ftDateTime == 13 &&
               ftTimeStamp == 14 && ftMemo == 15 && ftWideMemo == 16 && ftBlob == 17);
 
+// How each field of a row is copied between a file and a packed row, worked out once per
+// file: a row is then read or written with a test or two per value and no look at the
+// field's type beyond its kind.
+class TRowPlan
+{
+public:
+    enum TKind : quint8 { kFixed1, kFixed2, kFixed4, kFixed8, kBoolean, kText, kDecimal, kBlob };
+    struct TField
+    {
+        quint32 Offset;
+        quint32 Size; // of a value kept in its slot; 0 for one kept after the slots
+        TKind Kind;
+    };
+
+    // Copies a value kept in its slot, in a size the compiler knows.
+    static void CopyFixed(TKind kind, char *to, const char *from)
+    {
+        switch (kind) {
+        case kFixed2:
+            std::memcpy(to, from, 2);
+            break;
+        case kFixed4:
+            std::memcpy(to, from, 4);
+            break;
+        case kFixed8:
+            std::memcpy(to, from, 8);
+            break;
+        default:
+            *to = *from;
+            break;
+        }
+    }
+
+    explicit TRowPlan(const TRowLayout &layout)
+        : Layout(layout)
+        , NullBytes(layout.NullMapSize())
+    {
+        layout.Begin(Blank);
+        for (int i = 0; i < layout.FieldCount(); ++i) {
+            const TRowLayout::TSlot &slot = layout.Slot(i);
+            TKind kind = kText;
+            switch (slot.Size) {
+            case 1:
+                kind = slot.Type == ftBoolean ? kBoolean : kFixed1;
+                break;
+            case 2:
+                kind = kFixed2;
+                break;
+            case 4:
+                kind = kFixed4;
+                break;
+            case 8:
+                kind = kFixed8;
+                break;
+            default:
+                kind = slot.Type == ftBlob                           ? kBlob
+                       : slot.Type == ftBCD || slot.Type == ftFMTBcd ? kDecimal
+                                                                     : kText;
+                TextsOnly = TextsOnly && kind == kText;
+                break;
+            }
+            Fields.push_back({slot.Offset, slot.Size, kind});
+        }
+    }
+
+    const TRowLayout &Layout;
+    const quint32 NullBytes;
+    std::vector<char> Blank; // the fixed part of a row with every field null
+    std::vector<TField> Fields;
+    // Every value after the slots is a text: a row's texts, side by side in the packed row,
+    // are checked for ASCII together.
+    bool TextsOnly = true;
+};
+
 // Encodes into a block of about a megabyte that is handed to the sink whenever it fills, with
 // the running checksum kept up to date: a table of any size is written through the same few
 // pages of memory, which stay in the cache, instead of a second copy of the whole file.
@@ -102,28 +176,31 @@ public:
     // A row as the file has it: the null map, then the values that are not null. The file's
     // form of a row is never longer than its packed form, so the row is written straight into
     // room of that size and the rest handed back.
-    void PutRow(const TRowLayout &layout, const char *row)
+    void PutRow(const TRowPlan &plan, const char *row)
     {
         const quint32 room = TRowLayout::SizeOf(row);
         char *const start = Grow(room);
         char *out = start;
-        const quint32 nullBytes = layout.NullMapSize();
-        std::memcpy(out, row + TRowLayout::NullMapOffset, nullBytes);
-        out += nullBytes;
-        for (int i = 0; i < layout.FieldCount(); ++i) {
+        std::memcpy(out, row + TRowLayout::NullMapOffset, plan.NullBytes);
+        out += plan.NullBytes;
+        const int fieldCount = static_cast<int>(plan.Fields.size());
+        for (int i = 0; i < fieldCount; ++i) {
             if (TRowLayout::IsNull(row, i))
                 continue;
-            const TRowLayout::TSlot &slot = layout.Slot(i);
-            if (slot.Size > 0) {
-                std::memcpy(out, row + slot.Offset, slot.Size);
-                out += slot.Size;
+            const TRowPlan::TField &field = plan.Fields[static_cast<size_t>(i)];
+            if (field.Size > 0) {
+                TRowPlan::CopyFixed(field.Kind, out, row + field.Offset);
+                out += field.Size;
                 continue;
             }
-            const std::string_view bytes = layout.Bytes(row, i);
-            const quint32 length = qToLittleEndian(static_cast<quint32>(bytes.size()));
-            std::memcpy(out, &length, sizeof length);
-            std::memcpy(out + sizeof length, bytes.data(), bytes.size());
-            out += sizeof length + bytes.size();
+            // The slot holds the bytes' place in the row and their length, the length
+            // already in the file's byte order.
+            quint32 place[2];
+            std::memcpy(place, row + field.Offset, sizeof place);
+            const quint32 length = qFromLittleEndian(place[1]);
+            std::memcpy(out, &place[1], sizeof length);
+            std::memcpy(out + sizeof length, row + qFromLittleEndian(place[0]), length);
+            out += sizeof length + length;
         }
         FSize -= room - (out - start);
     }
@@ -224,6 +301,66 @@ public:
         DecodeRow(layout, out, [this](qint64 count) { return Take(count); });
     }
 
+    // Decodes a row that lies in the block whole into `room`, where it stays: the packed
+    // row's size, or 0 when the row runs past the block or the room or holds a text that is
+    // not valid UTF-8 (nothing is taken then, and GetRow reads it).
+    quint32 GetRowInPlace(const TRowPlan &plan, std::span<char> room)
+    {
+        const quint32 fixedSize = static_cast<quint32>(plan.Blank.size());
+        const char *at = FBuffer.get() + FPos;
+        const char *const end = FBuffer.get() + FEnd;
+        if (room.size() < fixedSize || end - at < static_cast<qsizetype>(plan.NullBytes))
+            return 0;
+        char *const row = room.data();
+        char *const roomEnd = row + room.size();
+        std::memcpy(row, plan.Blank.data(), fixedSize);
+        char *const map = row + TRowLayout::NullMapOffset;
+        for (quint32 i = 0; i < plan.NullBytes; ++i)
+            map[i] = static_cast<char>(map[i] & at[i]);
+        at += plan.NullBytes;
+        char *bytes = row + fixedSize;
+        const auto fits = [&](qsizetype count) { return count <= end - at; };
+        const int fieldCount = static_cast<int>(plan.Fields.size());
+        for (int i = 0; i < fieldCount; ++i) {
+            if (TRowLayout::IsNull(row, i))
+                continue;
+            const TRowPlan::TField &field = plan.Fields[static_cast<size_t>(i)];
+            char *const slot = row + field.Offset;
+            if (field.Size > 0) {
+                if (!fits(field.Size))
+                    return 0;
+                if (field.Kind == TRowPlan::kBoolean && static_cast<quint8>(*at) > 1)
+                    Fail(QStringLiteral("a Boolean value is neither 0 nor 1"));
+                TRowPlan::CopyFixed(field.Kind, slot, at);
+                at += field.Size;
+                continue;
+            }
+            if (!fits(sizeof(quint32)))
+                return 0;
+            quint32 size;
+            std::memcpy(&size, at, sizeof size);
+            size = qFromLittleEndian(size);
+            at += sizeof size;
+            if (!fits(size) || size > static_cast<size_t>(roomEnd - bytes))
+                return 0;
+            std::memcpy(bytes, at, size);
+            const quint32 place[2] = {qToLittleEndian(static_cast<quint32>(bytes - row)),
+                                      qToLittleEndian(size)};
+            std::memcpy(slot, place, sizeof place);
+            bytes += size;
+            at += size;
+        }
+        const bool ascii =
+            plan.TextsOnly && IsAscii(std::string_view(row + fixedSize, bytes - row - fixedSize));
+        if (!ascii && !CheckVariable(plan, row))
+            return 0;
+        const auto size = static_cast<quint32>(bytes - row);
+        const quint32 little = qToLittleEndian(size);
+        std::memcpy(row, &little, sizeof little);
+        FPos = at - FBuffer.get();
+        return size;
+    }
+
 private:
     // Decodes a row through `take`, which hands out the next bytes or none: false when it did.
     template<typename TTake>
@@ -269,11 +406,9 @@ private:
                             std::vector<char> &out)
     {
         QByteArray repaired;
-        if (slot.Type == ftBCD || slot.Type == ftFMTBcd) {
-            TBcd number;
-            if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), std::ssize(bytes)), number))
-                Fail(QStringLiteral("a decimal value is not a number"));
-        } else if (slot.Type != ftBlob && !IsAscii(bytes) && !IsValidUtf8(bytes)) {
+        if (slot.Type == ftBCD || slot.Type == ftFMTBcd)
+            CheckDecimal(bytes);
+        else if (slot.Type != ftBlob && !IsAscii(bytes) && !IsValidUtf8(bytes)) {
             repaired = QString::fromUtf8(bytes.data(), std::ssize(bytes)).toUtf8();
             bytes = std::string_view(repaired.constData(), static_cast<size_t>(repaired.size()));
         }
@@ -282,6 +417,30 @@ private:
         const quint32 place[2] = {qToLittleEndian(start),
                                   qToLittleEndian(static_cast<quint32>(bytes.size()))};
         std::memcpy(out.data() + slot.Offset, place, sizeof place);
+    }
+
+    // Checks the texts and decimals of a row decoded in place one by one: false when a text
+    // needs repair, which GetRow does.
+    static bool CheckVariable(const TRowPlan &plan, const char *row)
+    {
+        for (int i = 0; i < static_cast<int>(plan.Fields.size()); ++i) {
+            const TRowPlan::TKind kind = plan.Fields[static_cast<size_t>(i)].Kind;
+            if (TRowLayout::IsNull(row, i) ||
+                (kind != TRowPlan::kText && kind != TRowPlan::kDecimal))
+                continue;
+            const std::string_view bytes = plan.Layout.Bytes(row, i);
+            if (kind == TRowPlan::kDecimal)
+                CheckDecimal(bytes);
+            else if (!IsAscii(bytes) && !IsValidUtf8(bytes))
+                return false;
+        }
+        return true;
+    }
+    static void CheckDecimal(std::string_view bytes)
+    {
+        TBcd number;
+        if (!TBcd::TryParse(QString::fromUtf8(bytes.data(), std::ssize(bytes)), number))
+            Fail(QStringLiteral("a decimal value is not a number"));
     }
 
     static constexpr qsizetype BlockSize = qsizetype(1) << 20;
@@ -387,6 +546,7 @@ void DecodeBody(Reader &reader, TRowReceiver &receiver)
     structure->RowCount = rowCount;
     receiver.Begin(*structure);
     const TRowLayout layout(types);
+    const TRowPlan plan(layout);
     std::vector<char> values;
     std::vector<char> original;
     for (quint64 i = 0; i < rowCount; ++i) {
@@ -397,10 +557,16 @@ void DecodeBody(Reader &reader, TRowReceiver &receiver)
                 Fail(QStringLiteral("row %1 has the unknown status %2").arg(i + 1).arg(code));
             status = static_cast<TUpdateStatus>(code);
         }
-        reader.GetRow(layout, values);
+        const quint32 size = reader.GetRowInPlace(plan, receiver.Room());
+        if (size == 0)
+            reader.GetRow(layout, values);
         if (status == usModified)
             reader.GetRow(layout, original);
-        receiver.Row(status, values, status == usModified ? &original : nullptr);
+        const std::vector<char> *const modified = status == usModified ? &original : nullptr;
+        if (size != 0)
+            receiver.RowInRoom(size, status, modified);
+        else
+            receiver.Row(status, values, modified);
     }
     if (reader.Remaining() != 0)
         Fail(QStringLiteral("%1 bytes follow the last row").arg(reader.Remaining()));
@@ -545,12 +711,13 @@ void Encode(const TFieldDefs &fieldDefs, const TIndexDefs &indexDefs, const TRow
     }
     writer.Put(rowCount);
     quint64 written = 0;
+    const TRowPlan plan(layout);
     rows([&](const TRowRef &row) {
         if (withChangeLog)
             writer.Put(static_cast<quint8>(row.Status));
-        writer.PutRow(layout, row.Values);
+        writer.PutRow(plan, row.Values);
         if (withChangeLog && row.Status == usModified)
-            writer.PutRow(layout, row.Original ? row.Original : row.Values);
+            writer.PutRow(plan, row.Original ? row.Original : row.Values);
         ++written;
     });
     // The count leads the rows in the file: a source that disagreed with it would write a file

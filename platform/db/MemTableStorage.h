@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 // A table's structure and rows, apart from any dataset: what a file holds and what a whole-data
 // copy carries.
@@ -47,12 +48,19 @@ struct TStructure
 };
 
 // Receives the structure once the rows are known to fit the file, then every row packed by
-// the layout of the file's field types (`original` for a modified row of a change log).
+// the layout of the file's field types (`original` for a modified row of a change log). Most
+// rows are decoded straight into the room the receiver offers, where they stay; the others
+// (a row running past the read block or the room, a text to repair) come packed elsewhere.
 class TRowReceiver
 {
 public:
     virtual ~TRowReceiver() = default;
     virtual void Begin(const TStructure &structure) = 0;
+    // Where the next row may be decoded in place, up to its end; empty when there is none.
+    virtual std::span<char> Room() = 0;
+    // The next row was decoded into the first `size` bytes of Room().
+    virtual void RowInRoom(quint32 size, TUpdateStatus status,
+                           const std::vector<char> *original) = 0;
     virtual void Row(TUpdateStatus status, const std::vector<char> &values,
                      const std::vector<char> *original) = 0;
 };

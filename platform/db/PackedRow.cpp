@@ -311,12 +311,6 @@ void TRowLayout::PutValue(std::vector<char> &out, int field, const QVariant &val
     PutVarSlot(out, field, start);
 }
 
-std::string_view TRowLayout::Bytes(const char *row, int field) const
-{
-    const TSlot &slot = Slot(field);
-    return {row + Load<quint32>(row + slot.Offset), Load<quint32>(row + slot.Offset + 4)};
-}
-
 qint64 TRowLayout::Integer(const char *row, int field) const
 {
     const TSlot &slot = Slot(field);
@@ -436,6 +430,12 @@ size_t TRowLayout::SortPrefix(const char *row, int field, bool caseInsensitive, 
     }
     const std::string_view text = Bytes(row, field);
     size_t size = 0;
+    // An ASCII text's bytes are its prefix as they are.
+    const size_t whole = std::min(capacity, text.size());
+    if (!caseInsensitive && IsAscii(text.substr(0, whole))) {
+        std::memcpy(out, text.data(), whole);
+        size = whole;
+    }
     for (; size < capacity && size < text.size(); ++size) {
         auto c = static_cast<unsigned char>(text[size]);
         // Past these the byte order and the order of the characters part (see CompareUtf8).

@@ -13,6 +13,8 @@
 
 #include "platform/db/DBTypes.h"
 
+#include <QtEndian>
+
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -64,8 +66,14 @@ public:
     QVariant Value(const char *row, int field) const;
     TRowValues Values(const char *row) const;
 
-    // The stored bytes of a text, decimal or blob field.
-    std::string_view Bytes(const char *row, int field) const;
+    // The stored bytes of a text, decimal or blob field; inline, as every compare of an index
+    // search reads two of them.
+    std::string_view Bytes(const char *row, int field) const
+    {
+        quint32 place[2];
+        std::memcpy(place, row + Slot(field).Offset, sizeof place);
+        return {row + qFromLittleEndian(place[0]), qFromLittleEndian(place[1])};
+    }
     qint64 Integer(const char *row, int field) const;
     double Double(const char *row, int field) const;
 

@@ -37,8 +37,59 @@ void TRowView::SetPrefixOf(TPrefixOf prefixOf)
     // The rows held may belong to an order or a structure that is going: their prefixes tell
     // nothing until the view is filled again.
     FPrefixOf = std::move(prefixOf);
-    for (TChunk &chunk : FChunks)
+    for (TChunk &chunk : FChunks) {
         chunk.FirstPrefix.Valid = 0;
+        ForgetKeys(chunk);
+    }
+}
+
+bool TRowView::KeyOf(const TChunk &chunk, const TMemRow *row, TRowKey &key) const
+{
+    TSortPrefix prefix;
+    FPrefixOf(row, prefix);
+    if (prefix.Valid < chunk.Shared ||
+        std::memcmp(prefix.Bytes, chunk.Common.Bytes, chunk.Shared) != 0)
+        return false;
+    key.Valid = static_cast<unsigned char>(
+        std::min<size_t>(TRowKey::Capacity, prefix.Valid - chunk.Shared));
+    std::memcpy(key.Bytes, prefix.Bytes + chunk.Shared, key.Valid);
+    return true;
+}
+
+bool TRowView::HasKeys(const TChunk &chunk) const
+{
+    if (chunk.KeyState != ksUnknown)
+        return chunk.KeyState == ksKept;
+    chunk.KeyState = ksNone;
+    if (!FPrefixOf)
+        return false;
+    // The bytes the first and the last row share lead every row between them.
+    TSortPrefix last;
+    FPrefixOf(chunk.Rows.front(), chunk.Common);
+    FPrefixOf(chunk.Rows.back(), last);
+    const size_t both = std::min(chunk.Common.Valid, last.Valid);
+    size_t shared = 0;
+    while (shared < both && chunk.Common.Bytes[shared] == last.Bytes[shared])
+        ++shared;
+    chunk.Shared = static_cast<unsigned char>(shared);
+    chunk.Keys.resize(chunk.Rows.size());
+    for (size_t i = 0; i < chunk.Rows.size(); ++i) {
+        if (!KeyOf(chunk, chunk.Rows[i], chunk.Keys[i])) {
+            chunk.Keys.clear();
+            return false;
+        }
+    }
+    chunk.KeyState = ksKept;
+    return true;
+}
+
+void TRowView::KeyInserted(TChunk &chunk, size_t at) const
+{
+    TRowKey key;
+    if (chunk.KeyState == ksKept && KeyOf(chunk, chunk.Rows[at], key))
+        chunk.Keys.insert(chunk.Keys.begin() + static_cast<std::ptrdiff_t>(at), key);
+    else
+        ForgetKeys(chunk);
 }
 
 size_t TRowView::ChunkOf(size_t position) const
@@ -82,6 +133,7 @@ void TRowView::Insert(size_t position, TMemRow *row)
                       row);
     if (chunk.First != chunk.Rows.front())
         SetFirst(chunk);
+    KeyInserted(chunk, position - chunk.Start);
     ++FSize;
     if (chunk.Rows.size() > 2 * ChunkSize) {
         TChunk second;
@@ -89,6 +141,15 @@ void TRowView::Insert(size_t position, TMemRow *row)
         second.Rows.assign(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(ChunkSize),
                            chunk.Rows.end());
         SetFirst(second);
+        // Both halves still share what the whole did.
+        if (chunk.KeyState == ksKept) {
+            second.KeyState = ksKept;
+            second.Shared = chunk.Shared;
+            second.Common = chunk.Common;
+            second.Keys.assign(chunk.Keys.begin() + static_cast<std::ptrdiff_t>(ChunkSize),
+                               chunk.Keys.end());
+            chunk.Keys.resize(ChunkSize);
+        }
         chunk.Rows.resize(ChunkSize);
         FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(index) + 1, std::move(second));
     }
@@ -100,6 +161,10 @@ void TRowView::Erase(size_t position)
     const size_t index = ChunkOf(position);
     TChunk &chunk = FChunks[index];
     chunk.Rows.erase(chunk.Rows.begin() + static_cast<std::ptrdiff_t>(position - chunk.Start));
+    if (chunk.KeyState == ksKept)
+        chunk.Keys.erase(chunk.Keys.begin() + static_cast<std::ptrdiff_t>(position - chunk.Start));
+    else
+        ForgetKeys(chunk);
     --FSize;
     if (chunk.Rows.empty())
         FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(index));

@@ -22,10 +22,12 @@ struct TSortPrefix
     unsigned char Bytes[Capacity] = {};
 };
 
-// -1 or 1 as the prefixes order their rows (ascending), 0 when they cannot tell.
-inline int ComparePrefixes(const TSortPrefix &a, const TSortPrefix &b)
+// -1 or 1 as the prefixes order their rows (ascending), 0 when they cannot tell within
+// their first `limit` bytes.
+inline int ComparePrefixes(const TSortPrefix &a, const TSortPrefix &b,
+                           size_t limit = TSortPrefix::Capacity)
 {
-    const int result = std::memcmp(a.Bytes, b.Bytes, std::min(a.Valid, b.Valid));
+    const int result = std::memcmp(a.Bytes, b.Bytes, std::min<size_t>({a.Valid, b.Valid, limit}));
     return result < 0 ? -1 : (result > 0 ? 1 : 0);
 }
 
@@ -48,10 +50,13 @@ public:
     // beforehand.
     void PushBack(TMemRow *row)
     {
-        if (FChunks.empty() || FChunks.back().Rows.size() >= ChunkSize)
+        if (FChunks.empty() || FChunks.back().Rows.size() >= ChunkSize) {
             StartChunk(row, ChunkSize);
-        else
+        } else {
             FChunks.back().Rows.push_back(row);
+            if (FChunks.back().KeyState != ksUnknown)
+                ForgetKeys(FChunks.back());
+        }
         ++FSize;
     }
     void Insert(size_t position, TMemRow *row);
@@ -97,6 +102,37 @@ public:
             return 0;
         const TChunk &chunk = FChunks[next - 1];
         const std::vector<TMemRow *> &rows = chunk.Rows;
+        if (key && rows.size() > 1 && HasKeys(chunk) && key->Valid >= chunk.Shared) {
+            const int head = ComparePrefixes(chunk.Common, *key, chunk.Shared);
+            if (head != 0 && (head < 0) != descending)
+                return chunk.Start + rows.size(); // every row comes before
+            if (head == 0) {
+                const unsigned char *const sought = key->Bytes + chunk.Shared;
+                const size_t soughtValid =
+                    std::min<size_t>(TRowKey::Capacity, key->Valid - chunk.Shared);
+                const auto rowBefore = [&](size_t i) {
+                    const TRowKey &rowKey = chunk.Keys[i];
+                    const size_t valid = std::min<size_t>(rowKey.Valid, soughtValid);
+                    const int result = valid ? std::memcmp(rowKey.Bytes, sought, valid) : 0;
+                    if (result != 0)
+                        return descending ? result > 0 : result < 0;
+                    return before(rows[i]);
+                };
+                // The first row comes before, as the search through the chunks found.
+                size_t first = 1;
+                size_t count = rows.size() - 1;
+                while (count > 0) {
+                    const size_t step = count / 2;
+                    if (rowBefore(first + step)) {
+                        first += step + 1;
+                        count -= step + 1;
+                    } else {
+                        count = step;
+                    }
+                }
+                return chunk.Start + first;
+            }
+        }
         const size_t within =
             1 + Search(
                     rows.size() - 1, [&](size_t i) { return rows[i + 1]; }, before);
@@ -106,6 +142,14 @@ public:
 private:
     // Chunks are split when they reach twice this size.
     static constexpr size_t ChunkSize = 256;
+    // A row's sort prefix past the bytes every row of its chunk shares.
+    struct TRowKey
+    {
+        static constexpr size_t Capacity = 7;
+        unsigned char Valid = 0;
+        unsigned char Bytes[Capacity] = {};
+    };
+    enum TKeyState : signed char { ksUnknown, ksKept, ksNone };
     struct TChunk
     {
         size_t Start = 0;
@@ -114,9 +158,27 @@ private:
         TMemRow *First = nullptr;
         TSortPrefix FirstPrefix; // First's, when the view has prefixes
         std::vector<TMemRow *> Rows;
+        // The rows' keys side by side, made at the chunk's first search and kept through
+        // its changes while every row shares the chunk's Common bytes: a search within the
+        // chunk then decides most steps without reading a row (a cache miss each).
+        mutable TKeyState KeyState = ksUnknown;
+        mutable unsigned char Shared = 0;
+        mutable TSortPrefix Common; // the first Shared bytes every row's prefix begins with
+        mutable std::vector<TRowKey> Keys;
     };
     // Points the chunk at its first row after a change at its front.
     void SetFirst(TChunk &chunk) const;
+    // Whether the chunk has its keys, making them when they are not known yet.
+    bool HasKeys(const TChunk &chunk) const;
+    // The key of `row` for the chunk, or none when it does not share the chunk's bytes.
+    bool KeyOf(const TChunk &chunk, const TMemRow *row, TRowKey &key) const;
+    // Keeps the chunk's keys right after a row went in at `at` (within the chunk).
+    void KeyInserted(TChunk &chunk, size_t at) const;
+    static void ForgetKeys(TChunk &chunk)
+    {
+        chunk.KeyState = ksUnknown;
+        chunk.Keys.clear();
+    }
 
     // std::partition_point over the rows row(0) .. row(count - 1). Each step's row is mostly
     // not in the cache yet: both rows the next step may look at are fetched ahead while the

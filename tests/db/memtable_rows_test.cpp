@@ -282,6 +282,59 @@ TEST_F(MemTableRowsTest, IndexedLocateFindsEveryKeyAfterInsertsAndDeletesAcrossC
     EXPECT_FALSE(Table.Locate("Folder", QStringLiteral("D:/Servere/Instanta99999")));
 }
 
+// A search within a chunk decides on the bytes of the rows' keys past what the whole chunk
+// shares. Keys here share more than a prefix holds, differ just past it, stop early at a
+// character the prefix cannot hold, or are null; rows land at the fronts and ends of chunks
+// whose keys are already made, with bytes the chunk's other rows do not share.
+TEST_F(MemTableRowsTest, IndexedLocateDecidesOnKeysThatShareLongOrStopEarly)
+{
+    const QString longShared(40, u'p');
+    const auto key = [&](int i) {
+        switch (i % 4) {
+        case 0:
+            return longShared + QString::number(i);
+        case 1:
+            return QStringLiteral("D:/S%1").arg(i);
+        case 2:
+            return QString::fromUtf8("D:/S\xEF\xBC\xA1%1").arg(i); // U+FF21 stops the prefix
+        default:
+            return QStringLiteral("D:/S%1x%2").arg(i % 10).arg(i);
+        }
+    };
+    constexpr int rows = 2400;
+    for (const char *order : {"Folder", "Folder:D", "Folder:N"}) {
+        TMemTable table(nullptr);
+        DefineInstanceTable(table);
+        table.SetIndexFieldNames(order);
+        for (int i = 0; i < rows; i += 2)
+            AppendInstance(table, key((i * 1777) % rows), i);
+        table.Append();
+        table.FieldByName("Folder")->SetValue(QVariant());
+        table.FieldByName("Port")->SetAsInteger(-1);
+        table.Post();
+        // Every key searched once, so that the chunks make their keys; then the other half
+        // goes in among them, and some rows leave.
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(table.Locate("Folder", key(i)), i % 2 == 0) << order << " " << i;
+        for (int i = 1; i < rows; i += 2)
+            AppendInstance(table, key((i * 1777) % rows), i);
+        for (int i = 0; i < rows; i += 5) {
+            ASSERT_TRUE(table.Locate("Folder", key(i))) << order << " " << i;
+            table.Delete();
+        }
+        for (int i = 0; i < rows; ++i) {
+            ASSERT_EQ(table.Locate("Folder", key(i)), i % 5 != 0) << order << " " << i;
+            if (i % 5 != 0) {
+                ASSERT_EQ(table.FieldByName("Folder")->AsString(), key(i)) << order;
+            }
+        }
+        EXPECT_TRUE(table.Locate("Folder", QVariant()));
+        EXPECT_EQ(table.FieldByName("Port")->AsInteger(), -1);
+        EXPECT_FALSE(table.Locate("Folder", longShared));
+        EXPECT_FALSE(table.Locate("Folder", longShared + QStringLiteral("99999")));
+    }
+}
+
 TEST_F(MemTableRowsTest, IndexedLocateFollowsEditsUnderEveryKindOfOrder)
 {
     // Each order reads its first key its own way (descending, without regard to case, a

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -388,6 +390,139 @@ TEST_F(MemTableFileTest, FilesLargerThanTheReadBlockLoadWholeAndAgainIntoTheSame
         EXPECT_EQ(loaded.RecordCount(), rows) << round;
         loaded.EmptyDataSet();
     }
+}
+
+// The loader decodes the rows lying whole in its one-megabyte read block straight into the
+// table's row blocks and reads a row crossing either edge the long way. A row ending just
+// before, at and just after the first read block's end loads whole, as do rows of every
+// length over many row blocks; a text that is not UTF-8 is repaired; a bad value in the
+// second read block fails the load with its reason and leaves the table as it was.
+class MemTableBlockEdgeTest : public MemTableFileTest
+{
+protected:
+    static constexpr qsizetype ReadBlock = qsizetype(1) << 20;
+    static constexpr int TextSize = 1000;
+
+    // Rows of a text and a Boolean; row 0's text is `firstSize` long, the others TextSize.
+    static void Fill(TMemTable &table, int firstSize, int rows)
+    {
+        table.FieldDefs().Add("Name", ftString, 4000);
+        table.FieldDefs().Add("Flag", ftBoolean);
+        table.CreateDataSet();
+        for (int i = 0; i < rows; ++i)
+            table.AppendRecord(
+                {QString(i == 0 ? firstSize : TextSize, QChar(u'a' + i % 26)), i % 2 == 0});
+    }
+    QByteArray Saved(TMemTable &table, const char *name) const
+    {
+        table.SaveToFile(Path(name));
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    }
+    void Write(const char *name, QByteArray bytes) const
+    {
+        // The checksum made right again: the loader must find what is wrong by itself.
+        const quint32 crc =
+            qToLittleEndian(MemTableStorage::Checksum(bytes.constData(), bytes.size() - 4));
+        std::memcpy(bytes.data() + bytes.size() - 4, &crc, sizeof crc);
+        QFile file(Path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+};
+
+TEST_F(MemTableBlockEdgeTest, RowsAtTheReadBlockEndLoadWhole)
+{
+    // The bytes before the rows, from a file of the same structure without rows.
+    TMemTable empty(nullptr);
+    Fill(empty, 0, 0);
+    const qsizetype head = Saved(empty, "empty.fds").size() - 4;
+    constexpr qsizetype rowBytes = 1 + 4 + TextSize + 1;
+    const qsizetype before = (ReadBlock - head) / rowBytes - 1;
+    // Row 0 sized so that row `before` ends exactly at the block's end.
+    const int exact = static_cast<int>(ReadBlock - head - before * rowBytes - 6);
+    for (const int firstSize : {exact - 1, exact, exact + 1}) {
+        TMemTable table(nullptr);
+        Fill(table, firstSize, static_cast<int>(before) + 40);
+        const QByteArray bytes = Saved(table, "edge.fds");
+        TMemTable loaded(nullptr);
+        loaded.LoadFromFile(Path("edge.fds"));
+        ASSERT_EQ(loaded.RecordCount(), table.RecordCount()) << firstSize;
+        for (table.First(), loaded.First(); !table.Eof(); table.Next(), loaded.Next()) {
+            ASSERT_EQ(loaded.Fields()[0]->AsString(), table.Fields()[0]->AsString())
+                << firstSize << " row " << table.RecNo();
+            ASSERT_EQ(loaded.Fields()[1]->AsBoolean(), table.Fields()[1]->AsBoolean());
+        }
+        EXPECT_GT(bytes.size(), ReadBlock);
+    }
+}
+
+TEST_F(MemTableBlockEdgeTest, RowsOfEveryLengthFillManyRowBlocks)
+{
+    TMemTable table(nullptr);
+    table.FieldDefs().Add("Name", ftString, 400);
+    table.FieldDefs().Add("Count", ftInteger);
+    table.CreateDataSet();
+    const auto text = [](int i) { return QString(i % 301, QChar(u'a' + i % 26)); };
+    constexpr int rows = 20000;
+    for (int i = 0; i < rows; ++i)
+        table.AppendRecord({text(i), i});
+    table.SaveToFile(Path("lengths.fds"));
+    TMemTable loaded(nullptr);
+    loaded.LoadFromFile(Path("lengths.fds"));
+    ASSERT_EQ(loaded.RecordCount(), rows);
+    int i = 0;
+    for (loaded.First(); !loaded.Eof(); loaded.Next(), ++i) {
+        ASSERT_EQ(loaded.Fields()[0]->AsString(), text(i)) << i;
+        ASSERT_EQ(loaded.Fields()[1]->AsInteger(), i);
+    }
+}
+
+TEST_F(MemTableBlockEdgeTest, TextsNotInUtf8AreRepairedAndTheRowsAfterThemLoad)
+{
+    TMemTable table(nullptr);
+    Fill(table, TextSize, 3);
+    QByteArray bytes = Saved(table, "good.fds");
+    // Row 1's text (all 'b') gets a stray byte and a cut sequence.
+    const qsizetype at = bytes.indexOf(QByteArray(TextSize, 'b'));
+    ASSERT_GT(at, 0);
+    bytes[at + 10] = '\xff';
+    bytes[at + 20] = '\xc3';
+    Write("stray.fds", bytes);
+    TMemTable loaded(nullptr);
+    loaded.LoadFromFile(Path("stray.fds"));
+    ASSERT_EQ(loaded.RecordCount(), 3);
+    loaded.SetRecNo(2);
+    const QByteArray stored(bytes.constData() + at, TextSize);
+    EXPECT_EQ(loaded.Fields()[0]->AsString(), QString::fromUtf8(stored));
+    EXPECT_TRUE(loaded.Fields()[0]->AsString().contains(QChar::ReplacementCharacter));
+    loaded.Next();
+    EXPECT_EQ(loaded.Fields()[0]->AsString(), QString(TextSize, u'c'));
+    EXPECT_TRUE(loaded.Fields()[1]->AsBoolean());
+}
+
+TEST_F(MemTableBlockEdgeTest, ABadValueInTheSecondReadBlockFailsTheLoadAndKeepsTheTable)
+{
+    TMemTable table(nullptr);
+    Fill(table, TextSize, 1500);
+    QByteArray bytes = Saved(table, "good.fds");
+    ASSERT_GT(bytes.size(), ReadBlock + 100);
+    // The last row's Boolean, just before the checksum.
+    bytes[bytes.size() - 5] = 2;
+    Write("bad.fds", bytes);
+    TMemTable target(nullptr);
+    target.LoadFromFile(Path("good.fds"));
+    try {
+        target.LoadFromFile(Path("bad.fds"));
+        ADD_FAILURE() << "loaded";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().contains(QLatin1String("neither 0 nor 1"))) << error.what();
+        EXPECT_TRUE(error.Message().contains(Path("bad.fds"))) << error.what();
+    }
+    EXPECT_EQ(target.RecordCount(), 1500);
+    target.Last();
+    EXPECT_EQ(target.Fields()[1]->AsBoolean(), false);
 }
 
 // Files of any size, written at any time, carry the same checksum: long runs take a faster
