@@ -68,6 +68,8 @@ struct TSelectionScene
             Surface->SwitchSelected(true, replica);
         }
         inspector.eWidth->SetItemIndex(4);
+        // The surface is painted before the first key, as the user sees it.
+        Application->ProcessMessages();
     }
     std::unique_ptr<TManyEditsForm> Form;
     std::unique_ptr<TDesignForm> Surface;

@@ -5,6 +5,9 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Screen.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Runs body with the parent's align pass held back (parent may be null): each mark shown or
@@ -161,6 +164,51 @@ void ClearSelectionHandles(TSelectArray &handles)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Holding the marks
+
+namespace {
+
+int MarksHoldLevel = 0;
+// The marks unselected under the hold whose handles are still shown. A marks object leaves the
+// list when it goes.
+std::vector<TKvxDesignMarks *> &PendingHides()
+{
+    static std::vector<TKvxDesignMarks *> pending;
+    return pending;
+}
+
+void ForgetPending(TKvxDesignMarks *marks)
+{
+    std::vector<TKvxDesignMarks *> &pending = PendingHides();
+    pending.erase(std::remove(pending.begin(), pending.end(), marks), pending.end());
+}
+
+bool HandlesShown(const TSelectArray &handles)
+{
+    return handles[0] && handles[0]->Visible();
+}
+
+} // namespace
+
+void BeginDesignMarksHold()
+{
+    ++MarksHoldLevel;
+}
+
+void EndDesignMarksHold()
+{
+    if (MarksHoldLevel == 0 || --MarksHoldLevel > 0)
+        return;
+    // One at a time off the list, which a control freed meanwhile leaves by itself.
+    std::vector<TKvxDesignMarks *> &pending = PendingHides();
+    while (!pending.empty()) {
+        TKvxDesignMarks *marks = pending.back();
+        pending.pop_back();
+        marks->HoldEnded();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // TKvxDesignMarks
 
 TKvxDesignMarks::TKvxDesignMarks(TWinControl *control)
@@ -172,6 +220,8 @@ TKvxDesignMarks::TKvxDesignMarks(TWinControl *control)
 
 TKvxDesignMarks::~TKvxDesignMarks()
 {
+    if (FHidePending)
+        ForgetPending(this);
     // Marks whose parent is already going are freed by it; the guarded references are then null.
     FreeSelectionHandles(FSelPanels);
     FreeInvisibleMarker(PInvisible);
@@ -182,13 +232,31 @@ void TKvxDesignMarks::SetSelectat(bool value)
     if (value == FSelectat)
         return;
     if (value) {
+        if (FHidePending) {
+            FHidePending = false;
+            ForgetPending(this);
+        }
         ShowSelectionHandles(FControl, FSelPanels, PInvisible);
         FSelectat = true;
     } else {
         FSelectat = false;
-        HideSelectionHandles(FSelPanels);
+        if (MarksHoldLevel > 0 && HandlesShown(FSelPanels)) {
+            FHidePending = true;
+            PendingHides().push_back(this);
+        } else {
+            HideSelectionHandles(FSelPanels);
+        }
     }
     FControl->Invalidate();
+}
+
+void TKvxDesignMarks::HoldEnded()
+{
+    if (!FHidePending)
+        return;
+    FHidePending = false;
+    if (!FSelectat)
+        HideSelectionHandles(FSelPanels);
 }
 
 void TKvxDesignMarks::SetInvisible(bool value)

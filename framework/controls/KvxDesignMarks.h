@@ -13,6 +13,7 @@
 // docs/architecture.md.
 
 #include "framework/base/DesignerGlobals.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Messages.h"
 
@@ -50,6 +51,22 @@ void HideSelectionHandles(TSelectArray &handles);
 void FreeSelectionHandles(TSelectArray &handles);
 void ClearSelectionHandles(TSelectArray &handles);
 
+// Holds every control's selection handles over a batch of changes, such as one keyboard step
+// over the whole selection: a control unselected and selected again meanwhile keeps its handles
+// shown, and they are only placed anew at the control's new place; a control still unselected
+// when the last hold ends has its handles hidden then. Each hide and show of a handle has the
+// window system seek the child under the mouse again, which a step over hundreds of controls
+// would do thousands of times. Holds nest; End must follow every Begin (RunRestoring).
+void BeginDesignMarksHold();
+void EndDesignMarksHold();
+
+template<class Body>
+void HoldingDesignMarks(Body &&body)
+{
+    BeginDesignMarksHold();
+    RunRestoring(body, [] { EndDesignMarksHold(); });
+}
+
 // The designer state of one designable control. The control must outlive it (make it a member).
 class TKvxDesignMarks
 {
@@ -83,6 +100,9 @@ public:
             Moved();
     }
 
+    // The end of the last hold: handles left shown for a control unselected meanwhile go.
+    void HoldEnded();
+
 private:
     bool Designing() const { return DesignerActive && DesignSingleSelect && FSelectat; }
     void HitTest(TMessage &message);
@@ -91,6 +111,8 @@ private:
     TWinControl *FControl;
     bool FSelectat = false;
     bool FInvisible = false;
+    // Unselected under a hold with the handles still shown.
+    bool FHidePending = false;
     TSelectArray FSelPanels;
     QPointer<TPanel> PInvisible;
 };

@@ -126,44 +126,51 @@ void TFrmObjInspector::MoveSelected(int what, int delta)
     if (InModify || !surface)
         return;
     const QList<QPointer<TControl>> targets = ToolTargets();
-    // The containers place their aligned children once, after the whole step, instead of at
-    // every mark taken off or put back.
+    // The containers place their aligned children and paint once, after the whole step,
+    // instead of at every mark taken off or put back; the marks of a control moved stay shown
+    // and only follow it.
     QList<QPointer<TWinControl>> parents;
     for (const QPointer<TControl> &c : targets)
         if (c && c->Parent() && !parents.contains(c->Parent()))
             parents.append(c->Parent());
     WithControlsDisabled(surface->ControlsTbl.get(), [&] {
         InModify = true;
-        for (const QPointer<TWinControl> &p : parents)
+        for (const QPointer<TWinControl> &p : parents) {
             p->DisableAlign();
+            p->DisableRedraw();
+        }
         RunRestoring(
             [&] {
-                for (const QPointer<TControl> &c : targets) {
-                    if (!c)
-                        continue;
-                    surface->SwitchSelected(false, c);
-                    switch (what) {
-                    case 0:
-                        c->SetTop(c->Top() + delta);
-                        break;
-                    case 1:
-                        c->SetLeft(c->Left() + delta);
-                        break;
-                    case 2:
-                        c->SetHeight(c->Height() + delta);
-                        break;
-                    default:
-                        c->SetWidth(c->Width() + delta);
-                        break;
+                HoldingDesignMarks([&] {
+                    for (const QPointer<TControl> &c : targets) {
+                        if (!c)
+                            continue;
+                        surface->SwitchSelected(false, c);
+                        switch (what) {
+                        case 0:
+                            c->SetTop(c->Top() + delta);
+                            break;
+                        case 1:
+                            c->SetLeft(c->Left() + delta);
+                            break;
+                        case 2:
+                            c->SetHeight(c->Height() + delta);
+                            break;
+                        default:
+                            c->SetWidth(c->Width() + delta);
+                            break;
+                        }
+                        surface->SwitchSelected(true, c);
                     }
-                    surface->SwitchSelected(true, c);
-                }
+                });
             },
             [&] {
                 InModify = false;
                 for (const QPointer<TWinControl> &p : parents)
-                    if (p)
+                    if (p) {
                         p->EnableAlign();
+                        p->EnableRedraw();
+                    }
             });
     });
 }

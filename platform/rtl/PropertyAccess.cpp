@@ -31,17 +31,20 @@ int ScanPropertyIndex(const QMetaObject *metaObject, QStringView name)
 std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name)
 {
     // Each class is scanned once per name as it is spelled: the designer, the settings and
-    // translation reach the same few names on hundreds of controls of a few classes. Classes
-    // are never unloaded; each thread keeps its own table, so no lock is taken.
-    thread_local QHash<const QMetaObject *, QHash<QString, int>> indexes;
-    QHash<QString, int> &byName = indexes[metaObject];
+    // translation reach the same few names on hundreds of controls of a few classes. The
+    // property itself is kept, as making one again resolves its type and enumeration by name.
+    // Classes are never unloaded; each thread keeps its own table, so no lock is taken.
+    thread_local QHash<const QMetaObject *, QHash<QString, std::optional<QMetaProperty>>> found;
+    QHash<QString, std::optional<QMetaProperty>> &byName = found[metaObject];
     const QString key = name.toString();
-    auto found = byName.constFind(key);
-    if (found == byName.constEnd())
-        found = byName.insert(key, ScanPropertyIndex(metaObject, name));
-    if (*found < 0)
-        return std::nullopt;
-    return metaObject->property(*found);
+    auto at = byName.constFind(key);
+    if (at == byName.constEnd()) {
+        const int index = ScanPropertyIndex(metaObject, name);
+        at = byName.insert(key, index < 0
+                                    ? std::nullopt
+                                    : std::optional<QMetaProperty>(metaObject->property(index)));
+    }
+    return *at;
 }
 
 namespace {

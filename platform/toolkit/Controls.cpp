@@ -1413,6 +1413,25 @@ void TWinControl::EnableAlign()
         AlignAll();
 }
 
+void TWinControl::DisableRedraw()
+{
+    if (FRedrawLevel++ > 0)
+        return;
+    FRedrawHeld = FHandle && FHandle->updatesEnabled();
+    if (FRedrawHeld)
+        FHandle->setUpdatesEnabled(false);
+}
+
+void TWinControl::EnableRedraw()
+{
+    if (FRedrawLevel == 0 || --FRedrawLevel > 0)
+        return;
+    // Qt repaints the whole widget when its updates resume.
+    if (FRedrawHeld && FHandle)
+        FHandle->setUpdatesEnabled(true);
+    FRedrawHeld = false;
+}
+
 void TWinControl::ApplyAnchors(const QSize &oldClient)
 {
     const QSize now = ClientRect().size();

@@ -464,6 +464,11 @@ public:
     void DisableAlign();
     void EnableAlign();
     bool AlignDisabled() const { return FAlignLevel > 0; }
+    // Holds back the painting of this control and its children over a batch of changes (nested
+    // pairs count); the last EnableRedraw repaints the control whole, once. Showing, hiding and
+    // moving children meanwhile leave no scattered pieces behind to paint one by one.
+    void DisableRedraw();
+    void EnableRedraw();
     // Space at the sides of the control that is not client area (a self-drawn frame and title
     // bar); children and the client painting start inside it.
     QMargins ClientInset() const { return FClientInset; }
@@ -606,6 +611,10 @@ private:
     std::vector<TControl *> FGraphicControls;
     std::vector<TWinControl *> FWinControls;
     int FAlignLevel = 0;
+    int FRedrawLevel = 0;
+    // Whether the outermost DisableRedraw stopped the handle's updates (they may have been
+    // stopped already, by someone else).
+    bool FRedrawHeld = false;
     bool FAligning = false;
     QSize FLastClientSize;
     QMargins FClientInset;

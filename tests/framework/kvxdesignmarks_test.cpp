@@ -162,6 +162,33 @@ TEST_F(DesignMarks, SettersAreIdempotentAndHandlesAreKeptForTheNextSelection)
     FreeSelectionHandles(none);
 }
 
+TEST_F(DesignMarks, AHoldKeepsTheHandlesOfAControlSelectedAgainAndHidesTheRestAtItsEnd)
+{
+    MarkedControl *moved = Add(QStringLiteral("Edit1"), QRect(40, 50, 60, 20), Form.get());
+    MarkedControl *dropped = Add(QStringLiteral("Edit2"), QRect(40, 150, 60, 20), Form.get());
+    MarkedControl *freed = Add(QStringLiteral("Edit3"), QRect(40, 250, 60, 20), Form.get());
+    for (MarkedControl *c : {moved, dropped, freed})
+        c->Marks.SetSelectat(true);
+    HoldingDesignMarks([&] {
+        moved->Marks.SetSelectat(false);
+        EXPECT_TRUE(moved->Marks.Handles()[0]->Visible()) << "held while the step runs";
+        moved->SetLeft(60);
+        moved->Marks.SetSelectat(true);
+        dropped->Marks.SetSelectat(false);
+        freed->Marks.SetSelectat(false);
+        delete freed;
+        EXPECT_TRUE(dropped->Marks.Handles()[0]->Visible());
+    });
+    EXPECT_TRUE(moved->Marks.Selectat());
+    EXPECT_EQ(moved->Marks.Handles()[0]->BoundsRect().topLeft(), QPoint(56, 46));
+    for (const QPointer<TPanel> &handle : moved->Marks.Handles())
+        EXPECT_TRUE(handle->Visible());
+    EXPECT_FALSE(dropped->Marks.Selectat());
+    for (const QPointer<TPanel> &handle : dropped->Marks.Handles())
+        EXPECT_FALSE(handle->Visible()) << "hidden when the hold ends";
+    EXPECT_EQ(MarksOn(Form.get()).size(), 16u) << "the freed control took its handles along";
+}
+
 TEST_F(DesignMarks, TheMarkerSitsAtTheCornerAndSurvivesNewHandles)
 {
     MarkedControl *control = Add(QStringLiteral("Edit1"), QRect(10, 20, 100, 31), Form.get());
