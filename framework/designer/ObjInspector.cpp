@@ -469,6 +469,16 @@ void TFrmObjInspector::SincronInspect(TControl *c)
             item->SetAsString(QString::number(value));
 }
 
+TControl *TFrmObjInspector::ShownControl() const
+{
+    if (DesignSingleSelect)
+        return CurrentControl;
+    // Several controls show the values of the first one selected, without its name.
+    const auto first = std::find_if(SelectedList.cbegin(), SelectedList.cend(),
+                                    [](const QPointer<TControl> &c) { return !c.isNull(); });
+    return first == SelectedList.cend() ? nullptr : first->data();
+}
+
 void TFrmObjInspector::DoInspect()
 {
     for (QPointer<TPropertyItem> *ref :
@@ -476,13 +486,7 @@ void TFrmObjInspector::DoInspect()
           &ILookupDisplay, &IParentColor})
         *ref = nullptr;
     ObjectInspector->Clear();
-    // Several controls show the values of the first one selected, without its name.
-    TControl *shown = CurrentControl;
-    if (!DesignSingleSelect) {
-        const auto first = std::find_if(SelectedList.cbegin(), SelectedList.cend(),
-                                        [](const QPointer<TControl> &c) { return !c.isNull(); });
-        shown = first == SelectedList.cend() ? nullptr : first->data();
-    }
+    TControl *shown = ShownControl();
     if (shown)
         AddPropertyItems(shown,
                          CurrentControl && CurrentControl->HelpKeyword() == QStringLiteral("New"));

@@ -124,6 +124,9 @@ public:
     void InspectObj(TControl *c);
     // Re-reads c's place into the property grid.
     void SincronInspect(TControl *c);
+    // The control whose values the property grid shows: the inspected one, or in multi-select
+    // mode the first one selected.
+    TControl *ShownControl() const;
     // Rebuilds the property grid.
     void DoInspect();
     // The move, size and delete keys; a handled key is consumed (set to 0). sender is the

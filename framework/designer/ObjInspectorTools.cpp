@@ -173,6 +173,9 @@ void TFrmObjInspector::MoveSelected(int what, int delta)
                     }
             });
     });
+    // The step is made from the inspector, which the controls' own notice of a move does not
+    // reach (it goes to the active window): the grid would go on showing the old place.
+    SincronInspect(ShownControl());
 }
 
 void TFrmObjInspector::MoveUpClick(QObject *sender)

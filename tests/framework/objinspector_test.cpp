@@ -18,6 +18,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/PropertyGrid.h"
 #include "platform/toolkit/Screen.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/qt_printers.h"
@@ -233,12 +234,21 @@ TEST_F(ObjInspectorTest, CtrlRightMovesByTheIncrementInBothModes)
     EXPECT_EQ(cod->Left(), codLeft + 20);
     EXPECT_EQ(den->Left(), denLeft) << "single select moves the inspected control only";
     EXPECT_TRUE(cod->property("Selectat").toBool());
+    // The property grid shows the new place, also for a key pressed in the inspector.
+    ASSERT_TRUE(Inspector().iLeft);
+    EXPECT_EQ(Inspector().iLeft->AsString(), QString::number(codLeft + 20));
+    Press(&Inspector(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(Inspector().iLeft->AsString(), QString::number(codLeft + 40));
+    Press(&Inspector(), Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(Inspector().iLeft->AsString(), QString::number(codLeft + 20));
 
     MultiSelect({cod, den});
     ASSERT_EQ(Inspector().SelectedList.size(), 2);
     Press(&Inspector(), Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(cod->Left(), codLeft + 40);
     EXPECT_EQ(den->Left(), denLeft + 20);
+    EXPECT_EQ(Inspector().iLeft->AsString(), QString::number(cod->Left()))
+        << "several selected show the first one's values";
     // The buttons and the other keys, on the same two.
     const int width = den->Width();
     Click(Inspector().Width2);
