@@ -63,10 +63,12 @@ struct TScene
     std::vector<TKvxPaintedPanel *> Panels;
 };
 
+// Made once and never freed: the form's windows must not outlive the application, which
+// goes before static objects do.
 TScene &Scene()
 {
-    static TScene scene;
-    return scene;
+    static auto *scene = new TScene;
+    return *scene;
 }
 
 void ReplayByName(benchmark::State &state)

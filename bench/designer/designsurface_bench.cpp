@@ -72,10 +72,12 @@ struct TSurfaceScene
     std::unique_ptr<TWideForm> Form;
 };
 
+// Made once and never freed: the form's windows must not outlive the application, which
+// goes before static objects do.
 TSurfaceScene &SurfaceScene()
 {
-    static TSurfaceScene scene;
-    return scene;
+    static auto *scene = new TSurfaceScene;
+    return *scene;
 }
 
 void OpenSurface(benchmark::State &state)
