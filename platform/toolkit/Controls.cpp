@@ -1419,11 +1419,12 @@ namespace {
 // change inside a stale area. Marked one by one instead, a batch over hundreds of children adds
 // up their old and new places, or (after a stop of the handle's updates) makes each child a
 // painting of its own: unions whose cost grows with the square of the count. The cover is a
-// hidden child of the handle, made on first use and owned by it.
-void MarkWholeForRepaint(QWidget *handle)
+// hidden child of the handle, made on first use and owned by it. False when the handle is not
+// shown: its showing paints it whole.
+bool MarkWholeForRepaint(QWidget *handle)
 {
     if (!handle || !handle->isVisible())
-        return;
+        return false;
     static const QString coverName = QStringLiteral("KxRedrawCover");
     auto *cover = handle->findChild<QWidget *>(coverName, Qt::FindDirectChildrenOnly);
     if (!cover) {
@@ -1436,6 +1437,7 @@ void MarkWholeForRepaint(QWidget *handle)
     cover->setGeometry(handle->rect());
     cover->show();
     cover->hide();
+    return true;
 }
 
 } // namespace
@@ -1443,7 +1445,7 @@ void MarkWholeForRepaint(QWidget *handle)
 void TWinControl::DisableRedraw()
 {
     if (FRedrawLevel++ == 0)
-        MarkWholeForRepaint(FHandle);
+        FRedrawHeld = MarkWholeForRepaint(FHandle);
 }
 
 void TWinControl::EnableRedraw()
@@ -1451,7 +1453,9 @@ void TWinControl::EnableRedraw()
     if (FRedrawLevel == 0 || --FRedrawLevel > 0)
         return;
     // Again, in case the batch let the event loop paint meanwhile.
-    MarkWholeForRepaint(FHandle);
+    if (FRedrawHeld)
+        MarkWholeForRepaint(FHandle);
+    FRedrawHeld = false;
 }
 
 void TWinControl::ApplyAnchors(const QSize &oldClient)

@@ -464,9 +464,9 @@ public:
     void DisableAlign();
     void EnableAlign();
     bool AlignDisabled() const { return FAlignLevel > 0; }
-    // Brackets a batch of changes inside this control (nested pairs count): both ends mark the
-    // control's whole area for one repaint at the next pass of the event loop, so that showing,
-    // hiding and moving children meanwhile add no scattered pieces to paint one by one.
+    // Brackets a batch of changes inside this control (nested pairs count): the control's whole
+    // area is marked for one repaint at the next pass of the event loop, so that showing, hiding
+    // and moving children meanwhile add no scattered pieces to paint one by one.
     void DisableRedraw();
     void EnableRedraw();
     // Space at the sides of the control that is not client area (a self-drawn frame and title
@@ -612,6 +612,9 @@ private:
     std::vector<TWinControl *> FWinControls;
     int FAlignLevel = 0;
     int FRedrawLevel = 0;
+    // Whether the outermost DisableRedraw marked the handle's area (a handle shown only later is
+    // painted whole by its showing); the last EnableRedraw then marks it again.
+    bool FRedrawHeld = false;
     bool FAligning = false;
     QSize FLastClientSize;
     QMargins FClientInset;
