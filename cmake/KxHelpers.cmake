@@ -38,6 +38,12 @@ function(kx_add_test name)
   # about two fifths of a start of the framework's test program under the sanitizers, and more
   # than half of its globals were the test files' own. The code under test keeps its globals
   # watched.
+  # For the same reason the test files go without the undefined-behaviour checks, which were
+  # about a third of their compile time in that build (a batch of eight framework test files:
+  # 34 s with them, 23 s without); the code under test keeps them, in its libraries.
+  if(KX_SANITIZE)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+  endif()
   if(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE --param=asan-globals=0)
   elseif(KX_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")

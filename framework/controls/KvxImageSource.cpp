@@ -80,12 +80,14 @@ void TKvxImageSource::BuildComponents()
     // shares its rendered icons.
     FGenerator = TKvxPictureGenerator::Acquire();
     TKvxPictureGenerator &generator = *FGenerator;
-#define KVX_MAKE_PICTURE(name)                                                                     \
-    name = new TImage(this);                                                                       \
-    name->SetName(QStringLiteral(#name));                                                          \
-    generator.MakeOlderPicture(QStringLiteral(#name), *name->Picture());
-    KVX_IMAGE_SOURCE_PICTURES(KVX_MAKE_PICTURE)
-#undef KVX_MAKE_PICTURE
+#define KVX_HOLDER_PICTURE(name)                                                                   \
+    THolderPicture<TKvxImageSource, TImage>{&TKvxImageSource::name, #name},
+    static constexpr THolderPicture<TKvxImageSource, TImage> pictures[] = {
+        KVX_IMAGE_SOURCE_PICTURES(KVX_HOLDER_PICTURE)};
+#undef KVX_HOLDER_PICTURE
+    MakeHolderPictures(*this, pictures, [&generator](const QString &name, TImage &image) {
+        generator.MakeOlderPicture(name, *image.Picture());
+    });
 
     LeftHandImglist = new TImageList(this);
     LeftHandImglist->SetName(QStringLiteral("LeftHandImglist"));

@@ -21,14 +21,15 @@ void TKvxImageSource1::BuildComponents()
     TDataModule::BuildComponents();
     const std::shared_ptr<TKvxPictureGenerator> shared = TKvxPictureGenerator::Acquire();
     TKvxPictureGenerator &generator = *shared;
-    const auto pick = [this](QObject *sender) { EditDblClick(sender); };
-#define KVX_MAKE_PICTURE(name)                                                                     \
-    name = new TImage(this);                                                                       \
-    name->SetName(QStringLiteral(#name));                                                          \
-    name->OnDblClick = pick;                                                                       \
-    generator.MakeNewerPicture(QStringLiteral(#name), *name->Picture());
-    KVX_IMAGE_SOURCE1_PICTURES(KVX_MAKE_PICTURE)
-#undef KVX_MAKE_PICTURE
+#define KVX_HOLDER_PICTURE(name)                                                                   \
+    THolderPicture<TKvxImageSource1, TImage>{&TKvxImageSource1::name, #name},
+    static constexpr THolderPicture<TKvxImageSource1, TImage> pictures[] = {
+        KVX_IMAGE_SOURCE1_PICTURES(KVX_HOLDER_PICTURE)};
+#undef KVX_HOLDER_PICTURE
+    MakeHolderPictures(*this, pictures, [this, &generator](const QString &name, TImage &image) {
+        image.OnDblClick = [this](QObject *sender) { EditDblClick(sender); };
+        generator.MakeNewerPicture(name, *image.Picture());
+    });
 }
 
 TPicture *TKvxImageSource1::NavBtn() const

@@ -7,7 +7,10 @@
 #include "framework/controls/KvxButtonKindType.h"
 #include "platform/rtl/DataModule.h"
 
+#include <QString>
+
 #include <array>
+#include <cstddef>
 
 class TImage;
 class TPicture;
@@ -71,6 +74,31 @@ class TPicture;
     X(bJurnal) X(bList2D) X(bMail) X(bPrint) X(bToate) X(bToWord) X(ColorPicker) X(bMeniu) \
     X(bMeniuBlue) X(bMeniuBlueYellow) X(bSAFT) X(CustAdd)
 // clang-format on
+
+// A picture of a holder: the member that keeps its image, and its name. The holders make their
+// images in one loop over a table of these: a block of code per picture, hundreds of them, made
+// a function slow to compile.
+template<class THolder, class TImageType>
+struct THolderPicture
+{
+    TImageType *THolder::*Member;
+    const char *Name;
+};
+
+// Makes each picture's image, owned by the holder and named, keeps it in its member and hands it
+// with its name to fill.
+template<class THolder, class TImageType, std::size_t Count, class TFill>
+void MakeHolderPictures(THolder &holder,
+                        const THolderPicture<THolder, TImageType> (&pictures)[Count], TFill fill)
+{
+    for (const auto &picture : pictures) {
+        auto *image = new TImageType(&holder);
+        holder.*picture.Member = image;
+        const QString name = QString::fromLatin1(picture.Name);
+        image->SetName(name);
+        fill(name, *image);
+    }
+}
 
 // The picture name of each button kind among the newer graphics.
 extern const std::array<const char *, KvxButtonKindCount> GrafImageNameTable;
