@@ -1413,22 +1413,48 @@ void TWinControl::EnableAlign()
         AlignAll();
 }
 
+namespace {
+
+// A child hidden marks the area it covered as stale, in one piece, and Qt passes over every later
+// change inside a stale area. Marked one by one instead, a batch over hundreds of children adds
+// up their old and new places, or (after a stop of the handle's updates) makes each child a
+// painting of its own: unions whose cost grows with the square of the count. The cover is a
+// hidden child of the handle, made on first use and owned by it. False when the handle is not
+// shown: its showing paints it whole.
+bool MarkWholeForRepaint(QWidget *handle)
+{
+    if (!handle || !handle->isVisible())
+        return false;
+    static const QString coverName = QStringLiteral("KxRedrawCover");
+    auto *cover = handle->findChild<QWidget *>(coverName, Qt::FindDirectChildrenOnly);
+    if (!cover) {
+        cover = new QWidget(handle);
+        cover->setObjectName(coverName);
+        cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cover->setAttribute(Qt::WA_NoSystemBackground);
+        cover->hide();
+    }
+    cover->setGeometry(handle->rect());
+    cover->show();
+    cover->hide();
+    return true;
+}
+
+} // namespace
+
 void TWinControl::DisableRedraw()
 {
-    if (FRedrawLevel++ > 0)
-        return;
-    FRedrawHeld = FHandle && FHandle->updatesEnabled();
-    if (FRedrawHeld)
-        FHandle->setUpdatesEnabled(false);
+    if (FRedrawLevel++ == 0)
+        FRedrawHeld = MarkWholeForRepaint(FHandle);
 }
 
 void TWinControl::EnableRedraw()
 {
     if (FRedrawLevel == 0 || --FRedrawLevel > 0)
         return;
-    // Qt repaints the whole widget when its updates resume.
-    if (FRedrawHeld && FHandle)
-        FHandle->setUpdatesEnabled(true);
+    // Again, in case the batch let the event loop paint meanwhile.
+    if (FRedrawHeld)
+        MarkWholeForRepaint(FHandle);
     FRedrawHeld = false;
 }
 

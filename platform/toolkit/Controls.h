@@ -464,9 +464,9 @@ public:
     void DisableAlign();
     void EnableAlign();
     bool AlignDisabled() const { return FAlignLevel > 0; }
-    // Holds back the painting of this control and its children over a batch of changes (nested
-    // pairs count); the last EnableRedraw repaints the control whole, once. Showing, hiding and
-    // moving children meanwhile leave no scattered pieces behind to paint one by one.
+    // Brackets a batch of changes inside this control (nested pairs count): the control's whole
+    // area is marked for one repaint at the next pass of the event loop, so that showing, hiding
+    // and moving children meanwhile add no scattered pieces to paint one by one.
     void DisableRedraw();
     void EnableRedraw();
     // Space at the sides of the control that is not client area (a self-drawn frame and title
@@ -612,8 +612,8 @@ private:
     std::vector<TWinControl *> FWinControls;
     int FAlignLevel = 0;
     int FRedrawLevel = 0;
-    // Whether the outermost DisableRedraw stopped the handle's updates (they may have been
-    // stopped already, by someone else).
+    // Whether the outermost DisableRedraw marked the handle's area (a handle shown only later is
+    // painted whole by its showing); the last EnableRedraw then marks it again.
     bool FRedrawHeld = false;
     bool FAligning = false;
     QSize FLastClientSize;

@@ -23,7 +23,9 @@
 #include "tests/support/MouseInput.h"
 #include "tests/support/qt_printers.h"
 
+#include <QBackingStore>
 #include <QFile>
+#include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -261,6 +263,44 @@ TEST_F(ObjInspectorTest, CtrlRightMovesByTheIncrementInBothModes)
     Inspector().eWidth->SetItemIndex(-1);
     Click(Inspector().MoveLeft);
     EXPECT_EQ(den->Left(), denLeft + 19);
+}
+
+namespace {
+
+// Whether the window shows the red of a selection handle at a client point of container: read
+// from the window's backing store, as the last paint left it.
+bool HandleShownAt(TWinControl *container, QPoint client)
+{
+    QWidget *widget = container->Handle();
+    QBackingStore *store = widget->window()->backingStore();
+    const auto *shown = store ? dynamic_cast<const QImage *>(store->paintDevice()) : nullptr;
+    if (!shown)
+        return false;
+    return shown->pixelColor(widget->mapTo(widget->window(), client)) == ColorToQColor(clRed);
+}
+
+} // namespace
+
+TEST_F(ObjInspectorTest, AStepShowsEveryHandleAtItsNewPlaceAndNoneAtTheOld)
+{
+    TControl *cod = Replica(QStringLiteral("ECod"));
+    TControl *den = Replica(QStringLiteral("EDen"));
+    Inspector().eWidth->SetItemIndex(4);
+    MultiSelect({cod, den});
+    Application->ProcessMessages();
+    // Inside the top-left handle, just off the control's corner.
+    auto corner = [](const TControl *c) { return QPoint(c->Left() - 2, c->Top() - 2); };
+    const QPoint codBefore = corner(cod);
+    const QPoint denBefore = corner(den);
+    ASSERT_TRUE(HandleShownAt(cod->Parent(), codBefore));
+    ASSERT_TRUE(HandleShownAt(den->Parent(), denBefore));
+
+    Press(&Inspector(), Qt::Key_Right, Qt::ControlModifier);
+    Application->ProcessMessages();
+    EXPECT_TRUE(HandleShownAt(cod->Parent(), corner(cod)));
+    EXPECT_TRUE(HandleShownAt(den->Parent(), corner(den)));
+    EXPECT_FALSE(HandleShownAt(cod->Parent(), codBefore)) << "the old place is painted over";
+    EXPECT_FALSE(HandleShownAt(den->Parent(), denBefore));
 }
 
 TEST_F(ObjInspectorTest, AlignmentPutsTheListedControlsOnTheReferencesLine)
