@@ -10,6 +10,7 @@
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/designer/CachedProperty.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/InputAlign.h"
 #include "framework/designer/ObjInspector.h"
@@ -34,6 +35,8 @@
 
 #include <QHash>
 #include <QMetaEnum>
+
+#include <array>
 
 namespace {
 
@@ -78,19 +81,23 @@ void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &valu
     }
 }
 
-void CopyProp(QObject *source, QObject *replica, const QString &name)
+void CopyProp(QObject *source, QObject *replica, const char *name)
 {
-    const std::optional<QMetaProperty> from = FindProperty(source->metaObject(), name);
-    const std::optional<QMetaProperty> to = FindProperty(replica->metaObject(), name);
+    const std::optional<QMetaProperty> from = CachedProperty(source->metaObject(), name);
+    const std::optional<QMetaProperty> to = CachedProperty(replica->metaObject(), name);
     if (!from || !to)
         return;
     try {
-        if (QObject *object = IsObjectType(*from) ? GetObjectProp(source, name) : nullptr) {
-            // A component is referred to; anything else (a font, a picture) is copied.
+        if (QObject *object =
+                IsObjectType(*from) ? from->read(source).value<QObject *>() : nullptr) {
+            // A component is referred to; anything else (a font, a picture) is copied. A
+            // replica whose property holds no object keeps its own.
+            if (!IsObjectType(*to))
+                return;
             auto *persistent = qobject_cast<TPersistent *>(object);
-            TPersistent *target = GetObjectProp<TPersistent>(replica, name);
+            auto *target = qobject_cast<TPersistent *>(to->read(replica).value<QObject *>());
             if (qobject_cast<TComponent *>(object) || !persistent || !target)
-                SetPropValue(replica, name, QVariant::fromValue(object));
+                SetPropValue(replica, QLatin1String(name), QVariant::fromValue(object));
             else
                 target->Assign(persistent);
             return;
@@ -102,7 +109,8 @@ void CopyProp(QObject *source, QObject *replica, const QString &name)
                 return;
             }
         }
-        SetPropValue(replica, name, GetPropValue(source, name));
+        const QString text = QLatin1String(name);
+        SetPropValue(replica, text, GetPropValue(source, text));
     } catch (const EPropertyError &) {
         // The families share names, not always types: a value the replica's type does not
         // name (a navigator's border style on a panel) keeps the replica's own.
@@ -112,12 +120,12 @@ void CopyProp(QObject *source, QObject *replica, const QString &name)
 void CopyProps(QObject *source, QObject *replica, TPropNames names)
 {
     for (const char *name : names)
-        CopyProp(source, replica, QLatin1String(name));
+        CopyProp(source, replica, name);
 }
 
 void SetProp(QObject *replica, const char *name, const QVariant &value)
 {
-    if (FindProperty(replica->metaObject(), QString::fromLatin1(name)))
+    if (CachedProperty(replica->metaObject(), name))
         SetPropValue(replica, QLatin1String(name), value);
 }
 
@@ -170,6 +178,17 @@ const TReplicaRow *ReplicaRowOf(const TControl *source)
         }
     rows.insert(source->metaObject(), match);
     return match;
+}
+
+// The class a row makes its replicas of, found once: the registry keeps its classes for the
+// whole run.
+const TComponentClass *ReplicaClassOf(const TReplicaRow &row)
+{
+    static std::array<const TComponentClass *, std::size(kReplicaRows)> found{};
+    const TComponentClass *&cls = found[size_t(&row - kReplicaRows)];
+    if (!cls)
+        cls = GetClass(QLatin1String(row.ReplicaClass));
+    return cls;
 }
 
 // The grid's configuration button sits in the grid's corner and belongs to the grid: it has no
@@ -336,7 +355,7 @@ TControl *TDesignForm::Replicate(TControl *source, TWinControl *dest)
     const TReplicaRow *row = ReplicaRowOf(source);
     if (!row || (row->Kind == 7 && IsGridConfigButton(source)))
         return nullptr;
-    const TComponentClass *cls = GetClass(QLatin1String(row->ReplicaClass));
+    const TComponentClass *cls = ReplicaClassOf(*row);
     if (!cls)
         return nullptr;
     auto *replica = qobject_cast<TControl *>(cls->Create(this));

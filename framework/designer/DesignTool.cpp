@@ -1,5 +1,6 @@
 #include "framework/designer/DesignTool.h"
 
+#include "framework/designer/CachedProperty.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -137,26 +138,6 @@ constexpr std::array<const char *, 30> PropertyNames{"",
                                                      "Items",
                                                      "Values",
                                                      "InvertDSState"};
-
-// The published property of a name on a class, found once per class and name: replay runs
-// over hundreds of controls of a few classes.
-// The names are this file's literals, so their addresses serve as keys.
-std::optional<QMetaProperty> CachedProperty(const QMetaObject *meta, const char *name)
-{
-    static QHash<QPair<const QMetaObject *, const char *>, std::optional<QMetaProperty>> cache;
-    // A field is read and then written: the second look-up is the last one again.
-    static QPair<const QMetaObject *, const char *> lastKey;
-    static std::optional<QMetaProperty> lastProperty;
-    const QPair<const QMetaObject *, const char *> key(meta, name);
-    if (key == lastKey)
-        return lastProperty;
-    auto found = cache.constFind(key);
-    if (found == cache.constEnd())
-        found = cache.insert(key, FindProperty(meta, QString::fromLatin1(name)));
-    lastKey = key;
-    lastProperty = *found;
-    return lastProperty;
-}
 
 QVariant ReadProp(QObject *obj, const char *name)
 {
