@@ -22,6 +22,7 @@
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PackedRow.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/rtl/Updating.h"
@@ -191,6 +192,30 @@ const TComponentClass *ReplicaClassOf(const TReplicaRow &row)
     return cls;
 }
 
+// Whether the surface shows each control of a form's control list, by id: a row with Custom or
+// Visible set. The rows are read in place, in the list's order, so that of two rows of one
+// control the first decides, as a look-up by key finds it.
+QHash<qint64, bool> ShownControls(const TMemTable &controls)
+{
+    QHash<qint64, bool> shown;
+    const TRowLayout *layout = controls.PackedLayout();
+    if (!layout)
+        return shown;
+    const int id = controls.FieldByName(QStringLiteral("Control"))->FieldNo() - 1;
+    const int custom = controls.FieldByName(QStringLiteral("Custom"))->FieldNo() - 1;
+    const int visible = controls.FieldByName(QStringLiteral("Visible"))->FieldNo() - 1;
+    const auto number = [layout](const char *row, int field) {
+        return TRowLayout::IsNull(row, field) ? 0 : layout->Integer(row, field);
+    };
+    for (int position = 0; position < controls.PackedRowCount(); ++position) {
+        const char *const row = controls.PackedRow(position);
+        const qint64 control = number(row, id);
+        if (!shown.contains(control))
+            shown.insert(control, number(row, custom) + number(row, visible) > 0);
+    }
+    return shown;
+}
+
 // The grid's configuration button sits in the grid's corner and belongs to the grid: it has no
 // replica of its own.
 bool IsGridConfigButton(TControl *source)
@@ -316,18 +341,16 @@ void TDesignForm::InitDesign(TKvxDBEditForm *f)
             MouseDown(sender, button, shift, x, y);
     };
     Navigator = nullptr;
+    FListed = ShownControls(*f->ControlsTbl);
     DoPanels(f, this);
+    FListed.clear();
     SetBounds(f->Left(), f->Top(), f->Width(), f->Height());
 }
 
 bool TDesignForm::Listed(TControl *control) const
 {
-    TMemTable &controls = *SourceFrm->ControlsTbl;
-    if (!controls.FindKey({QVariant::fromValue<qint64>(ObjectToId(control))}))
-        return false;
-    return controls.FieldByName(QStringLiteral("Custom"))->AsInteger() +
-               controls.FieldByName(QStringLiteral("Visible"))->AsInteger() >
-           0;
+    const auto found = FListed.constFind(ObjectToId(control));
+    return found != FListed.constEnd() && *found;
 }
 
 void TDesignForm::DoPanels(TWinControl *sursa, TWinControl *dest)
