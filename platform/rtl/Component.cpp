@@ -5,16 +5,16 @@
 #include "platform/rtl/PropertyAccess.h"
 
 #include <QPointer>
-#include <QVarLengthArray>
 #include <algorithm>
 
 namespace {
 
+// Searched from the end: an owner frees its components last first.
 void EraseOne(std::vector<TComponent *> &list, TComponent *item)
 {
-    const auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end())
-        list.erase(it);
+    const auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
 }
 
 // The load in progress on this thread: the components that joined it, in creation order. Loads
@@ -144,16 +144,16 @@ TComponent *TComponent::FindComponent(const QString &name) const
 size_t TComponent::TNameHash::operator()(const QString &name) const
 {
     // Hashes the text folded by code point, as the case-insensitive comparison folds it, so
-    // that two names it finds equal land together.
-    QVarLengthArray<char32_t, 64> folded;
+    // that two names it finds equal land together (FNV-1a over the folded points).
+    size_t hash = 14695981039346656037ULL;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar unit = name.at(i);
         char32_t point = unit.unicode();
         if (unit.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
             point = QChar::surrogateToUcs4(unit, name.at(++i));
-        folded.append(QChar::toCaseFolded(point));
+        hash = (hash ^ QChar::toCaseFolded(point)) * 1099511628211ULL;
     }
-    return qHashBits(folded.constData(), size_t(folded.size()) * sizeof(char32_t));
+    return hash;
 }
 
 bool TComponent::TNameEqual::operator()(const QString &a, const QString &b) const
