@@ -11,6 +11,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/designer/CachedProperty.h"
+#include "framework/designer/ControlProps.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/InputAlign.h"
 #include "framework/designer/ObjInspector.h"
@@ -77,7 +78,7 @@ void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &valu
     if (!to.isWritable())
         return;
     try {
-        to.write(replica, value);
+        WriteProperty(replica, to, value);
     } catch (const Exception &) {
     }
 }
@@ -90,13 +91,14 @@ void CopyProp(QObject *source, QObject *replica, const char *name)
         return;
     try {
         if (QObject *object =
-                IsObjectType(*from) ? from->read(source).value<QObject *>() : nullptr) {
+                IsObjectType(*from) ? ReadProperty(source, *from).value<QObject *>() : nullptr) {
             // A component is referred to; anything else (a font, a picture) is copied. A
             // replica whose property holds no object keeps its own.
             if (!IsObjectType(*to))
                 return;
             auto *persistent = qobject_cast<TPersistent *>(object);
-            auto *target = qobject_cast<TPersistent *>(to->read(replica).value<QObject *>());
+            auto *target =
+                qobject_cast<TPersistent *>(ReadProperty(replica, *to).value<QObject *>());
             if (qobject_cast<TComponent *>(object) || !persistent || !target)
                 SetPropValue(replica, QLatin1String(name), QVariant::fromValue(object));
             else
@@ -104,7 +106,7 @@ void CopyProp(QObject *source, QObject *replica, const char *name)
             return;
         }
         if (!IsObjectType(*from)) {
-            const QVariant value = from->read(source);
+            const QVariant value = ReadProperty(source, *from);
             if (CopiesAsItIs(*from, *to, value)) {
                 WriteAsItIs(*to, replica, value);
                 return;

@@ -1,6 +1,7 @@
 #include "framework/designer/DesignTool.h"
 
 #include "framework/designer/CachedProperty.h"
+#include "framework/designer/ControlProps.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -139,57 +140,10 @@ constexpr std::array<const char *, 30> PropertyNames{"",
                                                      "Values",
                                                      "InvertDSState"};
 
-// A property TControl publishes itself, read through its getter: the capture reads these on
-// every control, and the way through the meta-object costs many times more. The value is of the
-// property's own type, as the meta-object gives it; none for another property.
-std::optional<QVariant> ReadControlProp(QObject *obj, const QMetaProperty &property)
-{
-    if (property.enclosingMetaObject() != &TControl::staticMetaObject)
-        return std::nullopt;
-    static const auto indexOf = [](const char *name) {
-        return TControl::staticMetaObject.indexOfProperty(name);
-    };
-    static const int left = indexOf("Left"), top = indexOf("Top"), width = indexOf("Width"),
-                     height = indexOf("Height"), visible = indexOf("Visible"),
-                     color = indexOf("Color"), parentColor = indexOf("ParentColor"),
-                     caption = indexOf("Caption"), text = indexOf("Text"), align = indexOf("Align");
-    // The property was found on the object's class, which therefore is a TControl.
-    auto *control = static_cast<TControl *>(obj);
-    const auto typed = [&property](const auto &value) {
-        return QVariant(property.metaType(), &value);
-    };
-    const int index = property.propertyIndex();
-    if (index == left)
-        return typed(control->Left());
-    if (index == top)
-        return typed(control->Top());
-    if (index == width)
-        return typed(control->Width());
-    if (index == height)
-        return typed(control->Height());
-    if (index == visible)
-        return typed(control->Visible());
-    if (index == color)
-        return typed(control->Color());
-    if (index == parentColor)
-        return typed(control->ParentColor());
-    if (index == caption)
-        return typed(control->Caption());
-    if (index == text)
-        return typed(control->Text());
-    if (index == align)
-        return typed(control->Align());
-    return std::nullopt;
-}
-
 QVariant ReadProp(QObject *obj, const char *name)
 {
     const auto property = CachedProperty(obj->metaObject(), name);
-    if (!property)
-        return QVariant();
-    if (std::optional<QVariant> value = ReadControlProp(obj, *property))
-        return *std::move(value);
-    return property->read(obj);
+    return property ? ReadProperty(obj, *property) : QVariant();
 }
 
 bool HasProp(QObject *obj, const char *name)
