@@ -5,22 +5,26 @@
 
 #include "platform/rtl/PropertyAccess.h"
 
-#include <QHash>
-#include <QPair>
+#include <functional>
+#include <unordered_map>
+#include <utility>
 
-inline std::optional<QMetaProperty> CachedProperty(const QMetaObject *meta, const char *name)
+inline const std::optional<QMetaProperty> &CachedProperty(const QMetaObject *meta, const char *name)
 {
-    static QHash<QPair<const QMetaObject *, const char *>, std::optional<QMetaProperty>> cache;
-    // A field is read and then written: the second look-up is the last one again.
-    static QPair<const QMetaObject *, const char *> lastKey;
-    static std::optional<QMetaProperty> lastProperty;
-    const QPair<const QMetaObject *, const char *> key(meta, name);
-    if (key == lastKey)
-        return lastProperty;
-    auto found = cache.constFind(key);
-    if (found == cache.constEnd())
-        found = cache.insert(key, FindProperty(meta, QString::fromLatin1(name)));
-    lastKey = key;
-    lastProperty = *found;
-    return lastProperty;
+    using TKey = std::pair<const QMetaObject *, const char *>;
+    struct TKeyHash
+    {
+        size_t operator()(const TKey &key) const
+        {
+            return std::hash<const void *>()(key.first) * 31 ^
+                   std::hash<const void *>()(key.second);
+        }
+    };
+    // The map keeps its entries in place, so the reference handed out stays valid.
+    static std::unordered_map<TKey, std::optional<QMetaProperty>, TKeyHash> cache;
+    const TKey key(meta, name);
+    auto found = cache.find(key);
+    if (found == cache.end())
+        found = cache.emplace(key, FindProperty(meta, QString::fromLatin1(name))).first;
+    return found->second;
 }

@@ -85,8 +85,8 @@ void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &valu
 
 void CopyProp(QObject *source, QObject *replica, const char *name)
 {
-    const std::optional<QMetaProperty> from = CachedProperty(source->metaObject(), name);
-    const std::optional<QMetaProperty> to = CachedProperty(replica->metaObject(), name);
+    const std::optional<QMetaProperty> &from = CachedProperty(source->metaObject(), name);
+    const std::optional<QMetaProperty> &to = CachedProperty(replica->metaObject(), name);
     if (!from || !to)
         return;
     try {

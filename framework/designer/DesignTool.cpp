@@ -142,7 +142,7 @@ constexpr std::array<const char *, 30> PropertyNames{"",
 
 QVariant ReadProp(QObject *obj, const char *name)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     return property ? ReadProperty(obj, *property) : QVariant();
 }
 
@@ -153,7 +153,7 @@ bool HasProp(QObject *obj, const char *name)
 
 void WriteProp(QObject *obj, const char *name, const QVariant &value)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
     if (!property->write(obj, value))
@@ -180,7 +180,7 @@ QMetaEnum EnumerationOf(const QMetaProperty &property)
 // An enumeration set by ordinal; an ordinal the enumeration does not name is not applied.
 void WriteOrdinal(QObject *obj, const char *name, int ordinal)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
     const QMetaEnum enumerator = EnumerationOf(*property);
@@ -220,7 +220,7 @@ TDataSource *DataSourceProp(QObject *obj, const char *name)
 
 void WriteObjectProp(QObject *obj, const char *name, QObject *target)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
     const QMetaObject *type = property->metaType().metaObject();
