@@ -10,6 +10,8 @@
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
+#include "framework/designer/CachedProperty.h"
+#include "framework/designer/ControlProps.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/InputAlign.h"
 #include "framework/designer/ObjInspector.h"
@@ -21,6 +23,7 @@
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/PackedRow.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/rtl/Updating.h"
@@ -34,6 +37,8 @@
 
 #include <QHash>
 #include <QMetaEnum>
+
+#include <array>
 
 namespace {
 
@@ -73,36 +78,42 @@ void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &valu
     if (!to.isWritable())
         return;
     try {
-        to.write(replica, value);
+        WriteProperty(replica, to, value);
     } catch (const Exception &) {
     }
 }
 
-void CopyProp(QObject *source, QObject *replica, const QString &name)
+void CopyProp(QObject *source, QObject *replica, const char *name)
 {
-    const std::optional<QMetaProperty> from = FindProperty(source->metaObject(), name);
-    const std::optional<QMetaProperty> to = FindProperty(replica->metaObject(), name);
+    const std::optional<QMetaProperty> &from = CachedProperty(source->metaObject(), name);
+    const std::optional<QMetaProperty> &to = CachedProperty(replica->metaObject(), name);
     if (!from || !to)
         return;
     try {
-        if (QObject *object = IsObjectType(*from) ? GetObjectProp(source, name) : nullptr) {
-            // A component is referred to; anything else (a font, a picture) is copied.
+        if (QObject *object =
+                IsObjectType(*from) ? ReadProperty(source, *from).value<QObject *>() : nullptr) {
+            // A component is referred to; anything else (a font, a picture) is copied. A
+            // replica whose property holds no object keeps its own.
+            if (!IsObjectType(*to))
+                return;
             auto *persistent = qobject_cast<TPersistent *>(object);
-            TPersistent *target = GetObjectProp<TPersistent>(replica, name);
+            auto *target =
+                qobject_cast<TPersistent *>(ReadProperty(replica, *to).value<QObject *>());
             if (qobject_cast<TComponent *>(object) || !persistent || !target)
-                SetPropValue(replica, name, QVariant::fromValue(object));
+                SetPropValue(replica, QLatin1String(name), QVariant::fromValue(object));
             else
                 target->Assign(persistent);
             return;
         }
         if (!IsObjectType(*from)) {
-            const QVariant value = from->read(source);
+            const QVariant value = ReadProperty(source, *from);
             if (CopiesAsItIs(*from, *to, value)) {
                 WriteAsItIs(*to, replica, value);
                 return;
             }
         }
-        SetPropValue(replica, name, GetPropValue(source, name));
+        const QString text = QLatin1String(name);
+        SetPropValue(replica, text, GetPropValue(source, text));
     } catch (const EPropertyError &) {
         // The families share names, not always types: a value the replica's type does not
         // name (a navigator's border style on a panel) keeps the replica's own.
@@ -112,12 +123,12 @@ void CopyProp(QObject *source, QObject *replica, const QString &name)
 void CopyProps(QObject *source, QObject *replica, TPropNames names)
 {
     for (const char *name : names)
-        CopyProp(source, replica, QLatin1String(name));
+        CopyProp(source, replica, name);
 }
 
 void SetProp(QObject *replica, const char *name, const QVariant &value)
 {
-    if (FindProperty(replica->metaObject(), QString::fromLatin1(name)))
+    if (CachedProperty(replica->metaObject(), name))
         SetPropValue(replica, QLatin1String(name), value);
 }
 
@@ -170,6 +181,41 @@ const TReplicaRow *ReplicaRowOf(const TControl *source)
         }
     rows.insert(source->metaObject(), match);
     return match;
+}
+
+// The class a row makes its replicas of, found once: the registry keeps its classes for the
+// whole run.
+const TComponentClass *ReplicaClassOf(const TReplicaRow &row)
+{
+    static std::array<const TComponentClass *, std::size(kReplicaRows)> found{};
+    const TComponentClass *&cls = found[size_t(&row - kReplicaRows)];
+    if (!cls)
+        cls = GetClass(QLatin1String(row.ReplicaClass));
+    return cls;
+}
+
+// Whether the surface shows each control of a form's control list, by id: a row with Custom or
+// Visible set. The rows are read in place, in the list's order, so that of two rows of one
+// control the first decides, as a look-up by key finds it.
+QHash<qint64, bool> ShownControls(const TMemTable &controls)
+{
+    QHash<qint64, bool> shown;
+    const TRowLayout *layout = controls.PackedLayout();
+    if (!layout)
+        return shown;
+    const int id = controls.FieldByName(QStringLiteral("Control"))->FieldNo() - 1;
+    const int custom = controls.FieldByName(QStringLiteral("Custom"))->FieldNo() - 1;
+    const int visible = controls.FieldByName(QStringLiteral("Visible"))->FieldNo() - 1;
+    const auto number = [layout](const char *row, int field) {
+        return TRowLayout::IsNull(row, field) ? 0 : layout->Integer(row, field);
+    };
+    for (int position = 0; position < controls.PackedRowCount(); ++position) {
+        const char *const row = controls.PackedRow(position);
+        const qint64 control = number(row, id);
+        if (!shown.contains(control))
+            shown.insert(control, number(row, custom) + number(row, visible) > 0);
+    }
+    return shown;
 }
 
 // The grid's configuration button sits in the grid's corner and belongs to the grid: it has no
@@ -297,18 +343,16 @@ void TDesignForm::InitDesign(TKvxDBEditForm *f)
             MouseDown(sender, button, shift, x, y);
     };
     Navigator = nullptr;
+    FListed = ShownControls(*f->ControlsTbl);
     DoPanels(f, this);
+    FListed.clear();
     SetBounds(f->Left(), f->Top(), f->Width(), f->Height());
 }
 
 bool TDesignForm::Listed(TControl *control) const
 {
-    TMemTable &controls = *SourceFrm->ControlsTbl;
-    if (!controls.FindKey({QVariant::fromValue<qint64>(ObjectToId(control))}))
-        return false;
-    return controls.FieldByName(QStringLiteral("Custom"))->AsInteger() +
-               controls.FieldByName(QStringLiteral("Visible"))->AsInteger() >
-           0;
+    const auto found = FListed.constFind(ObjectToId(control));
+    return found != FListed.constEnd() && *found;
 }
 
 void TDesignForm::DoPanels(TWinControl *sursa, TWinControl *dest)
@@ -336,7 +380,7 @@ TControl *TDesignForm::Replicate(TControl *source, TWinControl *dest)
     const TReplicaRow *row = ReplicaRowOf(source);
     if (!row || (row->Kind == 7 && IsGridConfigButton(source)))
         return nullptr;
-    const TComponentClass *cls = GetClass(QLatin1String(row->ReplicaClass));
+    const TComponentClass *cls = ReplicaClassOf(*row);
     if (!cls)
         return nullptr;
     auto *replica = qobject_cast<TControl *>(cls->Create(this));

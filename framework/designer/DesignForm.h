@@ -6,6 +6,7 @@
 
 #include "framework/forms/KvxDBEditForm.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -160,6 +161,8 @@ private:
     TControl *MakeBound(TFieldDrop &drop, int kind, const QString &name, int x, int y);
 
     std::unique_ptr<TFrmObjInspector> FInspector;
+    // While the replicas are made: whether each source control, by id, is shown.
+    QHash<qint64, bool> FListed;
 
     bool FDblClick = false;
     bool InResize = false;

@@ -1,5 +1,7 @@
 #include "framework/designer/DesignTool.h"
 
+#include "framework/designer/CachedProperty.h"
+#include "framework/designer/ControlProps.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -138,30 +140,10 @@ constexpr std::array<const char *, 30> PropertyNames{"",
                                                      "Values",
                                                      "InvertDSState"};
 
-// The published property of a name on a class, found once per class and name: replay runs
-// over hundreds of controls of a few classes.
-// The names are this file's literals, so their addresses serve as keys.
-std::optional<QMetaProperty> CachedProperty(const QMetaObject *meta, const char *name)
-{
-    static QHash<QPair<const QMetaObject *, const char *>, std::optional<QMetaProperty>> cache;
-    // A field is read and then written: the second look-up is the last one again.
-    static QPair<const QMetaObject *, const char *> lastKey;
-    static std::optional<QMetaProperty> lastProperty;
-    const QPair<const QMetaObject *, const char *> key(meta, name);
-    if (key == lastKey)
-        return lastProperty;
-    auto found = cache.constFind(key);
-    if (found == cache.constEnd())
-        found = cache.insert(key, FindProperty(meta, QString::fromLatin1(name)));
-    lastKey = key;
-    lastProperty = *found;
-    return lastProperty;
-}
-
 QVariant ReadProp(QObject *obj, const char *name)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
-    return property ? property->read(obj) : QVariant();
+    const auto &property = CachedProperty(obj->metaObject(), name);
+    return property ? ReadProperty(obj, *property) : QVariant();
 }
 
 bool HasProp(QObject *obj, const char *name)
@@ -171,7 +153,7 @@ bool HasProp(QObject *obj, const char *name)
 
 void WriteProp(QObject *obj, const char *name, const QVariant &value)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
     if (!property->write(obj, value))
@@ -198,7 +180,7 @@ QMetaEnum EnumerationOf(const QMetaProperty &property)
 // An enumeration set by ordinal; an ordinal the enumeration does not name is not applied.
 void WriteOrdinal(QObject *obj, const char *name, int ordinal)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
     const QMetaEnum enumerator = EnumerationOf(*property);
@@ -238,7 +220,7 @@ TDataSource *DataSourceProp(QObject *obj, const char *name)
 
 void WriteObjectProp(QObject *obj, const char *name, QObject *target)
 {
-    const auto property = CachedProperty(obj->metaObject(), name);
+    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property || !property->isWritable())
         return;
     const QMetaObject *type = property->metaType().metaObject();

@@ -9,11 +9,12 @@
 
 namespace {
 
+// Searched from the end: an owner frees its components last first.
 void EraseOne(std::vector<TComponent *> &list, TComponent *item)
 {
-    const auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end())
-        list.erase(it);
+    const auto it = std::find(list.rbegin(), list.rend(), item);
+    if (it != list.rend())
+        list.erase(std::next(it).base());
 }
 
 // The load in progress on this thread: the components that joined it, in creation order. Loads
@@ -136,11 +137,43 @@ TComponent *TComponent::FindComponent(const QString &name) const
 {
     if (name.isEmpty())
         return nullptr;
-    for (TComponent *component : FComponents) {
-        if (component->FName.compare(name, Qt::CaseInsensitive) == 0)
-            return component;
+    const auto found = FNamed.find(name);
+    return found == FNamed.end() ? nullptr : found->second;
+}
+
+size_t TComponent::TNameHash::operator()(const QString &name) const
+{
+    // Hashes the text folded by code point, as the case-insensitive comparison folds it, so
+    // that two names it finds equal land together (FNV-1a over the folded points).
+    size_t hash = 14695981039346656037ULL;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar unit = name.at(i);
+        char32_t point = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            point = QChar::surrogateToUcs4(unit, name.at(++i));
+        hash = (hash ^ QChar::toCaseFolded(point)) * 1099511628211ULL;
     }
-    return nullptr;
+    return hash;
+}
+
+bool TComponent::TNameEqual::operator()(const QString &a, const QString &b) const
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void TComponent::ListName(TComponent *component)
+{
+    if (!component->FName.isEmpty())
+        FNamed.emplace(component->FName, component);
+}
+
+void TComponent::UnlistName(TComponent *component)
+{
+    if (component->FName.isEmpty())
+        return;
+    const auto listed = FNamed.find(component->FName);
+    if (listed != FNamed.end() && listed->second == component)
+        FNamed.erase(listed);
 }
 
 void TComponent::SetName(const QString &newName)
@@ -153,7 +186,11 @@ void TComponent::SetName(const QString &newName)
         FOwner->ValidateRename(this, FName, newName);
     else
         ValidateRename(nullptr, FName, newName);
+    if (FOwner)
+        FOwner->UnlistName(this);
     FName = newName;
+    if (FOwner)
+        FOwner->ListName(this);
 }
 
 void TComponent::ValidateRename(TComponent *component, const QString &curName,
@@ -203,6 +240,7 @@ void TComponent::Insert(TComponent *component)
 {
     FComponents.push_back(component);
     component->FOwner = this;
+    ListName(component);
     if (CurrentLoad && (FComponentState & csLoading) && !(component->FComponentState & csLoading)) {
         component->FComponentState |= csLoading;
         CurrentLoad->Joined.emplace_back(component);
@@ -255,6 +293,7 @@ void TComponent::LoadWith(const std::function<void()> &build)
 
 void TComponent::Remove(TComponent *component)
 {
+    UnlistName(component);
     EraseOne(FComponents, component);
     component->FOwner = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // The plain event: a handler told which object sent it.
@@ -126,12 +127,27 @@ private:
     void Remove(TComponent *component);
     void NotifyOwned(TComponent *component, TOperation operation);
     void SendFreeNotifications();
+    void ListName(TComponent *component);
+    void UnlistName(TComponent *component);
+
+    // Names compare ignoring case, as the uniqueness rule does.
+    struct TNameHash
+    {
+        size_t operator()(const QString &name) const;
+    };
+    struct TNameEqual
+    {
+        bool operator()(const QString &a, const QString &b) const;
+    };
 
     TComponent *FOwner = nullptr;
     QString FName;
     qint64 FTag = 0;
     TComponentState FComponentState;
     std::vector<TComponent *> FComponents;
+    // The owned components that have a name, by name: every join and rename checks the name
+    // against all siblings, and a form owns hundreds of components.
+    std::unordered_map<QString, TComponent *, TNameHash, TNameEqual> FNamed;
     std::vector<TComponent *> FFreeNotifies;
 };
 

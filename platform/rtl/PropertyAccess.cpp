@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -26,6 +27,16 @@ int ScanPropertyIndex(const QMetaObject *metaObject, QStringView name)
     return -1;
 }
 
+// Names are looked up as views, so a lookup by a name the table holds copies nothing.
+struct TNameHash
+{
+    using is_transparent = void;
+    size_t operator()(QStringView name) const { return qHash(name); }
+};
+
+using TPropertiesByName =
+    std::unordered_map<QString, std::optional<QMetaProperty>, TNameHash, std::equal_to<>>;
+
 } // namespace
 
 std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QStringView name)
@@ -34,17 +45,18 @@ std::optional<QMetaProperty> FindProperty(const QMetaObject *metaObject, QString
     // translation reach the same few names on hundreds of controls of a few classes. The
     // property itself is kept, as making one again resolves its type and enumeration by name.
     // Classes are never unloaded; each thread keeps its own table, so no lock is taken.
-    thread_local QHash<const QMetaObject *, QHash<QString, std::optional<QMetaProperty>>> found;
-    QHash<QString, std::optional<QMetaProperty>> &byName = found[metaObject];
-    const QString key = name.toString();
-    auto at = byName.constFind(key);
-    if (at == byName.constEnd()) {
+    thread_local QHash<const QMetaObject *, TPropertiesByName> found;
+    TPropertiesByName &byName = found[metaObject];
+    auto at = byName.find(name);
+    if (at == byName.end()) {
         const int index = ScanPropertyIndex(metaObject, name);
-        at = byName.insert(key, index < 0
-                                    ? std::nullopt
-                                    : std::optional<QMetaProperty>(metaObject->property(index)));
+        at = byName
+                 .emplace(name.toString(),
+                          index < 0 ? std::nullopt
+                                    : std::optional<QMetaProperty>(metaObject->property(index)))
+                 .first;
     }
-    return *at;
+    return at->second;
 }
 
 namespace {

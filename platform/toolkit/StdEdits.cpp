@@ -290,7 +290,9 @@ TCustomMemo::TCustomMemo(TComponent *owner)
     , FLines(std::make_unique<TMemoStrings>(this))
     , FDocument(std::make_unique<QTextDocument>())
 {
-    FDocument->setDocumentLayout(new QPlainTextDocumentLayout(FDocument.get()));
+    // The document gets its layout with the editor that shows it: laying out lines that no
+    // window shows costs more than holding the text, and a form full of memos pays it for
+    // each one.
     FCursor = std::make_unique<QTextCursor>(FDocument.get());
     // A change the program makes is reported when it is complete, to the caller's own
     // exception handling; a change the user makes arrives here from Qt.
@@ -321,6 +323,10 @@ TCustomMemo::~TCustomMemo()
 QWidget *TCustomMemo::CreateWidget(QWidget *parentWidget)
 {
     auto *editor = new QPlainTextEdit(parentWidget);
+    if (!FDocumentLaidOut) {
+        FDocument->setDocumentLayout(new QPlainTextDocumentLayout(FDocument.get()));
+        FDocumentLaidOut = true;
+    }
     editor->setDocument(FDocument.get());
     return editor;
 }

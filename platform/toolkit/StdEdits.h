@@ -215,6 +215,7 @@ private:
     std::unique_ptr<QTextDocument> FDocument;
     std::unique_ptr<QTextCursor> FCursor;
     int FProgramEdits = 0;
+    bool FDocumentLaidOut = false;
     bool FChangedByProgram = false;
     bool FUpdating = false;
     bool FReadOnly = false;

@@ -11,6 +11,7 @@
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/designer/ControlProps.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -688,6 +689,38 @@ TEST_F(DesignToolTest, AnAddedLookupReplaysItsOptionsAndHooks)
     KvxDBLookup::g_LookupClickHook = nullptr;
     KvxDBLookup::g_LookupComebackHook = nullptr;
     KvxDBDataView::g_DataConnectionProvider = nullptr;
+}
+
+// The designer reads and writes TControl's own properties through the control's getters and
+// setters: each must give and take what the meta-object does.
+TEST(ControlPropsTest, ReadAndWriteWhatTheMetaObjectReadsAndWrites)
+{
+    TKvxPaintedPanel source(nullptr), viaSetters(nullptr), viaMeta(nullptr);
+    source.SetBounds(7, 9, 120, 40);
+    source.SetVisible(false);
+    source.SetColor(0x123456);
+    source.SetAlignWithMargins(true);
+    source.SetCaption(QStringLiteral("Antet"));
+    source.SetAlign(alTop);
+    source.Font()->SetHeight(-15);
+    int direct = 0;
+    const QMetaObject *meta = source.metaObject();
+    for (int i = 0; i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (!ControlProps::AccessOf(property))
+            continue;
+        ++direct;
+        const QVariant value = ReadProperty(&source, property);
+        EXPECT_EQ(value.metaType(), property.metaType()) << property.name();
+        EXPECT_EQ(value, property.read(&source)) << property.name();
+        if (property.metaType().flags() & QMetaType::PointerToQObject)
+            continue;
+        EXPECT_TRUE(WriteProperty(&viaSetters, property, value)) << property.name();
+        property.write(&viaMeta, value);
+        EXPECT_EQ(property.read(&viaSetters), property.read(&viaMeta)) << property.name();
+        EXPECT_EQ(property.read(&viaSetters), value) << property.name();
+    }
+    EXPECT_GE(direct, 10);
 }
 
 #include "designtool_test.moc"

@@ -79,6 +79,56 @@ TEST(Component, NamesAreUniqueAmongSiblingsIgnoringCase)
     EXPECT_EQ(unowned.Owner(), nullptr);
 }
 
+// Names are looked up through an index kept beside the owned list: a name freed by a rename,
+// a removal, a free or DestroyComponents is free to take, and a name taken is found in any case.
+TEST(Component, NameLookupFollowsRenamesRemovalsAndFrees)
+{
+    TComponent owner(nullptr);
+    QList<TComponent *> made;
+    for (int i = 0; i < 40; ++i) {
+        made << new TComponent(&owner);
+        made.last()->SetName(QStringLiteral("Ctl%1").arg(i));
+    }
+    const auto find = [&](const char *name) { return owner.FindComponent(QLatin1String(name)); };
+    const auto clashText = [](const auto &call) {
+        try {
+            call();
+        } catch (const EComponentError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+
+    made[3]->SetName(QStringLiteral("Renamed"));
+    EXPECT_EQ(find("ctl3"), nullptr);
+    EXPECT_EQ(find("RENAMED"), made[3]);
+    made[4]->SetName(QStringLiteral("CTL3")); // the old name is free
+    EXPECT_EQ(find("ctl3"), made[4]);
+    EXPECT_EQ(find("ctl4"), nullptr);
+    EXPECT_EQ(clashText([&] { made[5]->SetName(QStringLiteral("renamed")); }),
+              QStringLiteral("A component named renamed already exists"));
+    EXPECT_EQ(made[5]->Name(), QStringLiteral("Ctl5"));
+    // U+212A folds to "k" as the comparison folds it.
+    made[6]->SetName(QStringLiteral("Key"));
+    EXPECT_EQ(owner.FindComponent(QStringLiteral("\u212Aey")), made[6]);
+
+    owner.RemoveComponent(made[7]);
+    EXPECT_EQ(find("ctl7"), nullptr);
+    made[8]->SetName(QStringLiteral("Ctl7"));
+    EXPECT_EQ(clashText([&] { owner.InsertComponent(made[7]); }),
+              QStringLiteral("A component named Ctl7 already exists"));
+    delete made[7];
+    delete made[9];
+    EXPECT_EQ(find("ctl9"), nullptr);
+    EXPECT_EQ(find("ctl10"), made[10]);
+
+    owner.DestroyComponents();
+    EXPECT_EQ(find("ctl10"), nullptr);
+    auto *again = new TComponent(&owner);
+    again->SetName(QStringLiteral("ctl10"));
+    EXPECT_EQ(find("CTL10"), again);
+}
+
 TEST(Component, InvalidIdentifiersAreRefused)
 {
     struct Case

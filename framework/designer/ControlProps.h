@@ -1,0 +1,88 @@
+#pragma once
+// TControl's own published properties, read and written through its getters and setters: the
+// designer copies and captures them on every control, and the way through the meta-object
+// costs many times more. A value read keeps the property's own type, as the meta-object gives
+// it; any other property, and a value of another type, take the meta-object's way.
+
+#include "platform/toolkit/Controls.h"
+
+#include <QMetaProperty>
+#include <QVariant>
+
+#include <vector>
+
+namespace ControlProps {
+
+struct TAccess
+{
+    int Index;
+    QVariant (*Read)(const TControl &control, QMetaType type);
+    // nullptr: written through the meta-object.
+    void (*Write)(TControl &control, const void *value);
+};
+
+template<class T, auto Get>
+QVariant Read(const TControl &control, QMetaType type)
+{
+    const T value = (control.*Get)();
+    return QVariant(type, &value);
+}
+
+template<class T, auto Set>
+void Write(TControl &control, const void *value)
+{
+    (control.*Set)(*static_cast<const T *>(value));
+}
+
+inline const TAccess *AccessOf(const QMetaProperty &property)
+{
+    if (property.enclosingMetaObject() != &TControl::staticMetaObject)
+        return nullptr;
+    static const std::vector<TAccess> table = [] {
+        const auto at = [](const char *name) {
+            return TControl::staticMetaObject.indexOfProperty(name);
+        };
+        using C = TControl;
+        return std::vector<TAccess>{
+            {at("Left"), Read<int, &C::Left>, nullptr},
+            {at("Top"), Read<int, &C::Top>, nullptr},
+            {at("Width"), Read<int, &C::Width>, nullptr},
+            {at("Height"), Read<int, &C::Height>, nullptr},
+            {at("Visible"), Read<bool, &C::Visible>, nullptr},
+            {at("Align"), Read<TAlign, &C::Align>, nullptr},
+            {at("Font"), Read<TFont *, &C::Font>, nullptr},
+            {at("Color"), Read<TColor, &C::Color>, Write<TColor, &C::SetColor>},
+            {at("ParentColor"), Read<bool, &C::ParentColor>, Write<bool, &C::SetParentColor>},
+            {at("AlignWithMargins"), Read<bool, &C::AlignWithMargins>,
+             Write<bool, &C::SetAlignWithMargins>},
+            {at("Caption"), Read<QString, &C::Caption>, Write<QString, &C::SetCaption>},
+            {at("Text"), Read<QString, &C::Text>, Write<QString, &C::SetText>},
+        };
+    }();
+    const int index = property.propertyIndex();
+    for (const TAccess &access : table)
+        if (access.Index == index)
+            return &access;
+    return nullptr;
+}
+
+} // namespace ControlProps
+
+// The property found on object's class read from object.
+inline QVariant ReadProperty(QObject *object, const QMetaProperty &property)
+{
+    // A property TControl declares was found on a class that inherits it.
+    if (const ControlProps::TAccess *access = ControlProps::AccessOf(property))
+        return access->Read(*static_cast<const TControl *>(object), property.metaType());
+    return property.read(object);
+}
+
+// The property found on object's class written to object; false as the meta-object's write.
+inline bool WriteProperty(QObject *object, const QMetaProperty &property, const QVariant &value)
+{
+    const ControlProps::TAccess *access = ControlProps::AccessOf(property);
+    if (!access || !access->Write || value.metaType() != property.metaType())
+        return property.write(object, value);
+    access->Write(*static_cast<TControl *>(object), value.constData());
+    return true;
+}
