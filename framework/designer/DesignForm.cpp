@@ -126,10 +126,42 @@ void CopyProps(QObject *source, QObject *replica, TPropNames names)
         CopyProp(source, replica, name);
 }
 
+// The value as the property's own type, where it is at hand: a value of that type other than a
+// text, or the exact name of one of its enumeration's values. Anything else, texts above all,
+// takes the text form's conversions.
+std::optional<QVariant> OwnTypeValue(const QMetaProperty &property, const QVariant &value)
+{
+    const bool text = value.metaType() == QMetaType::fromType<QString>();
+    if (!text && value.metaType() == property.metaType())
+        return value;
+    if (!text || !property.isEnumType() || property.enumerator().isFlag())
+        return std::nullopt;
+    bool named = false;
+    const int number = property.enumerator().keyToValue(value.toString().toLatin1(), &named);
+    QVariant typed(number);
+    if (!named || !typed.convert(property.metaType()))
+        return std::nullopt;
+    return typed;
+}
+
 void SetProp(QObject *replica, const char *name, const QVariant &value)
 {
-    if (CachedProperty(replica->metaObject(), name))
-        SetPropValue(replica, QLatin1String(name), value);
+    const std::optional<QMetaProperty> &property = CachedProperty(replica->metaObject(), name);
+    if (!property)
+        return;
+    // The replica's setters take these values; one that does not goes the text form's way,
+    // which reports it as before.
+    if (const std::optional<QVariant> own = OwnTypeValue(*property, value);
+        own && property->isWritable()) {
+        try {
+            if (WriteProperty(replica, *property, *own))
+                return;
+        } catch (const EPropertyError &) {
+            throw;
+        } catch (const Exception &) {
+        }
+    }
+    SetPropValue(replica, QLatin1String(name), value);
 }
 
 // One row of the replica table: the first row whose class the source control belongs to

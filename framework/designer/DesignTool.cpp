@@ -260,9 +260,9 @@ TDesignTool::TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSur
         FNamedTbl = aDestTbl;
 }
 
-bool TDesignTool::DestMayHold(const QString &name) const
+bool TDesignTool::DestMayHold(const QString &foldedName) const
 {
-    return !FNamedTbl || FNamedTbl != DestTbl || FDestNames.contains(name.toCaseFolded());
+    return !FNamedTbl || FNamedTbl != DestTbl || FDestNames.contains(foldedName);
 }
 
 // --- Value functions -------------------------------------------------------------------
@@ -407,34 +407,39 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     }
     if (!DestTbl)
         return false;
-    if (DestMayHold(X->Name()) &&
-        DestTbl->Locate(QStringLiteral("Name"), X->Name(), {loCaseInsensitive})) {
+    const QString name = X->Name();
+    const bool tracked = FNamedTbl == DestTbl;
+    const QString folded = tracked ? name.toCaseFolded() : QString();
+    if (DestMayHold(folded) && DestTbl->Locate(QStringLiteral("Name"), name, {loCaseInsensitive})) {
         DestTbl->Edit();
-    } else {
-        if (FNamedTbl == DestTbl)
-            FDestNames.insert(X->Name().toCaseFolded());
-        DestTbl->Append();
-        int custom = 0;
-        if (isLoadingFromDisk && SursaTbl) {
-            for (int f = 0; f <= 5; ++f)
-                if (f != 4)
-                    DestField(f)->SetValue(SursaField(f)->Value());
-            custom = SursaField(0)->AsInteger();
-        } else {
-            custom = X->HelpKeyword() == QStringLiteral("New") ? 1 : 0;
-            DestField(0)->SetAsInteger(custom);
-            DestField(1)->SetAsInteger(i);
-            DestField(2)->SetAsString(ParentTree);
-            DestField(3)->SetAsString(X->Name());
-            if (i != 0 && X->Parent())
-                DestField(5)->SetAsString(X->Parent()->Name());
-        }
-        DestField(4)->SetAsInteger(custom == 1 ? 0x1FFFFFFF : 0);
-        // A replayed record keeps its own name, which the look-ups then meet.
-        if (FNamedTbl == DestTbl)
-            FDestNames.insert(DestField(3)->AsString().toCaseFolded());
+        return DestField(0)->AsInteger() == 1;
     }
-    return DestField(0)->AsInteger() == 1;
+    if (tracked)
+        FDestNames.insert(folded);
+    DestTbl->Append();
+    TField *nameField = DestField(3);
+    if (isLoadingFromDisk && SursaTbl) {
+        for (int f = 0; f <= 5; ++f)
+            if (f != 4)
+                DestField(f)->SetValue(SursaField(f)->Value());
+        DestField(4)->SetAsInteger(SursaField(0)->AsInteger() == 1 ? 0x1FFFFFFF : 0);
+        // A replayed record keeps its own name, which the look-ups then meet.
+        if (tracked)
+            FDestNames.insert(nameField->AsString().toCaseFolded());
+        return DestField(0)->AsInteger() == 1;
+    }
+    const int custom = X->HelpKeyword() == QStringLiteral("New") ? 1 : 0;
+    DestField(0)->SetAsInteger(custom);
+    DestField(1)->SetAsInteger(i);
+    DestField(2)->SetAsString(ParentTree);
+    nameField->SetAsString(name);
+    if (i != 0 && X->Parent())
+        DestField(5)->SetAsString(X->Parent()->Name());
+    DestField(4)->SetAsInteger(custom == 1 ? 0x1FFFFFFF : 0);
+    // A name longer than the field is kept cut, which the look-ups then meet.
+    if (tracked && name.size() > nameField->Size())
+        FDestNames.insert(nameField->AsString().toCaseFolded());
+    return custom == 1;
 }
 
 void TDesignTool::RePositionAlignedControl(TControl *X, int i, bool isCustom)

@@ -10,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 QString ApplyCharCase(const QString &text, TEditCharCase charCase)
 {
     switch (charCase) {
@@ -205,6 +207,18 @@ int BlockEnd(const QTextBlock &block)
     return block.position() + block.length() - 1;
 }
 
+// Whether a document would give a text back as it was given: characters it takes as breaks
+// between blocks or frames, or as objects, would come back changed.
+bool HoldsAsPlainText(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
+            c == QChar::ObjectReplacementCharacter || c == QChar(0xFDD0) || c == QChar(0xFDD1) ||
+            c == QChar::Null)
+            return false;
+    return true;
+}
+
 } // namespace
 
 TMemoStrings::TMemoStrings(TCustomMemo *memo)
@@ -288,20 +302,7 @@ void TMemoStrings::SetUpdateState(bool updating)
 TCustomMemo::TCustomMemo(TComponent *owner)
     : TWinControl(owner)
     , FLines(std::make_unique<TMemoStrings>(this))
-    , FDocument(std::make_unique<QTextDocument>())
 {
-    // The document gets its layout with the editor that shows it: laying out lines that no
-    // window shows costs more than holding the text, and a form full of memos pays it for
-    // each one.
-    FCursor = std::make_unique<QTextCursor>(FDocument.get());
-    // A change the program makes is reported when it is complete, to the caller's own
-    // exception handling; a change the user makes arrives here from Qt.
-    connect(FDocument.get(), &QTextDocument::contentsChanged, this, [this] {
-        if (FProgramEdits > 0)
-            FChangedByProgram = true;
-        else
-            ExceptionBoundary(this, [&] { DocumentChanged(); });
-    });
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
@@ -312,7 +313,8 @@ TCustomMemo::~TCustomMemo()
     // The editor outlives this destructor (the base class deletes it) and must neither show
     // a document that is gone nor report changes to a control that is.
     Destroying();
-    disconnect(FDocument.get(), nullptr, this, nullptr);
+    if (FDocument)
+        disconnect(FDocument.get(), nullptr, this, nullptr);
     if (QPlainTextEdit *editor = Editor()) {
         disconnect(editor, nullptr, this, nullptr);
         editor->setDocument(nullptr);
@@ -323,6 +325,7 @@ TCustomMemo::~TCustomMemo()
 QWidget *TCustomMemo::CreateWidget(QWidget *parentWidget)
 {
     auto *editor = new QPlainTextEdit(parentWidget);
+    Document();
     if (!FDocumentLaidOut) {
         FDocument->setDocumentLayout(new QPlainTextDocumentLayout(FDocument.get()));
         FDocumentLaidOut = true;
@@ -338,6 +341,33 @@ void TCustomMemo::CreateWnd()
     Editor()->setTextCursor(*FCursor);
     if (FUpdating)
         Editor()->setUpdatesEnabled(false);
+}
+
+QTextDocument *TCustomMemo::Document() const
+{
+    if (!FDocument)
+        const_cast<TCustomMemo *>(this)->MakeDocument();
+    return FDocument.get();
+}
+
+void TCustomMemo::MakeDocument()
+{
+    // Filled before it is connected: the held text is the memo's already, no change.
+    FDocument = std::make_unique<QTextDocument>();
+    if (!FHeldText.isEmpty())
+        FDocument->setPlainText(std::exchange(FHeldText, QString()));
+    // The document gets its layout with the editor that shows it: laying out lines that no
+    // window shows costs more than holding the text, and a form full of memos pays it for
+    // each one. A held text's caret is at its beginning, where a new text puts it.
+    FCursor = std::make_unique<QTextCursor>(FDocument.get());
+    // A change the program makes is reported when it is complete, to the caller's own
+    // exception handling; a change the user makes arrives here from Qt.
+    connect(FDocument.get(), &QTextDocument::contentsChanged, this, [this] {
+        if (FProgramEdits > 0)
+            FChangedByProgram = true;
+        else
+            ExceptionBoundary(this, [&] { DocumentChanged(); });
+    });
 }
 
 QPlainTextEdit *TCustomMemo::Editor() const
@@ -370,6 +400,8 @@ void TCustomMemo::SetUpdating(bool updating)
 
 QString TCustomMemo::PlainText() const
 {
+    if (!FDocument)
+        return FHeldText;
     // The raw text keeps characters such as non-breaking spaces as they are; blocks are
     // separated by the paragraph separator there.
     return FDocument->toRawText().replace(QChar::ParagraphSeparator, u'\n');
@@ -382,6 +414,8 @@ QString TCustomMemo::Text() const
 
 int TCustomMemo::TextLength() const
 {
+    if (!FDocument)
+        return int(FHeldText.size() + FHeldText.count(u'\n'));
     return FDocument->characterCount() - 1 + FDocument->blockCount() - 1;
 }
 
@@ -392,8 +426,15 @@ void TCustomMemo::SetText(const QString &value)
         text.truncate(FMaxLength);
     if (text == PlainText())
         return;
+    if (!FDocument && HoldsAsPlainText(text)) {
+        ProgramEdit([&] {
+            FHeldText = std::move(text);
+            FChangedByProgram = true;
+        });
+        return;
+    }
     ProgramEdit([&] {
-        FDocument->setPlainText(text);
+        Document()->setPlainText(text);
         // A new text starts with the caret at its beginning.
         SetTextCursor(QTextCursor(FDocument.get()));
     });
@@ -440,7 +481,7 @@ void TCustomMemo::ProgramEdit(const std::function<void()> &edit)
 void TCustomMemo::ReplaceRange(int from, int to, const QString &text)
 {
     ProgramEdit([&] {
-        QTextCursor cursor(FDocument.get());
+        QTextCursor cursor(Document());
         cursor.setPosition(from);
         cursor.setPosition(to, QTextCursor::KeepAnchor);
         cursor.beginEditBlock();
@@ -483,11 +524,13 @@ QTextCursor TCustomMemo::TextCursor() const
 {
     if (QPlainTextEdit *editor = Editor())
         return editor->textCursor();
+    Document();
     return *FCursor;
 }
 
 void TCustomMemo::SetTextCursor(const QTextCursor &cursor)
 {
+    Document();
     *FCursor = cursor;
     if (QPlainTextEdit *editor = Editor())
         editor->setTextCursor(cursor);
@@ -495,7 +538,7 @@ void TCustomMemo::SetTextCursor(const QTextCursor &cursor)
 
 int TCustomMemo::ToTextPosition(int documentPosition) const
 {
-    return documentPosition + FDocument->findBlock(documentPosition).blockNumber();
+    return documentPosition + Document()->findBlock(documentPosition).blockNumber();
 }
 
 int TCustomMemo::ToDocumentPosition(int textPosition) const
@@ -504,7 +547,7 @@ int TCustomMemo::ToDocumentPosition(int textPosition) const
     // The last line whose start in Text lies at or before the position; a line's start in
     // Text is its start in the document plus one for each line break before it.
     int low = 0;
-    int high = FDocument->blockCount() - 1;
+    int high = Document()->blockCount() - 1;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
         if (FDocument->findBlockByNumber(middle).position() + middle <= textPosition)
@@ -556,7 +599,7 @@ void TCustomMemo::SetSelText(const QString &value)
     QTextCursor cursor = TextCursor();
     QString text = WithLineFeeds(value);
     if (FMaxLength > 0) {
-        const int room = FMaxLength - (FDocument->characterCount() - 1) +
+        const int room = FMaxLength - (Document()->characterCount() - 1) +
                          (cursor.selectionEnd() - cursor.selectionStart());
         text.truncate(std::max(0, room));
     }
@@ -584,6 +627,6 @@ void TCustomMemo::CopyToClipboard()
 QPoint TCustomMemo::CaretPos() const
 {
     const int start = TextCursor().selectionStart();
-    const QTextBlock block = FDocument->findBlock(start);
+    const QTextBlock block = Document()->findBlock(start);
     return {start - block.position(), block.blockNumber()};
 }

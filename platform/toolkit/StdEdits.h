@@ -128,9 +128,12 @@ private:
 };
 
 // A memo keeps its text in a document that lives as long as the control, with or without a
-// handle; the editor shows it. Positions (SelStart, SelLength, CaretPos's columns) follow
-// Text, where a line break is the two characters CR LF: the text cut from Text at SelStart and
-// SelLength is the selection. A position inside a CR LF pair stands for the one after it.
+// handle; the editor shows it. Until something needs more than the whole text (lines, a
+// selection, an editor), the memo holds the text alone: a form of many memos that only set and
+// read their texts then builds no document at all. Positions (SelStart, SelLength, CaretPos's
+// columns) follow Text, where a line break is the two characters CR LF: the text cut from Text at
+// SelStart and SelLength is the selection. A position inside a CR LF pair stands for the one after
+// it.
 class TCustomMemo : public TWinControl
 {
     Q_OBJECT
@@ -190,7 +193,8 @@ protected:
     QPlainTextEdit *Editor() const;
     // The text with LF line breaks, as the document holds it.
     QString PlainText() const;
-    QTextDocument *Document() const { return FDocument.get(); }
+    // Made from the held text the first time it is asked for.
+    QTextDocument *Document() const;
     // The caret and selection: the editor's while it exists, else the memo's own.
     QTextCursor TextCursor() const;
     void SetTextCursor(const QTextCursor &cursor);
@@ -210,10 +214,13 @@ private:
     void SetUpdating(bool updating);
     // Replaces a range of the document with text with LF breaks, as one undo step.
     void ReplaceRange(int from, int to, const QString &text);
+    void MakeDocument();
 
     std::unique_ptr<TMemoStrings> FLines;
     std::unique_ptr<QTextDocument> FDocument;
     std::unique_ptr<QTextCursor> FCursor;
+    // The text (LF breaks) while there is no document.
+    QString FHeldText;
     int FProgramEdits = 0;
     bool FDocumentLaidOut = false;
     bool FChangedByProgram = false;

@@ -126,6 +126,45 @@ TEST(Memo, PositionsFollowTextAcrossLineBreaks)
     }
 }
 
+// A memo that only sets and reads its text holds it without a document; the text, its length,
+// the change reports and the caret then read as a memo that had its document from the start,
+// and stay so once a document is made.
+TEST(Memo, HeldTextReadsAsItsDocumentWould)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("one line"),
+        QStringLiteral("a\r\nb\rc\nd\r\n"),
+        QStringLiteral("\n\n"),
+        QStringLiteral("nb\u00a0sp\ttab"),
+        QStringLiteral("para\u2029graph line\u2028sep"),
+        QStringLiteral("obj\ufffc frame\ufdd0\ufdd1"),
+        QString(QStringLiteral("nul")) + QChar::Null + QStringLiteral("x"),
+    };
+    TForm form(nullptr);
+    for (const QString &text : texts) {
+        const std::string where = text.toStdString();
+        TMemo held(&form);
+        TMemo withDocument(&form);
+        int heldChanges = 0;
+        int documentChanges = 0;
+        held.OnChange = [&](QObject *) { ++heldChanges; };
+        withDocument.OnChange = [&](QObject *) { ++documentChanges; };
+        withDocument.Lines()->Count();
+        for (int time = 0; time < 2; ++time) {
+            held.SetText(text);
+            withDocument.SetText(text);
+        }
+        EXPECT_EQ(held.Text(), withDocument.Text()) << where;
+        EXPECT_EQ(held.TextLength(), withDocument.TextLength()) << where;
+        EXPECT_EQ(heldChanges, documentChanges) << where;
+        EXPECT_EQ(held.Lines()->Text(), withDocument.Lines()->Text()) << where;
+        EXPECT_EQ(held.Text(), withDocument.Text()) << where;
+        EXPECT_EQ(held.SelStart(), withDocument.SelStart()) << where;
+        EXPECT_EQ(heldChanges, documentChanges) << "making the document is no change: " << where;
+    }
+}
+
 TEST(Memo, AppendingKeepsCaretScrollAndUndo)
 {
     EditorForm<TMemo> f;
