@@ -103,10 +103,14 @@ inline QString WindowName(WId window)
 // database first, which under the sanitizers on a loaded machine took more than 20 s. The wait
 // ends as soon as the window shows.
 inline constexpr int MainWindowWaitMs = 120000;
+// How long a window or message box may take to show after the step that opens it. Under the
+// sanitizers with the machine's cores all taken, a message box that takes 2 s alone took more
+// than 20 s; a wait ends as soon as the window shows, so only a failure waits it out.
+inline constexpr int WindowWaitMs = 60000;
 
 // The shown top-level window of the process whose title holds title (or is title, when exact:
 // the window system's title ends with the program's name after a dash); 0 after timeoutMs.
-inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000,
+inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = WindowWaitMs,
                          bool exact = false)
 {
     WId found = 0;
@@ -129,7 +133,7 @@ inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = 20000
 
 // The program's framework message box: it draws its title itself, so the window system knows it
 // by the program's name alone; being modal, it is the active window. 0 after timeoutMs.
-inline WId WaitForMessageBox(qint64 pid, int timeoutMs = 20000)
+inline WId WaitForMessageBox(qint64 pid, int timeoutMs = WindowWaitMs)
 {
     WId found = 0;
     WaitFor(

@@ -102,7 +102,7 @@ protected:
     // it to show.
     template<class Match>
     std::optional<TPlacedControl> WaitForControl(const QString &formClass, Match match,
-                                                 int timeoutMs = 20000) const
+                                                 int timeoutMs = WindowWaitMs) const
     {
         std::optional<TPlacedControl> found;
         WaitFor(
@@ -118,7 +118,7 @@ protected:
         return found;
     }
     std::optional<TPlacedControl> WaitForNamed(const QString &formClass, const QString &name,
-                                               int timeoutMs = 20000) const
+                                               int timeoutMs = WindowWaitMs) const
     {
         return WaitForControl(
             formClass, [&](const TPlacedControl &c) { return c.Name == name; }, timeoutMs);
@@ -133,7 +133,7 @@ protected:
                         return false;
                 return true;
             },
-            20000);
+            WindowWaitMs);
     }
 
     // Presses the first of the buttons named that shows on a form of the class (any, when

@@ -189,7 +189,7 @@ protected:
     WId NewCustomer(WId search, const QString &name) const
     {
         Click(Geometry(search).topLeft() + SearchAddButton);
-        const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 20000, true);
+        const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), WindowWaitMs, true);
         if (edit == 0) {
             ADD_FAILURE() << "the customer form did not show";
             return 0;

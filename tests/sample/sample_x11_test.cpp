@@ -139,7 +139,7 @@ QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, const TVi
         SavePicture(QStringLiteral("sample-filtered.png"));
 
     Keys({QStringLiteral("Down"), QStringLiteral("Return")});
-    const WId edit = WaitForWindow(program.Pid(), formTitle, 20000, true);
+    const WId edit = WaitForWindow(program.Pid(), formTitle, WindowWaitMs, true);
     if (edit == 0) {
         ADD_FAILURE() << "the edit form did not show";
         return {};
