@@ -143,7 +143,7 @@ constexpr std::array<const char *, 30> PropertyNames{"",
 QVariant ReadProp(QObject *obj, const char *name)
 {
     const auto &property = CachedProperty(obj->metaObject(), name);
-    return property ? ReadProperty(obj, *property) : QVariant();
+    return property ? ReadProperty(obj, property) : QVariant();
 }
 
 bool HasProp(QObject *obj, const char *name)
