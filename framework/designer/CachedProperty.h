@@ -3,13 +3,28 @@
 // replica, capture and replay reach the same few names on hundreds of controls of a few
 // classes. The name must be a string literal, as its address is the key.
 
+#include "framework/designer/ControlProps.h"
 #include "platform/rtl/PropertyAccess.h"
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
-inline const std::optional<QMetaProperty> &CachedProperty(const QMetaObject *meta, const char *name)
+// A published property found on a class, with TControl's own getter and setter for it where it
+// is one of TControl's own.
+struct TCachedProperty
+{
+    std::optional<QMetaProperty> Property;
+    const ControlProps::TAccess *Access = nullptr;
+
+    explicit operator bool() const { return Property.has_value(); }
+    bool has_value() const { return Property.has_value(); }
+    const QMetaProperty &operator*() const { return *Property; }
+    const QMetaProperty *operator->() const { return &*Property; }
+};
+
+inline const TCachedProperty &CachedProperty(const QMetaObject *meta, const char *name)
 {
     using TKey = std::pair<const QMetaObject *, const char *>;
     struct TKeyHash
@@ -21,10 +36,26 @@ inline const std::optional<QMetaProperty> &CachedProperty(const QMetaObject *met
         }
     };
     // The map keeps its entries in place, so the reference handed out stays valid.
-    static std::unordered_map<TKey, std::optional<QMetaProperty>, TKeyHash> cache;
+    static std::unordered_map<TKey, TCachedProperty, TKeyHash> cache;
     const TKey key(meta, name);
     auto found = cache.find(key);
-    if (found == cache.end())
-        found = cache.emplace(key, FindProperty(meta, QString::fromLatin1(name))).first;
+    if (found == cache.end()) {
+        TCachedProperty entry;
+        entry.Property = FindProperty(meta, QString::fromLatin1(name));
+        if (entry.Property)
+            entry.Access = ControlProps::AccessOf(*entry.Property);
+        found = cache.emplace(key, std::move(entry)).first;
+    }
     return found->second;
+}
+
+// Read and written as ControlProps.h's ReadProperty and WriteProperty, with the access found.
+inline QVariant ReadProperty(QObject *object, const TCachedProperty &property)
+{
+    return ReadProperty(object, *property, property.Access);
+}
+
+inline bool WriteProperty(QObject *object, const TCachedProperty &property, const QVariant &value)
+{
+    return WriteProperty(object, *property, value, property.Access);
 }

@@ -68,21 +68,33 @@ inline const TAccess *AccessOf(const QMetaProperty &property)
 
 } // namespace ControlProps
 
-// The property found on object's class read from object.
-inline QVariant ReadProperty(QObject *object, const QMetaProperty &property)
+// The property found on object's class read from object, through access where it is TControl's
+// own (AccessOf's answer for it).
+inline QVariant ReadProperty(QObject *object, const QMetaProperty &property,
+                             const ControlProps::TAccess *access)
 {
-    // A property TControl declares was found on a class that inherits it.
-    if (const ControlProps::TAccess *access = ControlProps::AccessOf(property))
+    if (access)
         return access->Read(*static_cast<const TControl *>(object), property.metaType());
     return property.read(object);
 }
 
-// The property found on object's class written to object; false as the meta-object's write.
-inline bool WriteProperty(QObject *object, const QMetaProperty &property, const QVariant &value)
+inline QVariant ReadProperty(QObject *object, const QMetaProperty &property)
 {
-    const ControlProps::TAccess *access = ControlProps::AccessOf(property);
+    // A property TControl declares was found on a class that inherits it.
+    return ReadProperty(object, property, ControlProps::AccessOf(property));
+}
+
+// The property found on object's class written to object; false as the meta-object's write.
+inline bool WriteProperty(QObject *object, const QMetaProperty &property, const QVariant &value,
+                          const ControlProps::TAccess *access)
+{
     if (!access || !access->Write || value.metaType() != property.metaType())
         return property.write(object, value);
     access->Write(*static_cast<TControl *>(object), value.constData());
     return true;
+}
+
+inline bool WriteProperty(QObject *object, const QMetaProperty &property, const QVariant &value)
+{
+    return WriteProperty(object, property, value, ControlProps::AccessOf(property));
 }

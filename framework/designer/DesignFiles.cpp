@@ -233,8 +233,15 @@ qint32 DesignSavedBitmap(qint32 replayBitmap, const QVariantList &before, const 
 
 QString DesignTreePath(const QString &parentPath, int position)
 {
-    return parentPath + QLatin1Char('.') +
-           QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0'));
+    // Two digits at least, zero-padded: a capture makes one path per control.
+    QString path;
+    path.reserve(parentPath.size() + 4);
+    path += parentPath;
+    path += u'.';
+    if (position >= 0 && position < 10)
+        path += u'0';
+    path += QString::number(position);
+    return path;
 }
 
 QString DesignJoinLines(const QString &text)

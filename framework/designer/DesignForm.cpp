@@ -39,6 +39,8 @@
 #include <QMetaEnum>
 
 #include <array>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -58,24 +60,78 @@ bool IsObjectType(const QMetaProperty &property)
     return property.metaType().flags() & QMetaType::PointerToQObject;
 }
 
-// A value of the same type goes across as it is: what the text form would carry, without the
-// way through it. An enumeration does so only with a named value, the only kind the text form
-// carries; flags and values of other types take the text form.
-bool CopiesAsItIs(const QMetaProperty &from, const QMetaProperty &to, const QVariant &value)
+// What copying the property of one name from one class to another takes, found once per pair
+// of classes and name: the replica copies the same few names between a few classes hundreds of
+// times.
+struct TCopyPlan
 {
-    if (from.metaType() != to.metaType() || IsObjectType(from))
-        return false;
-    if (!from.isEnumType() && !to.isEnumType())
-        return true;
-    const QMetaEnum enumerator = to.enumerator();
-    return from.isEnumType() && to.isEnumType() && !enumerator.isFlag() &&
-           enumerator.valueToKey(value.toInt()) != nullptr;
+    const TCachedProperty *From = nullptr;
+    const TCachedProperty *To = nullptr;
+    bool FromObject = false;
+    bool ToObject = false;
+    // A value of the same type goes across as it is: what the text form would carry, without
+    // the way through it. An enumeration does so only with a named value, the only kind the
+    // text form carries; flags and values of other types take the text form.
+    bool SameType = false;
+    bool EitherEnum = false;
+    bool BothPlainEnums = false;
+    QMetaEnum ToEnum;
+    // Both are TControl's own font, copied by its Assign.
+    bool Fonts = false;
+
+    bool CopiesAsItIs(const QVariant &value) const
+    {
+        if (!SameType)
+            return false;
+        if (!EitherEnum)
+            return true;
+        return BothPlainEnums && ToEnum.valueToKey(value.toInt()) != nullptr;
+    }
+};
+
+const TCopyPlan &CopyPlanOf(const QMetaObject *from, const QMetaObject *to, const char *name)
+{
+    using TKey = std::tuple<const QMetaObject *, const QMetaObject *, const char *>;
+    struct TKeyHash
+    {
+        size_t operator()(const TKey &key) const
+        {
+            const std::hash<const void *> hash;
+            return (hash(std::get<0>(key)) * 31 ^ hash(std::get<1>(key))) * 31 ^
+                   hash(std::get<2>(key));
+        }
+    };
+    // The map keeps its entries in place, so the reference handed out stays valid.
+    static std::unordered_map<TKey, TCopyPlan, TKeyHash> plans;
+    const TKey key(from, to, name);
+    auto found = plans.find(key);
+    if (found != plans.end())
+        return found->second;
+    TCopyPlan plan;
+    const TCachedProperty &source = CachedProperty(from, name);
+    const TCachedProperty &replica = CachedProperty(to, name);
+    if (source && replica) {
+        plan.From = &source;
+        plan.To = &replica;
+        plan.FromObject = IsObjectType(*source);
+        plan.ToObject = IsObjectType(*replica);
+        plan.SameType = source->metaType() == replica->metaType() && !plan.FromObject;
+        plan.EitherEnum = source->isEnumType() || replica->isEnumType();
+        if (replica->isEnumType())
+            plan.ToEnum = replica->enumerator();
+        plan.BothPlainEnums =
+            source->isEnumType() && replica->isEnumType() && !plan.ToEnum.isFlag();
+        static const int font = TControl::staticMetaObject.indexOfProperty("Font");
+        plan.Fonts =
+            source.Access && source.Access == replica.Access && source.Access->Index == font;
+    }
+    return plans.emplace(key, plan).first->second;
 }
 
 // A value its setter refuses keeps the replica's own, as through the text form.
-void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &value)
+void WriteAsItIs(const TCachedProperty &to, QObject *replica, const QVariant &value)
 {
-    if (!to.isWritable())
+    if (!to->isWritable())
         return;
     try {
         WriteProperty(replica, to, value);
@@ -85,30 +141,34 @@ void WriteAsItIs(const QMetaProperty &to, QObject *replica, const QVariant &valu
 
 void CopyProp(QObject *source, QObject *replica, const char *name)
 {
-    const std::optional<QMetaProperty> &from = CachedProperty(source->metaObject(), name);
-    const std::optional<QMetaProperty> &to = CachedProperty(replica->metaObject(), name);
-    if (!from || !to)
+    const TCopyPlan &plan = CopyPlanOf(source->metaObject(), replica->metaObject(), name);
+    if (!plan.From)
         return;
     try {
+        if (plan.Fonts) {
+            static_cast<TControl *>(replica)->Font()->Assign(
+                static_cast<TControl *>(source)->Font());
+            return;
+        }
         if (QObject *object =
-                IsObjectType(*from) ? ReadProperty(source, *from).value<QObject *>() : nullptr) {
+                plan.FromObject ? ReadProperty(source, *plan.From).value<QObject *>() : nullptr) {
             // A component is referred to; anything else (a font, a picture) is copied. A
             // replica whose property holds no object keeps its own.
-            if (!IsObjectType(*to))
+            if (!plan.ToObject)
                 return;
             auto *persistent = qobject_cast<TPersistent *>(object);
             auto *target =
-                qobject_cast<TPersistent *>(ReadProperty(replica, *to).value<QObject *>());
+                qobject_cast<TPersistent *>(ReadProperty(replica, *plan.To).value<QObject *>());
             if (qobject_cast<TComponent *>(object) || !persistent || !target)
                 SetPropValue(replica, QLatin1String(name), QVariant::fromValue(object));
             else
                 target->Assign(persistent);
             return;
         }
-        if (!IsObjectType(*from)) {
-            const QVariant value = ReadProperty(source, *from);
-            if (CopiesAsItIs(*from, *to, value)) {
-                WriteAsItIs(*to, replica, value);
+        if (!plan.FromObject) {
+            const QVariant value = ReadProperty(source, *plan.From);
+            if (plan.CopiesAsItIs(value)) {
+                WriteAsItIs(*plan.To, replica, value);
                 return;
             }
         }
@@ -146,7 +206,7 @@ std::optional<QVariant> OwnTypeValue(const QMetaProperty &property, const QVaria
 
 void SetProp(QObject *replica, const char *name, const QVariant &value)
 {
-    const std::optional<QMetaProperty> &property = CachedProperty(replica->metaObject(), name);
+    const TCachedProperty &property = CachedProperty(replica->metaObject(), name);
     if (!property)
         return;
     // The replica's setters take these values; one that does not goes the text form's way,
@@ -154,7 +214,7 @@ void SetProp(QObject *replica, const char *name, const QVariant &value)
     if (const std::optional<QVariant> own = OwnTypeValue(*property, value);
         own && property->isWritable()) {
         try {
-            if (WriteProperty(replica, *property, *own))
+            if (WriteProperty(replica, property, *own))
                 return;
         } catch (const EPropertyError &) {
             throw;

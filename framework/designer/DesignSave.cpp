@@ -98,8 +98,16 @@ void TDesignForm::CaptureDesign(bool withMerge)
     {
         TDesignTool tool(this, ControlsTbl.get(), withMerge ? sourceOrig : nullptr, &dest, false);
         tool.ParentTree = QString::fromLatin1(DesignRootPath);
-        tool.InitTKvxForm(this);
-        CaptureChildren(tool, this, QString::fromLatin1(DesignRootPath));
+        tool.BeginBulkCapture();
+        try {
+            tool.InitTKvxForm(this);
+            CaptureChildren(tool, this, QString::fromLatin1(DesignRootPath));
+        } catch (...) {
+            // The records captured before the failure stay, as posted ones would.
+            tool.EndBulkCapture();
+            throw;
+        }
+        tool.EndBulkCapture();
     }
     if (!withMerge || !UsableDesignTable(sourceOrig))
         return;

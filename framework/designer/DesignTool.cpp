@@ -143,7 +143,7 @@ constexpr std::array<const char *, 30> PropertyNames{"",
 QVariant ReadProp(QObject *obj, const char *name)
 {
     const auto &property = CachedProperty(obj->metaObject(), name);
-    return property ? ReadProperty(obj, *property) : QVariant();
+    return property ? ReadProperty(obj, property) : QVariant();
 }
 
 bool HasProp(QObject *obj, const char *name)
@@ -260,6 +260,73 @@ TDesignTool::TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSur
         FNamedTbl = aDestTbl;
 }
 
+TDesignTool::~TDesignTool() = default;
+
+void TDesignTool::BeginBulkCapture()
+{
+    FBulk = !isLoadingFromDisk && DestTbl && FNamedTbl == DestTbl;
+}
+
+void TDesignTool::EndBulkCapture()
+{
+    FBulk = false;
+    FinishBulkRows();
+}
+
+void TDesignTool::FinishBulkRows()
+{
+    FBulkRowOpen = false;
+    if (const std::unique_ptr<TMemTableAppender> rows = std::move(FBulkRows))
+        rows->Finish();
+}
+
+void TDesignTool::StartDestRecord()
+{
+    if (!FBulk) {
+        DestTbl->Append();
+        return;
+    }
+    if (!FBulkRows)
+        FBulkRows = std::make_unique<TMemTableAppender>(*DestTbl);
+    FBulkRowOpen = true;
+}
+
+void TDesignTool::PutInteger(int j, int value)
+{
+    TField *dest = DestField(j);
+    if (!dest)
+        return;
+    if (!FBulkRowOpen) {
+        dest->SetAsInteger(value);
+        return;
+    }
+    dest->CheckIntegerRange(value);
+    FBulkRows->SetInteger(j, value);
+}
+
+void TDesignTool::PutBoolean(int j, bool value)
+{
+    TField *dest = DestField(j);
+    if (!dest)
+        return;
+    if (FBulkRowOpen)
+        FBulkRows->SetBoolean(j, value);
+    else
+        dest->SetAsBoolean(value);
+}
+
+void TDesignTool::PutString(int j, const QString &value)
+{
+    TField *dest = DestField(j);
+    if (!dest)
+        return;
+    if (!FBulkRowOpen) {
+        dest->SetAsString(value);
+        return;
+    }
+    FBulkRows->SetString(j, dest->FittedText(value));
+}
+
 bool TDesignTool::DestMayHold(const QString &foldedName) const
 {
     return !FNamedTbl || FNamedTbl != DestTbl || FDestNames.contains(foldedName);
@@ -269,7 +336,8 @@ bool TDesignTool::DestMayHold(const QString &foldedName) const
 
 TField *TDesignTool::DestField(int j) const
 {
-    return DestTbl ? DestTbl->Fields().Fields(j) : nullptr;
+    return DestTbl && j >= 0 && j < DestTbl->Fields().Count() ? DestTbl->Fields().Fields(j)
+                                                              : nullptr;
 }
 
 TField *TDesignTool::SursaField(int j) const
@@ -299,8 +367,7 @@ int TDesignTool::XAsInteger(int Value, int j)
     if (isLoadingFromDisk)
         if (TField *stored = SursaField(j))
             result = stored->AsInteger();
-    if (TField *dest = DestField(j))
-        dest->SetAsInteger(Value);
+    PutInteger(j, Value);
     DestMakeNull(j);
     return result;
 }
@@ -311,8 +378,7 @@ bool TDesignTool::XAsBoolean(bool Value, int j)
     if (isLoadingFromDisk)
         if (TField *stored = SursaField(j))
             result = stored->AsBoolean();
-    if (TField *dest = DestField(j))
-        dest->SetAsBoolean(Value);
+    PutBoolean(j, Value);
     DestMakeNull(j);
     return result;
 }
@@ -323,8 +389,7 @@ int TDesignTool::XAsAlign(int Value, int j)
     if (isLoadingFromDisk)
         if (TField *stored = SursaField(j))
             result = stored->AsInteger() & 0xFF;
-    if (TField *dest = DestField(j))
-        dest->SetAsInteger(Value & 0xFF);
+    PutInteger(j, Value & 0xFF);
     DestMakeNull(j);
     return result;
 }
@@ -335,8 +400,7 @@ int TDesignTool::XAsKind(int Value, int j)
     if (isLoadingFromDisk)
         if (TField *stored = SursaField(j))
             result = qint16(stored->AsInteger());
-    if (TField *dest = DestField(j))
-        dest->SetAsInteger(qint16(Value));
+    PutInteger(j, qint16(Value));
     DestMakeNull(j);
     return result;
 }
@@ -348,8 +412,7 @@ QString TDesignTool::XAsString(const QString &Value, int j)
         TField *stored = SursaField(j);
         result = stored ? stored->AsString() : QString();
     }
-    if (TField *dest = DestField(j))
-        dest->SetAsString(result);
+    PutString(j, result);
     DestMakeNull(j);
     return result;
 }
@@ -360,17 +423,16 @@ QString TDesignTool::XAsText(const QString &Value, int j)
     if (isLoadingFromDisk) {
         TField *stored = SursaField(j);
         const QString text = stored ? stored->AsString() : QString();
-        if (TField *dest = DestField(j))
-            dest->SetAsString(text);
+        PutString(j, text);
         result = DesignSplitLines(text);
-    } else if (TField *dest = DestField(j)) {
+    } else if (DestField(j)) {
         // A list's text ends with a line break; only the breaks between lines become "@".
         QString text = Value;
         if (text.endsWith(QStringLiteral("\r\n")))
             text.chop(2);
         else if (text.endsWith(u'\n') || text.endsWith(u'\r'))
             text.chop(1);
-        dest->SetAsString(DesignJoinLines(text));
+        PutString(j, DesignJoinLines(text));
     }
     DestMakeNull(j);
     return result;
@@ -410,13 +472,17 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     const QString name = X->Name();
     const bool tracked = FNamedTbl == DestTbl;
     const QString folded = tracked ? name.toCaseFolded() : QString();
-    if (DestMayHold(folded) && DestTbl->Locate(QStringLiteral("Name"), name, {loCaseInsensitive})) {
-        DestTbl->Edit();
-        return DestField(0)->AsInteger() == 1;
+    if (DestMayHold(folded)) {
+        // The look-up meets the rows built in bulk too.
+        FinishBulkRows();
+        if (DestTbl->Locate(QStringLiteral("Name"), name, {loCaseInsensitive})) {
+            DestTbl->Edit();
+            return DestField(0)->AsInteger() == 1;
+        }
     }
     if (tracked)
         FDestNames.insert(folded);
-    DestTbl->Append();
+    StartDestRecord();
     TField *nameField = DestField(3);
     if (isLoadingFromDisk && SursaTbl) {
         for (int f = 0; f <= 5; ++f)
@@ -429,16 +495,16 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
         return DestField(0)->AsInteger() == 1;
     }
     const int custom = X->HelpKeyword() == QStringLiteral("New") ? 1 : 0;
-    DestField(0)->SetAsInteger(custom);
-    DestField(1)->SetAsInteger(i);
-    DestField(2)->SetAsString(ParentTree);
-    nameField->SetAsString(name);
+    PutInteger(0, custom);
+    PutInteger(1, i);
+    PutString(2, ParentTree);
+    PutString(3, name);
     if (i != 0 && X->Parent())
-        DestField(5)->SetAsString(X->Parent()->Name());
-    DestField(4)->SetAsInteger(custom == 1 ? 0x1FFFFFFF : 0);
+        PutString(5, X->Parent()->Name());
+    PutInteger(4, custom == 1 ? 0x1FFFFFFF : 0);
     // A name longer than the field is kept cut, which the look-ups then meet.
     if (tracked && name.size() > nameField->Size())
-        FDestNames.insert(nameField->AsString().toCaseFolded());
+        FDestNames.insert(nameField->FittedText(name).toCaseFolded());
     return custom == 1;
 }
 
@@ -641,6 +707,11 @@ void TDesignTool::Finish(TControl *X, int i, bool reposition)
 {
     if (reposition && Repositions(i))
         RePositionAlignedControl(X, i, IsCustom);
+    if (FBulkRowOpen) {
+        FBulkRowOpen = false;
+        FBulkRows->AddRow();
+        return;
+    }
     if (DestTbl && (DestTbl->State() == dsEdit || DestTbl->State() == dsInsert))
         DestTbl->Post();
 }
@@ -861,6 +932,10 @@ bool TDesignTool::InitKind(TControl *X, int i)
     } catch (...) {
         // A setter that raised leaves no half-written record behind; the caller decides what
         // becomes of the control.
+        if (FBulkRowOpen) {
+            FBulkRowOpen = false;
+            FBulkRows->ClearRow();
+        }
         for (TMemTable *table : {DestTbl.data(), CTbl.data()})
             if (table && (table->State() == dsEdit || table->State() == dsInsert))
                 table->Cancel();

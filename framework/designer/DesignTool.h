@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TDataSet;
 class TDataSource;
@@ -27,6 +28,7 @@ class TKvxDBCustomGrid;
 class TKvxDBDataConnection;
 class TKvxDBEditForm;
 class TMemTable;
+class TMemTableAppender;
 class TWinControl;
 
 class TDesignTool
@@ -37,7 +39,7 @@ public:
 
     TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSursaTbl, TMemTable *aDestTbl,
                 bool Loading);
-    virtual ~TDesignTool() = default;
+    virtual ~TDesignTool();
     TDesignTool(const TDesignTool &) = delete;
     TDesignTool &operator=(const TDesignTool &) = delete;
 
@@ -51,6 +53,13 @@ public:
     bool XAsInvertDSState(TControl *X, int i, int j);
     bool NotNullFlag(int j) const;
     void DestMakeNull(int j);
+
+    // A capture into a table that was empty when the tool began may build its records as rows
+    // appended in bulk, without the dataset's insert and post for each: between these two the
+    // table's cursors do not see the new rows, which EndBulkCapture brings in. Nothing changes
+    // in replay mode or for a table that had records.
+    void BeginBulkCapture();
+    void EndBulkCapture();
 
     // Finds or makes X's destination record (and, in replay, its control-list row); true for
     // a record of an added control.
@@ -201,6 +210,15 @@ private:
     void SetFlatBorder(TControl *X);
     TField *DestField(int j) const;
     TField *SursaField(int j) const;
+    // Field j of the destination record, in the bulk row or through the field, with the
+    // field's own checks either way.
+    void PutInteger(int j, int value);
+    void PutBoolean(int j, bool value);
+    void PutString(int j, const QString &value);
+    // Starts X's new destination record: a bulk row, or an appended record.
+    void StartDestRecord();
+    // Brings the bulk rows built so far into the table.
+    void FinishBulkRows();
     // The new control's common part: owner, name, caption, handler, Tag and the event.
     template<class T>
     T *Make(TControl *D, int kind, bool underParent = true);
@@ -220,6 +238,10 @@ private:
     // seen, each look-up being a walk over the records.
     QPointer<TMemTable> FNamedTbl;
     QSet<QString> FDestNames;
+    bool FBulk = false;
+    std::unique_ptr<TMemTableAppender> FBulkRows;
+    // A record is being built in FBulkRows.
+    bool FBulkRowOpen = false;
 };
 
 // The fields 7 to 29 that kind i captures and applies, bit j set for field j.

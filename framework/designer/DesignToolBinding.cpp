@@ -69,10 +69,8 @@ TField *BoundField(TDataSource *source, const QString &name)
 TDataSource *TDesignTool::ExtDatasource(int j, const QString &DSName)
 {
     const QString name = DSName.toUpper();
-    TField *dest = DestTbl && j < DestTbl->Fields().Count() ? DestTbl->Fields().Fields(j) : nullptr;
     if (name == QStringLiteral("BASEDS")) {
-        if (dest)
-            dest->SetAsString(QStringLiteral("BaseDS"));
+        PutString(j, QStringLiteral("BaseDS"));
         return SourceFrm ? SourceFrm->MainSource.data() : nullptr;
     }
     if (!SourceFrm || !SourceFrm->DSDesignList)
@@ -80,8 +78,7 @@ TDataSource *TDesignTool::ExtDatasource(int j, const QString &DSName)
     for (int n = 0; n < SourceFrm->DSDesignList->Count(); ++n) {
         TDataSource *ds = SourceFrm->DSDesignList->Items(n);
         if (ds && ds->Name().toUpper() == name) {
-            if (dest)
-                dest->SetAsString(ds->Name());
+            PutString(j, ds->Name());
             return ds;
         }
     }
@@ -92,8 +89,7 @@ TKvxDBDataConnection *TDesignTool::LookupDatasource(int j, const QString &DSName
 {
     if (const int number = LookupSourceNumber(DSName)) {
         TKvxDBDataConnection *connection = KvxDBDataView::CallDataConnectionProvider(number);
-        if (DestTbl && j < DestTbl->Fields().Count())
-            DestTbl->Fields().Fields(j)->SetAsString(LookupSourceName(number));
+        PutString(j, LookupSourceName(number));
         if (connection)
             return connection;
     }

@@ -477,10 +477,15 @@ QString TField::GetAsString() const
 void TField::SetAsStringValue(const QString &text)
 {
     if (IsStringType(FDataType)) {
-        SetData(IsBlob() ? QVariant(text) : QVariant(CutToSize(text, FSize)));
+        SetData(QVariant(FittedText(text)));
         return;
     }
     SetData(Coerce(text));
+}
+
+QString TField::FittedText(const QString &text) const
+{
+    return IsBlob() ? text : CutToSize(text, FSize);
 }
 
 void TField::SetAsInteger(int value)

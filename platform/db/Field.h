@@ -134,6 +134,11 @@ public:
     void SetData(const QVariant &value);
     // The value in the field's own form: raises EConvertError when it does not convert.
     QVariant Coerce(const QVariant &value) const;
+    // What a writer that fills rows without the field must check and store as the field would:
+    // an integer within the field's range (ftSmallint, ftInteger, ftByte), else EDatabaseError;
+    // a text as a text field keeps it (cut to its size; a memo's whole).
+    void CheckIntegerRange(qint64 number) const;
+    QString FittedText(const QString &text) const;
 
     // Called by the dataset: a data field's 1-based number, or -(slot + 1) for a calculated one.
     void Bind(int fieldNo) { FFieldNo = fieldNo; }
@@ -157,8 +162,6 @@ private:
     }
     void PropertyChanged();
     QVariant CheckRange(const QVariant &value) const;
-    // An integer within the field's range (ftSmallint, ftInteger, ftByte), else EDatabaseError.
-    void CheckIntegerRange(qint64 number) const;
 
     QPointer<TDataSet> FDataSet;
     QString FFieldName;

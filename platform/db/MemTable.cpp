@@ -764,8 +764,12 @@ void TMemTable::BuildView()
         if (RowVisible(row))
             rows.push_back(row);
     });
-    std::sort(rows.begin(), rows.end(),
-              [this](const TMemRow *a, const TMemRow *b) { return CompareRows(a, b) < 0; });
+    // Rows often come in the index's order already (appended in bulk in that order).
+    const auto before = [this](const TMemRow *a, const TMemRow *b) {
+        return CompareRows(a, b) < 0;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), before))
+        std::sort(rows.begin(), rows.end(), before);
     FView.Assign(rows);
 }
 
@@ -2006,6 +2010,16 @@ void TMemTableAppender::SetText(int field, std::string_view utf8)
     SetValue(field, QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
+void TMemTableAppender::SetString(int field, const QString &text)
+{
+    Check(field);
+    if (FStore->Layout.Slot(field).Size > 0) {
+        SetValue(field, text);
+        return;
+    }
+    FStore->Layout.PutText(FRow, field, text);
+}
+
 void TMemTableAppender::SetBytes(int field, std::string_view bytes)
 {
     Check(field);
@@ -2067,6 +2081,11 @@ void TMemTableAppender::AddRow()
         rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
     FStore->Add(FStore->Arena.Place(FRow.data()), usUnmodified);
     ++FAdded;
+    FStore->Layout.Begin(FRow);
+}
+
+void TMemTableAppender::ClearRow()
+{
     FStore->Layout.Begin(FRow);
 }
 

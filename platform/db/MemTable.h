@@ -290,6 +290,7 @@ public:
     // Texts and memos (UTF-8; invalid sequences are replaced), decimals as their text with
     // "." before the decimals, blobs as their bytes.
     void SetText(int field, std::string_view utf8);
+    void SetString(int field, const QString &text);
     void SetBytes(int field, std::string_view bytes);
     void SetBcd(int field, const TBcd &value);
     // Any value, converted as a posted value would be: the slow way, for odd cases.
@@ -297,6 +298,8 @@ public:
     void SetNull(int field);
     // Appends the row built so far and starts the next one with every field null.
     void AddRow();
+    // Drops the row built so far: the row starts over with every field null.
+    void ClearRow();
     // Brings the cursors up to date; the appender is finished afterwards.
     void Finish();
 

@@ -254,6 +254,13 @@ void TRowLayout::PutBytes(std::vector<char> &out, int field, std::string_view by
     PutVarSlot(out, field, start);
 }
 
+void TRowLayout::PutText(std::vector<char> &out, int field, const QString &text) const
+{
+    const auto start = static_cast<quint32>(out.size());
+    AppendUtf8(text, out);
+    PutVarSlot(out, field, start);
+}
+
 void TRowLayout::PutVarSlot(std::vector<char> &out, int field, quint32 start) const
 {
     const TSlot &slot = Slot(field);

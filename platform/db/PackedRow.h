@@ -56,6 +56,8 @@ public:
     void PutInteger(std::vector<char> &out, int field, qint64 value) const;
     void PutDouble(std::vector<char> &out, int field, double value) const;
     void PutBytes(std::vector<char> &out, int field, std::string_view bytes) const;
+    // A text into a field kept after the slots, as UTF-8.
+    void PutText(std::vector<char> &out, int field, const QString &text) const;
     // Any value, converted as Pack converts it; a null leaves the field null.
     void PutValue(std::vector<char> &out, int field, const QVariant &value) const;
 

@@ -518,8 +518,10 @@ int TCanvas::DrawText(const QString &rawText, QRect &rect, unsigned flags)
             tabChars = size;
         flags &= ~0xFF00u;
     }
-    const TTextMeasure measure{
-        fm, (flags & DT_EXPANDTABS) ? tabChars * std::max(1, fm.averageCharWidth()) : 0};
+    // The font's average character width costs more to find than a long text's whole width:
+    // only a text with tabs to expand asks for it.
+    const bool expandTabs = (flags & DT_EXPANDTABS) && text.contains(u'\t');
+    const TTextMeasure measure{fm, expandTabs ? tabChars * std::max(1, fm.averageCharWidth()) : 0};
 
     TAccelText shown{text, -1};
     if (!(flags & DT_NOPREFIX))

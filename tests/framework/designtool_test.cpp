@@ -302,6 +302,67 @@ TEST_F(DesignToolTest, ARefusingSetterLeavesNoHalfRecord)
     EXPECT_EQ(orig->RecordCount(), 1);
 }
 
+TEST_F(DesignToolTest, ACaptureInBulkWritesWhatOneRecordAtATimeWrites)
+{
+    // Two names the Name field cuts to one text: the second is looked up among the records
+    // built so far, which a bulk capture must bring in first.
+    std::vector<std::pair<TControl *, int>> longNamed;
+    const QString longName(120, u'N');
+    for (const QChar last : {u'1', u'2'}) {
+        TControl *panel = Make(1, false);
+        panel->SetName(longName + last);
+        longNamed.emplace_back(panel, 1);
+    }
+    // A place the Left field cannot hold, between two controls that go in.
+    TControl *far = Make(4, false);
+    far->SetName(QStringLiteral("Departe"));
+    far->SetLeft(40000);
+    std::vector<std::pair<TControl *, int>> controls;
+    for (int i = 1; i <= 25; ++i)
+        controls.emplace_back(Make(i, i % 2 == 0), i);
+    controls.insert(controls.begin() + 10, {far, 4});
+    controls.insert(controls.end(), longNamed.begin(), longNamed.end());
+
+    const auto capture = [&](bool bulk) {
+        auto table = MakeDesignTable();
+        TDesignTool tool(Form.get(), nullptr, nullptr, table.get(), false);
+        if (bulk)
+            tool.BeginBulkCapture();
+        // Paths from the last to the first: the index puts the rows in the other order.
+        int refused = 0;
+        for (size_t n = 0; n < controls.size(); ++n) {
+            tool.ParentTree = DesignTreePath(QStringLiteral("0"), int(controls.size() - n));
+            try {
+                tool.InitKind(controls[n].first, controls[n].second);
+            } catch (const EDatabaseError &) {
+                ++refused;
+            }
+        }
+        if (bulk)
+            tool.EndBulkCapture();
+        EXPECT_EQ(refused, 1);
+        EXPECT_EQ(table->State(), dsBrowse);
+        return table;
+    };
+    // One line a record, its fields apart by "|".
+    const auto rows = [](TMemTable &table) {
+        QStringList rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            QStringList values;
+            for (int j = 0; j < DesignFieldCount; ++j) {
+                const TField *field = table.Fields().Fields(j);
+                values << (field->IsNull() ? QStringLiteral("<null>") : field->AsString());
+            }
+            rows << values.join(u'|');
+        }
+        return rows.join(u'\n').toStdString();
+    };
+    auto oneByOne = capture(false);
+    auto bulk = capture(true);
+    EXPECT_EQ(oneByOne->RecordCount(), 27);
+    EXPECT_EQ(rows(*bulk), rows(*oneByOne));
+}
+
 TEST_F(DesignToolTest, ItemsTravelWithAtSigns)
 {
     TControl *radio = Make(14, true);
