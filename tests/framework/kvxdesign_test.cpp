@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 namespace {
 
 struct TIntField
@@ -106,16 +109,22 @@ void ExpectSameTheme(const TDesignObj &actual, const TDesignObj &expected)
 class DesignTest : public testing::Test
 {
 protected:
+    // The tests start without the modules' design objects, which suites before them may have
+    // left, and give them back as they were.
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
         SetProgramFolder(Folder.path());
         ProgramType = 0;
+        SavedObjects = std::exchange(DesignObjects, {});
     }
     void TearDown() override
     {
         ProgramType = 0;
         SetProgramFolder(QString());
+        for (TDesignObj *design : DesignObjects)
+            delete design;
+        DesignObjects = SavedObjects;
     }
     QString Path(const QString &name) const { return Folder.filePath(name); }
     void WriteFile(const QString &name, const QStringList &lines) const
@@ -125,6 +134,7 @@ protected:
     QString ReadFile(const QString &name) const { return ReadTextFile(Path(name)); }
 
     QTemporaryDir Folder;
+    std::array<TDesignObj *, kDesignObjectCount> SavedObjects{};
 };
 
 TEST_F(DesignTest, NewObjectIsDarkAndPresetsKeepTheUsersChoices)

@@ -5,8 +5,11 @@
 // unchanged. Failures come back as lines, one per property, so a test shows them all at once.
 
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/DataModule.h"
 #include "platform/rtl/PropertyAccess.h"
 #include "platform/rtl/Strings.h"
+#include "platform/toolkit/Controls.h"
+#include "platform/toolkit/FormEnd.h"
 
 #include <QStringList>
 #include <memory>
@@ -66,6 +69,12 @@ inline QStringList WalkRegisteredClasses(int &classCount)
             failures << QStringLiteral("%1 does not inherit from itself")
                             .arg(componentClass->ClassName());
         WalkProperties(made.get(), made.get(), QString(), failures);
+        // A form or module ends the explicit way, so that what its end frees (a form it made
+        // for the application) does not stay behind for the suites after it.
+        if (auto *control = qobject_cast<TControl *>(made.get()))
+            control->Perform(CM_TEARDOWN);
+        else if (auto *module = qobject_cast<TDataModule *>(made.get()))
+            module->TearDown();
     }
     return failures;
 }
