@@ -576,7 +576,8 @@ TControl *TDesignForm::Replicate(TControl *source, TWinControl *dest)
     case 2: {
         auto *memo = static_cast<TKvxActiveMemo *>(replica);
         CopyProps(source, memo, {"AlignWithMargins"});
-        memo->SetCaption(source->property("Caption").toString());
+        const TCachedProperty &caption = CachedProperty(source->metaObject(), "Caption");
+        memo->SetCaption(caption ? ReadProperty(source, caption).toString() : QString());
         SetProp(memo, "Alignment", QStringLiteral("taLeftJustify"));
         memo->SetReadOnly(true);
         SetProp(memo, "Ctl3D", false);
