@@ -8,8 +8,25 @@
 
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+
+// Hashes a key made of addresses (classes, a name literal's address), for the designer's caches.
+struct TAddressKeyHash
+{
+    template<class... TParts>
+    size_t operator()(const std::tuple<TParts...> &key) const
+    {
+        size_t hash = 0;
+        std::apply(
+            [&hash](const auto *...part) {
+                ((hash = hash * 31 ^ std::hash<const void *>()(part)), ...);
+            },
+            key);
+        return hash;
+    }
+};
 
 // A published property found on a class, with TControl's own getter and setter for it where it
 // is one of TControl's own.
@@ -26,17 +43,9 @@ struct TCachedProperty
 
 inline const TCachedProperty &CachedProperty(const QMetaObject *meta, const char *name)
 {
-    using TKey = std::pair<const QMetaObject *, const char *>;
-    struct TKeyHash
-    {
-        size_t operator()(const TKey &key) const
-        {
-            return std::hash<const void *>()(key.first) * 31 ^
-                   std::hash<const void *>()(key.second);
-        }
-    };
+    using TKey = std::tuple<const QMetaObject *, const char *>;
     // The map keeps its entries in place, so the reference handed out stays valid.
-    static std::unordered_map<TKey, TCachedProperty, TKeyHash> cache;
+    static std::unordered_map<TKey, TCachedProperty, TAddressKeyHash> cache;
     const TKey key(meta, name);
     auto found = cache.find(key);
     if (found == cache.end()) {

@@ -92,17 +92,8 @@ struct TCopyPlan
 const TCopyPlan &CopyPlanOf(const QMetaObject *from, const QMetaObject *to, const char *name)
 {
     using TKey = std::tuple<const QMetaObject *, const QMetaObject *, const char *>;
-    struct TKeyHash
-    {
-        size_t operator()(const TKey &key) const
-        {
-            const std::hash<const void *> hash;
-            return (hash(std::get<0>(key)) * 31 ^ hash(std::get<1>(key))) * 31 ^
-                   hash(std::get<2>(key));
-        }
-    };
     // The map keeps its entries in place, so the reference handed out stays valid.
-    static std::unordered_map<TKey, TCopyPlan, TKeyHash> plans;
+    static std::unordered_map<TKey, TCopyPlan, TAddressKeyHash> plans;
     const TKey key(from, to, name);
     auto found = plans.find(key);
     if (found != plans.end())
