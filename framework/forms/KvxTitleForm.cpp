@@ -92,6 +92,10 @@ void TKvxTitleForm::Loaded()
         bar->SetTitleColor(0xFFFFFF);
         FTitleBar = bar;
     }
+    // A caption set while the components were built reached no bar yet; an empty bar takes it
+    // now, so the strip says what the form's caption says.
+    if (FTitleBar && FTitleBar->Caption().isEmpty() && !Caption().isEmpty())
+        FTitleBar->SetCaption(Caption());
     // The formatted label comes with the labels module; until then the form has none.
     if (!FLabelInfo)
         if (const TComponentClass *cls = GetClass(QStringLiteral("TKvxFmtLabel"))) {
