@@ -322,11 +322,11 @@ TEST_F(KvxMasterTableTest, AnEditWhoseSessionEndedIsSavedInTheNextSession)
     }
     EXPECT_EQ(Master->NetState(), dsNetEdit);
     EXPECT_EQ(nrdoc(), QStringLiteral("DOC-3"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT userid FROM firma1.kx_doclocks")).toInt(), 7);
+    EXPECT_EQ(Value(QStringLiteral("SELECT userid::int FROM firma1.kx_doclocks")).toInt(), 7);
     Master->NetCancel();
     EXPECT_EQ(Master->NetState(), dsNetBrowse);
     EXPECT_EQ(nrdoc(), QStringLiteral("DOC-2"));
-    EXPECT_EQ(Value(QStringLiteral("SELECT userid FROM firma1.kx_doclocks")).toInt(), 7)
+    EXPECT_EQ(Value(QStringLiteral("SELECT userid::int FROM firma1.kx_doclocks")).toInt(), 7)
         << "the cancel let go of another user's lock";
 }
 

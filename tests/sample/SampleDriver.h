@@ -390,7 +390,7 @@ inline WId OpenCustomerSearch(qint64 pid, const QRect &mainRect)
 inline WId OpenFoundCustomer(qint64 pid, WId search, const QString &code)
 {
     Click(Geometry(search).topLeft() + CustomersFilterCell);
-    Keys({QStringLiteral("ctrl+a")});
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
     Type(code);
     const QImage before = ScreenPicture();
     Keys({QStringLiteral("Return")});

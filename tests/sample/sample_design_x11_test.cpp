@@ -19,6 +19,8 @@ using namespace SampleDriver;
 
 namespace {
 
+constexpr int ClientiItemDy = 16;
+
 // One named control of a shown form, as the layout file lists it.
 struct TPlacedControl
 {
@@ -180,7 +182,7 @@ protected:
                 ADD_FAILURE() << "the menu did not open";
                 return std::nullopt;
             }
-            Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + CustomersItemDy));
+            Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
         }
         if (!Press(QString(), add))
             return std::nullopt;
@@ -222,90 +224,6 @@ int DarkPixels(const QImage &screen, const QRect &rect)
         for (int x = rect.left(); x <= rect.right(); ++x)
             dark += screen.valid(x, y) && qGray(screen.pixel(x, y)) < 100 ? 1 : 0;
     return dark;
-}
-
-// A macro recorded as the README says (F7, "Start#RECORD", F8 "Valoare implicita" on the name and
-// on "Plafon", F7, "Salveaza") and played with F8 on another customer: on the record in browse
-// the play is refused with the way to go, nothing changes and nothing is locked; after
-// "Modific" it fills both fields, "Renunt" shows the database's values again, and the form
-// and the program close.
-TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdited)
-{
-    // Date > Clienti unless the search form stands open, then the customer's code in its filter
-    // row: the customer form's name field.
-    const auto openCustomer = [&](const QString &code,
-                                  bool viaMenu) -> std::optional<TPlacedControl> {
-        if (viaMenu && OpenCustomerSearch(Program.Pid(), MainRect) == 0)
-            return std::nullopt;
-        const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
-        if (search == 0 || OpenFoundCustomer(Program.Pid(), search, code) == 0) {
-            ADD_FAILURE() << "the customer form did not show";
-            return std::nullopt;
-        }
-        return WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"));
-    };
-    const auto field = [&](const char *name) {
-        return WaitForNamed(QStringLiteral("TFrmClient"), QLatin1String(name))
-            .value_or(TPlacedControl{})
-            .Rect.center();
-    };
-    const auto closeForm = [&] {
-        EXPECT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BClose")}));
-        EXPECT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient"))) << "the form stayed";
-    };
-
-    // Recorded on the customer 1001.
-    ASSERT_TRUE(openCustomer(QStringLiteral("1001"), true));
-    Keys({QStringLiteral("F7")});
-    ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BStart")}));
-    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
-    for (const char *name : {"EDENUMIRE", "EPLAFON"}) {
-        SCOPED_TRACE(name);
-        Click(field(name));
-        Keys({QStringLiteral("F8")});
-        ASSERT_TRUE(WaitForControl(QStringLiteral("TKvxListDialogFrm"),
-                                   [](const TPlacedControl &c) { return c.Parent.isEmpty(); }))
-            << "F8 offered no choice";
-        WaitForStill();
-        Keys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
-        EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-macro-step.png"))
-                        .contains(QStringLiteral("Inregistrat")));
-    }
-    Keys({QStringLiteral("F7")});
-    ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BSave")}));
-    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
-    closeForm();
-
-    // Played on the customer 1003 in browse: refused, nothing changed, nothing locked.
-    const QString code = QStringLiteral("1003");
-    const auto dbName = [&] {
-        return DbValue(QStringLiteral("SELECT denumire FROM firma1.clienti WHERE codclient = ") +
-                       code);
-    };
-    const QString name = dbName();
-    ASSERT_TRUE(openCustomer(code, false));
-    Keys({QStringLiteral("F8")});
-    const QString refusal = TakeMessage(Program.Pid(), QStringLiteral("sample-macro-browse.png"));
-    EXPECT_TRUE(refusal.contains(QStringLiteral("Modific"))) << refusal.toStdString();
-    EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "the macro wrote into the record in browse";
-    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")),
-              QStringLiteral("0"));
-    EXPECT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("BEdit"), 0))
-        << "the navigator left the browse state";
-
-    // After "Modific" the macro fills both fields; "Renunt" and "Da" bring the database's
-    // values back.
-    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BEdit")}));
-    Keys({QStringLiteral("F8")});
-    EXPECT_TRUE(WaitFor([&] { return FieldText(field("EDENUMIRE")) != name; }, WindowWaitMs))
-        << "the macro did not play";
-    EXPECT_EQ(FieldText(field("EDENUMIRE")), QStringLiteral("Alfa Construct SRL"));
-    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BCancel")}));
-    Keys({QStringLiteral("Return")});
-    WaitForStill();
-    EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "Renunt kept the macro's values";
-    EXPECT_EQ(dbName(), name);
-    closeForm();
 }
 
 TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)

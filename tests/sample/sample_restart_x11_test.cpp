@@ -162,10 +162,14 @@ TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
     ASSERT_TRUE(WaitUntilGone(question));
     WaitForStill();
     EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "Renunt was refused";
-    EXPECT_EQ(FieldText(at + NameField), QStringLiteral("Ionescu Maria"))
-        << "Renunt did not show the database's values";
     EXPECT_EQ(CustomerValue(Code, QStringLiteral("denumire")), QStringLiteral("Ionescu Maria"));
     EXPECT_EQ(LockCount(Code), QStringLiteral("0")) << "the cancelled record stayed locked";
+    // The field is copied as a user copies it, in the edit state: "Modific", then "Renunt" with
+    // nothing changed.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the cancel";
+    EXPECT_EQ(FieldText(at + NameField), QStringLiteral("Ionescu Maria"))
+        << "Renunt did not show the database's values";
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Renunt did nothing";
 
     // Another customer opens and edits; then the program closes.
     Click(at + SaveButton);
@@ -174,9 +178,9 @@ TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
     const WId other = OpenFoundCustomer(Program.Pid(), search, QStringLiteral("1003"));
     ASSERT_NE(other, 0u) << "another customer did not open";
     EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "opening another customer was refused";
+    ASSERT_TRUE(ClickAndWait(Geometry(other).topLeft() + ModifyButton));
     EXPECT_EQ(FieldText(Geometry(other).topLeft() + NameField),
               CustomerValue(QStringLiteral("1003"), QStringLiteral("denumire")));
-    ASSERT_TRUE(ClickAndWait(Geometry(other).topLeft() + ModifyButton));
     EXPECT_EQ(LockCount(QStringLiteral("1003")), QStringLiteral("1"));
     Click(Geometry(other).topLeft() + ModifyButton); // "Renunt", nothing changed: no question
     WaitForStill();

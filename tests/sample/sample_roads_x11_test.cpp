@@ -118,7 +118,6 @@ protected:
         return edit;
     }
 
-
     // A shown window of the program other than those named; 0 after timeoutMs.
     WId WaitForOtherWindow(const QList<WId> &known, int timeoutMs = 10000) const
     {
@@ -196,6 +195,15 @@ protected:
     // The picture of a part of the screen.
     static QImage Part(const QRect &rect) { return ScreenPicture().copy(rect); }
 
+    // The order's date as the database holds it, copied as a user copies it in the edit state:
+    // "Modific", the copy, then "Renunt" with nothing changed.
+    static void ExpectDatabaseDate(const QPoint &at)
+    {
+        ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the cancel";
+        EXPECT_EQ(FieldText(at + DateField), QStringLiteral("17.02.2025"));
+        EXPECT_TRUE(ClickAndWait(at + ModifyButton)) << "Renunt did nothing";
+    }
+
     // Closes the program as a user does from where a road left it: each edit form given with
     // its navigator's upper button (out of the edit state it closes the form), then the main
     // window's close button. The program must end.
@@ -206,7 +214,15 @@ protected:
             EXPECT_TRUE(WaitUntilGone(form)) << "an edit form did not close";
             WaitForStill();
         }
-        Click(QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight);
+        // While a form inside the main window (the orders' browse form) is the active one, the
+        // first press on the close button activates the main window and the second closes it.
+        const QPoint close = QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight;
+        Click(close);
+        if (!Program.Process.waitForFinished(3000)) {
+            Xdo({QStringLiteral("mousemove"), QString::number(close.x() - 100),
+                 QString::number(close.y() + 200)});
+            Click(close);
+        }
         EXPECT_TRUE(Program.Process.waitForFinished(WindowWaitMs)) << "the program did not end";
         Main = 0;
     }
@@ -378,11 +394,11 @@ TEST_F(SampleRoads, RefusedLettersAndDatesAreToldAndTheTypedTextStays)
         TakeMessage(Program.Pid(), QStringLiteral("sample-road-date-cancel.png"));
     EXPECT_TRUE(question.contains(QStringLiteral("Renunti"))) << question.toStdString();
     EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "a message followed the cancel";
-    EXPECT_EQ(FieldText(at + DateField), QStringLiteral("17.02.2025"));
+    ExpectDatabaseDate(at);
 
     // Escape does the same from the field that holds the impossible date; then the form and the
     // program close.
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the cancel";
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing";
     Click(at + DateField);
     Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
     Type(QStringLiteral("31.02.2025"));
@@ -395,7 +411,7 @@ TEST_F(SampleRoads, RefusedLettersAndDatesAreToldAndTheTypedTextStays)
         EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-road-date-escape.png"))
                         .contains(QStringLiteral("Renunti")));
     }
-    EXPECT_EQ(FieldText(at + DateField), QStringLiteral("17.02.2025"));
+    ExpectDatabaseDate(at);
     CloseProgram({edit});
 }
 
