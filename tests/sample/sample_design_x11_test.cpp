@@ -311,9 +311,13 @@ TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdit
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BEdit")}));
     EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "the macro wrote into the record in browse";
     Keys({QStringLiteral("F8")});
-    EXPECT_TRUE(WaitFor([&] { return FieldText(field("EDENUMIRE")) != name; }, WindowWaitMs))
+    // Both steps move on by themselves; the field is read once the step window has gone.
+    WaitForStill();
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm"))) << "a step stayed";
+    EXPECT_TRUE(WaitFor(
+        [&] { return FieldText(field("EDENUMIRE")) == QStringLiteral("Alfa Construct SRL"); },
+        15000))
         << "the macro did not play";
-    EXPECT_EQ(FieldText(field("EDENUMIRE")), QStringLiteral("Alfa Construct SRL"));
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BCancel")}));
     Keys({QStringLiteral("Return")});
     WaitForStill();
