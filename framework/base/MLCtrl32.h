@@ -187,7 +187,8 @@
     X(mlEroareS, "Eroare: %s") \
     X(mlMeniulEsteAfisatVerticalInStangadacaDorestiSaLucreziInVechiulStilApasaButonulMenuAflatInColtulDinStangasusbifeazaNuMaiAfisaAcestMesajDacaAceastaInformatieNuMaiEsteNecesara, "Meniul este afisat vertical in stanga!##Daca doresti sa lucrezi in vechiul stil, apasa butonul MENU aflat in coltul din stanga/sus!##Bifeaza \"Nu mai afisa acest mesaj\" daca aceasta informatie nu mai este necesara.") \
     X(mlResetezNuantele, "Resetez nuantele?") \
-    X(mlResetezPaleta, "Resetez paleta?")
+    X(mlResetezPaleta, "Resetez paleta?") \
+    X(mlServerulNuRaspunde, "Legatura cu serverul bazei de date s-a pierdut sau serverul nu raspunde.#Ce nu s-a salvat a ramas in forma: incercati din nou dupa ce serverul porneste.")
 // clang-format on
 
 class TMLCtrl32 : public TMlTextModule

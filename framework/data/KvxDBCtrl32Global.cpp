@@ -25,18 +25,21 @@ QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString 
         return expanded.Result;
 
     const QString table = QStringLiteral("TMP_VIEW_") + QString::number(info->Index);
-    if (!info->TempCreated) {
-        TKvxSQLConnection *const connection = KvxMent32Global::g_CurrentConnection;
-        if (!connection)
-            throw EDatabaseError(
-                QStringLiteral("A view's temporary table is made on the current connection, "
-                               "and there is none"));
+    TKvxSQLConnection *const connection = KvxMent32Global::g_CurrentConnection;
+    if (!connection)
+        throw EDatabaseError(
+            QStringLiteral("A view's temporary table is made on the current connection, "
+                           "and there is none"));
+    const quint64 session = connection->StandingSession();
+    if (!info->TempCreated || info->TempSessionId != session) {
+        info->TempCreated = false;
         connection->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
         QString base = expanded.Base;
         base.remove(noRows);
         connection->ExecuteDirect(QStringLiteral("CREATE TEMPORARY TABLE ") + table +
                                   QStringLiteral(" ON COMMIT PRESERVE ROWS AS \r") + base);
         info->TempCreated = true;
+        info->TempSessionId = session;
     }
     QString result = QStringLiteral("SELECT * FROM ") + table;
     if (!filter.isEmpty())

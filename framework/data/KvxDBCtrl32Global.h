@@ -104,7 +104,8 @@ QString JournalLiteral(const QString &value);
 
 // The browse-form form of sql (see ExpandSQLText). On PostgreSQL a data view marked
 // ViewFromTemp is read through its temporary table TMP_VIEW_<Index>, made once per view and
-// session from the unfiltered text on the current connection; the filter then applies to that
+// session (again in a session that replaced a lost one) from the unfiltered text on the current
+// connection; the filter then applies to that
 // copy. A text with "WHERE 1=0" is never read so. The DROP's and CREATE's errors propagate
 // and leave TempCreated false.
 QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString &filter,

@@ -22,6 +22,8 @@
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Screen.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 bool IsEditingState(TKvxDBNetState state)
@@ -203,6 +205,14 @@ void TKvxDBMasterTable::DoDetailsOpened()
     for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
         if (detail)
             detail->DoDetailsOpened();
+}
+
+void TKvxDBMasterTable::DoDetailsCarried(quint64 session)
+{
+    // The master's reading filled the details' work tables in that session too.
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail && detail->Active())
+            detail->SetRowsSessionId(session);
 }
 
 void TKvxDBMasterTable::ClearDetails()
@@ -703,12 +713,48 @@ void TKvxDBDetailTable::InternalRefresh()
 
 namespace KvxDBTables {
 
+namespace {
+
+// Whether anything was typed into the master or its details, the controls' unwritten texts
+// counted without being taken into the records (see g_DiscardingTypedText).
+class TTypedChanges
+{
+public:
+    explicit TTypedChanges(TKvxDBMasterTable &table)
+    {
+        g_DiscardingTypedText = true;
+        g_DiscardedTypedText.clear();
+        const auto end = qScopeGuard([] { g_DiscardingTypedText = false; });
+        FChanged = table.GlobalChanged();
+        FTexts = std::exchange(g_DiscardedTypedText, {});
+        FChanged = FChanged || !FTexts.empty();
+    }
+    bool Changed() const { return FChanged; }
+    // The changes stay: the unwritten texts are marked typed again, for the save or the next
+    // exit to take them.
+    void Keep() const
+    {
+        for (const auto &[control, link] : FTexts)
+            if (control)
+                link->Modify();
+    }
+
+private:
+    bool FChanged = false;
+    std::vector<std::pair<QPointer<TComponent>, TFieldDataLink *>> FTexts;
+};
+
+} // namespace
+
 bool AskSaveChanges(TKvxDBTable *table)
 {
     auto *const master = qobject_cast<TKvxDBMasterTable *>(table);
     if (!master)
         return false;
-    if (!master->GlobalChanged())
+    // Asked unchecked, so that "Nu" throws away a text the field would refuse; "Da" checks it
+    // in the save.
+    const TTypedChanges typed(*master);
+    if (!typed.Changed())
         return true;
     const QString text = MlText(
         MLCtrl32 ? MLCtrl32->mlObiectulAFostModificatScriemModificarileInBazaDeDate : nullptr,
@@ -716,12 +762,14 @@ bool AskSaveChanges(TKvxDBTable *table)
     switch (KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0,
                                                 {mbYes, mbNo, mbCancel}, mbYes, 0)) {
     case mrYes:
+        typed.Keep();
         master->NetPost();
         return true;
     case mrNo:
         master->NetCancel();
         return true;
     default:
+        typed.Keep();
         return false;
     }
 }
@@ -730,7 +778,8 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
 {
     if (!table)
         return false;
-    if (table->GlobalChanged()) {
+    const TTypedChanges typed(*table);
+    if (typed.Changed()) {
         if (g_AppClosing || table->SkipCancelMess) {
             table->SkipCancelMess = false;
         } else {
@@ -738,8 +787,10 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
                 MLCtrl32 ? MLCtrl32->mlObiectulAFostModificatRenuntiLaModificarileFacute : nullptr,
                 "Obiectul a fost modificat !#Renunti la modificarile facute ?");
             if (KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0,
-                                                    {mbYes, mbNo}, mbYes, 0) != mrYes)
+                                                    {mbYes, mbNo}, mbYes, 0) != mrYes) {
+                typed.Keep();
                 return false;
+            }
         }
     }
     table->NetCancel();

@@ -386,11 +386,13 @@ void TKvxDBTable::CheckWorkTableSession()
     if (!connection || !Active() || NumeTabla().isEmpty() || RowsSessionId() == 0 ||
         RowsSessionId() == connection->SessionId())
         return;
-    SQLError(TSQLErrorCode::ConnectionLost,
-             QStringLiteral("Legatura cu serverul s-a pierdut: inregistrarea din %1 era in "
-                            "sesiunea incheiata, iar modificarile ei nu au fost salvate. "
-                            "Renuntati si deschideti din nou inregistrarea.")
-                 .arg(FTableName));
+    // Told as it stands: the user must cancel, where a lost server's sentence says to try
+    // again.
+    throw EDatabaseError(
+        QStringLiteral("Legatura cu serverul s-a pierdut: inregistrarea din %1 era in "
+                       "sesiunea incheiata, iar modificarile ei nu au fost salvate. "
+                       "Renuntati si deschideti din nou inregistrarea.")
+            .arg(FTableName));
 }
 
 void TKvxDBTable::RefreshWorkTable()
@@ -406,28 +408,58 @@ void TKvxDBTable::RefreshWorkTable()
     }
 }
 
+void TKvxDBTable::ReadRecordIntoWorkTable()
+{
+    TTableTransaction transaction(this);
+    TKvxDBStoredProc *const proc = transaction.Run([this] {
+        if (RemotePostRecord && OnRemoteRefreshRecord)
+            OnRemoteRefreshRecord(this, MasterRecord());
+        ClearTable();
+        SetGotoParams();
+        TKvxDBStoredProc *const gotoProc = FSQLProcs[tspGOTO];
+        gotoProc->Prepare();
+        const QString timing = QStringLiteral("SP_GOTORec ") + gotoProc->ProcName();
+        KvxDBRoutines::StartProcTiming(timing);
+        gotoProc->ExecProc();
+        KvxDBRoutines::StopProcTiming(timing);
+        return gotoProc;
+    });
+    transaction.Commit();
+    proc->Unprepare();
+}
+
+void TKvxDBTable::CarryEditIntoStandingSession()
+{
+    TSQLConnection *const connection = Connection();
+    if (!connection || !Active() || NumeTabla().isEmpty() || RowsSessionId() == 0)
+        return;
+    const quint64 session = connection->StandingSession();
+    if (RowsSessionId() == session)
+        return;
+    // A new record's row came from the ended session's insert procedure, under a code that a
+    // second run would not give again: it cannot be carried over.
+    if (FNetState != dsNetEdit)
+        CheckWorkTableSession();
+    // The ended session's lock is the server's to hand over: it is taken again in this one, and
+    // one that another user took meanwhile is refused with the holder's name.
+    if (std::exchange(FIsLocked, false))
+        LockRecord(false);
+    // The record is read into this session's work table; the save writes the typed values
+    // over it there.
+    ReadRecordIntoWorkTable();
+    SetRowsSessionId(session);
+    DoDetailsCarried(session);
+}
+
+void TKvxDBTable::DoDetailsCarried(quint64) {}
+
 void TKvxDBTable::NetRefresh()
 {
     if (BeforeNetRefresh)
         BeforeNetRefresh(this);
     inNetRefresh = true;
     try {
-        TTableTransaction transaction(this);
-        TKvxDBStoredProc *const proc = transaction.Run([this] {
-            if (RemotePostRecord && OnRemoteRefreshRecord)
-                OnRemoteRefreshRecord(this, MasterRecord());
-            ClearTable();
-            SetGotoParams();
-            TKvxDBStoredProc *const gotoProc = FSQLProcs[tspGOTO];
-            gotoProc->Prepare();
-            const QString timing = QStringLiteral("SP_GOTORec ") + gotoProc->ProcName();
-            KvxDBRoutines::StartProcTiming(timing);
-            gotoProc->ExecProc();
-            KvxDBRoutines::StopProcTiming(timing);
-            return gotoProc;
-        });
-        transaction.Commit();
-        proc->Unprepare();
+        ReadRecordIntoWorkTable();
         CheckNetActive();
         RefreshWorkTable();
         if (AfterNetRefresh)
@@ -522,6 +554,8 @@ void TKvxDBTable::NetPost()
         BeforeNetPost(this);
     if (!Editing())
         DatabaseError(QStringLiteral("Database not in edit/insert mode"), this);
+    // A record opened in a session that the server ended is saved in the one that replaced it.
+    CarryEditIntoStandingSession();
     DoPostDetails();
     FInsidePost = true;
     try {
@@ -624,14 +658,33 @@ void TKvxDBTable::NetCancel()
     KvxDBCtrl32Global::NotifyModif(FTableName,
                                    FieldCount() > 0 && !IsEmpty() ? Fields()[0]->AsLargeInt() : 0);
     CancelUpdates();
-    if (FIsLocked)
-        UnlockRecord();
+    // Throwing the typed values away never waits for the server: the record leaves the edit
+    // state whatever the unlock and the reading again meet. Their first failure is told once
+    // (a server that is down) and the form shows the values read last.
+    std::exception_ptr failure;
+    if (FIsLocked) {
+        try {
+            UnlockRecord();
+        } catch (...) {
+            // A lock whose session ends is handed over by the server; one still standing goes
+            // with the session.
+            FIsLocked = false;
+            failure = std::current_exception();
+        }
+    }
     const TKvxDBNetState old = FNetState;
     SetNetState(dsNetBrowse);
-    if (old == dsNetEdit)
-        NetRefresh();
+    if (old == dsNetEdit && !failure) {
+        try {
+            NetRefresh();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     if (AfterNetCancel)
         AfterNetCancel(this);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TKvxDBTable::NetMove(void (TDataSet::*move)())

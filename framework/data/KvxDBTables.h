@@ -21,6 +21,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TForm;
 class TKvxSQLConnection;
@@ -230,6 +232,9 @@ public:
     // When editing: the change log applied, then NetPost. Errors leave.
     virtual void PostPendingEdit();
     virtual void DoDetailsOpened();
+    // The record was read into the work tables of a new session (see
+    // CarryEditIntoStandingSession): the details' rows count as that session's.
+    virtual void DoDetailsCarried(quint64 session);
     virtual void LoadProcParams();
     // Empties the work table; a failure is swallowed.
     virtual void ClearTable();
@@ -330,9 +335,16 @@ protected:
     // Reads the work table again after the procedures refilled it; a current row that is gone
     // from it is no error.
     void RefreshWorkTable();
+    // Empties the work table and reads the current record into it (the GOTO procedure).
+    void ReadRecordIntoWorkTable();
+    // A record being edited whose rows were read in a session the server has ended since is
+    // moved into the standing one: its lock taken again, the record read into the new session's
+    // work table, the dataset's rows (the typed values) counted as that session's. A new
+    // record cannot be moved: the layer's ConnectionLost error tells the user to cancel it.
+    void CarryEditIntoStandingSession();
     // A work table lives in its session: when the rows were read in a session that has ended
     // since, the new session's work table is empty, and writing to it would lose the user's
-    // record. Raises the layer's ConnectionLost error then.
+    // record. Raises an EDatabaseError that tells the user to cancel and open it again.
     void CheckWorkTableSession();
     // The batched apply of the change log: 0 when deletes, inserts and updates all went, else 1.
     int FastApplyUpdates(bool autonomous = false);
@@ -520,6 +532,7 @@ protected:
     void DoLockDetails() override { LockDetails(); }
     void DoUnlockDetails() override { UnlockDetails(); }
     void DoDetailsOpened() override;
+    void DoDetailsCarried(quint64 session) override;
     void DoAfterOpen() override;
     void DoBeforeClose() override;
     void InternalRefresh() override;
@@ -679,6 +692,13 @@ namespace KvxDBTables {
 inline bool g_SavingRecord = false;
 // Suppresses BeforeNetEdit, AfterNetEdit, BeforeNetPost and AfterNetPost.
 inline bool g_SkipNetEvents = false;
+// While the edit form asks whether to keep a record's changes (AskCancelChanges,
+// AskSaveChanges), a data-aware control's text not yet in its field is not taken into the
+// record: unchecked, so a text the field would refuse (an impossible date) cannot refuse
+// throwing it away. The control notes its link in g_DiscardedTypedText instead; a user who
+// keeps the changes gets those links marked typed again.
+inline bool g_DiscardingTypedText = false;
+inline std::vector<std::pair<QPointer<TComponent>, TFieldDataLink *>> g_DiscardedTypedText;
 // Each document has a connection of its own: procedures are bound again on every open.
 inline bool g_DocumentConnections = false;
 // The signed-in user's id, given to the record locks.

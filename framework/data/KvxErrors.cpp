@@ -26,7 +26,11 @@ void TKvxGlobalException::OnException(QObject *sender, const Exception &e)
         FMessage.clear();
         FMessage = FormatServerError();
         FMessage.replace(u'\n', u'\r');
-        const QString text = TranslateDBError(FMessage);
+        // A server that went or cannot be reached is told in one sentence of the framework's,
+        // whichever statement met it; the server's or driver's own text stays in the console.
+        const QString text = KvxErrors::ServerUnreachable(e)
+                                 ? MLCtrl32Text(&TMLCtrl32::mlServerulNuRaspunde)
+                                 : TranslateDBError(FMessage);
         const QString caption = MLCtrl32 ? MLCtrl32->mlEroare->Text() : QStringLiteral("Eroare");
         KvxMessageBox::ShowMultiLangMessage(text, caption, mtError, 0, {mbOK}, mbOK, 0);
     } catch (const std::exception &failure) {
@@ -44,6 +48,15 @@ QString TKvxGlobalException::FormatServerError()
     TraceMessage(HolderClockText(Now()) + QStringLiteral(" Eroare SERVER  "), message);
     const bool savingRecord = std::exchange(KvxDBTables::g_SavingRecord, false);
     return KvxErrorsText::FormatServerError(message, savingRecord).Text;
+}
+
+bool KvxErrors::ServerUnreachable(const std::exception &error)
+{
+    if (const auto *layer = dynamic_cast<const ESQLError *>(&error))
+        return layer->Code() == TSQLErrorCode::ConnectionLost ||
+               layer->Code() == TSQLErrorCode::NotConnected;
+    const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
+    return engine && KvxErrorsText::IsServerUnreachableState(engine->SQLState());
 }
 
 QString TKvxGlobalException::TranslateDBError(const QString &msg) const

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <memory>
 
 class Exception;
@@ -31,6 +32,11 @@ private:
 };
 
 namespace KvxErrors {
+
+// Whether an error tells of a server that went or cannot be reached (SQLSTATE class 08, 57P01
+// to 57P03, the layer's ConnectionLost and NotConnected): the handler shows it as one sentence
+// of the framework's, and a caller that would add its own box for the same failure leaves it.
+bool ServerUnreachable(const std::exception &error);
 
 // The handler installed by the module's start-up; nil outside it.
 extern std::unique_ptr<TKvxGlobalException> GlobalException;

@@ -76,6 +76,12 @@ TServerError FormatServerError(const QString &message, bool savingRecord)
     return error;
 }
 
+bool IsServerUnreachableState(const QString &sqlState)
+{
+    return sqlState.startsWith(QStringLiteral("08")) || sqlState == u"57P01" ||
+           sqlState == u"57P02" || sqlState == u"57P03";
+}
+
 int OracleErrorCode(const QString &msg)
 {
     const QString rest = msg.mid(13);

@@ -34,6 +34,10 @@ TServerError FormatServerError(const QString &message, bool savingRecord);
 QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sqlState = {},
                          const QString &constraint = {});
 
+// Whether a SQLSTATE tells of a server that went or cannot be reached: the connection
+// exceptions (class "08") and the server's shutdowns and start-up ("57P01" to "57P03").
+bool IsServerUnreachableState(const QString &sqlState);
+
 // The code of an "Oracle Error: code - text" message: the text from its 14th character up to
 // the first "-", trimmed; 0 when that is not a number or there is no "-".
 int OracleErrorCode(const QString &msg);

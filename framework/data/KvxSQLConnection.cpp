@@ -95,10 +95,17 @@ void TKvxSQLConnection::SetConnected(bool value)
 {
     const bool wasConnected = Connected();
     TSQLConnection::SetConnected(value);
-    if (wasConnected || !Connected() || FAdmin.isEmpty())
+    if (wasConnected || !Connected())
         return;
+    // The parameter script of the ended session went with it.
+    CurrentSQLParams.clear();
     try {
-        InitVariabileSesiune();
+        if (!FAdmin.isEmpty())
+            InitVariabileSesiune();
+        // The program's own set-up, on the first session and on every one that replaces a
+        // lost session, before any statement of the program runs in it.
+        for (const QString &statement : std::as_const(FSessionSQL))
+            ExecuteDirect(statement);
     } catch (...) {
         // A half set-up session would run later commands in the wrong schema or without its
         // work tables: it is closed, and the next use connects and sets up afresh.
@@ -397,6 +404,7 @@ void TKvxSQLConnection::CloneProperties(TKvxSQLConnection *source)
     SetLoginPrompt(source->LoginPrompt());
     Params()->Assign(source->Params());
     SetDriverName(source->DriverName());
+    FSessionSQL = source->FSessionSQL;
     CloneVariabileSesiune(source->VS);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/db/SqlConnection.h"
 #include "platform/rtl/Strings.h"
 
+#include <QStringList>
 #include <memory>
 
 // The session record: the signed-in user, the company and its data, and the work context of
@@ -124,6 +125,7 @@ class TKvxSQLConnection : public TSQLConnection
     Q_PROPERTY(bool Assigned READ Assigned WRITE SetAssigned)
     Q_PROPERTY(bool IsInPool READ IsInPool WRITE SetIsInPool)
     Q_PROPERTY(int AllocCount READ AllocCount WRITE SetAllocCount)
+    Q_PROPERTY(QStringList SessionSQL READ SessionSQL WRITE SetSessionSQL)
     Q_PROPERTY(QString KX_Proiect READ KX_Proiect WRITE SetKX_Proiect)
     Q_PROPERTY(QString KX_Beneficiar READ KX_Beneficiar WRITE SetKX_Beneficiar)
     Q_PROPERTY(QString KX_Domeniu READ KX_Domeniu WRITE SetKX_Domeniu)
@@ -152,9 +154,15 @@ public:
     int AllocCount() const { return FAllocCount; }
     void SetAllocCount(int value) { FAllocCount = value; }
 
-    // Connecting runs the platform's connect and then, with a schema set, the session set-up.
-    // A set-up statement that fails closes the session again before its error leaves, so the
-    // next use connects and sets up afresh.
+    // The program's own statements of a session's start (its work tables, its settings), run
+    // in order after the framework's set-up on every session of this connection: the first,
+    // and each one that replaces a session the server ended. Copied by CloneProperties.
+    QStringList SessionSQL() const { return FSessionSQL; }
+    void SetSessionSQL(const QStringList &value) { FSessionSQL = value; }
+
+    // Connecting runs the platform's connect and then, with a schema set, the session set-up,
+    // then SessionSQL. A set-up statement that fails closes the session again before its error
+    // leaves, so the next use connects and sets up afresh.
     void SetConnected(bool value) override;
 
     // The set-up steps, in the order the connect runs them.
@@ -244,6 +252,7 @@ private:
     bool FAssigned = false;
     bool FIsInPool = false;
     qint32 FAllocCount = 0;
+    QStringList FSessionSQL;
     std::unique_ptr<TStringList> FKX_Params;
 };
 

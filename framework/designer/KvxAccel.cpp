@@ -394,8 +394,7 @@ int TRecordObj::PlayRec()
 TAccellObj::TAccellObj(TKvxDBEditForm *owner)
     : FForm(owner)
 {
-    if (KvxMessageBox::MessageUserName.isEmpty())
-        KvxMessageBox::MessageUserName = QStringLiteral("USER");
+    BeginUserName();
     QString programFolder;
     try {
         programFolder = WritableProgramFolder();
@@ -408,7 +407,27 @@ TAccellObj::TAccellObj(TKvxDBEditForm *owner)
                               QStringLiteral("Default"), TablePath + QStringLiteral("Wizzard.ini"));
 }
 
-TAccellObj::~TAccellObj() = default;
+TAccellObj::~TAccellObj()
+{
+    EndUserName();
+}
+
+void TAccellObj::BeginUserName()
+{
+    if (!KvxMessageBox::MessageUserName.isEmpty())
+        return;
+    KvxMessageBox::MessageUserName = QStringLiteral("USER");
+    FSetUserName = true;
+}
+
+void TAccellObj::EndUserName()
+{
+    if (!std::exchange(FSetUserName, false))
+        return;
+    // A name the host set meanwhile is the host's.
+    if (KvxMessageBox::MessageUserName == u"USER")
+        KvxMessageBox::MessageUserName.clear();
+}
 
 TKvxDBEditForm *TAccellObj::Form() const
 {

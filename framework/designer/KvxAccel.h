@@ -121,6 +121,12 @@ public:
     // The recorded steps as a step table (orders 10, 20, ...; empty entries leave gaps).
     void FillTable(TMemTable &table) const;
 
+    // The message box's user name ("USER" when it has none) lasts as long as a macro: a
+    // recorder sets it when made and when a recording or play starts, and takes it back when
+    // that ends (and when the recorder goes), so later boxes show the name they had before.
+    void BeginUserName();
+    void EndUserName();
+
     TKvxDBEditForm *Form() const;
     TMemTable *Table() const { return FTable.get(); }
     QString TablePath;
@@ -132,6 +138,8 @@ public:
 private:
     QPointer<TKvxDBEditForm> FForm;
     std::unique_ptr<TMemTable> FTable;
+    // The user name is this recorder's to take back.
+    bool FSetUserName = false;
 };
 
 namespace KvxAccel {

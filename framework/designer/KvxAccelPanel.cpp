@@ -7,6 +7,7 @@
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
@@ -32,12 +33,10 @@ TKvxDBEditForm *StepForm(const TComponent *control)
     return nullptr;
 }
 
-// Writes value into the field, putting its dataset into edit mode first.
+// Writes value into the field of a record being edited (the play refuses a record that is not,
+// see RefusesDefault).
 void SetFieldText(TField *field, const QString &value)
 {
-    TDataSet *dataSet = field->DataSet();
-    if (dataSet && dataSet->State() == dsBrowse)
-        dataSet->Edit();
     field->SetAsString(value);
 }
 
@@ -45,6 +44,50 @@ TField *DataField(TComponent *control)
 {
     auto *aware = dynamic_cast<TFieldDataControl *>(control);
     return aware ? aware->Field() : nullptr;
+}
+
+// The record a step's recorded default value is written into: the dataset of its data-aware
+// control's field; nil for a step that writes none.
+TDataSet *DefaultTarget(const TRecordObj &step)
+{
+    if (!step.IsValueDefault)
+        return nullptr;
+    TComponent *control = step.Ctrl.data();
+    switch (step.CtrlType) {
+    case recLookup: {
+        auto *lookup = qobject_cast<TKvxDBLookup *>(control);
+        TDataSource *source = lookup ? lookup->DataSource() : nullptr;
+        return source && !lookup->DataField().isEmpty() ? source->DataSet() : nullptr;
+    }
+    case recEdit:
+    case recCheckbox:
+    case recRadio:
+    case recCombobox: {
+        TField *field = DataField(control);
+        return field ? field->DataSet() : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// A default value goes only into a record being edited: the road into the edit state (the lock,
+// the navigator's "Salvez"/"Renunt") is the user's "Modific", never the macro's. A play that
+// meets a record in browse stops here and says why, before any field changes.
+bool RefusesDefault(const TRecordObj &step)
+{
+    const TDataSet *record = DefaultTarget(step);
+    if (!record || record->State() == dsEdit || record->State() == dsInsert)
+        return false;
+    if (TKvxDBEditForm *form = StepForm(step.Ctrl.data()))
+        form->RestoreCaption();
+    const QString name = step.sLabel.isEmpty() ? step.CtrlName : step.sLabel;
+    KvxMessageBox::ShowMultiLangMessage(
+        QStringLiteral("Macro-ul nu poate completa \"%1\": inregistrarea nu este in "
+                       "modificare.#Apasati \"Modific\", apoi porniti din nou macro-ul (F8).")
+            .arg(name),
+        QString(), mtWarning, 0, {mbOK}, mbOK, 0);
+    return true;
 }
 
 TButton *MakeButton(TKvxAccelPanelFrm *form, TWinControl *parent, const char *name,
@@ -254,9 +297,6 @@ void TKvxAccelPanelFrm::ApplyStep(bool applyDefault, bool single)
                                 ? source->DataSet()->FindField(lookup->DataField())
                                 : nullptr;
             if (field) {
-                TDataSet *dataSet = field->DataSet();
-                if (dataSet && dataSet->State() == dsBrowse)
-                    dataSet->Edit();
                 field->SetAsLargeInt(key);
             } else {
                 lookup->SetKeyValue(key);
@@ -338,7 +378,7 @@ void TKvxAccelPanelFrm::PlaceOnMainForm()
 
 int TKvxAccelPanelFrm::Execute(TRecordObj *aRecObj)
 {
-    if (ScriptRecorderOn || !aRecObj || !aRecObj->Ctrl)
+    if (ScriptRecorderOn || !aRecObj || !aRecObj->Ctrl || RefusesDefault(*aRecObj))
         return 1;
     TComponent *control = aRecObj->Ctrl.data();
     if (aRecObj->CtrlType == recButton) {

@@ -550,9 +550,14 @@ void TKvxDBEditForm::WndProc(TMessage &message)
     case WM_ACTIVATE:
         if (Visible() && !Activated) {
             Activated = true;
-            // A form opened by a playing macro goes on playing its own steps.
-            if (KX_PlayMODE && GetAccelObj()->Load())
-                PlayMacro();
+            // A form opened by a playing macro goes on playing its own steps; without a macro
+            // of its own it leaves the play mode, which would otherwise hold its keys.
+            if (KX_PlayMODE) {
+                if (GetAccelObj()->Load())
+                    PlayMacro();
+                else
+                    RestoreCaption();
+            }
         }
         TKvxTitleForm::WndProc(message);
         WMActivate(message);

@@ -73,6 +73,7 @@ QString MacroName(const TAccellObj *accel)
 
 void TKvxDBEditForm::ShowRecMode()
 {
+    GetAccelObj()->BeginUserName();
     ShowPanel(RecPanel.data(), TitleBar(),
               QStringLiteral("RecordMode: WIZZARD = ") + MacroName(FAccelObj.get()) +
                   QStringLiteral(";   Inregistreaza controlul cu < F8 >"),
@@ -84,6 +85,7 @@ void TKvxDBEditForm::ShowRecMode()
 void TKvxDBEditForm::ShowPlayMode()
 {
     TranslationMode = false;
+    GetAccelObj()->BeginUserName();
     KX_PlayMODE = true;
     if (BRecord)
         BRecord->SetVisible(false);
@@ -97,6 +99,8 @@ void TKvxDBEditForm::RestoreCaption()
         RecPanel->SetVisible(false);
     KX_PlayMODE = false;
     KX_RecordMODE = false;
+    if (FAccelObj)
+        FAccelObj->EndUserName();
 }
 
 void TKvxDBEditForm::KillWizard()
@@ -146,6 +150,8 @@ void TKvxDBEditForm::KeyDown(WORD &key, TShiftState shift)
             } else if (!KX_PlayMODE) {
                 if (GetAccelObj()->Load())
                     PlayMacro();
+                else
+                    FAccelObj->EndUserName();
                 key = 0;
             }
         }

@@ -12,6 +12,8 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/StdCtrls.h"
 
 namespace {
 
@@ -116,6 +118,12 @@ bool TKvxDBActiveEdit::EditCanModify()
 
 void TKvxDBActiveEdit::HandleEditUpdateData(TFieldDataLink *link)
 {
+    if (KvxDBTables::g_DiscardingTypedText) {
+        // Thrown away unchecked: only its being there counts.
+        if (link && link->Modified())
+            KvxDBTables::g_DiscardedTypedText.emplace_back(this, link);
+        return;
+    }
     const TField *field = Field();
     try {
         // A password never reaches the trace.
@@ -399,6 +407,16 @@ void TKvxDBActiveEdit::DoExit()
         } catch (const std::exception &error) {
             ReportEditError(error);
         }
+    }
+    // The focus goes to the form's cancel button ("Renunt", "Iesire"): what was typed is thrown
+    // away with the record or kept by the question that follows, unchecked, so that a text the
+    // field would refuse cannot keep the user from cancelling.
+    const TCustomForm *form = GetParentForm(this);
+    const auto *next = form ? qobject_cast<const TButton *>(form->ActiveControl()) : nullptr;
+    if (next && next->Cancel() && editing) {
+        TCustomEdit::DoExit();
+        LabelExit();
+        return;
     }
     FExiting = true;
     FRefusedText.reset();

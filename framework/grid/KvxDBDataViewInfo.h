@@ -276,6 +276,8 @@ public:
     bool ViewFromTemp = false;
     // That table exists in the session; its owner clears this to have it made again.
     bool TempCreated = false;
+    // The connection's session it was made in: a new session (after a lost one) makes it again.
+    quint64 TempSessionId = 0;
     // The view design file was read.
     bool ConfigLoaded = false;
     // Nested loops are switched off while the view reopens with a new filter.

@@ -3,6 +3,7 @@
 
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBDataModule.h"
+#include "framework/data/KvxErrors.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxWaitClock.h"
 #include "framework/forms/WinOpenDlg.h"
@@ -96,6 +97,21 @@ void TKvxDBSearchBaseForm::EndEditForm()
     HideClock();
 }
 
+namespace {
+
+bool ServerUnreachable(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return KvxErrors::ServerUnreachable(error);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TKvxDBSearchBaseForm::ShowEditForm(int helpContext)
 {
     std::exception_ptr failure;
@@ -117,7 +133,8 @@ void TKvxDBSearchBaseForm::ShowEditForm(int helpContext)
             WinOpenDlg::ErrorMessage(MLCtrl32Text(&TMLCtrl32::mlInregistrareaIncaNuEsteSalvata,
                                                   "Inregistrarea inca nu este salvata !"));
             failure = nullptr;
-        } else {
+        } else if (!ServerUnreachable(failure)) {
+            // A server that cannot be reached is told once, by the handler the error goes to.
             WinOpenDlg::ErrorMessage(MLCtrl32Text(&TMLCtrl32::mlNuPotAfisaFormaDeEditare,
                                                   "Nu pot afisa forma de editare!"));
         }

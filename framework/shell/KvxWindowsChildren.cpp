@@ -139,7 +139,8 @@ bool TKvxMainWnd::CloseAllChildren()
         try {
             child->Close();
         } catch (...) {
-            // A child that fails to close stays open; the others still close.
+            // A child that fails to close stays open and says why; the others still close.
+            Application->HandleException(child);
         }
         // Closed: freed, hidden, or it took itself off the list as it closed.
         const bool closed = !child || !child->Visible() || FChilds->IndexOf(child) < 0;

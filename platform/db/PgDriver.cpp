@@ -374,6 +374,20 @@ public:
 
     bool Connected() const override { return FConn && PQstatus(FConn) == CONNECTION_OK; }
 
+    void Probe() override
+    {
+        // Only an idle session: a command still answering owns what arrives.
+        if (!Connected() || PQtransactionStatus(FConn) == PQTRANS_ACTIVE || PQisBusy(FConn))
+            return;
+        // An ending server sends its farewell and closes: the first read takes the message
+        // (parsed by PQisBusy), the second meets the closed socket.
+        for (int read = 0; read < 2 && PQstatus(FConn) == CONNECTION_OK; ++read) {
+            if (!PQconsumeInput(FConn))
+                break;
+            PQisBusy(FConn);
+        }
+    }
+
     void ExecDirect(const QString &sql) override
     {
         const TResult result(PQexec(Conn(), sql.toUtf8().constData()));

@@ -69,6 +69,9 @@ protected:
     // Runs the command once (or over Params().ArraySize() rows when `arrayCount` > 0) under
     // the busy guard and the transaction options; rows go to the table when `fetch`.
     qint64 RunCommand(int arrayCount, bool fetch);
+    // The rows were written again into the server's copy of them in another session (a work
+    // table that ended with its session, filled anew): they count as read in that one.
+    void SetRowsSessionId(quint64 session) { FRowsSession = session; }
     TSQLConnection &CheckConnection() const;
 
     void InternalOpen() override;

@@ -103,6 +103,11 @@ void TSQLConnection::DoDisconnect()
 
 TSQLDriver &TSQLConnection::Driver()
 {
+    // A session the server ended while it stood idle is seen before a statement goes into it,
+    // which then runs in a new session set up like the first. Inside a transaction the
+    // statement meets the loss itself (see the class comment).
+    if (FDriver && FTxDepth == 0)
+        FDriver->Probe();
     CheckSessionEnded(); // since the last statement
     if (Lost())
         RaiseLost(QString());
@@ -111,6 +116,13 @@ TSQLDriver &TSQLConnection::Driver()
     if (!FDriver)
         SQLError(TSQLErrorCode::NotConnected, QStringLiteral("The connection is not active"));
     return *FDriver;
+}
+
+quint64 TSQLConnection::StandingSession()
+{
+    const TSQLBusyLock lock(*this);
+    Driver();
+    return FSessionId;
 }
 
 bool TSQLConnection::CheckSessionEnded()

@@ -94,6 +94,9 @@ public:
     int TransactionDepth() const;
     // The number of the current session, new at every connect (0: never connected).
     quint64 SessionId() const { return FSessionId; }
+    // The session the next statement runs in: one the server ended meanwhile is replaced (and
+    // set up) first. Raises what connecting raises, or ConnectionLost inside a lost transaction.
+    quint64 StandingSession();
     // A transaction was lost with its session and the caller has not ended all its levels yet.
     bool Lost() const { return FLostLevels > 0; }
 

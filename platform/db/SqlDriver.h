@@ -102,6 +102,9 @@ public:
     virtual void Connect(const TSQLConnectParams &params) = 0;
     virtual void Disconnect() = 0;
     virtual bool Connected() const = 0;
+    // Reads what the server sent while the session was idle, without waiting: a session the
+    // server ended meanwhile (a restart, an administrator) reads as not connected afterwards.
+    virtual void Probe() {}
     // Runs the text exactly as it stands: no markers replaced, any number of statements.
     virtual void ExecDirect(const QString &sql) = 0;
     // The marker that replaces ":name" (0-based index among the distinct names).

@@ -56,9 +56,11 @@ std::unique_ptr<TKvxSQLConnection> Connect(const QMap<QString, QString> &params)
     for (auto it = params.begin(); it != params.end(); ++it)
         connection->Params()->SetValues(it.key(), it.value());
     connection->SetAdmin(QString::fromLatin1(CompanySchema));
+    // The sample's work tables belong to every session, also one that replaces a session the
+    // server ended.
+    connection->SetSessionSQL({QStringLiteral("CALL ") + QString::fromLatin1(CompanySchema) +
+                               QStringLiteral(".CREATE_SAMPLE_TEMPS()")});
     connection->Open();
-    connection->ExecuteDirect(QStringLiteral("CALL ") + QString::fromLatin1(CompanySchema) +
-                              QStringLiteral(".CREATE_SAMPLE_TEMPS()"));
     KvxMent32Global::g_CurrentConnection = connection.get();
     KvxDBTables::g_CurrentUserID = UserCode;
     GetDrepturi(UserCode);

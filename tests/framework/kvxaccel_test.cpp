@@ -10,6 +10,7 @@
 #include "framework/designer/KvxAccelPanel.h"
 #include "framework/designer/KvxMemoEdit.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
@@ -168,6 +169,8 @@ protected:
         Form->SkipDesignSaveOnClose = true;
         Form->Show();
         QApplication::processEvents();
+        // A macro writes its default values into a record being edited.
+        Form->Table->Edit();
         return Form.get();
     }
     // The form's macro folder, kept once read, so that it is known after the form went.
@@ -932,6 +935,49 @@ TEST_F(KvxAccelTest, ALookupStepWithChoiceOpensThePickerOnceAndTheChoiceEndsTheS
     EXPECT_TRUE(AtHome(Form->LKClient, Form->PFields, {90, 140}));
     Form->LKClient->OnComeback(Form->LKClient);
     EXPECT_EQ(ownComebacks, 2) << "the lookup's own handler is back";
+}
+
+// A default value that meets the record in browse stops the play before any field changes, says
+// why, and leaves the record in browse; the message box's user name "USER" lasts as long as the
+// macro (a name the host set stays).
+TEST_F(KvxAccelTest, ADefaultOnARecordInBrowseStopsThePlayAndTheUserNameEndsWithIt)
+{
+    MakeForm();
+    Form->Table->Cancel();
+    WriteMacro(QStringLiteral("Default"), {{"BPlain", recButton, "", "", 0, 0},
+                                           {"EDenumire", recEdit, "Nume", "Client nou", 1, 0},
+                                           {"CActiv", recCheckbox, "", "1", 1, 1}});
+    int clicks = 0;
+    QString userWhilePlaying;
+    Form->BPlain->OnClick = [&](QObject *) {
+        ++clicks;
+        userWhilePlaying = KvxMessageBox::MessageUserName;
+    };
+    Boxes->Answer(mrOk);
+    Press(VK_F8);
+    EXPECT_EQ(clicks, 1) << "the steps before the default play";
+    ASSERT_EQ(Boxes->Shown.size(), 1u);
+    EXPECT_TRUE(Boxes->Shown[0].Text.contains(QStringLiteral("\"Nume\"")));
+    EXPECT_TRUE(Boxes->Shown[0].Text.contains(QStringLiteral("\"Modific\"")));
+    EXPECT_EQ(Boxes->Shown[0].Type, mtWarning);
+    EXPECT_EQ(Form->Table->State(), dsBrowse);
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("DENUMIRE"))->AsString(),
+              QStringLiteral("Ana"));
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("ACTIV"))->AsInteger(), 0);
+    EXPECT_FALSE(Form->KX_PlayMODE);
+    EXPECT_EQ(userWhilePlaying, QStringLiteral("USER"));
+    EXPECT_TRUE(KvxMessageBox::MessageUserName.isEmpty()) << "the user name outlived the macro";
+
+    // Once "Modific" put the record in edit, the same macro plays to its end.
+    KvxMessageBox::MessageUserName = QStringLiteral("ion");
+    Form->Table->Edit();
+    Answer<TKvxAccelPanelFrm>([](TKvxAccelPanelFrm &panel) { panel.BNext->Perform(BM_CLICK); });
+    Press(VK_F8);
+    EXPECT_EQ(Form->Table->FieldByName(QStringLiteral("DENUMIRE"))->AsString(),
+              QStringLiteral("Client nou"));
+    EXPECT_EQ(userWhilePlaying, QStringLiteral("ion"));
+    EXPECT_EQ(KvxMessageBox::MessageUserName, QStringLiteral("ion"));
+    KvxMessageBox::MessageUserName.clear();
 }
 
 TEST_F(KvxAccelTest, ARefusedDefaultStillShowsTheStepAndTheControlGoesBack)

@@ -274,6 +274,62 @@ TEST_F(KvxMasterTableTest, WholeDocumentAppendedSavedReloadedLockedAndDeleted)
         0);
 }
 
+// The server ends the session of a document being edited, as a restart does: the save goes on
+// in a new session set up like the first, takes the lock again there and writes what was typed,
+// head and lines. When another user took the lock while the session was gone, the save is
+// refused with the holder's name, the document stays in edit with what was typed, and "Renunt"
+// shows the database's values.
+TEST_F(KvxMasterTableTest, AnEditWhoseSessionEndedIsSavedInTheNextSession)
+{
+    AddDocument(5, QStringLiteral("DOC"), {1, 2});
+    OpenOn(5);
+    const auto endSession = [&] {
+        const QString pid = Scalar(*Conn, QStringLiteral("SELECT pg_backend_pid()")).toString();
+        ASSERT_TRUE(
+            Value(QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(pid)).toBool());
+    };
+    const auto nrdoc = [&] { return Master->FieldByName(QStringLiteral("nrdoc"))->AsString(); };
+
+    Master->NetEdit();
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("DOC-2"));
+    Lines->First();
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(7);
+    Lines->Post();
+    AppendLine(9, 1);
+    endSession();
+    ASSERT_NO_THROW(Master->NetPost());
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_EQ(Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = 5")),
+              QStringLiteral("DOC-2"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) || ':' || sum(cantitate)::int FROM "
+                                   "firma1.factlin WHERE codfact = 5")),
+              QStringLiteral("3:10"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+
+    // Edited again; while the session is gone, user 7 takes the document.
+    Master->NetEdit();
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("DOC-3"));
+    endSession();
+    Value(QStringLiteral("SELECT firma1.lockdoceditat('FACT', 'CODFACT', 5, 7)"));
+    try {
+        Master->NetPost();
+        ADD_FAILURE() << "the save took the lock of another user";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().startsWith(
+            QStringLiteral("Inregistrarea este editata de un alt utilizator")))
+            << error.Message().toStdString();
+    }
+    EXPECT_EQ(Master->NetState(), dsNetEdit);
+    EXPECT_EQ(nrdoc(), QStringLiteral("DOC-3"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT userid::int FROM firma1.kx_doclocks")).toInt(), 7);
+    Master->NetCancel();
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_EQ(nrdoc(), QStringLiteral("DOC-2"));
+    EXPECT_EQ(Value(QStringLiteral("SELECT userid::int FROM firma1.kx_doclocks")).toInt(), 7)
+        << "the cancel let go of another user's lock";
+}
+
 // Codes above 32 bits travel whole: read, locked, given to the lines and saved, never as the
 // document whose code is their low word.
 TEST_F(KvxMasterTableTest, SixtyFourBitCodeSavesReloadsAndLocksTheRightDocument)

@@ -299,6 +299,45 @@ TEST_F(KvxPgConnectionTest, AnAutonomousBlockWhoseSessionEndsBeforeItsCommitEnds
     EXPECT_EQ(Scalar(*connection, "SELECT 1").toInt(), 1) << "a new session serves";
 }
 
+// The server ends the session while it stands idle (a restart does the same to every session):
+// the next statement of the program finds a new session already set up like the first, the
+// framework's work tables and settings and the program's own set-up included; the parameter
+// script runs again in it.
+TEST_F(KvxPgConnectionTest, ASessionTheServerEndedIsReplacedByOneSetUpLikeTheFirst)
+{
+    auto connection = NewConnection(QStringLiteral("FIRMA1"));
+    connection->SetSessionSQL({QStringLiteral("CALL FIRMA1.CREATE_SAMPLE_TEMPS()"),
+                               QStringLiteral("SET application_name TO 'kx_program'")});
+    connection->Open();
+    const QString script = QStringLiteral("INSERT INTO kx_log VALUES ('s');");
+    connection->ExecSQLParams(script);
+    const quint64 first = connection->SessionId();
+    const QString pid = Scalar(*connection, QStringLiteral("SELECT pg_backend_pid()")).toString();
+    ASSERT_TRUE(
+        Scalar(*Admin, QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(pid)).toBool());
+
+    Console.clear();
+    TraceSqlOnConsole();
+    EXPECT_EQ(Scalar(*connection, "SELECT count(*) FROM tmp_clienti").toInt(), 0)
+        << "the program's work table is missing in the new session";
+    EXPECT_NE(connection->SessionId(), first);
+    EXPECT_NE(Scalar(*connection, QStringLiteral("SELECT pg_backend_pid()")).toString(), pid);
+    EXPECT_TRUE(Console.contains(QStringLiteral("CALL FIRMA1.CREATE_KX_TEMPS()")));
+    EXPECT_EQ(Scalar(*connection, "SELECT count(*) FROM kx_session_temp").toInt(), 0)
+        << "the framework's work table is missing in the new session";
+    EXPECT_TRUE(Scalar(*connection, "SHOW datestyle").toString().startsWith("German"));
+    EXPECT_EQ(Scalar(*connection, "SHOW application_name").toString(),
+              QStringLiteral("kx_program"));
+    EXPECT_TRUE(connection->CurrentSQLParams.isEmpty());
+    connection->ExecSQLParams(script);
+    EXPECT_EQ(Scalar(*Admin, "SELECT count(*) FROM firma1.kx_log WHERE txt = 's'").toInt(), 2);
+
+    // A pool connection cloned from it sets its sessions up the same way.
+    TKvxSQLConnection clone(nullptr);
+    clone.CloneProperties(connection.get());
+    EXPECT_EQ(clone.SessionSQL(), connection->SessionSQL());
+}
+
 TEST_F(KvxPgConnectionTest, ParameterScripts)
 {
     auto connection = NewConnection(QStringLiteral("FIRMA1"));

@@ -197,8 +197,10 @@ const TBadEnd BadEnds[] = {
          return [&t] { t.Lines->ApplyCachedChanges(); };
      },
      QStringLiteral("NetUpdateRecord error"),
-     // The new session's work table is empty: the rows read in the old one are not there.
-     [](UnitOfWorkTest &t) { t.Lines->ApplyCachedChanges(); }, QStringLiteral("ConnectionLost"), 0},
+     // The new session's work table is empty: the rows read in the old one are not there, and
+     // the user is told to cancel.
+     [](UnitOfWorkTest &t) { t.Lines->ApplyCachedChanges(); },
+     QStringLiteral("Legatura cu serverul s-a pierdut: inregistrarea din"), 0},
 
     {"AutoStartApplyThenRollback",
      [](UnitOfWorkTest &t) -> std::function<void()> {

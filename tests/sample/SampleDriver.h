@@ -353,4 +353,52 @@ inline QString FieldText(const QPoint &field)
     });
 }
 
+// A new text in a field of the record being edited, left with Tab.
+inline void Retype(const QPoint &field, const QString &text)
+{
+    Click(field);
+    Keys({QStringLiteral("ctrl+a")});
+    Type(text);
+    Keys({QStringLiteral("Tab")});
+    WaitForStill();
+}
+
+// The "Clienti" item below "Date", from the main window's corner; the customers' search form's
+// filter cell of the code, from its corner.
+inline constexpr int CustomersItemDy = 16;
+inline const QPoint CustomersFilterCell(FirstColumnX, 66);
+
+// Date > Clienti: the customers' search form, 0 when a step failed (the step is reported).
+inline WId OpenCustomerSearch(qint64 pid, const QRect &mainRect)
+{
+    if (!ClickAndWait(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY))) {
+        ADD_FAILURE() << "the menu did not open";
+        return 0;
+    }
+    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + CustomersItemDy));
+    const WId search = WaitForWindow(pid, QStringLiteral("Clienti"));
+    if (search == 0) {
+        ADD_FAILURE() << "the customers' search did not show";
+        return 0;
+    }
+    WaitForStill();
+    return search;
+}
+
+// A customer's code in the search form's filter row and Enter, then Enter on the row found: the
+// customer's form, 0 when it did not show.
+inline WId OpenFoundCustomer(qint64 pid, WId search, const QString &code)
+{
+    Click(Geometry(search).topLeft() + CustomersFilterCell);
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+    Type(code);
+    const QImage before = ScreenPicture();
+    Keys({QStringLiteral("Return")});
+    WaitForAnswer(before);
+    Keys({QStringLiteral("Return")});
+    const WId edit = WaitForWindow(pid, QStringLiteral("Client"), WindowWaitMs, true);
+    WaitForStill();
+    return edit;
+}
+
 } // namespace SampleDriver

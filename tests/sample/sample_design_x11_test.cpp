@@ -148,9 +148,15 @@ protected:
                           << formClass.toStdString();
             return false;
         }
-        // The form that shows the button has finished drawing before it is pressed.
+        // The form that shows the button has finished drawing (and moving) before it is
+        // pressed where it stands then.
         WaitForStill();
-        if (ClickAndWait(button->Rect.center()))
+        const QRect place =
+            WaitForControl(formClass,
+                           [&](const TPlacedControl &c) { return c.Name == button->Name; })
+                .value_or(*button)
+                .Rect;
+        if (ClickAndWait(place.center()))
             return true;
         ADD_FAILURE() << names.first().toStdString() << " on " << formClass.toStdString()
                       << " changed nothing on the screen";
@@ -224,6 +230,102 @@ int DarkPixels(const QImage &screen, const QRect &rect)
         for (int x = rect.left(); x <= rect.right(); ++x)
             dark += screen.valid(x, y) && qGray(screen.pixel(x, y)) < 100 ? 1 : 0;
     return dark;
+}
+
+// A macro recorded as the README says (F7, "Start#RECORD", F8 "Valoare implicita" on the name and
+// on "Plafon", F7, "Salveaza") and played with F8 on another customer: on the record in browse
+// the play is refused with the way to go, nothing changes and nothing is locked; after
+// "Modific" it fills both fields, "Renunt" shows the database's values again, and the form
+// and the program close.
+TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdited)
+{
+    // Date > Clienti unless the search form stands open, then the customer's code in its filter
+    // row: the customer form's name field.
+    const auto openCustomer = [&](const QString &code,
+                                  bool viaMenu) -> std::optional<TPlacedControl> {
+        if (viaMenu && OpenCustomerSearch(Program.Pid(), MainRect) == 0)
+            return std::nullopt;
+        const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
+        if (search == 0 || OpenFoundCustomer(Program.Pid(), search, code) == 0) {
+            ADD_FAILURE() << "the customer form did not show";
+            return std::nullopt;
+        }
+        return WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"));
+    };
+    const auto field = [&](const char *name) {
+        return WaitForNamed(QStringLiteral("TFrmClient"), QLatin1String(name))
+            .value_or(TPlacedControl{})
+            .Rect.center();
+    };
+    const auto closeForm = [&] {
+        EXPECT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BClose")}));
+        EXPECT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient"))) << "the form stayed";
+    };
+
+    // Recorded on the customer 1001.
+    ASSERT_TRUE(openCustomer(QStringLiteral("1001"), true));
+    Keys({QStringLiteral("F7")});
+    ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BStart")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
+    for (const char *name : {"EDENUMIRE", "EPLAFON"}) {
+        SCOPED_TRACE(name);
+        Click(field(name));
+        Keys({QStringLiteral("F8")});
+        const auto isList = [](const TPlacedControl &c) {
+            return c.FormClass == QStringLiteral("TKvxListDialogFrm") && c.Parent.isEmpty();
+        };
+        ASSERT_TRUE(WaitForControl(QString(), isList)) << "F8 offered no choice";
+        WaitForStill();
+        // "Valoare implicita", the third row of the list, chosen with a double click.
+        const QPoint row = WaitForControl(QString(), isList)->Rect.topLeft() + QPoint(68, 83);
+        Xdo({QStringLiteral("mousemove"), QString::number(row.x()), QString::number(row.y())});
+        Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("1")});
+        EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-macro-step.png"))
+                        .contains(QStringLiteral("Inregistrat")));
+    }
+    Keys({QStringLiteral("F7")});
+    ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BSave")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
+    closeForm();
+
+    // Played on the customer 1003 in browse: refused, nothing changed, nothing locked.
+    const QString code = QStringLiteral("1003");
+    const auto dbName = [&] {
+        return DbValue(QStringLiteral("SELECT denumire FROM firma1.clienti WHERE codclient = ") +
+                       code);
+    };
+    const QString name = dbName();
+    ASSERT_TRUE(openCustomer(code, false));
+    Keys({QStringLiteral("F8")});
+    const QString refusal = TakeMessage(Program.Pid(), QStringLiteral("sample-macro-browse.png"));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Modific"))) << refusal.toStdString();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("BEdit"), 0))
+        << "the navigator left the browse state";
+
+    // "Modific" finds the record as it was (its name copied as a user copies it, in the edit
+    // state); the macro then fills both fields; "Renunt" and "Da" bring the database's values
+    // back.
+    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BEdit")}));
+    EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "the macro wrote into the record in browse";
+    Keys({QStringLiteral("F8")});
+    // Both steps move on by themselves; the field is read once the step window has gone.
+    WaitForStill();
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm"))) << "a step stayed";
+    EXPECT_TRUE(WaitFor(
+        [&] { return FieldText(field("EDENUMIRE")) == QStringLiteral("Alfa Construct SRL"); },
+        15000))
+        << "the macro did not play";
+    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BCancel")}));
+    Keys({QStringLiteral("Return")});
+    WaitForStill();
+    EXPECT_EQ(dbName(), name);
+    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BEdit")}));
+    EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "Renunt kept the macro's values";
+    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BCancel")}));
+    closeForm();
 }
 
 TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)

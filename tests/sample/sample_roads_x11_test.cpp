@@ -13,11 +13,10 @@ using namespace SampleDriver;
 namespace {
 
 // Further places, from the windows' top-left corners: the order form's date and amount fields
-// (the fields stand one under another), the "Clienti" item of the "Date" menu, the picker's
+// (the fields stand one under another), the picker's
 // first grid row and its filter row, whose cells stand over their columns.
 const QPoint DateField(197, 202);
 const QPoint AmountField(197, 236);
-constexpr int ClientiItemDy = 16;
 const QPoint PickerFirstRow(FirstColumnX, 103);
 constexpr int PickerFilterRowY = 66;
 const QPoint PickerFilterCell(PickerFirstRow.x(), PickerFilterRowY);
@@ -119,16 +118,6 @@ protected:
         return edit;
     }
 
-    // A new text in a field of the record being edited, left with Tab.
-    static void Retype(const QPoint &field, const QString &text)
-    {
-        Click(field);
-        Keys({QStringLiteral("ctrl+a")});
-        Type(text);
-        Keys({QStringLiteral("Tab")});
-        WaitForStill();
-    }
-
     // A shown window of the program other than those named; 0 after timeoutMs.
     WId WaitForOtherWindow(const QList<WId> &known, int timeoutMs = 10000) const
     {
@@ -155,22 +144,7 @@ protected:
         return false;
     }
 
-    // Date > Clienti: the customers' search form, 0 when a step failed (the step is reported).
-    WId OpenCustomers()
-    {
-        if (!ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY))) {
-            ADD_FAILURE() << "the menu did not open";
-            return 0;
-        }
-        Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
-        const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
-        if (search == 0) {
-            ADD_FAILURE() << "the customers' search did not show";
-            return 0;
-        }
-        WaitForStill();
-        return search;
-    }
+    WId OpenCustomers() { return OpenCustomerSearch(Program.Pid(), MainRect); }
 
     // A customer's code in the search form's filter row and Enter; false when nothing changed.
     static bool FilterCustomers(WId search, const QString &code)
@@ -220,6 +194,38 @@ protected:
 
     // The picture of a part of the screen.
     static QImage Part(const QRect &rect) { return ScreenPicture().copy(rect); }
+
+    // The order's date as the database holds it, copied as a user copies it in the edit state:
+    // "Modific", the copy, then "Renunt" with nothing changed.
+    static void ExpectDatabaseDate(const QPoint &at)
+    {
+        ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the cancel";
+        EXPECT_EQ(FieldText(at + DateField), QStringLiteral("17.02.2025"));
+        EXPECT_TRUE(ClickAndWait(at + ModifyButton)) << "Renunt did nothing";
+    }
+
+    // Closes the program as a user does from where a road left it: each edit form given with
+    // its navigator's upper button (out of the edit state it closes the form), then the main
+    // window's close button. The program must end.
+    void CloseProgram(const QList<WId> &forms)
+    {
+        for (const WId form : forms) {
+            Click(Geometry(form).topLeft() + SaveButton);
+            EXPECT_TRUE(WaitUntilGone(form)) << "an edit form did not close";
+            WaitForStill();
+        }
+        // While a form inside the main window (the orders' browse form) is the active one, the
+        // first press on the close button activates the main window and the second closes it.
+        const QPoint close = QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight;
+        Click(close);
+        if (!Program.Process.waitForFinished(3000)) {
+            Xdo({QStringLiteral("mousemove"), QString::number(close.x() - 100),
+                 QString::number(close.y() + 200)});
+            Click(close);
+        }
+        EXPECT_TRUE(Program.Process.waitForFinished(WindowWaitMs)) << "the program did not end";
+        Main = 0;
+    }
 
     TSampleProgram Program;
     WId Main = 0;
@@ -345,7 +351,7 @@ TEST_F(SampleRoads, TheMenuClosesOnceAnItemIsChosen)
     ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)));
     const WId popup = WaitForOtherWindow(shown);
     ASSERT_NE(popup, 0u) << "the menu did not open";
-    Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ClientiItemDy));
+    Click(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + CustomersItemDy));
     const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
     ASSERT_NE(search, 0u) << "the customers' search did not show";
     EXPECT_TRUE(WaitUntilGone(popup)) << "the menu's pop-up stayed over the search";
@@ -380,6 +386,33 @@ TEST_F(SampleRoads, RefusedLettersAndDatesAreToldAndTheTypedTextStays)
         << "the refused date was not told";
     EXPECT_EQ(FieldText(at + DateField), QStringLiteral("31.02.2025")) << "the typed date is gone";
     EXPECT_EQ(OrderValue(QStringLiteral("datadoc")), QStringLiteral("2025-02-17"));
+
+    // "Renunt" throws the impossible date away with the rest of what was typed: after "Da" the
+    // form shows the database's values.
+    Click(at + ModifyButton);
+    const QString question =
+        TakeMessage(Program.Pid(), QStringLiteral("sample-road-date-cancel.png"));
+    EXPECT_TRUE(question.contains(QStringLiteral("Renunti"))) << question.toStdString();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "a message followed the cancel";
+    ExpectDatabaseDate(at);
+
+    // Escape does the same from the field that holds the impossible date; then the form and the
+    // program close.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing";
+    Click(at + DateField);
+    Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+    Type(QStringLiteral("31.02.2025"));
+    Keys({QStringLiteral("Tab")});
+    EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-road-date-again.png"))
+                    .contains(QStringLiteral("Data este eronata")));
+    Keys({QStringLiteral("Escape")});
+    WaitForStill();
+    if (WaitForMessageBox(Program.Pid(), 0)) {
+        EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-road-date-escape.png"))
+                        .contains(QStringLiteral("Renunti")));
+    }
+    ExpectDatabaseDate(at);
+    CloseProgram({edit});
 }
 
 TEST_F(SampleRoads, ASavedCustomerShowsInTheGridAndRenuntAfterTheSaveCancels)

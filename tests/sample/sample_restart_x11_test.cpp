@@ -1,0 +1,188 @@
+// The sample database application while its PostgreSQL server restarts or stays down: the
+// program runs as a process on this test's X display against a server of the test's own, which
+// the test restarts, stops and starts under it (pg_ctl), driven only with xdotool's pointer and
+// keys. A record being edited is saved or cancelled afterwards, other records open, each
+// failure while the server is down is told once in the framework's words, and the program
+// closes. The rows are read back from the database through libpq.
+
+#include "sample/SampleDriver.h"
+#include "support/PgCluster.h"
+
+#include <gtest/gtest.h>
+
+using namespace SampleDriver;
+
+namespace {
+
+// Places, from the windows' top-left corners: the customer form's name and "Plafon" (fields
+// stand one under another); the main window's close button, from its top-right corner.
+const QPoint NameField = NumberField;
+const QPoint PlafonField(197, 236);
+const QPoint MainCloseFromRight(-25, 17);
+
+QString CustomerValue(const QString &code, const QString &column)
+{
+    return DbValue(
+        QStringLiteral("SELECT %1 FROM firma1.clienti WHERE codclient = %2").arg(column, code));
+}
+
+// The customer's locks held by a live session (the server hands over one whose session ended).
+QString LockCount(const QString &code)
+{
+    return DbValue(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks WHERE lockname = "
+                                  "'CLIENTI' AND cod = %1 AND "
+                                  "firma1.doclock_session_lives(pid, started)")
+                       .arg(code));
+}
+
+// Text the framework never shows a user: the server's and the driver's own words.
+bool Raw(const QString &message)
+{
+    for (const char *word : {"relation", "does not exist", "could not connect", "refused",
+                             "terminating connection", "The connection", "ERROR:"})
+        if (message.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+class SampleRestart : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KX_REQUIRE_PG();
+        ASSERT_TRUE(X11::Available());
+        ASSERT_TRUE(Cluster.Create()) << Cluster.Error.toStdString();
+        // The test database is made on the test's own server.
+        SharedDsn = PgFixture::ServerDsn();
+        PgFixture::FreshDatabase();
+        qputenv("KX_PG_DSN", Cluster.Dsn().toUtf8());
+        ASSERT_EQ(CustomerValue(Code, QStringLiteral("denumire")), QStringLiteral("Popescu Maria"));
+        Main = StartMainWindow(Program);
+        ASSERT_NE(Main, 0u) << "the main window did not show";
+        MainRect = Geometry(Main);
+    }
+
+    void TearDown() override
+    {
+        SavePicture(QStringLiteral("sample-restart-end.png"));
+        PgFixture::FreshDatabase();
+        if (!SharedDsn.isNull())
+            qputenv("KX_PG_DSN", SharedDsn.toUtf8());
+    }
+
+    // Date > Clienti and a customer's code in the filter row: the search form (the customer's
+    // form opened over it), 0 when a step failed.
+    WId OpenSearch(const QString &code)
+    {
+        const WId search = OpenCustomerSearch(Program.Pid(), MainRect);
+        if (search != 0)
+            OpenFoundCustomer(Program.Pid(), search, code);
+        return search;
+    }
+
+    // The program's framework message boxes until none follows: their texts.
+    QStringList Messages(const QString &picture)
+    {
+        QStringList texts;
+        for (QString text = TakeMessage(Program.Pid(), picture); !text.isEmpty();
+             text = WaitForMessageBox(Program.Pid(), 2000) ? TakeMessage(Program.Pid(), picture)
+                                                           : QString())
+            texts << text;
+        return texts;
+    }
+
+    // Closes the program as a user does: the customer form's upper button (out of the edit
+    // state it closes the form), Escape on the search form, the main window's close button.
+    void CloseProgram(WId edit, WId search)
+    {
+        Click(Geometry(edit).topLeft() + SaveButton);
+        EXPECT_TRUE(WaitUntilGone(edit)) << "the customer form did not close";
+        WaitForStill();
+        Keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(WaitUntilGone(search)) << "the search form did not close";
+        WaitForStill();
+        Click(QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight);
+        EXPECT_TRUE(Program.Process.waitForFinished(WindowWaitMs)) << "the program did not end";
+    }
+
+    const QString Code = QStringLiteral("1002");
+    TPgCluster Cluster;
+    QString SharedDsn;
+    TSampleProgram Program;
+    WId Main = 0;
+    QRect MainRect;
+};
+
+} // namespace
+
+// The server restarts while a customer is edited: "Salvez" saves what was typed, in a session
+// set up like the first, and the lock is taken again there. Edited again, the server stops:
+// "Salvez" says once that the server cannot be reached and keeps the typed values; once it is
+// back, "Renunt" shows the database's values, another customer opens, and the program closes.
+TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
+{
+    const WId search = OpenSearch(Code);
+    ASSERT_NE(search, 0u);
+    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
+    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const QPoint at = Geometry(edit).topLeft();
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
+    Retype(at + NameField, QStringLiteral("Ionescu Maria"));
+    Retype(at + PlafonField, QStringLiteral("777"));
+
+    ASSERT_TRUE(Cluster.Restart()) << Cluster.Error.toStdString();
+    Click(at + SaveButton);
+    EXPECT_TRUE(WaitFor(
+        [&] { return CustomerValue(Code, QStringLiteral("denumire")) == u"Ionescu Maria"; }, 15000))
+        << "the typed name was not saved after the restart";
+    EXPECT_EQ(CustomerValue(Code, QStringLiteral("plafon")), QStringLiteral("777.00"));
+    WaitForStill();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "the save after the restart was refused";
+    EXPECT_EQ(LockCount(Code), QStringLiteral("0")) << "the saved record stayed locked";
+
+    // Edited again; the server stops.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the save";
+    EXPECT_EQ(LockCount(Code), QStringLiteral("1")) << "the record in edit holds no lock";
+    Retype(at + NameField, QStringLiteral("De aruncat"));
+    ASSERT_TRUE(Cluster.Stop()) << Cluster.Error.toStdString();
+    Click(at + SaveButton);
+    const QStringList told = Messages(QStringLiteral("sample-restart-down.png"));
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_FALSE(Raw(told.first())) << told.first().toStdString();
+    EXPECT_EQ(FieldText(at + NameField), QStringLiteral("De aruncat")) << "the typed name is gone";
+
+    // Back again: "Renunt" and "Da" show the database's values.
+    ASSERT_TRUE(Cluster.Start()) << Cluster.Error.toStdString();
+    Click(at + ModifyButton);
+    const WId question = WaitForMessageBox(Program.Pid());
+    ASSERT_NE(question, 0u) << "Renunt asked nothing";
+    WaitForStill();
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntilGone(question));
+    WaitForStill();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "Renunt was refused";
+    EXPECT_EQ(CustomerValue(Code, QStringLiteral("denumire")), QStringLiteral("Ionescu Maria"));
+    EXPECT_EQ(LockCount(Code), QStringLiteral("0")) << "the cancelled record stayed locked";
+    // The field is copied as a user copies it, in the edit state: "Modific", then "Renunt" with
+    // nothing changed.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the cancel";
+    EXPECT_EQ(FieldText(at + NameField), QStringLiteral("Ionescu Maria"))
+        << "Renunt did not show the database's values";
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Renunt did nothing";
+
+    // Another customer opens and edits; then the program closes.
+    Click(at + SaveButton);
+    ASSERT_TRUE(WaitUntilGone(edit)) << "the customer form did not close";
+    WaitForStill();
+    const WId other = OpenFoundCustomer(Program.Pid(), search, QStringLiteral("1003"));
+    ASSERT_NE(other, 0u) << "another customer did not open";
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "opening another customer was refused";
+    ASSERT_TRUE(ClickAndWait(Geometry(other).topLeft() + ModifyButton));
+    EXPECT_EQ(FieldText(Geometry(other).topLeft() + NameField),
+              CustomerValue(QStringLiteral("1003"), QStringLiteral("denumire")));
+    EXPECT_EQ(LockCount(QStringLiteral("1003")), QStringLiteral("1"));
+    Click(Geometry(other).topLeft() + ModifyButton); // "Renunt", nothing changed: no question
+    WaitForStill();
+    CloseProgram(other, search);
+}
