@@ -453,11 +453,12 @@ private:
         const size_t from = FPos;
         int depth = 0;
         while (!AtEnd()) {
-            if (depth == 0 && (Is(QStringLiteral(":=")) || Is(QStringLiteral(";")) ||
-                               Is(QStringLiteral(",")) || Is(QStringLiteral(")")) ||
-                               Is(QStringLiteral("DEFAULT")) || Is(QStringLiteral("IS")) ||
-                               Is(QStringLiteral("AS")) || Is(QStringLiteral("INDEX")) ||
-                               (Is(QStringLiteral("NOT")) && IsAhead(1, QStringLiteral("NULL")))))
+            if (depth == 0 &&
+                (Is(QStringLiteral(":=")) || Is(QStringLiteral(";")) || Is(QStringLiteral(",")) ||
+                 Is(QStringLiteral(")")) || Is(QStringLiteral("DEFAULT")) ||
+                 Is(QStringLiteral("IS")) || Is(QStringLiteral("AS")) ||
+                 Is(QStringLiteral("INDEX")) || IsRoutineOption() ||
+                 (Is(QStringLiteral("NOT")) && IsAhead(1, QStringLiteral("NULL")))))
                 break;
             if (Is(QStringLiteral("(")))
                 ++depth;
@@ -474,6 +475,13 @@ private:
         XPtr node = Make(name);
         node->Add(QStringLiteral("value"), DataType());
         return node;
+    }
+
+    // A word after a function's return type that is no part of it.
+    bool IsRoutineOption() const
+    {
+        return Is(QStringLiteral("DETERMINISTIC")) || Is(QStringLiteral("PIPELINED")) ||
+               Is(QStringLiteral("RESULT_CACHE")) || Is(QStringLiteral("PARALLEL_ENABLE"));
     }
 
     // --- Top level ---
@@ -571,10 +579,14 @@ private:
         if (function) {
             Expect(QStringLiteral("RETURN"));
             returns = DataTypeElement(QStringLiteral("return_datatype"));
-            while (Accept(QStringLiteral("DETERMINISTIC")) || Accept(QStringLiteral("PIPELINED")) ||
+            // Hints that change no result; a pipelined function returns the rows it pipes,
+            // which no rule reads, so it is refused.
+            while (Accept(QStringLiteral("DETERMINISTIC")) ||
                    Accept(QStringLiteral("RESULT_CACHE")) ||
                    Accept(QStringLiteral("PARALLEL_ENABLE"))) {
             }
+            if (Is(QStringLiteral("PIPELINED")))
+                Fail(QStringLiteral("IS or AS (a pipelined function is not read)"));
         }
         const bool hasBody = Is(QStringLiteral("IS")) || Is(QStringLiteral("AS"));
         const QString kind = function ? QStringLiteral("function") : QStringLiteral("procedure");
@@ -635,8 +647,10 @@ private:
         XNode *view = statement->Add(QStringLiteral("create_view_statement"));
         view->Add(NameElement(QStringLiteral("view_name"), QualifiedName()));
         if (Accept(QStringLiteral("("))) {
+            // The view's own column names, which replace the query's.
+            XNode *columns = view->Add(QStringLiteral("column_list"));
             do
-                Identifier();
+                columns->Add(NameElement(QStringLiteral("objectName"), Identifier()));
             while (Accept(QStringLiteral(",")));
             Expect(QStringLiteral(")"));
         }
@@ -728,8 +742,10 @@ private:
         XNode *decl = statement->Add(kind + QStringLiteral("_declaration_statement"));
         decl->Add(NameElement(kind + QStringLiteral("_name"), name));
         decl->Add(DataTypeElement());
-        if (Accept(QStringLiteral("NOT")))
+        if (Accept(QStringLiteral("NOT"))) {
             Expect(QStringLiteral("NULL"));
+            decl->Attr(QStringLiteral("not_null"), QStringLiteral("TRUE"));
+        }
         if (Accept(QStringLiteral(":=")) || Accept(QStringLiteral("DEFAULT")))
             decl->Add(As(Expression(), QStringLiteral("default_value")));
         Expect(QStringLiteral(";"));
@@ -776,8 +792,11 @@ private:
     XPtr ExceptionHandlers()
     {
         XPtr clause = Make(QStringLiteral("exception_clause"));
-        while (Accept(QStringLiteral("WHEN"))) {
+        while (Is(QStringLiteral("WHEN"))) {
+            // A handler's own line, which what is reported inside it names.
             XNode *handler = clause->Add(QStringLiteral("exception_handler"));
+            handler->Attr(QStringLiteral("line"), QString::number(Cur().Line));
+            ++FPos;
             XNode *names = handler->Add(QStringLiteral("exception_name_list"));
             do
                 names->Add(NameElement(QStringLiteral("objectName"), QualifiedName()));
@@ -793,12 +812,16 @@ private:
     XPtr Block()
     {
         TDepth depth(*this);
+        QString label;
         while (Accept(QStringLiteral("<<"))) {
-            Identifier();
+            label = Identifier();
             Expect(QStringLiteral(">>"));
         }
         XPtr statement = Statement(QStringLiteral("sst_block_with_label"));
         XNode *block = statement->Add(QStringLiteral("plsql_block_statement"));
+        // Names qualified by the label read the block's own declarations.
+        if (!label.isEmpty())
+            block->Attr(QStringLiteral("label"), label);
         if (Accept(QStringLiteral("DECLARE")))
             DeclarationsInto(block->Add(QStringLiteral("declare_section")), false);
         Expect(QStringLiteral("BEGIN"));
@@ -998,7 +1021,7 @@ private:
             loop->Add(NameElement(QStringLiteral("record"), record));
             if (Accept(QStringLiteral("("))) {
                 // The query itself, as the loop reads it.
-                XPtr query = QueryExpression();
+                XPtr query = Parenthesised(QueryExpression());
                 Expect(QStringLiteral(")"));
                 loop->Add(As(std::move(query), QStringLiteral("select_statement")));
             } else {
@@ -1031,8 +1054,9 @@ private:
             Statement(exit ? QStringLiteral("sst_exitstmt") : QStringLiteral("sst_continuestmt"));
         XNode *node = statement->Add(exit ? QStringLiteral("exit_statement")
                                           : QStringLiteral("continue_statement"));
+        // Loops carry no labels here, so a label would leave another loop than written.
         if (IsNameToken())
-            Identifier();
+            Fail(QStringLiteral("WHEN or \";\" (a loop label is not read)"));
         if (Accept(QStringLiteral("WHEN")))
             node->Add(As(Condition(), QStringLiteral("condition")));
         Expect(QStringLiteral(";"));
@@ -1053,7 +1077,7 @@ private:
             else
                 open->Add(QStringLiteral("dynamic_string"))->Add(Expression());
             if (Accept(QStringLiteral("USING")))
-                UsingList();
+                open->Add(UsingList());
             Expect(QStringLiteral(";"));
             return statement;
         }
@@ -1066,22 +1090,38 @@ private:
         return statement;
     }
 
-    void UsingList()
+    // The bind arguments of dynamic SQL; an OUT one is marked, as no rule reads it back.
+    XPtr UsingList()
     {
+        XPtr list = Make(QStringLiteral("using_list"));
         do {
             Accept(QStringLiteral("IN"));
-            Accept(QStringLiteral("OUT"));
-            Expression();
+            const bool out = Accept(QStringLiteral("OUT"));
+            XNode *argument = list->Add(Expression());
+            if (out)
+                argument->Attr(QStringLiteral("mode"), QStringLiteral("OUT"));
         } while (Accept(QStringLiteral(",")));
+        return list;
     }
 
-    XPtr IntoTargets()
+    // [BULK COLLECT] INTO targets; the bulk form is marked on the list.
+    XPtr IntoTargets(bool bulk = false)
     {
         XPtr list = Make(QStringLiteral("into_list"));
+        if (bulk)
+            list->Attr(QStringLiteral("bulk_collect"), QStringLiteral("TRUE"));
         do
             list->Add(Primary());
         while (Accept(QStringLiteral(",")));
         return list;
+    }
+
+    bool AcceptBulkCollect()
+    {
+        if (!Accept(QStringLiteral("BULK")))
+            return false;
+        Expect(QStringLiteral("COLLECT"));
+        return true;
     }
 
     XPtr Fetch()
@@ -1090,12 +1130,11 @@ private:
         XPtr statement = Statement(QStringLiteral("sst_fetchstmt"));
         XNode *fetch = statement->Add(QStringLiteral("fetch_statement"));
         fetch->Add(NameElement(QStringLiteral("cursor_name"), QualifiedName()));
-        if (Accept(QStringLiteral("BULK")))
-            Expect(QStringLiteral("COLLECT"));
+        const bool bulk = AcceptBulkCollect();
         Expect(QStringLiteral("INTO"));
-        fetch->Add(IntoTargets());
+        fetch->Add(IntoTargets(bulk));
         if (Accept(QStringLiteral("LIMIT")))
-            Expression();
+            fetch->Add(QStringLiteral("limit_clause"))->Add(Expression());
         Expect(QStringLiteral(";"));
         return statement;
     }
@@ -1106,17 +1145,20 @@ private:
         XPtr statement = Statement(QStringLiteral("sstplsql_execimmestmt"));
         XNode *exec = statement->Add(QStringLiteral("execute_immediate_statement"));
         exec->Add(QStringLiteral("dynamic_string"))->Add(Expression());
-        if (Accept(QStringLiteral("BULK")))
-            Expect(QStringLiteral("COLLECT"));
+        const bool bulk = AcceptBulkCollect();
+        if (bulk && !Is(QStringLiteral("INTO")))
+            Fail(QStringLiteral("\"INTO\""));
         if (Accept(QStringLiteral("INTO"))) {
             XPtr targets = IntoTargets();
             XNode *into = exec->Add(QStringLiteral("into_list"));
+            if (bulk)
+                into->Attr(QStringLiteral("bulk_collect"), QStringLiteral("TRUE"));
             XNode *list = into->Add(QStringLiteral("expression_list"));
             for (XPtr &target : targets->Kids)
                 list->Add(std::move(target));
         }
         if (Accept(QStringLiteral("USING")))
-            UsingList();
+            exec->Add(UsingList());
         Expect(QStringLiteral(";"));
         return statement;
     }
@@ -1162,7 +1204,7 @@ private:
         if (Is(QStringLiteral("("))) {
             ++FPos;
             XPtr query = Make(QStringLiteral("query_table_reference"));
-            query->Add(QueryExpression());
+            query->Add(Parenthesised(QueryExpression()));
             Expect(QStringLiteral(")"));
             if (IsNameToken())
                 query->Add(AliasClause(false));
@@ -1226,15 +1268,18 @@ private:
         return statement;
     }
 
+    // RETURNING expressions [BULK COLLECT] INTO targets.
     void Returning(XNode *owner)
     {
-        Q_UNUSED(owner);
         if (Accept(QStringLiteral("RETURNING")) || Accept(QStringLiteral("RETURN"))) {
+            XNode *returning = owner->Add(QStringLiteral("returning_clause"));
+            XNode *values = returning->Add(QStringLiteral("expression_list"));
             do
-                Expression();
+                values->Add(Expression());
             while (Accept(QStringLiteral(",")));
+            const bool bulk = AcceptBulkCollect();
             Expect(QStringLiteral("INTO"));
-            IntoTargets();
+            returning->Add(IntoTargets(bulk));
         }
     }
 
@@ -1365,7 +1410,8 @@ private:
         if (Accept(QStringLiteral("WHERE"))) {
             if (Accept(QStringLiteral("CURRENT"))) {
                 Expect(QStringLiteral("OF"));
-                QualifiedName();
+                owner->Add(QStringLiteral("where_clause"))
+                    ->Add(NameElement(QStringLiteral("current_of"), QualifiedName()));
                 return;
             }
             owner->Add(QStringLiteral("where_clause"))
@@ -1463,11 +1509,12 @@ private:
                 direction = QStringLiteral("ASC");
             else if (Accept(QStringLiteral("DESC")))
                 direction = QStringLiteral("DESC");
+            item->Attrs.insert(item->Attrs.begin(), {QStringLiteral("sort_order"), direction});
             if (Accept(QStringLiteral("NULLS"))) {
                 if (!Accept(QStringLiteral("FIRST")))
                     Expect(QStringLiteral("LAST"));
+                item->Attr(QStringLiteral("nulls"), FTokens[FPos - 1].Upper);
             }
-            item->Attrs.insert(item->Attrs.begin(), {QStringLiteral("sort_order"), direction});
         } while (Accept(QStringLiteral(",")));
     }
 
@@ -1506,10 +1553,11 @@ private:
                 column->Add(AliasClause(withAs));
             }
         } while (Accept(QStringLiteral(",")));
-        if (Accept(QStringLiteral("BULK")))
-            Expect(QStringLiteral("COLLECT"));
+        const bool bulk = AcceptBulkCollect();
+        if (bulk && !Is(QStringLiteral("INTO")))
+            Fail(QStringLiteral("\"INTO\""));
         if (Accept(QStringLiteral("INTO")))
-            spec->Add(IntoTargets());
+            spec->Add(IntoTargets(bulk));
         if (Accept(QStringLiteral("FROM"))) {
             XNode *from = spec->Add(QStringLiteral("from_clause"));
             do
@@ -1740,12 +1788,27 @@ private:
         return node;
     }
 
-    // Puts the elements of a select statement (its WITH list and query) under owner.
+    // Puts the elements of a select statement (its WITH list and query) under owner. Every
+    // caller reads it between parentheses, which the query keeps.
     void AdoptQuery(XNode *owner)
     {
         const XPtr select = SelectStatement();
+        Parenthesised(*select->Kids.back());
         for (XPtr &kid : select->Kids)
             owner->Add(std::move(kid));
+    }
+
+    // Marks a query read between parentheses (once: an already bracketed one stays so).
+    static XNode &Parenthesised(XNode &query)
+    {
+        if (GetAttr(query, QStringLiteral("is_parenthesis")).isEmpty())
+            query.Attr(QStringLiteral("is_parenthesis"), QStringLiteral("TRUE"));
+        return query;
+    }
+    static XPtr Parenthesised(XPtr query)
+    {
+        Parenthesised(*query);
+        return query;
     }
 
     XPtr Concatenation()
@@ -1836,10 +1899,18 @@ private:
         return node;
     }
 
-    XPtr ArgumentList()
+    // The arguments of a call; an aggregate's DISTINCT or ALL before the first one goes to
+    // quantifier when the caller takes it.
+    XPtr ArgumentList(QString *quantifier = nullptr)
     {
         Expect(QStringLiteral("("));
         XPtr args = Make(QStringLiteral("functionArgs"));
+        if (quantifier) {
+            if (Accept(QStringLiteral("DISTINCT")) || Accept(QStringLiteral("UNIQUE")))
+                *quantifier = QStringLiteral("DISTINCT");
+            else if (Accept(QStringLiteral("ALL")))
+                *quantifier = QStringLiteral("ALL");
+        }
         if (!Is(QStringLiteral(")"))) {
             do {
                 if (Cur().Kind == TKind::Word && IsAhead(1, QStringLiteral("=>"))) {
@@ -1851,8 +1922,6 @@ private:
                     args->Add(std::move(named));
                     continue;
                 }
-                if (Accept(QStringLiteral("DISTINCT")))
-                    args->Add(Token(QStringLiteral("DISTINCT")));
                 args->Add(Is(QStringLiteral("*")) ? (++FPos, Token(QStringLiteral("*")))
                                                   : Expression());
             } while (Accept(QStringLiteral(",")));
@@ -1945,16 +2014,18 @@ private:
         if (Is(QStringLiteral("("))) {
             XPtr node = Call(name, QStringLiteral("unknown_t"));
             XNode *call = node->Kids[0]->Kids[0].get();
-            call->Add(QStringLiteral("generic_function"))->Add(ArgumentList());
+            QString quantifier;
+            call->Add(QStringLiteral("generic_function"))->Add(ArgumentList(&quantifier));
+            if (!quantifier.isEmpty())
+                call->Attr(QStringLiteral("aggregateType"), quantifier);
             if (Accept(QStringLiteral("KEEP")))
                 KeepDenseRank(call);
             if (Accept(QStringLiteral("OVER")))
                 AnalyticClause(call->Add(QStringLiteral("over_clause")));
-            // An element of a collection read with a field after it: t(i).f.
-            while (Is(QStringLiteral(".")) && Ahead(1).Kind == TKind::Word) {
-                ++FPos;
-                Identifier();
-            }
+            // A field of a call's result (a collection's element, t(i).f) has no place in the
+            // tree: refused rather than read as the call alone.
+            if (Is(QStringLiteral(".")))
+                Fail(QStringLiteral("no field after a call"));
             return node;
         }
         return NameExpression(name,
@@ -2039,12 +2110,19 @@ private:
         if (upper == u"TRIM") {
             node = Call(QStringLiteral("TRIM"), QStringLiteral("trim_t"));
             XNode *trim = node->Kids[0]->Kids[0]->Add(QStringLiteral("trim_function"));
+            // TRIM([LEADING|TRAILING|BOTH] [character] FROM source) keeps which side and what
+            // it trims.
             if (Is(QStringLiteral("LEADING")) || Is(QStringLiteral("TRAILING")) ||
                 Is(QStringLiteral("BOTH")))
-                ++FPos;
+                trim->Attr(QStringLiteral("trim_spec"), FTokens[FPos++].Upper);
             XPtr first = Is(QStringLiteral("FROM")) ? nullptr : Expression();
-            if (Accept(QStringLiteral("FROM")))
+            if (Accept(QStringLiteral("FROM"))) {
+                if (first)
+                    trim->Add(As(std::move(first), QStringLiteral("trim_character")));
                 first = Expression();
+            } else if (!GetAttr(*trim, QStringLiteral("trim_spec")).isEmpty()) {
+                Fail(QStringLiteral("\"FROM\""));
+            }
             trim->Add(As(std::move(first), QStringLiteral("source_expr")));
         } else if (upper == u"EXTRACT") {
             node = Call(QStringLiteral("EXTRACT"), QStringLiteral("extract_t"));

@@ -33,11 +33,72 @@ QString NullSafeText(const QString &operand)
 
 } // namespace
 
+// What kind of moment an operand is in PostgreSQL: none, a date (a DATE parameter or local,
+// TO_DATE), or a timestamp (SYSDATE and its kin, TO_TIMESTAMP, a TRUNC of a moment, a
+// TIMESTAMP local), to which PostgreSQL adds no number of days.
+TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
+{
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return MomentKind(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                  QStringLiteral("first_expr")));
+    if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t") {
+        const TXmlNode *binary = ChildOf(aNode, QStringLiteral("binary_expr"));
+        const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
+        return first != TMoment::None ? first
+                                      : MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
+    }
+    if (type == u"simple_object_name_t") {
+        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
+                                 .trimmed()
+                                 .toUpper();
+        if (name == u"SYSDATE" || name == u"SYSTIMESTAMP" || name == u"CURRENT_TIMESTAMP" ||
+            name == u"LOCALTIMESTAMP")
+            return TMoment::Timestamp;
+        const QString declared = FRoutineLocalTypes.value(name).toUpper().remove(u' ');
+        if (declared.startsWith(u"DATE"))
+            return TMoment::Date;
+        if (declared.startsWith(u"TIMESTAMP"))
+            return TMoment::Timestamp;
+        return TMoment::None;
+    }
+    if (type == u"function_t") {
+        const TXmlNode *call = ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                       QStringLiteral("functionCall"));
+        const QString name =
+            ChildText(call, QStringLiteral("functionName"), QStringLiteral("full_name")).toUpper();
+        if (name == u"TO_DATE")
+            return TMoment::Date;
+        if (name == u"TO_TIMESTAMP")
+            return TMoment::Timestamp;
+        if (name == u"TRUNC" || name == u"ROUND") {
+            const TXmlNode *first =
+                ChildOf(ChildOf(ChildOf(call, QStringLiteral("generic_function")),
+                                QStringLiteral("functionArgs")),
+                        QStringLiteral("expression"));
+            return MomentKind(first) != TMoment::None ? TMoment::Timestamp : TMoment::None;
+        }
+    }
+    return TMoment::None;
+}
+
 TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdateSet)
 {
     if (!aNode)
         return {};
     const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t") {
+        // Oracle adds days to a moment and subtracts moments into days; PostgreSQL adds no
+        // number to a timestamp and subtracts timestamps into an interval.
+        const TXmlNode *binary = aNode->Child(QStringLiteral("binary_expr"));
+        const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
+        const TMoment second = MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
+        if (type == u"arithmetic_minus_t" && first != TMoment::None && second != TMoment::None)
+            WarnNotTranslated(QStringLiteral("DATE - DATE"));
+        else if (first == TMoment::Timestamp || second == TMoment::Timestamp)
+            WarnNotTranslated(QStringLiteral("SYSDATE +/- n (aritmetica de date)"));
+    }
     if (type == u"ref_arrow_t" || type == u"arithmetic_minus_t" || type == u"arithmetic_plus_t" ||
         type == u"arithmetic_times_t" || type == u"arithmetic_divide_t" ||
         type == u"arithmetic_modulo_t")
@@ -82,7 +143,7 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
     if (type == u"subquery_t") {
         TStringResult result;
         if (const TXmlNode *query = aNode->Child(QStringLiteral("subquery_expr")))
-            result.Append(AnalizaSelect(query));
+            result.Append(ParenthesisedQuery(query));
         return result;
     }
     if (type == u"parenthesis_t")
@@ -113,6 +174,9 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
         // An inner concatenation on the left is null-safe already: it is not wrapped twice.
         if (concatenation && ft != u"simple_constant_t" && ft != u"concatenate_t")
             result.PG = NullSafeText(left.PG);
+        else if (op == u"/")
+            // Oracle divides numbers exactly; PostgreSQL divides two integers into an integer.
+            result.PG = u'(' + left.PG + QStringLiteral(")::numeric");
         else
             result.PG = left.PG;
     }
@@ -214,7 +278,7 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieExists(TXmlElement aNode)
     if (!query)
         return result;
     result.Append(QStringLiteral(" EXISTS "));
-    result.Append(AnalizaSelect(query));
+    result.Append(ParenthesisedQuery(query));
     return result;
 }
 
@@ -275,13 +339,16 @@ TStringResult TOracleToPostGre::GetComparareSimpla(TXmlElement aNode)
         return result;
     const QString op = GetNodeAttribute(comparison, QStringLiteral("type"));
     bool constantCategory = false;
+    // Oracle's other spelling of "not equal"; PostgreSQL reads "^" as a power.
+    const QString pgOp = op == u"^=" ? QStringLiteral("<>") : op;
     if (const TXmlNode *first = comparison->Child(QStringLiteral("first_expr"))) {
         result.Append(QStringLiteral(" "));
         result.Append(GetInfoExpresie(first, false));
         constantCategory = Upper(result.PG).contains(
             QStringLiteral("SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT"));
     }
-    result.Append(u' ' + op);
+    result.Ora += u' ' + op;
+    result.PG += u' ' + pgOp;
     if (const TXmlNode *second = comparison->Child(QStringLiteral("second_expr"))) {
         const TStringResult right = GetInfoExpresie(second, false);
         result.Ora += u' ' + right.Ora;
@@ -381,6 +448,16 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     }
     if (inAnalizaElementLeft)
         return result;
+    const QString upperName = Upper(result.Ora).trimmed();
+    // In a select list ROWNUM numbers the rows as they come, before any sort, as a window over
+    // nothing does; elsewhere the query layer reads it as a bound.
+    if (upperName == u"ROWNUM" && FInSelectList) {
+        result.PG = QStringLiteral("row_number() over ()");
+        return result;
+    }
+    // PostgreSQL has no SQLCODE, and its SQLERRM holds its own message, not Oracle's.
+    if (upperName == u"SQLCODE" || upperName == u"SQLERRM")
+        WarnNotTranslated(upperName);
     QString tipData;
     QString package;
     if (FindPackageGlobal(result.Ora, tipData, package) && !inGetInfoVarGlobale) {
@@ -404,12 +481,23 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
             result.PG = QStringLiteral("(SELECT ") + name.PG + QStringLiteral(".KXQ_RESULT FROM ") +
                         call + u')';
     } else if (isCallStatement) {
+        // A routine nothing records would only fail on the server.
+        WarnUnknownRoutine(result.Ora);
         result.PG = QStringLiteral("PERFORM ") + result.PG + QStringLiteral("()");
     }
     const QString upper = Upper(result.Ora);
-    if (upper.contains(u"SEQ_") && upper.contains(u"NEXTVAL"))
+    if (upper.contains(u"SEQ_") && upper.contains(u"NEXTVAL")) {
         result.PG = QStringLiteral("NEXTVAL('") +
                     QString(upper).remove(QStringLiteral(".NEXTVAL")) + QStringLiteral("')");
+    } else {
+        // Any other sequence the same way: its next value, or the session's current one.
+        for (const char16_t *pseudo : {u"NEXTVAL", u"CURRVAL"}) {
+            const QString suffix = u'.' + QString::fromUtf16(pseudo);
+            if (upper.endsWith(suffix) && upper.size() > suffix.size())
+                result.PG = QString::fromUtf16(pseudo).toLower() + QStringLiteral("('") +
+                            upper.left(upper.size() - suffix.size()) + QStringLiteral("')");
+        }
+    }
     return result;
 }
 

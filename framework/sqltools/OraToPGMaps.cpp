@@ -55,12 +55,110 @@ bool IsBuiltinWithoutCounterpart(const QString &name)
         QStringLiteral("SUBSTRB"),        QStringLiteral("LENGTHB"),
         QStringLiteral("TO_CLOB"),        QStringLiteral("TO_BLOB"),
         QStringLiteral("DUMP"),           QStringLiteral("VSIZE"),
-        QStringLiteral("SOUNDEX"),        QStringLiteral("SYS_CONNECT_BY_PATH")};
+        QStringLiteral("SOUNDEX"),        QStringLiteral("SYS_CONNECT_BY_PATH"),
+        QStringLiteral("MEDIAN"),         QStringLiteral("RAISE_APPLICATION_ERROR")};
     // Oracle's supplied packages have no PostgreSQL schema of their name.
     return names.contains(name) || name.startsWith(u"DBMS_") || name.startsWith(u"UTL_");
 }
 
+// Oracle's functions that PostgreSQL has under the same name and reads the same way, and those
+// a rule rewrites: a call of any other name must be a routine the functions table knows.
+bool IsSharedBuiltin(const QString &name)
+{
+    static const QSet<QString> names = {QStringLiteral("ABS"),
+                                        QStringLiteral("ACOS"),
+                                        QStringLiteral("ASCII"),
+                                        QStringLiteral("ASIN"),
+                                        QStringLiteral("ATAN"),
+                                        QStringLiteral("ATAN2"),
+                                        QStringLiteral("AVG"),
+                                        QStringLiteral("BITAND"),
+                                        QStringLiteral("CEIL"),
+                                        QStringLiteral("CHR"),
+                                        QStringLiteral("COALESCE"),
+                                        QStringLiteral("CONCAT"),
+                                        QStringLiteral("CORR"),
+                                        QStringLiteral("COS"),
+                                        QStringLiteral("COSH"),
+                                        QStringLiteral("COUNT"),
+                                        QStringLiteral("COVAR_POP"),
+                                        QStringLiteral("COVAR_SAMP"),
+                                        QStringLiteral("CUME_DIST"),
+                                        QStringLiteral("DECODE"),
+                                        QStringLiteral("DENSE_RANK"),
+                                        QStringLiteral("EXP"),
+                                        QStringLiteral("FIRST_VALUE"),
+                                        QStringLiteral("FLOOR"),
+                                        QStringLiteral("GREATEST"),
+                                        QStringLiteral("INITCAP"),
+                                        QStringLiteral("LAG"),
+                                        QStringLiteral("LAST_VALUE"),
+                                        QStringLiteral("LEAD"),
+                                        QStringLiteral("LEAST"),
+                                        QStringLiteral("LENGTH"),
+                                        QStringLiteral("LISTAGG"),
+                                        QStringLiteral("LN"),
+                                        QStringLiteral("LOG"),
+                                        QStringLiteral("LOWER"),
+                                        QStringLiteral("LPAD"),
+                                        QStringLiteral("LTRIM"),
+                                        QStringLiteral("MAX"),
+                                        QStringLiteral("MIN"),
+                                        QStringLiteral("MOD"),
+                                        QStringLiteral("NTH_VALUE"),
+                                        QStringLiteral("NTILE"),
+                                        QStringLiteral("NULLIF"),
+                                        QStringLiteral("NVL"),
+                                        QStringLiteral("PERCENT_RANK"),
+                                        QStringLiteral("POWER"),
+                                        QStringLiteral("RANK"),
+                                        QStringLiteral("REGEXP_COUNT"),
+                                        QStringLiteral("REGEXP_INSTR"),
+                                        QStringLiteral("REGEXP_LIKE"),
+                                        QStringLiteral("REGEXP_REPLACE"),
+                                        QStringLiteral("REGEXP_SUBSTR"),
+                                        QStringLiteral("REPLACE"),
+                                        QStringLiteral("ROUND"),
+                                        QStringLiteral("ROW_NUMBER"),
+                                        QStringLiteral("RPAD"),
+                                        QStringLiteral("RTRIM"),
+                                        QStringLiteral("SIGN"),
+                                        QStringLiteral("SIN"),
+                                        QStringLiteral("SINH"),
+                                        QStringLiteral("SQRT"),
+                                        QStringLiteral("STDDEV"),
+                                        QStringLiteral("STDDEV_POP"),
+                                        QStringLiteral("STDDEV_SAMP"),
+                                        QStringLiteral("STRAGG3200"),
+                                        QStringLiteral("STRING_AGG"),
+                                        QStringLiteral("SUBSTR"),
+                                        QStringLiteral("SUM"),
+                                        QStringLiteral("TAN"),
+                                        QStringLiteral("TANH"),
+                                        QStringLiteral("TO_CHAR"),
+                                        QStringLiteral("TO_DATE"),
+                                        QStringLiteral("TO_NUMBER"),
+                                        QStringLiteral("TO_TIMESTAMP"),
+                                        QStringLiteral("TRANSLATE"),
+                                        QStringLiteral("TRUNC"),
+                                        QStringLiteral("UPPER"),
+                                        QStringLiteral("VARIANCE"),
+                                        QStringLiteral("VAR_POP"),
+                                        QStringLiteral("VAR_SAMP"),
+                                        QStringLiteral("WIDTH_BUCKET")};
+    return names.contains(name);
+}
+
 } // namespace
+
+void TOracleToPostGre::WarnUnknownRoutine(const QString &name)
+{
+    const QString upper = name.trimmed().toUpper();
+    if (IsBuiltinWithoutCounterpart(upper))
+        WarnNotTranslated(name.trimmed());
+    else if (!IsSharedBuiltin(upper))
+        WarnNotTranslated(name.trimmed() + QStringLiteral(" (rutina necunoscuta)"));
+}
 
 QString NumericTypeOf(const QString &oracleType)
 {
@@ -267,6 +365,11 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
     if (type == u"unknown_t" || type == u"chr_t") {
         const TXmlNode *G = F->Child(QStringLiteral("generic_function"));
         const TXmlNode *A = G ? G->Child(QStringLiteral("functionArgs")) : nullptr;
+        // An aggregate's DISTINCT or ALL stands before its argument in both dialects.
+        const QString quantifier = aggregateType.toUpper();
+        const bool quantified = quantifier == u"DISTINCT" || quantifier == u"ALL";
+        if (quantified && F->Child(QStringLiteral("over_clause")) && quantifier == u"DISTINCT")
+            WarnNotTranslated(pgName + QStringLiteral("(DISTINCT ...) OVER"));
         QStringList args;
         if (A) {
             result.Append(QStringLiteral("("));
@@ -275,7 +378,11 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                  arg = arg->NextSibling()) {
                 if (++position > 1)
                     result.Append(QStringLiteral(", "));
-                const TStringResult text = GetInfoExpresie(arg, false);
+                TStringResult text = GetInfoExpresie(arg, false);
+                if (position == 1 && quantified) {
+                    text.Ora = quantifier + u' ' + text.Ora;
+                    text.PG = quantifier + u' ' + text.PG;
+                }
                 result.Ora += text.Ora;
                 result.PG += ArgumentRule(NAME, position, text.PG);
                 args << text.PG;
@@ -287,8 +394,7 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
             result.PG = ReplaceFirst(result.PG, QStringLiteral("TO_CHAR"), QString()) +
                         QStringLiteral("::varchar");
         if (!found) {
-            if (IsBuiltinWithoutCounterpart(NAME))
-                WarnNotTranslated(pgName);
+            WarnUnknownRoutine(pgName);
             if (isStatement)
                 result.PG = QStringLiteral("PERFORM ") + result.PG;
             if (!A)
@@ -309,6 +415,18 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
     } else if (type == u"trim_t") {
         if (const TXmlNode *trim = F->Child(QStringLiteral("trim_function"))) {
             result.Append(QStringLiteral("( "));
+            // Which side and what character, as both dialects write them.
+            const QString side = GetNodeAttribute(trim, QStringLiteral("trim_spec"));
+            const TXmlNode *character = trim->Child(QStringLiteral("trim_character"));
+            if (!side.isEmpty() || character) {
+                if (!side.isEmpty())
+                    result.Append(side + u' ');
+                if (character) {
+                    result.Append(GetInfoExpresie(character, false));
+                    result.Append(QStringLiteral(" "));
+                }
+                result.Append(QStringLiteral("FROM "));
+            }
             if (const TXmlNode *source = trim->Child(QStringLiteral("source_expr")))
                 result.Append(GetInfoExpresie(source, false));
             result.Append(QStringLiteral(")"));
@@ -359,6 +477,9 @@ TStringResult TOracleToPostGre::GetOrderByItems(TXmlElement O)
             order.clear();
         TStringResult key = GetInfoExpresie(item->Child(QStringLiteral("sort_key")), false);
         key.Append(u' ' + order);
+        // Where NULLs sort, when written: both dialects read it the same way.
+        if (const QString nulls = GetNodeAttribute(item, QStringLiteral("nulls")); !nulls.isEmpty())
+            key.Append(QStringLiteral(" NULLS ") + nulls);
         items.Append(key);
         if (i < n)
             items.Append(QStringLiteral(", "));

@@ -84,6 +84,53 @@ QString RequalifyOrderBy(const QString &orderBy, const QStringList &names, const
 
 } // namespace
 
+int CountRownum(TXmlElement aNode)
+{
+    if (!aNode || aNode->Name() == u"subquery_expr" || aNode->Name() == u"exists_expr" ||
+        aNode->Name() == u"query_table_reference")
+        return 0;
+    if (aNode->Name() == u"objectName" &&
+        ChildText(aNode, QStringLiteral("full_name")).trimmed().toUpper() == u"ROWNUM")
+        return 1;
+    int count = 0;
+    for (int i = 0; i < aNode->ChildCount(); ++i)
+        count += CountRownum(aNode->ChildAt(i));
+    return count;
+}
+
+namespace {
+
+// Oracle's aggregates: a query block that calls one outside a window reduces its rows.
+bool IsAggregateName(const QString &upper)
+{
+    static const QStringList names = {
+        QStringLiteral("COUNT"),       QStringLiteral("SUM"),        QStringLiteral("AVG"),
+        QStringLiteral("MIN"),         QStringLiteral("MAX"),        QStringLiteral("LISTAGG"),
+        QStringLiteral("STRAGG3200"),  QStringLiteral("STRING_AGG"), QStringLiteral("STDDEV"),
+        QStringLiteral("VARIANCE"),    QStringLiteral("MEDIAN"),     QStringLiteral("STDDEV_POP"),
+        QStringLiteral("STDDEV_SAMP"), QStringLiteral("VAR_POP"),    QStringLiteral("VAR_SAMP"),
+        QStringLiteral("CORR"),        QStringLiteral("COVAR_POP"),  QStringLiteral("COVAR_SAMP")};
+    return names.contains(upper);
+}
+
+// Whether the expression calls an aggregate of its own query block (sub-queries and windowed
+// calls left out).
+bool CallsAggregate(const TXmlNode *node)
+{
+    if (!node || node->Name() == u"subquery_expr" || node->Name() == u"exists_expr")
+        return false;
+    if (node->Name() == u"functionCall" && !node->Child(QStringLiteral("over_clause")) &&
+        IsAggregateName(
+            ChildText(node, QStringLiteral("functionName"), QStringLiteral("full_name")).toUpper()))
+        return true;
+    for (int i = 0; i < node->ChildCount(); ++i)
+        if (CallsAggregate(node->ChildAt(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
 // The clause texts of one query block, all filled before any line is written.
 struct TOraQueryClauses
 {
@@ -92,6 +139,11 @@ struct TOraQueryClauses
     QString Limit;
     // The upper-cased names that qualify the FROM items' columns.
     QStringList FromNames;
+    // How many items the FROM list has.
+    int FromItems = 0;
+    // The block reduces its rows (an aggregate, GROUP BY, HAVING or DISTINCT): a ROWNUM bound
+    // then limits the rows before they are reduced.
+    bool Reduces = false;
 };
 
 bool RownumToLimit(const QString &condition, QString &limit)
@@ -169,9 +221,17 @@ TStringResult TOracleToPostGre::TranslateRownumCondition(TXmlElement aNode, QStr
     for (TXmlElement term : terms) {
         const QString pg = GetCondition(term).PG;
         QString bound;
-        if (limit.isEmpty() && CompactUpper(pg).startsWith(u"LIMIT"))
+        // Only a comparison of ROWNUM itself is a bound; a term that merely holds one (in an
+        // OR, say) stays, and is reported by its block.
+        const TXmlNode *comparison = ChildOf(term, QStringLiteral("comparison_expr"));
+        const bool rownumFirst =
+            GetNodeAttribute(term, QStringLiteral("expr_type")) == u"simple_comparison_t" &&
+            CountRownum(ChildOf(comparison, QStringLiteral("first_expr"))) == 1 &&
+            GetNodeAttribute(ChildOf(comparison, QStringLiteral("first_expr")),
+                             QStringLiteral("expr_type")) == u"simple_object_name_t";
+        if (limit.isEmpty() && rownumFirst && CompactUpper(pg).startsWith(u"LIMIT"))
             limit = pg.trimmed();
-        else if (limit.isEmpty() && RownumToLimit(pg, bound))
+        else if (limit.isEmpty() && rownumFirst && RownumToLimit(pg, bound))
             limit = bound;
         else
             kept << pg.trimmed();
@@ -184,11 +244,32 @@ TStringResult TOracleToPostGre::TranslateRownumCondition(TXmlElement aNode, QStr
 TStringResult TOracleToPostGre::AnalizaSelect(TXmlElement aNode)
 {
     TStringResult result;
-    if (const TXmlNode *cte = ChildOf(aNode, QStringLiteral("cte_list")))
+    const TXmlNode *cte = ChildOf(aNode, QStringLiteral("cte_list"));
+    const TXmlNode *query = ChildOf(aNode, QStringLiteral("query_expression"));
+    // A bracketed query with a WITH list: the brackets hold the WITH too, as in
+    // EXISTS (WITH ... SELECT ...).
+    const bool bracketsAll =
+        cte && IsTrue(GetNodeAttribute(query, QStringLiteral("is_parenthesis")));
+    if (bracketsAll)
+        result.Append(QStringLiteral("(") + OraToPGCrLf);
+    if (cte)
         result.Append(GetWithExpression(cte));
-    if (const TXmlNode *query = ChildOf(aNode, QStringLiteral("query_expression")))
-        result.Append(GetQueryExpression(query));
+    if (query)
+        result.Append(GetQueryExpression(query, !bracketsAll));
+    if (bracketsAll)
+        result.Append(OraToPGCrLf + QStringLiteral(")"));
     return result;
+}
+
+TStringResult TOracleToPostGre::ParenthesisedQuery(TXmlElement aNode)
+{
+    TStringResult query = AnalizaSelect(aNode);
+    // A query inside an expression stands in parentheses, whether or not the tree marks them.
+    if (!query.PG.trimmed().startsWith(u'(')) {
+        query.Ora = u'(' + query.Ora + u')';
+        query.PG = u'(' + query.PG + u')';
+    }
+    return query;
 }
 
 TStringResult TOracleToPostGre::GetWithExpression(TXmlElement aNode)
@@ -214,12 +295,13 @@ TStringResult TOracleToPostGre::GetWithExpression(TXmlElement aNode)
     return result;
 }
 
-TStringResult TOracleToPostGre::GetQueryExpression(TXmlElement aNode)
+TStringResult TOracleToPostGre::GetQueryExpression(TXmlElement aNode, bool withParentheses)
 {
     TStringResult result;
     if (!aNode)
         return result;
-    const bool parenthesised = IsTrue(GetNodeAttribute(aNode, QStringLiteral("is_parenthesis")));
+    const bool parenthesised =
+        withParentheses && IsTrue(GetNodeAttribute(aNode, QStringLiteral("is_parenthesis")));
     if (const TXmlNode *cte = aNode->Child(QStringLiteral("cte_list")))
         result.Append(GetWithExpression(cte));
     QStringList ora, pg;
@@ -254,6 +336,13 @@ void TOracleToPostGre::GetSetQueryExpression(TXmlElement aNode, bool parenthesis
     const TStringResult right = GetQueryExpression(second);
     ora << right.Ora;
     pg << right.PG;
+    // The ORDER BY of a set operation sorts its whole result: the tree puts it beside the
+    // operation, where no query block reads it.
+    if (const TXmlNode *order = ChildOf(aNode->Parent(), QStringLiteral("order_by_clause"))) {
+        const TStringResult items = GetOrderByItems(order);
+        ora << QStringLiteral("ORDER BY ") << QStringLiteral("  ") + items.Ora;
+        pg << QStringLiteral("ORDER BY ") << QStringLiteral("  ") + items.PG;
+    }
     if (parenthesised) {
         ora << QStringLiteral(")");
         pg << QStringLiteral(")");
@@ -311,6 +400,8 @@ TStringResult TOracleToPostGre::GetJoinedTable(TXmlElement aNode)
     if (const TXmlNode *condition = aNode->Child(QStringLiteral("join_condition"))) {
         QString limit;
         TStringResult on = TranslateRownumCondition(condition, limit);
+        if (CountRownum(condition) > (limit.isEmpty() ? 0 : 1))
+            WarnNotTranslated(QStringLiteral("ROWNUM in ") + on.Ora.simplified());
         // A ROWNUM bound in a join condition limits the whole query, as in a WHERE.
         if (!limit.isEmpty()) {
             FPendingJoinLimit = limit;
@@ -328,6 +419,9 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
 {
     TOraQueryClauses c;
     const QString separator = QStringLiteral(", ");
+    // ROWNUM is a column of this block's select list only while it is written; a nested
+    // block's conditions read it as a bound.
+    TFlagScope outerList(FInSelectList, false);
 
     int position = 0;
     for (const TXmlNode *item = aNode->Child(QStringLiteral("result_column")); item;
@@ -337,8 +431,14 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
             continue;
         ++position;
         const TXmlNode *expression = item->Child(QStringLiteral("expression"));
-        TStringResult text = GetInfoExpresie(
-            expression ? expression : item->Child(QStringLiteral("condition")), false);
+        if (!expression)
+            expression = item->Child(QStringLiteral("condition"));
+        c.Reduces = c.Reduces || CallsAggregate(expression);
+        TStringResult text;
+        {
+            TFlagScope inList(FInSelectList, true);
+            text = GetInfoExpresie(expression, false);
+        }
         if (const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"))) {
             const TStringResult alias = GetAliasClause(aliasNode);
             text.Ora += alias.Ora;
@@ -359,6 +459,7 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         c.Select.Append(text);
     }
 
+    WarnBulkCollect(aNode->Child(QStringLiteral("into_list")));
     position = 0;
     for (const TXmlNode *item =
              ChildOf(aNode->Child(QStringLiteral("into_list")), QStringLiteral("expression"));
@@ -406,6 +507,7 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
             c.From.Append(separator);
         c.From.Append(GetFromItem(item, true));
         CollectFromNames(item, c.FromNames);
+        ++c.FromItems;
     }
     c.Limit = std::exchange(FPendingJoinLimit, outerJoinLimit);
 
@@ -415,6 +517,10 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         c.Where = TranslateRownumCondition(condition, limit);
         if (!limit.isEmpty())
             c.Limit = limit;
+        // A ROWNUM that no bound took (in an OR, on the right, in an expression) would reach
+        // PostgreSQL as a column it does not have, or as a LIMIT inside the condition.
+        if (CountRownum(condition) > (limit.isEmpty() ? 0 : 1))
+            WarnNotTranslated(QStringLiteral("ROWNUM in ") + c.Where.Ora.simplified());
     }
 
     if (const TXmlNode *group = aNode->Child(QStringLiteral("group_by_clause"))) {
@@ -448,6 +554,8 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
 
     if (const TXmlNode *having = aNode->Child(QStringLiteral("having_clause")))
         c.Having = GetInfoExpresie(having, false);
+    c.Reduces = c.Reduces || !c.GroupBy.Ora.isEmpty() || !c.Having.Ora.isEmpty() ||
+                aNode->Child(QStringLiteral("distinct_clause"));
 
     if (const TXmlNode *hierarchy = aNode->Child(QStringLiteral("hierarchial_clause"))) {
         // Carried over as written, where PostgreSQL knows only a recursive WITH.
@@ -464,21 +572,14 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         }
     }
 
-    if (const TXmlNode *order = aNode->Child(QStringLiteral("order_by_clause"))) {
-        const int count = CountChildNodes(order, QStringLiteral("order_by_item"));
-        position = 0;
-        for (int i = 0; i < order->ChildCount(); ++i) {
-            const TXmlNode *item = order->ChildAt(i);
-            if (item->Name() != u"order_by_item")
-                continue;
-            ++position;
-            c.OrderBy.Append(GetInfoExpresie(item->Child(QStringLiteral("sort_key")), false));
-            const QString direction = GetNodeAttribute(item, QStringLiteral("sort_order"));
-            c.OrderBy.Append(u' ' + (direction == u"none" ? QString() : direction));
-            if (position < count)
-                c.OrderBy.Append(separator);
-        }
-    }
+    if (const TXmlNode *order = aNode->Child(QStringLiteral("order_by_clause")))
+        c.OrderBy = GetOrderByItems(order);
+
+    for (const auto &[element, words] :
+         {std::pair{u"group_by_clause", u"GROUP BY"}, std::pair{u"having_clause", u"HAVING"},
+          std::pair{u"order_by_clause", u"ORDER BY"}})
+        if (CountRownum(aNode->Child(QString::fromUtf16(element))) > 0)
+            WarnNotTranslated(QStringLiteral("ROWNUM in ") + QString::fromUtf16(words));
 
     WriteQuerySpecification(aNode, c, parenthesised, ora, pg);
 }
@@ -514,6 +615,7 @@ void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQuer
         ora << oraInto;
 
     QStringList body;
+    QStringList grouping;
     const QString pgFrom = c.From.PG.toUpper();
     const bool sequenceQuery = pgFrom == u"USER_OBJECTS" && c.Where.Ora.toUpper().contains(u"SEQ_");
     const bool columnQuery = pgFrom == u"USER_TAB_COLS";
@@ -553,10 +655,10 @@ void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQuer
     if (!c.GroupBy.Ora.isEmpty()) {
         ora << QStringLiteral("GROUP BY ") << QStringLiteral("  ") + c.GroupBy.Ora;
         if (!JoinLines(ora).toUpper().contains(u"DENSE_RANK"))
-            body << QStringLiteral("GROUP BY ") << QStringLiteral("  ") + c.GroupBy.PG;
+            grouping << QStringLiteral("GROUP BY ") << QStringLiteral("  ") + c.GroupBy.PG;
         if (!c.Having.Ora.isEmpty()) {
             ora << QStringLiteral("HAVING ") << QStringLiteral("  ") + c.Having.Ora;
-            body << QStringLiteral("HAVING ") << QStringLiteral("  ") + c.Having.PG;
+            grouping << QStringLiteral("HAVING ") << QStringLiteral("  ") + c.Having.PG;
         }
     }
     const bool forUpdate = aNode->Child(QStringLiteral("for_update_clause"));
@@ -570,12 +672,27 @@ void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQuer
     if (forUpdate)
         ora << lock;
 
-    if (!c.Limit.isEmpty() && !orderBy.isEmpty()) {
+    if (!c.Limit.isEmpty() && c.Reduces) {
+        // Oracle numbers the rows before it aggregates, groups or makes them distinct: the
+        // limited rows are read in a sub-query named as the one FROM item, so that the
+        // block's own names still qualify their columns, and reduced outside it.
+        if (c.FromItems != 1)
+            WarnNotTranslated(QStringLiteral("ROWNUM cu agregare peste mai multe tabele"));
+        const QString wrap =
+            c.FromNames.size() == 1 && c.FromItems == 1 ? c.FromNames[0] : NextGeneratedAlias();
+        pg << pgSelect;
+        if (!pgInto.isEmpty())
+            pg << pgInto;
+        pg << QStringLiteral("FROM (") << QStringLiteral("SELECT * ") << body
+           << QStringLiteral("  ") + c.Limit << QStringLiteral(") ") + wrap << grouping << orderBy;
+        if (forUpdate)
+            pg << lock;
+    } else if (!c.Limit.isEmpty() && !orderBy.isEmpty()) {
         // Oracle numbers the rows before it sorts them: the limit picks the rows, the outer
         // query sorts what it picked.
         const QString wrap = NextGeneratedAlias();
         pg << QStringLiteral("SELECT * ") + pgInto << QStringLiteral("FROM (") << pgSelect << body
-           << QStringLiteral("  ") + c.Limit;
+           << grouping << QStringLiteral("  ") + c.Limit;
         if (forUpdate)
             pg << lock;
         pg << QStringLiteral(") ") + wrap << QStringLiteral("ORDER BY ")
@@ -584,7 +701,7 @@ void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQuer
         pg << pgSelect;
         if (!pgInto.isEmpty())
             pg << pgInto;
-        pg << body << orderBy;
+        pg << body << grouping << orderBy;
         if (!c.Limit.isEmpty())
             pg << QStringLiteral("  ") + c.Limit;
         if (forUpdate)

@@ -16,6 +16,7 @@ TStringResult TOracleToPostGre::GetParameterText(TXmlElement aNode, const QStrin
     const QString name = ChildText(aNode, QStringLiteral("name"), QStringLiteral("full_name"));
     FRoutineLocals.insert(name.toUpper());
     const QString type = ChildText(aNode, QStringLiteral("datatype"), QStringLiteral("value"));
+    FRoutineLocalTypes.insert(name.toUpper(), type);
     const QString mode = ChildText(aNode, QStringLiteral("mode"));
     TStringResult value;
     if (const TXmlNode *defaultNode = ChildOf(aNode, QStringLiteral("default_value")))
@@ -48,7 +49,10 @@ QString TOracleToPostGre::RoutinePGName(const QString &name)
 void TOracleToPostGre::AddHarvestRow(const QString &name, int oraParams, int pgParams,
                                      const QString &kind, const QString &outParams)
 {
-    if (!inGetInfoFunctiiKXQ ||
+    // The harvest records every routine; a package conversion's first pass records the
+    // package's own, so that calls between them translate as calls of known routines.
+    const bool packageFirstPass = inGetInfoVarGlobale && !FPackageName.isEmpty();
+    if ((!inGetInfoFunctiiKXQ && !packageFirstPass) ||
         FFunctii->FindKey({SkemaOraMartor.toUpper(), FPackageName.toUpper(), name.toUpper()}))
         return;
     AddFunctionRow({name, oraParams, pgParams, kind, true, QString(), QString(), outParams});
@@ -108,6 +112,7 @@ void TOracleToPostGre::StartRoutine()
     FCursoareLoop->Clear();
     FIntoVarGlobale->Clear();
     FRoutineLocals.clear();
+    FRoutineLocalTypes.clear();
     FLastAlias = 0;
 }
 
@@ -115,6 +120,7 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
 {
     FCurrentFunctionName.clear();
     FRoutineLocals.clear();
+    FRoutineLocalTypes.clear();
     const auto ensureDeclare = [&] {
         if (declare >= 0)
             return;
@@ -270,9 +276,18 @@ void TOracleToPostGre::PerformCreateView(TXmlElement aNode)
     const TXmlNode *view = ChildOf(aNode, QStringLiteral("create_view_statement"));
     if (!view)
         return;
-    const QString head = QStringLiteral("CREATE OR REPLACE VIEW ") +
-                         ChildText(view, QStringLiteral("view_name"), QStringLiteral("full_name")) +
-                         QStringLiteral(" AS ");
+    // The view's own column names, when it gives them, name its columns in both dialects.
+    QStringList columns;
+    for (const TXmlNode *column =
+             ChildOf(view->Child(QStringLiteral("column_list")), QStringLiteral("objectName"));
+         column; column = column->NextSibling())
+        columns << ChildText(column, QStringLiteral("full_name"));
+    const QString head =
+        QStringLiteral("CREATE OR REPLACE VIEW ") +
+        ChildText(view, QStringLiteral("view_name"), QStringLiteral("full_name")) +
+        (columns.isEmpty() ? QString()
+                           : QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')') +
+        QStringLiteral(" AS ");
     AddLines(head, head);
     if (const TXmlNode *select = view->Child(QStringLiteral("select_statement")))
         AddLines(AnalizaSelect(select), QStringLiteral(";"));

@@ -23,7 +23,65 @@ QString PostgresCondition(const QString &oracleName)
     return {};
 }
 
+// The placeholders of a dynamic statement (":name", ":1") as PostgreSQL numbers them: Oracle
+// binds them to the USING arguments by position, one argument per occurrence. The text is the
+// statement itself, outside its own quoted strings; false when it holds none.
+bool NumberPlaceholders(QString &sql)
+{
+    QString out;
+    int number = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'')
+            quoted = !quoted;
+        const bool placeholder = !quoted && c == u':' && i + 1 < sql.size() &&
+                                 (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == u'_') &&
+                                 (i == 0 || sql.at(i - 1) != u':');
+        if (!placeholder) {
+            out += c;
+            continue;
+        }
+        out += u'$' + QString::number(++number);
+        while (i + 1 < sql.size() && (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == u'_'))
+            ++i;
+    }
+    sql = out;
+    return number > 0;
+}
+
 } // namespace
+
+TStringResult TOracleToPostGre::GetUsingClause(TXmlElement usingList, TXmlElement dynamicSql,
+                                               TStringResult &statement)
+{
+    TStringResult clause;
+    if (!usingList)
+        return clause;
+    QStringList ora, pg;
+    for (int i = 0; i < usingList->ChildCount(); ++i) {
+        const TXmlNode *argument = usingList->ChildAt(i);
+        const TStringResult text = GetInfoExpresie(argument, false);
+        const bool out = GetNodeAttribute(argument, QStringLiteral("mode")) == u"OUT";
+        if (out)
+            WarnNotTranslated(QStringLiteral("USING OUT ") + text.Ora);
+        ora << (out ? QStringLiteral("OUT ") : QString()) + text.Ora;
+        pg << text.PG;
+    }
+    clause.Ora = QStringLiteral(" USING ") + ora.join(QStringLiteral(", "));
+    clause.PG = QStringLiteral(" USING ") + pg.join(QStringLiteral(", "));
+    // Only a statement written as one literal can have its placeholders renumbered here.
+    QString sql = statement.PG.trimmed();
+    if (GetNodeAttribute(dynamicSql, QStringLiteral("expr_type")) == u"simple_constant_t" &&
+        sql.size() >= 2 && sql.startsWith(u'\'') && sql.endsWith(u'\'')) {
+        sql = sql.mid(1, sql.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+        NumberPlaceholders(sql);
+        statement.PG = u'\'' + sql.replace(u'\'', QStringLiteral("''")) + u'\'';
+    } else {
+        WarnNotTranslated(QStringLiteral("USING cu text SQL construit"));
+    }
+    return clause;
+}
 
 void TOracleToPostGre::AddLines(const QString &ora, const QString &pg)
 {
@@ -34,6 +92,12 @@ void TOracleToPostGre::AddLines(const QString &ora, const QString &pg)
 void TOracleToPostGre::AddLines(const TStringResult &pair, const QString &suffix)
 {
     AddLines(pair.Ora + suffix, pair.PG + suffix);
+}
+
+void TOracleToPostGre::WarnBulkCollect(TXmlElement intoList)
+{
+    if (GetNodeAttribute(intoList, QStringLiteral("bulk_collect")).toUpper() == u"TRUE")
+        WarnNotTranslated(QStringLiteral("BULK COLLECT INTO"));
 }
 
 void TOracleToPostGre::PerformSelectStmt(TXmlElement aNode)
@@ -84,21 +148,56 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
     if (!decl)
         return;
     const QString name = NameUnder(decl, QStringLiteral("cursor_name"));
-    AddLines(QStringLiteral(" cursor ") + name + QStringLiteral(" is "),
-             name + QStringLiteral(" CURSOR FOR "));
+    // A cursor's parameters, which its query reads and its OPEN passes.
+    TStringResult parameters;
+    if (const TXmlNode *list = decl->Child(QStringLiteral("parameter_declaration_list"))) {
+        QStringList ora, pg;
+        bool defaultSeen = false;
+        for (int i = 0; i < list->ChildCount(); ++i) {
+            if (list->ChildAt(i)->Name() != u"parameter_declaration")
+                continue;
+            const TStringResult text = GetParameterText(list->ChildAt(i), QString(), defaultSeen);
+            ora << text.Ora.simplified();
+            pg << text.PG.simplified();
+        }
+        parameters.Ora = u'(' + ora.join(QStringLiteral(", ")) + QStringLiteral(") ");
+        parameters.PG = u'(' + pg.join(QStringLiteral(", ")) + QStringLiteral(") ");
+    }
+    AddLines(QStringLiteral(" cursor ") + name + u' ' + parameters.Ora + QStringLiteral("is "),
+             name + QStringLiteral(" CURSOR ") + parameters.PG + QStringLiteral("FOR "));
     if (const TXmlNode *select = decl->Child(QStringLiteral("select_statement")))
         AddLines(AnalizaSelect(select), QStringLiteral(";"));
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
 {
-    const TXmlNode *cursor = ChildOf(
-        ChildOf(ChildOf(aNode, QStringLiteral("open_statement")), QStringLiteral("cursor_name")),
-        QStringLiteral("full_name"));
+    const TXmlNode *open = ChildOf(aNode, QStringLiteral("open_statement"));
+    const TXmlNode *cursor =
+        ChildOf(ChildOf(open, QStringLiteral("cursor_name")), QStringLiteral("full_name"));
     if (!cursor)
         return;
-    const QString line = QStringLiteral("OPEN ") + cursor->Text() + u';';
-    AddLines(line, line);
+    TStringResult line;
+    line.Append(QStringLiteral("OPEN ") + cursor->Text());
+    line.Append(CursorArguments(ChildOf(open, QStringLiteral("functionArgs"))));
+    AddLines(line, QStringLiteral(";"));
+}
+
+TStringResult TOracleToPostGre::CursorArguments(TXmlElement args)
+{
+    TStringResult text;
+    if (!args)
+        return text;
+    text.Append(QStringLiteral("("));
+    int position = 0;
+    for (int i = 0; i < args->ChildCount(); ++i) {
+        if (args->ChildAt(i)->Name() != u"expression")
+            continue;
+        if (position++ > 0)
+            text.Append(QStringLiteral(", "));
+        text.Append(GetInfoExpresie(args->ChildAt(i), false));
+    }
+    text.Append(QStringLiteral(")"));
+    return text;
 }
 
 void TOracleToPostGre::PerformOpenForStmt(TXmlElement aNode)
@@ -115,6 +214,8 @@ void TOracleToPostGre::PerformOpenForStmt(TXmlElement aNode)
         // PostgreSQL opens a cursor on a query text only through EXECUTE.
         query = GetInfoExpresie(dynamic->Child(QStringLiteral("expression")), false);
         pgFor = QStringLiteral(" FOR EXECUTE ");
+        query.Append(GetUsingClause(open->Child(QStringLiteral("using_list")),
+                                    dynamic->Child(QStringLiteral("expression")), query));
     }
     AddLines(QStringLiteral("OPEN ") + variable + QStringLiteral(" FOR "),
              QStringLiteral("OPEN ") + variable + pgFor);
@@ -126,6 +227,10 @@ void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
     const TXmlNode *fetch = ChildOf(aNode, QStringLiteral("fetch_statement"));
     if (!fetch)
         return;
+    // PL/pgSQL fetches one row into variables: no collection, no batch.
+    WarnBulkCollect(fetch->Child(QStringLiteral("into_list")));
+    if (fetch->Child(QStringLiteral("limit_clause")))
+        WarnNotTranslated(QStringLiteral("FETCH ... LIMIT"));
     // Every target, so that a FETCH into several variables fills them all.
     TStringResult targets;
     int position = 0;
@@ -196,25 +301,19 @@ void TOracleToPostGre::PerformLoopStmt(TXmlElement aNode)
         const QString head = QStringLiteral("FOR ") + record + QStringLiteral(" IN ");
         AddLines(head, head);
         if (const TXmlNode *select = loop->Child(QStringLiteral("select_statement"))) {
-            AddLines(QStringLiteral("("), QStringLiteral("("));
+            // The loop's query in its parentheses, once: the tree may mark them already.
+            const bool bracketed =
+                GetNodeAttribute(select, QStringLiteral("is_parenthesis")).toUpper() == u"TRUE";
+            if (!bracketed)
+                AddLines(QStringLiteral("("), QStringLiteral("("));
             AddLines(GetQueryExpression(select));
-            AddLines(QStringLiteral(")"), QStringLiteral(")"));
+            if (!bracketed)
+                AddLines(QStringLiteral(")"), QStringLiteral(")"));
         } else {
             // A declared cursor, with its arguments when it takes some.
             TStringResult cursor;
             cursor.Append(NameUnder(loop, QStringLiteral("cursor_name")));
-            if (const TXmlNode *args = loop->Child(QStringLiteral("functionArgs"))) {
-                cursor.Append(QStringLiteral("("));
-                int position = 0;
-                for (int i = 0; i < args->ChildCount(); ++i) {
-                    if (args->ChildAt(i)->Name() != u"expression")
-                        continue;
-                    if (position++ > 0)
-                        cursor.Append(QStringLiteral(", "));
-                    cursor.Append(GetInfoExpresie(args->ChildAt(i), false));
-                }
-                cursor.Append(QStringLiteral(")"));
-            }
+            cursor.Append(CursorArguments(loop->Child(QStringLiteral("functionArgs"))));
             AddLines(cursor);
         }
         AddLines(QStringLiteral("LOOP"), QStringLiteral("LOOP"));
@@ -309,7 +408,10 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(TXmlElement aNode)
         ChildOf(ChildOf(execute, QStringLiteral("dynamic_string")), QStringLiteral("expression"));
     if (!expression)
         return;
-    const TStringResult statement = GetInfoExpresie(expression, false);
+    TStringResult statement = GetInfoExpresie(expression, false);
+    const TStringResult binds =
+        GetUsingClause(execute->Child(QStringLiteral("using_list")), expression, statement);
+    WarnBulkCollect(execute->Child(QStringLiteral("into_list")));
     TStringResult items;
     if (const TXmlNode *list = ChildOf(execute->Child(QStringLiteral("into_list")),
                                        QStringLiteral("expression_list"))) {
@@ -323,9 +425,10 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(TXmlElement aNode)
     // Oracle raises NO_DATA_FOUND and TOO_MANY_ROWS here; STRICT does the same.
     const bool into = !items.Ora.isEmpty();
     FOraOutput->Add(QStringLiteral("EXECUTE IMMEDIATE ") + statement.Ora +
-                    (into ? QStringLiteral(" INTO ") + items.Ora : QString()) + u';');
+                    (into ? QStringLiteral(" INTO ") + items.Ora : QString()) + binds.Ora + u';');
     FPGOutput->Add(QStringLiteral("EXECUTE ") + statement.PG +
-                   (into ? QStringLiteral(" INTO STRICT ") + items.PG : QString()) + u';');
+                   (into ? QStringLiteral(" INTO STRICT ") + items.PG : QString()) + binds.PG +
+                   u';');
 }
 
 void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
@@ -346,6 +449,10 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
         }
     } scope{*this, FRoutineLocals};
     ++FBlockDepth;
+    // PL/pgSQL labels a block as Oracle does, so names qualified by the label still resolve.
+    if (const QString label = GetNodeAttribute(block, QStringLiteral("label")); !label.isEmpty())
+        AddLines(QStringLiteral("<<") + label + QStringLiteral(">>"),
+                 QStringLiteral("<<") + label + QStringLiteral(">>"));
     if (const TXmlNode *section = block->Child(QStringLiteral("declare_section"))) {
         AddLines(QStringLiteral("DECLARE"), QStringLiteral("DECLARE"));
         WalkLocalDeclarations(section);
@@ -372,15 +479,11 @@ void TOracleToPostGre::WalkLocalDeclarations(TXmlElement section)
         const TXmlNode *routine = ChildOf(node, kind + QStringLiteral("_specification_statement"));
         if (!routine)
             routine = ChildOf(node, kind + QStringLiteral("_declare_statement"));
-        const QString line = GetNodeAttribute(node, QStringLiteral("line"));
-        const QString outerLine = FStatementLine;
-        if (!line.isEmpty())
-            FStatementLine = line;
+        const TStatementLineScope lineScope(FStatementLine, node);
         WarnNotTranslated(
             kind.toUpper() + u' ' +
             ChildText(routine, kind + QStringLiteral("_name"), QStringLiteral("full_name")) +
             QStringLiteral(" declarata local"));
-        FStatementLine = outerLine;
     }
 }
 
@@ -391,6 +494,8 @@ void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
         const TXmlNode *handler = clause->ChildAt(i);
         if (handler->Name() != u"exception_handler")
             continue;
+        // What is reported in a handler names the handler's own line.
+        const TStatementLineScope lineScope(FStatementLine, handler);
         QStringList oraNames, pgNames;
         const TXmlNode *names = handler->Child(QStringLiteral("exception_name_list"));
         for (int j = 0; names && j < names->ChildCount(); ++j) {
@@ -453,6 +558,9 @@ void TOracleToPostGre::PerformMergeStmt(TXmlElement aNode)
     const TXmlNode *merge = ChildOf(aNode, QStringLiteral("merge_statement"));
     if (!merge)
         return;
+    // The translation is a PL/pgSQL loop, which a plain SQL text cannot hold.
+    if (FCurrentFunctionName.isEmpty() && FBlockDepth == 0)
+        WarnNotTranslated(QStringLiteral("MERGE in afara unei rutine"));
     AnalizaMerge(merge);
     FOraOutput->Add(QStringLiteral(";"));
 }

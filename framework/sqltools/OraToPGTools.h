@@ -16,6 +16,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -114,6 +115,9 @@ public:
     TStringResult GetUpdateExpression(TXmlElement aNode);
     TStringResult GetDeleteExpression(TXmlElement aNode);
     TStringResult GetInsertExpression(TXmlElement aNode);
+    // The WHERE condition of an UPDATE or DELETE (CURRENT OF included); a ROWNUM in the
+    // statement is reported.
+    TStringResult GetDmlCondition(TXmlElement aNode, const QString &statement);
     int GetIndexOf(const QString &word) const;
     void RetypeDeclaredVariable(const QString &name, const QString &pgType);
 
@@ -142,6 +146,16 @@ public:
     void PerformOpenCursorDeclaration(TXmlElement aNode);
     void PerformCaseStmt(TXmlElement aNode);
     void PerformRaise(TXmlElement aNode);
+    // " USING args" of dynamic SQL; the statement, when written as one literal, gets its
+    // placeholders numbered as PostgreSQL binds them (otherwise it is reported).
+    TStringResult GetUsingClause(TXmlElement usingList, TXmlElement dynamicSql,
+                                 TStringResult &statement);
+    // "(args)" of a cursor's OPEN or loop; empty without arguments.
+    TStringResult CursorArguments(TXmlElement args);
+    // A BULK COLLECT INTO is reported: PL/pgSQL has no collections to fill.
+    void WarnBulkCollect(TXmlElement intoList);
+    // " RETURNING values INTO targets" of an INSERT, UPDATE or DELETE.
+    TStringResult GetReturningClause(TXmlElement aNode);
     // MERGE (OraToPGMerge.cpp): writes its lines straight into the outputs; the pair stays
     // empty.
     TStringResult AnalizaMerge(TXmlElement aNode);
@@ -178,7 +192,10 @@ public:
 
     // Queries (OraToPGQuery.cpp).
     TStringResult AnalizaSelect(TXmlElement aNode);
-    TStringResult GetQueryExpression(TXmlElement aNode);
+    // A query inside an expression (EXISTS, IN, a scalar sub-query): always in parentheses.
+    TStringResult ParenthesisedQuery(TXmlElement aNode);
+    // withParentheses false leaves out the query's own brackets, which its caller writes.
+    TStringResult GetQueryExpression(TXmlElement aNode, bool withParentheses = true);
     TStringResult GetWithExpression(TXmlElement aNode);
     void GetQuerySpecification(TXmlElement aNode, bool parenthesised, QStringList &ora,
                                QStringList &pg);
@@ -212,6 +229,9 @@ public:
     bool inAnalizaElementLeft = false;
     bool inGetInfoFunctiiKXQ = false;
     bool inGetInfoVarGlobale = false;
+    // True while the select list of the query block being written is translated: a ROWNUM
+    // there is the row's number, not a bound.
+    bool FInSelectList = false;
     bool FisPackageBody = false;
     int32_t FLastAlias = 0;
     // How many anonymous blocks enclose the statement being walked: their declarations are
@@ -227,6 +247,8 @@ public:
     // The upper-cased names of the current routine's parameters and local declarations: such a
     // name, unqualified, is never a package global.
     QSet<QString> FRoutineLocals;
+    // The Oracle types of the current routine's parameters and locals, by upper-cased name.
+    QHash<QString, QString> FRoutineLocalTypes;
     std::unique_ptr<TKvxDBMemTable> FFunctiiSet;
     std::unique_ptr<TKvxDBMemTable> FVarGlobale;
 
@@ -245,6 +267,12 @@ public:
     QString FStatementLine;
     // Records the construct as not translated, once per construct and line.
     void WarnNotTranslated(const QString &construct);
+    // A call of a name the functions table does not know: reported unless PostgreSQL has a
+    // built-in of that name that reads as Oracle's.
+    void WarnUnknownRoutine(const QString &name);
+    // What kind of moment an expression is in PostgreSQL, for Oracle's date arithmetic.
+    enum class TMoment { None, Date, Timestamp };
+    TMoment MomentKind(TXmlElement aNode) const;
     QString ParolaOra;
     QString SkemaOra;
     QString SkemaOraMartor;
@@ -333,11 +361,33 @@ private:
     bool &FFlag;
     bool FOld;
 };
+// Names the element's source line (its "line", when it has one) in what is reported while the
+// scope lasts; the outer line comes back however it ends.
+class TStatementLineScope
+{
+public:
+    TStatementLineScope(QString &line, TXmlElement element)
+        : FLine(line)
+        , FOuter(line)
+    {
+        if (const QString own = GetNodeAttribute(element, QStringLiteral("line")); !own.isEmpty())
+            FLine = own;
+    }
+    ~TStatementLineScope() { FLine = FOuter; }
+    TStatementLineScope(const TStatementLineScope &) = delete;
+    TStatementLineScope &operator=(const TStatementLineScope &) = delete;
+
+private:
+    QString &FLine;
+    const QString FOuter;
+};
 int CountChildNodes(TXmlElement aNode, const QString &name);
 // The text of the child's child, empty when either is missing.
 QString ChildText(TXmlElement aNode, const QString &child);
 QString ChildText(TXmlElement aNode, const QString &child, const QString &grandChild);
 
+// How many ROWNUM names the element holds outside its sub-queries.
+int CountRownum(TXmlElement aNode);
 // True and the LIMIT/OFFSET text when the condition is a ROWNUM bound.
 bool RownumToLimit(const QString &condition, QString &limit);
 

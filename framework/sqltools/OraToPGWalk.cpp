@@ -59,14 +59,7 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
     };
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // Warnings name the line of the innermost statement that has one.
-    struct TLineScope
-    {
-        QString &Line;
-        const QString Outer;
-        ~TLineScope() { Line = Outer; }
-    } lineScope{FStatementLine, FStatementLine};
-    if (const QString line = GetNodeAttribute(aNode, QStringLiteral("line")); !line.isEmpty())
-        FStatementLine = line;
+    const TStatementLineScope lineScope(FStatementLine, aNode);
     for (const TRow &row : rows) {
         if (type != QStringView(row.Type))
             continue;
@@ -211,15 +204,21 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
     const QString type = typeNode->Text();
     // Inside a routine or a block the declaration is a local; elsewhere it is a package global.
     const bool local = !FCurrentFunctionName.isEmpty() || FBlockDepth > 0;
-    if (local)
+    if (local) {
         FRoutineLocals.insert(name.toUpper());
+        FRoutineLocalTypes.insert(name.toUpper(), type);
+    }
     TStringResult value;
     if (const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value")))
         value = GetInfoExpresie(defaultNode, false);
     const bool hasDefault = !value.Ora.isEmpty();
     const QString marker = constant ? QStringLiteral(" CONSTANT ") : QStringLiteral(" ");
-    QString ora = name + marker + type;
-    QString pg = name + marker + MapOracleType(type);
+    // NOT NULL refuses a NULL in both dialects.
+    const QString notNull = GetNodeAttribute(decl, QStringLiteral("not_null")).toUpper() == u"TRUE"
+                                ? QStringLiteral(" NOT NULL")
+                                : QString();
+    QString ora = name + marker + type + notNull;
+    QString pg = name + marker + MapOracleType(type) + notNull;
     if (hasDefault) {
         ora += QStringLiteral(" := ") + value.Ora;
         pg += QStringLiteral(" := ") + value.PG;
@@ -262,16 +261,20 @@ TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
         if (++index < count)
             sets.Append(QStringLiteral(",") + OraToPGCrLf);
     }
-    TStringResult condition;
-    if (const TXmlNode *where = ChildOf(aNode, QStringLiteral("where_clause")))
-        condition = GetCondition(where->Child(QStringLiteral("condition")));
-    const auto side = [&](const QString &t, const QString &s, const QString &c) {
+    if (ChildOf(target, QStringLiteral("query_table_reference")))
+        WarnNotTranslated(QStringLiteral("UPDATE (SELECT ...)"));
+    const TStringResult condition = GetDmlCondition(aNode, QStringLiteral("UPDATE"));
+    const TStringResult returning = GetReturningClause(aNode);
+    const auto side = [&](const QString &t, const QString &s, const QString &c, const QString &r) {
         QStringList lines{QStringLiteral("UPDATE ") + t, QStringLiteral("SET"), s};
         if (!condition.Ora.isEmpty())
             lines << QStringLiteral("WHERE") << c;
+        if (!returning.Ora.isEmpty())
+            lines << r;
         return JoinLines(lines) + OraToPGCrLf;
     };
-    return {side(table.Ora, sets.Ora, condition.Ora), side(table.PG, sets.PG, condition.PG)};
+    return {side(table.Ora, sets.Ora, condition.Ora, returning.Ora),
+            side(table.PG, sets.PG, condition.PG, returning.PG)};
 }
 
 TStringResult TOracleToPostGre::GetDeleteExpression(TXmlElement aNode)
@@ -281,16 +284,18 @@ TStringResult TOracleToPostGre::GetDeleteExpression(TXmlElement aNode)
     if (const TXmlNode *named = ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
                                         QStringLiteral("named_table_reference")))
         table = GetTableReference(named, alias);
-    TStringResult condition;
-    if (const TXmlNode *where = ChildOf(aNode, QStringLiteral("where_clause")))
-        condition = GetCondition(where->Child(QStringLiteral("condition")));
-    const auto side = [&](const QString &t, const QString &c) {
+    const TStringResult condition = GetDmlCondition(aNode, QStringLiteral("DELETE"));
+    const TStringResult returning = GetReturningClause(aNode);
+    const auto side = [&](const QString &t, const QString &c, const QString &r) {
         QStringList lines{QStringLiteral("DELETE FROM ") + t};
         if (!condition.Ora.isEmpty())
             lines << QStringLiteral("WHERE") << c;
+        if (!returning.Ora.isEmpty())
+            lines << r;
         return JoinLines(lines);
     };
-    return {side(table.Ora, condition.Ora), side(table.PG, condition.PG)};
+    return {side(table.Ora, condition.Ora, returning.Ora),
+            side(table.PG, condition.PG, returning.PG)};
 }
 
 TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
@@ -333,7 +338,8 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
     } else if (const TXmlNode *query = ChildOf(aNode, QStringLiteral("insert_query"))) {
         values = GetQueryExpression(query);
     }
-    const auto side = [&](const QString &t, const QString &c, const QString &v) {
+    const TStringResult returning = GetReturningClause(aNode);
+    const auto side = [&](const QString &t, const QString &c, const QString &v, const QString &r) {
         QStringList lines{QStringLiteral("INSERT INTO ") + t};
         if (!columns.Ora.isEmpty())
             lines << QStringLiteral("(") << c << QStringLiteral(")");
@@ -342,7 +348,64 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
         lines << v;
         if (insertValues)
             lines << QStringLiteral(")");
+        if (!returning.Ora.isEmpty())
+            lines << r;
         return JoinLines(lines);
     };
-    return {side(table.Ora, columns.Ora, values.Ora), side(table.PG, columns.PG, values.PG)};
+    return {side(table.Ora, columns.Ora, values.Ora, returning.Ora),
+            side(table.PG, columns.PG, values.PG, returning.PG)};
+}
+
+TStringResult TOracleToPostGre::GetDmlCondition(TXmlElement aNode, const QString &statement)
+{
+    TStringResult condition;
+    const TXmlNode *where = ChildOf(aNode, QStringLiteral("where_clause"));
+    // WHERE CURRENT OF: the row a cursor stands on, which PL/pgSQL reads the same way.
+    if (const TXmlNode *cursor = ChildOf(where, QStringLiteral("current_of"))) {
+        condition.Append(QStringLiteral("CURRENT OF ") +
+                         ChildText(cursor, QStringLiteral("full_name")));
+        return condition;
+    }
+    if (where)
+        condition = GetCondition(where->Child(QStringLiteral("condition")));
+    // PostgreSQL's UPDATE and DELETE take no LIMIT and know no ROWNUM.
+    int rownums = CountRownum(where);
+    for (int i = 0; aNode && i < aNode->ChildCount(); ++i)
+        if (aNode->ChildAt(i)->Name() == u"set_clause")
+            rownums += CountRownum(aNode->ChildAt(i));
+    if (rownums > 0)
+        WarnNotTranslated(QStringLiteral("ROWNUM in ") + statement);
+    return condition;
+}
+
+TStringResult TOracleToPostGre::GetReturningClause(TXmlElement aNode)
+{
+    TStringResult clause;
+    const TXmlNode *returning = ChildOf(aNode, QStringLiteral("returning_clause"));
+    if (!returning)
+        return clause;
+    const TXmlNode *into = returning->Child(QStringLiteral("into_list"));
+    WarnBulkCollect(into);
+    // PL/pgSQL reads RETURNING ... INTO as Oracle does: no row leaves the targets NULL, and
+    // more than one is an error.
+    clause.Append(QStringLiteral("RETURNING "));
+    const TXmlNode *values = returning->Child(QStringLiteral("expression_list"));
+    for (int i = 0; values && i < values->ChildCount(); ++i) {
+        if (i > 0)
+            clause.Append(QStringLiteral(", "));
+        clause.Append(GetInfoExpresie(values->ChildAt(i), false));
+    }
+    clause.Append(QStringLiteral(" INTO "));
+    for (int i = 0; into && i < into->ChildCount(); ++i) {
+        if (i > 0)
+            clause.Append(QStringLiteral(", "));
+        TFlagScope target(inAnalizaElementLeft, true);
+        const TStringResult name = GetInfoExpresie(into->ChildAt(i), false);
+        QString tipData, package;
+        // A package global lives in a setting, which no INTO fills.
+        if (FindPackageGlobal(name.Ora, tipData, package))
+            WarnNotTranslated(QStringLiteral("RETURNING ... INTO ") + name.Ora);
+        clause.Append(name);
+    }
+    return clause;
 }

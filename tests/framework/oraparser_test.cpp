@@ -163,6 +163,60 @@ TEST(OraParser, StatementsAndTheirShapes)
          "plsql_block_statement/exception_clause/exception_handler/exception_name_list/objectName/"
          "full_name/#",
          "OTHERS"},
+        // Every clause is kept in the tree: nothing accepted is thrown away.
+        {"BEGIN NULL;\nEXCEPTION\n  WHEN OTHERS THEN NULL; END;",
+         "plsql_block_statement/exception_clause/exception_handler/@line", "3"},
+        {"<<blk>> BEGIN NULL; END;", "plsql_block_statement/@label", "blk"},
+        {"IF EXISTS (SELECT 1 FROM t) THEN NULL; END IF;",
+         "if_statement/condition/exists_expr/query_expression/@is_parenthesis", "TRUE"},
+        {"IF a NOT IN (SELECT b FROM t) THEN NULL; END IF;",
+         "if_statement/condition/in_expr/second_expr/subquery_expr/query_expression/"
+         "@is_parenthesis",
+         "TRUE"},
+        {"x := (SELECT MAX(b) FROM t);",
+         "assignment_statement/right/subquery_expr/query_expression/@is_parenthesis", "TRUE"},
+        {"FOR r IN (SELECT a FROM t) LOOP NULL; END LOOP;",
+         "cursor_for_loop_statement/select_statement/@is_parenthesis", "TRUE"},
+        {"x := COUNT(DISTINCT c);",
+         "assignment_statement/right/functionCall_expr/functionCall/@aggregateType", "DISTINCT"},
+        {"x := SUM(ALL c);",
+         "assignment_statement/right/functionCall_expr/functionCall/generic_function/"
+         "functionArgs/expression/@expr_type",
+         "simple_object_name_t"},
+        {"INSERT INTO t (a) VALUES (1) RETURNING id INTO v;",
+         "insert_statement/returning_clause/into_list/expression/column_referenced_expr/"
+         "objectName/full_name/#",
+         "v"},
+        {"UPDATE t SET a = 1 RETURNING a, b BULK COLLECT INTO v, w;",
+         "update_statement/returning_clause/into_list/@bulk_collect", "TRUE"},
+        {"SELECT a BULK COLLECT INTO v FROM t;",
+         "select_statement/query_expression/query_specification/into_list/@bulk_collect", "TRUE"},
+        {"FETCH c BULK COLLECT INTO v LIMIT 100;",
+         "fetch_statement/limit_clause/expression/constant_expr/literal/value/#", "100"},
+        {"SELECT a INTO v FROM t ORDER BY a DESC NULLS LAST;",
+         "select_statement/query_expression/query_specification/order_by_clause/order_by_item/"
+         "@nulls",
+         "LAST"},
+        {"DELETE FROM t WHERE CURRENT OF c;",
+         "delete_statement/where_clause/current_of/full_name/#", "c"},
+        {"x := TRIM(LEADING '0' FROM s);",
+         "assignment_statement/right/functionCall_expr/functionCall/trim_function/@trim_spec",
+         "LEADING"},
+        {"x := TRIM('0' FROM s);",
+         "assignment_statement/right/functionCall_expr/functionCall/trim_function/"
+         "trim_character/constant_expr/literal/value/#",
+         "'0'"},
+        {"EXECUTE IMMEDIATE 'DELETE FROM t WHERE a = :1' USING OUT v;",
+         "execute_immediate_statement/using_list/expression/@mode", "OUT"},
+        {"OPEN c FOR s USING v;",
+         "open_for_statement/using_list/expression/column_referenced_expr/objectName/full_name/#",
+         "v"},
+        {"CREATE VIEW w (x, y) AS SELECT a, b FROM t;",
+         "create_view_statement/column_list/objectName/full_name/#", "x"},
+        {"DECLARE v NUMBER NOT NULL := 0; BEGIN NULL; END;",
+         "plsql_block_statement/declare_section/statement/variable_declaration_statement/"
+         "@not_null",
+         "TRUE"},
     };
     for (const Case &c : cases) {
         const auto parsed = Parse(QString::fromUtf8(c.Source));
@@ -292,6 +346,13 @@ TEST(OraParser, ErrorsGiveTheirPosition)
          "ERROR: line 1, column 25: expected \"(\""},
         {"x := SUM(v) OVER (ORDER BY d ROWS 1);",
          "ERROR: line 1, column 36: expected \"FOLLOWING\""},
+        // What no rule reads is refused, not thrown away.
+        {"LOOP EXIT blk; END LOOP;",
+         "ERROR: line 1, column 11: expected WHEN or \";\" (a loop label is not read)"},
+        {"FUNCTION f RETURN t PIPELINED IS BEGIN NULL; END;",
+         "ERROR: line 1, column 21: expected IS or AS (a pipelined function is not read)"},
+        {"x := f(1).y;", "ERROR: line 1, column 10: expected no field after a call"},
+        {"x := TRIM(LEADING s);", "ERROR: line 1, column 20: expected \"FROM\""},
     };
     for (const auto &[source, expected] : cases)
         EXPECT_EQ(OraParser::ParseToXml(QString::fromUtf8(source)).trimmed(),

@@ -51,8 +51,10 @@ TEST_F(OraToPGExchange, ReplyBecomesTheTreeAndStaleFilesGo)
     EXPECT_TRUE(t.FXmlDoc->Xml.startsWith(QStringLiteral("<?xml")));
     EXPECT_TRUE(t.FXmlDoc->Xml.contains(QStringLiteral("LOG_ERROR")));
     t.XmlToPostgres();
+    // LOG_ERROR is a routine nothing records: the call is written and reported.
     EXPECT_EQ(t.FPGOutput->Text(),
-              u"BEGIN \r\nPERFORM LOG_ERROR('Error');\r\n--<sst_nullstmt>\r\nEND; \r\n");
+              u"BEGIN \r\n-- netradus, linia 2: LOG_ERROR (rutina necunoscuta)\r\nPERFORM "
+              u"LOG_ERROR('Error');\r\n--<sst_nullstmt>\r\nEND; \r\n");
 
     // The PostgreSQL variant is the input then; the agent refuses it and the tree stays.
     const auto before = t.FXmlDoc;

@@ -203,6 +203,8 @@ TEST(OraToPGStmt, MergeLinesWhateverTheOrderOfItsActions)
                         actions + QStringLiteral("</merge_statement>"));
     };
     TOracleToPostGre t(nullptr);
+    // Inside a routine, where the loop has its place.
+    t.FCurrentFunctionName = QStringLiteral("KX_TEST");
     Walk(t, merge(update + insert) + merge(insert) + merge(update));
     // The INSERT clause line comes first on the Oracle side, the UPDATE one after it.
     EXPECT_EQ(Lines(*t.FOraOutput).mid(0, 6),
@@ -245,7 +247,8 @@ TEST(OraToPGStmt, UntranslatedConstructsAreReported)
           QStringLiteral("netradus, linia 3: DBMS_OUTPUT.PUT_LINE")}},
         {QStringLiteral("BEGIN\n  NULL;\nEXCEPTION\n  WHEN NO_DATA_FOUND OR my_error THEN\n    "
                         "NULL;\nEND;"),
-         {QStringLiteral("netradus, linia 1: WHEN my_error")}},
+         // The handler's own line, not the block's.
+         {QStringLiteral("netradus, linia 4: WHEN my_error")}},
         {merge.arg(QStringLiteral("WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id)")),
          {QStringLiteral("netradus, linia 2: MERGE ... WHEN NOT MATCHED THEN INSERT")}},
         {merge.arg(QStringLiteral("WHEN MATCHED THEN UPDATE SET t.a = s.a WHERE s.a > 0 DELETE "

@@ -3,8 +3,11 @@ SELECT 1
 INTO STRICT v_nr;
 SELECT COUNT(*)
 INTO STRICT v_nr
+FROM (
+SELECT * 
 FROM pg_class
-  limit 10;
+  limit 10
+) PG_CLASS;
 SELECT relname
 INTO STRICT v_text
 FROM pg_class

@@ -1,0 +1,3 @@
+BEGIN
+  x := t(1).f + TRIM(BOTH s);
+END;

@@ -1,0 +1,5 @@
+BEGIN
+  LOOP
+    EXIT blk WHEN x > 1;
+  END LOOP;
+END;

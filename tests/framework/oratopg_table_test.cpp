@@ -1,0 +1,590 @@
+// Oracle routines and queries through the parser agent and kxq-ora2pg, as a user migrates them:
+// each row either gives, loaded into PostgreSQL and called, the value Oracle's documented
+// semantics give, or is reported ("netradus" lines, exit status 3), or is refused by the
+// parser with its position (exit status 1). A translation that runs and gives another value
+// than Oracle's fails its row.
+
+#include "ParserAgentFixture.h"
+#include "support/PgFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace {
+
+enum class TOutcome { Value, Reported, Refused };
+
+struct TTranslationRow
+{
+    const char *Name;
+    // The Oracle source; a package's header when Body is set.
+    const char *Oracle;
+    const char *Body;
+    // Run after the translation is loaded; empty: the translation is the query itself.
+    const char *Call;
+    TOutcome Outcome;
+    // The value of the call's first row ("<null>" for NULL); the "netradus" lines, one a line;
+    // or the parser's error line.
+    const char *Expected;
+};
+
+// The rows share these tables, filled once; each row runs in a transaction rolled back after it.
+const char *const kTables =
+    "CREATE TEMP TABLE t4_customers(id int, name varchar, active int);"
+    "INSERT INTO t4_customers VALUES (10, 'Ana', 1), (20, 'Bogdan', 0), (30, 'Carmen', 1);"
+    "CREATE TEMP TABLE t4_orders(id int, customer_id int, amount numeric, status varchar, "
+    "note varchar);"
+    "INSERT INTO t4_orders VALUES (1, 10, 100, 'A', NULL), (2, 10, 50, 'B', 'x'), "
+    "(3, 20, 70, 'A', NULL), (4, 30, NULL, 'A', 'y'), (5, 20, 30, 'C', NULL), "
+    "(6, 40, 20, 'B', NULL);"
+    "CREATE TEMP TABLE t4_nums(n int, c int);"
+    "INSERT INTO t4_nums SELECT n, CASE WHEN n <= 15 THEN 1 ELSE 2 END FROM "
+    "generate_series(1, 20) n;"
+    "CREATE TEMP SEQUENCE t4_seq START 100;"
+    "CREATE TEMP SEQUENCE t4_other START 7;";
+
+constexpr TOutcome V = TOutcome::Value;
+constexpr TOutcome R = TOutcome::Reported;
+constexpr TOutcome X = TOutcome::Refused;
+
+const TTranslationRow kRows[] = {
+    // Sub-queries keep their parentheses wherever Oracle writes them.
+    {"EXISTS",
+     "SELECT COUNT(*) FROM t4_orders o WHERE EXISTS (SELECT 1 FROM t4_customers c WHERE c.id = "
+     "o.customer_id AND c.active = 1);",
+     nullptr, "", V, "3"},
+    {"IN a sub-query",
+     "SELECT SUM(amount) FROM t4_orders WHERE customer_id IN (SELECT id FROM t4_customers WHERE "
+     "active = 1);",
+     nullptr, "", V, "150"},
+    {"NOT IN a sub-query",
+     "SELECT COUNT(*) FROM t4_orders WHERE customer_id NOT IN (SELECT id FROM t4_customers WHERE "
+     "active = 1);",
+     nullptr, "", V, "3"},
+    {"IN a sub-query with its own WITH",
+     "SELECT COUNT(*) FROM t4_customers WHERE id IN (WITH big AS (SELECT customer_id FROM "
+     "t4_orders WHERE amount >= 70) SELECT customer_id FROM big);",
+     nullptr, "", V, "2"},
+    {"scalar sub-query in the select list",
+     "SELECT (SELECT name FROM t4_customers WHERE id = 30) FROM DUAL;", nullptr, "", V, "Carmen"},
+    {"scalar sub-query in a WHERE comparison",
+     "SELECT COUNT(*) FROM t4_orders WHERE amount > (SELECT AVG(amount) FROM t4_orders);", nullptr,
+     "", V, "2"},
+    {"sub-queries as UPDATE values",
+     "CREATE OR REPLACE PROCEDURE t4_upd IS\n"
+     "BEGIN\n"
+     "  UPDATE t4_customers c SET name = (SELECT MAX(status) FROM t4_orders o WHERE "
+     "o.customer_id = c.id), active = (SELECT COUNT(*) FROM t4_orders o WHERE o.customer_id = "
+     "c.id) WHERE c.id = 10;\n"
+     "END;\n",
+     nullptr, "SELECT t4_upd(); SELECT name || active FROM t4_customers WHERE id = 10", V, "B2"},
+    // Aggregates with DISTINCT and ALL.
+    {"aggregates with DISTINCT and ALL",
+     "SELECT COUNT(DISTINCT customer_id) || '/' || SUM(DISTINCT amount) || '/' || COUNT(ALL note) "
+     "|| '/' || ROUND(AVG(DISTINCT customer_id)) || '/' || MIN(DISTINCT status) || MAX(ALL "
+     "status) FROM t4_orders;",
+     nullptr, "", V, "4/270/2/25/AC"},
+    {"COUNT(DISTINCT ...) OVER", "SELECT COUNT(DISTINCT c) OVER (PARTITION BY n) FROM t4_nums;",
+     nullptr, "", R, "netradus, linia 1: COUNT(DISTINCT ...) OVER"},
+    // ROWNUM limits the rows before they are aggregated, grouped or numbered.
+    {"ROWNUM bound under COUNT",
+     "CREATE OR REPLACE FUNCTION t4_cnt(p_c NUMBER) RETURN NUMBER IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  SELECT COUNT(*) INTO v FROM t4_nums WHERE c = p_c AND ROWNUM <= 10;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_cnt(NULL, 1)", V, "10"},
+    {"ROWNUM bound under GROUP BY",
+     "SELECT SUM(k) FROM (SELECT c, COUNT(*) k FROM t4_nums t WHERE ROWNUM <= 12 GROUP BY t.c);",
+     nullptr, "", V, "12"},
+    {"ROWNUM = 1 under COUNT", "SELECT COUNT(*) FROM t4_nums WHERE c = 2 AND ROWNUM = 1;", nullptr,
+     "", V, "1"},
+    {"ROWNUM in the select list",
+     "SELECT SUM(rn) FROM (SELECT ROWNUM rn, n FROM t4_nums WHERE c = 2);", nullptr, "", V, "15"},
+    {"ROWNUM in an OR", "SELECT COUNT(*) FROM t4_nums WHERE ROWNUM <= 3 OR n = 20;", nullptr, "", R,
+     "netradus, linia 1: ROWNUM in ROWNUM <= 3 OR n = 20"},
+    {"ROWNUM in a DELETE",
+     "CREATE OR REPLACE PROCEDURE t4_purge IS\n"
+     "BEGIN\n"
+     "  DELETE FROM t4_nums WHERE ROWNUM <= 2;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 3: ROWNUM in DELETE"},
+    {"ROWNUM bound under COUNT over two tables",
+     "SELECT COUNT(*) FROM t4_nums a, t4_nums b WHERE ROWNUM <= 3;", nullptr, "", R,
+     "netradus, linia 1: ROWNUM cu agregare peste mai multe tabele"},
+    // The parser drops no clause: each is translated, reported or refused.
+    {"RETURNING ... INTO after INSERT, with a sequence not named SEQ_",
+     "CREATE OR REPLACE FUNCTION t4_new_customer(p_name VARCHAR2) RETURN NUMBER IS\n"
+     "  v_id NUMBER;\n"
+     "BEGIN\n"
+     "  INSERT INTO t4_customers (id, name, active) VALUES (t4_seq.NEXTVAL, p_name, 1) "
+     "RETURNING id INTO v_id;\n"
+     "  RETURN v_id;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_new_customer(NULL, 'Dan')", V, "100"},
+    {"RETURNING ... INTO after UPDATE",
+     "CREATE OR REPLACE FUNCTION t4_double(p_id NUMBER) RETURN NUMBER IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  UPDATE t4_orders SET amount = amount * 2 WHERE id = p_id RETURNING amount INTO v;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_double(NULL, 3)", V, "140"},
+    {"RETURNING ... INTO after an UPDATE of no row",
+     "CREATE OR REPLACE FUNCTION t4_double(p_id NUMBER) RETURN NUMBER IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  UPDATE t4_orders SET amount = amount * 2 WHERE id = p_id RETURNING amount INTO v;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_double(NULL, 99)", V, "<null>"},
+    {"BULK COLLECT INTO",
+     "CREATE OR REPLACE PROCEDURE t4_bulk IS\n"
+     "  TYPE t_ids IS TABLE OF NUMBER;\n"
+     "  v_ids t_ids;\n"
+     "BEGIN\n"
+     "  SELECT id BULK COLLECT INTO v_ids FROM t4_orders;\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 2: TYPE t_ids IS TABLE OF\nnetradus, linia 5: BULK COLLECT INTO"},
+    {"FETCH ... BULK COLLECT ... LIMIT",
+     "CREATE OR REPLACE PROCEDURE t4_fetch IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders;\n"
+     "  v_ids NUMBER;\n"
+     "BEGIN\n"
+     "  OPEN c;\n"
+     "  FETCH c BULK COLLECT INTO v_ids LIMIT 2;\n"
+     "  CLOSE c;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 6: BULK COLLECT INTO\nnetradus, linia 6: FETCH ... LIMIT"},
+    {"NULLS LAST after DESC",
+     "CREATE OR REPLACE FUNCTION t4_notes RETURN VARCHAR2 IS\n"
+     "  v VARCHAR2(100);\n"
+     "BEGIN\n"
+     "  FOR r IN (SELECT id FROM t4_orders ORDER BY note DESC NULLS LAST, id) LOOP\n"
+     "    v := v || r.id;\n"
+     "  END LOOP;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_notes(NULL, NULL)", V, "421356"},
+    {"NULLS FIRST", "SELECT id FROM t4_orders ORDER BY note NULLS FIRST, id DESC;", nullptr, "", V,
+     "6"},
+    {"the ORDER BY of a UNION",
+     "CREATE OR REPLACE FUNCTION t4_union RETURN VARCHAR2 IS\n"
+     "  v VARCHAR2(100);\n"
+     "BEGIN\n"
+     "  FOR r IN (SELECT id FROM t4_orders WHERE status = 'A' UNION SELECT id FROM t4_orders "
+     "WHERE status = 'C' ORDER BY 1 DESC) LOOP\n"
+     "    v := v || r.id;\n"
+     "  END LOOP;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_union(NULL, NULL)", V, "5431"},
+    {"WHERE CURRENT OF",
+     "CREATE OR REPLACE PROCEDURE t4_mark IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders WHERE status = 'A' FOR UPDATE;\n"
+     "BEGIN\n"
+     "  FOR r IN c LOOP\n"
+     "    UPDATE t4_orders SET note = 'marcat' WHERE CURRENT OF c;\n"
+     "  END LOOP;\n"
+     "END;\n",
+     nullptr, "SELECT t4_mark(); SELECT COUNT(*) FROM t4_orders WHERE note = 'marcat'", V, "3"},
+    {"TRIM with a side and a character",
+     "SELECT TRIM(LEADING '0' FROM '00120') || '|' || TRIM(TRAILING 'x' FROM 'axx') || '|' || "
+     "TRIM(BOTH ' ' FROM '  b  ') FROM DUAL;",
+     nullptr, "", V, "120|a|b"},
+    {"cursor parameters, in a loop and in OPEN",
+     "CREATE OR REPLACE FUNCTION t4_cursor_param(p NUMBER) RETURN NUMBER IS\n"
+     "  CURSOR c(p_cust NUMBER) IS SELECT amount FROM t4_orders WHERE customer_id = p_cust "
+     "ORDER BY id;\n"
+     "  v NUMBER := 0;\n"
+     "  v_first NUMBER;\n"
+     "BEGIN\n"
+     "  FOR r IN c(p) LOOP\n"
+     "    v := v + NVL(r.amount, 0);\n"
+     "  END LOOP;\n"
+     "  OPEN c(10);\n"
+     "  FETCH c INTO v_first;\n"
+     "  CLOSE c;\n"
+     "  RETURN v + v_first;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_cursor_param(NULL, 20)", V, "200"},
+    {"a view's own column names",
+     "CREATE OR REPLACE VIEW t4_v (customer, total) AS SELECT customer_id, SUM(amount) FROM "
+     "t4_orders GROUP BY customer_id;",
+     nullptr, "SELECT total FROM t4_v WHERE customer = 10", V, "150"},
+    {"a NOT NULL variable refuses NULL",
+     "CREATE OR REPLACE FUNCTION t4_not_null(p NUMBER) RETURN VARCHAR2 IS\n"
+     "  v NUMBER NOT NULL := 0;\n"
+     "BEGIN\n"
+     "  v := p;\n"
+     "  RETURN 'primit';\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    RETURN 'refuzat';\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_not_null(NULL, NULL)", V, "refuzat"},
+    {"a name qualified by a block's label",
+     "CREATE OR REPLACE FUNCTION t4_label RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  <<blk>>\n"
+     "  DECLARE\n"
+     "    v NUMBER := 2;\n"
+     "  BEGIN\n"
+     "    DECLARE\n"
+     "      v NUMBER := 3;\n"
+     "    BEGIN\n"
+     "      RETURN blk.v;\n"
+     "    END;\n"
+     "  END;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_label(NULL, NULL)", V, "2"},
+    {"EXECUTE IMMEDIATE ... USING",
+     "CREATE OR REPLACE FUNCTION t4_dyn(p NUMBER) RETURN NUMBER IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM t4_orders WHERE customer_id = :c AND status = "
+     ":s' INTO v USING p, 'A';\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_dyn(NULL, 20)", V, "1"},
+    {"OPEN FOR ... USING",
+     "CREATE OR REPLACE FUNCTION t4_open_dyn(p NUMBER) RETURN NUMBER IS\n"
+     "  c SYS_REFCURSOR;\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  OPEN c FOR 'SELECT amount FROM t4_orders WHERE id = :1' USING p;\n"
+     "  FETCH c INTO v;\n"
+     "  CLOSE c;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_open_dyn(NULL, 1)", V, "100"},
+    {"EXECUTE IMMEDIATE ... USING a text built at run time",
+     "CREATE OR REPLACE PROCEDURE t4_dyn_text(p_table VARCHAR2) IS\n"
+     "BEGIN\n"
+     "  EXECUTE IMMEDIATE 'DELETE FROM ' || p_table || ' WHERE id = :1' USING 1;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 3: USING cu text SQL construit"},
+    {"integer division", "SELECT 7 / 2 FROM DUAL;", nullptr, "", V, "3.5"},
+    {"^= as not equal", "SELECT COUNT(*) FROM t4_orders WHERE status ^= 'A';", nullptr, "", V, "3"},
+    {"a loop label", "BEGIN\n  LOOP\n    EXIT blk;\n  END LOOP;\nEND;\n", nullptr, "", X,
+     "ERROR: line 3, column 10: expected WHEN or \";\" (a loop label is not read)"},
+    {"a pipelined function",
+     "CREATE OR REPLACE FUNCTION t4_rows RETURN t_rows PIPELINED IS\nBEGIN\n  RETURN;\nEND;\n",
+     nullptr, "", X,
+     "ERROR: line 1, column 50: expected IS or AS (a pipelined function is not read)"},
+    {"a field after a call", "BEGIN\n  x := f(1).y;\nEND;\n", nullptr, "", X,
+     "ERROR: line 2, column 12: expected no field after a call"},
+    // What is written unchanged is translated or reported.
+    {"NEXTVAL and CURRVAL of a sequence not named SEQ_",
+     "CREATE OR REPLACE FUNCTION t4_seq_values RETURN VARCHAR2 IS\n"
+     "  a NUMBER;\n"
+     "  b NUMBER;\n"
+     "BEGIN\n"
+     "  SELECT t4_other.NEXTVAL INTO a FROM DUAL;\n"
+     "  b := t4_other.CURRVAL;\n"
+     "  RETURN a || '-' || b;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_seq_values(NULL, NULL)", V, "7-7"},
+    {"RAISE_APPLICATION_ERROR",
+     "CREATE OR REPLACE PROCEDURE t4_check(p NUMBER) IS\n"
+     "BEGIN\n"
+     "  IF p < 0 THEN\n"
+     "    RAISE_APPLICATION_ERROR(-20001, 'negativ');\n"
+     "  END IF;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 4: RAISE_APPLICATION_ERROR"},
+    {"SQLCODE and SQLERRM, named on the handler's lines",
+     "CREATE OR REPLACE FUNCTION t4_code RETURN VARCHAR2 IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := 1 / 0;\n"
+     "  RETURN v;\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    RETURN SQLCODE;\n"
+     "  WHEN OTHERS THEN\n"
+     "    RETURN SQLERRM;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 8: SQLCODE\nnetradus, linia 10: SQLERRM"},
+    {"calls of routines nothing records",
+     "CREATE OR REPLACE PROCEDURE t4_calls IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := t4_nowhere(1);\n"
+     "  t4_log(v);\n"
+     "  t4_tick;\n"
+     "  v := UPPER('a') || LENGTH('ab');\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 4: t4_nowhere (rutina necunoscuta)\n"
+     "netradus, linia 5: t4_log (rutina necunoscuta)\n"
+     "netradus, linia 6: t4_tick (rutina necunoscuta)"},
+    {"SYSDATE + n", "SELECT SYSDATE + 30 FROM DUAL;", nullptr, "", R,
+     "netradus, linia 1: SYSDATE +/- n (aritmetica de date)"},
+    {"DATE - DATE",
+     "CREATE OR REPLACE FUNCTION t4_days(p_start DATE, p_end DATE) RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  RETURN p_end - p_start;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 3: DATE - DATE"},
+    {"a DATE plus days",
+     "CREATE OR REPLACE FUNCTION t4_due(p_d DATE) RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN TO_CHAR(p_d + 30, 'YYYY-MM-DD');\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_due(NULL, DATE '2024-01-15')", V, "2024-02-14"},
+    {"MERGE in a plain SQL text",
+     "MERGE INTO t4_orders t USING t4_customers s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET "
+     "t.note = s.name WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id);",
+     nullptr, "", R, "netradus, linia 1: MERGE in afara unei rutine"},
+    {"MERGE in a routine",
+     "CREATE OR REPLACE PROCEDURE t4_merge IS\n"
+     "BEGIN\n"
+     "  MERGE INTO t4_customers t USING (SELECT customer_id id, COUNT(*) k FROM t4_orders GROUP "
+     "BY customer_id) s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.active = s.k WHEN NOT "
+     "MATCHED THEN INSERT (t.id, t.name, t.active) VALUES (s.id, 'nou', s.k);\n"
+     "END;\n",
+     nullptr,
+     "SELECT t4_merge(); SELECT string_agg(id || '=' || active, ',' ORDER BY id) FROM "
+     "t4_customers",
+     V, "10=2,20=2,30=1,40=1"},
+    // A package's own routines call each other as known routines.
+    {"calls between a package's routines",
+     "CREATE OR REPLACE PACKAGE t4_pkg IS\n"
+     "  FUNCTION twice(p NUMBER) RETURN NUMBER;\n"
+     "  FUNCTION quad(p NUMBER) RETURN NUMBER;\n"
+     "END t4_pkg;\n",
+     "CREATE OR REPLACE PACKAGE BODY t4_pkg IS\n"
+     "  FUNCTION twice(p NUMBER) RETURN NUMBER IS\n"
+     "  BEGIN\n"
+     "    RETURN p * 2;\n"
+     "  END;\n"
+     "  PROCEDURE bump(p IN OUT NUMBER) IS\n"
+     "  BEGIN\n"
+     "    p := p + 1;\n"
+     "  END;\n"
+     "  FUNCTION quad(p NUMBER) RETURN NUMBER IS\n"
+     "    v NUMBER;\n"
+     "  BEGIN\n"
+     "    v := twice(twice(p)) + t4_pkg.twice(0);\n"
+     "    bump(v);\n"
+     "    RETURN v;\n"
+     "  END;\n"
+     "END t4_pkg;\n",
+     "SELECT KXQ_RESULT FROM t4_pkg_quad(NULL, 3)", V, "13"},
+    // The constructs reported before stay reported.
+    {"FORALL",
+     "CREATE OR REPLACE PROCEDURE t4_forall IS\n"
+     "BEGIN\n"
+     "  FORALL i IN 1..3\n"
+     "    DELETE FROM t4_orders WHERE id = i;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 3: FORALL"},
+    {"a named cursor's attribute",
+     "CREATE OR REPLACE PROCEDURE t4_attr IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders;\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  OPEN c;\n"
+     "  FETCH c INTO v;\n"
+     "  IF c%NOTFOUND THEN\n"
+     "    v := 0;\n"
+     "  END IF;\n"
+     "  CLOSE c;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 7: c%NOTFOUND"},
+    {"START WITH ... CONNECT BY",
+     "SELECT COUNT(*) FROM t4_nums START WITH n = 1 CONNECT BY PRIOR n = c;", nullptr, "", R,
+     "netradus, linia 1: START WITH ... CONNECT BY"},
+    {"a handler of a declared exception",
+     "CREATE OR REPLACE FUNCTION t4_handler RETURN NUMBER IS\n"
+     "  my_err EXCEPTION;\n"
+     "BEGIN\n"
+     "  RETURN 1;\n"
+     "EXCEPTION\n"
+     "  WHEN my_err THEN\n"
+     "    RETURN 2;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 2: <sstplsql_exceptiondecl>\nnetradus, linia 6: WHEN my_err"},
+    {"an insert-only MERGE and an action's WHERE",
+     "CREATE OR REPLACE PROCEDURE t4_merge_insert IS\n"
+     "BEGIN\n"
+     "  MERGE INTO t4_customers t USING t4_orders s ON (t.id = s.customer_id) WHEN NOT MATCHED "
+     "THEN INSERT (t.id) VALUES (s.customer_id) WHERE s.amount > 10;\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 3: MERGE WHEN NOT MATCHED THEN INSERT ... WHERE\n"
+     "netradus, linia 3: MERGE ... WHEN NOT MATCHED THEN INSERT"},
+    {"a built-in without a counterpart", "SELECT NVL2(note, 1, 0) FROM t4_orders;", nullptr, "", R,
+     "netradus, linia 1: NVL2"},
+    {"a numeric FOR loop and a COMMIT",
+     "CREATE OR REPLACE PROCEDURE t4_loop IS\n"
+     "  v NUMBER := 0;\n"
+     "BEGIN\n"
+     "  FOR i IN 1..3 LOOP\n"
+     "    v := v + i;\n"
+     "  END LOOP;\n"
+     "  COMMIT;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 4: <sst_forloopstmt>\nnetradus, linia 7: <sst_commitstmt>"},
+    {"a local routine and a record type",
+     "CREATE OR REPLACE PROCEDURE t4_local IS\n"
+     "  TYPE t_rec IS RECORD (a NUMBER);\n"
+     "  FUNCTION inner_f RETURN NUMBER IS BEGIN RETURN 1; END;\n"
+     "BEGIN\n"
+     "  NULL;\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 2: TYPE (RECORD, REF CURSOR)\n"
+     "netradus, linia 3: FUNCTION inner_f declarata local"},
+    {"a package body's initialisation",
+     "CREATE OR REPLACE PACKAGE t4_init IS\n"
+     "  g NUMBER;\n"
+     "END t4_init;\n",
+     "CREATE OR REPLACE PACKAGE BODY t4_init IS\n"
+     "BEGIN\n"
+     "  g := 1;\n"
+     "END t4_init;\n",
+     "", R, "netradus, linia 1: BEGIN ... END t4_init (pachet)"},
+};
+
+// A number as Oracle prints it: no trailing zeros after the point.
+QString CanonicalValue(const QString &value)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$"));
+    if (!decimal.match(value).hasMatch())
+        return value;
+    QString out = value;
+    while (out.endsWith(u'0'))
+        out.chop(1);
+    if (out.endsWith(u'.'))
+        out.chop(1);
+    return out;
+}
+
+class OraToPGTranslationTable : public ParserAgentFixture
+{
+protected:
+    void SetUp() override
+    {
+        ParserAgentFixture::SetUp();
+        KX_REQUIRE_PG();
+        Connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+        ASSERT_EQ(PQstatus(Connection), CONNECTION_OK) << PQerrorMessage(Connection);
+    }
+    void TearDown() override
+    {
+        if (Connection)
+            PQfinish(Connection);
+        ParserAgentFixture::TearDown();
+    }
+
+    // The last result's first value; "<null>" for NULL, "<error: ...>" with the server's message.
+    QString Run(const QString &sql)
+    {
+        PGresult *result = PQexec(Connection, sql.toUtf8().constData());
+        QString value;
+        const auto status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            value = PQgetisnull(result, 0, 0) ? QStringLiteral("<null>")
+                                              : QString::fromUtf8(PQgetvalue(result, 0, 0));
+        else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            value = QStringLiteral("<error: ") +
+                    QString::fromUtf8(PQerrorMessage(Connection)).trimmed() + u'>';
+        PQclear(result);
+        return value;
+    }
+
+    // kxq-ora2pg on the row's source: exit status, standard output and standard error.
+    struct TTranslated
+    {
+        int ExitCode = -1;
+        QString Output;
+        QStringList Errors;
+    };
+    TTranslated Translate(const TTranslationRow &row)
+    {
+        const QString root = QFileInfo(Folder()).path();
+        const auto write = [&](const QString &name, const char *text) {
+            QFile file(root + u'/' + name);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+            return file.fileName();
+        };
+        QStringList arguments;
+        if (row.Body) {
+            const QString name = QString::fromLatin1(row.Oracle)
+                                     .section(QStringLiteral("PACKAGE "), 1)
+                                     .section(u' ', 0, 0);
+            arguments << QStringLiteral("--package") << name
+                      << write(QStringLiteral("header.sql"), row.Oracle)
+                      << write(QStringLiteral("body.sql"), row.Body);
+        } else {
+            arguments << write(QStringLiteral("source.sql"), row.Oracle);
+        }
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KX_PLATFORM_ROOT"), root);
+        program.setProcessEnvironment(environment);
+        program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kxq-ora2pg"),
+                      arguments);
+        TTranslated translated;
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished();
+            return translated;
+        }
+        translated.ExitCode = program.exitCode();
+        translated.Output = QString::fromUtf8(program.readAllStandardOutput());
+        // The program's own lines; the platform may print notices of its own.
+        const QString prefix = QStringLiteral("kxq-ora2pg: ");
+        for (const QString &line :
+             QString::fromUtf8(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts))
+            if (line.startsWith(prefix))
+                translated.Errors << line.mid(prefix.size());
+        return translated;
+    }
+
+    PGconn *Connection = nullptr;
+};
+
+} // namespace
+
+TEST_F(OraToPGTranslationTable, EveryRowTranslatesToOraclesValueOrIsReported)
+{
+    StartAgent();
+    ASSERT_EQ(Run(QString::fromLatin1(kTables)), QString());
+    Run(QStringLiteral("SET check_function_bodies = on"));
+    for (const TTranslationRow &row : kRows) {
+        SCOPED_TRACE(row.Name);
+        const TTranslated translated = Translate(row);
+        const QString expected = QString::fromUtf8(row.Expected);
+        switch (row.Outcome) {
+        case TOutcome::Reported:
+            EXPECT_EQ(translated.ExitCode, 3);
+            EXPECT_EQ(translated.Errors.join(u'\n'), expected) << translated.Output.toStdString();
+            break;
+        case TOutcome::Refused:
+            EXPECT_EQ(translated.ExitCode, 1);
+            EXPECT_EQ(translated.Errors.join(u'\n'), expected);
+            break;
+        case TOutcome::Value: {
+            EXPECT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
+            Run(QStringLiteral("BEGIN"));
+            QString value = Run(translated.Output);
+            if (*row.Call)
+                value = value.startsWith(u"<error") ? value : Run(QString::fromUtf8(row.Call));
+            Run(QStringLiteral("ROLLBACK"));
+            EXPECT_EQ(CanonicalValue(value), expected) << translated.Output.toStdString();
+            break;
+        }
+        }
+    }
+}
