@@ -87,6 +87,7 @@ QTextCharFormat TCustomRichEdit::SelectionFormat() const
 
 void TCustomRichEdit::ApplyFormat(const QTextCharFormat &change)
 {
+    Document(); // lines an update holds back keep the format they were added with
     QTextCursor cursor = TextCursor();
     if (cursor.hasSelection()) {
         ProgramEdit([&] { cursor.mergeCharFormat(change); });

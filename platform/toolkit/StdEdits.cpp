@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -235,8 +236,9 @@ void TMemoStrings::CheckIndex(int index, int count) const
 // block counts as a line only when it holds text.
 int TMemoStrings::Count() const
 {
-    const QTextDocument *document = FMemo->Document();
-    return document->blockCount() - (document->lastBlock().length() == 1 ? 1 : 0);
+    const QTextDocument *document = FMemo->DocumentWithoutHeldLines();
+    return document->blockCount() - (document->lastBlock().length() == 1 ? 1 : 0) +
+           FMemo->FHeldLineCount;
 }
 
 QString TMemoStrings::Strings(int index) const
@@ -258,6 +260,10 @@ void TMemoStrings::InsertObject(int index, const QString &s, QObject *object)
     const int count = Count();
     CheckIndex(index, count + 1);
     const QString line = WithLineFeeds(s);
+    if (index == count && FMemo->FUpdating) {
+        FMemo->HoldLine(line);
+        return;
+    }
     QTextDocument *document = FMemo->Document();
     if (index < count) {
         const int at = document->findBlockByNumber(index).position();
@@ -345,9 +351,51 @@ void TCustomMemo::CreateWnd()
 
 QTextDocument *TCustomMemo::Document() const
 {
+    auto *self = const_cast<TCustomMemo *>(this);
+    self->DocumentWithoutHeldLines();
+    self->InsertHeldLines();
+    return FDocument.get();
+}
+
+QTextDocument *TCustomMemo::DocumentWithoutHeldLines() const
+{
     if (!FDocument)
         const_cast<TCustomMemo *>(this)->MakeDocument();
     return FDocument.get();
+}
+
+void TCustomMemo::HoldLine(const QString &line)
+{
+    DocumentWithoutHeldLines();
+    ProgramEdit([&] {
+        FHeldLines += line;
+        FHeldLines += u'\n';
+        FHeldLineCount += int(line.count(u'\n')) + 1;
+        FChangedByProgram = true;
+    });
+}
+
+void TCustomMemo::InsertHeldLines()
+{
+    if (FHeldLineCount == 0)
+        return;
+    const QString lines = std::exchange(FHeldLines, QString());
+    FHeldLineCount = 0;
+    // Each line was reported as it was held: going into the document is no change of its own.
+    const bool changed = FChangedByProgram;
+    ++FProgramEdits;
+    const auto reported = qScopeGuard([&] {
+        --FProgramEdits;
+        FChangedByProgram = changed;
+    });
+    // After the last line: into the empty block that a final line break leaves, or behind a
+    // last line that has none.
+    const QTextBlock last = FDocument->lastBlock();
+    QTextCursor cursor(FDocument.get());
+    cursor.setPosition(BlockEnd(last));
+    cursor.beginEditBlock();
+    cursor.insertText(last.length() == 1 ? lines : u'\n' + lines, InsertFormat(cursor));
+    cursor.endEditBlock();
 }
 
 void TCustomMemo::MakeDocument()
@@ -394,6 +442,8 @@ void TCustomMemo::UpdateEditor()
 void TCustomMemo::SetUpdating(bool updating)
 {
     FUpdating = updating;
+    if (!updating && FHeldLineCount > 0)
+        Document(); // the held lines go in, laid out once
     if (QPlainTextEdit *editor = Editor())
         editor->setUpdatesEnabled(!updating);
 }
@@ -404,7 +454,7 @@ QString TCustomMemo::PlainText() const
         return FHeldText;
     // The raw text keeps characters such as non-breaking spaces as they are; blocks are
     // separated by the paragraph separator there.
-    return FDocument->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+    return Document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 QString TCustomMemo::Text() const
@@ -416,7 +466,8 @@ int TCustomMemo::TextLength() const
 {
     if (!FDocument)
         return int(FHeldText.size() + FHeldText.count(u'\n'));
-    return FDocument->characterCount() - 1 + FDocument->blockCount() - 1;
+    const QTextDocument *document = Document();
+    return document->characterCount() - 1 + document->blockCount() - 1;
 }
 
 void TCustomMemo::SetText(const QString &value)

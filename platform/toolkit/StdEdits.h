@@ -105,7 +105,10 @@ class TCustomMemo;
 // lines it touches, so an append costs the same for a long memo as for a short one and leaves
 // the caret, the scroll position and the undo history alone (a caret at the very end stays at
 // the end, so a log memo follows its tail). BeginUpdate holds the memo's repaints until the
-// last EndUpdate.
+// last EndUpdate, and the lines added at the end meanwhile: they go into the document together
+// when the last EndUpdate comes (or sooner, when something reads or changes the document), so
+// the editor lays them out once, as one step of the undo history. Each is reported as a change
+// when it is added, as it is outside an update.
 class TMemoStrings : public TStrings
 {
     Q_OBJECT
@@ -193,7 +196,8 @@ protected:
     QPlainTextEdit *Editor() const;
     // The text with LF line breaks, as the document holds it.
     QString PlainText() const;
-    // Made from the held text the first time it is asked for.
+    // Made from the held text the first time it is asked for; lines held back by an update
+    // go into it first.
     QTextDocument *Document() const;
     // The caret and selection: the editor's while it exists, else the memo's own.
     QTextCursor TextCursor() const;
@@ -212,6 +216,11 @@ private:
     void UpdateEditor();
     void DocumentChanged();
     void SetUpdating(bool updating);
+    // The document as it stands, without the lines an update holds back.
+    QTextDocument *DocumentWithoutHeldLines() const;
+    // Holds a line (LF breaks) for the end of the document until the update ends.
+    void HoldLine(const QString &line);
+    void InsertHeldLines();
     // Replaces a range of the document with text with LF breaks, as one undo step.
     void ReplaceRange(int from, int to, const QString &text);
     void MakeDocument();
@@ -221,6 +230,9 @@ private:
     std::unique_ptr<QTextCursor> FCursor;
     // The text (LF breaks) while there is no document.
     QString FHeldText;
+    // Lines added during an update, each ended by LF, and how many lines they make.
+    QString FHeldLines;
+    int FHeldLineCount = 0;
     int FProgramEdits = 0;
     bool FDocumentLaidOut = false;
     bool FChangedByProgram = false;

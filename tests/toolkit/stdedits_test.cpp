@@ -1,6 +1,7 @@
 #include "EditorForm.h"
 #include "WaitFor.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/StdEdits.h"
 
 #include <QLineEdit>
@@ -249,4 +250,65 @@ TEST(Memo, BeginUpdateHoldsRepaintsUntilTheLastEndUpdate)
     EXPECT_EQ(memo.Lines()->Count(), 50) << "the lines are there, only not painted";
     memo.Lines()->EndUpdate();
     EXPECT_TRUE(WaitFor([&] { return counter.paints > 0; }));
+}
+
+// Lines added at the end during an update reach the document in one change when the update
+// ends, so the editor lays them out once; until then they read as any other line, and each
+// one is reported as a change when it is added.
+TEST(Memo, LinesAddedInAnUpdateGoInOnceAtItsEnd)
+{
+    EditorForm<TMemo> f;
+    TMemo &memo = f.edit;
+    memo.SetText(QStringLiteral("first\r\nsecond")); // no final line break
+    f.form.Show();
+    QPlainTextEdit *editor = f.Widget();
+    ASSERT_NE(editor, nullptr);
+    int documentChanges = 0;
+    QObject::connect(editor->document(), &QTextDocument::contentsChange,
+                     [&](int, int, int) { ++documentChanges; });
+    int changes = 0;
+    memo.OnChange = [&](QObject *) { ++changes; };
+
+    memo.Lines()->BeginUpdate();
+    for (int i = 0; i < 1000; ++i)
+        memo.Lines()->Add(QStringLiteral("held %1").arg(i));
+    memo.Lines()->Add(QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(documentChanges, 0);
+    EXPECT_EQ(changes, 1001);
+    EXPECT_EQ(memo.Lines()->Count(), 1004);
+    memo.Lines()->EndUpdate();
+    EXPECT_EQ(documentChanges, 1);
+    EXPECT_EQ(changes, 1001) << "going in is no change of its own";
+    EXPECT_EQ(memo.Lines()->Count(), 1004);
+    EXPECT_EQ(memo.Lines()->Strings(1), QStringLiteral("second"));
+    EXPECT_EQ(memo.Lines()->Strings(2), QStringLiteral("held 0"));
+    EXPECT_EQ(memo.Lines()->Strings(1003), QStringLiteral("lines"));
+    editor->undo();
+    EXPECT_EQ(memo.Text(), QStringLiteral("first\r\nsecond")) << "one step of the history";
+
+    // Whatever reads or changes the document meanwhile finds the held lines in it first.
+    memo.Lines()->BeginUpdate();
+    memo.Lines()->Add(QStringLiteral("a"));
+    EXPECT_TRUE(memo.Text().endsWith(QStringLiteral("second\r\na\r\n")));
+    memo.Lines()->Add(QStringLiteral("b"));
+    memo.Lines()->Insert(0, QStringLiteral("top"));
+    memo.Lines()->Add(QStringLiteral("c"));
+    memo.Lines()->EndUpdate();
+    EXPECT_EQ(memo.Text(), QStringLiteral("top\r\nfirst\r\nsecond\r\na\r\nb\r\nc\r\n"));
+
+    // A rich edit's held lines keep the colour they were added in.
+    EditorForm<TRichEdit> r;
+    TRichEdit &rich = r.edit;
+    rich.Lines()->BeginUpdate();
+    rich.SelAttributes()->SetColor(clRed);
+    rich.Lines()->Add(QStringLiteral("red"));
+    rich.SelAttributes()->SetColor(clBlue);
+    rich.Lines()->Add(QStringLiteral("blue"));
+    rich.Lines()->EndUpdate();
+    for (const auto &[line, colour] :
+         {std::pair{QStringLiteral("red"), clRed}, std::pair{QStringLiteral("blue"), clBlue}}) {
+        rich.SetSelStart(rich.Text().indexOf(line));
+        rich.SetSelLength(int(line.size()));
+        EXPECT_EQ(rich.SelAttributes()->Color(), colour) << line.toStdString();
+    }
 }
