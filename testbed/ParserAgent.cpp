@@ -27,7 +27,8 @@ void WriteReply(const QString &fileName, const QString &text)
     QFile file(temp);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const bool written = file.write(QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8()) >= 0;
+    const bool written =
+        file.write(QByteArrayLiteral("\xEF\xBB\xBF")) == 3 && file.write(text.toUtf8()) >= 0;
     file.close();
     if (!written || std::rename(QFile::encodeName(temp).constData(),
                                 QFile::encodeName(fileName).constData()) != 0)

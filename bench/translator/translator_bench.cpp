@@ -1,12 +1,17 @@
-// A generated 5,000-line PL/SQL package body, translated end to end (the exchange with the
-// running parser agent, then XmlToPostgres) and parsed by the stand-in parser alone. The
-// counter "translator_share" is the part of the end-to-end time that is not the parser's;
-// "translator_cpu_share" is the same in processor time (the translator's own process against
-// the parser's work), which a loaded machine does not skew. The same package with its
-// header runs through the package conversion as well.
+// A generated PL/SQL package body, translated end to end (the exchange with the running
+// parser agent, then XmlToPostgres), through the exchange alone, and parsed by the stand-in
+// parser alone in this process, at two sizes:
+// KX_BENCH_LINES lines (5,000) and ten times as many. The ratio lines give the end-to-end
+// time over the parser's alone at each size, and how each grows with ten times the lines (10
+// is linear). The counter "translator_share" is the part of the end-to-end time that is not
+// the parser's; "translator_cpu_share" is the same in processor time (the translator's own
+// process against the parser's work), which a loaded machine does not skew. The package at
+// the first size, with its header, runs through the package conversion as well.
 
 #include "framework/sqltools/OraToPGTools.h"
 #include "testbed/OraParser.h"
+
+#include "../support/PeerRatios.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -83,17 +89,29 @@ void AppendProcedure(QStringList &lines, int i)
           << QStringLiteral("      v_total := -1;") << QStringLiteral("  END proc_%1;").arg(n);
 }
 
-const QStringList &PackageLines()
+// The smaller size, in lines.
+int Lines()
 {
-    static const QStringList lines = [] {
-        QStringList out{QStringLiteral("CREATE OR REPLACE PACKAGE BODY pkg_bench IS"),
-                        QStringLiteral("  g_counter NUMBER := 0;")};
-        for (int i = 0; out.size() < 5000; ++i)
-            AppendProcedure(out, i);
-        out << QStringLiteral("END pkg_bench;");
-        return out;
-    }();
-    return lines;
+    const int lines = qEnvironmentVariableIntValue("KX_BENCH_LINES");
+    return lines > 0 ? lines : 5000;
+}
+
+QStringList MakePackageLines(int count)
+{
+    QStringList out{QStringLiteral("CREATE OR REPLACE PACKAGE BODY pkg_bench IS"),
+                    QStringLiteral("  g_counter NUMBER := 0;")};
+    for (int i = 0; out.size() < count; ++i)
+        AppendProcedure(out, i);
+    out << QStringLiteral("END pkg_bench;");
+    return out;
+}
+
+// The package at a size: 0 the smaller one, 1 ten times it.
+const QStringList &PackageLines(int size = 0)
+{
+    static const QStringList small = MakePackageLines(Lines());
+    static const QStringList large = MakePackageLines(Lines() * 10);
+    return size == 0 ? small : large;
 }
 
 // The header of the package above: its global and every procedure's declaration.
@@ -144,20 +162,41 @@ private:
 
 void BM_ParserAlone(benchmark::State &state)
 {
-    const QString text = PackageLines().join(u'\n');
+    const QStringList &lines = PackageLines(int(state.range(0)));
+    const QString text = lines.join(u'\n');
     for (auto _ : state)
         benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
-    state.counters["lines"] = PackageLines().size();
+    state.counters["lines"] = lines.size();
 }
-BENCHMARK(BM_ParserAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParserAlone)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The exchange alone: the translator hands the text to the running agent and reads its reply,
+// so the time is mostly the agent's parse as the agent runs it, in its own process.
+void BM_Exchange(benchmark::State &state)
+{
+    TAgent agent;
+    TStringList source;
+    for (const QString &line : PackageLines(int(state.range(0))))
+        source.Add(line);
+    for (auto _ : state) {
+        TOracleToPostGre translator(nullptr);
+        if (!translator.OracleToXmlByClipBoard(&source, false)) {
+            state.SkipWithError("the exchange failed");
+            break;
+        }
+    }
+    agent.Stop();
+}
+BENCHMARK(BM_Exchange)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_TranslateEndToEnd(benchmark::State &state)
 {
     TAgent agent;
+    const QStringList &lines = PackageLines(int(state.range(0)));
     TStringList source;
-    for (const QString &line : PackageLines())
+    for (const QString &line : lines)
         source.Add(line);
-    const QString text = PackageLines().join(u'\n');
+    const QString text = lines.join(u'\n');
     TShare share;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -181,8 +220,9 @@ void BM_TranslateEndToEnd(benchmark::State &state)
     }
     agent.Stop();
     share.Report(state);
+    state.counters["lines"] = lines.size();
 }
-BENCHMARK(BM_TranslateEndToEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateEndToEnd)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // The package conversion: two exchanges and the body walked twice, against the stand-in parser
 // alone on the header and the body.
@@ -221,5 +261,26 @@ void BM_PackageEndToEnd(benchmark::State &state)
     share.Report(state);
 }
 BENCHMARK(BM_PackageEndToEnd)->Unit(benchmark::kMillisecond);
+
+// A ratio's label with the number of lines of a size.
+std::string AtSize(const char *what, int size)
+{
+    return what + std::to_string(size == 0 ? Lines() : Lines() * 10) + " lines";
+}
+
+// The end to end waits on the agent's process, so real time is compared there; the parser
+// alone works in this process.
+const bench::TPeer peers[] = {
+    {"BM_TranslateEndToEnd/0", "BM_ParserAlone/0",
+     AtSize("translation end to end vs the stand-in parser alone, ", 0), true},
+    {"BM_TranslateEndToEnd/1", "BM_ParserAlone/1",
+     AtSize("translation end to end vs the stand-in parser alone, ", 1), true},
+    // Growth: the time at ten times the lines over the time at the lines (10 is linear).
+    {"BM_ParserAlone/1", "BM_ParserAlone/0", AtSize("stand-in parser growth, 10x to ", 1)},
+    {"BM_Exchange/1", "BM_Exchange/0", AtSize("exchange with the parser agent growth, 10x to ", 1),
+     true},
+    {"BM_TranslateEndToEnd/1", "BM_TranslateEndToEnd/0",
+     AtSize("translation end to end growth, 10x to ", 1), true},
+};
 
 } // namespace
