@@ -755,6 +755,7 @@ void TfrmServiceMonitor::StartSweep(bool withActions)
     UpdateButtons();
     auto *thread = new TMonitorThread(items, withActions, chkAutoStart->Checked(),
                                       chkKillIfStuck->Checked(), FHttpTimeoutMs);
+    thread->SetSettingsCache(FSettingsCache);
     thread->SetFreeOnTerminate(true);
     const QPointer<TfrmServiceMonitor> self(this);
     thread->OnTerminate = [self](TThread *ended) {

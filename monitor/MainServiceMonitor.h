@@ -126,6 +126,8 @@ public:
     qint32 FHttpTimeoutMs = 5000;
     TMonitorThread *FMonThread = nullptr;
     TFailCounts FFailCount;
+    // The instances' settings as the sweeps last read them.
+    std::shared_ptr<TRestCfgCache> FSettingsCache = std::make_shared<TRestCfgCache>();
     bool FEventsShown = false;
 
     // --- Handlers ------------------------------------------------------------------------

@@ -64,7 +64,7 @@ bool TMonitorThread::KillProcess(quint32 pid, QString &error)
 
 TRestCfg TMonitorThread::ReadSettings(const QString &folder)
 {
-    return RestInstances::ReadRestCfg(folder);
+    return FSettingsCache ? FSettingsCache->Read(folder) : RestInstances::ReadRestCfg(folder);
 }
 
 bool TMonitorThread::Stopping() const

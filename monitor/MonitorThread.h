@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class TKvxDBMemTable;
@@ -52,6 +53,13 @@ public:
     // Consecutive probe time-outs after which a stuck server is killed.
     static constexpr qint32 KillThreshold = 3;
 
+    // Settings read by earlier sweeps: a file unchanged since is not read again. Without it,
+    // every settings file is read.
+    void SetSettingsCache(std::shared_ptr<TRestCfgCache> cache)
+    {
+        FSettingsCache = std::move(cache);
+    }
+
     std::vector<TSweepItem> Items;
 
 protected:
@@ -79,6 +87,7 @@ private:
     bool FAutoStart;
     bool FKillStuck;
     qint32 FTimeoutMs;
+    std::shared_ptr<TRestCfgCache> FSettingsCache;
 };
 
 // Consecutive probe time-outs per instance folder (exact, letter case counts); it outlives

@@ -5,7 +5,11 @@
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace RestInstances {
 
@@ -70,3 +74,34 @@ TRestCfg ReadRestCfg(const QString &folder)
 }
 
 } // namespace RestInstances
+
+TRestCfg TRestCfgCache::Read(const QString &folder)
+{
+    struct stat info
+    {
+    };
+    const bool found =
+        ::stat(QFile::encodeName(RestInstances::SettingsFile(folder)).constData(), &info) == 0;
+    TEntry entry;
+    entry.Size = qint64(info.st_size);
+    entry.Inode = quint64(info.st_ino);
+    entry.ModifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    entry.ChangedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    {
+        const std::lock_guard lock(FLock);
+        const auto known = FEntries.constFind(folder);
+        if (found && known != FEntries.cend() && known->Size == entry.Size &&
+            known->Inode == entry.Inode && known->ModifiedNs == entry.ModifiedNs &&
+            known->ChangedNs == entry.ChangedNs)
+            return known->Cfg;
+    }
+    // The stat came first: a change while the file is read gives the next sweep other times.
+    entry.Cfg = RestInstances::ReadRestCfg(folder);
+    const qint64 settledNs = (QDateTime::currentMSecsSinceEpoch() - FSettleMs) * 1000000;
+    const std::lock_guard lock(FLock);
+    if (found && entry.ChangedNs < settledNs && entry.ModifiedNs < settledNs)
+        FEntries.insert(folder, entry);
+    else
+        FEntries.remove(folder);
+    return entry.Cfg;
+}

@@ -2,11 +2,13 @@
 // services and 5 running services whose settings name a port where nothing listens. The sweep's
 // time is set against the sum of the same probes' round trips as curl's command-line tool
 // measures them on the same servers, so the figure shows what the sweep adds per instance
-// (settings read, service query, thread) on top of the network round trip.
+// (settings read, service query, thread) on top of the network round trip. The sweeps share
+// one settings cache, as the main form's sweeps do.
 //
 // Runs from the build's bin folder; needs the curl program. Uses a private platform root.
 
 #include "monitor/MonitorThread.h"
+#include "monitor/RestCfg.h"
 #include "monitor/SvcCtrl.h"
 #include "platform/rtl/Files.h"
 
@@ -179,11 +181,14 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
     double sweepSeconds = 0;
     double curlSeconds = 0;
     bool curlFirst = false;
+    // Shared by the sweeps as the main form shares it.
+    const auto settings = std::make_shared<TRestCfgCache>();
     // Not timed: each server's first request takes milliseconds of its own start-up (the
     // first sweep took 0.3 s over 40 servers, later ones 0.03 s), and the process sets up
     // libcurl once. Neither is a sweep's cost, and curl never met them.
     {
         TMonitorThread warmUp(items, false, false, false, kProbeLimitMs);
+        warmUp.SetSettingsCache(settings);
         warmUp.Start();
         warmUp.WaitFor();
     }
@@ -192,6 +197,7 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
             curlSeconds += CurlSeconds(urls);
         const auto start = std::chrono::steady_clock::now();
         TMonitorThread thread(items, false, false, false, kProbeLimitMs);
+        thread.SetSettingsCache(settings);
         thread.Start();
         thread.WaitFor();
         const double seconds =
@@ -221,6 +227,27 @@ void BM_SweepOverAnsweringInstances(benchmark::State &state)
     RunSweeps(state, {items.begin(), items.begin() + kAnswering},
               g_Instances->ProbedUrls().mid(0, kAnswering), kAnswering);
 }
+
+// One read of an instance's settings file, over the instances in turn, and the stat that
+// finds it unchanged in the sweeps' cache: the settings' share of the time per instance.
+void BM_ReadSettings(benchmark::State &state)
+{
+    const std::vector<TSweepItem> items = g_Instances->Items();
+    TRestCfgCache cache;
+    const bool cached = state.range(0) != 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        const TRestCfg cfg = cached ? cache.Read(items[next].Folder)
+                                    : RestInstances::ReadRestCfg(items[next].Folder);
+        if (!cfg.Ok) {
+            state.SkipWithError("settings not read");
+            break;
+        }
+        next = (next + 1) % items.size();
+    }
+}
+
+BENCHMARK(BM_ReadSettings)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One service status query as the sweep makes it (open manager, open service, query status,
 // close), over the instances in turn: the service manager's share of the time per instance.

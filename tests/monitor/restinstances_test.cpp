@@ -4,8 +4,14 @@
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
 
 using namespace RestInstances;
 
@@ -99,6 +105,74 @@ TEST_F(InstanceSettings, SettingsFileThatCannotBeReadGivesItsReason)
     EXPECT_FALSE(cfg.Ok);
     EXPECT_TRUE(cfg.Err.contains(ini)) << qPrintable(cfg.Err);
     EXPECT_NE(cfg.Err, "Lipseste KXRuviDudadu.ini");
+}
+
+// The sweep's cache must never hand out settings that the file no longer holds: every change
+// that keeps the size, and even one that sets the modification time back, is read again.
+TEST_F(InstanceSettings, TheSettingsCacheReadsEveryChangedFileAgain)
+{
+    const QString folder = MakeInstance(QStringLiteral("cached"), 8080);
+    const QString ini = folder + QStringLiteral("/KXRuviDudadu.ini");
+    auto write = [&](const QByteArray &text) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    auto setModified = [&](const QDateTime &time) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    write("[Configurari]\r\nPort=8080\r\n");
+    const QDateTime before = QFileInfo(ini).lastModified().addSecs(-60);
+    setModified(before);
+    TRestCfgCache cache(0);
+    EXPECT_EQ(cache.Read(folder).Port, 8080);
+    EXPECT_EQ(cache.Read(folder).Port, 8080);
+
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        qint32 port;
+    } changes[] = {
+        {"same size, time set back",
+         [&] {
+             write("[Configurari]\r\nPort=8081\r\n");
+             setModified(before);
+         },
+         8081},
+        {"other size", [&] { write("[Configurari]\r\nPort=80\r\n"); }, 80},
+        {"replaced by another file",
+         [&] {
+             QFile other(ini + QStringLiteral(".new"));
+             ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+             other.write("[Configurari]\r\nPort=81\r\n");
+             other.close();
+             ASSERT_EQ(std::rename(QFile::encodeName(other.fileName()).constData(),
+                                   QFile::encodeName(ini).constData()),
+                       0);
+         },
+         81},
+        {"gone", [&] { QFile::remove(ini); }, 0},
+        {"back", [&] { write("[Configurari]\r\nPort=82\r\n"); }, 82},
+    };
+    for (const auto &c : changes) {
+        // Past the tick of the file system's clock in which the cache read the file: changes
+        // within the tick are what the cache's settling time is for.
+        QThread::msleep(20);
+        c.make();
+        const TRestCfg read = cache.Read(folder);
+        EXPECT_EQ(read.Port, c.port) << c.change;
+        EXPECT_EQ(read.Ok, c.port != 0) << c.change;
+    }
+    EXPECT_EQ(cache.Read(folder).Err, QString());
+
+    // A file changed a moment ago is read every time, whatever its times say.
+    TRestCfgCache settling;
+    EXPECT_EQ(settling.Read(folder).Port, 82);
+    write("[Configurari]\r\nPort=83\r\n");
+    EXPECT_EQ(settling.Read(folder).Port, 83);
 }
 
 TEST(InstanceFolders, ComparedAsTheFileSystemNamesThem)
