@@ -579,11 +579,7 @@ void TCustomForm::KeepAboveOwner()
     // A stacking window manager keeps a transient window above the window it belongs to.
     if (Parent())
         return;
-    // A window the user works in that stays on top (a tool window) owns what it opens: under
-    // another owner the new window would open behind it.
-    TCustomForm *owner = Screen->ActiveForm();
-    if (!owner || owner->FormStyle() != fsStayOnTop)
-        owner = TopModalForm();
+    TCustomForm *owner = TopModalForm();
     if (!owner)
         owner = Screen->ActiveForm();
     if (!owner || owner == this || !owner->Visible())

@@ -109,6 +109,7 @@ protected:
         EXPECT_TRUE(!Main || Program.Running()) << "the program ended on the way";
     }
 
+public:
     // The control of a shown form of class formClass (any, when empty) that matches, waiting for
     // it to show.
     template<class Match>

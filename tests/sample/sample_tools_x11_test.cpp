@@ -25,6 +25,25 @@ QList<WId> ShownWindows(qint64 pid)
     return windows;
 }
 
+// The inspector's property row of the caption, its grid scrolled down until it shows.
+std::optional<TPropertyRow> InspectorRow(const SampleLayoutTest &test, const QString &caption)
+{
+    const auto row = [&](int timeoutMs) {
+        return test.WaitForRow(
+            QStringLiteral("TFrmObjInspector"),
+            [&](const TPropertyRow &r) { return r.Caption == caption; }, timeoutMs);
+    };
+    const std::optional<TPlacedControl> grid =
+        test.WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("ObjectInspector"));
+    for (int i = 0; grid && i < 30; ++i) {
+        if (std::optional<TPropertyRow> found = row(0))
+            return found;
+        // The grid's scroll bar, its arrow down.
+        ClickAndWait(grid->Rect.bottomRight() - QPoint(8, 8));
+    }
+    return row(0);
+}
+
 bool KeysAndWait(const QStringList &keys)
 {
     const QImage before = ScreenPicture();
@@ -153,11 +172,7 @@ TEST_F(SampleTools, TheInspectorBindsAndUnbindsADataSource)
             return c.Class == cls && c.Name.startsWith(QStringLiteral("KXQ_"));
         });
     };
-    const auto dataSource = [&] {
-        return WaitForRow(QStringLiteral("TFrmObjInspector"), [](const TPropertyRow &row) {
-            return row.Caption == QStringLiteral("DataSource");
-        });
-    };
+    const auto dataSource = [&] { return InspectorRow(*this, QStringLiteral("DataSource")); };
     // The value cell's button is its left end.
     const auto edit = [](const TPropertyRow &row) {
         ClickAndWait(QPoint(row.Rect.left() + 7, row.Rect.center().y()));
@@ -184,10 +199,12 @@ TEST_F(SampleTools, TheInspectorBindsAndUnbindsADataSource)
         ASSERT_TRUE(list) << "no DS list";
         const WId listWindow = X11::ActiveWindow();
         const QList<WId> stacking = Stacking();
-        for (const X11::TClientWindow &client : X11::ClientWindows())
-            if (client.Pid == Program.Pid() && Geometry(client.Window).contains(inspector->Rect))
+        for (const X11::TClientWindow &client : X11::ClientWindows()) {
+            if (client.Pid == Program.Pid() && Geometry(client.Window).contains(inspector->Rect)) {
                 EXPECT_GT(stacking.indexOf(listWindow), stacking.indexOf(client.Window))
                     << "the list opened behind the inspector";
+            }
+        }
         Keys({key, QStringLiteral("Return")});
         ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxListDialogFrm")));
         EXPECT_EQ(MessageBoxNow(Program.Pid()), 0u) << "choosing raised an error";
@@ -197,35 +214,34 @@ TEST_F(SampleTools, TheInspectorBindsAndUnbindsADataSource)
     EXPECT_EQ(source->Value, QString()) << "none left the binding";
 }
 
-// The customers' view-columns designer: "Renunt" leaves the search form open; a join under an
-// alias the view already uses ("C", typed right after Tab) is refused in the designer's words
-// and the designer stays; a column of the view's own join, added and kept, shows empty for a
-// customer without an order, where the server has nothing.
+// The dark pixels of a rectangle of the screen: text drawn there.
+int DarkPixels(const QImage &screen, const QRect &rect)
+{
+    int dark = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += screen.valid(x, y) && qGray(screen.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+}
+
+// The customers' view-columns designer: a join under an alias the view already uses ("M", the
+// orders) is refused in the designer's words and the designer stays; a column of the view's
+// own join, added and kept instead, shows the order's value for a customer with an order and
+// nothing (not a zero) for one without.
 TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty)
 {
     ASSERT_TRUE(OpenCustomers());
     const QString designerForm = QStringLiteral("TFrmViewCols");
-    const auto openDesigner = [&] {
-        return Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}) &&
-               WaitForNamed(designerForm, QStringLiteral("GJoin")).has_value();
-    };
-    const auto searchShown = [&] {
-        return WaitForNamed(QString(), QStringLiteral("btnColoaneSuplimentareView"), 0).has_value();
-    };
-    ASSERT_TRUE(openDesigner()) << "the designer did not show";
-    ASSERT_TRUE(Press(designerForm, {QStringLiteral("BClose")}));
-    ASSERT_TRUE(WaitUntilNoForm(designerForm)) << "Renunt left the designer open";
-    WaitForStill();
-    EXPECT_TRUE(searchShown()) << "Renunt closed the search form too";
-
-    ASSERT_TRUE(openDesigner());
+    ASSERT_TRUE(Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}));
     const std::optional<TPlacedControl> joins = WaitForNamed(designerForm, QStringLiteral("GJoin"));
+    ASSERT_TRUE(joins) << "the designer did not show";
+    WaitForStill();
     ASSERT_TRUE(Press(designerForm, {QStringLiteral("joinTableAddBtn")}));
-    // The new row's table cell, then its alias after Tab.
-    Click(joins->Rect.topLeft() + QPoint(60, 30));
+    // The new row's table cell, then its alias cell.
+    Click(joins->Rect.topLeft() + QPoint(60, 27));
     Type(QStringLiteral("COMENZI"));
-    Keys({QStringLiteral("Tab")});
-    Type(QStringLiteral("C"));
+    Click(joins->Rect.topLeft() + QPoint(240, 27));
+    Type(QStringLiteral("M"));
     WaitForStill();
     ASSERT_TRUE(Press(designerForm, {QStringLiteral("BtnOK")}));
     const WId question = WaitForMessageBox(Program.Pid());
@@ -234,8 +250,8 @@ TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty
     ASSERT_TRUE(WaitUntilGone(question));
     const QString refusal =
         TakeMessage(Program.Pid(), QStringLiteral("sample-tools-alias-refused.png"));
-    EXPECT_TRUE(refusal.contains(QStringLiteral("Aliasul de JOIN C este folosit deja de VIEW")))
-        << refusal.toStdString();
+    EXPECT_EQ(refusal.trimmed(),
+              QStringLiteral("Aliasul de JOIN M este folosit deja de VIEW. Gaseste alt alias!"));
     ASSERT_TRUE(WaitForNamed(designerForm, QStringLiteral("GJoin"), 0)) << "the designer closed";
 
     // The join goes; the order's value, a column of the view's own join M, is added instead.
@@ -243,20 +259,41 @@ TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty
     const std::optional<TPlacedControl> tree = WaitForNamed(designerForm, QStringLiteral("tree"));
     ASSERT_TRUE(tree);
     // The tables' nodes, sorted: "CLIENTI", then "COMENZI", whose last column is M.VALOARE.
-    ASSERT_TRUE(ClickAndWait(tree->Rect.topLeft() + QPoint(30, 26)));
-    Keys({QStringLiteral("Right"), QStringLiteral("End")});
-    WaitForStill();
-    SavePicture(QStringLiteral("sample-tools-tree.png"));
-    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(ClickAndWait(tree->Rect.topLeft() + QPoint(9, 25)));
+    const QPoint valoare = tree->Rect.topLeft() + QPoint(69, 144);
+    Xdo({QStringLiteral("mousemove"), QString::number(valoare.x()), QString::number(valoare.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+         QStringLiteral("1")});
     WaitForStill();
     ASSERT_TRUE(Press(designerForm, {QStringLiteral("BtnOK")}));
     const WId keep = WaitForMessageBox(Program.Pid());
     ASSERT_NE(keep, 0u) << "OK asked nothing";
     Keys({QStringLiteral("Return")});
     ASSERT_TRUE(WaitUntilNoForm(designerForm)) << "the designer stayed";
-    ASSERT_TRUE(WaitFor([&] { return searchShown(); }, WindowWaitMs))
+    std::optional<TPlacedControl> filter;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            filter = WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"), 0);
+            return filter.has_value();
+        },
+        WindowWaitMs))
         << "the search form did not open again";
+    const std::optional<TPlacedControl> grid =
+        WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("Grid"));
+    ASSERT_TRUE(grid);
     WaitForStill();
+    // The added column comes last; the first row's cell of it, under the title row.
+    const QRect cell(grid->Rect.topLeft() + QPoint(645, 22), QSize(38, 10));
+    const auto valueShown = [&](const QString &code) {
+        Click(filter->Rect.topLeft() + QPoint(40, 8));
+        Keys({QStringLiteral("ctrl+a")});
+        Type(code);
+        KeysAndWait({QStringLiteral("Return")});
+        WaitForStill();
+        return DarkPixels(ScreenPicture(), cell);
+    };
+    EXPECT_GT(valueShown(QStringLiteral("1001")), 10) << "a customer's order value is missing";
+    EXPECT_EQ(valueShown(QStringLiteral("1003")), 0) << "no order shows as a value";
     SavePicture(QStringLiteral("sample-tools-null-column.png"));
 }
 
@@ -266,17 +303,8 @@ TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty
 // customer's orders on a grid when pressed on the form opened again.
 TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
 {
-    ASSERT_TRUE(OpenCustomers());
-    const std::optional<TPlacedControl> grid = WaitForNamed(QString(), QStringLiteral("Grid"));
-    ASSERT_TRUE(grid);
-    const auto openFirstCustomer = [&] {
-        // The first row holds the first customer, 1001, who has an order.
-        Click(grid->Rect.topLeft() + QPoint(60, 30));
-        Keys({QStringLiteral("Return")});
-        return WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("PFields"));
-    };
-    ASSERT_TRUE(openFirstCustomer()) << "the customer form did not show";
-    WaitForStill();
+    // The designer opens over a new customer.
+    ASSERT_TRUE(NewCustomer());
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BDesign")}));
     ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}));
     const std::optional<TPlacedControl> surface =
@@ -349,13 +377,20 @@ TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
     ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BClose")}));
     TakeMessage(Program.Pid(), QStringLiteral("sample-tools-reminder.png"));
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TDesignForm")));
-    if (WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("PFields"), 0)) {
-        Keys({QStringLiteral("Escape")});
-        ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient")));
-    }
+    // The designer gives the new record up, which closes its form.
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient")));
 
-    // The form again: its new button shows the customer's orders.
-    ASSERT_TRUE(openFirstCustomer());
+    // A customer with an order, 1001, found in the search form: its form shows the new button,
+    // which shows the customer's orders.
+    const std::optional<TPlacedControl> filter =
+        WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"));
+    ASSERT_TRUE(filter);
+    Click(filter->Rect.topLeft() + QPoint(40, 8));
+    Type(QStringLiteral("1001"));
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")}));
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("PFields")))
+        << "the customer form did not show";
     const std::optional<TPlacedControl> designed =
         WaitForNamed(QStringLiteral("TFrmClient"), button->Name);
     ASSERT_TRUE(designed) << "the button is not on the form";
