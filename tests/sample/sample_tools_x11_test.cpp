@@ -344,8 +344,13 @@ TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
     Keys({QStringLiteral("ctrl+End"), QStringLiteral("shift+Home"), QStringLiteral("Delete"),
           QStringLiteral("BackSpace")});
     ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BTestSQL")}));
-    const QString tested = TakeMessage(Program.Pid(), QStringLiteral("sample-tools-test-sql.png"));
-    EXPECT_TRUE(tested.contains(QStringLiteral("SQL OK"))) << tested.toStdString();
+    // Its answer, " SQL OK!", closes by itself; an error would stay until answered.
+    const WId tested = WaitForMessageBox(Program.Pid());
+    ASSERT_NE(tested, 0u) << "Test SQL answered nothing";
+    SavePicture(QStringLiteral("sample-tools-test-sql.png"));
+    EXPECT_TRUE(WaitUntilGone(tested, 15000)) << "Test SQL reported an error";
+    if (WaitForMessageBox(Program.Pid(), 0))
+        Keys({QStringLiteral("Return")});
 
     // A button for the action on the form: the controls' page, the palette, the number.
     ASSERT_TRUE(ClickAndWait(tabs->Rect.topLeft() + QPoint(95, 17)));
@@ -361,10 +366,7 @@ TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
             return c.Class == QStringLiteral("TKvxDBGlassButton");
         });
     ASSERT_TRUE(button) << "no button was put on the form";
-    const std::optional<TPropertyRow> action =
-        WaitForRow(QStringLiteral("TFrmObjInspector"), [](const TPropertyRow &row) {
-            return row.Caption == QStringLiteral("ActionID");
-        });
+    const std::optional<TPropertyRow> action = InspectorRow(*this, QStringLiteral("ActionID"));
     ASSERT_TRUE(action) << "the button has no ActionID";
     ASSERT_TRUE(ClickAndWait(QPoint(action->Rect.left() + 7, action->Rect.center().y())));
     Keys({QStringLiteral("ctrl+a")});
