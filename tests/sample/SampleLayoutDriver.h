@@ -85,6 +85,16 @@ inline std::vector<TPlacedControl> ReadLayout(const QString &fileName)
     return controls;
 }
 
+// The dark pixels of a rectangle of the screen: text drawn there.
+inline int DarkPixels(const QImage &screen, const QRect &rect)
+{
+    int dark = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            dark += screen.valid(x, y) && qGray(screen.pixel(x, y)) < 100 ? 1 : 0;
+    return dark;
+}
+
 // Runs the sample with its layout file and answers the places it lists.
 class SampleLayoutTest : public testing::Test
 {
@@ -96,6 +106,11 @@ protected:
         ASSERT_TRUE(X11::Available());
         ASSERT_TRUE(Program.Folder.isValid());
         Program.LayoutFile = Program.Folder.filePath(QStringLiteral("layout.txt"));
+        // The macro windows show at once instead of fading in ("AlphaBlend.dat" beside the
+        // program), so that a click finds them ready on a busy machine.
+        QFile marker(Program.Folder.filePath(QStringLiteral("AlphaBlend.dat")));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.close();
         Main = StartMainWindow(Program);
         ASSERT_NE(Main, 0u) << "the main window did not show";
         MainRect = Geometry(Main);

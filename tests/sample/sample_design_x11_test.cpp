@@ -38,16 +38,6 @@ std::optional<QPoint> FreePlace(const QRect &area, const QSize &size, std::vecto
     return std::nullopt;
 }
 
-// The dark pixels of a rectangle of the screen: text drawn there.
-int DarkPixels(const QImage &screen, const QRect &rect)
-{
-    int dark = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            dark += screen.valid(x, y) && qGray(screen.pixel(x, y)) < 100 ? 1 : 0;
-    return dark;
-}
-
 TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
 {
     // 1. The plain view's search form, Add, then "Design" on the new customer.
