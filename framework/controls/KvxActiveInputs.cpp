@@ -240,6 +240,9 @@ void TKvxActiveMemo::DoExit()
 void TKvxActiveMemo::Dispatch(TMessage &message)
 {
     FMarks.Dispatch(message, [this](TMessage &m) { TMemo::Dispatch(m); });
+    // The memo shows a new colour at once (a label's stand-in recoloured in the designer).
+    if (message.Msg == CM_COLORCHANGED)
+        SetReadOnly(ReadOnly());
 }
 
 // ---------------------------------------------------------------------------------------------

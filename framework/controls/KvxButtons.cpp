@@ -368,22 +368,27 @@ void TKvxNiceButton::PaintButton(const TDrawItemStruct &item)
 
     if (FCaptionV) {
         canvas.Font()->Assign(Font());
+        // A "#" in the caption breaks it into lines, as in the framework's other texts.
+        const QStringList lines = Text().split(u'#');
         const int h = canvas.TextHeight(QStringLiteral("Wg"));
-        const int y = y0 + (faceH - h) / 2;
-        QRect textRect(QPoint(x0 + s / 2, y), QPoint(width - s / 2 - 1, y + h - 1));
+        const int y = y0 + (faceH - h * int(lines.size())) / 2;
         canvas.Brush()->SetStyle(bsClear);
         if (FDisableColor == -1)
             FDisableColor = DarkenColor(Color(), 3);
         const unsigned format = DT_CENTER | DT_SINGLELINE;
-        if (Enabled()) {
-            if (FDrawFace) {
-                canvas.Font()->SetColor(clRed);
-                if (pressed)
-                    textRect.translate(1, 1);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const int top = y + int(i) * h;
+            QRect textRect(QPoint(x0 + s / 2, top), QPoint(width - s / 2 - 1, top + h - 1));
+            if (Enabled()) {
+                if (FDrawFace) {
+                    canvas.Font()->SetColor(clRed);
+                    if (pressed)
+                        textRect.translate(1, 1);
+                }
+                DrawAccelText(canvas, lines[i], textRect, format, clRed);
+            } else {
+                DrawColoredText(canvas, textRect, lines[i], format, FDisableColor);
             }
-            DrawAccelText(canvas, Text(), textRect, format, clRed);
-        } else {
-            DrawColoredText(canvas, textRect, Text(), format, FDisableColor);
         }
     }
 

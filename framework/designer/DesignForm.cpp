@@ -32,6 +32,7 @@
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Messages.h"
+#include "platform/toolkit/PropertyGrid.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 
@@ -1017,7 +1018,15 @@ void TDesignForm::Resize()
     if (!FInspector || InResize || FInspector->CurrentControl != this)
         return;
     InResize = true;
-    // The inspector's width and height items follow once its property grid exists.
+    // The inspector shows the surface's own size while the surface is inspected.
+    try {
+        if (FInspector->iWidth)
+            FInspector->iWidth->SetAsString(QString::number(Width()));
+        if (FInspector->iHeight)
+            FInspector->iHeight->SetAsString(QString::number(Height()));
+    } catch (const std::exception &) {
+        // A size the grid cannot show leaves the items as they were.
+    }
     InResize = false;
 }
 

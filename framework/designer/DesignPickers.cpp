@@ -239,7 +239,7 @@ bool TDesignForm::LookupColumns(const QString &Source, TControl *B, QStringList 
             QStringLiteral(" SELECT * FROM VUREVERO.MaketeProprii WHERE IDDocument = ") +
             QString::number(code));
         form.Open();
-        // Column 8 holds the form's table name.
+        // Column 8, counted from one (index 7), holds the form's table name.
         const QString table = !form.Eof() && form.Fields().Count() >= 8
                                   ? form.Fields().Fields(7)->AsString()
                                   : QString();

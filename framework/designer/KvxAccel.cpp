@@ -450,9 +450,13 @@ void TAccellObj::DoRec(TComponent *aCtrl)
 
 bool TAccellObj::MakeStruct()
 {
-    if (TKvxMemoEditFrm::Execute(true, TablePath, TableName) != mrOk)
+    auto shown = std::make_unique<TMemTable>(nullptr);
+    if (TKvxMemoEditFrm::Execute(true, TablePath, TableName, shown.get()) != mrOk)
         return false;
-    if (Load())
+    // The recording goes on from the steps the window showed, not from the file: steps deleted
+    // there stay deleted.
+    if (shown->Active() && !shown->IsEmpty() &&
+        BindSteps(std::move(shown), KvxAccel::MacroFile(TablePath, TableName)))
         return true;
     FTable = std::make_unique<TMemTable>(nullptr);
     KvxAccel::MakeStepTable(*FTable, true);
@@ -472,9 +476,22 @@ bool TAccellObj::Load()
         table->LoadFromFile(file);
         if (!table->Active())
             table->Open();
+    } catch (const std::exception &error) {
+        qWarning("The macro %s is not played: %s", qUtf8Printable(file), error.what());
+        return false;
+    }
+    return BindSteps(std::move(table), file);
+}
+
+bool TAccellObj::BindSteps(std::unique_ptr<TMemTable> table, const QString &origin)
+{
+    FTable.reset();
+    EmptyColl();
+    try {
         const QString fault = KvxAccel::StepTableFault(*table);
         if (!fault.isEmpty()) {
-            qWarning("The macro %s is not played: %s", qUtf8Printable(file), qUtf8Printable(fault));
+            qWarning("The macro %s is not played: %s", qUtf8Printable(origin),
+                     qUtf8Printable(fault));
             return false;
         }
         KvxAccel::OrderSteps(*table);
@@ -492,7 +509,7 @@ bool TAccellObj::Load()
             AccelColl.push_back(std::move(step));
         }
     } catch (const std::exception &error) {
-        qWarning("The macro %s is not played: %s", qUtf8Printable(file), error.what());
+        qWarning("The macro %s is not played: %s", qUtf8Printable(origin), error.what());
         EmptyColl();
         return false;
     }

@@ -136,6 +136,10 @@ public:
     bool ReleaseAfterPlay = false;
 
 private:
+    // Binds the rows of a step table to the form's controls as the steps; false (traced under
+    // origin) when the table is no macro step table.
+    bool BindSteps(std::unique_ptr<TMemTable> table, const QString &origin);
+
     QPointer<TKvxDBEditForm> FForm;
     std::unique_ptr<TMemTable> FTable;
     // The user name is this recorder's to take back.

@@ -153,6 +153,11 @@ int TKvxMemoEditFrm::Execute(bool before, QString &aFPath, QString &aFName, TMem
     const int result = form->ShowModal();
     aFName = form->FNAme;
     aFPath = form->FPath;
+    if (before && steps && result == mrOk) {
+        if (form->CD->State() == dsEdit || form->CD->State() == dsInsert)
+            form->CD->Post();
+        steps->CopyDataSet(form->CD);
+    }
     return result;
 }
 

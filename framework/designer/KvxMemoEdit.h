@@ -23,8 +23,10 @@ public:
     static constexpr int BlendedOpacity = 200;
 
     // Shows the window modally on the macro aFPath + aFName: start mode (before) or save mode.
-    // In save mode the window edits a copy of steps (the recording), else the macro file. On
-    // return aFPath and aFName hold the window's folder and macro name; the modal result.
+    // In save mode the window edits a copy of steps (the recording), else the macro file; in
+    // start mode steps, when given, receives the steps the window shows when "Start#RECORD"
+    // starts the recording. On return aFPath and aFName hold the window's folder and macro
+    // name; the modal result.
     static int Execute(bool before, QString &aFPath, QString &aFName, TMemTable *steps = nullptr);
 
     // The names "Salveaza ca..." refuses: they would leave the macro folder or hide the file.

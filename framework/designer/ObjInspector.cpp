@@ -291,7 +291,10 @@ void TFrmObjInspector::BuildEditTools()
     eWidth = new TRadioGroup(this);
     eWidth->SetName(QStringLiteral("eWidth"));
     eWidth->SetParent(EditCtrlPanel);
-    eWidth->SetBounds(4, 16, 62, 124);
+    // Two columns, so that every increment stands above the alignment strip and can be
+    // clicked.
+    eWidth->SetBounds(4, 16, 92, 86);
+    eWidth->SetColumns(2);
     for (const char *item : {"    1", "    2", "    5", "  10", "  20", "  50", "100"})
         eWidth->Items()->Add(QLatin1String(item));
     eWidth->SetItemIndex(2);
@@ -313,9 +316,9 @@ void TFrmObjInspector::BuildEditTools()
         *buttons[3] = MakeToolButton(this, EditCtrlPanel, names[3], QRect(x + 86, 44, 38, 26),
                                      QString(), mkSagRight, step);
     };
-    cross(72, "Move", "PMove", {&MoveUp, &MoveDown, &MoveLeft, &MoveRight},
+    cross(102, "Move", "PMove", {&MoveUp, &MoveDown, &MoveLeft, &MoveRight},
           {"MoveUp", "MoveDown", "MoveLeft", "MoveRight"});
-    cross(204, "Size", "PSize", {&Height1, &Height2, &Width1, &Width2},
+    cross(234, "Size", "PSize", {&Height1, &Height2, &Width1, &Width2},
           {"Height1", "Height2", "Width1", "Width2"});
 
     PDocumentatie = NewBarePanel(this, EditCtrlPanel, QStringLiteral("PDocumentatie"), alBottom);

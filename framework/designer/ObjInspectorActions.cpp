@@ -16,6 +16,7 @@
 #include "framework/designer/ObjInspector.h"
 #include "framework/designer/ObjInspectorTools.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -163,6 +164,26 @@ void TFrmObjInspector::BuildActionsGrid()
     GAct->SetColor(clPaper);
     GAct->SetFixedColor(cl3);
     GAct->SetDataSource(DSActions);
+    // The action's number, its kind and where its SQL runs, both offered by their names, and its
+    // message; the SQL text has the editor below.
+    const auto column = [this](const char *field, const char *title, int width) {
+        auto *added = static_cast<TKvxDBColumn *>(GAct->Columns()->Add());
+        added->SetFieldName(QLatin1String(field));
+        added->Title()->SetCaption(QLatin1String(title));
+        added->SetWidth(width);
+        return added;
+    };
+    column("ID", "ID", 40);
+    const auto named = [](TKvxDBColumn *target, const QStringList &names) {
+        target->SetTranslateValue(true);
+        for (const QString &name : names)
+            target->PickList()->Add(name);
+    };
+    named(column("Tip", "Tip", 90), {QStringLiteral("Atentionare"), QStringLiteral("Validare"),
+                                     QStringLiteral("Interogare"), QStringLiteral("Import date")});
+    named(column("TipSQL", "SQL", 130),
+          {QStringLiteral("SQLite pe memorie"), QStringLiteral("SQL pe baza de date")});
+    column("MESAJ", "Mesaj", 160);
     GAct->OnDrawACell = [this](QObject *, TCanvas *canvas, const QRect &, int, TColumn *,
                                TGridDrawState, bool &) { GActDrawACell(canvas); };
     GAct->OnExit = [this](QObject *sender) { GActExit(sender); };

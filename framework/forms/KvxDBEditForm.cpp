@@ -149,6 +149,8 @@ void TKvxDBEditForm::Loaded()
     panel->SetBevelInner(bvNone);
     panel->SetBevelOuter(bvNone);
     panel->SetBorderWidth(3);
+    // The stop button stands at the right: the mode's text starts at the left, clear of it.
+    panel->SetAlignment(taLeftJustify);
     if (bar)
         panel->SetBounds(bar->Left(), bar->Top(), bar->Width(), bar->Height());
     RecPanel = panel;

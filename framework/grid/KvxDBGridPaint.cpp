@@ -265,7 +265,9 @@ void TKvxDBCustomGrid::DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCo
                 text = column->CachedLookupText(field);
             else if (field)
                 text = field->DisplayText();
-            if (field && field->DataType() == ftFMTBcd && !column->IsLookupBtn()) {
+            // An empty value stays empty: formatted, it would read as a zero.
+            if (field && !field->IsNull() && field->DataType() == ftFMTBcd &&
+                !column->IsLookupBtn()) {
                 const QString format = column->DisplayFormat();
                 if (!format.isEmpty()) {
                     const qsizetype dot = format.indexOf(QLatin1Char('.'));

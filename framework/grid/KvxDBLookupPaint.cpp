@@ -1,5 +1,6 @@
 // The lookup's painting: the glass face, then its caption and the display text in the places
 // the show options give them.
+#include "framework/base/DesignerGlobals.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/grid/KvxDBLookup.h"
 
@@ -21,6 +22,19 @@ void TKvxDBLookup::PaintButton(const TDrawItemStruct &item)
     TKvxGlassButton::PaintButton(item);
     FBulina = ownBadge;
     PaintTexts(item);
+    // On the design surface a lookup with nothing to show yet (no record picked, no caption)
+    // still stands where it is, framed and named by its field as the data-aware edits are:
+    // a control dropped there would otherwise hide under it on the form.
+    const bool captionShown = (FLookupShowOptions & lsoShowCaption) && !Caption().isEmpty();
+    if (DesignerActive && FText.isEmpty() && !captionShown) {
+        TCanvas &canvas = *item.Canvas;
+        canvas.Brush()->SetStyle(bsClear);
+        canvas.Pen()->SetColor(clGray);
+        canvas.Rectangle(0, 0, Width(), Height());
+        canvas.Font()->Assign(Font());
+        QRect r(9, Height() / 2 - 7, Width() - 9, 14);
+        canvas.DrawText(DataField(), r, DT_SINGLELINE | DT_NOPREFIX);
+    }
 }
 
 void TKvxDBLookup::PaintTexts(const TDrawItemStruct &item)

@@ -201,6 +201,9 @@ void TKvxListDialogFrm::DoShow()
     TKvxTitleForm::DoShow();
     KvxTitleBar1->AllowGrayed = false;
     KvxTitleBar1->SetGrayed(false);
+    // The list takes the keys from the start: a window not up yet to be given the focus now
+    // focuses its active control when it becomes active.
+    SetActiveControl(Grid);
     if (Grid->CanFocus())
         Grid->SetFocus();
     const bool tester = KvxDBRoutines::g_IsPostgreSQL && PGCheckListOn;

@@ -3,6 +3,7 @@
 #include "framework/base/MLCtrl32.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QFontMetrics>
@@ -276,6 +277,11 @@ int TKvxListDlg::Execute(TControl *control, int aWidth, int aDefaultRowHeight)
     FDlgForm = form.get();
     FAnchorHeight = 0;
     FAnchorWidth = 0;
+    // A list opened from a window that stays on top (the designer's inspector) stays on top
+    // too: it would open behind that window.
+    if (const TCustomForm *opener = control ? GetParentForm(control) : nullptr;
+        opener && opener->FormStyle() == fsStayOnTop)
+        form->SetFormStyle(fsStayOnTop);
     if (control && control->Parent()) {
         FAnchorHeight = control->Height();
         FAnchorWidth = control->Width();

@@ -459,6 +459,13 @@ int TFrmViewCols::GetColsFromDB()
     } catch (const std::exception &) {
         // A view the package does not know lists no columns of its own.
     }
+    ViewAliases.clear();
+    if (tabCols->Active())
+        for (tabCols->First(); !tabCols->Eof(); tabCols->Next()) {
+            const QString alias = Str(tabCols, "COLOANA").section(u'.', 0, 0).trimmed().toUpper();
+            if (!alias.isEmpty() && !ViewAliases.contains(alias))
+                ViewAliases << alias;
+        }
     if (!tabCols->Active()) {
         tabCols->Close();
         tabCols->FieldDefs().Clear();
@@ -763,6 +770,29 @@ void TFrmViewCols::ValidateSuplimCols()
     }
 }
 
+void TFrmViewCols::ValidateJoinAliases()
+{
+    QStringList seen;
+    for (FDataSetJoinClone->First(); !FDataSetJoinClone->Eof(); FDataSetJoinClone->Next()) {
+        const QString alias = KvxDBRoutines::TrimText(Str(FDataSetJoinClone, "Alias")).toUpper();
+        if (alias.isEmpty())
+            continue;
+        if (ViewAliases.contains(alias)) {
+            ReportValidation(
+                QStringLiteral("Aliasul de JOIN %1 este folosit deja de VIEW. Gaseste alt alias!")
+                    .arg(alias));
+            return;
+        }
+        if (seen.contains(alias)) {
+            ReportValidation(
+                QStringLiteral("Aliasul de JOIN %1 apare de doua ori. Gaseste alt alias!")
+                    .arg(alias));
+            return;
+        }
+        seen << alias;
+    }
+}
+
 void TFrmViewCols::BtnOKClick(QObject *)
 {
     // The button's own result reached the form before this handler: each outcome below gives
@@ -805,7 +835,8 @@ void TFrmViewCols::BtnOKClick(QObject *)
             SetModalResult(mrCancel);
         } else {
             Err = false;
-            if (!FDataSet->IsEmpty())
+            ValidateJoinAliases();
+            if (!Err && !FDataSet->IsEmpty())
                 ValidateSuplimCols();
             if (!Err) {
                 writeDesignToFile();

@@ -54,6 +54,9 @@ public:
     int GetColsFromDB();
     void FillColsTree();
     void ValidateSuplimCols();
+    // Refuses a join whose alias the view's own tables or another join already use: the view's
+    // SQL would name a table twice and fail on every search.
+    void ValidateJoinAliases();
     // The alias list of a designer editor from the gathered columns and the joins.
     void CheckViewAliases(TSQLEditor *sender);
 
@@ -89,6 +92,8 @@ public:
     bool existaFisier = false;
     // The column nodes' records; a node's Number indexes it.
     std::vector<TSuplCol> SuplCols;
+    // The aliases of the view's own tables (upper case), learned with their columns.
+    QStringList ViewAliases;
 
     TDataSource *ds = nullptr;
     TDataSource *dsSQLF = nullptr;

@@ -1217,8 +1217,20 @@ void TCustomDBGrid::DoExit()
     TDataSet *dataSet = DataSet();
     const bool toEditor = InplaceEditor() && InplaceEditor()->Focused();
     if (!toEditor && (FDBOptions & dgCancelOnExit) && dataSet && dataSet->State() == dsInsert &&
-        !dataSet->Modified() && !DataLink()->Modified())
+        !dataSet->Modified() && !DataLink()->Modified()) {
         dataSet->Cancel();
+    } else if (!toEditor && DataLink()->Active()) {
+        // The cell's typed text reaches its field as the focus leaves: another control of the
+        // record (a memo on the same source) would otherwise post or refresh the record without
+        // it. A text the field refuses keeps the focus here, with the reason.
+        try {
+            DataLink()->UpdateRecord();
+        } catch (...) {
+            if (CanFocus())
+                SetFocus();
+            throw;
+        }
+    }
     TCustomGrid::DoExit();
 }
 

@@ -243,9 +243,21 @@ void WriteChecked(const PropertyRef &ref, const QString &text, const QVariant &v
         RaiseInvalidValue(ref, text);
 }
 
+// No object, given as a pointer of any object type, clears an object property: Qt converts a
+// null pointer only between types it can tell apart, and a null QObject * is not among them.
+bool IsNoObject(const QVariant &value)
+{
+    return value.metaType().flags().testFlag(QMetaType::PointerToQObject) &&
+           !value.value<QObject *>();
+}
+
 void Write(const PropertyRef &ref, const QVariant &value)
 {
     CheckWritable(ref, value.toString());
+    if (IsObjectProperty(ref.Property) && IsNoObject(value)) {
+        WriteChecked(ref, QString(), QVariant(ref.Property.metaType(), nullptr));
+        return;
+    }
     if (!Converts(value, ref.Property.metaType()))
         RaiseInvalidValue(ref, value.toString());
     WriteChecked(ref, value.toString(), value);

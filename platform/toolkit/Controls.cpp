@@ -1137,8 +1137,16 @@ QWidget *TWinControl::Handle()
     QWidget *parentWidget = Parent() ? Parent()->Handle() : nullptr;
     AdoptWidget(CreateWidget(parentWidget));
     CreateWnd();
-    for (TWinControl *child : std::vector<TWinControl *>(FWinControls))
+    for (TWinControl *child : std::vector<TWinControl *>(FWinControls)) {
+        // A child taken from another parent while this control had no handle (a control lent
+        // to a window not shown yet) kept a handle of its own, parented nowhere: it joins this
+        // one, or it would show as a window of its own.
+        if (child->HandleAllocated() && child->FHandle->parentWidget() != FHandle) {
+            child->FHandle->setParent(FHandle);
+            child->UpdateHandle();
+        }
         child->HandleNeeded();
+    }
     return FHandle;
 }
 

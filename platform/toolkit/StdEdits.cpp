@@ -1,6 +1,8 @@
 #include "platform/toolkit/StdEdits.h"
 
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Graphics.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -437,6 +439,14 @@ void TCustomMemo::UpdateEditor()
                                                     : Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     editor->setTabChangesFocus(!FWantTabs);
+    // The memo's colour fills it, and a memo that publishes a border style (a stand-in for a
+    // label) draws no frame when it has none: it reads as the text it shows, not as an input.
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, ColorToQColor(Color()));
+    editor->setPalette(palette);
+    const QVariant border = property("BorderStyle");
+    editor->setFrameShape(border.isValid() && border.toInt() == bsNone ? QFrame::NoFrame
+                                                                       : QFrame::StyledPanel);
 }
 
 void TCustomMemo::SetUpdating(bool updating)

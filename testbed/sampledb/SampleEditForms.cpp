@@ -7,6 +7,7 @@
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
+#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBLookup.h"
@@ -162,6 +163,9 @@ void TSampleEditForm::AddLookup(const QString &field, const QString &caption,
 void TFrmClient::BuildComponents()
 {
     BuildFrame(QStringLiteral("FrmClient"), QStringLiteral("Client"), 520, 400);
+    // The designer edits the form actions of the document type the form's source carries.
+    if (auto *source = qobject_cast<TKvxDBDataSource *>(MainSource.data()))
+        source->TipDocDS = TSampleModule::ClientDocType;
     AddEdit(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 120)->SetReadOnly(true);
     AddEdit(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 300);
     AddEdit(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 120);

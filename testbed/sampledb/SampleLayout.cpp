@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/PropertyGrid.h"
 #include "platform/toolkit/Screen.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,22 @@ QString RectFields(const QPoint &topLeft, int width, int height)
         .arg(height);
 }
 
+// The rows of a property grid in sight: where each one's value cell stands, and its value.
+void DescribeProperties(const TPropertyGrid *grid, QString &out)
+{
+    const QPoint origin = Screen->ClientOriginOf(grid);
+    for (int row = grid->TopRow(); row < grid->RowCount(); ++row) {
+        const TPropertyItem *item = grid->ItemOfRow(row);
+        const QRect cell = grid->CellRect(1, row);
+        if (!item || cell.isEmpty() || cell.bottom() >= grid->ClientHeight())
+            continue;
+        out += QStringLiteral("P\t%1\t%2\t%3\t%4\n")
+                   .arg(grid->Name(), OneLine(item->Caption()),
+                        RectFields(origin + cell.topLeft(), cell.width(), cell.height()),
+                        OneLine(item->AsString()));
+    }
+}
+
 void DescribeChildren(const TWinControl *parent, QString &out)
 {
     const QPoint origin = Screen->ClientOriginOf(parent);
@@ -47,6 +64,8 @@ void DescribeChildren(const TWinControl *parent, QString &out)
                             RectFields(origin + QPoint(control->Left(), control->Top()),
                                        control->Width(), control->Height()),
                             OneLine(control->Caption()));
+        if (const auto *grid = qobject_cast<const TPropertyGrid *>(control))
+            DescribeProperties(grid, out);
         if (const auto *container = qobject_cast<const TWinControl *>(control))
             DescribeChildren(container, out);
     }

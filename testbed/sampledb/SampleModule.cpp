@@ -65,6 +65,7 @@ void TSampleModule::BuildComponents()
                          QStringLiteral("CODCLIENT"));
     Comenzi = MakeMaster(this, QStringLiteral("Comenzi"), QStringLiteral("TMP_COMENZI"),
                          QStringLiteral("CODCOMANDA"));
+    Clienti->TipDocTbl = ClientDocType;
 
     // The views read through an outer select, so that the filter row's conditions also reach
     // the decoded columns.

@@ -29,6 +29,9 @@ public:
     static constexpr int IdentClienti = 1;
     static constexpr int IdentComenzi = 2;
     static constexpr int IdentAlegere = 3;
+    // The customers' document type: its form actions (queries a designed button shows on a
+    // grid, validations run when a customer is saved) are configured for it.
+    static constexpr int ClientDocType = 601;
 
 protected:
     void BuildComponents() override;

@@ -1,6 +1,8 @@
 // Entry point of the sample database application: the framework's modules, the sign-in on the
 // sample company, the main window and the message loop.
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/data/KvxDBSQLTable.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/startup/KvxFrameworkModules.h"
 #include "platform/rtl/Exceptions.h"
@@ -44,12 +46,28 @@ int main(int argc, char **argv)
             status = 1;
         }
     }
+    // The form actions of the document types (the customers' queries and validations), read
+    // once, on first use: a designed button runs its action from them.
+    std::unique_ptr<TKvxDBSQLTable> actions;
     if (connection) {
+        actions = std::make_unique<TKvxDBSQLTable>(nullptr);
+        actions->SetConnection(connection.get());
+        actions->SQL()->SetText(QStringLiteral(
+            "SELECT * FROM vurevero.cfgactions ORDER BY tipdoc, tipsql, tip, codcfgactions"));
+        KvxDBTables::SetActionsDictionaryProvider([table = actions.get()](bool) {
+            if (!table->Active()) {
+                table->Open();
+                table->FetchAll();
+            }
+            return table;
+        });
         Application->CreateForm<TSampleMainWnd>();
         SampleLayout::Start();
         Application->Run();
     }
     FrameworkDone();
+    KvxDBTables::SetActionsDictionaryProvider(nullptr);
+    actions.reset();
     connection.reset();
     return status;
 }

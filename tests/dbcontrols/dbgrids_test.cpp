@@ -516,6 +516,21 @@ TEST_F(DBGridTest, CancelOnExitAlsoWhenTheEditorHasTheFocus)
     }
 }
 
+// Text typed into a cell reaches its field when the focus goes to another control of the
+// form, so that a control showing the same record (a memo on the same source) does not lose it.
+TEST_F(DBGridTest, TypedTextReachesItsFieldWhenTheFocusLeaves)
+{
+    Open(3);
+    GoToName();
+    Type(Target(), QStringLiteral("ana"));
+    ASSERT_EQ(Table->State(), dsEdit);
+    OtherControl()->SetFocus();
+    ASSERT_TRUE(OtherControl()->Focused());
+    EXPECT_EQ(Table->State(), dsEdit);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Name"))->AsString(), QStringLiteral("ana"));
+    Table->Cancel();
+}
+
 TEST_F(DBGridTest, LookupFieldsArePickedFromTheLookupDataset)
 {
     auto *states = new TMemTable(Form.get());

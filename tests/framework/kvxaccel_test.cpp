@@ -449,6 +449,40 @@ TEST_F(KvxAccelTest, RecordingAnEditKeepsItsTextAsTheDefaultAndSavesOnlyWhenKept
               QStringLiteral("B"));
 }
 
+// The recording starts from the steps the macro window shows: those deleted there before
+// "Start#RECORD" do not come back with the next save, and those kept stay before the new one.
+TEST_F(KvxAccelTest, StepsDeletedBeforeTheRecordingStartsStayDeleted)
+{
+    MakeForm();
+    for (const bool all : {true, false}) {
+        SCOPED_TRACE(all ? "Sterge toate" : "-");
+        WriteMacro(QStringLiteral("Default"), {{"EDenumire", recEdit, "Unu", "1", 1, 0},
+                                               {"EDenumire", recEdit, "Doi", "2", 1, 0}});
+        Answer<TKvxMemoEditFrm>([all](TKvxMemoEditFrm &w) {
+            ASSERT_EQ(w.CD->RecordCount(), 2);
+            if (all) {
+                w.KvxNiceButton1->Perform(BM_CLICK);
+            } else {
+                w.CD->First();
+                w.BDelArt->Perform(BM_CLICK);
+            }
+            w.BStart->Perform(BM_CLICK);
+        });
+        Press(VK_F7);
+        ASSERT_TRUE(Form->KX_RecordMODE);
+        EXPECT_EQ(Form->GetAccelObj()->AccelColl.size(), all ? 0u : 1u);
+        Form->SetActiveControl(Form->EDenumire);
+        ChooseRow(1);
+        Boxes->Answer(mrOk);
+        Press(VK_F8);
+        Answer<TKvxMemoEditFrm>([](TKvxMemoEditFrm &w) { w.BSave->Perform(BM_CLICK); });
+        Press(VK_F7);
+        EXPECT_EQ(ReadMacro(QStringLiteral("Default")),
+                  all ? QStringList{"10|EDenumire|5|Denumire||0|1"}
+                      : (QStringList{"10|EDenumire|5|Doi|2|1|0", "20|EDenumire|5|Denumire||0|1"}));
+    }
+}
+
 TEST_F(KvxAccelTest, PlayingFillsTheDatasetAndGivesEveryControlBack)
 {
     MakeForm();

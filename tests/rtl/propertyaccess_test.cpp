@@ -34,6 +34,7 @@ class TProbeControl : public TComponent
     Q_PROPERTY(int Width READ Width WRITE SetWidth)
     Q_PROPERTY(TProbeFont *Font READ Font)
     Q_PROPERTY(TProbeFont *HintFont READ HintFont)
+    Q_PROPERTY(TProbeFont *LinkedFont READ LinkedFont WRITE SetLinkedFont)
     Q_PROPERTY(QString ClassCaption READ ClassCaption)
 public:
     enum TAlign { alNone, alTop, alBottom, alClient };
@@ -49,6 +50,8 @@ public:
     void SetWidth(int value) { FWidth = value; }
     TProbeFont *Font() const { return FFont.get(); }
     TProbeFont *HintFont() const { return nullptr; }
+    TProbeFont *LinkedFont() const { return FLinkedFont; }
+    void SetLinkedFont(TProbeFont *value) { FLinkedFont = value; }
     QString ClassCaption() const { return QStringLiteral("probe"); }
 
 private:
@@ -56,6 +59,7 @@ private:
     TAlign FAlign = alNone;
     int FWidth = 100;
     std::unique_ptr<TProbeFont> FFont = std::make_unique<TProbeFont>();
+    TProbeFont *FLinkedFont = nullptr;
 };
 
 QString ErrorOf(const std::function<void()> &call)
@@ -179,6 +183,27 @@ TEST(PropertyAccess, ObjectValuedPropertiesAndPaths)
                              "HintFont holds no object"));
 }
 
+// An object property is cleared by no object of whatever pointer type the caller holds, and
+// still refuses an object of another class.
+TEST(PropertyAccess, NoObjectClearsAnObjectProperty)
+{
+    TProbeControl control(nullptr);
+    TProbeFont font;
+    for (const QVariant &none :
+         {QVariant::fromValue<QObject *>(nullptr), QVariant::fromValue<TProbeFont *>(nullptr)}) {
+        SetPropValue(&control, QStringLiteral("LinkedFont"), QVariant::fromValue(&font));
+        ASSERT_EQ(control.LinkedFont(), &font);
+        SetPropValue(&control, QStringLiteral("linkedfont"), none);
+        EXPECT_EQ(control.LinkedFont(), nullptr) << none.metaType().name();
+    }
+    TProbeControl other(nullptr);
+    EXPECT_TRUE(ErrorOf([&] {
+                    SetPropValue(&control, QStringLiteral("LinkedFont"),
+                                 QVariant::fromValue<QObject *>(&other));
+                }).startsWith(QStringLiteral("Invalid value")));
+    EXPECT_EQ(control.LinkedFont(), nullptr);
+}
+
 TEST(PropertyAccess, ErrorsLeaveTheObjectAsItWas)
 {
     TProbeControl control(nullptr);
@@ -220,7 +245,7 @@ TEST(PropertyAccess, PropertyListOfAClass)
     for (const QMetaProperty &property : GetPropList(&control))
         names.append(QString::fromLatin1(property.name()));
     EXPECT_EQ(names, (QStringList{"Name", "Tag", "Caption", "Align", "Width", "Font", "HintFont",
-                                  "ClassCaption"}));
+                                  "LinkedFont", "ClassCaption"}));
     EXPECT_TRUE(IsPublishedProp(&TProbeControl::staticMetaObject, QStringLiteral("TAG")));
     EXPECT_FALSE(IsPublishedProp(&TProbeControl::staticMetaObject, QStringLiteral("objectName")));
 }

@@ -63,6 +63,45 @@ TEST(Controls, HandlesComeAndGoWithTheirControls)
     delete form;
 }
 
+// A windowed control lent from a shown form to a panel of a form not shown yet (and lent again
+// to a panel deeper down) sits in that panel's window once the form is shown, not in a window
+// of its own; given back, it sits in its first form again.
+TEST(Controls, AControlMovedIntoAFormNotShownYetJoinsItsWindowWhenShown)
+{
+    TForm lender(nullptr);
+    lender.SetBounds(0, 0, 300, 200);
+    auto *edit = new TEdit(&lender);
+    edit->SetParent(&lender);
+    lender.Show();
+    ASSERT_TRUE(edit->HandleAllocated());
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "a panel on a panel" : "a panel on the form");
+        TForm borrower(nullptr);
+        borrower.SetBounds(0, 0, 400, 200);
+        auto *panel = new TPanel(&borrower);
+        panel->SetParent(&borrower);
+        panel->SetAlign(alClient);
+        TPanel *host = panel;
+        if (nested) {
+            host = new TPanel(&borrower);
+            host->SetParent(panel);
+        }
+        ASSERT_FALSE(host->HandleAllocated());
+        edit->SetParent(host);
+        borrower.Show();
+        QWidget *widget = edit->Handle();
+        EXPECT_FALSE(widget->isWindow());
+        EXPECT_EQ(widget->parentWidget(), host->Handle());
+        EXPECT_EQ(widget->window(), borrower.Handle());
+        EXPECT_EQ(widget->nativeParentWidget(), borrower.Handle());
+        EXPECT_TRUE(widget->isVisible());
+        edit->SetParent(&lender);
+        EXPECT_EQ(edit->Handle()->parentWidget(), lender.Handle());
+        EXPECT_FALSE(edit->Handle()->isWindow());
+        borrower.Hide();
+    }
+}
+
 TEST(Controls, ParentAndOwnerAreApart)
 {
     TForm owner(nullptr);

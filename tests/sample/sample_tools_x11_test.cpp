@@ -1,0 +1,401 @@
+// The sample's tools as a new user meets them on a real display: the macro player's step window,
+// the object inspector's data binding, the view-columns designer and a form action run from a
+// designed button. The program runs as a process on this test's X display (Xvfb with a window
+// manager) against its own copy of the PostgreSQL test database and is driven only with
+// xdotool's pointer and keys; it tells where its controls stand through the layout file
+// (KX_SAMPLE_LAYOUT), and the window manager tells which windows it shows.
+
+#include "sample/SampleLayoutDriver.h"
+
+#include <gtest/gtest.h>
+
+using namespace SampleDriver;
+
+namespace {
+
+using SampleTools = SampleLayoutTest;
+
+// The program's shown top-level windows.
+QList<WId> ShownWindows(qint64 pid)
+{
+    QList<WId> windows;
+    for (const X11::TClientWindow &client : X11::ClientWindows())
+        if (client.Pid == pid && client.Viewable)
+            windows << client.Window;
+    return windows;
+}
+
+// The inspector's property row of the caption, its grid scrolled down until it shows.
+std::optional<TPropertyRow> InspectorRow(const SampleLayoutTest &test, const QString &caption)
+{
+    const auto row = [&](int timeoutMs) {
+        return test.WaitForRow(
+            QStringLiteral("TFrmObjInspector"),
+            [&](const TPropertyRow &r) { return r.Caption == caption; }, timeoutMs);
+    };
+    const std::optional<TPlacedControl> grid =
+        test.WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("ObjectInspector"));
+    for (int i = 0; grid && i < 30; ++i) {
+        if (std::optional<TPropertyRow> found = row(0))
+            return found;
+        // The grid's scroll bar, its arrow down.
+        ClickAndWait(grid->Rect.bottomRight() - QPoint(8, 8));
+    }
+    return row(0);
+}
+
+bool KeysAndWait(const QStringList &keys)
+{
+    const QImage before = ScreenPicture();
+    Keys(keys);
+    return WaitForAnswer(before);
+}
+
+} // namespace
+
+// A macro step that hands a field to the user, played on a form made after the recording (an
+// edit form is made per record, so this is the usual first play): the field stands inside the
+// "Wizzard" window's data panel, and no window of its own shows anywhere.
+TEST_F(SampleTools, AStepsFieldPlaysInsideTheWizzardWindowOfAFreshForm)
+{
+    // Recording: F7, "Start#RECORD", the name field, F8 and "Editare" chosen with the arrow key.
+    std::optional<TPlacedControl> fields = NewCustomer();
+    ASSERT_TRUE(fields);
+    std::optional<TPlacedControl> name =
+        WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"));
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(ClickAndWait(name->Rect.center()));
+    Keys({QStringLiteral("F7")});
+    ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BStart")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
+    ASSERT_TRUE(ClickAndWait(name->Rect.center()));
+    Keys({QStringLiteral("F8")});
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TKvxListDialogFrm"), QStringLiteral("Grid")))
+        << "F8 offered no choice";
+    WaitForStill();
+    // "...cancel..." is selected first; the arrow moves to "Editare".
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Down")})) << "Down did not move the selection";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxListDialogFrm")));
+    // "Inregistrat!" closes by itself; Enter only hurries it.
+    const WId recorded = WaitForMessageBox(Program.Pid());
+    ASSERT_NE(recorded, 0u) << "the step was not recorded";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntilGone(recorded));
+    Keys({QStringLiteral("F7")});
+    ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BSave")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
+
+    // The record given up (Escape asks, its default answer gives up), and a new one: a form
+    // made after the recording.
+    Keys({QStringLiteral("Escape")});
+    TakeMessage(Program.Pid(), QStringLiteral("sample-tools-leave.png"));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient"))) << "Escape kept the customer form";
+    fields = NewCustomer();
+    ASSERT_TRUE(fields);
+    const QList<WId> before = ShownWindows(Program.Pid());
+    Keys({QStringLiteral("F8")});
+    const std::optional<TPlacedControl> data =
+        WaitForNamed(QStringLiteral("TKvxAccelPanelFrm"), QStringLiteral("PData"));
+    ASSERT_TRUE(data) << "F8 showed no step window";
+    name = WaitForControl(QStringLiteral("TKvxAccelPanelFrm"), [](const TPlacedControl &c) {
+        return c.Name == QStringLiteral("EDENUMIRE");
+    });
+    ASSERT_TRUE(name) << "the step window does not hold the field";
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-step.png"));
+    EXPECT_TRUE(data->Rect.contains(name->Rect)) << "the field lies outside the data panel";
+    // Only the step window came: the field has no window of its own.
+    QList<WId> added = ShownWindows(Program.Pid());
+    for (WId window : before)
+        added.removeAll(window);
+    EXPECT_EQ(added.size(), 1) << "windows shown besides the step window";
+    // What shows at the field's place is the field (a white box), not the panel's colour.
+    const QImage screen = ScreenPicture();
+    EXPECT_EQ(screen.pixelColor(name->Rect.center() + QPoint(name->Rect.width() / 3, 0)),
+              QColor(Qt::white));
+    Keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm")));
+}
+
+namespace {
+
+// The managed windows from the lowest to the highest, as the window manager stacks them.
+QList<WId> Stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(10000);
+    QList<WId> order;
+    const QString ids = QString::fromUtf8(xprop.readAllStandardOutput()).section(u'#', 1);
+    for (const QString &id : ids.split(u',', Qt::SkipEmptyParts))
+        order << id.trimmed().toULongLong(nullptr, 16);
+    return order;
+}
+
+// The program's framework message box when one shows now (the step that opens one has been
+// answered on the screen); 0 for none.
+WId MessageBoxNow(qint64 pid)
+{
+    WaitForStill();
+    return WaitForMessageBox(pid, 0);
+}
+
+} // namespace
+
+// The inspector binds a data-aware button to the form's source and unbinds it with "..."
+// (none); on a form without design data sources an edit's DataSource cell changes nothing.
+// Neither raises an error, and the "DS" list opens in front of the inspector.
+TEST_F(SampleTools, TheInspectorBindsAndUnbindsADataSource)
+{
+    const std::optional<TPlacedControl> fields = NewCustomer();
+    ASSERT_TRUE(fields);
+    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BDesign")}));
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}));
+    const std::optional<TPlacedControl> surface =
+        WaitForNamed(QStringLiteral("TDesignForm"), QStringLiteral("PFields"));
+    ASSERT_TRUE(surface);
+    const auto palette = [&](const QString &caption) {
+        return WaitForControl(QStringLiteral("TFrmObjInspector"),
+                              [&](const TPlacedControl &c) { return c.Caption == caption; });
+    };
+    // Dropped at the field panel's right, clear of the form's own fields.
+    const auto drop = [&](const QString &caption, const QString &cls, int y) {
+        const std::optional<TPlacedControl> button = palette(caption);
+        EXPECT_TRUE(button) << "the palette has no " << caption.toStdString();
+        if (!button)
+            return std::optional<TPlacedControl>();
+        ClickAndWait(button->Rect.center());
+        ClickAndWait(QPoint(surface->Rect.right() - 60, surface->Rect.top() + y));
+        return WaitForControl(QStringLiteral("TDesignForm"), [&](const TPlacedControl &c) {
+            return c.Class == cls && c.Name.startsWith(QStringLiteral("KXQ_"));
+        });
+    };
+    const auto dataSource = [&] { return InspectorRow(*this, QStringLiteral("DataSource")); };
+    // The value cell's button is its left end.
+    const auto edit = [](const TPropertyRow &row) {
+        ClickAndWait(QPoint(row.Rect.left() + 7, row.Rect.center().y()));
+    };
+
+    ASSERT_TRUE(drop(QStringLiteral("Edit"), QStringLiteral("TKvxDBActiveEdit"), 20));
+    std::optional<TPropertyRow> source = dataSource();
+    ASSERT_TRUE(source) << "the edit has no DataSource item";
+    edit(*source);
+    EXPECT_EQ(MessageBoxNow(Program.Pid()), 0u) << "the DataSource cell raised an error";
+
+    ASSERT_TRUE(drop(QStringLiteral("Button"), QStringLiteral("TKvxDBGlassButton"), 60));
+    const std::optional<TPlacedControl> inspector =
+        WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("FrmObjInspector"));
+    ASSERT_TRUE(inspector);
+    // "BaseDS", the list's second entry, then "...", its first.
+    for (const QString &key : {QStringLiteral("Down"), QStringLiteral("Up")}) {
+        SCOPED_TRACE(key.toStdString());
+        source = dataSource();
+        ASSERT_TRUE(source);
+        edit(*source);
+        const std::optional<TPlacedControl> list =
+            WaitForNamed(QStringLiteral("TKvxListDialogFrm"), QStringLiteral("Grid"));
+        ASSERT_TRUE(list) << "no DS list";
+        const WId listWindow = X11::ActiveWindow();
+        const QList<WId> stacking = Stacking();
+        for (const X11::TClientWindow &client : X11::ClientWindows()) {
+            if (client.Pid == Program.Pid() && Geometry(client.Window).contains(inspector->Rect)) {
+                EXPECT_GT(stacking.indexOf(listWindow), stacking.indexOf(client.Window))
+                    << "the list opened behind the inspector";
+            }
+        }
+        Keys({key, QStringLiteral("Return")});
+        ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxListDialogFrm")));
+        EXPECT_EQ(MessageBoxNow(Program.Pid()), 0u) << "choosing raised an error";
+    }
+    source = dataSource();
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->Value, QString()) << "none left the binding";
+}
+
+// The customers' view-columns designer: a join under an alias the view already uses ("M", the
+// orders) is refused in the designer's words and the designer stays; a column of the view's
+// own join, added and kept instead, shows the order's value for a customer with an order and
+// nothing (not a zero) for one without.
+TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty)
+{
+    ASSERT_TRUE(OpenCustomers());
+    const QString designerForm = QStringLiteral("TFrmViewCols");
+    ASSERT_TRUE(Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}));
+    const std::optional<TPlacedControl> joins = WaitForNamed(designerForm, QStringLiteral("GJoin"));
+    ASSERT_TRUE(joins) << "the designer did not show";
+    WaitForStill();
+    ASSERT_TRUE(Press(designerForm, {QStringLiteral("joinTableAddBtn")}));
+    // The new row's table cell, then its alias cell.
+    Click(joins->Rect.topLeft() + QPoint(60, 27));
+    Type(QStringLiteral("COMENZI"));
+    Click(joins->Rect.topLeft() + QPoint(240, 27));
+    Type(QStringLiteral("M"));
+    WaitForStill();
+    ASSERT_TRUE(Press(designerForm, {QStringLiteral("BtnOK")}));
+    const WId question = WaitForMessageBox(Program.Pid());
+    ASSERT_NE(question, 0u) << "OK asked nothing";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntilGone(question));
+    const QString refusal =
+        TakeMessage(Program.Pid(), QStringLiteral("sample-tools-alias-refused.png"));
+    EXPECT_EQ(refusal.trimmed(),
+              QStringLiteral("Aliasul de JOIN M este folosit deja de VIEW. Gaseste alt alias!"));
+    ASSERT_TRUE(WaitForNamed(designerForm, QStringLiteral("GJoin"), 0)) << "the designer closed";
+
+    // The join goes; the order's value, a column of the view's own join M, is added instead.
+    ASSERT_TRUE(Press(designerForm, {QStringLiteral("joinTableDelBtn")}));
+    const std::optional<TPlacedControl> tree = WaitForNamed(designerForm, QStringLiteral("tree"));
+    ASSERT_TRUE(tree);
+    // The tables' nodes, sorted: "CLIENTI", then "COMENZI", whose last column is M.VALOARE.
+    ASSERT_TRUE(ClickAndWait(tree->Rect.topLeft() + QPoint(9, 25)));
+    const QPoint valoare = tree->Rect.topLeft() + QPoint(69, 144);
+    Xdo({QStringLiteral("mousemove"), QString::number(valoare.x()), QString::number(valoare.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+         QStringLiteral("1")});
+    WaitForStill();
+    ASSERT_TRUE(Press(designerForm, {QStringLiteral("BtnOK")}));
+    const WId keep = WaitForMessageBox(Program.Pid());
+    ASSERT_NE(keep, 0u) << "OK asked nothing";
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitUntilNoForm(designerForm)) << "the designer stayed";
+    std::optional<TPlacedControl> filter;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            filter = WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"), 0);
+            return filter.has_value();
+        },
+        WindowWaitMs))
+        << "the search form did not open again";
+    const std::optional<TPlacedControl> grid =
+        WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("Grid"));
+    ASSERT_TRUE(grid);
+    WaitForStill();
+    // The added column comes last; the first row's cell of it, under the title row.
+    const QRect cell(grid->Rect.topLeft() + QPoint(645, 22), QSize(38, 10));
+    const auto valueShown = [&](const QString &code) {
+        Click(filter->Rect.topLeft() + QPoint(40, 8));
+        Keys({QStringLiteral("ctrl+a")});
+        Type(code);
+        KeysAndWait({QStringLiteral("Return")});
+        WaitForStill();
+        return DarkPixels(ScreenPicture(), cell);
+    };
+    EXPECT_GT(valueShown(QStringLiteral("1001")), 10) << "a customer's order value is missing";
+    EXPECT_EQ(valueShown(QStringLiteral("1003")), 0) << "no order shows as a value";
+    SavePicture(QStringLiteral("sample-tools-null-column.png"));
+}
+
+// The customers' form action, from the designer to the grid: the actions page lists the
+// fixture's query under its kind's name, its SQL is edited with completion and passes "Test
+// SQL"; a button dropped on the form and given the action's number, saved, shows the
+// customer's orders on a grid when pressed on the form opened again.
+TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
+{
+    // The designer opens over a new customer.
+    ASSERT_TRUE(NewCustomer());
+    ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BDesign")}));
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}));
+    const std::optional<TPlacedControl> surface =
+        WaitForNamed(QStringLiteral("TDesignForm"), QStringLiteral("PFields"));
+    ASSERT_TRUE(surface);
+
+    // The actions page: its tab is the second of the inspector's tabs.
+    const std::optional<TPlacedControl> tabs =
+        WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("Tab"));
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(ClickAndWait(tabs->Rect.topLeft() + QPoint(285, 17)));
+    EXPECT_EQ(MessageBoxNow(Program.Pid()), 0u) << "the form refused its actions";
+    const std::optional<TPlacedControl> sql =
+        WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("MemoS"));
+    ASSERT_TRUE(sql) << "no SQL editor";
+    SavePicture(QStringLiteral("sample-tools-actions.png"));
+    const QString text = CopiedText([&] {
+        Click(sql->Rect.center());
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
+    EXPECT_TRUE(text.contains(QStringLiteral("<CLIENTI.CODCLIENT>"))) << text.toStdString();
+    // Completion: the start of a keyword and Ctrl+Space.
+    Keys({QStringLiteral("ctrl+End"), QStringLiteral("Return")});
+    Type(QStringLiteral("Group"));
+    Keys({QStringLiteral("ctrl+space")});
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-completion.png"));
+    Keys({QStringLiteral("Return")});
+    WaitForStill();
+    const QString completed = CopiedText([&] {
+        Click(sql->Rect.center());
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
+    EXPECT_TRUE(completed.contains(QStringLiteral("Group by"), Qt::CaseInsensitive))
+        << completed.toStdString();
+    // The completed word is no SQL of its own: it goes before the test.
+    Keys({QStringLiteral("ctrl+End"), QStringLiteral("shift+Home"), QStringLiteral("Delete"),
+          QStringLiteral("BackSpace")});
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BTestSQL")}));
+    // Its answer, " SQL OK!", closes by itself (on a busy machine before it is seen); an error
+    // would stay until answered.
+    const WId tested = WaitForMessageBox(Program.Pid(), 5000);
+    SavePicture(QStringLiteral("sample-tools-test-sql.png"));
+    EXPECT_TRUE(tested == 0 || WaitUntilGone(tested, 15000)) << "Test SQL reported an error";
+    if (WaitForMessageBox(Program.Pid(), 0))
+        Keys({QStringLiteral("Return")});
+
+    // A button for the action on the form: the controls' page, the palette, the number.
+    ASSERT_TRUE(ClickAndWait(tabs->Rect.topLeft() + QPoint(95, 17)));
+    const std::optional<TPlacedControl> palette =
+        WaitForControl(QStringLiteral("TFrmObjInspector"), [](const TPlacedControl &c) {
+            return c.Caption == QStringLiteral("Button");
+        });
+    ASSERT_TRUE(palette);
+    ASSERT_TRUE(ClickAndWait(palette->Rect.center()));
+    ASSERT_TRUE(ClickAndWait(QPoint(surface->Rect.right() - 60, surface->Rect.top() + 40)));
+    const std::optional<TPlacedControl> button =
+        WaitForControl(QStringLiteral("TDesignForm"), [](const TPlacedControl &c) {
+            return c.Class == QStringLiteral("TKvxDBGlassButton");
+        });
+    ASSERT_TRUE(button) << "no button was put on the form";
+    const std::optional<TPropertyRow> action = InspectorRow(*this, QStringLiteral("ActionID"));
+    ASSERT_TRUE(action) << "the button has no ActionID";
+    ASSERT_TRUE(ClickAndWait(QPoint(action->Rect.left() + 7, action->Rect.center().y())));
+    Keys({QStringLiteral("ctrl+a")});
+    Type(QStringLiteral("1"));
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForRow(QStringLiteral("TFrmObjInspector"), [](const TPropertyRow &row) {
+        return row.Caption == QStringLiteral("ActionID") && row.Value == QStringLiteral("1");
+    })) << "the number did not reach the button";
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BSave")}));
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BClose")}));
+    TakeMessage(Program.Pid(), QStringLiteral("sample-tools-reminder.png"));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TDesignForm")));
+    // The designer gives the new record up, which closes its form.
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient")));
+
+    // A customer with an order, 1001, found in the search form: its form shows the new button,
+    // which shows the customer's orders.
+    const std::optional<TPlacedControl> filter =
+        WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"));
+    ASSERT_TRUE(filter);
+    Click(filter->Rect.topLeft() + QPoint(40, 8));
+    Type(QStringLiteral("1001"));
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")}));
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("PFields")))
+        << "the customer form did not show";
+    const std::optional<TPlacedControl> designed =
+        WaitForNamed(QStringLiteral("TFrmClient"), button->Name);
+    ASSERT_TRUE(designed) << "the button is not on the form";
+    WaitForStill();
+    ASSERT_TRUE(ClickAndWait(designed->Rect.center()));
+    const std::optional<TPlacedControl> rows =
+        WaitForNamed(QStringLiteral("TFrmSQLOnGrid"), QStringLiteral("Grid"));
+    ASSERT_TRUE(rows) << "the button showed no grid";
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-action-grid.png"));
+    const QString first = CopiedText([&] {
+        Click(rows->Rect.topLeft() + QPoint(40, 30));
+        Keys({QStringLiteral("ctrl+c")});
+    });
+    EXPECT_EQ(first, QStringLiteral("CMD-001"));
+}
