@@ -154,11 +154,21 @@ struct TKeySpec
     int FontHeight;
 };
 
+// A key of a pad types into the control that has the focus: pressing it leaves the focus, and
+// that control's selection, where they are, so a key replaces a selected text as the keyboard's
+// own key would.
+class TPadKey : public TKvxGlassButton
+{
+public:
+    using TKvxGlassButton::TKvxGlassButton;
+    bool CanFocus() const override { return false; }
+};
+
 } // namespace
 
 static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, const TKeySpec &spec)
 {
-    auto *key = new TKvxGlassButton(form);
+    auto *key = new TPadKey(form);
     if (spec.Name)
         key->SetName(QLatin1String(spec.Name));
     key->SetParent(parent);
@@ -465,8 +475,10 @@ void TFrmAlphaKeys::DoShow()
     if (PBuffer->Visible()) {
         if (auto *edit = qobject_cast<TCustomMaskEdit *>(AlignControl.data())) {
             try {
-                if (edit->CanFocus())
-                    edit->SetFocus();
+                // The pad's window is not shown yet: the edit becomes the control it focuses
+                // once the window system activates it.
+                if (edit->Visible() && edit->Enabled())
+                    SetActiveControl(edit);
             } catch (const std::exception &) {
                 // A control that cannot take the focus still gets the keys.
             }

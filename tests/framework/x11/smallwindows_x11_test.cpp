@@ -1,0 +1,89 @@
+// Pads, dialogs and the board's selection on a real display: the mouse and keys go through the X
+// server, and the window manager and the window system decide where the focus is.
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
+#include "framework/controls/KvxActiveInputs.h"
+#include "framework/controls/KvxAlphaKeys.h"
+#include "framework/controls/KvxButtons.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/toolkit/Forms.h"
+#include "support/XDoTool.h"
+#include "toolkit/WaitFor.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QPoint CentreOf(TControl *control)
+{
+    return control->ClientToScreen(QPoint(control->Width() / 2, control->Height() / 2));
+}
+
+// A form holding one edit, and a runner that answers the modal windows the test opens.
+class SmallWindowsX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MLCtrl32Init();
+        KvxAlphaKeys::Initialize();
+        // The pads keep their size and place in the settings folder: the test's own.
+        SavedConfigFolder = ConfigFolder;
+        ConfigFolder = Settings.path() + u'/';
+        Form.reset(TForm::Create<TForm>(nullptr));
+        Form->SetBounds(120, 100, 420, 220);
+        Edit = new TKvxActiveEdit(Form.get());
+        Edit->SetParent(Form.get());
+        Edit->SetBounds(20, 20, 160, 24);
+        Form->Show();
+        auto runner = std::make_unique<TScriptedModalRunner>();
+        Runner = runner.get();
+        SetModalRunner(std::move(runner));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(Runner->Pending(), 0u);
+        EXPECT_TRUE(Runner->Unanswered().isEmpty())
+            << Runner->Unanswered().join(u' ').toStdString();
+        SetModalRunner(nullptr);
+        Form.reset();
+        KvxAlphaKeys::Finalize();
+        ConfigFolder = SavedConfigFolder;
+        MLCtrl32Done();
+    }
+
+    QTemporaryDir Settings;
+    QString SavedConfigFolder;
+    std::unique_ptr<TForm> Form;
+    TKvxActiveEdit *Edit = nullptr;
+    TScriptedModalRunner *Runner = nullptr;
+};
+
+// Keys pressed with the mouse type into the edit that shows the value: the first replaces the
+// whole value, since a key takes no focus from the edit.
+TEST_F(SmallWindowsX11, TheNumberPadReplacesTheValue)
+{
+    Edit->SetText(QStringLiteral("42"));
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &pad = dynamic_cast<TFrmAlphaKeys &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "the edit did not get the focus";
+        for (TKvxGlassButton *key : {pad.NumKeys[7], pad.bpctx, pad.NumKeys[5]})
+            XDoTool::ClickAt(CentreOf(key));
+        const QString typed = QStringLiteral("7") + FormatSettings.DecimalSeparator + u'5';
+        EXPECT_TRUE(WaitFor([&] { return Edit->Text() == typed; }, 10000))
+            << Edit->Text().toStdString();
+        EXPECT_TRUE(Edit->Focused());
+        XDoTool::ClickAt(CentreOf(pad.bentery));
+        ASSERT_TRUE(WaitFor([&] { return pad.ModalResult() != mrNone; }, 10000));
+    });
+    QString text;
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Suma"), false, true, Edit, nullptr, text,
+                                     nullptr, QString(), false),
+              mrOk);
+    EXPECT_EQ(Edit->Text(), QStringLiteral("7") + FormatSettings.DecimalSeparator + u'5');
+}
+
+} // namespace
