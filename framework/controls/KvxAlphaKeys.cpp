@@ -252,6 +252,7 @@ void TFrmAlphaKeys::BuildAlphaPad()
     BCancelMic = key("BCancelMic", QStringLiteral("Esc"), 5);
     BCancelMic->SetKind(mkCancel1);
     BCancelMic->SetModalResult(mrCancel);
+    BCancelMic->SetCancel(true);
 
     bTab = key("bTab", QStringLiteral("Shift"), 99, -11);
     bTab->OnClick = [this](QObject *sender) { bTabClick(sender); };
@@ -302,6 +303,7 @@ void TFrmAlphaKeys::BuildNumPad()
     bdelx->OnClick = [this](QObject *sender) { BdelClick(sender); };
     bcalcely = NewPadKey(this, PNumPad, {"bcalcely", QStringLiteral("Esc"), 5, 9, -24});
     bcalcely->SetModalResult(mrCancel);
+    bcalcely->SetCancel(true);
     bentery = NewPadKey(this, PNumPad, {"bentery", QStringLiteral("Enter"), 3, 9, -24});
     bentery->SetModalResult(mrOk);
     bpctx =
@@ -313,9 +315,14 @@ void TFrmAlphaKeys::BuildSearchBar()
 {
     PButt = NewBarePanel(this, PTop, QStringLiteral("PButt"), alClient);
     PButt->SetVisible(false);
-    auto bar = [this](const char *name, const QString &caption, int tag) {
+    // Left-aligned controls keep the order of their places: each key starts right of the last,
+    // so the bar reads left to right in the order its keys are made.
+    int nextLeft = 0;
+    auto bar = [this, &nextLeft](const char *name, const QString &caption, int tag) {
         TKvxGlassButton *button = NewPadKey(this, PButt, {name, caption, tag, 2, -15});
+        button->SetLeft(nextLeft);
         button->SetAlign(alLeft);
+        nextLeft = RightEdge(button);
         return button;
     };
     BFiltru = bar("BFiltru", QStringLiteral("  &Filtru"), 99);
@@ -345,6 +352,9 @@ void TFrmAlphaKeys::BuildSearchBar()
     bCancel = NewPadKey(this, PButt, {"bCancel", QStringLiteral("Esc"), 5, 2, -15});
     bCancel->SetAlign(alRight);
     bCancel->SetModalResult(mrCancel);
+    bCancel->SetCancel(true);
+    // The filler takes the room between Enter and the right-aligned Esc.
+    pFiller = NewBarePanel(this, PButt, QStringLiteral("pFiller"), alClient);
 }
 
 void TFrmAlphaKeys::BuildDatePad()
@@ -384,6 +394,7 @@ void TFrmAlphaKeys::BuildDatePad()
     BEscDate = NewPadKey(this, PDateBottom, {"BEscDate", QStringLiteral("Esc"), 5, 2, -15});
     BEscDate->SetBounds(126, 4, 120, 40);
     BEscDate->SetModalResult(mrCancel);
+    BEscDate->SetCancel(true);
 
     PTime = NewBarePanel(this, PDateTime, QStringLiteral("PTime"), alBottom);
     PTime->SetHeight(48);

@@ -63,8 +63,8 @@ protected:
 };
 
 // Keys pressed with the mouse type into the edit that shows the value: the first replaces the
-// whole value, since a key takes no focus from the edit.
-TEST_F(SmallWindowsX11, TheNumberPadReplacesTheValue)
+// whole value, since a key takes no focus from the edit. Escape on the keyboard closes the pad.
+TEST_F(SmallWindowsX11, TheNumberPadReplacesTheValueAndEscapeClosesIt)
 {
     Edit->SetText(QStringLiteral("42"));
     Runner->Answer([&](TCustomForm &shown) {
@@ -84,6 +84,41 @@ TEST_F(SmallWindowsX11, TheNumberPadReplacesTheValue)
                                      nullptr, QString(), false),
               mrOk);
     EXPECT_EQ(Edit->Text(), QStringLiteral("7") + FormatSettings.DecimalSeparator + u'5');
+
+    Runner->Answer([&](TCustomForm &shown) {
+        ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
+        XDoTool::Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return shown.ModalResult() != mrNone; }, 10000))
+            << "Escape did not close the pad";
+    });
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Suma"), false, true, Edit, nullptr, text,
+                                     nullptr, QString(), false),
+              mrCancel);
+}
+
+// The search bar reads "<", "V", "^", ">", "Enter", the filler and "Esc" from left to right on
+// the screen; Escape on the keyboard closes it.
+TEST_F(SmallWindowsX11, TheSearchBarKeysStandInTheirOrder)
+{
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &pad = dynamic_cast<TFrmAlphaKeys &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return pad.Active(); }));
+        ASSERT_NE(pad.pFiller, nullptr);
+        const std::vector<TControl *> order = {pad.bleftX,  pad.bdownx,  pad.bupx,   pad.BRightX,
+                                               pad.benterx, pad.pFiller, pad.bCancel};
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_LT(order[i - 1]->ClientToScreen(QPoint(0, 0)).x(),
+                      order[i]->ClientToScreen(QPoint(0, 0)).x())
+                << order[i - 1]->Name().toStdString() << " is not left of "
+                << order[i]->Name().toStdString();
+        XDoTool::Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return shown.ModalResult() != mrNone; }, 10000))
+            << "Escape did not close the search bar";
+    });
+    QString search = AlphaKeysSearchText;
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Cauta"), false, false, Edit, nullptr, search,
+                                     nullptr, QString(), false),
+              mrCancel);
 }
 
 } // namespace
