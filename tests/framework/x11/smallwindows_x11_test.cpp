@@ -5,6 +5,8 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Forms.h"
 #include "support/XDoTool.h"
@@ -119,6 +121,41 @@ TEST_F(SmallWindowsX11, TheSearchBarKeysStandInTheirOrder)
     EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Cauta"), false, false, Edit, nullptr, search,
                                      nullptr, QString(), false),
               mrCancel);
+}
+
+// The column filter editor takes the keys as it opens, without a click: a typed value and Enter
+// write the filter, Escape leaves the cell as it was.
+TEST_F(SmallWindowsX11, TheFilterEditorTakesTheKeysAsItOpens)
+{
+    auto *row = new TKvxStringGrid(Form.get());
+    row->SetParent(Form.get());
+    row->SetBounds(10, 60, 380, 30);
+    row->SetColCount(3);
+    row->SetRowCount(1);
+    row->SetFixedRows(0);
+    row->SetFixedCols(0);
+    row->SetCol(1);
+    const struct
+    {
+        const char *Typed;
+        const char *Key;
+        const char *Cell;
+    } cases[] = {{"100", "Return", "=100"}, {"5", "Escape", "=100"}};
+    for (const auto &c : cases) {
+        Runner->Answer([&](TCustomForm &shown) {
+            auto &dialog = dynamic_cast<TEditMiniFilterForm &>(shown);
+            ASSERT_TRUE(WaitFor([&] { return dialog.EEgal->Focused(); }))
+                << "the first edit did not get the focus";
+            XDoTool::Type(QLatin1String(c.Typed));
+            ASSERT_TRUE(
+                WaitFor([&] { return dialog.EEgal->Text() == QLatin1String(c.Typed); }, 10000));
+            XDoTool::Keys({QLatin1String(c.Key)});
+            ASSERT_TRUE(WaitFor([&] { return dialog.ModalResult() != mrNone; }, 10000))
+                << c.Key << " did not end the dialog";
+        });
+        ShowMiniFilter(row, QStringLiteral("Suma"), 1);
+        EXPECT_EQ(row->Cells(1, 0), QLatin1String(c.Cell)) << c.Key;
+    }
 }
 
 } // namespace
