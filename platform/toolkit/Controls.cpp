@@ -2260,8 +2260,11 @@ bool TWinControl::NonClientMouse(QWidget *widget, QEvent *event, LRESULT hit)
 void TWinControl::DeliverMouse(unsigned msg, WPARAM keys, const QPoint &clientPos)
 {
     TControl *target = this;
-    if (CaptureControl && CaptureControl->Parent() == this &&
-        !qobject_cast<TWinControl *>(CaptureControl.data())) {
+    if (CaptureControl == this) {
+        // The mouse was pressed on this control itself: it keeps every message until the
+        // button comes up, also over a windowless child made meanwhile (a selection frame).
+    } else if (CaptureControl && CaptureControl->Parent() == this &&
+               !qobject_cast<TWinControl *>(CaptureControl.data())) {
         target = CaptureControl;
     } else if (TControl *child = ControlAtPos(clientPos)) {
         target = child;

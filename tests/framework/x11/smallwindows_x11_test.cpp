@@ -5,8 +5,11 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxPanels.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
+#include "framework/shell/KvxGraphTools.h"
+#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Forms.h"
 #include "support/XDoTool.h"
@@ -156,6 +159,46 @@ TEST_F(SmallWindowsX11, TheFilterEditorTakesTheKeysAsItOpens)
         ShowMiniFilter(row, QStringLiteral("Suma"), 1);
         EXPECT_EQ(row->Cells(1, 0), QLatin1String(c.Cell)) << c.Key;
     }
+}
+
+class TBandWnd : public TKvxMainWnd
+{
+public:
+    using TKvxMainWnd::TKvxMainWnd;
+
+protected:
+    void BuildComponents() override
+    {
+        SetKind(mService);
+        SetBounds(60, 60, 640, 480);
+    }
+};
+
+// A band drawn from lower right to upper left selects what it encloses, as one drawn the other
+// way does.
+TEST_F(SmallWindowsX11, TheBoardBandSelectsWhicheverWayItIsDrawn)
+{
+    std::unique_ptr<TBandWnd> wnd(TForm::Create<TBandWnd>(nullptr));
+    wnd->Show();
+    ASSERT_TRUE(WaitFor([&] { return wnd->Handle()->isVisible() && wnd->Active(); }));
+    TABO_Obj board(wnd.get(), nullptr, false, true);
+    wnd->ABO_Obj = &board;
+    TKvxGraph *inside = board.AddTileAt(QPoint(150, 150));
+    inside->SetBounds(150, 150, 60, 40);
+    TKvxGraph *outside = board.AddTileAt(QPoint(400, 300));
+    outside->SetBounds(400, 300, 60, 40);
+    board.EditLevelDEXECUTE(nullptr);
+
+    const QPoint lowerRight = wnd->ClientToScreen(QPoint(260, 240));
+    const QPoint upperLeft = wnd->ClientToScreen(QPoint(120, 120));
+    for (const auto &[from, to] : {std::pair{lowerRight, upperLeft}, {upperLeft, lowerRight}}) {
+        board.SelectItems(0, 0, 0, 0);
+        XDoTool::DragFromTo(from, to);
+        EXPECT_TRUE(WaitFor([&] { return inside->Selectat(); }, 10000));
+        EXPECT_FALSE(outside->Selectat());
+        EXPECT_EQ(wnd->FResizeCursor, nullptr);
+    }
+    wnd->ABO_Obj = nullptr;
 }
 
 } // namespace
