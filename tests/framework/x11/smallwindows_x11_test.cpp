@@ -6,6 +6,7 @@
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/forms/SelColor.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
 #include "framework/shell/KvxGraphTools.h"
@@ -107,7 +108,8 @@ TEST_F(SmallWindowsX11, TheSearchBarKeysStandInTheirOrder)
 {
     Runner->Answer([&](TCustomForm &shown) {
         auto &pad = dynamic_cast<TFrmAlphaKeys &>(shown);
-        ASSERT_TRUE(WaitFor([&] { return pad.Active(); }));
+        // Escape goes to the window the window manager made active.
+        ASSERT_TRUE(WaitFor([&] { return pad.Handle()->isActiveWindow(); }));
         ASSERT_NE(pad.pFiller, nullptr);
         const std::vector<TControl *> order = {pad.bleftX,  pad.bdownx,  pad.bupx,   pad.BRightX,
                                                pad.benterx, pad.pFiller, pad.bCancel};
@@ -180,7 +182,7 @@ TEST_F(SmallWindowsX11, TheBoardBandSelectsWhicheverWayItIsDrawn)
 {
     std::unique_ptr<TBandWnd> wnd(TForm::Create<TBandWnd>(nullptr));
     wnd->Show();
-    ASSERT_TRUE(WaitFor([&] { return wnd->Handle()->isVisible() && wnd->Active(); }));
+    ASSERT_TRUE(WaitFor([&] { return wnd->Handle()->isActiveWindow(); }));
     TABO_Obj board(wnd.get(), nullptr, false, true);
     wnd->ABO_Obj = &board;
     TKvxGraph *inside = board.AddTileAt(QPoint(150, 150));
@@ -199,6 +201,17 @@ TEST_F(SmallWindowsX11, TheBoardBandSelectsWhicheverWayItIsDrawn)
         EXPECT_EQ(wnd->FResizeCursor, nullptr);
     }
     wnd->ABO_Obj = nullptr;
+}
+
+// The colour picker's top row reads the edit button, the value panel and the pick button from
+// the left, the current colour and close at the right.
+TEST_F(SmallWindowsX11, TheColourPickerRowStandsInItsOrder)
+{
+    std::unique_ptr<TESelColor> picker(TForm::Create<TESelColor>(nullptr));
+    const std::vector<TControl *> order = {picker->BEdit, picker->Panel1, picker->BPick,
+                                           picker->BColor, picker->BClose};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->Left(), order[i]->Left()) << order[i]->Name().toStdString();
 }
 
 } // namespace
