@@ -5,17 +5,21 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/SelColor.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
 #include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/shell/PozaFrm.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Forms.h"
 #include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -212,6 +216,31 @@ TEST_F(SmallWindowsX11, TheColourPickerRowStandsInItsOrder)
                                            picker->BColor, picker->BClose};
     for (size_t i = 1; i < order.size(); ++i)
         EXPECT_LT(order[i - 1]->Left(), order[i]->Left()) << order[i]->Name().toStdString();
+}
+
+// Zooming out with Ctrl and the wheel shrinks the shown picture's area with the picture, so no
+// scroll range is left over half-empty content.
+TEST_F(SmallWindowsX11, ThePictureViewerAreaFollowsTheZoom)
+{
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = Settings.filePath(QStringLiteral("mare.jpg"));
+    ASSERT_TRUE(picture.save(file));
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &viewer = dynamic_cast<TFrmPoza &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Handle()->isVisible(); }));
+        const int before = viewer.Poza->Width();
+        EXPECT_EQ(before, viewer.Poza->Picture()->Width());
+        XDoTool::Run(XDoTool::MoveTo(CentreOf(viewer.ScrollArea)) +
+                     QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"),
+                                 QStringLiteral("click"), QStringLiteral("5"),
+                                 QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        EXPECT_TRUE(WaitFor([&] { return viewer.Poza->Picture()->Width() < before; }, 10000));
+        EXPECT_EQ(viewer.Poza->Width(), viewer.Poza->Picture()->Width());
+        EXPECT_EQ(viewer.Poza->Height(), viewer.Poza->Picture()->Height());
+        viewer.SetModalResult(mrOk);
+    });
+    ShowPictureViewer(file, QString(), QStringLiteral("Poza"), nullptr, nullptr);
 }
 
 } // namespace
