@@ -15,6 +15,7 @@
 #include "framework/shell/PozaFrm.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/StdCtrls.h"
 #include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
@@ -241,6 +242,27 @@ TEST_F(SmallWindowsX11, ThePictureViewerAreaFollowsTheZoom)
         viewer.SetModalResult(mrOk);
     });
     ShowPictureViewer(file, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+}
+
+// Alt and a letter press the form's button with that mark also from a field that refuses the
+// letter, as a number field or a list searching by letters does.
+TEST_F(SmallWindowsX11, AltAndALetterReachTheFormFromAFieldThatRefusesLetters)
+{
+    Edit->OnKeyPress = [](QObject *, QChar &key) {
+        if (key.isLetter())
+            key = QChar();
+    };
+    auto *modific = new TButton(Form.get());
+    modific->SetParent(Form.get());
+    modific->SetBounds(20, 120, 100, 28);
+    modific->SetCaption(QStringLiteral("&Modific"));
+    int clicks = 0;
+    modific->OnClick = [&clicks](QObject *) { ++clicks; };
+    XDoTool::ClickAt(CentreOf(Edit));
+    ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
+    XDoTool::Keys({QStringLiteral("alt+m")});
+    EXPECT_TRUE(WaitFor([&] { return clicks == 1; }, 10000));
+    EXPECT_TRUE(Edit->Focused());
 }
 
 } // namespace
