@@ -154,11 +154,21 @@ struct TKeySpec
     int FontHeight;
 };
 
+// A key of a pad types into the control that has the focus: pressing it leaves the focus, and
+// that control's selection, where they are, so a key replaces a selected text as the keyboard's
+// own key would.
+class TPadKey : public TKvxGlassButton
+{
+public:
+    using TKvxGlassButton::TKvxGlassButton;
+    bool CanFocus() const override { return false; }
+};
+
 } // namespace
 
 static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, const TKeySpec &spec)
 {
-    auto *key = new TKvxGlassButton(form);
+    auto *key = new TPadKey(form);
     if (spec.Name)
         key->SetName(QLatin1String(spec.Name));
     key->SetParent(parent);
@@ -242,6 +252,7 @@ void TFrmAlphaKeys::BuildAlphaPad()
     BCancelMic = key("BCancelMic", QStringLiteral("Esc"), 5);
     BCancelMic->SetKind(mkCancel1);
     BCancelMic->SetModalResult(mrCancel);
+    BCancelMic->SetCancel(true);
 
     bTab = key("bTab", QStringLiteral("Shift"), 99, -11);
     bTab->OnClick = [this](QObject *sender) { bTabClick(sender); };
@@ -292,6 +303,7 @@ void TFrmAlphaKeys::BuildNumPad()
     bdelx->OnClick = [this](QObject *sender) { BdelClick(sender); };
     bcalcely = NewPadKey(this, PNumPad, {"bcalcely", QStringLiteral("Esc"), 5, 9, -24});
     bcalcely->SetModalResult(mrCancel);
+    bcalcely->SetCancel(true);
     bentery = NewPadKey(this, PNumPad, {"bentery", QStringLiteral("Enter"), 3, 9, -24});
     bentery->SetModalResult(mrOk);
     bpctx =
@@ -303,9 +315,14 @@ void TFrmAlphaKeys::BuildSearchBar()
 {
     PButt = NewBarePanel(this, PTop, QStringLiteral("PButt"), alClient);
     PButt->SetVisible(false);
-    auto bar = [this](const char *name, const QString &caption, int tag) {
+    // Left-aligned controls keep the order of their places: each key starts right of the last,
+    // so the bar reads left to right in the order its keys are made.
+    int nextLeft = 0;
+    auto bar = [this, &nextLeft](const char *name, const QString &caption, int tag) {
         TKvxGlassButton *button = NewPadKey(this, PButt, {name, caption, tag, 2, -15});
+        button->SetLeft(nextLeft);
         button->SetAlign(alLeft);
+        nextLeft = RightEdge(button);
         return button;
     };
     BFiltru = bar("BFiltru", QStringLiteral("  &Filtru"), 99);
@@ -335,6 +352,9 @@ void TFrmAlphaKeys::BuildSearchBar()
     bCancel = NewPadKey(this, PButt, {"bCancel", QStringLiteral("Esc"), 5, 2, -15});
     bCancel->SetAlign(alRight);
     bCancel->SetModalResult(mrCancel);
+    bCancel->SetCancel(true);
+    // The filler takes the room between Enter and the right-aligned Esc.
+    pFiller = NewBarePanel(this, PButt, QStringLiteral("pFiller"), alClient);
 }
 
 void TFrmAlphaKeys::BuildDatePad()
@@ -374,6 +394,7 @@ void TFrmAlphaKeys::BuildDatePad()
     BEscDate = NewPadKey(this, PDateBottom, {"BEscDate", QStringLiteral("Esc"), 5, 2, -15});
     BEscDate->SetBounds(126, 4, 120, 40);
     BEscDate->SetModalResult(mrCancel);
+    BEscDate->SetCancel(true);
 
     PTime = NewBarePanel(this, PDateTime, QStringLiteral("PTime"), alBottom);
     PTime->SetHeight(48);
@@ -465,8 +486,10 @@ void TFrmAlphaKeys::DoShow()
     if (PBuffer->Visible()) {
         if (auto *edit = qobject_cast<TCustomMaskEdit *>(AlignControl.data())) {
             try {
-                if (edit->CanFocus())
-                    edit->SetFocus();
+                // The pad's window is not shown yet: the edit becomes the control it focuses
+                // once the window system activates it.
+                if (edit->Visible() && edit->Enabled())
+                    SetActiveControl(edit);
             } catch (const std::exception &) {
                 // A control that cannot take the focus still gets the keys.
             }

@@ -64,6 +64,8 @@ public:
     TPanel *PDateBottom = nullptr;
     TPanel *PTime = nullptr;
     TPanel *pFenta = nullptr;
+    // The search bar's room between Enter and Esc.
+    TPanel *pFiller = nullptr;
     TMonthCalendar *DatePad = nullptr;
     TDateTimePicker *XD = nullptr;
     TDateTimePicker *XT = nullptr;

@@ -173,7 +173,8 @@ QImage Lit(const QImage &icon)
 }
 
 // Puts the picture on the key colour: half-transparent and clearer pixels become the key, the
-// others opaque (a keyed copy has no partial transparency).
+// others opaque (a keyed copy has no partial transparency). Pictures are drawn on a clear
+// ground for it: edges smoothed over the key colour itself would keep a tint of it.
 QImage Keyed(const QImage &source)
 {
     QImage image = source.convertToFormat(QImage::Format_ARGB32);
@@ -572,7 +573,7 @@ QImage Texture(const QString &name)
         return image.convertToFormat(QImage::Format_RGB32);
     }
     if (NameIn(name, {"StopModi"})) {
-        QImage image = NewImage(32, 32, QColor::fromRgb(KeyColor));
+        QImage image = NewImage(32, 32);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(QColor(0xC8, 0x20, 0x20));
@@ -847,7 +848,7 @@ void TKvxPictureGenerator::FillAnimatedLists(TImageList &leftHand, TImageList &b
 {
     // The pointing hand moving right in four steps.
     for (int frame = 0; frame < 4; ++frame) {
-        QImage image = NewImage(32, 16, QColor::fromRgb(KeyColor));
+        QImage image = NewImage(32, 16);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(QColor(0xF0, 0xC8, 0x90));
@@ -864,7 +865,7 @@ void TKvxPictureGenerator::FillAnimatedLists(TImageList &leftHand, TImageList &b
     const QRgb colours[] = {0x3CB04A, 0xF08C20, 0x3070D0, 0xE870B0,
                             0xD83030, 0xD8B820, 0x9A9A9A, 0x202020};
     for (QRgb colour : colours) {
-        QImage image = NewImage(16, 16, QColor::fromRgb(KeyColor));
+        QImage image = NewImage(16, 16);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(QColor::fromRgb(colour));

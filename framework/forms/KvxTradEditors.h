@@ -72,7 +72,8 @@ public:
     Q_INVOKABLE explicit TFrmTradGrid(TComponent *owner);
     ~TFrmTradGrid() override;
 
-    TKvxDBGrid *Grid = nullptr;
+    // Guarded: the explicit end frees the components before the destructor runs.
+    QPointer<TKvxDBGrid> Grid;
     TDataSource *DSTrad = nullptr;
     TPanel *PName = nullptr;
     TPanel *PMemo = nullptr;
@@ -150,7 +151,8 @@ public:
     TLabel *Label3 = nullptr;
     TPanel *PFiltter = nullptr;
     TKvxStringGrid *GFilter = nullptr;
-    TKvxDBGrid *Grid = nullptr;
+    // Guarded: the explicit end frees the components before the destructor runs.
+    QPointer<TKvxDBGrid> Grid;
     TDataSource *DataSource1 = nullptr;
     TSplitter *Splitter1 = nullptr;
     TPanel *P1 = nullptr;

@@ -204,7 +204,9 @@ void TESelColor::BuildComponents()
     }
     PButt->OnDblClick = [this](QObject *sender) { PButtDblClick(sender); };
 
-    BEdit = NewGlassButton(this, PButt, "BEdit", mkCustom, alLeft);
+    // Left-aligned parts keep the order of their places: each starts right of the one before,
+    // so the row reads BEdit, the value panel, BPick.
+    BEdit = NewGlassButton(this, PButt, "BEdit", mkColorPicker, alLeft);
     BEdit->SetWidth(45);
     BEdit->SetHint(QStringLiteral("Edit culoare"));
     BEdit->SetCaptionVisible(false);
@@ -213,6 +215,7 @@ void TESelColor::BuildComponents()
     Panel1 = new TPanel(this);
     Panel1->SetName(QStringLiteral("Panel1"));
     Panel1->SetParent(PButt);
+    Panel1->SetLeft(BEdit->Left() + BEdit->Width());
     Panel1->SetAlign(alLeft);
     Panel1->SetWidth(160);
     Panel1->SetBevelOuter(bvLowered);
@@ -243,7 +246,9 @@ void TESelColor::BuildComponents()
     Hex->SetShowHint(true);
     Hex->OnChange = [this](QObject *sender) { HexChange(sender); };
 
-    BPick = NewGlassButton(this, PButt, "BPick", mkRubic2, alLeft);
+    BPick = NewGlassButton(this, PButt, "BPick", mkRubic2, alNone);
+    BPick->SetLeft(Panel1->Left() + Panel1->Width());
+    BPick->SetAlign(alLeft);
     BPick->SetWidth(80);
     BPick->SetCaption(QStringLiteral("Pick#colors"));
     BPick->SetHint(QStringLiteral("Alege culori de pe imagini"));
@@ -254,7 +259,8 @@ void TESelColor::BuildComponents()
     BClose->SetModalResult(mrClose);
     BClose->SetCancel(true);
     BColor = NewGlassButton(this, PButt, "BColor", mkOK, alRight);
-    BColor->SetWidth(90);
+    // Wide enough for its caption beside the glyph.
+    BColor->SetWidth(125);
     BColor->SetCaption(QStringLiteral("Culoare curenta"));
     BColor->SetHint(QStringLiteral("Culoare celula curenta"));
     BColor->SetModalResult(mrOk);

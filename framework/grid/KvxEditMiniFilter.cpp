@@ -240,8 +240,10 @@ TKvxActiveEdit *TEditMiniFilterForm::RowEdit(int row) const
 
 void TEditMiniFilterForm::FocusControlOf(TWinControl *control)
 {
-    if (control && control->CanFocus())
-        control->SetFocus();
+    // Asked while the dialog is being shown, before its window is: the control becomes the one
+    // the window gives the focus to once the window system activates it.
+    if (control && control->Visible() && control->Enabled())
+        SetActiveControl(control);
 }
 
 void TEditMiniFilterForm::DoShow()

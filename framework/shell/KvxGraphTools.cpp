@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -811,7 +812,8 @@ void TABO_Obj::Selecteazatoate(QObject *)
 
 void TABO_Obj::SelectItems(int aL, int aT, int aW, int aH)
 {
-    const QRect area = QRect(aL, aT, aW, aH).normalized();
+    // A negative extent reaches left of or above (aL, aT).
+    const QRect area(std::min(aL, aL + aW), std::min(aT, aT + aH), std::abs(aW), std::abs(aH));
     for (TKvxGraph *tile : Icons()) {
         const QRect b = tile->BoundsRect();
         tile->SetSelectat(aW != 0 && aH != 0 && b.left() >= area.left() && b.top() >= area.top() &&

@@ -12,6 +12,7 @@
 #include "platform/toolkit/Canvas.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -84,11 +85,15 @@ bool TKvxMainWnd::ClientMessage(TMessage &message)
         return true;
     case WM_MOUSEMOVE:
         // The form hears no mouse moves of its own: they only draw the board's selection.
-        if (FResizeCursor) {
-            const QPoint p = SmallPointToPoint(message.LParam);
-            FResizeCursor->SetWidth(p.x() - FResizeCursor->Left());
-            FResizeCursor->SetHeight(p.y() - FResizeCursor->Top());
-            FResizeCursor->Invalidate();
+        if (auto *band = qobject_cast<TKvxResizeCursor *>(FResizeCursor.data())) {
+            // The frame spans the press and the mouse, on whichever side of the press the
+            // mouse went.
+            const QPoint press = band->OldPoint;
+            const QPoint mouse = SmallPointToPoint(message.LParam);
+            band->SetBounds(std::min(press.x(), mouse.x()), std::min(press.y(), mouse.y()),
+                            std::max(std::abs(mouse.x() - press.x()), 1),
+                            std::max(std::abs(mouse.y() - press.y()), 1));
+            band->Invalidate();
         }
         return true;
     default:
@@ -238,9 +243,11 @@ void TKvxMainWnd::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TForm::MouseUp(button, shift, x, y);
     if (TControl *selection = FResizeCursor) {
-        if (ABO_Obj)
-            ABO_Obj->SelectItems(selection->Left(), selection->Top(), selection->Width(),
-                                 selection->Height());
+        // The press point and the signed extent: a band drawn up or to the left selects too.
+        if (auto *band = qobject_cast<TKvxResizeCursor *>(selection); band && ABO_Obj) {
+            const QPoint press = band->OldPoint;
+            ABO_Obj->SelectItems(press.x(), press.y(), x - press.x(), y - press.y());
+        }
         FResizeCursor = nullptr;
         delete selection;
     }

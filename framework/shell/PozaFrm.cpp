@@ -195,8 +195,13 @@ void TFrmPoza::ShowCurrentPicture()
 
 bool TFrmPoza::FitToPicture()
 {
-    if (TJPEGImage *jpeg = ShownJPEG(Poza))
+    if (TJPEGImage *jpeg = ShownJPEG(Poza)) {
         jpeg->SetScale(static_cast<TJPEGScale>(PozaScaleStep));
+        // The picture decoded at the new scale tells the image nothing: the image takes its
+        // size, so the scroll area spans the picture as it is now shown.
+        Poza->SetBounds(Poza->Left(), Poza->Top(), Poza->Picture()->Width(),
+                        Poza->Picture()->Height());
+    }
     const int border = FrameWidth;
     const int titleHeight = TitleBar() && TitleBar()->Visible() ? TitleBar()->Height() : 0;
     SetWidth(Poza->Picture()->Width() + 2 * border + 20);

@@ -1944,6 +1944,15 @@ void TWinControl::Dispatch(TMessage &message)
     case WM_CHAR: {
         QChar ch(static_cast<char16_t>(message.WParam));
         TCustomForm *form = GetParentForm(this);
+        // A character typed with Alt is the form's accelerator first, as the system's own
+        // character of a key with Alt is: a control that refuses the letter (a number field, a
+        // list that searches by it) must not swallow the form's shortcut.
+        if (!ch.isNull() && (CurrentShift() & ssAlt) && form &&
+            form->Perform(CM_DIALOGCHAR, ch.unicode()) != 0) {
+            message.WParam = 0;
+            message.Result = 1;
+            return;
+        }
         if (form && form != this && form->KeyPreview()) {
             form->KeyPress(ch);
             if (ch.isNull()) {
@@ -1952,9 +1961,6 @@ void TWinControl::Dispatch(TMessage &message)
             }
         }
         KeyPress(ch);
-        if (!ch.isNull() && (CurrentShift() & ssAlt) && form &&
-            form->Perform(CM_DIALOGCHAR, ch.unicode()) != 0)
-            ch = QChar();
         message.WParam = ch.unicode();
         message.Result = ch.isNull() ? 1 : 0;
         return;
@@ -2268,8 +2274,11 @@ bool TWinControl::NonClientMouse(QWidget *widget, QEvent *event, LRESULT hit)
 void TWinControl::DeliverMouse(unsigned msg, WPARAM keys, const QPoint &clientPos)
 {
     TControl *target = this;
-    if (CaptureControl && CaptureControl->Parent() == this &&
-        !qobject_cast<TWinControl *>(CaptureControl.data())) {
+    if (CaptureControl == this) {
+        // The mouse was pressed on this control itself: it keeps every message until the
+        // button comes up, also over a windowless child made meanwhile (a selection frame).
+    } else if (CaptureControl && CaptureControl->Parent() == this &&
+               !qobject_cast<TWinControl *>(CaptureControl.data())) {
         target = CaptureControl;
     } else if (TControl *child = ControlAtPos(clientPos)) {
         target = child;

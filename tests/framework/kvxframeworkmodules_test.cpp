@@ -3,22 +3,50 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/base/Ml.h"
+#include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxHolderForm.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxProgres.h"
+#include "framework/forms/KvxTitleForm.h"
+#include "framework/forms/KvxTradEditors.h"
+#include "framework/forms/SelColor.h"
+#include "framework/forms/ToolTipFrm.h"
+#include "framework/grid/FindText.h"
+#include "framework/grid/KvxColumnEditor.h"
+#include "framework/grid/KvxEditMiniFilter.h"
+#include "framework/grid/KvxListDlg.h"
+#include "framework/shell/ActiveBrd.h"
+#include "framework/shell/AutoClose.h"
+#include "framework/shell/ChartExport.h"
+#include "framework/shell/ChartPrintPrev.h"
+#include "framework/shell/KvxABOEdit.h"
+#include "framework/shell/KvxTreeHolder.h"
+#include "framework/shell/KvxView.h"
+#include "framework/shell/ModalBrowser.h"
+#include "framework/shell/PozaFrm.h"
+#include "framework/shell/TouchMenu.h"
+#include "framework/sqltools/FrmSQLOnGrid.h"
 #include "framework/startup/KvxFrameworkModules.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ColorNames.h"
+#include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/FrameworkInit.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 
 TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
 {
@@ -141,4 +169,73 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_FALSE(Application->OnException);
     const std::unique_ptr<TField> plain(DefaultFieldClass(ftDateTime)(nullptr));
     EXPECT_EQ(qobject_cast<TKXDateTimeField *>(plain.get()), nullptr);
+}
+
+namespace {
+
+template<class T>
+std::pair<QString, std::function<TKvxTitleForm *()>> Maker()
+{
+    return {QString::fromLatin1(T::staticMetaObject.className()),
+            [] { return TForm::Create<T>(nullptr); }};
+}
+
+} // namespace
+
+// A form built in code sets its caption before its title bar is found or made; the strip shows
+// a caption all the same (a form's own bar may carry a text of its own), on every titled form
+// the start-up registers.
+TEST(KvxFrameworkModules, EveryTitledFormShowsItsCaptionInItsStrip)
+{
+    AddKvxFrameworkModules();
+    FrameworkInit();
+    const std::map<QString, std::function<TKvxTitleForm *()>> makers = {
+        Maker<TESelColor>(),          Maker<TFrmActiveBrd>(),
+        Maker<TKvxABOEditFrm>(),      Maker<TFrmTouchMenu>(),
+        Maker<TFrmSelCol>(),          Maker<TFrmKvxTrad>(),
+        Maker<TFrmTradGrid>(),        Maker<TKvxTradTextFrm>(),
+        Maker<TKvxViewFrm>(),         Maker<TFrmPoza>(),
+        Maker<TAutoCloseFrm>(),       Maker<TMsgHolder>(),
+        Maker<TEditMiniFilterForm>(), Maker<TFrmFindText>(),
+        Maker<TKvxListDialogFrm>(),   Maker<TMessageForm>(),
+        Maker<TKvxProgres>(),         Maker<TToolTipFrm>(),
+        Maker<TFrmAlphaKeys>(),       Maker<TFrmDBAlphaKeys>(),
+        Maker<TTreeHolder>(),         Maker<TBrowserFrm>(),
+        Maker<TFrmChartExport>(),     Maker<TFrmChartPrintPreview>(),
+        Maker<TKvxMessageForm>(),     Maker<TFrmSQLOnGrid>(),
+    };
+    QStringList failures;
+    int walked = 0;
+    for (const TComponentClass *componentClass : GetClasses()) {
+        const QString name = componentClass->ClassName();
+        if (!componentClass->MetaObject()->inherits(&TKvxTitleForm::staticMetaObject))
+            continue;
+        // Forms registered by the start-up; the designer's windows switch the designer on while
+        // they exist and are walked with the designer, the search forms and the view-columns
+        // designer need the view or connection they serve, and the bases make no components.
+        const auto maker = makers.find(name);
+        if (maker == makers.end())
+            continue;
+        try {
+            std::unique_ptr<TKvxTitleForm> form(maker->second());
+            const TKvxTitleBar *bar = form->TitleBar();
+            if (!bar)
+                failures << name + QStringLiteral(": no title bar");
+            else if (bar->Caption().isEmpty() && !form->Caption().isEmpty())
+                failures
+                    << QStringLiteral("%1: empty strip, caption '%2'").arg(name, form->Caption());
+            if (name == QLatin1String("TESelColor"))
+                EXPECT_EQ(bar->Caption(),
+                          QStringLiteral("Alege culoare din paleta cu dublu click de mouse:"));
+            if (name == QLatin1String("TFrmTouchMenu"))
+                EXPECT_EQ(bar->Caption(), QStringLiteral("Alege:"));
+            form->Perform(CM_TEARDOWN);
+            ++walked;
+        } catch (const Exception &e) {
+            failures << name + QStringLiteral(": ") + e.Message();
+        }
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_EQ(walked, static_cast<int>(makers.size())) << "a form of the table is not registered";
+    FrameworkDone();
 }

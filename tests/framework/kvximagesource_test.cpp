@@ -295,6 +295,22 @@ TEST_F(ImageSourceTest, ProvidersReferenceTheHoldersPictures)
     EXPECT_GT(Source()->LeftHandImglist->Count(), 0);
     EXPECT_EQ(Source()->LeftHandImglist->Width(), 32);
     EXPECT_EQ(Source()->BulineImgList->Height(), 16);
+    // The green bullet's smoothed edge is green (on the list's white ground): no pixel keeps a
+    // tint of the key colour.
+    TBitmap bullet;
+    Source()->BulineImgList->GetBitmap(0, &bullet);
+    const QImage pixels = bullet.Image().convertToFormat(QImage::Format_ARGB32);
+    int drawn = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QRgb p = pixels.pixel(x, y);
+            if (qAlpha(p) == 0 || (p & 0xFFFFFF) == 0xFF00FF || (p & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            ++drawn;
+            EXPECT_TRUE(qGreen(p) > qRed(p) && qGreen(p) > qBlue(p))
+                << x << ',' << y << ": " << std::hex << p;
+        }
+    EXPECT_GT(drawn, 40);
 }
 
 TEST_F(ImageSourceTest, EveryKindFindsItsPictureOrFallsBack)

@@ -11,32 +11,17 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
-#include <QProcess>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-// Real input through the X server, as the user's own.
-void XInput(const QStringList &arguments)
-{
-    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
-        << arguments.join(u' ').toStdString();
-}
-void CtrlClickAt(const QPoint &p)
-{
-    XInput({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-            QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
-            QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")});
-}
-void ClickAt(const QPoint &p)
-{
-    XInput({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-            QStringLiteral("click"), QStringLiteral("1")});
-}
+using XDoTool::ClickAt;
+using XDoTool::CtrlClickAt;
 
 TColor CapturedAt(const QPoint &p)
 {

@@ -1,0 +1,268 @@
+// Pads, dialogs and the board's selection on a real display: the mouse and keys go through the X
+// server, and the window manager and the window system decide where the focus is.
+#include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/MLCtrl32.h"
+#include "framework/controls/KvxActiveInputs.h"
+#include "framework/controls/KvxAlphaKeys.h"
+#include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxMiscCtrl.h"
+#include "framework/controls/KvxPanels.h"
+#include "framework/forms/SelColor.h"
+#include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxEditMiniFilter.h"
+#include "framework/shell/KvxGraphTools.h"
+#include "framework/shell/KvxWindows.h"
+#include "framework/shell/PozaFrm.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/toolkit/Forms.h"
+#include "platform/toolkit/StdCtrls.h"
+#include "support/XDoTool.h"
+#include "toolkit/WaitFor.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+QPoint CentreOf(TControl *control)
+{
+    return control->ClientToScreen(QPoint(control->Width() / 2, control->Height() / 2));
+}
+
+// A form holding one edit, and a runner that answers the modal windows the test opens.
+class SmallWindowsX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MLCtrl32Init();
+        KvxAlphaKeys::Initialize();
+        // The pads keep their size and place in the settings folder: the test's own.
+        SavedConfigFolder = ConfigFolder;
+        ConfigFolder = Settings.path() + u'/';
+        Form.reset(TForm::Create<TForm>(nullptr));
+        Form->SetBounds(120, 100, 420, 220);
+        Edit = new TKvxActiveEdit(Form.get());
+        Edit->SetParent(Form.get());
+        Edit->SetBounds(20, 20, 160, 24);
+        Form->Show();
+        auto runner = std::make_unique<TScriptedModalRunner>();
+        Runner = runner.get();
+        SetModalRunner(std::move(runner));
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(Runner->Pending(), 0u);
+        EXPECT_TRUE(Runner->Unanswered().isEmpty())
+            << Runner->Unanswered().join(u' ').toStdString();
+        SetModalRunner(nullptr);
+        Form.reset();
+        KvxAlphaKeys::Finalize();
+        ConfigFolder = SavedConfigFolder;
+        MLCtrl32Done();
+    }
+
+    QTemporaryDir Settings;
+    QString SavedConfigFolder;
+    std::unique_ptr<TForm> Form;
+    TKvxActiveEdit *Edit = nullptr;
+    TScriptedModalRunner *Runner = nullptr;
+};
+
+// Keys pressed with the mouse type into the edit that shows the value: the first replaces the
+// whole value, since a key takes no focus from the edit. Escape on the keyboard closes the pad.
+TEST_F(SmallWindowsX11, TheNumberPadReplacesTheValueAndEscapeClosesIt)
+{
+    Edit->SetText(QStringLiteral("42"));
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &pad = dynamic_cast<TFrmAlphaKeys &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "the edit did not get the focus";
+        for (TKvxGlassButton *key : {pad.NumKeys[7], pad.bpctx, pad.NumKeys[5]})
+            XDoTool::ClickAt(CentreOf(key));
+        const QString typed = QStringLiteral("7") + FormatSettings.DecimalSeparator + u'5';
+        EXPECT_TRUE(WaitFor([&] { return Edit->Text() == typed; }, 10000))
+            << Edit->Text().toStdString();
+        EXPECT_TRUE(Edit->Focused());
+        XDoTool::ClickAt(CentreOf(pad.bentery));
+        ASSERT_TRUE(WaitFor([&] { return pad.ModalResult() != mrNone; }, 10000));
+    });
+    QString text;
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Suma"), false, true, Edit, nullptr, text,
+                                     nullptr, QString(), false),
+              mrOk);
+    EXPECT_EQ(Edit->Text(), QStringLiteral("7") + FormatSettings.DecimalSeparator + u'5');
+
+    Runner->Answer([&](TCustomForm &shown) {
+        ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
+        XDoTool::Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return shown.ModalResult() != mrNone; }, 10000))
+            << "Escape did not close the pad";
+    });
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Suma"), false, true, Edit, nullptr, text,
+                                     nullptr, QString(), false),
+              mrCancel);
+}
+
+// The search bar reads "<", "V", "^", ">", "Enter", the filler and "Esc" from left to right on
+// the screen; Escape on the keyboard closes it.
+TEST_F(SmallWindowsX11, TheSearchBarKeysStandInTheirOrder)
+{
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &pad = dynamic_cast<TFrmAlphaKeys &>(shown);
+        // Escape goes to the window the window manager made active.
+        ASSERT_TRUE(WaitFor([&] { return pad.Handle()->isActiveWindow(); }));
+        ASSERT_NE(pad.pFiller, nullptr);
+        const std::vector<TControl *> order = {pad.bleftX,  pad.bdownx,  pad.bupx,   pad.BRightX,
+                                               pad.benterx, pad.pFiller, pad.bCancel};
+        for (size_t i = 1; i < order.size(); ++i)
+            EXPECT_LT(order[i - 1]->ClientToScreen(QPoint(0, 0)).x(),
+                      order[i]->ClientToScreen(QPoint(0, 0)).x())
+                << order[i - 1]->Name().toStdString() << " is not left of "
+                << order[i]->Name().toStdString();
+        XDoTool::Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return shown.ModalResult() != mrNone; }, 10000))
+            << "Escape did not close the search bar";
+    });
+    QString search = AlphaKeysSearchText;
+    EXPECT_EQ(TFrmAlphaKeys::Execute(QStringLiteral("Cauta"), false, false, Edit, nullptr, search,
+                                     nullptr, QString(), false),
+              mrCancel);
+}
+
+// The column filter editor takes the keys as it opens, without a click: a typed value and Enter
+// write the filter, Escape leaves the cell as it was.
+TEST_F(SmallWindowsX11, TheFilterEditorTakesTheKeysAsItOpens)
+{
+    auto *row = new TKvxStringGrid(Form.get());
+    row->SetParent(Form.get());
+    row->SetBounds(10, 60, 380, 30);
+    row->SetColCount(3);
+    row->SetRowCount(1);
+    row->SetFixedRows(0);
+    row->SetFixedCols(0);
+    row->SetCol(1);
+    const struct
+    {
+        const char *Typed;
+        const char *Key;
+        const char *Cell;
+    } cases[] = {{"100", "Return", "=100"}, {"5", "Escape", "=100"}};
+    for (const auto &c : cases) {
+        Runner->Answer([&](TCustomForm &shown) {
+            auto &dialog = dynamic_cast<TEditMiniFilterForm &>(shown);
+            ASSERT_TRUE(WaitFor([&] { return dialog.EEgal->Focused(); }))
+                << "the first edit did not get the focus";
+            XDoTool::Type(QLatin1String(c.Typed));
+            ASSERT_TRUE(
+                WaitFor([&] { return dialog.EEgal->Text() == QLatin1String(c.Typed); }, 10000));
+            XDoTool::Keys({QLatin1String(c.Key)});
+            ASSERT_TRUE(WaitFor([&] { return dialog.ModalResult() != mrNone; }, 10000))
+                << c.Key << " did not end the dialog";
+        });
+        ShowMiniFilter(row, QStringLiteral("Suma"), 1);
+        EXPECT_EQ(row->Cells(1, 0), QLatin1String(c.Cell)) << c.Key;
+    }
+}
+
+class TBandWnd : public TKvxMainWnd
+{
+public:
+    using TKvxMainWnd::TKvxMainWnd;
+
+protected:
+    void BuildComponents() override
+    {
+        SetKind(mService);
+        SetBounds(60, 60, 640, 480);
+    }
+};
+
+// A band drawn from lower right to upper left selects what it encloses, as one drawn the other
+// way does.
+TEST_F(SmallWindowsX11, TheBoardBandSelectsWhicheverWayItIsDrawn)
+{
+    std::unique_ptr<TBandWnd> wnd(TForm::Create<TBandWnd>(nullptr));
+    wnd->Show();
+    ASSERT_TRUE(WaitFor([&] { return wnd->Handle()->isActiveWindow(); }));
+    TABO_Obj board(wnd.get(), nullptr, false, true);
+    wnd->ABO_Obj = &board;
+    TKvxGraph *inside = board.AddTileAt(QPoint(150, 150));
+    inside->SetBounds(150, 150, 60, 40);
+    TKvxGraph *outside = board.AddTileAt(QPoint(400, 300));
+    outside->SetBounds(400, 300, 60, 40);
+    board.EditLevelDEXECUTE(nullptr);
+
+    const QPoint lowerRight = wnd->ClientToScreen(QPoint(260, 240));
+    const QPoint upperLeft = wnd->ClientToScreen(QPoint(120, 120));
+    for (const auto &[from, to] : {std::pair{lowerRight, upperLeft}, {upperLeft, lowerRight}}) {
+        board.SelectItems(0, 0, 0, 0);
+        XDoTool::DragFromTo(from, to);
+        EXPECT_TRUE(WaitFor([&] { return inside->Selectat(); }, 10000));
+        EXPECT_FALSE(outside->Selectat());
+        EXPECT_EQ(wnd->FResizeCursor, nullptr);
+    }
+    wnd->ABO_Obj = nullptr;
+}
+
+// The colour picker's top row reads the edit button, the value panel and the pick button from
+// the left, the current colour and close at the right.
+TEST_F(SmallWindowsX11, TheColourPickerRowStandsInItsOrder)
+{
+    std::unique_ptr<TESelColor> picker(TForm::Create<TESelColor>(nullptr));
+    const std::vector<TControl *> order = {picker->BEdit, picker->Panel1, picker->BPick,
+                                           picker->BColor, picker->BClose};
+    for (size_t i = 1; i < order.size(); ++i)
+        EXPECT_LT(order[i - 1]->Left(), order[i]->Left()) << order[i]->Name().toStdString();
+}
+
+// Zooming out with Ctrl and the wheel shrinks the shown picture's area with the picture, so no
+// scroll range is left over half-empty content.
+TEST_F(SmallWindowsX11, ThePictureViewerAreaFollowsTheZoom)
+{
+    QImage picture(3000, 2000, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString file = Settings.filePath(QStringLiteral("mare.jpg"));
+    ASSERT_TRUE(picture.save(file));
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &viewer = dynamic_cast<TFrmPoza &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Handle()->isVisible(); }));
+        const int before = viewer.Poza->Width();
+        EXPECT_EQ(before, viewer.Poza->Picture()->Width());
+        XDoTool::Run(XDoTool::MoveTo(CentreOf(viewer.ScrollArea)) +
+                     QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"),
+                                 QStringLiteral("click"), QStringLiteral("5"),
+                                 QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        EXPECT_TRUE(WaitFor([&] { return viewer.Poza->Picture()->Width() < before; }, 10000));
+        EXPECT_EQ(viewer.Poza->Width(), viewer.Poza->Picture()->Width());
+        EXPECT_EQ(viewer.Poza->Height(), viewer.Poza->Picture()->Height());
+        viewer.SetModalResult(mrOk);
+    });
+    ShowPictureViewer(file, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+}
+
+// Alt and a letter press the form's button with that mark also from a field that refuses the
+// letter, as a number field or a list searching by letters does.
+TEST_F(SmallWindowsX11, AltAndALetterReachTheFormFromAFieldThatRefusesLetters)
+{
+    Edit->OnKeyPress = [](QObject *, QChar &key) {
+        if (key.isLetter())
+            key = QChar();
+    };
+    auto *modific = new TButton(Form.get());
+    modific->SetParent(Form.get());
+    modific->SetBounds(20, 120, 100, 28);
+    modific->SetCaption(QStringLiteral("&Modific"));
+    int clicks = 0;
+    modific->OnClick = [&clicks](QObject *) { ++clicks; };
+    XDoTool::ClickAt(CentreOf(Edit));
+    ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); }));
+    XDoTool::Keys({QStringLiteral("alt+m")});
+    EXPECT_TRUE(WaitFor([&] { return clicks == 1; }, 10000));
+    EXPECT_TRUE(Edit->Focused());
+}
+
+} // namespace
