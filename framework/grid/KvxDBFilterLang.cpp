@@ -316,6 +316,20 @@ struct TSqlWriter
                (escaped ? QStringLiteral(" ESCAPE '\\'") : QString());
     }
 
+    // A text as the caption's label shows it: its markup characters escaped, so that a
+    // backslash or a "$" the user typed is seen as typed.
+    static QString Shown(const QString &text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (QStringView(u"\\$%~^&@").contains(c))
+                out += u'\\';
+            out += c;
+        }
+        return out;
+    }
+
     void Text(const TFilterItem &item, QString &sql, QString &piece) const
     {
         const QString x = Literal(item.From);
@@ -326,19 +340,20 @@ struct TSqlWriter
         if (item.Slash && !x.isEmpty() && !y.isEmpty()) {
             // Compared as text, not matched: the "%" is part of the bounds.
             sql = Between(u, u'\'' + x + QStringLiteral("%'"), u'\'' + y + QStringLiteral("%'"));
-            piece = QStringLiteral("'incepe cu ") + x + QStringLiteral(" pana la ") + y;
+            piece =
+                QStringLiteral("'incepe cu ") + Shown(x) + QStringLiteral(" pana la ") + Shown(y);
         } else if (item.Slash && y.isEmpty()) {
             sql = Like(u, QString(), item.From, percent);
-            piece = QStringLiteral("'incepe cu ") + x;
+            piece = QStringLiteral("'incepe cu ") + Shown(x);
         } else if (item.Slash) {
             sql = Like(u, percent, item.To, QString());
-            piece = QStringLiteral("'se termina cu ") + y;
+            piece = QStringLiteral("'se termina cu ") + Shown(y);
         } else if (item.Exact) {
             sql = u + QStringLiteral(" = '") + x + u'\'';
-            piece = u'=' + x;
+            piece = u'=' + Shown(x);
         } else {
             sql = Like(u, percent, item.From, percent);
-            piece = QStringLiteral("'contine ") + x;
+            piece = QStringLiteral("'contine ") + Shown(x);
         }
     }
 
@@ -562,7 +577,7 @@ void FilterToSQL(const QString &title, const QString &fieldName, const QString &
     try {
         const TFilterParse parse = ParseFilterText(filterText, false);
         if (parse.HasRaw) {
-            caption = QStringLiteral("@11 $1") + parse.Raw;
+            caption = QStringLiteral("@11 $1") + TSqlWriter::Shown(parse.Raw);
             sql = parse.Raw;
         } else {
             caption = QStringLiteral(" $5@9 ") + title + QStringLiteral("~=~@11 $1");
