@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes as the theme file "DesignNew.ini", as a theme file named by its path
 // and as the palette file "DESIGN.INI". Every read must end with flat tab gradients, font names
 // of at most 100 characters and the file released; a theme read from the file must write back
-// and read again to the same numbers. Anything else, or a crash, is a bug.
+// and read again to the same numbers. A value the file holds but that cannot be read is refused
+// (a conversion error), never guessed. Anything else, or a crash, is a bug.
 
 #include "framework/controls/KvxDesign.h"
 #include "framework/forms/KvxTitleBar.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ProgramFolder.h"
 
 #include <QFile>
@@ -55,6 +57,19 @@ std::array<int, 16> Numbers(const TDesignObj &d)
             d.ViewColor};
 }
 
+// Reads the theme; false when a value of the file was refused.
+bool Read(TDesignObj &d, TKvxModuleKind kind, const QString &name)
+{
+    try {
+        d.ReadDesignValues(kind, name);
+    } catch (const EConvertError &) {
+        Check(d);
+        return false;
+    }
+    Check(d);
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -73,13 +88,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (TKvxModuleKind kind : {mDate, mListe}) {
         TDesignObj d;
-        d.ReadDesignValues(kind, QStringLiteral("DesignNew.ini"));
-        Check(d);
+        Read(d, kind, QStringLiteral("DesignNew.ini"));
+    }
+    try {
+        ReadFormsPalette();
+    } catch (const EConvertError &) {
     }
     TDesignObj fromFile;
     fromFile.TipDesign = kTipFromFile;
-    fromFile.ReadDesignValues(mDate, other);
-    Check(fromFile);
+    if (!Read(fromFile, mDate, other))
+        return 0;
 
     QFile::remove(again);
     try {
@@ -90,10 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     TDesignObj reread;
     reread.TipDesign = kTipFromFile;
-    reread.ReadDesignValues(mDate, again);
-    if (Numbers(reread) != Numbers(fromFile) || reread.Cfg_sUser != fromFile.Cfg_sUser)
+    if (!Read(reread, mDate, again) || Numbers(reread) != Numbers(fromFile) ||
+        reread.Cfg_sUser != fromFile.Cfg_sUser)
         std::abort();
-
-    ReadFormsPalette();
     return 0;
 }

@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes as a menu tree's ini file to the state reader over a small menu. The
-// reader must answer a positive width and leave selected nothing or a node of the stored text;
-// the state it leaves, written and read again into a fresh tree, must come back the same.
-// Anything else, a crash or a sanitizer report is a bug.
+// reader must answer a positive width and leave selected nothing or a node of the stored text,
+// or refuse a value it cannot read; the state it leaves, written and read again into a fresh
+// tree, must come back the same. Anything else, a crash or a sanitizer report is a bug.
 
 #include "framework/shell/KvxTreeHolderIni.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/toolkit/Forms.h"
 
@@ -84,7 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TTreeView tree(world.Form);
     Fill(tree);
     TMemIniFile ini(fileName);
-    const int width = LoadMenuTreeState(ini, tree);
+    int width = 0;
+    try {
+        width = LoadMenuTreeState(ini, tree);
+    } catch (const EConvertError &) {
+        // A value the file holds but that cannot be read is refused, never guessed.
+        return 0;
+    }
     if (width <= 0)
         std::abort();
     const QString selected =

@@ -36,10 +36,13 @@ TFolders &Folders()
     return *folders;
 }
 
-bool Same(const TRestCfg &a, const TRestCfg &b)
+// The same reading, but for the file's name in the reason a value was refused with.
+bool Same(const TRestCfg &a, const TRestCfg &b, const QString &aFolder, const QString &bFolder)
 {
+    QString err = a.Err;
+    err.replace(aFolder, bFolder);
     return a.Ok == b.Ok && a.Port == b.Port && a.Https == b.Https && a.Auth == b.Auth &&
-           a.Err == b.Err;
+           err == b.Err;
 }
 
 } // namespace
@@ -72,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    if (!Same(ReadRestCfg(folders.Rewritten), cfg))
+    if (!Same(ReadRestCfg(folders.Rewritten), cfg, folders.Rewritten, folders.Fuzzed))
         std::abort();
 
     if (!cfg.Ok)
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                         cfg.Auth ? QStringLiteral("D") : QStringLiteral("N"));
         ini.UpdateFile();
     }
-    if (!Same(ReadRestCfg(folders.Written), cfg))
+    if (!Same(ReadRestCfg(folders.Written), cfg, folders.Written, folders.Fuzzed))
         std::abort();
     return 0;
 }

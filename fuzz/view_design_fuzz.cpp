@@ -1,9 +1,12 @@
 // Feeds arbitrary texts to the cutting and clean-up of a view design file, with and without a
 // filter that overrides the file's. The columns, aliases and filter come out on one line
 // without outer blanks, the columns and aliases start with ", " when not empty, no section
-// holds more text than the file, and the override is taken as given. A crash, a read past the
-// end, a hang or a broken rule is a bug.
+// holds more text than the file, and the override is taken as given. The text as a fragment of
+// the view's select, in either dialect: when it passes, the reader ends it at its top level (a
+// parenthesis closed or a separator after it is refused) and it passes in parentheses too.
+// A crash, a read past the end, a hang or a broken rule is a bug.
 
+#include "framework/grid/KvxDBDataViewInfoFragment.h"
 #include "framework/grid/KvxDBDataViewInfoText.h"
 
 #include <QString>
@@ -49,5 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (overridden.SuplimFilter != QStringLiteral("A = 1") ||
         overridden.SuplimCols != read.SuplimCols || overridden.SuplimJoins != read.SuplimJoins)
         std::abort();
+    for (const bool pg : {false, true}) {
+        if (!FragmentFault(text, pg, false).isEmpty())
+            continue;
+        if (FragmentFault(text + u')', pg, false).isEmpty() ||
+            FragmentFault(text + u';', pg, false).isEmpty() ||
+            !FragmentFault(u'(' + text + u')', pg, false).isEmpty())
+            std::abort();
+    }
     return 0;
 }

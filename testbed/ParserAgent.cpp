@@ -4,12 +4,12 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/system/OwnFolder.h"
 #include "platform/system/UnixSocket.h"
 
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <cstdio>
 
 namespace ParserAgent {
 
@@ -19,20 +19,17 @@ namespace {
 // a test clock, and a moment on a real one.
 constexpr unsigned kLateMs = 1500;
 
-void WriteReply(const QString &fileName, const QString &text)
+void WriteReply(const Sys::TOwnFolder &folder, const QString &name, const QString &text)
 {
     // Written whole under another name and renamed: the reader may look at any moment. The
-    // reply lives for one exchange, so it is not flushed to the disk first.
-    const QString temp = fileName + QStringLiteral(".part");
-    QFile file(temp);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    const bool written =
-        file.write(QByteArrayLiteral("\xEF\xBB\xBF")) == 3 && file.write(text.toUtf8()) >= 0;
-    file.close();
-    if (!written || std::rename(QFile::encodeName(temp).constData(),
-                                QFile::encodeName(fileName).constData()) != 0)
-        QFile::remove(temp);
+    // reply lives for one exchange, so it is not flushed to the disk first. A file left at the
+    // temporary name (or planted there) is removed first: the reply is always a new file.
+    const QString temp = name + QStringLiteral(".part");
+    folder.Remove(temp);
+    QString reason;
+    if (!folder.WriteNew(temp, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), reason) ||
+        !folder.Rename(temp, name))
+        folder.Remove(temp);
 }
 
 } // namespace
@@ -52,45 +49,49 @@ bool ParseMode(const QString &text, TMode &mode)
     return false;
 }
 
-void Answer(const QString &stem, TMode mode)
+void Answer(const Sys::TOwnFolder &folder, const QString &id, TMode mode)
 {
-    const QString reply = stem + QStringLiteral(".XML");
+    const QString reply = id + QStringLiteral(".XML");
     switch (mode) {
     case TMode::Silent:
         return;
     case TMode::Error:
-        WriteReply(reply, QStringLiteral("error: the parser refused the text\n"));
+        WriteReply(folder, reply, QStringLiteral("error: the parser refused the text\n"));
         return;
     case TMode::Empty:
-        WriteReply(reply, QString());
+        WriteReply(folder, reply, QString());
         return;
     case TMode::Late:
     case TMode::Normal:
         break;
     }
-    if (QFile::exists(stem + QStringLiteral(".SQLPG"))) {
-        WriteReply(reply, QStringLiteral("ERROR: PostgreSQL input is not parsed here\n"));
+    if (folder.Exists(id + QStringLiteral(".SQLPG"))) {
+        WriteReply(folder, reply, QStringLiteral("ERROR: PostgreSQL input is not parsed here\n"));
         return;
     }
-    QString source;
-    QFile input(stem + QStringLiteral(".SQL"));
-    if (!input.open(QIODevice::ReadOnly)) {
-        WriteReply(reply, QStringLiteral("ERROR: no input file\n"));
+    QByteArray input;
+    QString reason;
+    if (folder.ReadOwn(id + QStringLiteral(".SQL"), input, reason) !=
+        Sys::TOwnFolder::TRead::Read) {
+        WriteReply(folder, reply, QStringLiteral("ERROR: no input file (%1)\n").arg(reason));
         return;
     }
-    source = DecodeLegacyText(input.readAll());
-    WriteReply(reply, OraParser::ParseToXml(source));
+    WriteReply(folder, reply, OraParser::ParseToXml(DecodeLegacyText(input)));
 }
 
-bool Serve(const QString &folder, TMode mode, const std::function<void()> &ready, QString &error)
+bool Serve(const QString &folderPath, TMode mode, const std::function<void()> &ready,
+           QString &error)
 {
-    if (!QDir().mkpath(folder)) {
-        error = QStringLiteral("cannot make the folder ") + folder;
+    if (!QDir().mkpath(QFileInfo(folderPath).path())) {
+        error = QStringLiteral("cannot make the folder above ") + folderPath;
         return false;
     }
+    Sys::TOwnFolder folder;
+    if (!folder.Open(folderPath, Sys::TOwnFolder::TOpen::MakeWhenMissing, error))
+        return false;
     Sys::TUnixSocketServer server;
-    if (!server.Listen(folder + QStringLiteral("/ParserAgent"))) {
-        error = QStringLiteral("cannot listen in ") + folder;
+    if (!server.Listen(folder.HandlePath(QStringLiteral("ParserAgent")))) {
+        error = QStringLiteral("cannot listen in ") + folderPath;
         return false;
     }
     ready();
@@ -99,6 +100,11 @@ bool Serve(const QString &folder, TMode mode, const std::function<void()> &ready
         Sys::TUnixSocket connection = server.Accept([] { return true; });
         if (!connection.IsOpen())
             continue;
+        // Another user's program never gets an answer, nor makes this agent read a file.
+        if (!connection.PeerIsSameUser()) {
+            connection.WriteLine("ERROR another user's request", Sys::WaitForMs(1000));
+            continue;
+        }
         QByteArray line;
         if (!connection.ReadLine(line, Sys::WaitForMs(10000)))
             continue;
@@ -107,7 +113,7 @@ bool Serve(const QString &folder, TMode mode, const std::function<void()> &ready
             connection.WriteLine("ERROR unknown request", Sys::WaitForMs(1000));
             continue;
         }
-        const QString stem = folder + u'/' + match.captured(1);
+        const QString id = match.captured(1);
         if (mode == TMode::Silent) {
             // Holds the caller until it gives up and closes.
             connection.ReadLine(line, [] { return true; });
@@ -117,10 +123,10 @@ bool Serve(const QString &folder, TMode mode, const std::function<void()> &ready
             connection.WriteLine("OK", Sys::WaitForMs(1000));
             connection.Close();
             Sleep(kLateMs);
-            Answer(stem, mode);
+            Answer(folder, id, mode);
             continue;
         }
-        Answer(stem, mode);
+        Answer(folder, id, mode);
         connection.WriteLine("OK", Sys::WaitForMs(1000));
     }
 }

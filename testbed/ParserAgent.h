@@ -5,6 +5,10 @@
 #include <QString>
 #include <functional>
 
+namespace Sys {
+class TOwnFolder;
+}
+
 namespace ParserAgent {
 
 // How the agent answers; the modes other than Normal let tests see the translator's failures.
@@ -12,11 +16,14 @@ enum class TMode { Normal, Silent, Late, Error, Empty };
 
 bool ParseMode(const QString &text, TMode &mode);
 
-// Makes the folder, listens on its "ParserAgent" socket and calls ready once it does; then
-// serves until the process ends. False with a message when the folder or socket cannot be made.
+// Makes the folder (mode 0700) or takes it when it is the user's own, listens on its
+// "ParserAgent" socket and calls ready once it does; then serves requests of the same user
+// until the process ends. False with a message when the folder is another user's or the folder
+// or socket cannot be made.
 bool Serve(const QString &folder, TMode mode, const std::function<void()> &ready, QString &error);
 
-// Answers one request: reads stem.SQL (or says ERROR for stem.SQLPG) and writes stem.XML.
-void Answer(const QString &stem, TMode mode);
+// Answers one request: reads id.SQL (or says ERROR for id.SQLPG) and writes id.XML, reading
+// and writing only the user's own files of the folder, never through a link.
+void Answer(const Sys::TOwnFolder &folder, const QString &id, TMode mode);
 
 } // namespace ParserAgent

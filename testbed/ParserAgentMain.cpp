@@ -37,6 +37,10 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    // The platform root is made as the system layer makes it (mode 0700) when the agent's
+    // folder lies in it.
+    if (folder.startsWith(Sys::PlatformRoot() + u'/'))
+        Sys::EnsurePlatformFolder();
     QString error;
     const bool served = ParserAgent::Serve(
         folder, mode,

@@ -4,8 +4,10 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/grid/KvxDBDataViewInfoFragment.h"
 #include "framework/sqltools/ViewDesignFile.h"
 
 #include <QFile>
@@ -17,6 +19,30 @@ namespace {
 const QString kSafeModeWarning =
     QStringLiteral("View-ul va fi deschis in SafeMODE, fara coloane suplimentare.");
 const QString kSafeModeTitle = QStringLiteral("Atentie");
+
+// Why the file's fragments may not go into the view's select, naming the part at fault;
+// empty when they may. The filter ends a line in the select (SpliceSQLConfig), the others
+// do not; a filter the configuration table overrides the file's with is not the file's.
+QString DesignFault(const KvxDBDataViewInfo::TViewDesign &design, bool filterOfFile)
+{
+    const bool pg = KvxDBRoutines::g_IsPostgreSQL;
+    const struct
+    {
+        QString Text;
+        const char *Part;
+        bool EndsLine;
+    } parts[] = {
+        {design.SuplimCols, "coloanele suplimentare", false},
+        {design.SuplimJoins, "legaturile", false},
+        {filterOfFile ? design.SuplimFilter : QString(), "filtrul", true},
+    };
+    for (const auto &part : parts) {
+        const QString fault = KvxDBDataViewInfo::FragmentFault(part.Text, pg, part.EndsLine);
+        if (!fault.isEmpty())
+            return fault + QStringLiteral(" in ") + QLatin1String(part.Part);
+    }
+    return {};
+}
 
 } // namespace
 
@@ -49,6 +75,19 @@ void TKvxDBDataViewInfo::LoadSQLConfig()
     }
     const KvxDBDataViewInfo::TViewDesign design = KvxDBDataViewInfo::CutViewDesign(
         ViewDesignFile::DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
+    // A fragment that could reach past its place in the select (close the view's own
+    // condition, start a second statement) is refused before the view runs anything; the view
+    // opens without the file's design, as in safe mode.
+    if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
+        !fault.isEmpty()) {
+        KvxMessageBox::ShowMultiLangMessage(
+            QStringLiteral("Fisierul de design al view-ului nu este folosit: %1 (%2). View-ul "
+                           "va fi deschis fara coloane suplimentare.")
+                .arg(file.fileName(), fault),
+            kSafeModeTitle, mtError, 0, {mbOK}, mbOK, 0);
+        ConfigLoaded = true;
+        return;
+    }
     SuplimJoins = design.SuplimJoins;
     SuplimCols = design.SuplimCols;
     SuplimColsDisplay = design.SuplimColsDisplay;

@@ -276,30 +276,84 @@ struct TSqlWriter
         piece = u'=' + value;
     }
 
+    // A text compared whole: only the single quote is special inside an SQL literal.
+    static QString Literal(const QString &text)
+    {
+        QString out = text;
+        out.replace(u'\'', QLatin1String("''"));
+        return out;
+    }
+
+    // A text inside a LIKE pattern stands for itself: its backslash, "%" and "_" are escaped,
+    // so that only the wildcards the filter language adds are wildcards. Neither dialect may be
+    // left to its default: Oracle has no escape character, and PostgreSQL's backslash would
+    // eat the user's. The local forms have no escape character at all; no caller uses
+    // them for text.
+    QString Pattern(const QString &text, bool &escaped) const
+    {
+        if (LocalForms)
+            return Literal(text);
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (c == u'\\' || c == u'%' || c == u'_') {
+                out += u'\\';
+                escaped = true;
+            }
+            out += c;
+        }
+        return Literal(out);
+    }
+
+    // The LIKE of u with a pattern; the ESCAPE clause only where the pattern needs it, so
+    // that an ordinary text gives the condition it always gave.
+    QString Like(const QString &u, const QString &before, const QString &text,
+                 const QString &after) const
+    {
+        bool escaped = false;
+        const QString pattern = Pattern(text, escaped);
+        return u + QStringLiteral(" like '") + before + pattern + after + u'\'' +
+               (escaped ? QStringLiteral(" ESCAPE '\\'") : QString());
+    }
+
+    // A text as the caption's label shows it: its markup characters escaped, so that a
+    // backslash or a "$" the user typed is seen as typed.
+    static QString Shown(const QString &text)
+    {
+        QString out;
+        out.reserve(text.size());
+        for (const QChar c : text) {
+            if (QStringView(u"\\$%~^&@").contains(c))
+                out += u'\\';
+            out += c;
+        }
+        return out;
+    }
+
     void Text(const TFilterItem &item, QString &sql, QString &piece) const
     {
-        // Only the single quote is special inside an SQL literal.
-        QString x = item.From;
-        x.replace(u'\'', QLatin1String("''"));
-        QString y = item.To;
-        y.replace(u'\'', QLatin1String("''"));
+        const QString x = Literal(item.From);
+        const QString y = Literal(item.To);
         const QString u = QStringLiteral("UPPER(") + FieldName +
                           (Pg ? QStringLiteral("::text") : QString()) + QStringLiteral(")");
+        const QString percent = QStringLiteral("%");
         if (item.Slash && !x.isEmpty() && !y.isEmpty()) {
+            // Compared as text, not matched: the "%" is part of the bounds.
             sql = Between(u, u'\'' + x + QStringLiteral("%'"), u'\'' + y + QStringLiteral("%'"));
-            piece = QStringLiteral("'incepe cu ") + x + QStringLiteral(" pana la ") + y;
+            piece =
+                QStringLiteral("'incepe cu ") + Shown(x) + QStringLiteral(" pana la ") + Shown(y);
         } else if (item.Slash && y.isEmpty()) {
-            sql = u + QStringLiteral(" like '") + x + QStringLiteral("%'");
-            piece = QStringLiteral("'incepe cu ") + x;
+            sql = Like(u, QString(), item.From, percent);
+            piece = QStringLiteral("'incepe cu ") + Shown(x);
         } else if (item.Slash) {
-            sql = u + QStringLiteral(" like '%") + y + u'\'';
-            piece = QStringLiteral("'se termina cu ") + y;
+            sql = Like(u, percent, item.To, QString());
+            piece = QStringLiteral("'se termina cu ") + Shown(y);
         } else if (item.Exact) {
             sql = u + QStringLiteral(" = '") + x + u'\'';
-            piece = u'=' + x;
+            piece = u'=' + Shown(x);
         } else {
-            sql = u + QStringLiteral(" like '%") + x + QStringLiteral("%'");
-            piece = QStringLiteral("'contine ") + x;
+            sql = Like(u, percent, item.From, percent);
+            piece = QStringLiteral("'contine ") + Shown(x);
         }
     }
 
@@ -523,7 +577,7 @@ void FilterToSQL(const QString &title, const QString &fieldName, const QString &
     try {
         const TFilterParse parse = ParseFilterText(filterText, false);
         if (parse.HasRaw) {
-            caption = QStringLiteral("@11 $1") + parse.Raw;
+            caption = QStringLiteral("@11 $1") + TSqlWriter::Shown(parse.Raw);
             sql = parse.Raw;
         } else {
             caption = QStringLiteral(" $5@9 ") + title + QStringLiteral("~=~@11 $1");

@@ -153,7 +153,7 @@ void TKvxDBSearchTable::StoreRowValue(int, int, const QVariant &) {}
 // --- TKvxDBDirectSearchTable ---------------------------------------------------------------------
 
 TKvxDBDirectSearchTable::TKvxDBDirectSearchTable(TComponent *owner)
-    : TKvxDBSQLTable(owner)
+    : TKvxDBReadOnlyQuery(owner)
 {
     FSQLProps = CreateSQLProps();
 }
@@ -237,7 +237,7 @@ void TKvxDBDirectSearchTable::DoBeforeOpen()
         }
     }
     SetSQLText(RebuiltSQLText(info));
-    TKvxDBSQLTable::DoBeforeOpen();
+    TKvxDBReadOnlyQuery::DoBeforeOpen();
 }
 
 void TKvxDBDirectSearchTable::DoBeforeRefresh()
@@ -248,7 +248,7 @@ void TKvxDBDirectSearchTable::DoBeforeRefresh()
         FSQLProps->Assign(info->SQL());
         SetSQLText(RebuiltSQLText(info));
     }
-    TKvxDBSQLTable::DoBeforeRefresh();
+    TKvxDBReadOnlyQuery::DoBeforeRefresh();
 }
 
 QString TKvxDBDirectSearchTable::RebuiltSQLText(TKvxDBDataViewInfo *info) const
@@ -277,7 +277,7 @@ void TKvxDBDirectSearchTable::SetSQLText(const QString &text)
 
 void TKvxDBDirectSearchTable::DoAfterOpen()
 {
-    TKvxDBSQLTable::DoAfterOpen();
+    TKvxDBReadOnlyQuery::DoAfterOpen();
     SearchOpenPending = false;
 }
 
@@ -285,7 +285,8 @@ void TKvxDBDirectSearchTable::DoAfterOpen()
 
 TKvxDBFilteredDirectSearchTable::TKvxDBFilteredDirectSearchTable(TComponent *owner)
     : TKvxDBDirectSearchTable(owner)
-    , FPKDataset(std::make_unique<TKvxDBSQLTable>(nullptr))
+    // The by-key query reads the view's own text: as read-only as the view.
+    , FPKDataset(std::make_unique<TKvxDBReadOnlyQuery>(nullptr))
 {
     SetSimpleSQLFilter(QStringLiteral("1=0"));
     SetSQLFilteringEnabled(true);

@@ -4,14 +4,16 @@
 // TKvxDBSearchTable is an inert shell kept for the SQL view modes: it holds an SQL property,
 // its fields read null, it refuses modification and its search operations do nothing.
 // TKvxDBDirectSearchTable rebuilds its SQL text from its view description before every open
-// and refresh (so a changed description or filter takes effect on the next open) and locates
-// records by their code. TKvxDBFilteredDirectSearchTable adds an SQL filter switched into the
-// text through the filter placeholders, and re-reads one record by its code into the open
-// result (RefreshAtPK). TKvxDBDataViewCfg is a configuration sub-component a description
-// carries and stores.
+// and refresh (so a changed description or filter takes effect on the next open), opens and
+// refreshes read-only (TKvxDBReadOnlyQuery: a view reads, and what its text calls, a user's
+// designed column among them, writes nothing) and locates records by their code.
+// TKvxDBFilteredDirectSearchTable adds an SQL filter switched into the text through the filter
+// placeholders, and re-reads one record by its code into the open result (RefreshAtPK).
+// TKvxDBDataViewCfg is a configuration sub-component a description carries and stores.
 //
 // Record codes are 64-bit here: a code above 2^31 is located and refreshed as it is.
 
+#include "framework/data/KvxDBReadOnlyQuery.h"
 #include "framework/data/KvxDBSQLProperty.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
@@ -136,7 +138,7 @@ private:
 
 // --- TKvxDBDirectSearchTable ---------------------------------------------------------------------
 
-class TKvxDBDirectSearchTable : public TKvxDBSQLTable
+class TKvxDBDirectSearchTable : public TKvxDBReadOnlyQuery
 {
     Q_OBJECT
     // Redeclared so that setting them by name keeps the current record (see SetFilter).

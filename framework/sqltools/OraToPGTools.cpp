@@ -4,6 +4,7 @@
 
 #include "platform/rtl/CodePage.h"
 #include "platform/rtl/Ticks.h"
+#include "platform/system/OwnFolder.h"
 #include "platform/system/PlatformRoot.h"
 #include "platform/system/UnixSocket.h"
 #include "platform/toolkit/Application.h"
@@ -11,7 +12,6 @@
 #include "platform/toolkit/Messages.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <unistd.h>
 
 QString g_OraToPGServerFolder = Sys::PlatformRoot() + QStringLiteral("/OraToPGServer");
@@ -29,6 +29,9 @@ namespace {
 // How long the agent has to take the request, and each of the two waits after it.
 constexpr uint64_t kExchangeWaitMs = 10000;
 
+// The start of the notice of an exchange refused for another user's folder, agent or file.
+const QString kExchangeRefused = QStringLiteral("Schimbul cu analizorul SQL refuzat: ");
+
 TOraToPGClock RealClock()
 {
     return {[] { return GetTickCount64(); }, [](unsigned ms) { Sleep(ms); }};
@@ -44,11 +47,6 @@ QString AsciiUpper(const QString &text)
     return out;
 }
 
-void DeleteIfThere(const QString &fileName)
-{
-    QFile::remove(fileName);
-}
-
 class TExchangeWait
 {
 public:
@@ -62,7 +60,7 @@ private:
 };
 
 // Waits for the reply file, keeping the application's messages going.
-bool WaitForParserOutput(const QString &replyFile)
+bool WaitForParserOutput(const Sys::TOwnFolder &folder, const QString &replyFile)
 {
     TExchangeWait wait;
     for (;;) {
@@ -70,24 +68,25 @@ bool WaitForParserOutput(const QString &replyFile)
             Application->ProcessMessages();
         const bool holds = wait.Holds();
         OraToPGClock().Sleep(1);
-        if (QFile::exists(replyFile))
+        if (folder.Exists(replyFile))
             return true;
         if (!holds)
             return false;
     }
 }
 
-// Waits until the reply can be opened; the agent renames it into place, but a slow disk or
-// another reader may still hold it for a moment.
-bool WaitFileReadable(const QString &replyFile)
+// Reads the reply once it can be opened; the agent renames it into place, but a slow disk or
+// another reader may still hold it for a moment. Only a file of the user's own is a reply:
+// anything else is refused with the reason.
+Sys::TOwnFolder::TRead ReadReply(const Sys::TOwnFolder &folder, const QString &replyFile,
+                                 QByteArray &reply, QString &reason)
 {
     TExchangeWait wait;
     for (;;) {
-        QFile file(replyFile);
-        if (file.open(QIODevice::ReadOnly))
-            return true;
-        if (!wait.Holds())
-            return false;
+        const Sys::TOwnFolder::TRead read = folder.ReadOwn(replyFile, reply, reason);
+        if (read == Sys::TOwnFolder::TRead::Read || read == Sys::TOwnFolder::TRead::Refused ||
+            !wait.Holds())
+            return read;
         OraToPGClock().Sleep(5);
     }
 }
@@ -126,24 +125,39 @@ TOracleToPostGre::~TOracleToPostGre()
 
 bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
 {
-    QString folder = g_OraToPGServerFolder;
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
+    // The folder, the agent and the reply must all be the user's own: in a folder others can
+    // write, another user's agent could answer with a tree of its making, or a file planted as
+    // a link could have the request written over one of the user's files.
+    QString folderPath = g_OraToPGServerFolder;
+    while (folderPath.size() > 1 && folderPath.endsWith(u'/'))
+        folderPath.chop(1);
+    Sys::TOwnFolder folder;
+    QString reason;
+    if (!folder.Open(folderPath, Sys::TOwnFolder::TOpen::Existing, reason)) {
+        ShowMessage(folder.Missing() ? QStringLiteral("Server TO_XML inactiv")
+                                     : kExchangeRefused + reason);
+        return false;
+    }
     Sys::TUnixSocket agent;
-    if (!agent.Connect(folder + QStringLiteral("ParserAgent"))) {
+    if (!agent.Connect(folder.HandlePath(QStringLiteral("ParserAgent")))) {
         ShowMessage(QStringLiteral("Server TO_XML inactiv"));
         return false;
     }
+    if (!agent.PeerIsSameUser()) {
+        ShowMessage(kExchangeRefused +
+                    QStringLiteral("the agent in %1 runs as another user").arg(folderPath));
+        return false;
+    }
     const QString id = QString::number(static_cast<quint32>(::getpid()));
-    const QString stem = folder + id;
-    DeleteIfThere(stem + QStringLiteral(".SQL"));
-    DeleteIfThere(stem + QStringLiteral(".SQLPG"));
-    const QString inputFile =
-        stem + (isPGSyntax ? QStringLiteral(".SQLPG") : QStringLiteral(".SQL"));
-    const QString replyFile = stem + QStringLiteral(".XML");
-    DeleteIfThere(inputFile);
-    DeleteIfThere(replyFile);
-    SaveLegacyTextFile(OraSql, inputFile);
+    folder.Remove(id + QStringLiteral(".SQL"));
+    folder.Remove(id + QStringLiteral(".SQLPG"));
+    const QString inputFile = id + (isPGSyntax ? QStringLiteral(".SQLPG") : QStringLiteral(".SQL"));
+    const QString replyFile = id + QStringLiteral(".XML");
+    folder.Remove(inputFile);
+    folder.Remove(replyFile);
+    // A new file: a link or file that appears in its place meanwhile is refused, not followed.
+    if (!folder.WriteNew(inputFile, LegacyTextBytes(OraSql), reason))
+        throw EFileError(reason);
 
     // The synchronous send: the agent answers once the reply is in place.
     {
@@ -154,14 +168,16 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
             agent.ReadLine(answer, holds);
         agent.Close();
     }
-    if (!WaitForParserOutput(replyFile) || !WaitFileReadable(replyFile))
+    QByteArray bytes;
+    if (!WaitForParserOutput(folder, replyFile))
+        return false;
+    const Sys::TOwnFolder::TRead read = ReadReply(folder, replyFile, bytes, reason);
+    if (read == Sys::TOwnFolder::TRead::Refused)
+        ShowMessage(kExchangeRefused + reason);
+    if (read != Sys::TOwnFolder::TRead::Read)
         return false;
     // The reply is taken whole: only its first line is looked at apart.
-    QFile file(replyFile);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot read ") + replyFile);
-    QString reply = DecodeLegacyText(file.readAll());
-    file.close();
+    QString reply = DecodeLegacyText(bytes);
     qsizetype lineEnd = 0;
     while (lineEnd < reply.size() && reply.at(lineEnd) != u'\r' && reply.at(lineEnd) != u'\n')
         ++lineEnd;

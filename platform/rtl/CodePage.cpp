@@ -72,13 +72,32 @@ QString DecodeLegacyText(const QByteArray &bytes)
             return text;
         }
     }
-    QString text(bytes.size(), Qt::Uninitialized);
+    QString text;
+    DecodeCodePageBytes(bytes, text);
+    return text;
+}
+
+bool DecodeCodePageBytes(QByteArrayView bytes, QString &text)
+{
+    text.resize(bytes.size());
     QChar *out = text.data();
+    bool defined = true;
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
-        *out++ = b < 0x80 ? QChar(b) : QChar(HighHalf[b - 0x80]);
+        *out = b < 0x80 ? QChar(b) : QChar(HighHalf[b - 0x80]);
+        defined = defined && *out != QChar::ReplacementCharacter;
+        ++out;
     }
-    return text;
+    return defined;
+}
+
+bool LegacyCanHold(const QString &text)
+{
+    const QHash<char16_t, char> &encoder = Encoder();
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80 && !encoder.contains(c.unicode()))
+            return false;
+    return true;
 }
 
 QByteArray EncodeLegacyText(const QString &text)
@@ -116,10 +135,15 @@ void LoadLegacyTextFile(TStrings *lines, const QString &fileName)
     lines->SetText(DecodeLegacyText(bytes));
 }
 
-void SaveLegacyTextFile(const TStrings *lines, const QString &fileName)
+QByteArray LegacyTextBytes(const TStrings *lines)
 {
     QByteArray bytes;
     for (int i = 0; i < lines->Count(); ++i)
         bytes += EncodeLegacyText(lines->Strings(i)) + "\r\n";
-    AtomicWriteFile(fileName, bytes);
+    return bytes;
+}
+
+void SaveLegacyTextFile(const TStrings *lines, const QString &fileName)
+{
+    AtomicWriteFile(fileName, LegacyTextBytes(lines));
 }

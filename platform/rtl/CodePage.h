@@ -14,8 +14,17 @@ class TStrings;
 QString DecodeLegacyText(const QByteArray &bytes);
 QByteArray EncodeLegacyText(const QString &text);
 
+// The bytes read in the code page alone, whatever their first bytes look like; false (text
+// then holds U+FFFD there) when a byte is one the code page leaves undefined.
+bool DecodeCodePageBytes(QByteArrayView bytes, QString &text);
+// True when EncodeLegacyText writes every character of the text as itself (the comma-below
+// letters count, as their cedilla letters), so that nothing becomes "?".
+bool LegacyCanHold(const QString &text);
+
 // Fills lines from the file, split at CR LF, LF or a lone CR (a final break ends the last
 // line). Raises EFileError when the file cannot be read; lines then stay as they were.
 void LoadLegacyTextFile(TStrings *lines, const QString &fileName);
-// Writes the lines, each ended by CR LF, replacing the file atomically.
+// The bytes of the lines in the code page, each ended by CR LF.
+QByteArray LegacyTextBytes(const TStrings *lines);
+// Writes those bytes, replacing the file atomically.
 void SaveLegacyTextFile(const TStrings *lines, const QString &fileName);

@@ -1,5 +1,6 @@
 #include "platform/rtl/IniFiles.h"
 
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -37,6 +38,10 @@ void CheckWritable(const QString &section, const QString &ident, const QString &
         reject(QStringLiteral("key '%1'").arg(ident));
     if (HasLineBreak(value))
         reject(QStringLiteral("a line break in the value of key '%1'").arg(ident));
+    // Read back, it would be refused.
+    if (std::any_of(value.begin(), value.end(),
+                    [](QChar c) { return c.unicode() < 32 && c != u'\t'; }))
+        reject(QStringLiteral("a control character in the value of key '%1'").arg(ident));
 }
 
 QStringList SplitLines(const QString &text)
@@ -56,17 +61,96 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
+// The lines of the bytes, split at CR LF, LF or a lone CR; both encodings keep these bytes.
+std::vector<QByteArrayView> SplitByteLines(QByteArrayView bytes)
+{
+    std::vector<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        lines.push_back(bytes.sliced(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back(bytes.sliced(start));
+    return lines;
+}
+
+// Whether bytes without a mark are UTF-8: they are when their well-formed multi-byte
+// characters outnumber the bytes that fit none, so that a stray byte in a UTF-8 file spoils
+// its own line and not every other one. Text in the code page is seldom well-formed UTF-8 by
+// chance: a letter of its upper half followed by a sign of it. A file of ASCII alone is the
+// code page's, as the settings files of the Windows programs are.
+bool LooksUtf8(QByteArrayView bytes)
+{
+    qsizetype wellFormed = 0;
+    qsizetype stray = 0;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                           : lead >= 0xE0 && lead <= 0xEF ? 3
+                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                          : 0;
+        bool formed = length > 0 && i + length <= bytes.size();
+        for (int k = 1; formed && k < length; ++k)
+            formed = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        if (formed && length > 1) {
+            // The surrogates and the overlong forms of three and four bytes are no UTF-8.
+            const auto second = static_cast<unsigned char>(bytes[i + 1]);
+            formed = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0) &&
+                     !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
+        }
+        if (formed) {
+            ++wellFormed;
+            i += length;
+        } else {
+            ++stray;
+            ++i;
+        }
+    }
+    return wellFormed > stray;
+}
+
+// The line read in the file's encoding; false when its bytes are no text there (text then
+// holds a reading good enough to find the key).
+bool DecodeLine(QByteArrayView bytes, bool utf8, QString &text)
+{
+    if (!utf8)
+        return DecodeCodePageBytes(bytes, text);
+    // A mark inside the file is text of its line (the decoder would drop it).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return true;
+    text = QString::fromLatin1(bytes.data(), bytes.size());
+    return false;
+}
+
+bool HasInnerControl(const QString &value)
+{
+    return std::any_of(value.begin(), value.end(),
+                       [](QChar c) { return c.unicode() < 32 && c != u'\t'; });
+}
+
 } // namespace
 
-void TCustomIniFile::TContent::Parse(const QStringList &lines)
+void TCustomIniFile::TContent::Parse(const std::vector<TFileLine> &lines)
 {
     Preamble.clear();
     Sections.clear();
-    for (const QString &line : lines) {
-        const QString text = Trim(line);
-        if (text.isEmpty())
+    for (const TFileLine &line : lines) {
+        const QString text = Trim(line.Text);
+        if (text.isEmpty() && line.Raw.isEmpty())
             continue; // blank lines are written anew between sections
-        if (text.startsWith(u'[') && text.endsWith(u']')) {
+        if (line.Raw.isEmpty() && text.startsWith(u'[') && text.endsWith(u']')) {
             Sections.push_back({Trim(text.mid(1, text.size() - 2)), {}});
             continue;
         }
@@ -74,58 +158,96 @@ void TCustomIniFile::TContent::Parse(const QStringList &lines)
         const qsizetype eq = text.indexOf(u'=');
         const QString key = eq > 0 ? Trim(text.left(eq)) : QString();
         if (!Sections.empty() && !text.startsWith(u';') && !key.isEmpty())
-            target.push_back({key, Trim(text.mid(eq + 1))});
+            target.push_back({key, Trim(text.mid(eq + 1)), line.Raw});
         else
-            target.push_back({QString(), text});
+            target.push_back({QString(), text, line.Raw});
     }
 }
 
-QStringList TCustomIniFile::TContent::Lines() const
+std::vector<TCustomIniFile::TFileLine> TCustomIniFile::TContent::Lines() const
 {
-    QStringList out;
+    std::vector<TFileLine> out;
     const auto addLine = [&out](const TLine &line) {
-        out << (line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value);
+        out.push_back({line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value, line.Raw});
     };
     std::for_each(Preamble.begin(), Preamble.end(), addLine);
     for (const TSection &section : Sections) {
-        out << u'[' + section.Name + u']';
+        out.push_back({u'[' + section.Name + u']', {}});
         std::for_each(section.Lines.begin(), section.Lines.end(), addLine);
-        out << QString();
+        out.push_back({});
     }
     return out;
 }
 
-QStringList TCustomIniFile::ReadFileLines(const QString &fileName)
+TCustomIniFile::TContent TCustomIniFile::ReadFileContent(const QString &fileName)
 {
+    TContent content;
     QFile file(fileName);
     if (!file.exists())
-        return {};
+        return content;
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(
             QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    // The file's own mark is gone; any further one is text (the decoder would drop it too).
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    return SplitLines(text);
+    const QByteArray bytes = file.readAll();
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        content.Encoding = TEncoding::Utf8Mark;
+        body = body.sliced(3);
+    } else if (LooksUtf8(body)) {
+        content.Encoding = TEncoding::Utf8;
+    }
+    const bool utf8 = content.Encoding != TEncoding::CodePage;
+    std::vector<TFileLine> lines;
+    for (const QByteArrayView bytesOfLine : SplitByteLines(body)) {
+        TFileLine line;
+        if (!DecodeLine(bytesOfLine, utf8, line.Text))
+            line.Raw = bytesOfLine.toByteArray();
+        lines.push_back(std::move(line));
+    }
+    content.Parse(lines);
+    return content;
 }
 
-void TCustomIniFile::WriteFileLines(const QString &fileName, const QStringList &lines)
+void TCustomIniFile::WriteFileContent(const QString &fileName, const TContent &content)
 {
-    QString text;
-    for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
+    const std::vector<TFileLine> lines = content.Lines();
+    TEncoding encoding = content.Encoding;
+    if (encoding == TEncoding::CodePage &&
+        !std::all_of(lines.begin(), lines.end(), [](const TFileLine &line) {
+            return !line.Raw.isEmpty() || LegacyCanHold(line.Text);
+        }))
+        encoding = TEncoding::Utf8Mark;
+    QByteArray bytes;
+    if (encoding == TEncoding::Utf8Mark)
+        bytes = "\xEF\xBB\xBF";
+    for (const TFileLine &line : lines) {
+        if (!line.Raw.isEmpty())
+            bytes += line.Raw;
+        else if (encoding == TEncoding::CodePage)
+            bytes += EncodeLegacyText(line.Text);
+        else
+            bytes += line.Text.toUtf8();
+        bytes += "\r\n";
+    }
     // A mark that was text inside the file (two files joined) may come first once the blank
     // lines before it are dropped; a reader would take it for the file's own mark and read the
     // line anew, so a mark of the file's own goes before it and the line stays what it was.
-    if (text.startsWith(QChar(0xFEFF)))
-        text.prepend(QChar(0xFEFF));
-    AtomicWriteFile(fileName, text.toUtf8());
+    if (encoding == TEncoding::Utf8 && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.prepend("\xEF\xBB\xBF");
+    AtomicWriteFile(fileName, bytes);
+}
+
+QString TCustomIniFile::Readable(const QString &section, const TLine &line) const
+{
+    const auto refuse = [&](const QString &why) {
+        throw EConvertError(QStringLiteral("%1: [%2] %3: the value cannot be read (%4)")
+                                .arg(FFileName, section, line.Key, why));
+    };
+    if (!line.Raw.isEmpty())
+        refuse(QStringLiteral("its bytes are no text in the file's encoding"));
+    if (HasInnerControl(line.Value))
+        refuse(QStringLiteral("it holds a control character"));
+    return line.Value;
 }
 
 TCustomIniFile::TCustomIniFile(const QString &fileName)
@@ -140,7 +262,7 @@ QString TCustomIniFile::ReadString(const QString &section, const QString &ident,
             continue;
         for (const TLine &line : s.Lines) {
             if (!line.Key.isEmpty() && SameName(line.Key, ident))
-                return line.Value;
+                return Readable(s.Name, line);
         }
     }
     return defaultValue;
@@ -198,6 +320,7 @@ void TCustomIniFile::WriteString(const QString &section, const QString &ident, c
             for (TLine &line : s.Lines) {
                 if (!line.Key.isEmpty() && SameName(line.Key, key)) {
                     line.Value = value;
+                    line.Raw.clear();
                     return;
                 }
             }
@@ -208,7 +331,7 @@ void TCustomIniFile::WriteString(const QString &section, const QString &ident, c
             content.Sections.push_back({section, {}});
             first = &content.Sections.back();
         }
-        first->Lines.push_back({key, value});
+        first->Lines.push_back({key, value, {}});
     });
 }
 
@@ -257,8 +380,13 @@ bool TCustomIniFile::ValueExists(const QString &section, const QString &ident)
 QStringList TCustomIniFile::ReadSection(const QString &section)
 {
     QStringList keys;
-    for (const QString &line : ReadSectionValues(section))
-        keys << line.left(line.indexOf(u'='));
+    for (const TSection &s : ContentForReading().Sections) {
+        if (!SameName(s.Name, section))
+            continue;
+        for (const TLine &line : s.Lines)
+            if (!line.Key.isEmpty() && !keys.contains(line.Key, Qt::CaseInsensitive))
+                keys << line.Key;
+    }
     return keys;
 }
 
@@ -273,7 +401,7 @@ QStringList TCustomIniFile::ReadSectionValues(const QString &section)
             if (line.Key.isEmpty() || seen.contains(line.Key, Qt::CaseInsensitive))
                 continue;
             seen << line.Key;
-            values << line.Key + u'=' + line.Value;
+            values << line.Key + u'=' + Readable(s.Name, line);
         }
     }
     return values;
@@ -313,36 +441,41 @@ void TCustomIniFile::DeleteKey(const QString &section, const QString &ident)
 TMemIniFile::TMemIniFile(const QString &fileName)
     : TCustomIniFile(fileName)
 {
-    FContent.Parse(ReadFileLines(fileName));
+    FContent = ReadFileContent(fileName);
 }
 
 void TMemIniFile::UpdateFile()
 {
-    WriteFileLines(FFileName, FContent.Lines());
+    WriteFileContent(FFileName, FContent);
 }
 
 void TMemIniFile::Clear()
 {
+    const TEncoding encoding = FContent.Encoding;
     FContent = TContent();
+    FContent.Encoding = encoding;
 }
 
 void TMemIniFile::SetStrings(const QStringList &lines)
 {
-    QStringList split;
+    std::vector<TFileLine> split;
     for (const QString &line : lines)
-        split << SplitLines(line);
+        for (const QString &piece : SplitLines(line))
+            split.push_back({piece, {}});
     FContent.Parse(split);
 }
 
 void TMemIniFile::GetStrings(QStringList &lines) const
 {
-    lines = FContent.Lines();
+    lines.clear();
+    for (const TFileLine &line : FContent.Lines())
+        lines << line.Text;
 }
 
 void TMemIniFile::Rename(const QString &fileName, bool reload)
 {
     if (reload)
-        FContent.Parse(ReadFileLines(fileName));
+        FContent = ReadFileContent(fileName);
     FFileName = fileName;
 }
 
@@ -373,9 +506,7 @@ void TIniFile::Refresh()
     const TFileStamp stamp = TFileStamp::Of(FFileName);
     if (FLoaded && stamp == FStamp)
         return;
-    TContent fresh;
-    fresh.Parse(ReadFileLines(FFileName));
-    FContent = std::move(fresh);
+    FContent = ReadFileContent(FFileName);
     FStamp = stamp;
     FLoaded = true;
 }
@@ -399,7 +530,7 @@ void TIniFile::Change(const std::function<void(TContent &)> &change)
     Refresh();
     TContent changed = FContent;
     change(changed);
-    WriteFileLines(FFileName, changed.Lines());
+    WriteFileContent(FFileName, changed);
     FContent = std::move(changed);
     FStamp = TFileStamp::Of(FFileName);
 }

@@ -2,13 +2,17 @@
 // Ini files: sections of key=value lines, sections and keys matched without regard to case.
 //
 // TMemIniFile works in memory and writes its file only on UpdateFile; TIniFile persists every
-// write at once. Both write UTF-8 without a byte-order mark (unless the first line itself begins
-// with one, which then stays text of that line) and end lines with CR LF; they read a mark only
-// at the start of the file (elsewhere it is text of its line), either line ending, and fall back to
-// Latin-1 for a file that is not valid UTF-8, so no byte of an old file is lost. Lines that are not
-// "[section]" or "key=value" (comments starting with ";", stray text) are kept in place when the
-// file is written back, but are never read as values. The first of duplicate keys or sections wins.
-// Every file write is an atomic replace.
+// write at once. A file is read in the encoding it holds and written back in the same one:
+// UTF-8 after a byte-order mark (a mark elsewhere is text of its line), UTF-8 when its bytes
+// read as UTF-8 (or mostly do: a stray byte damages its own line only), else the legacy code
+// page (Windows-1250, as the settings files of the Windows programs are). A new file is written
+// in the code page; a text the code page cannot hold turns the file into UTF-8 with a mark.
+// Lines end in CR LF when written, either ending when read. Lines that are not "[section]" or
+// "key=value" (comments starting with ";", stray text) are kept in place when the file is
+// written back, but are never read as values. The first of duplicate keys or sections wins.
+// A value that cannot be read (bytes that are no text in the file's encoding, a control
+// character inside it) is refused: reading it raises EConvertError naming the file, section
+// and key, and the line is written back byte for byte. Every file write is an atomic replace.
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -29,7 +33,8 @@ public:
 
     const QString &FileName() const { return FFileName; }
 
-    // Values are trimmed of blanks; a missing key gives the default.
+    // Values are trimmed of blanks; a missing key gives the default. An unreadable value
+    // raises EConvertError (see above), also through the typed readers below.
     QString ReadString(const QString &section, const QString &ident, const QString &defaultValue);
     // "$" and "0x" prefixes read as hexadecimal; a malformed number gives the default.
     int ReadInteger(const QString &section, const QString &ident, int defaultValue);
@@ -56,7 +61,7 @@ public:
     bool SectionExists(const QString &section);
     bool ValueExists(const QString &section, const QString &ident);
     // The keys of a section, its "key=value" lines, and the names of all sections, in file
-    // order.
+    // order; the "key=value" lines raise for an unreadable value, as ReadString does.
     QStringList ReadSection(const QString &section);
     QStringList ReadSectionValues(const QString &section);
     QStringList ReadSections();
@@ -71,19 +76,29 @@ protected:
     {
         QString Key;   // empty for a kept line that is not a value
         QString Value; // or the kept line's text
+        // The line's bytes when they are no text in the file's encoding: written back as
+        // they were, and the value is refused.
+        QByteArray Raw;
     };
     struct TSection
     {
         QString Name;
         std::vector<TLine> Lines;
     };
+    enum class TEncoding { CodePage, Utf8, Utf8Mark };
+    struct TFileLine
+    {
+        QString Text;
+        QByteArray Raw; // see TLine::Raw
+    };
     struct TContent
     {
         std::vector<TLine> Preamble; // kept lines before the first section
         std::vector<TSection> Sections;
+        TEncoding Encoding = TEncoding::CodePage;
 
-        void Parse(const QStringList &lines);
-        QStringList Lines() const;
+        void Parse(const std::vector<TFileLine> &lines);
+        std::vector<TFileLine> Lines() const;
     };
 
     // Gives the content to read; TIniFile first refreshes it from disk.
@@ -91,8 +106,10 @@ protected:
     // Runs a change on the content and persists it as the kind of file does.
     virtual void Change(const std::function<void(TContent &)> &change) = 0;
 
-    static QStringList ReadFileLines(const QString &fileName);
-    static void WriteFileLines(const QString &fileName, const QStringList &lines);
+    static TContent ReadFileContent(const QString &fileName);
+    static void WriteFileContent(const QString &fileName, const TContent &content);
+    // The value of a line, or EConvertError when it cannot be read.
+    QString Readable(const QString &section, const TLine &line) const;
 
     QString FFileName;
 };

@@ -4,9 +4,11 @@
 #include "platform/system/SysErrors.h"
 
 #include <QFile>
+#include <fcntl.h>
 
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -162,6 +164,29 @@ private:
     std::unordered_map<std::string, std::unique_ptr<TCachedStatement>> FStatements;
 };
 
+namespace {
+
+// The database (and its write-ahead log and shared memory, which SQLite makes with the
+// database's mode) is for the user alone, wherever the root lies: it is made with mode 0600,
+// and one of the user's own that others could read is closed to them. Never through a link.
+void CloseToOthers(const QByteArray &path)
+{
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        const QByteArray name = path + suffix;
+        const int fd = ::open(name.constData(),
+                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (*suffix ? 0 : O_CREAT), 0600);
+        if (fd < 0)
+            continue;
+        struct stat st = {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 std::shared_ptr<TSystemConnection> TSystemConnection::Open(const QString &root)
 {
     if (!EnsurePlatformFolder()) {
@@ -169,6 +194,7 @@ std::shared_ptr<TSystemConnection> TSystemConnection::Open(const QString &root)
         return nullptr;
     }
     const QByteArray path = QFile::encodeName(root + QStringLiteral("/system.db"));
+    CloseToOthers(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(path.constData(), &db, flags, nullptr) != SQLITE_OK) {

@@ -83,6 +83,14 @@ void TUnixSocket::Close()
     FPending.clear();
 }
 
+bool TUnixSocket::PeerIsSameUser() const
+{
+    ucred peer = {};
+    socklen_t size = sizeof(peer);
+    return FFd >= 0 && ::getsockopt(FFd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           size == sizeof(peer) && peer.uid == ::geteuid();
+}
+
 bool TUnixSocket::Connect(const QString &path)
 {
     Close();

@@ -33,6 +33,9 @@ public:
     bool Connect(const QString &path);
     bool IsOpen() const { return FFd >= 0; }
     void Close();
+    // True when the process at the other end runs as this process's effective user (the
+    // kernel's record of the peer, which the peer cannot forge).
+    bool PeerIsSameUser() const;
     // Writes the line and "\n"; false when the peer went or the wait ran out.
     bool WriteLine(const QByteArray &line, const TWaitWhile &waitWhile);
     // Reads up to "\n" (not included; at most 64 KiB); false on end of stream, or when the

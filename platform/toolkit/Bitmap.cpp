@@ -2,12 +2,29 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/JPEGImage.h"
+#include "platform/toolkit/PictureBound.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+
+void CheckDeclaredPictureSize(QImageReader &reader, const QString &what)
+{
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return;
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+        qint64(size.width()) * size.height() > kMaxPicturePixels)
+        throw EInOutError(QStringLiteral("The picture %1 declares %2 x %3 pixels, more than a "
+                                         "picture may have (%4 on a side, %5 in all)")
+                              .arg(what)
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(kMaxPictureSide)
+                              .arg(kMaxPicturePixels));
+}
 
 namespace {
 
@@ -22,6 +39,7 @@ ReadPicture ReadImage(QIODevice &device, const QString &what)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format().toUpper();
+    CheckDeclaredPictureSize(reader, what);
     QImage image = reader.read();
     if (image.isNull())
         throw EInOutError(

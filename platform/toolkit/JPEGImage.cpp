@@ -1,6 +1,7 @@
 #include "platform/toolkit/JPEGImage.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/PictureBound.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -60,6 +61,9 @@ QImage TJPEGImage::Decode(const QByteArray &data) const
     if (!full.isValid())
         throw EInOutError(
             QStringLiteral("Cannot read the JPEG picture: %1").arg(reader.errorString()));
+    // Bounded at its full size, whatever the scale: a smaller scale still reads every part
+    // of the data.
+    CheckDeclaredPictureSize(reader, QStringLiteral("(JPEG)"));
     // The decoder scales while it decodes (a power of two), so a reduced picture never needs
     // the memory of the whole one.
     const int divisor = 1 << static_cast<int>(FScale);

@@ -12,6 +12,7 @@
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataViewInfoFragment.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchTable.h"
 #include "platform/db/Params.h"
@@ -455,6 +456,87 @@ TEST_F(KvxViewDesignFileTest, EmptyAndTruncatedFiles)
     other.LoadSQLConfig();
     EXPECT_EQ(other.SuplimJoins, QStringLiteral("LEFT JOIN P ON P.C=T.C\r\n"));
     EXPECT_EQ(other.SuplimCols, QStringLiteral(", P.A, P."));
+}
+
+// A fragment of a design file stays one piece of one statement, as each dialect reads it.
+TEST(KvxViewDesignFragment, OnlyBalancedFragmentsWithoutSeparatorsPass)
+{
+    const struct
+    {
+        const char *Text;
+        bool Pg;
+        bool EndsLine;
+        const char *Fault; // empty: it passes
+    } cases[] = {
+        {"", true, false, ""},
+        {"NVL(A.X, 0) /*lc*/, 'a;b' || \"c)\" || $$x;)$$ || $t$ ' $t$", true, false, ""},
+        {"A.X -- a comment\r\n, B.Y", true, false, ""},
+        {"V.PRET > 10 -- ieftine", true, true, ""},
+        {"V.PRET > 10 -- ieftine", true, false, "comentariu neinchis"},
+        {"1=1) OR (1=1", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"(1=1", false, true, "paranteze neinchise"},
+        {"1=1; DELETE FROM DOC", true, true, "un separator de instructiuni (;)"},
+        {"'it''s'; X", false, true, "un separator de instructiuni (;)"},
+        {"'open", true, true, "ghilimele neinchise"},
+        {"\"open", false, true, "ghilimele neinchise"},
+        {"/* open", true, true, "comentariu neinchis"},
+        {"/* /* */ ) OR (1=1 */", true, true, "comentariu neinchis"},
+        {"/*/*/ 1", false, true, "comentariu neinchis"},
+        // PostgreSQL reads E'\'' as one quote inside the text; Oracle has no such text.
+        {"E'\\' ) OR (1=1 --'", true, true, ""},
+        {"E'\\' ' ) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"$a$'$a$) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"$a$ never closed", true, true, "ghilimele neinchise"},
+        {"A$B$ + $1", true, true, ""},
+        {"A#$b$'$b$) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"1$b$'$b$) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        // Oracle's q'[...]' takes everything to its closing bracket and quote.
+        {"q'[ ' ) ]'", false, true, ""},
+        {"q'[ ' ]' ) OR (1=1", false, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"nq'{ ; }'", false, true, ""},
+        {"q'[ open", false, true, "ghilimele neinchise"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(KvxDBDataViewInfo::FragmentFault(QString::fromUtf8(c.Text), c.Pg, c.EndsLine),
+                  QString::fromUtf8(c.Fault));
+    }
+}
+
+TEST_F(KvxViewDesignFileTest, AFragmentThatBreaksOutIsRefusedWithTheFileName)
+{
+    const struct
+    {
+        const char *Name;
+        QByteArray File;
+        const char *Fault;
+    } cases[] = {
+        {"filter past the view's condition", "<SuplimFilter\r1=1) OR (1=1 SuplimFilter>\r\n",
+         "o paranteza inchisa fara sa fi fost deschisa in filtrul"},
+        {"a second statement after a column",
+         "<SuplimCols\rX.A as A; DELETE FROM DOC SuplimCols>\r\n",
+         "un separator de instructiuni (;) in coloanele suplimentare"},
+        {"a join whose comment swallows the rest",
+         "<SuplimJoins\r /*lj*/ left join P X on X.C = V.C -- SuplimJoins>\r\n",
+         "comentariu neinchis in legaturile"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write(c.File);
+        TKvxDBDataViewInfo info(nullptr);
+        info.SaveName = Info.SaveName;
+        info.SetIsCustomForm(true);
+        TKvxScriptedBoxes boxes(true);
+        boxes.Answer(mrOk);
+        info.LoadSQLConfig();
+        ASSERT_EQ(boxes.Shown.size(), 1u);
+        EXPECT_TRUE(boxes.Shown[0].Text.contains(Info.DesignFileName()));
+        EXPECT_TRUE(boxes.Shown[0].Text.contains(QString::fromUtf8(c.Fault)))
+            << boxes.Shown[0].Text.toStdString();
+        EXPECT_TRUE(info.ConfigLoaded);
+        EXPECT_TRUE(info.SuplimCols.isEmpty() && info.SuplimJoins.isEmpty() &&
+                    info.SuplimFilter.isEmpty());
+    }
 }
 
 #include "kvxdbdataviewinfo_test.moc"

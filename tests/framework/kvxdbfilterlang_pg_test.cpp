@@ -224,6 +224,44 @@ TEST_F(KvxDBFilterLangPgTest, ServerFindsTheRowsOfEachForm)
     EXPECT_EQ(Found(CodeTextCol, "!B", pickList.get()), QList<int>({1, 2, 3, 4, 5, 6}));
 }
 
+// What the user types is found as typed: a backslash, "%" or "_" in a text cell stands for
+// itself; only the wildcards the filter language adds match any text.
+TEST_F(KvxDBFilterLangPgTest, BackslashPercentAndUnderscoreAreFoundAsTyped)
+{
+    const std::pair<int, const char *> rows[] = {
+        {11, "C:\\DOC\\A"}, {12, "END\\"},  {13, "50%"},        {14, "500"},
+        {15, "A_B"},        {16, "AXB"},    {17, "\\\\SRV\\X"}, {18, "100% BIO"},
+        {19, "PRE_"},       {20, "C:DOCA"}, {21, "A\\_B"},
+    };
+    for (const auto &[id, text] : rows)
+        Add({id, text, 0, 2024, 1, 1, 0, 0, 0, 0});
+    const TServerCase cases[] = {
+        {TextCol, "C:\\DOC\\A", {11}},
+        {TextCol, "END\\", {12}},
+        {TextCol, "\\", {11, 12, 17, 21}},
+        {TextCol, "50%", {13}},
+        {TextCol, "%", {13, 18}},
+        {TextCol, "A_B", {15}},
+        {TextCol, "_", {15, 19, 21}},
+        {TextCol, "A\\_", {21}},
+        {TextCol, "\\\\SRV/", {17}},
+        {TextCol, "/\\", {12}},
+        {TextCol, "100%/", {18}},
+        {TextCol, "/_", {19}},
+        {TextCol, "=C:\\DOC\\A", {11}},
+        {TextCol, "END\\;50%", {12, 13}},
+        {TextCol, "!%&!\\&!_&!'&!\"&!LAPTE", {2, 7, 14, 16, 20}},
+    };
+    for (const TServerCase &c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(Found(c.Column, c.Text), c.Ids);
+        // An ending alone ("/Y") keeps nothing locally, on purpose (above).
+        if (c.Text[0] != '/') {
+            EXPECT_EQ(WithoutNullRow(Kept(c.Column, c.Text)), c.Ids) << "the local filter agrees";
+        }
+    }
+}
+
 TEST_F(KvxDBFilterLangPgTest, LocalFilterKeepsWhatTheServerFinds)
 {
     const std::pair<const TFilteredColumn &, const char *> cases[] = {

@@ -116,6 +116,20 @@ TEST_F(KvxDBFilterLangTest, FilterToSqlWritesEachFormInBothDialects)
         {"X/Y", 0, false, "F is not null and (UPPER(F) BETWEEN 'X%' AND 'Y%')",
          " $5@9 T~=~@11 $1 'incepe cu X pana la Y $5"},
         {"X/Y", 0, true, "F is not null and (UPPER(F::text)>='X%' AND UPPER(F::text)<='Y%')"},
+        // A typed backslash, "%" or "_" stands for itself in both dialects (Oracle has no
+        // escape character of its own); the compared range and the exact text need none.
+        {"50%", 0, false, "F is not null and (UPPER(F) like '%50\\%%' ESCAPE '\\')"},
+        {"C:\\D_/", 0, true, "F is not null and (UPPER(F::text) like 'C:\\\\D\\_%' ESCAPE '\\')",
+         " $5@9 T~=~@11 $1 'incepe cu C:\\\\D_ $5"},
+        // The caption's label shows the user's markup characters as typed.
+        {"A$1^", 0, false, "F is not null and (UPPER(F) like '%A$1^%')",
+         " $5@9 T~=~@11 $1 'contine A\\$1\\^ $5"},
+        {"@T LIKE '%\\%'", 0, false, "F is not null and (T LIKE '%\\%')",
+         "@11 $1T LIKE '\\%\\\\\\%'"},
+        {"/'%", 0, false, "F is not null and (UPPER(F) like '%''\\%' ESCAPE '\\')"},
+        {"=A_%\\", 0, true, "F is not null and (UPPER(F::text) = 'A_%\\')"},
+        {"A_/B%", 0, false, "F is not null and (UPPER(F) BETWEEN 'A_%' AND 'B%%')"},
+        {"A_", 0, true, "F is not null and (UPPER(F) like '%A_%')", nullptr, nullptr, {}, true},
         {"!X", 0, false, "F is not null and (NOT(UPPER(F) like '%X%'))",
          " $5@9 T~=~@11 $1NU 'contine X $5"},
         // Number forms, in the order they are tried.

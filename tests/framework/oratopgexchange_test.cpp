@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <functional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -163,4 +167,106 @@ TEST_F(OraToPGExchange, CommandLineProgramConvertsAPackage)
         EXPECT_TRUE(program.readAllStandardOutput().contains(c.Output)) << c.Header.constData();
         EXPECT_TRUE(program.readAllStandardError().contains(c.Error)) << c.Header.constData();
     }
+}
+
+namespace {
+
+uid_t NobodyUid()
+{
+    const passwd *entry = ::getpwnam("nobody");
+    return entry ? entry->pw_uid : 65534;
+}
+
+QByteArray Contents(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A folder that is not the user's own is not used: the translator says why and writes nothing
+// into it, and the agent refuses to serve in it.
+TEST_F(OraToPGExchange, AFolderNotOfTheUsersOwnIsRefused)
+{
+    const QString elsewhere = QFileInfo(Folder()).path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const struct
+    {
+        const char *Name;
+        bool NeedsRoot;
+        std::function<void()> Make;
+        QString Reason;
+        QString Inside;
+    } cases[] = {
+        {"a link in its place", false, [&] { ASSERT_TRUE(QFile::link(elsewhere, Folder())); },
+         QStringLiteral("is not a folder"), elsewhere},
+        {"another user's folder", true,
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(Folder()));
+             ASSERT_EQ(::chown(QFile::encodeName(Folder()).constData(), NobodyUid(), NobodyUid()),
+                       0);
+         },
+         QStringLiteral("belongs to another user"), Folder()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && ::geteuid() != 0)
+            continue;
+        QFile::remove(Folder());
+        QDir(Folder()).removeRecursively();
+        c.Make();
+        Dialogs->Messages.clear();
+        TOracleToPostGre t(nullptr);
+        TStringList source;
+        EXPECT_FALSE(
+            t.OracleToXmlByClipBoard(Source(source, QStringLiteral("SELECT 1 FROM dual;")), false));
+        ASSERT_EQ(Dialogs->Messages.size(), 1);
+        EXPECT_TRUE(Dialogs->Messages[0].startsWith(QStringLiteral("Schimbul cu analizorul SQL "
+                                                                   "refuzat: ")));
+        EXPECT_TRUE(Dialogs->Messages[0].contains(c.Reason)) << Dialogs->Messages[0].toStdString();
+        EXPECT_TRUE(QDir(c.Inside).isEmpty());
+
+        QProcess agent;
+        agent.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kxq-parser-agent"),
+                    {QStringLiteral("--folder"), Folder()});
+        ASSERT_TRUE(agent.waitForFinished(30000));
+        EXPECT_EQ(agent.exitCode(), 1);
+        EXPECT_TRUE(agent.readAllStandardError().contains(c.Reason.toUtf8()));
+        EXPECT_TRUE(QDir(c.Inside).isEmpty());
+    }
+}
+
+// Links planted under every name of the exchange are taken away, never written or read
+// through; the folder, opened to others meanwhile, is closed again; the request is the user's
+// alone.
+TEST_F(OraToPGExchange, PlantedLinksAreNotFollowed)
+{
+    StartAgent();
+    const QString secret = QFileInfo(Folder()).path() + QStringLiteral("/secret");
+    {
+        QFile file(secret);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("private");
+    }
+    for (const char *suffix : {".SQL", ".SQLPG", ".XML", ".XML.part"})
+        ASSERT_TRUE(QFile::link(secret, Stem() + QLatin1String(suffix)));
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0777), 0);
+
+    TOracleToPostGre t(nullptr);
+    TStringList source;
+    ASSERT_TRUE(
+        t.OracleToXmlByClipBoard(Source(source, QStringLiteral("SELECT 1 FROM dual;")), false));
+    EXPECT_TRUE(t.FXmlDoc->Xml.contains(QStringLiteral("DUAL"), Qt::CaseInsensitive));
+    EXPECT_EQ(Contents(secret), "private");
+    const QFileInfo request(Stem() + QStringLiteral(".SQL"));
+    EXPECT_FALSE(request.isSymLink());
+    EXPECT_EQ(request.permissions() &
+                  ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+              QFile::Permissions());
+    EXPECT_EQ(QFileInfo(Folder()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                   QFile::WriteOther | QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_TRUE(Dialogs->Messages.isEmpty());
 }

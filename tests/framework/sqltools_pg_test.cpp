@@ -614,3 +614,77 @@ TEST_F(SQLToolsPgTest, TheViewForgetsAndFreesItsBrowseFormAfterARedesign)
     EXPECT_EQ(title, "Text");
     view.reset();
 }
+
+// A view only reads: what its text calls, from a user's design file or its own, cannot change
+// data, and a design fragment that would reach past its place never runs. The caller's
+// transaction around an open stays as it was.
+TEST_F(SQLToolsPgTest, AViewOpensReadOnlyAndRefusesADesignThatBreaksOut)
+{
+    Exec("CREATE FUNCTION firma1.sterge_jurnal() RETURNS integer LANGUAGE sql AS "
+         "'DELETE FROM firma1.jurnal; SELECT 1'");
+    TKvxDBDataViewInfo *info = ArticlesViewWithExtraColumns();
+    const auto write = [&](const QByteArray &cols, const QByteArray &filter) {
+        QFile file(info->DesignFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("<SuplimJoins\r SuplimJoins>\r\n<SuplimCols\r" + cols +
+                   " SuplimCols>\r\n<SuplimColsDisplay\r SuplimColsDisplay>\r\n"
+                   "<SuplimColsAlias\r SuplimColsAlias>\r\n<SuplimFilter\r" +
+                   filter + " SuplimFilter>\r\n");
+    };
+    const struct
+    {
+        const char *Name;
+        QByteArray Cols;
+        QByteArray Filter;
+        int Rows;          // -1: the open fails; a refused design opens all four articles
+        const char *Error; // of the failed open, or of the refused file's message
+    } cases[] = {
+        {"a design's column that writes", "firma1.sterge_jurnal() as STERS", "", -1,
+         "read-only transaction"},
+        {"a design's filter past the view's condition", "", "V.CODARTICOL = 1) OR (1=1", 4,
+         "o paranteza inchisa fara sa fi fost deschisa in filtrul"},
+        {"a second statement in a design's filter", "", "1=1; DELETE FROM firma1.jurnal", 4,
+         "un separator de instructiuni (;) in filtrul"},
+        {"a sound design", "V.DENUMIRE as D2", "V.CODARTICOL = 1", 1, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        write(c.Cols, c.Filter);
+        info->ConfigLoaded = false;
+        Boxes->Shown.clear();
+        const bool refused = c.Rows >= 0 && *c.Error;
+        if (refused)
+            Boxes->Answer(mrOk);
+        try {
+            std::unique_ptr<TDataSet> view(info->GetView(1));
+            EXPECT_EQ(view->RecordCount(), c.Rows);
+        } catch (const Exception &error) {
+            EXPECT_EQ(c.Rows, -1) << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.Error)))
+                << error.Message().toStdString();
+        }
+        EXPECT_EQ(Rows("firma1.jurnal"), 2) << "nothing was deleted";
+        if (refused) {
+            ASSERT_EQ(Boxes->Shown.size(), 1u);
+            EXPECT_TRUE(Boxes->Shown[0].Text.contains(info->DesignFileName()));
+            EXPECT_TRUE(Boxes->Shown[0].Text.contains(QString::fromUtf8(c.Error)))
+                << Boxes->Shown[0].Text.toStdString();
+        } else {
+            EXPECT_TRUE(Boxes->Shown.empty());
+        }
+    }
+
+    // Opened inside the caller's transaction, the view reads; the caller then writes and
+    // commits as before.
+    write("", "");
+    info->ConfigLoaded = false;
+    Conn->StartTransaction();
+    Exec("INSERT INTO firma1.jurnal VALUES (7, 'inainte')");
+    {
+        std::unique_ptr<TDataSet> view(info->GetView(1));
+        EXPECT_EQ(view->RecordCount(), 4);
+    }
+    Exec("INSERT INTO firma1.jurnal VALUES (8, 'dupa')");
+    Conn->Commit();
+    EXPECT_EQ(Rows("firma1.jurnal"), 4);
+}

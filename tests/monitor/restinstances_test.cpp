@@ -223,6 +223,28 @@ TEST_F(InstanceSettings, APortOutsideOneTo65535IsRefused)
     }
 }
 
+// A port that cannot be read is refused with the file and the key, never read as some port.
+TEST_F(InstanceSettings, AnUnreadablePortIsRefusedWithTheFileAndKey)
+{
+    const QString folder = MakeInstance(QStringLiteral("garbled"), 8080);
+    for (const QByteArray &port : {QByteArray("80\0"
+                                              "81",
+                                              5),
+                                   QByteArray("8\x01"
+                                              "0"),
+                                   QByteArray("80\xFF\xC8\x99\xC8\x9A")}) {
+        QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Configurari]\r\nPort=" + port + "\r\nProtocol=1\r\n");
+        ini.close();
+        const TRestCfg cfg = ReadRestCfg(folder);
+        EXPECT_FALSE(cfg.Ok) << port.toHex().constData();
+        EXPECT_EQ(cfg.Port, 0);
+        EXPECT_TRUE(cfg.Err.contains(ini.fileName()) && cfg.Err.contains(QStringLiteral("Port")))
+            << cfg.Err.toStdString();
+    }
+}
+
 TEST_F(InstanceSettings, ProtectedPasswords)
 {
     EXPECT_EQ(ProtectSecret({}), QString());

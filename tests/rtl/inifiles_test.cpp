@@ -105,9 +105,10 @@ TEST_F(IniFilesTest, TypedValuesRoundTripThroughTheFile)
         ini.WriteString(QStringLiteral("Monitor"), QStringLiteral("Nume"), QStringLiteral("ăîşţ"));
         ini.WriteInteger(QStringLiteral("monitor"), QStringLiteral("INTERVAL"), 20);
     }
+    // A new file takes the code page of the Windows programs' settings files.
     EXPECT_EQ(Bytes(name), QByteArray("[Monitor]\r\nEnabled=1\r\nKillIfStuck=0\r\nInterval=20\r\n"
                                       "Ratio=0,25\r\nLast=05.03.2024 14:07:09\r\n"
-                                      "Nume=\xC4\x83\xC3\xAE\xC5\x9F\xC5\xA3\r\n\r\n"));
+                                      "Nume=\xE3\xEE\xBA\xFE\r\n\r\n"));
     TMemIniFile ini(name);
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("MONITOR"), QStringLiteral("enabled"), false));
     EXPECT_FALSE(ini.ReadBool(QStringLiteral("Monitor"), QStringLiteral("KillIfStuck"), true));
@@ -125,7 +126,8 @@ TEST_F(IniFilesTest, WritesKeepCommentsAndUnreadLines)
     TIniFile ini(name);
     ini.WriteString(QStringLiteral("configurari"), QStringLiteral("port"), QStringLiteral("9000"));
     ini.WriteString(QStringLiteral("Nou"), QStringLiteral("Cheie"), QStringLiteral("v"));
-    EXPECT_EQ(Bytes(name), QByteArray("; setari server\r\n"
+    // The file's mark stays: it is written in the encoding it was read in.
+    EXPECT_EQ(Bytes(name), QByteArray("\xEF\xBB\xBF; setari server\r\n"
                                       "[Configurari]\r\n"
                                       "Port=9000\r\n"
                                       "Protocol=1\r\n"
@@ -249,6 +251,108 @@ TEST_F(IniFilesTest, NonUtf8FileReadsAsLatin1WithoutLoss)
 }
 
 } // namespace
+
+// A file is read in the encoding it holds and written back in it, each line as it was; a value
+// that cannot be read is refused with the file, section and key, never guessed.
+TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
+{
+    const QByteArray strayByte = "[S]\r\nOras=Bra\xC8\x99ov\r\nRau=Ol\xFFt\r\nJudet=\xC8\x9A"
+                                 "ara\r\n";
+    const struct
+    {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Key;
+        const char16_t *Value; // nullptr: refused
+        const char *Fault;
+        QByteArray Written; // the bytes of "Nou=ț" once written into the file
+    } cases[] = {
+        {"code page", "[S]\r\nOras=Bra\xBAov\r\nJudet=\xDE\x61ra\r\n", "Oras", u"Bra\u015Fov", "",
+         "Nou=\xFE"},
+        {"code page, capital", "[S]\r\nOras=Bra\xBAov\r\nJudet=\xDE\x61ra\r\n", "Judet",
+         u"\u0162ara", "", "Nou=\xFE"},
+        {"UTF-8", "[S]\r\nOras=Bra\xC8\x99ov\r\n", "Oras", u"Bra\u0219ov", "", "Nou=\xC8\x9B"},
+        {"UTF-8 after its mark", "\xEF\xBB\xBF[S]\r\nOras=Bra\xC8\x99ov\r\n", "Oras",
+         u"Bra\u0219ov", "", "Nou=\xC8\x9B"},
+        {"UTF-8 with a stray byte: the other lines", strayByte, "Judet", u"\u021Aara", "",
+         "Nou=\xC8\x9B"},
+        {"UTF-8 with a stray byte: its own line", strayByte, "Rau", nullptr,
+         "its bytes are no text", "Nou=\xC8\x9B"},
+        {"a NUL inside Port",
+         QByteArray("[S]\r\nPort=80\0"
+                    "81\r\n",
+                    17),
+         "Port", nullptr, "control character", "Nou=\xFE"},
+        {"a bell inside", "[S]\r\nNume=A\x07Z\r\n", "Nume", nullptr, "control character",
+         "Nou=\xFE"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString name = Path(QStringLiteral("encoded.ini"));
+        AtomicWriteFile(name, c.Bytes);
+        {
+            TIniFile ini(name);
+            if (c.Value) {
+                EXPECT_EQ(
+                    ini.ReadString(QStringLiteral("S"), QString::fromLatin1(c.Key), QString()),
+                    QString::fromUtf16(c.Value));
+            } else {
+                try {
+                    ini.ReadString(QStringLiteral("S"), QString::fromLatin1(c.Key), QString());
+                    ADD_FAILURE() << "read";
+                } catch (const EConvertError &error) {
+                    const QString text = error.Message();
+                    EXPECT_TRUE(text.contains(name) && text.contains(QStringLiteral("[S]")) &&
+                                text.contains(QString::fromLatin1(c.Key)) &&
+                                text.contains(QString::fromLatin1(c.Fault)))
+                        << text.toStdString();
+                }
+                EXPECT_THROW(ini.ReadInteger(QStringLiteral("S"), QString::fromLatin1(c.Key), 7),
+                             EConvertError);
+                EXPECT_THROW(ini.ReadSectionValues(QStringLiteral("S")), EConvertError);
+                EXPECT_TRUE(ini.ValueExists(QStringLiteral("S"), QString::fromLatin1(c.Key)));
+            }
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("Nou"), QStringLiteral("\u021B"));
+        }
+        // Every line that was there comes back byte for byte; the new one in the file's
+        // encoding.
+        const QByteArray written = Bytes(name);
+        QByteArray body = c.Bytes;
+        if (body.startsWith("\xEF\xBB\xBF")) {
+            EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF"));
+            body.remove(0, 3);
+        }
+        EXPECT_TRUE(written.contains(body)) << written.toStdString();
+        EXPECT_TRUE(written.contains(c.Written + "\r\n")) << written.toStdString();
+    }
+}
+
+TEST_F(IniFilesTest, ANewFileIsWrittenInTheCodePageWhenItCanHoldTheText)
+{
+    const struct
+    {
+        const char16_t *Value;
+        QByteArray Bytes;
+    } cases[] = {
+        {u"Bra\u0219ov", "[S]\r\nOras=Bra\xBAov\r\n\r\n"},
+        {u"\u5317\u4EAC", "\xEF\xBB\xBF[S]\r\nOras=\xE5\x8C\x97\xE4\xBA\xAC\r\n\r\n"},
+    };
+    for (const auto &c : cases) {
+        const QString name = Path(QStringLiteral("new.ini"));
+        QFile::remove(name);
+        TMemIniFile ini(name);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("Oras"), QString::fromUtf16(c.Value));
+        ini.UpdateFile();
+        EXPECT_EQ(Bytes(name), c.Bytes);
+        EXPECT_EQ(
+            TMemIniFile(name).ReadString(QStringLiteral("S"), QStringLiteral("Oras"), QString()),
+            QString::fromUtf16(c.Value).replace(u'\u0219', u'\u015F'));
+    }
+    TMemIniFile ini(Path(QStringLiteral("new.ini")));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("Port"),
+                                 QStringLiteral("80") + QChar(0) + QStringLiteral("81")),
+                 EConvertError);
+}
 
 TEST_F(IniFilesTest, AByteOrderMarkInsideTheFileStaysTextThroughASave)
 {
