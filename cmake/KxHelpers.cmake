@@ -15,7 +15,8 @@ function(kx_test_program target)
 endfunction()
 
 # kx_add_test(<name> SOURCES ... LIBS ...)
-# One GoogleTest executable per tests/ folder, registered with CTest.
+# One GoogleTest executable per tests/ folder, registered with CTest. Its tests get the CTest
+# properties of KX_TEST_OCCUPIES (see kx_window_tests), for what each of them keeps busy.
 function(kx_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -57,10 +58,23 @@ function(kx_add_test name)
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 TIMEOUT 300)
+                 TIMEOUT 300 ${KX_TEST_OCCUPIES})
   endif()
   kx_test_costs_last()
 endfunction()
+
+# kx_window_tests()
+# Called at the top of a tests/ folder whose every test runs a window system of its own: an X
+# server, a window manager, the program it drives and its copy of the test database. One such
+# test keeps about one core busy (12 s of processor time in 15 s alone, the X server and the
+# xdotool processes included), so each declares two CTest processors: scripts/test runs twice
+# as many tests as it has cores, counting on tests that mostly wait, and these do not. A
+# `ctest -j N` then runs at most N/2 of them at once, beside tests that fit in what is left;
+# the label "window" selects them (`ctest -L window`). Every kx_add_test of the folder after
+# the call inherits this.
+macro(kx_window_tests)
+  set(KX_TEST_OCCUPIES PROCESSORS 2 LABELS window)
+endmacro()
 
 # kx_test_costs_last()
 # The folder's tests get their costs from tests/test-costs.txt (cmake/KxTestCosts.cmake), read
@@ -84,11 +98,13 @@ endfunction()
 # and the normal pass still runs each in a process of its own, so a test that passes only alone
 # or only after others shows in one pass or the other.
 function(kx_add_suite_tests target)
+  string(REPLACE ";" " " occupies "${KX_TEST_OCCUPIES}")
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}>
             -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR} -DOUTPUT=${tests_file}
+            "-DOCCUPIES=${occupies}"
             -P ${CMAKE_SOURCE_DIR}/cmake/KxSuiteTests.cmake
     BYPRODUCTS ${tests_file}
     VERBATIM)

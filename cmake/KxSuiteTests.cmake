@@ -1,6 +1,7 @@
 # Run after a test program is built (see kx_add_test): lists its tests and writes one CTest test
 # per test suite, which runs the whole suite in one process.
-#   cmake -DPROGRAM=<program> -DWORKING_DIRECTORY=<folder> -DOUTPUT=<file> -P KxSuiteTests.cmake
+#   cmake -DPROGRAM=<program> -DWORKING_DIRECTORY=<folder> -DOUTPUT=<file>
+#         [-DOCCUPIES=<more properties, space-separated>] -P KxSuiteTests.cmake
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
   WORKING_DIRECTORY "${WORKING_DIRECTORY}"
   OUTPUT_VARIABLE listing
@@ -25,7 +26,7 @@ foreach(line IN LISTS lines)
       " --gtest_also_run_disabled_tests)\n"
       "set_tests_properties([=[${suite}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
       " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ENVIRONMENT QT_QPA_PLATFORM=offscreen"
-      " TIMEOUT 1200)\n")
+      " TIMEOUT 1200 ${OCCUPIES})\n")
   endif()
 endforeach()
 file(WRITE "${OUTPUT}" "${tests}")
