@@ -213,6 +213,8 @@ TEST(KvxTitleFormTest, SqlStepsOnShowAndClose)
     TKvxSQLConnection connection(nullptr);
     connection.SetDriverName(QStringLiteral("FakeOra"));
     connection.SetName(QStringLiteral("Conn"));
+    // The parameter script belongs to a session: a session's start clears it.
+    connection.SetConnected(true);
     connection.CurrentSQLParams = QStringLiteral("session");
     KvxMent32Global::g_CurrentConnection = &connection;
     answerLookup();

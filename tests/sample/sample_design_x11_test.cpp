@@ -117,8 +117,15 @@ TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdit
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BEdit")}));
     EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "the macro wrote into the record in browse";
     Keys({QStringLiteral("F8")});
-    // Both steps move on by themselves; the field is read once the step window has gone.
+    // A step that shows the step window moves on with Enter; the field is read once the
+    // window has gone.
     WaitForStill();
+    for (int step = 0; step < 2 && WaitForNamed(QStringLiteral("TKvxAccelPanelFrm"),
+                                                QStringLiteral("PData"), 3000);
+         ++step) {
+        Keys({QStringLiteral("Return")});
+        WaitForStill();
+    }
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm"))) << "a step stayed";
     EXPECT_TRUE(WaitFor(
         [&] { return FieldText(field("EDENUMIRE")) == QStringLiteral("Alfa Construct SRL"); },
