@@ -153,7 +153,7 @@ public:
     TKvxStringGrid *GFilter = nullptr;
     // Guarded: the explicit end frees the components before the destructor runs.
     QPointer<TKvxDBGrid> Grid;
-    TDataSource *DataSource1 = nullptr;
+    QPointer<TDataSource> DataSource1;
     TSplitter *Splitter1 = nullptr;
     TPanel *P1 = nullptr;
     TPanel *P2 = nullptr;
