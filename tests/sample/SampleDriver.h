@@ -185,6 +185,20 @@ inline QString QueryValue(const QString &dsn, const QString &sql, bool *ok = nul
 }
 
 // The first value of the first row of a query on the test database.
+// The managed windows from the lowest to the highest, as the window manager stacks them.
+inline QList<WId> Stacking()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(10000);
+    QList<WId> order;
+    const QString ids = QString::fromUtf8(xprop.readAllStandardOutput()).section(u'#', 1);
+    for (const QString &id : ids.split(u',', Qt::SkipEmptyParts))
+        order << id.trimmed().toULongLong(nullptr, 16);
+    return order;
+}
+
 inline QString DbValue(const QString &sql)
 {
     return QueryValue(PgFixture::DatabaseDsn(), sql);

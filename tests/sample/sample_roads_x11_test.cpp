@@ -232,20 +232,6 @@ protected:
     QRect MainRect;
 };
 
-// The managed windows from the lowest to the highest, as the window manager stacks them.
-QList<WId> Stacking()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    xprop.waitForFinished(10000);
-    QList<WId> order;
-    const QString ids = QString::fromUtf8(xprop.readAllStandardOutput()).section(u'#', 1);
-    for (const QString &id : ids.split(u',', Qt::SkipEmptyParts))
-        order << id.trimmed().toULongLong(nullptr, 16);
-    return order;
-}
-
 } // namespace
 
 TEST_F(SampleRoads, TheMainWindowsCloseUnderANewCustomerSaysWhyAndLeavesEveryFormInPlace)

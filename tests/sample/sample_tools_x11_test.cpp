@@ -120,20 +120,6 @@ TEST_F(SampleTools, AStepsFieldPlaysInsideTheWizzardWindowOfAFreshForm)
 
 namespace {
 
-// The managed windows from the lowest to the highest, as the window manager stacks them.
-QList<WId> Stacking()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    xprop.waitForFinished(10000);
-    QList<WId> order;
-    const QString ids = QString::fromUtf8(xprop.readAllStandardOutput()).section(u'#', 1);
-    for (const QString &id : ids.split(u',', Qt::SkipEmptyParts))
-        order << id.trimmed().toULongLong(nullptr, 16);
-    return order;
-}
-
 // The program's framework message box when one shows now (the step that opens one has been
 // answered on the screen); 0 for none.
 WId MessageBoxNow(qint64 pid)
