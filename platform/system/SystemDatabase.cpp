@@ -4,6 +4,7 @@
 #include "platform/system/SysErrors.h"
 
 #include <QFile>
+#include <cstdio>
 #include <fcntl.h>
 
 #include <sqlite3.h>
@@ -169,18 +170,30 @@ namespace {
 // The database (and its write-ahead log and shared memory, which SQLite makes with the
 // database's mode) is for the user alone, wherever the root lies: it is made with mode 0600,
 // and one of the user's own that others could read is closed to them. Never through a link.
+// Closing any descriptor of a file drops every lock this process holds on it, the locks other
+// threads' connections hold through SQLite among them; a reader or writer that loses its lock
+// lets another process rebuild the shared memory under it and read or write past its commits.
+// So an existing file is reached only through a path descriptor, whose close drops no lock,
+// and the mode changed through its /proc link; only a file that did not exist, on which
+// nobody can hold a lock, is opened for real.
 void CloseToOthers(const QByteArray &path)
 {
+    const int created =
+        ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (created >= 0)
+        ::close(created);
     for (const char *suffix : {"", "-wal", "-shm"}) {
         const QByteArray name = path + suffix;
-        const int fd = ::open(name.constData(),
-                              O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (*suffix ? 0 : O_CREAT), 0600);
+        const int fd = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st = {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            (st.st_mode & 077) != 0)
-            ::fchmod(fd, 0600);
+            (st.st_mode & 077) != 0) {
+            char link[40];
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            ::chmod(link, 0600);
+        }
         ::close(fd);
     }
 }

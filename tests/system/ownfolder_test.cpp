@@ -7,14 +7,17 @@
 
 #include "platform/system/OwnFolder.h"
 #include "platform/system/Registry.h"
+#include "platform/system/SystemDatabase.h"
 #include "platform/system/UnixSocket.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -286,4 +289,30 @@ TEST_F(PlatformRootDatabase, IsForTheUserAlone)
                 EXPECT_EQ(Mode(db + QLatin1String(suffix)), 0600u) << suffix;
             }
     }
+}
+
+// Another process must not get the write lock while this one holds it, also after another
+// thread of this one opened the database afresh (opening and closing a file of the database
+// beside SQLite used to drop every lock the process held on it).
+TEST_F(PlatformRootDatabase, AThreadOpeningTheDatabaseLeavesTheHeldWriteLockHeld)
+{
+    {
+        TSystemDb made;
+        ASSERT_TRUE(made.Ok() && made.Commit());
+    }
+    auto holder = std::make_unique<TSystemDb>(TSystemDb::TMode::Write);
+    ASSERT_TRUE(holder->Ok());
+    // Its connection's set-up waits on the held lock until the holder lets go.
+    std::thread opener([] { TSystemDb(TSystemDb::TMode::Read).Commit(); });
+    ::usleep(300 * 1000);
+    QProcess other;
+    other.start(QStringLiteral("sqlite3"),
+                {Root() + QStringLiteral("/system.db"),
+                 QStringLiteral("PRAGMA busy_timeout = 0; BEGIN IMMEDIATE; ROLLBACK;")});
+    const bool ended = other.waitForFinished(20000);
+    holder.reset();
+    opener.join();
+    ASSERT_TRUE(ended);
+    EXPECT_NE(other.exitCode(), 0) << "another process took the write lock this one held";
+    EXPECT_TRUE(other.readAllStandardError().contains("locked"));
 }
