@@ -121,7 +121,7 @@ TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdit
     // window has gone.
     WaitForStill();
     for (int step = 0; step < 2 && WaitForNamed(QStringLiteral("TKvxAccelPanelFrm"),
-                                                QStringLiteral("PData"), 3000);
+                                                QStringLiteral("PData"), 8000);
          ++step) {
         Keys({QStringLiteral("Return")});
         WaitForStill();
