@@ -2,10 +2,9 @@
 
 #include "monitor/SvcCtrl.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include "toolkit/WaitFor.h"
+
 #include <QFile>
-#include <QThread>
 
 #include <memory>
 
@@ -75,13 +74,7 @@ std::vector<TSweepItem> MonitorFixture::RunSweep(const std::vector<TSweepItem> &
 
 bool WaitWithEvents(const std::function<bool()> &condition, int limitMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() >= limitMs)
-            return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    // Sleeps between looks instead of waking every few milliseconds: the services and windows
+    // waited for need the processor the wait would take.
+    return WaitFor(condition, limitMs) || condition();
 }

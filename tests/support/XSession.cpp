@@ -170,8 +170,10 @@ TXSession::TXSession(const std::string &windowManager)
     int fds[2];
     if (pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
+    // Without GLX: no test draws through OpenGL, and the server loads the software renderer for
+    // it at every start (0.4 to 1 s of a start on two busy cores, against 0.2 to 0.4 s without).
     FServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                     "-nolisten", "tcp"},
+                     "-nolisten", "tcp", "-extension", "GLX"},
                     "", fds[1]);
     close(fds[1]);
     std::string number;
