@@ -5,8 +5,10 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/SelColor.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
@@ -19,8 +21,10 @@
 #include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -263,6 +267,41 @@ TEST_F(SmallWindowsX11, AltAndALetterReachTheFormFromAFieldThatRefusesLetters)
     XDoTool::Keys({QStringLiteral("alt+m")});
     EXPECT_TRUE(WaitFor([&] { return clicks == 1; }, 10000));
     EXPECT_TRUE(Edit->Focused());
+}
+
+// The timed stop sign shows the sign and what lies under the notice around it: the pictures' key
+// colour (magenta) shows nowhere, neither inside the ellipse nor round the sign. The notice stands
+// beside the form, on the bare screen.
+TEST_F(SmallWindowsX11, TheTimedStopSignShowsNoKeyColour)
+{
+    const bool hadSource = GlobalImageSource != nullptr;
+    InitKvxImageSource();
+    const QRect area(Form->ClientToScreen(QPoint(Form->Width() + 40, 40)), QSize(160, 90));
+    ShowTimedMessage(50, nullptr, area.topLeft(), area.width(), area.height(), faceStopMark);
+    const QPointer<TKvxTimeMessageForm> notice = TimedMessageForm;
+    ASSERT_TRUE(notice);
+    int red = 0;
+    int key = 0;
+    const auto look = [&] {
+        const QImage seen = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage();
+        red = key = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) {
+                const QColor c = seen.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    ++red;
+                if (c.red() > 180 && c.blue() > 180 && c.green() < 140)
+                    ++key;
+            }
+        return red > 100;
+    };
+    EXPECT_TRUE(WaitFor(look, 10000)) << "the sign did not show";
+    EXPECT_EQ(key, 0) << "pixels of the key colour show";
+    delete notice.data();
+    if (!hadSource)
+        DoneKvxImageSource();
 }
 
 } // namespace
