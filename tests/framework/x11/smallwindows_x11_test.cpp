@@ -212,6 +212,47 @@ TEST_F(SmallWindowsX11, TheBoardBandSelectsWhicheverWayItIsDrawn)
     wnd->ABO_Obj = nullptr;
 }
 
+class TDateWnd : public TKvxMainWnd
+{
+public:
+    using TKvxMainWnd::TKvxMainWnd;
+
+protected:
+    void BuildComponents() override { SetKind(mDate); }
+};
+
+// The word mark right of the month arrows shows whole or not at all: in a window too narrow for
+// it before the module switch nothing of it peeks round the switch, a wide window shows it.
+TEST_F(SmallWindowsX11, TheWordMarkShowsWholeOrNotBesideTheModuleSwitch)
+{
+    const bool hadSource = GlobalImageSource != nullptr;
+    InitKvxImageSource();
+    for (const auto &[width, shown] : {std::pair{900, false}, {1400, true}}) {
+        std::unique_ptr<TDateWnd> wnd(TForm::Create<TDateWnd>(nullptr));
+        wnd->Constraints()->MaxWidth = 0;
+        wnd->SetBounds(0, 0, width, 300);
+        wnd->Show();
+        ASSERT_TRUE(WaitFor([&] { return wnd->Handle()->isVisible(); }));
+        const QPoint origin(wnd->Left(), wnd->Top());
+        const QRect bar = wnd->GetItemBoundRect(ibrTitleBar).translated(-origin);
+        const QRect arrow = wnd->GetItemBoundRect(ibrLunaNext).translated(-origin);
+        const QRect box = wnd->FModulCB->PlaceIn(width);
+        // The switch's own two boxes: the current module's left of its bounding rectangle.
+        const QRect moduleSwitch = box.adjusted(-box.width() - 1, -1, 1, 1);
+        const QImage seen = wnd->Handle()->grab().toImage();
+        const QRgb ground = seen.pixel(arrow.right() + 2, bar.top() + bar.height() / 2);
+        int marks = 0;
+        // Inside the bar's top and bottom lines.
+        for (int y = bar.top() + 2; y < bar.bottom() - 4; ++y)
+            for (int x = arrow.right() + 4; x <= moduleSwitch.right(); ++x)
+                if (!moduleSwitch.contains(x, y) && seen.pixel(x, y) != ground)
+                    ++marks;
+        EXPECT_EQ(marks > 0, shown) << width << " px: " << marks << " marked pixels";
+    }
+    if (!hadSource)
+        DoneKvxImageSource();
+}
+
 // The colour picker's top row reads the edit button, the value panel and the pick button from
 // the left, the current colour and close at the right.
 TEST_F(SmallWindowsX11, TheColourPickerRowStandsInItsOrder)
