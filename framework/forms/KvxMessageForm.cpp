@@ -538,9 +538,9 @@ void TKvxTimeMessageForm::Paint()
     canvas->Pen()->SetColor(clBlack);
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(face ? face->Canvas()->Pixels(1, 1) : clGray);
-    // A face kept on the key colour (its top-left pixel) leaves the key out: the ellipse's
+    // A face kept on the pictures' key colour (magenta) leaves the key out: the ellipse's
     // inside and the picture's ground show the form's own keyed-out black, never the key.
-    const TColor key = face ? face->Canvas()->Pixels(0, 0) : clNone;
+    const TColor key = clFuchsia;
     const bool keyed = face && face->Canvas()->Pixels(1, 1) == key;
     if (keyed)
         canvas->Brush()->SetStyle(bsClear);
