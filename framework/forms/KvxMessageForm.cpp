@@ -533,13 +533,27 @@ void TKvxTimeMessageForm::Paint()
     const TBitmap *face = nullptr;
     if (GlobalImageSource && GlobalImageSource->FacesImg())
         face = GlobalImageSource->FacesImg()->FacesGetImage(Face);
+    if (face && face->Empty())
+        face = nullptr;
     canvas->Pen()->SetColor(clBlack);
     canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(face && !face->Empty() ? face->Canvas()->Pixels(1, 1) : clGray);
+    canvas->Brush()->SetColor(face ? face->Canvas()->Pixels(1, 1) : clGray);
+    // A face kept on the pictures' key colour (magenta) leaves the key out: the ellipse's
+    // inside and the picture's ground show the form's own keyed-out black, never the key.
+    const TColor key = clFuchsia;
+    const bool keyed = face && face->Canvas()->Pixels(1, 1) == key;
+    if (keyed)
+        canvas->Brush()->SetStyle(bsClear);
     canvas->Ellipse(ClientRect());
-    if (face && !face->Empty())
-        canvas->Draw((ClientWidth() - face->Width()) / 2, (ClientHeight() - face->Height()) / 2,
-                     face);
+    canvas->Brush()->SetStyle(bsSolid);
+    if (!face)
+        return;
+    const QPoint at((ClientWidth() - face->Width()) / 2, (ClientHeight() - face->Height()) / 2);
+    if (keyed)
+        canvas->DrawTransparent(QRect(at, face->Image().size()), face->Image(),
+                                face->Image().rect(), key);
+    else
+        canvas->Draw(at.x(), at.y(), face);
 }
 
 void ShowTimedMessage(int ticks, TButton *editBtn, const QPoint &pos, int width, int height,

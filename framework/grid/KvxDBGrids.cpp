@@ -373,8 +373,9 @@ void TKvxDBCustomGrid::SetRowHeights()
         return;
     const int height = DefaultRowHeight() * FHeightFactor;
     const int last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+    // A row at no height is the empty data set's: it stays hidden.
     for (int r = TopRow(); r <= last; ++r)
-        if (RowHeights(r) != height)
+        if (RowHeights(r) != height && RowHeights(r) != 0)
             TCustomGrid::SetRowHeights(r, height);
 }
 

@@ -394,12 +394,17 @@ void TKvxMainWnd::PaintTitleBar(TCanvas &canvas)
             canvas.StretchDraw(LogoRect(FSiglaKvxImgL, FSiglaPoz), FSiglaKvxImgL);
         const int rightOfArrows = FLunaNextCB->Rect().left() + FLunaNextCB->Rect().width() + 4;
         const QRect rightLogo = LogoRect(FSiglaKvxImgR, rightOfArrows);
-        if (FSiglaKvxImgR)
+        // The module switch is drawn over the bar later: a word mark that would run under it
+        // is left out with its underline, rather than shown cut, peeking round the switch.
+        const bool switchShown = FKind == mDate || FKind == mListe;
+        const int switchLeft = width - FModulCB->RelRight - 2 * FModulCB->Width;
+        const bool underSwitch = switchShown && rightLogo.left() + rightLogo.width() > switchLeft;
+        if (FSiglaKvxImgR && !underSwitch)
             canvas.StretchDraw(rightLogo, FSiglaKvxImgR);
         // The middle picture tiles the rest of the bar; without one (or an empty one) there is
         // nothing to tile.
         const QRect tile = LogoRect(FSiglaKvxImgM, rightOfArrows + rightLogo.width());
-        if (FSiglaKvxImgM && tile.width() > 0) {
+        if (FSiglaKvxImgM && tile.width() > 0 && !underSwitch) {
             int x = tile.left();
             int remaining = width - x;
             while (rightLogo.width() < remaining) {

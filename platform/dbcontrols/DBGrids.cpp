@@ -485,6 +485,16 @@ void TCustomDBGrid::UpdateRowHeights()
         if (RowHeights(0) != titleHeight)
             SetRowHeights(0, titleHeight);
     }
+    // The grid keeps one row below the titles also for an empty data set; it stands at no
+    // height then, so that no blank record row shows until a record exists.
+    if (RowCount() > TitleOffset()) {
+        const int row = TitleOffset();
+        const bool empty = DataLink()->Active() && DataLink()->RecordCount() == 0;
+        if (empty && RowHeights(row) != 0)
+            SetRowHeights(row, 0);
+        else if (!empty && RowHeights(row) == 0)
+            SetRowHeights(row, DefaultRowHeight());
+    }
 }
 
 int TCustomDBGrid::VisibleDataRowCount() const

@@ -107,13 +107,15 @@ void TSampleModule::BuildComponents()
     VClienti->SetDecodeFromServerObj(true);
     VClienti->SetHeight(400);
     VClienti->SetEditClass<TFrmClient>();
-    VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 90);
-    VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 200);
-    VClienti->AddColumn(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 130);
-    VClienti->AddColumn(QStringLiteral("PLAFON"), QStringLiteral("Plafon"), 90);
-    VClienti->AddColumn(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 130);
-    VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 60);
-    VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), 90);
+    // The columns' widths add up to no more than the grid's width in the form's size: the grid
+    // takes missing pixels from every column alike, which would cut the narrow ones' titles.
+    VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 70);
+    VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 160);
+    VClienti->AddColumn(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 120);
+    VClienti->AddColumn(QStringLiteral("PLAFON"), QStringLiteral("Plafon"), 80);
+    VClienti->AddColumn(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 120);
+    VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 50);
+    VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), 75);
 
     // Both orders' views read the state as its code in text: the grid's column shows the
     // state's text for it, and the filter row's cell takes that text (the filter language
@@ -147,8 +149,8 @@ void TSampleModule::BuildComponents()
     VAlegereComanda->SetHeight(400);
     VAlegereComanda->SetEditClass<TFrmComanda>();
     for (TKvxDBDataViewInfo *info : {VComenzi, VAlegereComanda}) {
-        info->AddColumn(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 90);
-        info->AddColumn(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 90);
+        info->AddColumn(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 70);
+        info->AddColumn(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 80);
         info->AddColumn(QStringLiteral("DATADOC"), QStringLiteral("Data"), 90);
         info->AddColumn(QStringLiteral("VALOARE"), QStringLiteral("Valoare"), 90);
         TKvxDBColumn *state = info->AddColumn(QStringLiteral("STARE"), QStringLiteral("Stare"), 90);
@@ -157,7 +159,7 @@ void TSampleModule::BuildComponents()
         state->SetTranslateValue(true);
     }
     VComenzi->AddColumn(QStringLiteral("URGENT"), QStringLiteral("Urgent"), 60);
-    VComenzi->AddColumn(QStringLiteral("CLIENT"), QStringLiteral("Client"), 200);
+    VComenzi->AddColumn(QStringLiteral("CLIENT"), QStringLiteral("Client"), 180);
 }
 
 namespace SampleModule {

@@ -129,6 +129,28 @@ TEST_F(DBGridTest, ShowsTitlesAndTheRowsThatFit)
     EXPECT_TRUE(ink) << "the cell's text is drawn";
 }
 
+// An empty data set shows the titles and nothing below them: no blank row with its lines and
+// indicator cell. The first record brings its row.
+TEST_F(DBGridTest, AnEmptyDataSetShowsNoRowBelowTheTitles)
+{
+    Grid->SetColor(clWhite);
+    Open(0);
+    const auto marksBelowTitles = [&] {
+        const QImage picture = Picture();
+        const int top = Grid->CellRect(1, 0).bottom() + 1 + Grid->GridLineWidth();
+        int marks = 0;
+        for (int y = top; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                marks += QColor(picture.pixel(x, y)) != Qt::white;
+        return marks;
+    };
+    EXPECT_EQ(marksBelowTitles(), 0);
+    Table->AppendRecord({1, QStringLiteral("Ana"), QStringLiteral("Pornit"), true, QString()});
+    Repaint();
+    EXPECT_EQ(Grid->RowHeights(1), Grid->DefaultRowHeight());
+    EXPECT_GT(marksBelowTitles(), 0) << "the record's row shows";
+}
+
 TEST_F(DBGridTest, ColumnsComeFromTheFieldsUntilOneIsDefined)
 {
     Grid->Columns()->Clear();

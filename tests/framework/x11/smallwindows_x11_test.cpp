@@ -5,8 +5,10 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
+#include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/SelColor.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
@@ -19,8 +21,10 @@
 #include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -208,6 +212,47 @@ TEST_F(SmallWindowsX11, TheBoardBandSelectsWhicheverWayItIsDrawn)
     wnd->ABO_Obj = nullptr;
 }
 
+class TDateWnd : public TKvxMainWnd
+{
+public:
+    using TKvxMainWnd::TKvxMainWnd;
+
+protected:
+    void BuildComponents() override { SetKind(mDate); }
+};
+
+// The word mark right of the month arrows shows whole or not at all: in a window too narrow for
+// it before the module switch nothing of it peeks round the switch, a wide window shows it.
+TEST_F(SmallWindowsX11, TheWordMarkShowsWholeOrNotBesideTheModuleSwitch)
+{
+    const bool hadSource = GlobalImageSource != nullptr;
+    InitKvxImageSource();
+    for (const auto &[width, shown] : {std::pair{900, false}, {1400, true}}) {
+        std::unique_ptr<TDateWnd> wnd(TForm::Create<TDateWnd>(nullptr));
+        wnd->Constraints()->MaxWidth = 0;
+        wnd->SetBounds(0, 0, width, 300);
+        wnd->Show();
+        ASSERT_TRUE(WaitFor([&] { return wnd->Handle()->isVisible(); }));
+        const QPoint origin(wnd->Left(), wnd->Top());
+        const QRect bar = wnd->GetItemBoundRect(ibrTitleBar).translated(-origin);
+        const QRect arrow = wnd->GetItemBoundRect(ibrLunaNext).translated(-origin);
+        const QRect box = wnd->FModulCB->PlaceIn(width);
+        // The switch's own two boxes: the current module's left of its bounding rectangle.
+        const QRect moduleSwitch = box.adjusted(-box.width() - 1, -1, 1, 1);
+        const QImage seen = wnd->Handle()->grab().toImage();
+        const QRgb ground = seen.pixel(arrow.right() + 2, bar.top() + bar.height() / 2);
+        int marks = 0;
+        // Inside the bar's top and bottom lines.
+        for (int y = bar.top() + 2; y < bar.bottom() - 4; ++y)
+            for (int x = arrow.right() + 4; x <= moduleSwitch.right(); ++x)
+                if (!moduleSwitch.contains(x, y) && seen.pixel(x, y) != ground)
+                    ++marks;
+        EXPECT_EQ(marks > 0, shown) << width << " px: " << marks << " marked pixels";
+    }
+    if (!hadSource)
+        DoneKvxImageSource();
+}
+
 // The colour picker's top row reads the edit button, the value panel and the pick button from
 // the left, the current colour and close at the right.
 TEST_F(SmallWindowsX11, TheColourPickerRowStandsInItsOrder)
@@ -263,6 +308,41 @@ TEST_F(SmallWindowsX11, AltAndALetterReachTheFormFromAFieldThatRefusesLetters)
     XDoTool::Keys({QStringLiteral("alt+m")});
     EXPECT_TRUE(WaitFor([&] { return clicks == 1; }, 10000));
     EXPECT_TRUE(Edit->Focused());
+}
+
+// The timed stop sign shows the sign and what lies under the notice around it: the pictures' key
+// colour (magenta) shows nowhere, neither inside the ellipse nor round the sign. The notice stands
+// beside the form, on the bare screen.
+TEST_F(SmallWindowsX11, TheTimedStopSignShowsNoKeyColour)
+{
+    const bool hadSource = GlobalImageSource != nullptr;
+    InitKvxImageSource();
+    const QRect area(Form->ClientToScreen(QPoint(Form->Width() + 40, 40)), QSize(160, 90));
+    ShowTimedMessage(50, nullptr, area.topLeft(), area.width(), area.height(), faceStopMark);
+    const QPointer<TKvxTimeMessageForm> notice = TimedMessageForm;
+    ASSERT_TRUE(notice);
+    int red = 0;
+    int key = 0;
+    const auto look = [&] {
+        const QImage seen = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage();
+        red = key = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) {
+                const QColor c = seen.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                    ++red;
+                if (c.red() > 180 && c.blue() > 180 && c.green() < 140)
+                    ++key;
+            }
+        return red > 100;
+    };
+    EXPECT_TRUE(WaitFor(look, 10000)) << "the sign did not show";
+    EXPECT_EQ(key, 0) << "pixels of the key colour show";
+    delete notice.data();
+    if (!hadSource)
+        DoneKvxImageSource();
 }
 
 } // namespace
