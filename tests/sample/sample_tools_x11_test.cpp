@@ -289,10 +289,9 @@ TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty
 
 // The view-columns designer's join grid keeps every character typed after Tab, in a cell it
 // opens by moving there; "Renunt" then closes the designer alone, and the search form it was
-// opened from stays as it was. Off until both are mended: on a real display the alias cell
-// keeps "M" of "CM", and "Renunt" takes the search form with the designer.
-TEST_F(SampleTools,
-       DISABLED_TheViewColumnsGridKeepsWhatIsTypedAfterTabAndRenuntClosesOnlyTheDesigner)
+// opened from stays as it was. The alias starts with a capital C, typed with Shift on the
+// grid itself; the search form is the sample's modal one.
+TEST_F(SampleTools, TheViewColumnsGridKeepsWhatIsTypedAfterTabAndRenuntClosesOnlyTheDesigner)
 {
     ASSERT_TRUE(OpenCustomers());
     const std::optional<TPlacedControl> filter =
