@@ -28,6 +28,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdCtrls.h"
 
 #include <cmath>
 
@@ -149,8 +150,6 @@ void TKvxDBEditForm::Loaded()
     panel->SetBevelInner(bvNone);
     panel->SetBevelOuter(bvNone);
     panel->SetBorderWidth(3);
-    // The stop button stands at the right: the mode's text starts at the left, clear of it.
-    panel->SetAlignment(taLeftJustify);
     if (bar)
         panel->SetBounds(bar->Left(), bar->Top(), bar->Width(), bar->Height());
     RecPanel = panel;
@@ -174,6 +173,18 @@ void TKvxDBEditForm::Loaded()
                  [this](QObject *sender) { BRecordClick(sender); });
     BWizzard = makeStop(QStringLiteral("STOP WIZZARD PLAY#< F8 >"), QStringLiteral("STOP PlayMode"),
                         [this](QObject *sender) { BWizzardClick(sender); });
+    // The mode's text fills what the stop button leaves, wrapped onto a second line on a
+    // narrow form, so that its end is never drawn under the button. Owned by the panel: its
+    // name stays clear of the form's own components.
+    auto *text = new TLabel(panel);
+    text->SetName(QStringLiteral("RecText"));
+    text->SetParent(panel);
+    text->SetAutoSize(false);
+    text->SetAlign(alClient);
+    text->SetWordWrap(true);
+    text->SetLayout(tlCenter);
+    text->SetTransparent(true);
+    text->SetShowAccelChar(false);
     if (DynamicWidth() && BorderStyle() == bsSizeable && FormStyle() != fsStayOnTop &&
         Tag() != 990 && Tag() != 991 && Tag() >= 0) {
         // Built as every form is, so that its panel and buttons exist.

@@ -13,8 +13,13 @@
 #include "framework/sqltools/FrmSQLOnGrid.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Graphics.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/StdCtrls.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -51,17 +56,33 @@ bool TKvxDBEditForm::IsAccelPanel() const
 
 namespace {
 
-// Lays the record panel over the title bar in a mode's caption and colour.
+// Lays the record panel over the title bar in a mode's text and colour.
 void ShowPanel(TPanel *panel, TKvxTitleBar *bar, const QString &caption, TColor color)
 {
     if (!panel)
         return;
-    panel->SetCaption(caption);
+    // The text has a label of its own, beside the stop button.
+    if (auto *text = qobject_cast<TLabel *>(panel->FindComponent(QStringLiteral("RecText"))))
+        text->SetCaption(caption);
     panel->SetColor(color);
     if (bar)
         panel->SetWidth(bar->Width() - 5);
     panel->SetVisible(true);
     panel->BringToFront();
+}
+
+// On a narrow form the text wraps beside the stop button: the panel grows below the title bar
+// until every line of it shows.
+void FitPanelHeight(TPanel *panel, TKvxTitleBar *bar)
+{
+    const auto *text =
+        panel ? qobject_cast<TLabel *>(panel->FindComponent(QStringLiteral("RecText"))) : nullptr;
+    if (!text || !bar)
+        return;
+    const QFontMetrics metrics(text->Font()->ToQFont());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, std::max(text->Width(), 1), 10000),
+                                              Qt::TextWordWrap, text->Caption());
+    panel->SetHeight(std::max(bar->Height(), needed.height() + 2 * panel->BorderWidth() + 4));
 }
 
 QString MacroName(const TAccellObj *accel)
@@ -80,6 +101,7 @@ void TKvxDBEditForm::ShowRecMode()
               RecordColor);
     if (BRecord)
         BRecord->SetVisible(true);
+    FitPanelHeight(RecPanel.data(), TitleBar());
 }
 
 void TKvxDBEditForm::ShowPlayMode()
@@ -91,6 +113,7 @@ void TKvxDBEditForm::ShowPlayMode()
         BRecord->SetVisible(false);
     ShowPanel(RecPanel.data(), TitleBar(),
               QStringLiteral("PlayMode: WIZZARD = ") + MacroName(FAccelObj.get()), PlayColor);
+    FitPanelHeight(RecPanel.data(), TitleBar());
 }
 
 void TKvxDBEditForm::RestoreCaption()

@@ -293,7 +293,11 @@ void TKvxDBCustomGrid::KeyDown(WORD &key, TShiftState shift)
             }
             CopyCellToClipboard(dataCol);
         }
-        if ((shift & ssShift) || (key == VK_INSERT && !FAllowedOps.testFlag(aoInsert))) {
+        // Shift+Insert and Ctrl+Shift+C go no further; a capital C typed with Shift alone is a
+        // character for the cell, which opens the editor with it.
+        const bool command = key == VK_INSERT || ctrl;
+        if ((command && (shift & ssShift)) ||
+            (key == VK_INSERT && !FAllowedOps.testFlag(aoInsert))) {
             key = 0;
             return;
         }

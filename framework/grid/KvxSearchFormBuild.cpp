@@ -121,6 +121,9 @@ void TKvxSForm::BuildComponents()
     BTestViews->SetVisible(false);
     btnColoaneSuplimentareView = MakeButton(this, PTitle, "btnColoaneSuplimentareView", mkAll,
                                             QStringLiteral("Coloane suplimentare"));
+    // The kind gives the picture only: its "all" result would end a search form shown modally
+    // once the designer opened from here closes, whatever the user chose in it.
+    btnColoaneSuplimentareView->SetModalResult(mrNone);
     btnColoaneSuplimentareView->SetVisible(false);
     BSpecial1 = MakeButton(this, PTitle, "BSpecial1", mkCustom, QString());
     BSpecial1->SetVisible(false);

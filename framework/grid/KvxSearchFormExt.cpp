@@ -227,6 +227,8 @@ void TKvxSFormExt::BuildToolbar()
     btnColoaneSuplimentareView =
         NewButton(Toolbar, QStringLiteral("btnColoaneSuplimentareView"), mkAll,
                   QStringLiteral("Coloane suplimentare"), alLeft, [this] { ExtraColumnsClick(); });
+    // The kind gives the picture only: its "all" result would end a search form shown modally.
+    btnColoaneSuplimentareView->SetModalResult(mrNone);
     BRozudIder =
         NewButton(Toolbar, QStringLiteral("BRozudIder"), mkbArhiva,
                   QStringLiteral("Import din RozudIder"), alLeft, [this] { RozudIderClick(); });

@@ -19,6 +19,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdEdits.h"
 #include "tests/framework/KvxScriptedBoxes.h"
 #include "tests/support/RecorderLines.h"
@@ -118,6 +119,12 @@ protected:
     QTemporaryDir Folder;
     std::unique_ptr<TKvxScriptedBoxes> Boxes;
 };
+
+QString RecText(TPanel *panel)
+{
+    const auto *text = qobject_cast<TLabel *>(panel->FindComponent(QStringLiteral("RecText")));
+    return text ? text->Caption() : QString();
+}
 
 QRgb PanelPixel(TPanel *panel)
 {
@@ -244,12 +251,16 @@ TEST_F(KvxDBEditFormMacrosTest, RecordPanelShowsTheModeOverTheTitleBar)
     form->KeyDown(key, {});
     TPanel *panel = form->RecPanel;
     EXPECT_TRUE(panel->Visible());
-    EXPECT_EQ(panel->Caption(),
+    EXPECT_EQ(RecText(panel),
               QStringLiteral("RecordMode: WIZZARD = Default;   Inregistreaza controlul cu < F8 >"));
     EXPECT_EQ(panel->Width(), form->TitleBar()->Width() - 5);
     EXPECT_EQ(PanelPixel(panel), 0xFC7C7Cu);
     EXPECT_TRUE(form->BRecord->Visible());
     EXPECT_EQ(form->BRecord->Caption(), QStringLiteral("STOP RecordMode"));
+    // The text ends where the stop button begins.
+    const auto *text = qobject_cast<TControl *>(panel->FindComponent(QStringLiteral("RecText")));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Left() + text->Width(), form->BRecord->Left());
 
     // Its stop button acts as F7: the macro window's save mode answers Cancel and recording
     // ends.
@@ -259,7 +270,7 @@ TEST_F(KvxDBEditFormMacrosTest, RecordPanelShowsTheModeOverTheTitleBar)
     EXPECT_FALSE(panel->Visible());
 
     form->ShowPlayMode();
-    EXPECT_EQ(panel->Caption(), QStringLiteral("PlayMode: WIZZARD = Default"));
+    EXPECT_EQ(RecText(panel), QStringLiteral("PlayMode: WIZZARD = Default"));
     EXPECT_EQ(PanelPixel(panel), 0x7CC280u);
     EXPECT_FALSE(form->BRecord->Visible());
     form->KillWizard();

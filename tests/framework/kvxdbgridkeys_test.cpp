@@ -163,6 +163,12 @@ TEST_F(KvxDBGridKeysTest, CtrlCCopiesTheShownTextAndTheMinus10000TagIsOneShot)
     Grid->SetAllowedOps(TKvxDBAllowedOps(aoDelete));
     Key(Qt::Key_Insert);
     EXPECT_EQ(Table->State(), dsBrowse);
+
+    // A capital C typed with Shift is no command: it opens the cell's editor with it.
+    Grid->SetSelectedIndex(1);
+    QTest::keyClick(Grid->Handle(), 'C', Qt::ShiftModifier);
+    ASSERT_TRUE(Grid->InplaceEditor() && Grid->EditorMode()) << "the C was swallowed";
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), QStringLiteral("C"));
 }
 
 TEST_F(KvxDBGridKeysTest, FindKeysOpenTheFindDialogAndStepTheFoundColumn)

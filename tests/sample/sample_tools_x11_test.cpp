@@ -68,6 +68,20 @@ TEST_F(SampleTools, AStepsFieldPlaysInsideTheWizzardWindowOfAFreshForm)
     Keys({QStringLiteral("F7")});
     ASSERT_TRUE(Press(QStringLiteral("TKvxMemoEditFrm"), {QStringLiteral("BStart")}));
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxMemoEditFrm")));
+    // The record banner's text stands clear of its white stop button, all of it in sight.
+    const std::optional<TPlacedControl> banner =
+        WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("RecText"));
+    ASSERT_TRUE(banner) << "no record banner";
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-record-banner.png"));
+    const QImage shown = ScreenPicture();
+    int white = 0;
+    for (int x = banner->Rect.left(); x <= banner->Rect.right(); ++x)
+        white += shown.pixelColor(x, banner->Rect.center().y()) == QColor(Qt::white);
+    EXPECT_EQ(white, 0) << "the stop button covers the banner's text";
+    EXPECT_EQ(shown.pixelColor(banner->Rect.right() + 3, banner->Rect.center().y()),
+              QColor(Qt::white))
+        << "the stop button does not follow the text";
     ASSERT_TRUE(ClickAndWait(name->Rect.center()));
     Keys({QStringLiteral("F8")});
     ASSERT_TRUE(WaitForNamed(QStringLiteral("TKvxListDialogFrm"), QStringLiteral("Grid")))
@@ -271,6 +285,48 @@ TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty
     EXPECT_GT(valueShown(QStringLiteral("1001")), 10) << "a customer's order value is missing";
     EXPECT_EQ(valueShown(QStringLiteral("1003")), 0) << "no order shows as a value";
     SavePicture(QStringLiteral("sample-tools-null-column.png"));
+}
+
+// The view-columns designer's join grid keeps every character typed after Tab, in a cell it
+// opens by moving there; "Renunt" then closes the designer alone, and the search form it was
+// opened from stays as it was. The alias starts with a capital C, typed with Shift on the
+// grid itself; the search form is the sample's modal one.
+TEST_F(SampleTools, TheViewColumnsGridKeepsWhatIsTypedAfterTabAndRenuntClosesOnlyTheDesigner)
+{
+    ASSERT_TRUE(OpenCustomers());
+    const std::optional<TPlacedControl> filter =
+        WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"));
+    ASSERT_TRUE(filter);
+    const QString designerForm = QStringLiteral("TFrmViewCols");
+    ASSERT_TRUE(Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}));
+    const std::optional<TPlacedControl> joins = WaitForNamed(designerForm, QStringLiteral("GJoin"));
+    ASSERT_TRUE(joins) << "the designer did not show";
+    WaitForStill();
+    ASSERT_TRUE(Press(designerForm, {QStringLiteral("joinTableAddBtn")}));
+    Click(joins->Rect.topLeft() + QPoint(60, 27));
+    Type(QStringLiteral("COMENZI"));
+    Keys({QStringLiteral("Tab")});
+    Type(QStringLiteral("CM"));
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-join-typed.png"));
+    const auto cellText = [] {
+        return CopiedText([] { Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}); });
+    };
+    EXPECT_EQ(cellText(), QStringLiteral("CM")) << "the alias lost what was typed";
+    Keys({QStringLiteral("shift+Tab")});
+    Type(QStringLiteral("X"));
+    WaitForStill();
+    EXPECT_EQ(cellText(), QStringLiteral("X")) << "the table cell lost what was typed";
+
+    ASSERT_TRUE(Press(designerForm, {QStringLiteral("BClose")}));
+    ASSERT_TRUE(WaitUntilNoForm(designerForm)) << "Renunt kept the designer";
+    WaitForStill();
+    EXPECT_EQ(MessageBoxNow(Program.Pid()), 0u);
+    const std::optional<TPlacedControl> after =
+        WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"), 0);
+    ASSERT_TRUE(after) << "Renunt closed the search form";
+    EXPECT_EQ(after->FormName, filter->FormName);
+    EXPECT_EQ(after->Rect, filter->Rect);
 }
 
 // The customers' form action, from the designer to the grid: the actions page lists the
