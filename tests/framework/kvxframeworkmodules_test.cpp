@@ -224,11 +224,13 @@ TEST(KvxFrameworkModules, EveryTitledFormShowsItsCaptionInItsStrip)
             else if (bar->Caption().isEmpty() && !form->Caption().isEmpty())
                 failures
                     << QStringLiteral("%1: empty strip, caption '%2'").arg(name, form->Caption());
-            if (name == QLatin1String("TESelColor"))
+            if (bar && name == QLatin1String("TESelColor")) {
                 EXPECT_EQ(bar->Caption(),
                           QStringLiteral("Alege culoare din paleta cu dublu click de mouse:"));
-            if (name == QLatin1String("TFrmTouchMenu"))
+            }
+            if (bar && name == QLatin1String("TFrmTouchMenu")) {
                 EXPECT_EQ(bar->Caption(), QStringLiteral("Alege:"));
+            }
             form->Perform(CM_TEARDOWN);
             ++walked;
         } catch (const Exception &e) {
