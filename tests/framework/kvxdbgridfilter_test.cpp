@@ -10,6 +10,7 @@
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxEditMiniFilter.h"
+#include "framework/grid/KvxSearchForm.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
@@ -575,14 +576,6 @@ TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEnterDownAltF1)
     EXPECT_EQ(kind, 2);
 }
 
-// The search form as the filter row knows it: by its class name and its info panel.
-class TKvxSForm : public TForm
-{
-    Q_OBJECT
-public:
-    using TForm::TForm;
-};
-
 TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEscapeAndF3GoToTheActiveForm)
 {
     Form->SetFocus();
@@ -602,16 +595,16 @@ TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEscapeAndF3GoToTheActiveForm)
     EXPECT_TRUE(PeekMessage(focus, FilterRow, WM_SETFOCUS, WM_SETFOCUS, PM_REMOVE));
 
     // A search form with its info panel showing keeps F3 to itself; hidden, it gets it.
-    auto search = std::make_unique<TKvxSForm>(nullptr);
+    std::unique_ptr<TKvxSForm> search(TForm::Create<TKvxSForm>(nullptr));
     search->SetBounds(0, 0, 640, 420);
-    auto *info = new TPanel(search.get());
-    info->SetName(QStringLiteral("PInfo"));
-    info->SetParent(search.get());
+    auto *info = qobject_cast<TControl *>(search->FindComponent(QStringLiteral("PInfo")));
+    ASSERT_TRUE(info);
     FilterRow->SetParent(search.get());
     search->Show();
     search->SetFocus();
     Application->ProcessMessages();
     ASSERT_EQ(Screen->ActiveForm(), search.get());
+    info->SetVisible(true);
     FilterRow->SetFocus();
     Key(Qt::Key_F3);
     EXPECT_FALSE(posted(search.get(), VK_F3));
@@ -622,5 +615,3 @@ TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEscapeAndF3GoToTheActiveForm)
 }
 
 } // namespace
-
-#include "kvxdbgridfilter_test.moc"

@@ -19,7 +19,7 @@ namespace {
 
 enum class TOutcome { Value, Reported, Refused };
 
-struct TTranslationRow
+struct TOracleResultRow
 {
     const char *Name;
     // The Oracle source; a package's header when Body is set.
@@ -34,7 +34,7 @@ struct TTranslationRow
 };
 
 // The rows share these tables, filled once; each row runs in a transaction rolled back after it.
-const char *const kTables =
+const char *const kOracleTables =
     "CREATE TEMP TABLE t4_customers(id int, name varchar, active int);"
     "INSERT INTO t4_customers VALUES (10, 'Ana', 1), (20, 'Bogdan', 0), (30, 'Carmen', 1);"
     "CREATE TEMP TABLE t4_orders(id int, customer_id int, amount numeric, status varchar, "
@@ -52,7 +52,7 @@ constexpr TOutcome V = TOutcome::Value;
 constexpr TOutcome R = TOutcome::Reported;
 constexpr TOutcome X = TOutcome::Refused;
 
-const TTranslationRow kRows[] = {
+const TOracleResultRow kRows[] = {
     // Sub-queries keep their parentheses wherever Oracle writes them.
     {"EXISTS",
      "SELECT COUNT(*) FROM t4_orders o WHERE EXISTS (SELECT 1 FROM t4_customers c WHERE c.id = "
@@ -509,7 +509,7 @@ protected:
         QString Output;
         QStringList Errors;
     };
-    TTranslated Translate(const TTranslationRow &row)
+    TTranslated Translate(const TOracleResultRow &row)
     {
         const QString root = QFileInfo(Folder()).path();
         const auto write = [&](const QString &name, const char *text) {
@@ -560,9 +560,9 @@ protected:
 TEST_F(OraToPGTranslationTable, EveryRowTranslatesToOraclesValueOrIsReported)
 {
     StartAgent();
-    ASSERT_EQ(Run(QString::fromLatin1(kTables)), QString());
+    ASSERT_EQ(Run(QString::fromLatin1(kOracleTables)), QString());
     Run(QStringLiteral("SET check_function_bodies = on"));
-    for (const TTranslationRow &row : kRows) {
+    for (const TOracleResultRow &row : kRows) {
         SCOPED_TRACE(row.Name);
         const TTranslated translated = Translate(row);
         const QString expected = QString::fromUtf8(row.Expected);
