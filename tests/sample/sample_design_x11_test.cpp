@@ -127,8 +127,14 @@ TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdit
         WaitForStill();
     }
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm"))) << "a step stayed";
+    // Read from what the form shows, not with a click: on a loaded display a click right after
+    // the play sometimes leaves the focus in the field the last step moved to.
     EXPECT_TRUE(WaitFor(
-        [&] { return FieldText(field("EDENUMIRE")) == QStringLiteral("Alfa Construct SRL"); },
+        [&] {
+            const auto name =
+                WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"), 0);
+            return name && name->Caption == QStringLiteral("Alfa Construct SRL");
+        },
         15000))
         << "the macro did not play";
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BCancel")}));
