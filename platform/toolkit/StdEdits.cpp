@@ -4,6 +4,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Graphics.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -54,6 +55,33 @@ void TCustomEdit::CreateWnd()
     editor->setEchoMode(FPasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
     editor->setText(TControl::Text());
     ApplySelection();
+}
+
+bool TCustomEdit::QtEvent(QWidget *widget, QEvent *event)
+{
+    // An edit keeps its selection while another window is active, so that the first key typed
+    // when its window comes back replaces a selected value. Under load the window system can
+    // take the activation away and give it back right after a window shows, and the line
+    // editor may drop its selection in between; what it held is given back on return.
+    if (QLineEdit *editor = Editor(); editor && widget == editor) {
+        const auto type = event->type();
+        if (type == QEvent::FocusOut || type == QEvent::FocusIn) {
+            const bool byWindow =
+                static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason;
+            if (type == QEvent::FocusOut) {
+                FKeptSelection.reset();
+                if (byWindow && editor->hasSelectedText())
+                    FKeptSelection = TKeptSelection{editor->text(), editor->selectionStart(),
+                                                    editor->selectionLength()};
+            } else {
+                if (byWindow && FKeptSelection && FKeptSelection->Text == editor->text() &&
+                    !editor->hasSelectedText())
+                    editor->setSelection(FKeptSelection->Start, FKeptSelection->Length);
+                FKeptSelection.reset();
+            }
+        }
+    }
+    return TWinControl::QtEvent(widget, event);
 }
 
 QLineEdit *TCustomEdit::Editor() const

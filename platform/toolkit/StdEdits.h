@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -72,6 +73,7 @@ public:
 protected:
     QWidget *CreateWidget(QWidget *parentWidget) override;
     void CreateWnd() override;
+    bool QtEvent(QWidget *widget, QEvent *event) override;
     void TextChanged() override;
     // Raised after every change of the text.
     virtual void Change();
@@ -88,6 +90,14 @@ private:
     bool FModified = false;
     int FSelStart = 0;
     int FSelLength = 0;
+    // The selection as the window left it when another window was activated.
+    struct TKeptSelection
+    {
+        QString Text;
+        int Start = 0;
+        int Length = 0;
+    };
+    std::optional<TKeptSelection> FKeptSelection;
 };
 
 class TEdit : public TCustomEdit

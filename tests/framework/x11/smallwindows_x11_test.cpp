@@ -21,6 +21,7 @@
 #include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -35,6 +36,22 @@ namespace {
 QPoint CentreOf(TControl *control)
 {
     return control->ClientToScreen(QPoint(control->Width() / 2, control->Height() / 2));
+}
+
+// A window the window manager has just mapped may still be moved to the place its form asked
+// for; a user clicks once it stands still, and so does the test (300 ms without a move).
+bool WaitUntilAtRest(TControl *control)
+{
+    QPoint last = CentreOf(control);
+    QDeadlineTimer still(300);
+    return WaitFor([&] {
+        const QPoint now = CentreOf(control);
+        if (now != last) {
+            last = now;
+            still.setRemainingTime(300);
+        }
+        return still.hasExpired();
+    });
 }
 
 // A form holding one edit, and a runner that answers the modal windows the test opens.
@@ -85,6 +102,7 @@ TEST_F(SmallWindowsX11, TheNumberPadReplacesTheValueAndEscapeClosesIt)
     Runner->Answer([&](TCustomForm &shown) {
         auto &pad = dynamic_cast<TFrmAlphaKeys &>(shown);
         ASSERT_TRUE(WaitFor([&] { return Edit->Focused(); })) << "the edit did not get the focus";
+        ASSERT_TRUE(WaitUntilAtRest(pad.NumKeys[7]));
         for (TKvxGlassButton *key : {pad.NumKeys[7], pad.bpctx, pad.NumKeys[5]})
             XDoTool::ClickAt(CentreOf(key));
         const QString typed = QStringLiteral("7") + FormatSettings.DecimalSeparator + u'5';
