@@ -8,10 +8,13 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/SqlDriver.h"
 #include "platform/db/SqlErrors.h"
+#include "platform/db/SqlQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 
+#include <QRegularExpression>
 #include <QTime>
 #include <exception>
 
@@ -33,6 +36,34 @@ qint64 ToInt64(const QVariant &value)
     if (value.metaType() == QMetaType::fromType<TBcd>())
         return value.value<TBcd>().ToInt64();
     return value.toLongLong();
+}
+
+// The server user of the session whose transaction holds the row a lock wait gave up on,
+// found through the row that the wait's context line names ("while locking tuple (0,1) in
+// relation ..."); empty when it cannot be told (the holder has ended meanwhile).
+QString LockHolder(TSQLConnection &connection, const QString &serverMessage)
+{
+    static const QRegularExpression tuple(
+        QStringLiteral(R"re(while \w+ tuple \((\d+),(\d+)\) in relation "([^"]+)")re"));
+    const QRegularExpressionMatch match = tuple.match(serverMessage);
+    if (!match.hasMatch())
+        return {};
+    TSQLQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText(
+        QStringLiteral("SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                       "WHERE l.locktype = 'transactionid' AND l.granted "
+                       "AND l.pid <> pg_backend_pid() AND l.transactionid = "
+                       "(SELECT t.xmax FROM ") +
+        connection.Driver().QuoteName(match.captured(3)) +
+        QStringLiteral(" t WHERE t.ctid = '(%1,%2)'::tid) LIMIT 1")
+            .arg(match.captured(1), match.captured(2)));
+    try {
+        query.Open();
+        return query.IsEmpty() ? QString() : query.Fields()[0]->AsString();
+    } catch (const std::exception &) {
+        return {}; // the refusal is told without the name
+    }
 }
 
 } // namespace
@@ -352,7 +383,15 @@ void TKvxDBTable::ServerLock()
         });
         transaction.Commit();
     } catch (Exception &error) {
-        error.SetMessage(LockRefusalMessage(error.Message()));
+        // A wait for a record another user is saving ends at the connection's lock time-out;
+        // the user hears who holds it, as the lock's own refusal says.
+        const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
+        if (engine && engine->SQLState() == QLatin1String("55P03")) {
+            const QString holder = LockHolder(DirectConnection(), error.Message());
+            error.SetMessage(holder.isEmpty() ? LockPhrase : LockPhrase + u' ' + holder);
+        } else {
+            error.SetMessage(LockRefusalMessage(error.Message()));
+        }
         throw;
     }
     FIsLocked = true;
@@ -501,6 +540,21 @@ void TKvxDBTable::NetEdit()
     if (!PostPendingEditReported())
         return;
     LockRecord(false);
+    // The copy in hand may have been read before another user's save: once the lock keeps
+    // other saves out, the record is read again, so that the edit starts from what the server
+    // holds and a save never writes the older values back over that user's change.
+    if (Active() && MasterRecord() > 0) {
+        try {
+            NetRefresh();
+        } catch (...) {
+            try {
+                UnlockRecord();
+            } catch (...) {
+                FIsLocked = false; // the refresh's failure (a lost session) is the one to tell
+            }
+            throw;
+        }
+    }
     Edit();
     SetNetState(dsNetEdit);
     if (!g_SkipNetEvents && AfterNetEdit)
@@ -574,10 +628,17 @@ void TKvxDBTable::NetPost()
         // here on (the change log not applied, a lost connection, the server's procedure)
         // puts it back into the edit state, so the user sees the typed values and corrects
         // or cancels them.
-        ApplyCachedChanges();
-        if (FIsLocked)
-            UnlockRecord();
-        PostRecord();
+        // One transaction: the change log, the lock's release and the save's procedure are
+        // committed together, so that no other user takes the lock and reads the record
+        // between the release and the save. A refused save rolls the release back with it.
+        TTableTransaction save(this);
+        save.Run([this] {
+            ApplyCachedChanges();
+            if (FIsLocked)
+                UnlockRecord();
+            PostRecord();
+        });
+        save.Commit();
     } catch (Exception &error) {
         // The record stays in edit, so it must stay locked against other users too: a lock
         // that cannot be taken again is told together with the save's error.

@@ -1,6 +1,8 @@
 #include "KvxDBTableFixture.h"
 #include "toolkit/WaitFor.h"
 
+#include <QElapsedTimer>
+
 using KvxDBTables::LockName;
 using KvxDBTables::LockRefusalMessage;
 
@@ -228,8 +230,9 @@ TEST_F(KvxDBTablePgTest, AFailedSaveKeepsTheRecordLocked)
     EXPECT_EQ(mine->State(), dsEdit);
     EXPECT_TRUE(mine->IsLocked());
     EXPECT_EQ(HeldLocks(51), 1);
-    EXPECT_EQ(SessionValue("SELECT nrdoc FROM tmp_fact").toString(), QStringLiteral("EROARE"))
-        << "the change log already reached the work table";
+    EXPECT_EQ(SessionValue("SELECT nrdoc FROM tmp_fact").toString(), QStringLiteral("F51"))
+        << "the change log's apply went back with the save";
+    EXPECT_EQ(mine->ChangeCount(), 1) << "and its row waits in the log for the next save";
     EXPECT_FALSE(Connection->InTransaction());
     EXPECT_EQ(Raised([&] { theirs->NetEdit(); }), Phrase + u' ' + HolderName());
 
@@ -241,27 +244,96 @@ TEST_F(KvxDBTablePgTest, AFailedSaveKeepsTheRecordLocked)
     EXPECT_EQ(HeldLocks(51), 0);
 }
 
-TEST_F(KvxDBTablePgTest, ALockLostDuringAFailedSaveIsToldWithTheSavesError)
+// A save keeps the record's lock until it commits: another user who asks for the record
+// meanwhile waits no longer than the connection's lock time-out and is told who holds it. Once
+// the save has committed, the lock and the saved record are theirs; a refused save keeps both
+// with the user who saves.
+TEST_F(KvxDBTablePgTest, ASaveKeepsItsLockUntilItCommits)
 {
-    AddDocument(52, QStringLiteral("F52"));
-    TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), 52);
-    TTestDocTable *const theirs = DocTable(QStringLiteral("TMP_FACT"), 52, Session());
-    mine->Open();
-    theirs->Open();
-    mine->NetEdit();
-    // The save runs while the record is unlocked: another session takes it meanwhile.
-    mine->RemotePostRecord = true;
-    mine->OnRemotePostRecord = [&](QObject *, TKvxDBStoredProc *, qint64 &) {
-        theirs->NetEdit();
-        throw Exception(QStringLiteral("save refused"));
+    struct TCase
+    {
+        const char *Name;
+        qint64 Code;
+        bool Refused;
     };
-    const QString message = Raised([&] { mine->NetPost(); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("save refused\n"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(Phrase)) << message.toStdString();
-    EXPECT_FALSE(mine->IsLocked());
-    EXPECT_EQ(mine->NetState(), dsNetEdit);
-    EXPECT_EQ(theirs->NetState(), dsNetEdit);
-    KvxDBTables::g_SavingRecord = false;
+    for (const TCase &run : {TCase{"saved", 53, false}, TCase{"refused", 54, true}}) {
+        SCOPED_TRACE(run.Name);
+        AddDocument(run.Code, QStringLiteral("F"));
+        TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), run.Code);
+        TKvxSQLConnection *const other = Session();
+        other->SetLockTimeOut(300);
+        TTestDocTable *const theirs = DocTable(QStringLiteral("TMP_FACT"), run.Code, other);
+        mine->Open();
+        theirs->Open();
+        mine->NetEdit();
+        mine->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("NOU"));
+        QString refusal;
+        qint64 waited = 0;
+        mine->RemotePostRecord = true;
+        mine->OnRemotePostRecord = [&](QObject *, TKvxDBStoredProc *proc, qint64 &id) {
+            proc->ExecProc();
+            id = run.Code;
+            // The save has written the record and given up its lock, but not committed.
+            QElapsedTimer timer;
+            timer.start();
+            refusal = Raised([&] { theirs->NetEdit(); });
+            waited = timer.elapsed();
+            if (run.Refused)
+                throw Exception(QStringLiteral("save refused"));
+        };
+
+        const QString saveError = Raised([&] { mine->NetPost(); });
+        EXPECT_EQ(refusal, Phrase + u' ' + HolderName());
+        EXPECT_GE(waited, 250);
+        EXPECT_LT(waited, 5000);
+        EXPECT_EQ(theirs->NetState(), dsNetBrowse);
+        EXPECT_FALSE(other->InTransaction());
+        EXPECT_EQ(HeldLocks(run.Code), 1);
+        if (run.Refused) {
+            EXPECT_EQ(saveError, QStringLiteral("save refused"));
+            EXPECT_EQ(mine->NetState(), dsNetEdit);
+            EXPECT_TRUE(mine->IsLocked());
+            EXPECT_EQ(ServerValue(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = ") +
+                                  QString::number(run.Code))
+                          .toString(),
+                      QStringLiteral("F"));
+            EXPECT_EQ(Raised([&] { theirs->NetEdit(); }), Phrase + u' ' + HolderName());
+            mine->NetCancel();
+        } else {
+            EXPECT_EQ(saveError, QString());
+            EXPECT_FALSE(mine->IsLocked());
+            theirs->NetEdit();
+            EXPECT_EQ(theirs->NetState(), dsNetEdit);
+            EXPECT_EQ(theirs->FieldByName(QStringLiteral("NRDOC"))->AsString(),
+                      QStringLiteral("NOU"));
+            theirs->NetCancel();
+        }
+        EXPECT_EQ(HeldLocks(run.Code), 0);
+        KvxDBTables::g_SavingRecord = false;
+    }
+}
+
+// A copy read before another user's save is read again when its edit starts, so that its own
+// save keeps that user's change.
+TEST_F(KvxDBTablePgTest, AnEditOfACopyReadBeforeAnotherSaveStartsFromTheSavedRecord)
+{
+    AddDocument(55, QStringLiteral("F55"));
+    TTestDocTable *const theirs = DocTable(QStringLiteral("TMP_FACT"), 55, Session());
+    TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), 55);
+    theirs->Open();
+    mine->Open();
+    mine->NetEdit();
+    mine->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("F55b"));
+    mine->NetPost();
+
+    theirs->NetEdit();
+    EXPECT_EQ(theirs->FieldByName(QStringLiteral("NRDOC"))->AsString(), QStringLiteral("F55b"));
+    theirs->FieldByName(QStringLiteral("CODPART"))->SetAsInteger(8);
+    theirs->NetPost();
+    EXPECT_EQ(ServerValue(QStringLiteral(
+                              "SELECT nrdoc || ' ' || codpart FROM firma1.fact WHERE codfact = 55"))
+                  .toString(),
+              QStringLiteral("F55b 8"));
 }
 
 TEST_F(KvxDBTablePgTest, AFailedPendingSaveStopsTheMoveAndIsReportedOnce)
