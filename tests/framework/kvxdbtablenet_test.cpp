@@ -288,7 +288,7 @@ TEST_F(KvxDBTablePgTest, ASaveKeepsItsLockUntilItCommits)
         EXPECT_LT(waited, 5000);
         EXPECT_EQ(theirs->NetState(), dsNetBrowse);
         EXPECT_FALSE(other->InTransaction());
-        EXPECT_EQ(HeldLocks(run.Code), 1);
+        EXPECT_EQ(HeldLocks(run.Code), run.Refused ? 1 : 0);
         if (run.Refused) {
             EXPECT_EQ(saveError, QStringLiteral("save refused"));
             EXPECT_EQ(mine->NetState(), dsNetEdit);
