@@ -38,9 +38,28 @@ qint64 ToInt64(const QVariant &value)
     return value.toLongLong();
 }
 
+// The rows of a query's first column as strings; none when the query fails.
+QStringList FirstColumn(TSQLConnection &connection, const QString &sql)
+{
+    TSQLQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText(sql);
+    QStringList values;
+    try {
+        query.Open();
+        for (query.First(); !query.Eof(); query.Next())
+            values << query.Fields()[0]->AsString();
+    } catch (const std::exception &) {
+        return {}; // the refusal is told without the name
+    }
+    return values;
+}
+
 // The server user of the session whose transaction holds the row a lock wait gave up on,
 // found through the row that the wait's context line names ("while locking tuple (0,1) in
-// relation ..."); empty when it cannot be told (the holder has ended meanwhile).
+// relation ..."); empty when it cannot be told (the holder has ended meanwhile). The line
+// names the relation without its schema, and each company's schema may have a table of that
+// name: the one whose row a running transaction of another session holds is the one.
 QString LockHolder(TSQLConnection &connection, const QString &serverMessage)
 {
     static const QRegularExpression tuple(
@@ -48,22 +67,27 @@ QString LockHolder(TSQLConnection &connection, const QString &serverMessage)
     const QRegularExpressionMatch match = tuple.match(serverMessage);
     if (!match.hasMatch())
         return {};
-    TSQLQuery query(nullptr);
-    query.SetConnection(&connection);
-    query.SQL()->SetText(
-        QStringLiteral("SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-                       "WHERE l.locktype = 'transactionid' AND l.granted "
-                       "AND l.pid <> pg_backend_pid() AND l.transactionid = "
-                       "(SELECT t.xmax FROM ") +
-        connection.Driver().QuoteName(match.captured(3)) +
-        QStringLiteral(" t WHERE t.ctid = '(%1,%2)'::tid) LIMIT 1")
-            .arg(match.captured(1), match.captured(2)));
-    try {
-        query.Open();
-        return query.IsEmpty() ? QString() : query.Fields()[0]->AsString();
-    } catch (const std::exception &) {
-        return {}; // the refusal is told without the name
+    QString relation = match.captured(3);
+    relation.replace(u'\'', QStringLiteral("''"));
+    const QStringList tables = FirstColumn(
+        connection, QStringLiteral("SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) "
+                                   "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'p') AND c.relname = '") +
+                        relation + u'\'');
+    for (const QString &table : tables) {
+        const QStringList holders = FirstColumn(
+            connection,
+            QStringLiteral("SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a "
+                           "ON a.pid = l.pid WHERE l.locktype = 'transactionid' AND l.granted "
+                           "AND l.pid <> pg_backend_pid() AND l.transactionid = "
+                           "(SELECT t.xmax FROM ") +
+                table +
+                QStringLiteral(" t WHERE t.ctid = '(%1,%2)'::tid) LIMIT 1")
+                    .arg(match.captured(1), match.captured(2)));
+        if (!holders.isEmpty())
+            return holders.first();
     }
+    return {};
 }
 
 } // namespace
