@@ -423,15 +423,24 @@ TEST_F(KvxDBTableFakeTest, OracleLocksThroughTheProcedureAndUnlocksWithoutTheSer
     AnswerLines({{1, 5, 1}});
     Table->Open();
     Script->Calls.clear();
+    AnswerLines({{1, 5, 1}}); // the record read again once locked
     Table->NetEdit();
-    const auto lock = std::find_if(Script->Calls.begin(), Script->Calls.end(), [](auto &call) {
-        return call.Kind == TFakeSqlCall::Execute && call.Text.contains("SP_LOCKRECORD");
-    });
+    auto executed = [&](const char *procedure, auto from) {
+        return std::find_if(from, Script->Calls.end(), [procedure](auto &call) {
+            return call.Kind == TFakeSqlCall::Execute && call.Text.contains(procedure);
+        });
+    };
+    const auto lock = executed("SP_LOCKRECORD", Script->Calls.begin());
     ASSERT_NE(lock, Script->Calls.end());
     EXPECT_TRUE(lock->Text.contains(QStringLiteral("FIRMA1.PKG_FACT.SP_LOCKRECORD")));
     ASSERT_EQ(lock->Params.size(), 1u);
     EXPECT_EQ(lock->Params[0].Value.value<TBcd>().ToInt64(), Table->Code);
     EXPECT_TRUE(Table->IsLocked());
+    // The edit starts from the record as the server holds it under the lock.
+    const auto reread = executed("SP_GOTORECORD", lock);
+    ASSERT_NE(reread, Script->Calls.end()) << "the locked record was not read again";
+    EXPECT_EQ(reread->Params[0].Value.value<TBcd>().ToInt64(), Table->Code);
+    EXPECT_EQ(Table->State(), dsEdit);
 
     Script->Calls.clear();
     AnswerLines({{1, 5, 1}});
