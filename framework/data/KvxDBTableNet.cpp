@@ -57,9 +57,10 @@ QStringList FirstColumn(TSQLConnection &connection, const QString &sql)
 
 // The server user of the session whose transaction holds the row a lock wait gave up on,
 // found through the row that the wait's context line names ("while locking tuple (0,1) in
-// relation ..."); empty when it cannot be told (the holder has ended meanwhile). The line
-// names the relation without its schema, and each company's schema may have a table of that
-// name: the one whose row a running transaction of another session holds is the one.
+// relation ..."); empty when it cannot be told (the holder has ended meanwhile, or more than
+// one user may hold it). The line names the relation without its schema, and each company's
+// schema may have a table of that name: the one whose row a running transaction of another
+// session holds is the one.
 QString LockHolder(TSQLConnection &connection, const QString &serverMessage)
 {
     static const QRegularExpression tuple(
@@ -74,20 +75,42 @@ QString LockHolder(TSQLConnection &connection, const QString &serverMessage)
                                    "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                    "WHERE c.relkind IN ('r', 'p') AND c.relname = '") +
                         relation + u'\'');
+    const auto rowXmax = [&](const QString &table) {
+        return QStringLiteral("(SELECT t.xmax FROM ") + table +
+               QStringLiteral(" t WHERE t.ctid = '(%1,%2)'::tid)")
+                   .arg(match.captured(1), match.captured(2));
+    };
     for (const QString &table : tables) {
         const QStringList holders = FirstColumn(
             connection,
             QStringLiteral("SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a "
                            "ON a.pid = l.pid WHERE l.locktype = 'transactionid' AND l.granted "
-                           "AND l.pid <> pg_backend_pid() AND l.transactionid = "
-                           "(SELECT t.xmax FROM ") +
-                table +
-                QStringLiteral(" t WHERE t.ctid = '(%1,%2)'::tid) LIMIT 1")
-                    .arg(match.captured(1), match.captured(2)));
+                           "AND l.pid <> pg_backend_pid() AND l.transactionid = ") +
+                rowXmax(table) + QStringLiteral(" LIMIT 1"));
         if (!holders.isEmpty())
             return holders.first();
     }
-    return {};
+    // A row written in a savepoint carries the savepoint's own transaction number, whose lock
+    // the server lets go when the savepoint is released (the wait then was on the transaction
+    // around it), and which no view maps to that transaction. Its holder is then among the
+    // sessions whose running transaction began no later than the row's writer and has written
+    // or locked rows of the table: named only when all of them are one user.
+    QStringList users;
+    for (const QString &table : tables) {
+        QString literal = table;
+        literal.replace(u'\'', QStringLiteral("''"));
+        users << FirstColumn(
+            connection,
+            QStringLiteral("SELECT DISTINCT a.usename FROM pg_locks l JOIN pg_stat_activity a "
+                           "ON a.pid = l.pid WHERE l.locktype = 'relation' AND l.granted "
+                           "AND l.pid <> pg_backend_pid() AND l.relation = '") +
+                literal +
+                QStringLiteral("'::regclass AND l.mode IN ('RowShareLock', 'RowExclusiveLock') "
+                               "AND a.backend_xid IS NOT NULL AND age(a.backend_xid) >= age(") +
+                rowXmax(table) + u')');
+    }
+    users.removeDuplicates();
+    return users.size() == 1 ? users.first() : QString();
 }
 
 } // namespace

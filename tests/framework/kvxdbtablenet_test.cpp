@@ -245,9 +245,11 @@ TEST_F(KvxDBTablePgTest, AFailedSaveKeepsTheRecordLocked)
 }
 
 // A save keeps the record's lock until it commits: another user who asks for the record
-// meanwhile waits no longer than the connection's lock time-out and is told who holds it. Once
-// the save has committed, the lock and the saved record are theirs; a refused save keeps both
-// with the user who saves.
+// meanwhile waits no longer than the connection's lock time-out and is told who holds it (the
+// save writes the lock's row in a savepoint of its transaction). While a session of another
+// server user also has rows of the lock table in its running transaction, either may hold the
+// row, and none is named. Once the save has committed, the lock and the saved record are
+// theirs; a refused save keeps both with the user who saves.
 TEST_F(KvxDBTablePgTest, ASaveKeepsItsLockUntilItCommits)
 {
     struct TCase
@@ -255,10 +257,22 @@ TEST_F(KvxDBTablePgTest, ASaveKeepsItsLockUntilItCommits)
         const char *Name;
         qint64 Code;
         bool Refused;
+        bool AnotherUserInTheLockTable;
     };
-    for (const TCase &run : {TCase{"saved", 53, false}, TCase{"refused", 54, true}}) {
+    Exec(QStringLiteral("GRANT SELECT, UPDATE ON firma1.kx_doclocks TO kx_ordinary"));
+    for (const TCase &run : {TCase{"saved", 53, false, false}, TCase{"refused", 54, true, false},
+                             TCase{"saved beside another user", 56, false, true}}) {
         SCOPED_TRACE(run.Name);
         AddDocument(run.Code, QStringLiteral("F"));
+        std::unique_ptr<TKvxSQLConnection> bystander;
+        if (run.AnotherUserInTheLockTable) {
+            bystander = NewConnection(QStringLiteral("FIRMA1"), QStringLiteral("kx_ordinary"));
+            bystander->Open();
+            bystander->StartTransaction();
+            Scalar(*bystander, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
+                                              "firma1.kx_doclocks WHERE cod = -1 FOR UPDATE) l"));
+            Scalar(*bystander, QStringLiteral("SELECT pg_current_xact_id()"));
+        }
         TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), run.Code);
         TKvxSQLConnection *const other = Session();
         other->SetLockTimeOut(300);
@@ -283,7 +297,9 @@ TEST_F(KvxDBTablePgTest, ASaveKeepsItsLockUntilItCommits)
         };
 
         const QString saveError = Raised([&] { mine->NetPost(); });
-        EXPECT_EQ(refusal, Phrase + u' ' + HolderName());
+        EXPECT_EQ(refusal, run.AnotherUserInTheLockTable ? Phrase : Phrase + u' ' + HolderName());
+        if (bystander)
+            bystander->Rollback();
         EXPECT_GE(waited, 250);
         EXPECT_LT(waited, 5000);
         EXPECT_EQ(theirs->NetState(), dsNetBrowse);
