@@ -8,10 +8,13 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/SqlDriver.h"
 #include "platform/db/SqlErrors.h"
+#include "platform/db/SqlQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 
+#include <QRegularExpression>
 #include <QTime>
 #include <exception>
 
@@ -33,6 +36,81 @@ qint64 ToInt64(const QVariant &value)
     if (value.metaType() == QMetaType::fromType<TBcd>())
         return value.value<TBcd>().ToInt64();
     return value.toLongLong();
+}
+
+// The rows of a query's first column as strings; none when the query fails.
+QStringList FirstColumn(TSQLConnection &connection, const QString &sql)
+{
+    TSQLQuery query(nullptr);
+    query.SetConnection(&connection);
+    query.SQL()->SetText(sql);
+    QStringList values;
+    try {
+        query.Open();
+        for (query.First(); !query.Eof(); query.Next())
+            values << query.Fields()[0]->AsString();
+    } catch (const std::exception &) {
+        return {}; // the refusal is told without the name
+    }
+    return values;
+}
+
+// The server user of the session whose transaction holds the row a lock wait gave up on,
+// found through the row that the wait's context line names ("while locking tuple (0,1) in
+// relation ..."); empty when it cannot be told (the holder has ended meanwhile, or more than
+// one user may hold it). The line names the relation without its schema, and each company's
+// schema may have a table of that name: the one whose row a running transaction of another
+// session holds is the one.
+QString LockHolder(TSQLConnection &connection, const QString &serverMessage)
+{
+    static const QRegularExpression tuple(
+        QStringLiteral(R"re(while \w+ tuple \((\d+),(\d+)\) in relation "([^"]+)")re"));
+    const QRegularExpressionMatch match = tuple.match(serverMessage);
+    if (!match.hasMatch())
+        return {};
+    QString relation = match.captured(3);
+    relation.replace(u'\'', QStringLiteral("''"));
+    const QStringList tables = FirstColumn(
+        connection, QStringLiteral("SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) "
+                                   "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'p') AND c.relname = '") +
+                        relation + u'\'');
+    const auto rowXmax = [&](const QString &table) {
+        return QStringLiteral("(SELECT t.xmax FROM ") + table +
+               QStringLiteral(" t WHERE t.ctid = '(%1,%2)'::tid)")
+                   .arg(match.captured(1), match.captured(2));
+    };
+    for (const QString &table : tables) {
+        const QStringList holders = FirstColumn(
+            connection,
+            QStringLiteral("SELECT a.usename FROM pg_locks l JOIN pg_stat_activity a "
+                           "ON a.pid = l.pid WHERE l.locktype = 'transactionid' AND l.granted "
+                           "AND l.pid <> pg_backend_pid() AND l.transactionid = ") +
+                rowXmax(table) + QStringLiteral(" LIMIT 1"));
+        if (!holders.isEmpty())
+            return holders.first();
+    }
+    // A row written in a savepoint carries the savepoint's own transaction number, whose lock
+    // the server lets go when the savepoint is released (the wait then was on the transaction
+    // around it), and which no view maps to that transaction. Its holder is then among the
+    // sessions whose running transaction began no later than the row's writer and has written
+    // or locked rows of the table: named only when all of them are one user.
+    QStringList users;
+    for (const QString &table : tables) {
+        QString literal = table;
+        literal.replace(u'\'', QStringLiteral("''"));
+        users << FirstColumn(
+            connection,
+            QStringLiteral("SELECT DISTINCT a.usename FROM pg_locks l JOIN pg_stat_activity a "
+                           "ON a.pid = l.pid WHERE l.locktype = 'relation' AND l.granted "
+                           "AND l.pid <> pg_backend_pid() AND l.relation = '") +
+                literal +
+                QStringLiteral("'::regclass AND l.mode IN ('RowShareLock', 'RowExclusiveLock') "
+                               "AND a.backend_xid IS NOT NULL AND age(a.backend_xid) >= age(") +
+                rowXmax(table) + u')');
+    }
+    users.removeDuplicates();
+    return users.size() == 1 ? users.first() : QString();
 }
 
 } // namespace
@@ -352,7 +430,15 @@ void TKvxDBTable::ServerLock()
         });
         transaction.Commit();
     } catch (Exception &error) {
-        error.SetMessage(LockRefusalMessage(error.Message()));
+        // A wait for a record another user is saving ends at the connection's lock time-out;
+        // the user hears who holds it, as the lock's own refusal says.
+        const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
+        if (engine && engine->SQLState() == QLatin1String("55P03")) {
+            const QString holder = LockHolder(DirectConnection(), error.Message());
+            error.SetMessage(holder.isEmpty() ? LockPhrase : LockPhrase + u' ' + holder);
+        } else {
+            error.SetMessage(LockRefusalMessage(error.Message()));
+        }
         throw;
     }
     FIsLocked = true;
@@ -501,6 +587,21 @@ void TKvxDBTable::NetEdit()
     if (!PostPendingEditReported())
         return;
     LockRecord(false);
+    // The copy in hand may have been read before another user's save: once the lock keeps
+    // other saves out, the record is read again, so that the edit starts from what the server
+    // holds and a save never writes the older values back over that user's change.
+    if (Active() && MasterRecord() > 0) {
+        try {
+            NetRefresh();
+        } catch (...) {
+            try {
+                UnlockRecord();
+            } catch (...) {
+                FIsLocked = false; // the refresh's failure (a lost session) is the one to tell
+            }
+            throw;
+        }
+    }
     Edit();
     SetNetState(dsNetEdit);
     if (!g_SkipNetEvents && AfterNetEdit)
@@ -574,10 +675,17 @@ void TKvxDBTable::NetPost()
         // here on (the change log not applied, a lost connection, the server's procedure)
         // puts it back into the edit state, so the user sees the typed values and corrects
         // or cancels them.
-        ApplyCachedChanges();
-        if (FIsLocked)
-            UnlockRecord();
-        PostRecord();
+        // One transaction: the change log, the lock's release and the save's procedure are
+        // committed together, so that no other user takes the lock and reads the record
+        // between the release and the save. A refused save rolls the release back with it.
+        TTableTransaction save(this);
+        save.Run([this] {
+            ApplyCachedChanges();
+            if (FIsLocked)
+                UnlockRecord();
+            PostRecord();
+        });
+        save.Commit();
     } catch (Exception &error) {
         // The record stays in edit, so it must stay locked against other users too: a lock
         // that cannot be taken again is told together with the save's error.

@@ -597,12 +597,11 @@ void TKvxDBTable::ApplyCachedChanges()
     if (ChangeCount() == 0)
         return;
     FApplyFailure.clear();
+    const bool batched = !UpdateOptions().KeyFields.isEmpty() && KvxDBRoutines::g_FastApplyUpdates;
     TTableTransaction transaction(this);
-    const int errors = transaction.Run([this] {
+    const int errors = transaction.Run([this, batched] {
         CheckWorkTableSession();
-        if (!UpdateOptions().KeyFields.isEmpty() && KvxDBRoutines::g_FastApplyUpdates)
-            return FastApplyUpdates();
-        return ApplyUpdates(-1);
+        return batched ? FastApplyUpdates() : ApplyUpdates(-1);
     });
     if (KvxDBRoutines::g_IsPostgreSQL) {
         if (errors > 0) {
@@ -619,7 +618,19 @@ void TKvxDBTable::ApplyCachedChanges()
         // The log goes only once the server has kept the rows: a commit it refuses (a
         // deferred constraint) leaves them for the caller to correct and apply again.
         transaction.Commit();
-        CommitUpdates();
+        TSQLConnection *const connection = Connection();
+        if (connection && connection->InTransaction()) {
+            // The apply was a savepoint in the caller's transaction: the rows are the caller's
+            // until its outermost commit, which takes them out of the log, and come back for
+            // the next apply when that transaction ends otherwise. The platform's apply marked
+            // its rows so as it wrote them; the batched one sent every row still waiting.
+            if (batched) {
+                DeferLoggedRows(connection->TransactionDepth());
+                connection->RegisterApplied(this);
+            }
+        } else {
+            CommitUpdates();
+        }
     } else {
         if (errors > 0)
             throw Exception(QStringLiteral("NetUpdateRecord error") + FApplyFailure);
@@ -718,31 +729,43 @@ bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QS
         SetFilterChanges({rtModified});
         break;
     }
-    const int rows = RecordCount();
-    if (rows == 0)
-        return true;
-    const QString sql = KvxDBTables::FastApplySQL(kind, KvxDBRoutines::g_IsPostgreSQL, autonomous,
-                                                  Schema(), name, ServerFieldNames());
-    const int batch = KvxDBRoutines::g_IsPostgreSQL ? 1000 : 10000;
-    bool ok = true;
-    for (int first = 1; first <= rows; first += batch)
-        ok = FastApplyBatch(kind, sql, first, first + batch - 1) && ok;
-    return ok;
-}
-
-bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first,
-                                 int last)
-{
     std::vector<TField *> fields;
     for (int i = 0; i < FieldCount(); ++i) {
         if (Fields()[i]->FieldKind() == fkData)
             fields.push_back(Fields()[i]);
     }
+    // The rows to send, read before anything goes: a row an earlier apply wrote into the
+    // caller's transaction, still open, is already there.
+    std::vector<QVariantList> rows;
+    for (First(); !Eof(); Next()) {
+        if (CurrentRowApplied())
+            continue;
+        QVariantList values;
+        for (TField *field : fields)
+            values << field->AsVariant();
+        rows.push_back(std::move(values));
+    }
+    if (rows.empty())
+        return true;
+    const QString sql = KvxDBTables::FastApplySQL(kind, KvxDBRoutines::g_IsPostgreSQL, autonomous,
+                                                  Schema(), name, ServerFieldNames());
+    const size_t batch = KvxDBRoutines::g_IsPostgreSQL ? 1000 : 10000;
+    bool ok = true;
+    for (size_t first = 0; first < rows.size(); first += batch) {
+        const size_t count = std::min(batch, rows.size() - first);
+        ok = FastApplyBatch(kind, sql, fields, std::span(rows).subspan(first, count)) && ok;
+    }
+    return ok;
+}
+
+bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql,
+                                 const std::vector<TField *> &fields,
+                                 std::span<const QVariantList> rows)
+{
     const auto statement = std::make_unique<TKvxDBSQLTable>(nullptr);
     statement->SetConnection(Connection());
     statement->SQL()->SetText(sql);
-    last = std::min(last, RecordCount());
-    const int count = last - first + 1;
+    const int count = int(rows.size());
     TParams &params = statement->Params();
     params.SetArraySize(count);
     const int key = kind == TMemTable::ukDelete ? 0 : int(fields.size());
@@ -755,19 +778,13 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
     TTableTransaction transaction(nullptr);
     try {
         return transaction.Run([&] {
-            // First resets the end flag, which a move onto the current row would leave as it was.
-            First();
-            if (first > 1)
-                MoveBy(first - 1);
-            int row = 0;
-            for (int recNo = first; recNo <= last && !Eof(); ++recNo, ++row) {
+            for (int row = 0; row < count; ++row) {
                 if (kind != TMemTable::ukDelete) {
                     for (size_t i = 0; i < fields.size(); ++i)
-                        params[int(i)].SetValues(row, fields[i]->AsVariant());
+                        params[int(i)].SetValues(row, rows[row][int(i)]);
                 }
                 if (kind != TMemTable::ukInsert)
-                    params[key].SetValues(row, fields[0]->AsVariant());
-                Next();
+                    params[key].SetValues(row, rows[row][0]);
             }
             if (kind == TMemTable::ukInsert)
                 transaction.Start(this);
@@ -788,10 +805,10 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
         // Run rolled the transaction back.
         NoteApplyFailure(error);
         const QString message = QString::fromUtf8(error.what());
-        const QString prefix = FieldCount() > 0
-                                   ? Fields()[0]->FieldName() + QStringLiteral(" : ") +
-                                         Fields()[0]->AsString() + QStringLiteral("...") + message
-                                   : message;
+        const QString prefix = fields.empty() || rows.empty()
+                                   ? message
+                                   : fields[0]->FieldName() + QStringLiteral(" : ") +
+                                         rows[0][0].toString() + QStringLiteral("...") + message;
         TraceMessage(prefix, QStringLiteral("Eroare Apply updates"));
         return false;
     }

@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -392,7 +393,10 @@ private:
     void NoteApplyFailure(const std::exception &error);
     // One kind of change of the batched apply; false when a batch failed.
     bool FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QString &name);
-    bool FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql, int first, int last);
+    // One batch of rows of a kind (their server fields' values), in a transaction of its own
+    // for inserts; false when it failed.
+    bool FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql,
+                        const std::vector<TField *> &fields, std::span<const QVariantList> rows);
     // The names of the fields the server has (internal-calculated ones are the client's),
     // quoted as the driver quotes a name.
     QStringList ServerFieldNames() const;

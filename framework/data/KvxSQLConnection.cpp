@@ -102,6 +102,7 @@ void TKvxSQLConnection::SetConnected(bool value)
     try {
         if (!FAdmin.isEmpty())
             InitVariabileSesiune();
+        ApplyLockTimeOut();
         // The program's own set-up, on the first session and on every one that replaces a
         // lost session, before any statement of the program runs in it.
         for (const QString &statement : std::as_const(FSessionSQL))
@@ -115,6 +116,19 @@ void TKvxSQLConnection::SetConnected(bool value)
         }
         throw;
     }
+}
+
+void TKvxSQLConnection::SetLockTimeOut(int milliseconds)
+{
+    FLockTimeOut = std::max(milliseconds, 0);
+    if (Connected() && !InTransaction())
+        ApplyLockTimeOut();
+}
+
+void TKvxSQLConnection::ApplyLockTimeOut()
+{
+    if (g_IsPostgreSQL && DriverName().compare(QLatin1String("PG"), Qt::CaseInsensitive) == 0)
+        ExecuteDirect(QStringLiteral("SET lock_timeout = ") + QString::number(FLockTimeOut), true);
 }
 
 void TKvxSQLConnection::InitVariabileSesiune()
@@ -405,6 +419,7 @@ void TKvxSQLConnection::CloneProperties(TKvxSQLConnection *source)
     Params()->Assign(source->Params());
     SetDriverName(source->DriverName());
     FSessionSQL = source->FSessionSQL;
+    FLockTimeOut = source->FLockTimeOut;
     CloneVariabileSesiune(source->VS);
 }
 

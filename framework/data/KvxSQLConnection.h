@@ -126,6 +126,7 @@ class TKvxSQLConnection : public TSQLConnection
     Q_PROPERTY(bool IsInPool READ IsInPool WRITE SetIsInPool)
     Q_PROPERTY(int AllocCount READ AllocCount WRITE SetAllocCount)
     Q_PROPERTY(QStringList SessionSQL READ SessionSQL WRITE SetSessionSQL)
+    Q_PROPERTY(int LockTimeOut READ LockTimeOut WRITE SetLockTimeOut)
     Q_PROPERTY(QString KX_Proiect READ KX_Proiect WRITE SetKX_Proiect)
     Q_PROPERTY(QString KX_Beneficiar READ KX_Beneficiar WRITE SetKX_Beneficiar)
     Q_PROPERTY(QString KX_Domeniu READ KX_Domeniu WRITE SetKX_Domeniu)
@@ -159,6 +160,11 @@ public:
     // and each one that replaces a session the server ended. Copied by CloneProperties.
     QStringList SessionSQL() const { return FSessionSQL; }
     void SetSessionSQL(const QStringList &value) { FSessionSQL = value; }
+    // PostgreSQL: the longest a statement waits for a lock another session holds (a record
+    // being saved), in milliseconds; 0 waits without end. Set in every session, also in one
+    // that replaces a lost session; a change reaches an open session outside a transaction.
+    int LockTimeOut() const { return FLockTimeOut; }
+    void SetLockTimeOut(int milliseconds);
 
     // Connecting runs the platform's connect and then, with a schema set, the session set-up,
     // then SessionSQL. A set-up statement that fails closes the session again before its error
@@ -167,6 +173,8 @@ public:
 
     // The set-up steps, in the order the connect runs them.
     void InitVariabileSesiune();
+    // Sets the session's lock time-out (PostgreSQL).
+    void ApplyLockTimeOut();
     void CreateTemps();
     void GetDateSkema();
     void SetSessionSetings();
@@ -253,6 +261,7 @@ private:
     bool FIsInPool = false;
     qint32 FAllocCount = 0;
     QStringList FSessionSQL;
+    int FLockTimeOut = 10000;
     std::unique_ptr<TStringList> FKX_Params;
 };
 

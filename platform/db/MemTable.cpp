@@ -1839,6 +1839,27 @@ void TMemTable::RollbackApplied(int level)
     ChangeStoredRows(ids, [](TMemRow *) { return false; });
 }
 
+void TMemTable::DeferLoggedRows(int level)
+{
+    if (!FStore)
+        return;
+    for (const auto &row : FStore->Rows) {
+        if (row->Status == usUnmodified || FStore->Applied.contains(row->Id))
+            continue;
+        TMemStore::TApplied &entry = FStore->Applied[row->Id];
+        entry.Status = row->Status;
+        entry.Level = std::max(level, 1);
+        if (row->Status != usDeleted)
+            entry.Values = CopyPacked(row->Values());
+    }
+}
+
+bool TMemTable::CurrentRowApplied() const
+{
+    const TMemRow *const row = CurrentMemRow();
+    return row && FStore && FStore->Applied.contains(row->Id);
+}
+
 int TMemTable::AppliedCount() const
 {
     return FStore ? static_cast<int>(FStore->Applied.size()) : 0;

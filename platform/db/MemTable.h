@@ -166,6 +166,13 @@ protected:
     virtual bool DeferApplied() const { return false; }
     // The level of that open transaction (1: the outermost), asked when DeferApplied is true.
     virtual int DeferLevel() const { return 1; }
+    // For an apply of a descendant's own that wrote every logged row not yet applied into a
+    // transaction still open: marks those rows as ApplyUpdates marks a deferred row, applied at
+    // `level` with the values they have now.
+    void DeferLoggedRows(int level);
+    // Whether the current row waits in the log for the end of the transaction it was applied
+    // in (an apply of one's own skips it, as ApplyUpdates does).
+    bool CurrentRowApplied() const;
 
 private:
     struct TOrder

@@ -182,6 +182,9 @@ TEST_F(KvxNetPostJournalTest, RefusedDifferencesGoToTheConsoleAndInitialDetailsA
     };
     OpenOn(2);
     const QString zero = Total();
+    // The edit reads the record again, which empties the details' work tables: the detail is
+    // filled once the edit has started, as the user's own lines would be.
+    Master->NetEdit();
     fillInitial();
     ASSERT_EQ(initial->RecordCount(), 1);
     // What the server would have changed: the price of the line, in both journals.
@@ -193,7 +196,8 @@ TEST_F(KvxNetPostJournalTest, RefusedDifferencesGoToTheConsoleAndInitialDetailsA
     };
     Answer(mrNo);
     Answer(mrCancel);
-    SaveWithNumber(QStringLiteral("F-2b"));
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("F-2b"));
+    Master->NetPost();
 
     const QString price = Lines->FieldByName(QStringLiteral("pret"))->AsString();
     EXPECT_EQ(Asked(),

@@ -1,6 +1,8 @@
 #include "KvxDBTableFixture.h"
 #include "toolkit/WaitFor.h"
 
+#include <QElapsedTimer>
+
 using KvxDBTables::LockName;
 using KvxDBTables::LockRefusalMessage;
 
@@ -228,8 +230,9 @@ TEST_F(KvxDBTablePgTest, AFailedSaveKeepsTheRecordLocked)
     EXPECT_EQ(mine->State(), dsEdit);
     EXPECT_TRUE(mine->IsLocked());
     EXPECT_EQ(HeldLocks(51), 1);
-    EXPECT_EQ(SessionValue("SELECT nrdoc FROM tmp_fact").toString(), QStringLiteral("EROARE"))
-        << "the change log already reached the work table";
+    EXPECT_EQ(SessionValue("SELECT nrdoc FROM tmp_fact").toString(), QStringLiteral("F51"))
+        << "the change log's apply went back with the save";
+    EXPECT_EQ(mine->ChangeCount(), 1) << "and its row waits in the log for the next save";
     EXPECT_FALSE(Connection->InTransaction());
     EXPECT_EQ(Raised([&] { theirs->NetEdit(); }), Phrase + u' ' + HolderName());
 
@@ -241,27 +244,112 @@ TEST_F(KvxDBTablePgTest, AFailedSaveKeepsTheRecordLocked)
     EXPECT_EQ(HeldLocks(51), 0);
 }
 
-TEST_F(KvxDBTablePgTest, ALockLostDuringAFailedSaveIsToldWithTheSavesError)
+// A save keeps the record's lock until it commits: another user who asks for the record
+// meanwhile waits no longer than the connection's lock time-out and is told who holds it (the
+// save writes the lock's row in a savepoint of its transaction). While a session of another
+// server user also has rows of the lock table in its running transaction, either may hold the
+// row, and none is named. Once the save has committed, the lock and the saved record are
+// theirs; a refused save keeps both with the user who saves.
+TEST_F(KvxDBTablePgTest, ASaveKeepsItsLockUntilItCommits)
 {
-    AddDocument(52, QStringLiteral("F52"));
-    TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), 52);
-    TTestDocTable *const theirs = DocTable(QStringLiteral("TMP_FACT"), 52, Session());
-    mine->Open();
-    theirs->Open();
-    mine->NetEdit();
-    // The save runs while the record is unlocked: another session takes it meanwhile.
-    mine->RemotePostRecord = true;
-    mine->OnRemotePostRecord = [&](QObject *, TKvxDBStoredProc *, qint64 &) {
-        theirs->NetEdit();
-        throw Exception(QStringLiteral("save refused"));
+    struct TCase
+    {
+        const char *Name;
+        qint64 Code;
+        bool Refused;
+        bool AnotherUserInTheLockTable;
     };
-    const QString message = Raised([&] { mine->NetPost(); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("save refused\n"))) << message.toStdString();
-    EXPECT_TRUE(message.contains(Phrase)) << message.toStdString();
-    EXPECT_FALSE(mine->IsLocked());
-    EXPECT_EQ(mine->NetState(), dsNetEdit);
-    EXPECT_EQ(theirs->NetState(), dsNetEdit);
-    KvxDBTables::g_SavingRecord = false;
+    Exec(QStringLiteral("GRANT SELECT, UPDATE ON firma1.kx_doclocks TO kx_ordinary"));
+    for (const TCase &run : {TCase{"saved", 53, false, false}, TCase{"refused", 54, true, false},
+                             TCase{"saved beside another user", 56, false, true}}) {
+        SCOPED_TRACE(run.Name);
+        AddDocument(run.Code, QStringLiteral("F"));
+        std::unique_ptr<TKvxSQLConnection> bystander;
+        if (run.AnotherUserInTheLockTable) {
+            bystander = NewConnection(QStringLiteral("FIRMA1"), QStringLiteral("kx_ordinary"));
+            bystander->Open();
+            bystander->StartTransaction();
+            Scalar(*bystander, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
+                                              "firma1.kx_doclocks WHERE cod = -1 FOR UPDATE) l"));
+            Scalar(*bystander, QStringLiteral("SELECT pg_current_xact_id()"));
+        }
+        TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), run.Code);
+        TKvxSQLConnection *const other = Session();
+        other->SetLockTimeOut(300);
+        TTestDocTable *const theirs = DocTable(QStringLiteral("TMP_FACT"), run.Code, other);
+        mine->Open();
+        theirs->Open();
+        mine->NetEdit();
+        mine->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("NOU"));
+        QString refusal;
+        qint64 waited = 0;
+        mine->RemotePostRecord = true;
+        mine->OnRemotePostRecord = [&](QObject *, TKvxDBStoredProc *proc, qint64 &id) {
+            proc->ExecProc();
+            id = run.Code;
+            // The save has written the record and given up its lock, but not committed.
+            QElapsedTimer timer;
+            timer.start();
+            refusal = Raised([&] { theirs->NetEdit(); });
+            waited = timer.elapsed();
+            if (run.Refused)
+                throw Exception(QStringLiteral("save refused"));
+        };
+
+        const QString saveError = Raised([&] { mine->NetPost(); });
+        EXPECT_EQ(refusal, run.AnotherUserInTheLockTable ? Phrase : Phrase + u' ' + HolderName());
+        if (bystander)
+            bystander->Rollback();
+        EXPECT_GE(waited, 250);
+        EXPECT_LT(waited, 5000);
+        EXPECT_EQ(theirs->NetState(), dsNetBrowse);
+        EXPECT_FALSE(other->InTransaction());
+        EXPECT_EQ(HeldLocks(run.Code), run.Refused ? 1 : 0);
+        if (run.Refused) {
+            EXPECT_EQ(saveError, QStringLiteral("save refused"));
+            EXPECT_EQ(mine->NetState(), dsNetEdit);
+            EXPECT_TRUE(mine->IsLocked());
+            EXPECT_EQ(ServerValue(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = ") +
+                                  QString::number(run.Code))
+                          .toString(),
+                      QStringLiteral("F"));
+            EXPECT_EQ(Raised([&] { theirs->NetEdit(); }), Phrase + u' ' + HolderName());
+            mine->NetCancel();
+        } else {
+            EXPECT_EQ(saveError, QString());
+            EXPECT_FALSE(mine->IsLocked());
+            theirs->NetEdit();
+            EXPECT_EQ(theirs->NetState(), dsNetEdit);
+            EXPECT_EQ(theirs->FieldByName(QStringLiteral("NRDOC"))->AsString(),
+                      QStringLiteral("NOU"));
+            theirs->NetCancel();
+        }
+        EXPECT_EQ(HeldLocks(run.Code), 0);
+        KvxDBTables::g_SavingRecord = false;
+    }
+}
+
+// A copy read before another user's save is read again when its edit starts, so that its own
+// save keeps that user's change.
+TEST_F(KvxDBTablePgTest, AnEditOfACopyReadBeforeAnotherSaveStartsFromTheSavedRecord)
+{
+    AddDocument(55, QStringLiteral("F55"));
+    TTestDocTable *const theirs = DocTable(QStringLiteral("TMP_FACT"), 55, Session());
+    TTestDocTable *const mine = DocTable(QStringLiteral("TMP_FACT"), 55);
+    theirs->Open();
+    mine->Open();
+    mine->NetEdit();
+    mine->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("F55b"));
+    mine->NetPost();
+
+    theirs->NetEdit();
+    EXPECT_EQ(theirs->FieldByName(QStringLiteral("NRDOC"))->AsString(), QStringLiteral("F55b"));
+    theirs->FieldByName(QStringLiteral("CODPART"))->SetAsInteger(8);
+    theirs->NetPost();
+    EXPECT_EQ(ServerValue(QStringLiteral(
+                              "SELECT nrdoc || ' ' || codpart FROM firma1.fact WHERE codfact = 55"))
+                  .toString(),
+              QStringLiteral("F55b 8"));
 }
 
 TEST_F(KvxDBTablePgTest, AFailedPendingSaveStopsTheMoveAndIsReportedOnce)
@@ -351,15 +439,24 @@ TEST_F(KvxDBTableFakeTest, OracleLocksThroughTheProcedureAndUnlocksWithoutTheSer
     AnswerLines({{1, 5, 1}});
     Table->Open();
     Script->Calls.clear();
+    AnswerLines({{1, 5, 1}}); // the record read again once locked
     Table->NetEdit();
-    const auto lock = std::find_if(Script->Calls.begin(), Script->Calls.end(), [](auto &call) {
-        return call.Kind == TFakeSqlCall::Execute && call.Text.contains("SP_LOCKRECORD");
-    });
+    auto executed = [&](const char *procedure, auto from) {
+        return std::find_if(from, Script->Calls.end(), [procedure](auto &call) {
+            return call.Kind == TFakeSqlCall::Execute && call.Text.contains(procedure);
+        });
+    };
+    const auto lock = executed("SP_LOCKRECORD", Script->Calls.begin());
     ASSERT_NE(lock, Script->Calls.end());
     EXPECT_TRUE(lock->Text.contains(QStringLiteral("FIRMA1.PKG_FACT.SP_LOCKRECORD")));
     ASSERT_EQ(lock->Params.size(), 1u);
     EXPECT_EQ(lock->Params[0].Value.value<TBcd>().ToInt64(), Table->Code);
     EXPECT_TRUE(Table->IsLocked());
+    // The edit starts from the record as the server holds it under the lock.
+    const auto reread = executed("SP_GOTORECORD", lock);
+    ASSERT_NE(reread, Script->Calls.end()) << "the locked record was not read again";
+    EXPECT_EQ(reread->Params[0].Value.value<TBcd>().ToInt64(), Table->Code);
+    EXPECT_EQ(Table->State(), dsEdit);
 
     Script->Calls.clear();
     AnswerLines({{1, 5, 1}});

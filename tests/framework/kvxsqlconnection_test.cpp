@@ -18,14 +18,17 @@ TEST_F(KvxPgConnectionTest, ConnectSetsTheSessionUpInOrder)
     connection->Open();
 
     const QStringList sql = Console;
-    ASSERT_EQ(sql.size(), 6) << sql.join(u'\n').toStdString();
+    ASSERT_EQ(sql.size(), 7) << sql.join(u'\n').toStdString();
     EXPECT_EQ(sql[0], QStringLiteral("SET SEARCH_PATH TO PUBLIC, FIRMA1,VurEvero"));
     EXPECT_EQ(sql[1], QStringLiteral("CALL FIRMA1.CREATE_KX_TEMPS()"));
     EXPECT_TRUE(sql[2].startsWith(QStringLiteral("DO $$ \nBEGIN \n  BEGIN SET LC_MESSAGES="
                                                  "\"Romanian_Romania.1250\"; ")));
     EXPECT_TRUE(sql[2].endsWith(QStringLiteral("\nEND$$;")));
-    EXPECT_EQ(sql.mid(3), QStringList({"SET datestyle TO GERMAN", "SET plan_cache_mode TO auto",
-                                       "SET cursor_tuple_fraction =  1.0"}));
+    // A lock wait ends at the connection's lock time-out, set after the company's set-up.
+    EXPECT_EQ(sql.mid(3),
+              QStringList({"SET datestyle TO GERMAN", "SET plan_cache_mode TO auto",
+                           "SET cursor_tuple_fraction =  1.0", "SET lock_timeout = 10000"}));
+    EXPECT_EQ(Scalar(*connection, "SHOW lock_timeout").toString(), QStringLiteral("10s"));
 
     EXPECT_EQ(connection->KX_Params()->Count(), 0);
     EXPECT_EQ(Scalar(*connection, "SELECT count(*) FROM kx_session_temp").toInt(), 0)
@@ -87,18 +90,22 @@ TEST_F(KvxPgConnectionTest, WhatTheSchemaAndSwitchesLeaveOut)
         QStringList sql = Console;
         const int first = static_cast<int>(c.FirstStatements.size());
         EXPECT_EQ(sql.mid(0, first), c.FirstStatements) << c.Admin.toStdString();
-        // Without a user the planner settings are left out.
-        EXPECT_EQ(sql.size(), first + (c.User.isEmpty() ? 2 : 4)) << c.Admin.toStdString();
+        // Without a user the planner settings are left out; the lock time-out is always set.
+        EXPECT_EQ(sql.size(), first + (c.User.isEmpty() ? 2 : 4) + 1) << c.Admin.toStdString();
+        EXPECT_EQ(sql.value(sql.size() - 1), QStringLiteral("SET lock_timeout = 10000"));
         EXPECT_EQ(connection->VS.g_sUser, c.User);
     }
 
-    // No schema: nothing is set up and the record is left alone.
+    // No schema: nothing of a company is set up and the record is left alone; the session's
+    // lock waits are bounded all the same, by the time-out the connection was given.
     Console.clear();
     auto bare = NewConnection(QString());
     bare->VS.SysNumeFirma = QStringLiteral("kept");
+    bare->SetLockTimeOut(2500);
     bare->Open();
     EXPECT_TRUE(bare->Connected());
-    EXPECT_TRUE(Console.isEmpty());
+    EXPECT_EQ(Console, QStringList{QStringLiteral("SET lock_timeout = 2500")});
+    EXPECT_EQ(Scalar(*bare, "SHOW lock_timeout").toString(), QStringLiteral("2500ms"));
     EXPECT_EQ(bare->VS.SysNumeFirma, QStringLiteral("kept"));
 }
 

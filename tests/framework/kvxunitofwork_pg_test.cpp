@@ -98,12 +98,13 @@ public:
     }
 
     // Five lines of document 6 read into the session's work table through the package, with
-    // the batched apply, and given the price 9 in the change log.
-    void EditWorkTableLines()
+    // the batched apply (else the platform's), and given the price 9 in the change log.
+    void EditWorkTableLines(bool batched = true)
     {
         AddDocument(6, QStringLiteral("F6"), 5);
         Lines = DocTable(QStringLiteral("TMP_FACTLIN"), 6);
-        Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
+        if (batched)
+            Lines->UpdateOptions().KeyFields = QStringLiteral("CODFACTLIN");
         Lines->Open();
         EditAll(*Lines, 5);
         Data = Lines;
@@ -112,6 +113,35 @@ public:
             return SessionValue(QStringLiteral("SELECT count(*) FROM tmp_factlin WHERE pret = 9"))
                 .toInt();
         };
+    }
+
+    // Two lines with the same number pass each statement and fail at the commit.
+    void DuplicateLineNumber(int number)
+    {
+        Connection->ExecDirect(
+            QStringLiteral("ALTER TABLE tmp_factlin ADD CONSTRAINT kx_one_nrcrt UNIQUE (nrcrt) "
+                           "DEFERRABLE INITIALLY DEFERRED"));
+        SetFirstLineNumber(number);
+    }
+
+    void SetFirstLineNumber(int number)
+    {
+        Lines->First();
+        Lines->Edit();
+        Lines->FieldByName(QStringLiteral("NRCRT"))->SetAsInteger(number);
+        Lines->Post();
+    }
+
+    // The caller saves the lines in a transaction of its own, as a document's tables are saved.
+    void ApplyInCallersTransaction()
+    {
+        Connection->StartTransaction();
+        Lines->ApplyCachedChanges();
+        EXPECT_TRUE(Connection->InTransaction());
+        EXPECT_EQ(Lines->ChangeCount(), 5) << "the rows wait for the caller's commit";
+        EXPECT_EQ(Lines->AppliedCount(), 5);
+        // A second save inside the same transaction sends nothing twice.
+        Lines->ApplyCachedChanges();
     }
 
     static void EditAll(TDataSet &data, int rows)
@@ -139,7 +169,40 @@ public:
     std::function<int()> UserRows;
 };
 
+// A save of the lines inside the caller's transaction, on the batched or the platform's road,
+// whose commit the server refuses: a deferred duplicate, or a failed statement after the save.
+TBadEnd NestedApply(const char *name, bool batched, bool failedStatement)
+{
+    TBadEnd bad;
+    bad.Name = name;
+    bad.Fail = [batched, failedStatement](UnitOfWorkTest &t) -> std::function<void()> {
+        t.EditWorkTableLines(batched);
+        if (!failedStatement)
+            t.DuplicateLineNumber(2);
+        t.ApplyInCallersTransaction();
+        if (failedStatement) {
+            EXPECT_ANY_THROW(t.Connection->ExecSQL(QStringLiteral("SELECT 1/0")));
+        }
+        return [&t] { t.Connection->Commit(); };
+    };
+    bad.Error = failedStatement ? QStringLiteral("RolledBack") : QStringLiteral("23505");
+    // The caller (the user corrects the number first) saves again in a new transaction.
+    bad.Retry = [failedStatement](UnitOfWorkTest &t) {
+        if (!failedStatement)
+            t.SetFirstLineNumber(1);
+        t.ApplyInCallersTransaction();
+        t.Connection->Commit();
+    };
+    bad.RowsAfterRetry = 5;
+    return bad;
+}
+
 const TBadEnd BadEnds[] = {
+    NestedApply("BatchedApplyInTheCallersTransactionThenADeferredDuplicateAtCommit", true, false),
+    NestedApply("BatchedApplyInTheCallersTransactionThenAFailedStatement", true, true),
+    NestedApply("PlatformApplyInTheCallersTransactionThenADeferredDuplicateAtCommit", false, false),
+    NestedApply("PlatformApplyInTheCallersTransactionThenAFailedStatement", false, true),
+
     {"FailedStatementThenCommit",
      [](UnitOfWorkTest &t) -> std::function<void()> {
          t.EditSavedLines();
