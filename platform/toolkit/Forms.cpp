@@ -5,6 +5,7 @@
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/ModalForms.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/X11Clients.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -971,6 +972,16 @@ bool TCustomForm::QtEvent(QWidget *widget, QEvent *event)
             return true;
         }
         case QEvent::WindowActivate:
+            if (!Visible()) {
+                // On X11 a form's activation waits until its window is mapped; a form hidden
+                // before that (a macro step that moves on at once) is activated after it hid, by
+                // Qt's own request, while the window manager keeps the focus on the form below.
+                // The hidden form stays inactive, so that its next show activates it, and the
+                // application's focus goes back to the window the server's focus is on, or the
+                // keys would go to the hidden window.
+                X11::FollowServerFocus();
+                break;
+            }
             // The window system activated the window for a press when a button is down.
             SetActive(true,
                       QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -145,6 +146,32 @@ bool ActivateWindow(WId window, int timeoutMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+void FollowServerFocus()
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return;
+    const TReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return;
+    const auto windows = QGuiApplication::topLevelWindows();
+    const auto own = std::find_if(windows.begin(), windows.end(), [&](const QWindow *w) {
+        return w->handle() && w->isVisible() && w->winId() == focus->focus;
+    });
+    if (own == windows.end() || QGuiApplication::focusWindow() == *own)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = focus->focus;
+    event.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 1;
+    xcb_send_event(c, 0, focus->focus, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
 }
 
 } // namespace X11
