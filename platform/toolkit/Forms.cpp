@@ -400,8 +400,16 @@ void TCustomForm::SetVisible(bool value)
     }
     DoHide();
     TControl::SetVisible(false);
-    if (HandleAllocated())
+    if (HandleAllocated()) {
+        const QWindow *window = Handle()->windowHandle();
+        const bool focused = window && QGuiApplication::focusWindow() == window;
         Handle()->hide();
+        // Qt may have taken its own activation request as this window's focus before the window
+        // manager acted on it; then the server's focus never came here and no focus change
+        // follows the hide to move Qt's focus back.
+        if (focused)
+            X11::FollowServerFocus();
+    }
     SetActive(false);
 }
 
@@ -973,12 +981,10 @@ bool TCustomForm::QtEvent(QWidget *widget, QEvent *event)
         }
         case QEvent::WindowActivate:
             if (!Visible()) {
-                // On X11 a form's activation waits until its window is mapped; a form hidden
-                // before that (a macro step that moves on at once) is activated after it hid, by
-                // Qt's own request, while the window manager keeps the focus on the form below.
-                // The hidden form stays inactive, so that its next show activates it, and the
-                // application's focus goes back to the window the server's focus is on, or the
-                // keys would go to the hidden window.
+                // An activation that comes after the form hid (on X11 a real focus change the
+                // window manager made just before the hide): the form stays inactive, so that
+                // its next show activates it, and Qt's focus goes back to the window that holds
+                // the server's focus, or the keys would go to the hidden window.
                 X11::FollowServerFocus();
                 break;
             }

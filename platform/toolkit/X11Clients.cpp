@@ -1,5 +1,6 @@
 #include "platform/toolkit/X11Clients.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QThread>
@@ -172,6 +173,47 @@ void FollowServerFocus()
     xcb_send_event(c, 0, focus->focus, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
+}
+
+namespace {
+
+class THiddenActivationFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit THiddenActivationFilter(xcb_atom_t activeWindow)
+        : FActiveWindow(activeWindow)
+    {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (client->type != FActiveWindow)
+            return false;
+        const auto windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(), [&](const QWindow *w) {
+            return w->handle() && w->winId() == client->window && !w->isVisible();
+        });
+    }
+
+private:
+    xcb_atom_t FActiveWindow;
+};
+
+} // namespace
+
+void IgnoreActivationRequestsOfHiddenWindows()
+{
+    static std::unique_ptr<THiddenActivationFilter> filter;
+    xcb_connection_t *c = Connection();
+    if (filter || !c)
+        return;
+    filter = std::make_unique<THiddenActivationFilter>(Atom(c, "_NET_ACTIVE_WINDOW"));
+    qGuiApp->installNativeEventFilter(filter.get());
 }
 
 } // namespace X11

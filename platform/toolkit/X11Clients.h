@@ -35,5 +35,11 @@ bool ActivateWindow(WId window, int timeoutMs);
 // active the way a window manager tells it (a _NET_ACTIVE_WINDOW message sent to the window
 // itself). Nothing happens off X11 or when the focus is elsewhere.
 void FollowServerFocus();
+// Keeps Qt from taking its own activation request for a window as that window's activation once
+// the window has hidden: Qt sends the request when the window is mapped, which for a window
+// shown and hidden at once comes after the hide, and reads the request it sent (a
+// _NET_ACTIVE_WINDOW message on its window) as the window manager's answer. Installed once;
+// nothing off X11.
+void IgnoreActivationRequestsOfHiddenWindows();
 
 } // namespace X11
