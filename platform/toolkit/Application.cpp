@@ -11,6 +11,7 @@
 #include "platform/toolkit/ModalForms.h"
 #include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/X11Clients.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -82,6 +83,7 @@ TApplication::TApplication()
 {
     if (qApp)
         qApp->installEventFilter(this);
+    X11::IgnoreActivationRequestsOfHiddenWindows();
     // The dispatcher says when a loop has nothing left and is about to wait: the idle moment.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Idle(); });

@@ -5,6 +5,7 @@
 #include "platform/toolkit/FormEnd.h"
 #include "platform/toolkit/ModalForms.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/X11Clients.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -399,8 +400,16 @@ void TCustomForm::SetVisible(bool value)
     }
     DoHide();
     TControl::SetVisible(false);
-    if (HandleAllocated())
+    if (HandleAllocated()) {
+        const QWindow *window = Handle()->windowHandle();
+        const bool focused = window && QGuiApplication::focusWindow() == window;
         Handle()->hide();
+        // Qt may have taken its own activation request as this window's focus before the window
+        // manager acted on it; then the server's focus never came here and no focus change
+        // follows the hide to move Qt's focus back.
+        if (focused)
+            X11::FollowServerFocus();
+    }
     SetActive(false);
 }
 
@@ -971,6 +980,14 @@ bool TCustomForm::QtEvent(QWidget *widget, QEvent *event)
             return true;
         }
         case QEvent::WindowActivate:
+            if (!Visible()) {
+                // An activation that comes after the form hid (on X11 a real focus change the
+                // window manager made just before the hide): the form stays inactive, so that
+                // its next show activates it, and Qt's focus goes back to the window that holds
+                // the server's focus, or the keys would go to the hidden window.
+                X11::FollowServerFocus();
+                break;
+            }
             // The window system activated the window for a press when a button is down.
             SetActive(true,
                       QGuiApplication::mouseButtons() != Qt::NoButton ? WA_CLICKACTIVE : WA_ACTIVE);

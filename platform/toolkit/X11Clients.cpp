@@ -1,9 +1,11 @@
 #include "platform/toolkit/X11Clients.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -145,6 +147,73 @@ bool ActivateWindow(WId window, int timeoutMs)
         QThread::msleep(10);
     }
     return true;
+}
+
+void FollowServerFocus()
+{
+    xcb_connection_t *c = Connection();
+    if (!c)
+        return;
+    const TReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return;
+    const auto windows = QGuiApplication::topLevelWindows();
+    const auto own = std::find_if(windows.begin(), windows.end(), [&](const QWindow *w) {
+        return w->handle() && w->isVisible() && w->winId() == focus->focus;
+    });
+    if (own == windows.end() || QGuiApplication::focusWindow() == *own)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = focus->focus;
+    event.type = Atom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 1;
+    xcb_send_event(c, 0, focus->focus, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+namespace {
+
+class THiddenActivationFilter : public QAbstractNativeEventFilter
+{
+public:
+    explicit THiddenActivationFilter(xcb_atom_t activeWindow)
+        : FActiveWindow(activeWindow)
+    {}
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (client->type != FActiveWindow)
+            return false;
+        const auto windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(), [&](const QWindow *w) {
+            return w->handle() && w->winId() == client->window && !w->isVisible();
+        });
+    }
+
+private:
+    xcb_atom_t FActiveWindow;
+};
+
+} // namespace
+
+void IgnoreActivationRequestsOfHiddenWindows()
+{
+    static std::unique_ptr<THiddenActivationFilter> filter;
+    xcb_connection_t *c = Connection();
+    if (filter || !c)
+        return;
+    filter = std::make_unique<THiddenActivationFilter>(Atom(c, "_NET_ACTIVE_WINDOW"));
+    qGuiApp->installNativeEventFilter(filter.get());
 }
 
 } // namespace X11

@@ -1,6 +1,7 @@
 #pragma once
 // Other programs' top-level windows as the window manager lists them on X11 (_NET_CLIENT_LIST):
-// their process, owner, kind and state, and activation through _NET_ACTIVE_WINDOW. Off X11
+// their process, owner, kind and state, and activation through _NET_ACTIVE_WINDOW; and the
+// application's own focused window brought back in line with the server's input focus. Off X11
 // (offscreen, Wayland) there are no such windows: the list is empty and activation fails.
 
 #include <QList>
@@ -29,5 +30,16 @@ WId ActiveWindow();
 // Asks the window manager to restore and activate the window and waits, at most timeoutMs,
 // until it is the active one. True when it is; a window that already is succeeds at once.
 bool ActivateWindow(WId window, int timeoutMs);
+// Makes the application's own idea of its focused window that of the X server again, when the
+// server's input focus is on one of the application's shown windows: the window is told it is
+// active the way a window manager tells it (a _NET_ACTIVE_WINDOW message sent to the window
+// itself). Nothing happens off X11 or when the focus is elsewhere.
+void FollowServerFocus();
+// Keeps Qt from taking its own activation request for a window as that window's activation once
+// the window has hidden: Qt sends the request when the window is mapped, which for a window
+// shown and hidden at once comes after the hide, and reads the request it sent (a
+// _NET_ACTIVE_WINDOW message on its window) as the window manager's answer. Installed once;
+// nothing off X11.
+void IgnoreActivationRequestsOfHiddenWindows();
 
 } // namespace X11

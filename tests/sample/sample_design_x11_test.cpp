@@ -117,18 +117,8 @@ TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdit
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BEdit")}));
     EXPECT_EQ(FieldText(field("EDENUMIRE")), name) << "the macro wrote into the record in browse";
     Keys({QStringLiteral("F8")});
-    // A step that shows the step window moves on with Enter; the field is read once the
-    // window has gone.
-    WaitForStill();
-    for (int step = 0; step < 2 && WaitForNamed(QStringLiteral("TKvxAccelPanelFrm"),
-                                                QStringLiteral("PData"), 8000);
-         ++step) {
-        Keys({QStringLiteral("Return")});
-        WaitForStill();
-    }
-    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm"))) << "a step stayed";
-    // Read from what the form shows, not with a click: on a loaded display a click right after
-    // the play sometimes leaves the focus in the field the last step moved to.
+    // "Valoare implicita" steps move on by themselves: once the name shows the played value no
+    // step window stays, and a click right after the play moves the focus into the name field.
     EXPECT_TRUE(WaitFor(
         [&] {
             const auto name =
@@ -137,6 +127,9 @@ TEST_F(SampleDesign, AMacroOnARecordInBrowseIsRefusedAndPlaysOnceTheRecordIsEdit
         },
         15000))
         << "the macro did not play";
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxAccelPanelFrm"))) << "a step stayed";
+    EXPECT_EQ(FieldText(field("EDENUMIRE")), QStringLiteral("Alfa Construct SRL"))
+        << "the click left the focus elsewhere";
     ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BCancel")}));
     Keys({QStringLiteral("Return")});
     WaitForStill();

@@ -51,6 +51,31 @@ bool KeysAndWait(const QStringList &keys)
     return WaitForAnswer(before);
 }
 
+// The view-columns designer's form class.
+const QString ViewColumnsForm = QStringLiteral("TFrmViewCols");
+
+// The view-columns designer opened from the customers' search form that shows, with a join row
+// added and "COMENZI" typed into its table cell: the designer's join grid, none (the failure
+// told) when a step failed.
+std::optional<TPlacedControl> DesignerWithAnOrdersJoin(const SampleLayoutTest &test)
+{
+    if (!test.Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}))
+        return std::nullopt;
+    const std::optional<TPlacedControl> joins =
+        test.WaitForNamed(ViewColumnsForm, QStringLiteral("GJoin"));
+    if (!joins) {
+        ADD_FAILURE() << "the designer did not show";
+        return std::nullopt;
+    }
+    WaitForStill();
+    if (!test.Press(ViewColumnsForm, {QStringLiteral("joinTableAddBtn")}))
+        return std::nullopt;
+    // The new row's table cell.
+    Click(joins->Rect.topLeft() + QPoint(60, 27));
+    Type(QStringLiteral("COMENZI"));
+    return joins;
+}
+
 } // namespace
 
 // A macro step that hands a field to the user, played on a form made after the recording (an
@@ -221,15 +246,10 @@ TEST_F(SampleTools, TheInspectorBindsAndUnbindsADataSource)
 TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty)
 {
     ASSERT_TRUE(OpenCustomers());
-    const QString designerForm = QStringLiteral("TFrmViewCols");
-    ASSERT_TRUE(Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}));
-    const std::optional<TPlacedControl> joins = WaitForNamed(designerForm, QStringLiteral("GJoin"));
-    ASSERT_TRUE(joins) << "the designer did not show";
-    WaitForStill();
-    ASSERT_TRUE(Press(designerForm, {QStringLiteral("joinTableAddBtn")}));
-    // The new row's table cell, then its alias cell.
-    Click(joins->Rect.topLeft() + QPoint(60, 27));
-    Type(QStringLiteral("COMENZI"));
+    const QString &designerForm = ViewColumnsForm;
+    const std::optional<TPlacedControl> joins = DesignerWithAnOrdersJoin(*this);
+    ASSERT_TRUE(joins);
+    // The new row's alias cell.
     Click(joins->Rect.topLeft() + QPoint(240, 27));
     Type(QStringLiteral("M"));
     WaitForStill();
@@ -297,14 +317,8 @@ TEST_F(SampleTools, TheViewColumnsGridKeepsWhatIsTypedAfterTabAndRenuntClosesOnl
     const std::optional<TPlacedControl> filter =
         WaitForNamed(QStringLiteral("TKvxSForm"), QStringLiteral("GFilter"));
     ASSERT_TRUE(filter);
-    const QString designerForm = QStringLiteral("TFrmViewCols");
-    ASSERT_TRUE(Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}));
-    const std::optional<TPlacedControl> joins = WaitForNamed(designerForm, QStringLiteral("GJoin"));
-    ASSERT_TRUE(joins) << "the designer did not show";
-    WaitForStill();
-    ASSERT_TRUE(Press(designerForm, {QStringLiteral("joinTableAddBtn")}));
-    Click(joins->Rect.topLeft() + QPoint(60, 27));
-    Type(QStringLiteral("COMENZI"));
+    const QString &designerForm = ViewColumnsForm;
+    ASSERT_TRUE(DesignerWithAnOrdersJoin(*this));
     Keys({QStringLiteral("Tab")});
     Type(QStringLiteral("CM"));
     WaitForStill();
@@ -327,6 +341,38 @@ TEST_F(SampleTools, TheViewColumnsGridKeepsWhatIsTypedAfterTabAndRenuntClosesOnl
     ASSERT_TRUE(after) << "Renunt closed the search form";
     EXPECT_EQ(after->FormName, filter->FormName);
     EXPECT_EQ(after->Rect, filter->Rect);
+}
+
+// The view-columns designer's join grid keeps what was typed into its cells when a click moves
+// the focus to the join condition's memo below it, with the cell's editor still open; the
+// memo's own text goes into the same join row.
+TEST_F(SampleTools, TheViewColumnsGridKeepsAnEditedCellWhenTheMemoTakesTheFocus)
+{
+    ASSERT_TRUE(OpenCustomers());
+    const std::optional<TPlacedControl> joins = DesignerWithAnOrdersJoin(*this);
+    ASSERT_TRUE(joins);
+    Keys({QStringLiteral("Tab")});
+    Type(QStringLiteral("CM"));
+    const std::optional<TPlacedControl> memo =
+        WaitForNamed(ViewColumnsForm, QStringLiteral("MemoS"));
+    ASSERT_TRUE(memo);
+    Click(memo->Rect.center());
+    Type(QStringLiteral("CM.CODCLIENT = C.CODCLIENT"));
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-join-memo.png"));
+    const auto cellText = [&](int x) {
+        return CopiedText([&] {
+            Click(joins->Rect.topLeft() + QPoint(x, 27));
+            Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        });
+    };
+    EXPECT_EQ(cellText(60), QStringLiteral("COMENZI")) << "the table cell reverted";
+    EXPECT_EQ(cellText(240), QStringLiteral("CM")) << "the alias cell reverted";
+    const QString memoText = CopiedText([&] {
+        Click(memo->Rect.center());
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
+    EXPECT_EQ(memoText.trimmed(), QStringLiteral("CM.CODCLIENT = C.CODCLIENT"));
 }
 
 // The customers' form action, from the designer to the grid: the actions page lists the

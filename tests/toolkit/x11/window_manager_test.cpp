@@ -164,3 +164,41 @@ TEST(WindowManager, ScreenCaptureHoldsTheWholeDesktop)
                                       form.ClientToScreen(QPoint(199, 99)).y()),
               clYellow);
 }
+
+// A modal form that ends as soon as it is activated (a macro step that moves on by itself),
+// shown again and again over another form: on X11 its window's activation waits for the map,
+// which comes after the form hid. Every show still activates it, and once the window system
+// has answered, Qt's focus is with the form below, as the server's is, not with the hidden
+// window.
+TEST(WindowManager, AModalFormThatEndsAtOnceLeavesTheFocusWithTheFormBelow)
+{
+    PlainForm below(QRect(40, 40, 400, 300), clBlue);
+    below.Show();
+    ASSERT_TRUE(ShowsOnScreen(below, QPoint(10, 10)));
+    ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == below.Handle(); }));
+
+    PlainForm step(QRect(100, 100, 200, 120), clRed);
+    step.OnActivate = [&](QObject *) {
+        QTimer::singleShot(0, &step, [&] { step.SetModalResult(mrOk); });
+    };
+    // A step that is never activated would stand for good: it ends with Cancel instead.
+    QTimer stayed;
+    stayed.setSingleShot(true);
+    stayed.setInterval(5000);
+    QObject::connect(&stayed, &QTimer::timeout, [&] { step.SetModalResult(mrCancel); });
+    constexpr int steps = 4;
+    int moved = 0;
+    for (int i = 0; i < steps; ++i) {
+        stayed.start();
+        moved += step.ShowModal() == mrOk ? 1 : 0;
+        stayed.stop();
+    }
+    EXPECT_EQ(moved, steps) << "a step was not activated";
+
+    // The window system's late answers come in meanwhile.
+    WaitFor([] { return false; }, 1500);
+    EXPECT_EQ(QGuiApplication::focusWindow(), below.Handle()->windowHandle());
+    EXPECT_TRUE(below.Active());
+    EXPECT_FALSE(step.Active());
+    EXPECT_EQ(Screen->ActiveForm(), &below);
+}
