@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <libpq-fe.h>
 
 namespace {
@@ -561,6 +562,178 @@ bool BinaryReadable(const PGresult *result)
     return true;
 }
 
+// Asks libpq to hand over the rows of the command just sent as they arrive: in chunks where
+// the library has them, else one at a time. libpq then never holds the whole result, which a
+// large query would otherwise have twice, there and in the table it fills.
+void StreamRows(PGconn *conn)
+{
+#ifdef LIBPQ_HAS_CHUNK_MODE
+    if (PQsetChunkedRowsMode(conn, 256) == 1)
+        return;
+#endif
+    // Refused only when nothing waits for an answer; the rows then come in one result.
+    PQsetSingleRowMode(conn);
+}
+
+// Reads the answer of the command sent last to its very end, however it goes, so that the
+// session is ready for its next command: rows go to the target as libpq hands them over; the
+// server's failure (or else the first one of the target) is raised once the answer is read.
+// Rows already handed over stay with the target, which drops them when the failure reaches it.
+class TAnswerReader
+{
+public:
+    TAnswerReader(PGconn *conn, int format, TSQLRowSink *target)
+        : FConn(conn)
+        , FFormat(format)
+        , FTarget(target)
+    {}
+
+    // Runs on the first result that describes the rows, before the target hears of them; what
+    // it raises fails the command.
+    std::function<void(const PGresult *)> OnColumns;
+
+    // The rows the command changed, or answered.
+    qint64 Read()
+    {
+        using TOwned = std::unique_ptr<PGresult, decltype(&PQclear)>;
+        TOwned failed(nullptr, &PQclear);
+        std::exception_ptr raised;
+        bool copying = false;
+        while (PGresult *handle = PQgetResult(FConn)) {
+            TOwned result(handle, &PQclear);
+            if (EndCopy(PQresultStatus(handle))) {
+                copying = true;
+                continue;
+            }
+            if (failed)
+                continue;
+            if (!Ok(PQresultStatus(handle))) {
+                failed = std::move(result);
+                continue;
+            }
+            if (raised)
+                continue;
+            try {
+                Take(handle);
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        }
+        if (failed)
+            RaiseResult(FConn, failed.get());
+        if (raised)
+            std::rethrow_exception(raised);
+        if (copying)
+            throw EDBEngineError(QStringLiteral("COPY to or from the client is not supported "
+                                                "through a command"),
+                                 0, QStringLiteral("0A000"));
+        return FAffected >= 0 ? FAffected : FRows;
+    }
+
+private:
+    // A COPY to or from the client would hold the session until it ends: its data is read and
+    // dropped, or it is refused, so that the answer comes to its end.
+    bool EndCopy(ExecStatusType status)
+    {
+        if (status == PGRES_COPY_IN) {
+            PQputCopyEnd(FConn, "COPY from the client is not supported through a command");
+            return true;
+        }
+        if (status != PGRES_COPY_OUT && status != PGRES_COPY_BOTH)
+            return false;
+        char *data = nullptr;
+        while (PQgetCopyData(FConn, &data, 0) > 0) {
+            PQfreemem(data);
+            data = nullptr;
+        }
+        return true;
+    }
+
+    static bool HasRows(ExecStatusType status)
+    {
+#ifdef LIBPQ_HAS_CHUNK_MODE
+        if (status == PGRES_TUPLES_CHUNK)
+            return true;
+#endif
+        return status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
+    }
+    static bool Ok(ExecStatusType status)
+    {
+        return HasRows(status) || status == PGRES_COMMAND_OK;
+    }
+
+    void Take(const PGresult *result)
+    {
+        const ExecStatusType status = PQresultStatus(result);
+        if (HasRows(status)) {
+            if (FTarget) {
+                if (!FColumnsGiven)
+                    Columns(result);
+                Rows(result);
+            }
+            FRows += PQntuples(result);
+        }
+        // The last result of an answer carries the command's tag ("SELECT 12", "UPDATE 3").
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            const char *const tuples = PQcmdTuples(const_cast<PGresult *>(result));
+            if (tuples && *tuples)
+                FAffected = QByteArray(tuples).toLongLong();
+        }
+    }
+
+    void Columns(const PGresult *result)
+    {
+        if (OnColumns)
+            OnColumns(result);
+        const int fields = PQnfields(result);
+        std::vector<TSQLColumn> columns;
+        for (int c = 0; c < fields; ++c) {
+            TSQLColumn column =
+                PgTypes::Column(Utf8(PQfname(result, c)), PQftype(result, c), PQfmod(result, c));
+            column.TableId = PQftable(result, c);
+            column.TableColumn = PQftablecol(result, c);
+            columns.push_back(column);
+            FTypes.push_back(PQftype(result, c));
+        }
+        if (FFormat == 0)
+            FStyle = PgTypes::DateStyleOf(Utf8(PQparameterStatus(FConn, "DateStyle")));
+        FColumnsGiven = true;
+        FTarget->Columns(columns);
+    }
+
+    void Rows(const PGresult *result)
+    {
+        const int rows = PQntuples(result);
+        const int fields = static_cast<int>(FTypes.size());
+        for (int r = 0; r < rows; ++r) {
+            FTarget->BeginRow();
+            for (int c = 0; c < fields; ++c) {
+                // A null has length -1 in binary results (an empty value has 0).
+                const int length = PQgetlength(result, r, c);
+                if (length == 0 && PQgetisnull(result, r, c))
+                    continue;
+                const quint32 type = FTypes[static_cast<size_t>(c)];
+                const char *const data = PQgetvalue(result, r, c);
+                if (FFormat == 1)
+                    PgTypes::Decode(type, data, length, c, *FTarget, FScratch);
+                else
+                    PgTypes::DecodeText(type, data, length, c, *FTarget, FStyle, FScratch);
+            }
+            FTarget->EndRow();
+        }
+    }
+
+    PGconn *FConn;
+    int FFormat;
+    TSQLRowSink *FTarget;
+    bool FColumnsGiven = false;
+    std::vector<quint32> FTypes;
+    PgTypes::TDateStyle FStyle;
+    std::string FScratch;
+    qint64 FRows = 0;
+    qint64 FAffected = -1;
+};
+
 } // namespace
 
 qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
@@ -572,7 +745,8 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
     for (int i = 0; i < params.Count(); ++i)
         wantRows |= params[i].ParamType() == ptOutput || params[i].ParamType() == ptInputOutput ||
                     params[i].ParamType() == ptResult;
-    PGresult *handle;
+    PGconn *const conn = Conn();
+    int sent;
     int format = 1;
     const std::vector<quint32> oids =
         FStatement.isEmpty() ? ParamOids(&params) : std::vector<quint32>();
@@ -582,24 +756,24 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         FStatement.isEmpty() && (!wantRows || (FResultFormat >= 0 && oids == FTypes));
     if (direct) {
         format = wantRows ? FResultFormat : 1;
-        handle = PQexecParams(Conn(), FSql.constData(), count,
-                              reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
-                              row.Lengths.data(), row.Formats.data(), format);
+        sent = PQsendQueryParams(conn, FSql.constData(), count,
+                                 reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
+                                 row.Lengths.data(), row.Formats.data(), format);
     } else {
         // Rows come in binary when the driver reads every column's binary form, else as
         // text; the statement's description tells before it runs. Running it first in binary
         // and again in text would run a statement with side effects twice.
         QByteArray statement = FStatement;
         if (statement.isEmpty()) {
-            const TResult prepared(PQprepare(Conn(), "", FSql.constData(), count,
+            const TResult prepared(PQprepare(conn, "", FSql.constData(), count,
                                              reinterpret_cast<const Oid *>(oids.data())));
             if (!prepared.Ok())
-                RaiseResult(Conn(), prepared.Handle);
+                RaiseResult(conn, prepared.Handle);
         }
         if (statement.isEmpty() || FResultFormat < 0) {
-            const TResult described(PQdescribePrepared(Conn(), statement.constData()));
+            const TResult described(PQdescribePrepared(conn, statement.constData()));
             if (!described.Ok())
-                RaiseResult(Conn(), described.Handle);
+                RaiseResult(conn, described.Handle);
             format = BinaryReadable(described.Handle) ? 1 : 0;
             FResultFormat = format;
             if (statement.isEmpty())
@@ -607,71 +781,31 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         } else {
             format = FResultFormat;
         }
-        handle = PQexecPrepared(Conn(), statement.constData(), count, row.Values.data(),
-                                row.Lengths.data(), row.Formats.data(), format);
+        sent = PQsendQueryPrepared(conn, statement.constData(), count, row.Values.data(),
+                                   row.Lengths.data(), row.Formats.data(), format);
     }
-    const TResult result(handle);
-    if (!result.Ok())
-        RaiseResult(Conn(), result.Handle);
-    if (direct && format == 1 && wantRows && !BinaryReadable(result.Handle)) {
-        // The columns changed type since the text was described (a table altered between
-        // two opens): these rows cannot be read, and running the text again could repeat
-        // its side effects. The next run describes it anew.
-        FResultFormat = -1;
-        SQLError(TSQLErrorCode::ResultChanged,
-                 QStringLiteral("The types of the command's columns changed since it last ran; "
-                                "run it again"));
-    }
+    if (!sent)
+        RaiseResult(conn, nullptr);
+    StreamRows(conn);
     TFirstRowSink outputs;
     TSQLRowSink *const target = sink ? sink : wantRows ? &outputs : nullptr;
-    if (target && result.Status() == PGRES_TUPLES_OK) {
-        const int fields = PQnfields(result.Handle);
-        std::vector<TSQLColumn> columns;
-        std::vector<quint32> types;
-        for (int c = 0; c < fields; ++c) {
-            TSQLColumn column =
-                PgTypes::Column(Utf8(PQfname(result.Handle, c)), PQftype(result.Handle, c),
-                                PQfmod(result.Handle, c));
-            column.TableId = PQftable(result.Handle, c);
-            column.TableColumn = PQftablecol(result.Handle, c);
-            columns.push_back(column);
-            types.push_back(PQftype(result.Handle, c));
-        }
-        target->Columns(columns);
-        const int rows = PQntuples(result.Handle);
-        std::string scratch;
-        if (format == 0) {
-            const PgTypes::TDateStyle style =
-                PgTypes::DateStyleOf(Utf8(PQparameterStatus(Conn(), "DateStyle")));
-            for (int r = 0; r < rows; ++r) {
-                target->BeginRow();
-                for (int c = 0; c < fields; ++c) {
-                    if (PQgetisnull(result.Handle, r, c))
-                        continue;
-                    PgTypes::DecodeText(
-                        types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
-                        PQgetlength(result.Handle, r, c), c, *target, style, scratch);
-                }
-                target->EndRow();
-            }
-        }
-        for (int r = 0; format == 1 && r < rows; ++r) {
-            target->BeginRow();
-            for (int c = 0; c < fields; ++c) {
-                // A null has length -1 in binary results (an empty value has 0).
-                const int length = PQgetlength(result.Handle, r, c);
-                if (length == 0 && PQgetisnull(result.Handle, r, c))
-                    continue;
-                PgTypes::Decode(types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
-                                length, c, *target, scratch);
-            }
-            target->EndRow();
-        }
-    }
+    TAnswerReader reader(conn, format, target);
+    // The columns changed type since the text was described (a table altered between two
+    // opens): these rows cannot be read, and running the text again could repeat its side
+    // effects. The next run describes it anew.
+    if (direct && format == 1 && wantRows)
+        reader.OnColumns = [this](const PGresult *result) {
+            if (BinaryReadable(result))
+                return;
+            FResultFormat = -1;
+            SQLError(TSQLErrorCode::ResultChanged,
+                     QStringLiteral("The types of the command's columns changed since it last "
+                                    "ran; run it again"));
+        };
+    const qint64 rows = reader.Read();
     if (target == &outputs)
         ReadOutputs(params, outputs);
-    const char *const tuples = PQcmdTuples(result.Handle);
-    return tuples && *tuples ? QByteArray(tuples).toLongLong() : PQntuples(result.Handle);
+    return rows;
 }
 
 qint64 TPgCommand::ExecuteArray(TParams &params, int count)
