@@ -564,7 +564,9 @@ bool BinaryReadable(const PGresult *result)
 
 // Asks libpq to hand over the rows of the command just sent as they arrive: in chunks where
 // the library has them, else one at a time. libpq then never holds the whole result, which a
-// large query would otherwise have twice, there and in the table it fills.
+// large query would otherwise have twice, there and in the table it fills. One row at a time costs
+// libpq a small result of its own for each row; a cursor fetched in blocks would cost a round trip
+// each, and a transaction around the commands that run in none.
 void StreamRows(PGconn *conn)
 {
 #ifdef LIBPQ_HAS_CHUNK_MODE
