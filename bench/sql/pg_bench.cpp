@@ -152,7 +152,6 @@ void BM_OpenQuery_Ours(benchmark::State &state)
         query.Close();
     }
 }
-BENCHMARK(BM_OpenQuery_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_OpenQuery_Libpq(benchmark::State &state)
 {
@@ -166,7 +165,6 @@ void BM_OpenQuery_Libpq(benchmark::State &state)
     }
     PQfinish(conn);
 }
-BENCHMARK(BM_OpenQuery_Libpq)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same, reading every value as an application does: its bytes and its length.
 void BM_OpenQuery_LibpqReadAll(benchmark::State &state)
@@ -188,7 +186,26 @@ void BM_OpenQuery_LibpqReadAll(benchmark::State &state)
     }
     PQfinish(conn);
 }
-BENCHMARK(BM_OpenQuery_LibpqReadAll)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The opens are registered size by size, ours beside its peers, so that a change in the
+// machine's load between two cases falls on both sides of a ratio alike.
+void RegisterOpens()
+{
+    for (int size = 0; size <= 2; ++size) {
+        benchmark::RegisterBenchmark("BM_OpenQuery_Ours", BM_OpenQuery_Ours)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_OpenQuery_LibpqReadAll", BM_OpenQuery_LibpqReadAll)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_OpenQuery_Libpq", BM_OpenQuery_Libpq)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    }
+}
 
 void BM_ArrayInsert_Ours(benchmark::State &state)
 {
@@ -273,6 +290,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "KX_PG_DSN is not set: source scripts/pg-start first\n");
         return 1;
     }
+    RegisterOpens();
     bench::RunBenchmarks(argc, argv);
     return 0;
 }
