@@ -1970,6 +1970,7 @@ TMemTableAppender::TMemTableAppender(TMemTable &table, TMode mode)
     }
     if (table.Active())
         table.CheckBrowseMode();
+    FFieldCount = static_cast<unsigned>(FStore->Layout.FieldCount());
     FStore->Layout.Begin(FRow);
 }
 
@@ -1997,7 +1998,8 @@ TFieldType TMemTableAppender::FieldType(int field) const
 
 void TMemTableAppender::Check(int field) const
 {
-    if (field < 0 || field >= FStore->Layout.FieldCount())
+    // Runs for every value a driver sets: one compare, the message only on a fault.
+    if (static_cast<unsigned>(field) >= FFieldCount) [[unlikely]]
         DatabaseError(QStringLiteral("Field index %1 out of range").arg(field), FTable);
 }
 

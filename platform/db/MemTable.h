@@ -318,6 +318,7 @@ private:
     // The rows built by a replacing appender, apart from the table's until Finish.
     std::unique_ptr<TReplacement> FReplacement;
     std::vector<char> FRow;
+    unsigned FFieldCount = 0;
     size_t FAdded = 0;
     bool FFinished = false;
 };

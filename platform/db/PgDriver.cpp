@@ -565,8 +565,9 @@ bool BinaryReadable(const PGresult *result)
 // Asks libpq to hand over the rows of the command just sent as they arrive: in chunks where
 // the library has them, else one at a time. libpq then never holds the whole result, which a
 // large query would otherwise have twice, there and in the table it fills. One row at a time costs
-// libpq a small result of its own for each row; a cursor fetched in blocks would cost a round trip
-// each, and a transaction around the commands that run in none.
+// libpq a small result of its own for each row. A cursor fetched in blocks measured slower: the
+// server computes a whole block before sending its first row, so it and the reader take turns,
+// each block is a round trip, and it would need a transaction around commands that run in none.
 void StreamRows(PGconn *conn)
 {
 #ifdef LIBPQ_HAS_CHUNK_MODE
@@ -1118,34 +1119,39 @@ void PgTypes::NumericText(const char *data, int length, std::string &text)
     if (digits < 0 || length < 8 + 2 * digits)
         return;
     auto digit = [&](int i) { return i >= 0 && i < digits ? Big<qint16>(data + 8 + 2 * i) : 0; };
-    // Four decimal digits per group of base 10000.
-    auto appendGroup = [&text](int group, bool leading) {
-        char buffer[4];
-        for (int k = 3; k >= 0; --k) {
-            buffer[k] = static_cast<char>('0' + group % 10);
-            group /= 10;
-        }
-        int from = 0;
-        if (leading)
-            while (from < 3 && buffer[from] == '0')
-                ++from;
-        text.append(buffer + from, static_cast<size_t>(4 - from));
+    // Written in place into room for the longest text, with no append per group: every row of
+    // a result decodes its values here.
+    const size_t wholeRoom = weight < 0 ? 1 : 4 * static_cast<size_t>(weight + 1);
+    const size_t fractionRoom = scale > 0 ? static_cast<size_t>(scale) + 4 : 0;
+    text.resize(1 + wholeRoom + fractionRoom);
+    char *const begin = text.data();
+    char *out = begin;
+    // Four decimal digits per group of base 10000; the first group without its leading zeros,
+    // counted rather than skipped one by one.
+    auto putGroup = [&out](int group, bool leading) {
+        const char four[4] = {
+            static_cast<char>('0' + group / 1000 % 10), static_cast<char>('0' + group / 100 % 10),
+            static_cast<char>('0' + group / 10 % 10), static_cast<char>('0' + group % 10)};
+        const int width = leading ? 1 + (group >= 10) + (group >= 100) + (group >= 1000) : 4;
+        std::memcpy(out, four + 4 - width, static_cast<size_t>(width));
+        out += width;
     };
     if (sign == 0x4000)
-        text += '-';
+        *out++ = '-';
     if (weight < 0) {
-        text += '0';
+        *out++ = '0';
     } else {
         for (int i = 0; i <= weight; ++i)
-            appendGroup(digit(i), i == 0);
+            putGroup(digit(i), i == 0);
     }
     if (scale > 0) {
-        text += '.';
-        const size_t fractionStart = text.size();
-        for (int i = weight + 1; static_cast<int>(text.size() - fractionStart) < scale; ++i)
-            appendGroup(digit(i), false);
-        text.resize(fractionStart + static_cast<size_t>(scale));
+        *out++ = '.';
+        char *const fraction = out;
+        for (int i = weight + 1; out - fraction < scale; ++i)
+            putGroup(digit(i), false);
+        out = fraction + scale;
     }
+    text.resize(static_cast<size_t>(out - begin));
 }
 
 void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
