@@ -1,8 +1,10 @@
 // The PostgreSQL side of the SQL layer against its peers, on the server named by KX_PG_DSN:
-// opening a 100,000-row, 10-column query through a TSQLQuery against libpq alone reading the
-// same rows into memory and touching every value (the floor, libpq receiving the rows without
-// reading a value, runs too), and an array insert of 100,000 rows against psql's \copy of the same
-// rows from a file. KX_BENCH_ROWS overrides the row count.
+// opening a 10-column query through a TSQLQuery at three sizes (a tenth of the row count, the
+// row count and ten times it) against libpq alone reading the same rows into memory and
+// touching every value (the floor, libpq receiving the rows without reading a value, runs
+// too), how the open's time grows with ten times the rows next to libpq's, the open's peak
+// memory against what the filled table keeps, and an array insert of the row count against
+// psql's \copy of the same rows from a file. KX_BENCH_ROWS sets the row count (100,000).
 
 #include "platform/db/SqlConnection.h"
 #include "platform/db/SqlQuery.h"
@@ -17,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <malloc.h>
+#include <string>
 
 namespace {
 
@@ -26,7 +30,16 @@ int Rows()
     return rows > 0 ? rows : 100000;
 }
 
-const char *const SelectAll = "SELECT * FROM bench_rows";
+// The sizes of the open: a tenth of the row count, the row count and ten times it.
+int OpenRows(int size)
+{
+    return size == 0 ? std::max(1, Rows() / 10) : size == 1 ? Rows() : Rows() * 10;
+}
+
+QByteArray SelectRows(int rows)
+{
+    return "SELECT * FROM bench_rows LIMIT " + QByteArray::number(rows);
+}
 
 struct TSetup
 {
@@ -55,7 +68,7 @@ struct TSetup
                 "DROP TABLE IF EXISTS bench_insert; "
                 "CREATE TABLE bench_insert (id integer PRIMARY KEY, name varchar(40) NOT NULL, "
                 "amount numeric(12,2), moment timestamp(3))")
-                .arg(Rows()));
+                .arg(OpenRows(2)));
         CsvFile = Folder.filePath(QStringLiteral("rows.csv"));
         QFile csv(CsvFile);
         csv.open(QIODevice::WriteOnly);
@@ -73,40 +86,94 @@ TSetup &Setup()
     return setup;
 }
 
+// Kilobytes of the process's memory: resident now, or at most since the last reset.
+qint64 MemoryKb(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Memory given back to the system as far as the allocator can, then what stays resident.
+qint64 TrimmedKb()
+{
+    malloc_trim(0);
+    return MemoryKb("VmRSS:");
+}
+
+// The open at the largest size, measured in memory: the most the process held during the open
+// (peak), against what the open table holds once it is done (the memory resident after the
+// open, the allocator's free memory given back, less what was resident before). Writing "5"
+// to clear_refs starts the peak anew. It runs once and first: a table that was open before
+// leaves its blocks kept for the next one, which would then take no new memory.
+void BM_OpenQueryMemory(benchmark::State &state)
+{
+    TSetup &setup = Setup();
+    TSQLQuery query(nullptr);
+    query.SetConnection(setup.Connection.get());
+    query.SQL()->SetText(QString::fromLatin1(SelectRows(OpenRows(2))));
+    double peakSum = 0;
+    double tableSum = 0;
+    for (auto _ : state) {
+        const qint64 before = TrimmedKb();
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) {
+            state.SkipWithError("cannot reset the peak of the resident memory");
+            break;
+        }
+        reset.close();
+        query.Open();
+        const qint64 peak = MemoryKb("VmHWM:");
+        const qint64 table = TrimmedKb();
+        query.Close();
+        peakSum += double(peak - before);
+        tableSum += double(table - before);
+    }
+    const double iterations = double(std::max<qint64>(1, state.iterations()));
+    state.counters["table_mb"] = tableSum / 1024 / iterations;
+    state.counters["peak_mb"] = peakSum / 1024 / iterations;
+    state.counters["ratio_peak_to_table"] = tableSum > 0 ? peakSum / tableSum : 0;
+}
+BENCHMARK(BM_OpenQueryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_OpenQuery_Ours(benchmark::State &state)
 {
     TSetup &setup = Setup();
     TSQLQuery query(nullptr);
     query.SetConnection(setup.Connection.get());
-    query.SQL()->SetText(QString::fromLatin1(SelectAll));
+    query.SQL()->SetText(QString::fromLatin1(SelectRows(OpenRows(int(state.range(0))))));
     for (auto _ : state) {
         query.Open();
         benchmark::DoNotOptimize(query.RecordCount());
         query.Close();
     }
 }
-BENCHMARK(BM_OpenQuery_Ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_OpenQuery_Libpq(benchmark::State &state)
 {
     Setup();
+    const QByteArray sql = SelectRows(OpenRows(int(state.range(0))));
     PGconn *const conn = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
     for (auto _ : state) {
-        PGresult *const result = PQexec(conn, SelectAll);
+        PGresult *const result = PQexec(conn, sql.constData());
         benchmark::DoNotOptimize(PQntuples(result));
         PQclear(result);
     }
     PQfinish(conn);
 }
-BENCHMARK(BM_OpenQuery_Libpq)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same, reading every value as an application does: its bytes and its length.
 void BM_OpenQuery_LibpqReadAll(benchmark::State &state)
 {
     Setup();
+    const QByteArray sql = SelectRows(OpenRows(int(state.range(0))));
     PGconn *const conn = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
     for (auto _ : state) {
-        PGresult *const result = PQexec(conn, SelectAll);
+        PGresult *const result = PQexec(conn, sql.constData());
         const int rows = PQntuples(result);
         const int columns = PQnfields(result);
         qint64 sum = 0;
@@ -119,7 +186,26 @@ void BM_OpenQuery_LibpqReadAll(benchmark::State &state)
     }
     PQfinish(conn);
 }
-BENCHMARK(BM_OpenQuery_LibpqReadAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The opens are registered size by size, ours beside its peers, so that a change in the
+// machine's load between two cases falls on both sides of a ratio alike.
+void RegisterOpens()
+{
+    for (int size = 0; size <= 2; ++size) {
+        benchmark::RegisterBenchmark("BM_OpenQuery_Ours", BM_OpenQuery_Ours)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_OpenQuery_LibpqReadAll", BM_OpenQuery_LibpqReadAll)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark("BM_OpenQuery_Libpq", BM_OpenQuery_Libpq)
+            ->Arg(size)
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
+    }
+}
 
 void BM_ArrayInsert_Ours(benchmark::State &state)
 {
@@ -170,11 +256,26 @@ void BM_ArrayInsert_PsqlCopy(benchmark::State &state)
 }
 BENCHMARK(BM_ArrayInsert_PsqlCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A ratio's label with the number of rows of a size.
+std::string AtSize(const char *what, int size)
+{
+    return what + std::to_string(OpenRows(size)) + " rows";
+}
+
 // Both sides wait on the server, so real time is compared.
 const bench::TPeer peers[] = {
-    {"BM_OpenQuery_Ours", "BM_OpenQuery_LibpqReadAll",
-     "query open, 100 K rows, vs PQexec + reading every value", true},
-    {"BM_OpenQuery_Ours", "BM_OpenQuery_Libpq", "query open vs PQexec alone (floor)", true},
+    {"BM_OpenQuery_Ours/0", "BM_OpenQuery_LibpqReadAll/0",
+     AtSize("query open vs PQexec + reading every value, ", 0), true},
+    {"BM_OpenQuery_Ours/1", "BM_OpenQuery_LibpqReadAll/1",
+     AtSize("query open vs PQexec + reading every value, ", 1), true},
+    {"BM_OpenQuery_Ours/2", "BM_OpenQuery_LibpqReadAll/2",
+     AtSize("query open vs PQexec + reading every value, ", 2), true},
+    {"BM_OpenQuery_Ours/1", "BM_OpenQuery_Libpq/1",
+     AtSize("query open vs PQexec alone (floor), ", 1), true},
+    // Growth: the time at ten times the rows over the time at the rows (10 is linear).
+    {"BM_OpenQuery_Ours/2", "BM_OpenQuery_Ours/1", AtSize("query open growth, 10x to ", 2), true},
+    {"BM_OpenQuery_LibpqReadAll/2", "BM_OpenQuery_LibpqReadAll/1",
+     AtSize("PQexec + reading every value growth, 10x to ", 2), true},
     {"BM_ArrayInsert_Ours", "BM_ArrayInsert_PsqlCopy", "array insert vs psql \\copy", true},
 };
 
@@ -189,6 +290,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "KX_PG_DSN is not set: source scripts/pg-start first\n");
         return 1;
     }
+    RegisterOpens();
     bench::RunBenchmarks(argc, argv);
     return 0;
 }

@@ -339,10 +339,15 @@ struct TMemStore
         if (it != Rows.end() && (*it)->Id == row->Id)
             *it = std::move(row);
     }
+    // Gives a new row its id and its place after every row there is.
+    void Number(TMemRow &row)
+    {
+        row.Id = NextId++;
+        row.Seq = TakeSeq();
+    }
     TMemRow *Add(TMemRowPtr row, TUpdateStatus status, std::unique_ptr<char[]> original = {})
     {
-        row->Id = NextId++;
-        row->Seq = TakeSeq();
+        Number(*row);
         row->Status = status;
         if (status != usUnmodified)
             row->LogSeq = TakeLogSeq();
@@ -1967,19 +1972,33 @@ void TMemTable::StoreRowValue(int row, int index, const QVariant &value)
 
 // --- bulk append -----------------------------------------------------------------------------
 
-TMemTableAppender::TMemTableAppender(TMemTable &table)
+struct TMemTableAppender::TReplacement
+{
+    std::vector<TMemRowPtr> Rows;
+};
+
+TMemTableAppender::TMemTableAppender(TMemTable &table, TMode mode)
     : FTable(&table)
     , FStore(table.FStore)
 {
     if (!FStore)
         DatabaseError(QStringLiteral("Cannot append to a table without rows"), &table);
+    if (mode == TMode::Replace) {
+        if (!table.Active())
+            DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"),
+                          &table);
+        FReplacement = std::make_unique<TReplacement>();
+    }
     if (table.Active())
         table.CheckBrowseMode();
+    FFieldCount = static_cast<unsigned>(FStore->Layout.FieldCount());
     FStore->Layout.Begin(FRow);
 }
 
 TMemTableAppender::~TMemTableAppender()
 {
+    if (FReplacement)
+        return; // not finished: the rows built go, the table keeps its own
     try {
         Finish();
     } catch (...) {
@@ -2000,13 +2019,15 @@ TFieldType TMemTableAppender::FieldType(int field) const
 
 void TMemTableAppender::Check(int field) const
 {
-    if (field < 0 || field >= FStore->Layout.FieldCount())
+    // Runs for every value a driver sets: one compare, the message only on a fault.
+    if (static_cast<unsigned>(field) >= FFieldCount) [[unlikely]]
         DatabaseError(QStringLiteral("Field index %1 out of range").arg(field), FTable);
 }
 
 void TMemTableAppender::Reserve(size_t rows)
 {
-    FStore->Rows.reserve(FStore->Rows.size() + rows);
+    std::vector<TMemRowPtr> &target = FReplacement ? FReplacement->Rows : FStore->Rows;
+    target.reserve(target.size() + rows);
 }
 
 void TMemTableAppender::SetInteger(int field, qint64 value)
@@ -2097,10 +2118,16 @@ void TMemTableAppender::AddRow()
     if (FFinished)
         DatabaseError(QStringLiteral("The appender is finished"), FTable);
     TRowLayout::Finish(FRow);
-    std::vector<TMemRowPtr> &rows = FStore->Rows;
+    std::vector<TMemRowPtr> &rows = FReplacement ? FReplacement->Rows : FStore->Rows;
     if (rows.size() == rows.capacity())
         rows.reserve(std::max<size_t>(64, rows.capacity() * 2));
-    FStore->Add(FStore->Arena.Place(FRow.data()), usUnmodified);
+    if (FReplacement) {
+        TMemRowPtr row = FStore->Arena.Place(FRow.data());
+        FStore->Number(*row);
+        rows.push_back(std::move(row));
+    } else {
+        FStore->Add(FStore->Arena.Place(FRow.data()), usUnmodified);
+    }
     ++FAdded;
     FStore->Layout.Begin(FRow);
 }
@@ -2115,6 +2142,11 @@ void TMemTableAppender::Finish()
     if (FFinished)
         return;
     FFinished = true;
+    if (const std::unique_ptr<TReplacement> replacement = std::move(FReplacement)) {
+        FTable->EmptyDataSet();
+        // Numbered after every row the table had, so the rows stay in the order of their ids.
+        FStore->Rows = std::move(replacement->Rows);
+    }
     if (FAdded == 0)
         return;
     for (TMemTable *cursor : std::vector<TMemTable *>(FStore->Cursors)) {

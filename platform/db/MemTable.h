@@ -276,10 +276,16 @@ private:
 // open, or be past TMemTable::InternalOpen in a descendant's open); every cursor over them is
 // brought up to date once, by Finish or the destructor, and an open table is then on its
 // first row.
+//
+// A replacing appender builds rows that take the place of all the table's rows at Finish, as
+// EmptyDataSet and appending them would; until then the table keeps its rows, and an appender
+// that ends without Finish (a read that failed half-way) drops what it built and leaves the
+// table as it was. The table must be open.
 class TMemTableAppender
 {
 public:
-    explicit TMemTableAppender(TMemTable &table);
+    enum class TMode { Append, Replace };
+    explicit TMemTableAppender(TMemTable &table, TMode mode = TMode::Append);
     ~TMemTableAppender();
     TMemTableAppender(const TMemTableAppender &) = delete;
     TMemTableAppender &operator=(const TMemTableAppender &) = delete;
@@ -311,11 +317,15 @@ public:
     void Finish();
 
 private:
+    struct TReplacement;
     void Check(int field) const;
 
     TMemTable *FTable;
     std::shared_ptr<TMemStore> FStore;
+    // The rows built by a replacing appender, apart from the table's until Finish.
+    std::unique_ptr<TReplacement> FReplacement;
     std::vector<char> FRow;
+    unsigned FFieldCount = 0;
     size_t FAdded = 0;
     bool FFinished = false;
 };

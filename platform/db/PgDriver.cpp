@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <libpq-fe.h>
 
 namespace {
@@ -561,6 +562,181 @@ bool BinaryReadable(const PGresult *result)
     return true;
 }
 
+// Asks libpq to hand over the rows of the command just sent as they arrive: in chunks where
+// the library has them, else one at a time. libpq then never holds the whole result, which a
+// large query would otherwise have twice, there and in the table it fills. One row at a time costs
+// libpq a small result of its own for each row. A cursor fetched in blocks measured slower: the
+// server computes a whole block before sending its first row, so it and the reader take turns,
+// each block is a round trip, and it would need a transaction around commands that run in none.
+void StreamRows(PGconn *conn)
+{
+#ifdef LIBPQ_HAS_CHUNK_MODE
+    if (PQsetChunkedRowsMode(conn, 256) == 1)
+        return;
+#endif
+    // Refused only when nothing waits for an answer; the rows then come in one result.
+    PQsetSingleRowMode(conn);
+}
+
+// Reads the answer of the command sent last to its very end, however it goes, so that the
+// session is ready for its next command: rows go to the target as libpq hands them over; the
+// server's failure (or else the first one of the target) is raised once the answer is read.
+// Rows already handed over stay with the target, which drops them when the failure reaches it.
+class TAnswerReader
+{
+public:
+    TAnswerReader(PGconn *conn, int format, TSQLRowSink *target)
+        : FConn(conn)
+        , FFormat(format)
+        , FTarget(target)
+    {}
+
+    // Runs on the first result that describes the rows, before the target hears of them; what
+    // it raises fails the command.
+    std::function<void(const PGresult *)> OnColumns;
+
+    // The rows the command changed, or answered.
+    qint64 Read()
+    {
+        using TOwned = std::unique_ptr<PGresult, decltype(&PQclear)>;
+        TOwned failed(nullptr, &PQclear);
+        std::exception_ptr raised;
+        bool copying = false;
+        while (PGresult *handle = PQgetResult(FConn)) {
+            TOwned result(handle, &PQclear);
+            if (EndCopy(PQresultStatus(handle))) {
+                copying = true;
+                continue;
+            }
+            if (failed)
+                continue;
+            if (!Ok(PQresultStatus(handle))) {
+                failed = std::move(result);
+                continue;
+            }
+            if (raised)
+                continue;
+            try {
+                Take(handle);
+            } catch (...) {
+                raised = std::current_exception();
+            }
+        }
+        if (failed)
+            RaiseResult(FConn, failed.get());
+        if (raised)
+            std::rethrow_exception(raised);
+        if (copying)
+            throw EDBEngineError(QStringLiteral("COPY to or from the client is not supported "
+                                                "through a command"),
+                                 0, QStringLiteral("0A000"));
+        return FAffected >= 0 ? FAffected : FRows;
+    }
+
+private:
+    // A COPY to or from the client would hold the session until it ends: its data is read and
+    // dropped, or it is refused, so that the answer comes to its end.
+    bool EndCopy(ExecStatusType status)
+    {
+        if (status == PGRES_COPY_IN) {
+            PQputCopyEnd(FConn, "COPY from the client is not supported through a command");
+            return true;
+        }
+        if (status != PGRES_COPY_OUT && status != PGRES_COPY_BOTH)
+            return false;
+        char *data = nullptr;
+        while (PQgetCopyData(FConn, &data, 0) > 0) {
+            PQfreemem(data);
+            data = nullptr;
+        }
+        return true;
+    }
+
+    static bool HasRows(ExecStatusType status)
+    {
+#ifdef LIBPQ_HAS_CHUNK_MODE
+        if (status == PGRES_TUPLES_CHUNK)
+            return true;
+#endif
+        return status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK;
+    }
+    static bool Ok(ExecStatusType status)
+    {
+        return HasRows(status) || status == PGRES_COMMAND_OK;
+    }
+
+    void Take(const PGresult *result)
+    {
+        const ExecStatusType status = PQresultStatus(result);
+        if (HasRows(status)) {
+            if (FTarget) {
+                if (!FColumnsGiven)
+                    Columns(result);
+                Rows(result);
+            }
+            FRows += PQntuples(result);
+        }
+        // The last result of an answer carries the command's tag ("SELECT 12", "UPDATE 3").
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+            const char *const tuples = PQcmdTuples(const_cast<PGresult *>(result));
+            if (tuples && *tuples)
+                FAffected = QByteArray(tuples).toLongLong();
+        }
+    }
+
+    void Columns(const PGresult *result)
+    {
+        if (OnColumns)
+            OnColumns(result);
+        const int fields = PQnfields(result);
+        std::vector<TSQLColumn> columns;
+        for (int c = 0; c < fields; ++c) {
+            TSQLColumn column =
+                PgTypes::Column(Utf8(PQfname(result, c)), PQftype(result, c), PQfmod(result, c));
+            column.TableId = PQftable(result, c);
+            column.TableColumn = PQftablecol(result, c);
+            columns.push_back(column);
+            FTypes.push_back(PQftype(result, c));
+        }
+        if (FFormat == 0)
+            FStyle = PgTypes::DateStyleOf(Utf8(PQparameterStatus(FConn, "DateStyle")));
+        FColumnsGiven = true;
+        FTarget->Columns(columns);
+    }
+
+    void Rows(const PGresult *result)
+    {
+        const int rows = PQntuples(result);
+        const int fields = static_cast<int>(FTypes.size());
+        for (int r = 0; r < rows; ++r) {
+            FTarget->BeginRow();
+            for (int c = 0; c < fields; ++c) {
+                // A null has length -1 in binary results (an empty value has 0).
+                const int length = PQgetlength(result, r, c);
+                if (length == 0 && PQgetisnull(result, r, c))
+                    continue;
+                const quint32 type = FTypes[static_cast<size_t>(c)];
+                const char *const data = PQgetvalue(result, r, c);
+                if (FFormat == 1)
+                    PgTypes::Decode(type, data, length, c, *FTarget, FScratch);
+                else
+                    PgTypes::DecodeText(type, data, length, c, *FTarget, FStyle, FScratch);
+            }
+            FTarget->EndRow();
+        }
+    }
+
+    PGconn *FConn;
+    int FFormat;
+    TSQLRowSink *FTarget;
+    bool FColumnsGiven = false;
+    std::vector<quint32> FTypes;
+    PgTypes::TDateStyle FStyle;
+    std::string FScratch;
+    qint64 FRows = 0;
+    qint64 FAffected = -1;
+};
+
 } // namespace
 
 qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
@@ -572,7 +748,8 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
     for (int i = 0; i < params.Count(); ++i)
         wantRows |= params[i].ParamType() == ptOutput || params[i].ParamType() == ptInputOutput ||
                     params[i].ParamType() == ptResult;
-    PGresult *handle;
+    PGconn *const conn = Conn();
+    int sent;
     int format = 1;
     const std::vector<quint32> oids =
         FStatement.isEmpty() ? ParamOids(&params) : std::vector<quint32>();
@@ -582,24 +759,24 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         FStatement.isEmpty() && (!wantRows || (FResultFormat >= 0 && oids == FTypes));
     if (direct) {
         format = wantRows ? FResultFormat : 1;
-        handle = PQexecParams(Conn(), FSql.constData(), count,
-                              reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
-                              row.Lengths.data(), row.Formats.data(), format);
+        sent = PQsendQueryParams(conn, FSql.constData(), count,
+                                 reinterpret_cast<const Oid *>(oids.data()), row.Values.data(),
+                                 row.Lengths.data(), row.Formats.data(), format);
     } else {
         // Rows come in binary when the driver reads every column's binary form, else as
         // text; the statement's description tells before it runs. Running it first in binary
         // and again in text would run a statement with side effects twice.
         QByteArray statement = FStatement;
         if (statement.isEmpty()) {
-            const TResult prepared(PQprepare(Conn(), "", FSql.constData(), count,
+            const TResult prepared(PQprepare(conn, "", FSql.constData(), count,
                                              reinterpret_cast<const Oid *>(oids.data())));
             if (!prepared.Ok())
-                RaiseResult(Conn(), prepared.Handle);
+                RaiseResult(conn, prepared.Handle);
         }
         if (statement.isEmpty() || FResultFormat < 0) {
-            const TResult described(PQdescribePrepared(Conn(), statement.constData()));
+            const TResult described(PQdescribePrepared(conn, statement.constData()));
             if (!described.Ok())
-                RaiseResult(Conn(), described.Handle);
+                RaiseResult(conn, described.Handle);
             format = BinaryReadable(described.Handle) ? 1 : 0;
             FResultFormat = format;
             if (statement.isEmpty())
@@ -607,71 +784,31 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         } else {
             format = FResultFormat;
         }
-        handle = PQexecPrepared(Conn(), statement.constData(), count, row.Values.data(),
-                                row.Lengths.data(), row.Formats.data(), format);
+        sent = PQsendQueryPrepared(conn, statement.constData(), count, row.Values.data(),
+                                   row.Lengths.data(), row.Formats.data(), format);
     }
-    const TResult result(handle);
-    if (!result.Ok())
-        RaiseResult(Conn(), result.Handle);
-    if (direct && format == 1 && wantRows && !BinaryReadable(result.Handle)) {
-        // The columns changed type since the text was described (a table altered between
-        // two opens): these rows cannot be read, and running the text again could repeat
-        // its side effects. The next run describes it anew.
-        FResultFormat = -1;
-        SQLError(TSQLErrorCode::ResultChanged,
-                 QStringLiteral("The types of the command's columns changed since it last ran; "
-                                "run it again"));
-    }
+    if (!sent)
+        RaiseResult(conn, nullptr);
+    StreamRows(conn);
     TFirstRowSink outputs;
     TSQLRowSink *const target = sink ? sink : wantRows ? &outputs : nullptr;
-    if (target && result.Status() == PGRES_TUPLES_OK) {
-        const int fields = PQnfields(result.Handle);
-        std::vector<TSQLColumn> columns;
-        std::vector<quint32> types;
-        for (int c = 0; c < fields; ++c) {
-            TSQLColumn column =
-                PgTypes::Column(Utf8(PQfname(result.Handle, c)), PQftype(result.Handle, c),
-                                PQfmod(result.Handle, c));
-            column.TableId = PQftable(result.Handle, c);
-            column.TableColumn = PQftablecol(result.Handle, c);
-            columns.push_back(column);
-            types.push_back(PQftype(result.Handle, c));
-        }
-        target->Columns(columns);
-        const int rows = PQntuples(result.Handle);
-        std::string scratch;
-        if (format == 0) {
-            const PgTypes::TDateStyle style =
-                PgTypes::DateStyleOf(Utf8(PQparameterStatus(Conn(), "DateStyle")));
-            for (int r = 0; r < rows; ++r) {
-                target->BeginRow();
-                for (int c = 0; c < fields; ++c) {
-                    if (PQgetisnull(result.Handle, r, c))
-                        continue;
-                    PgTypes::DecodeText(
-                        types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
-                        PQgetlength(result.Handle, r, c), c, *target, style, scratch);
-                }
-                target->EndRow();
-            }
-        }
-        for (int r = 0; format == 1 && r < rows; ++r) {
-            target->BeginRow();
-            for (int c = 0; c < fields; ++c) {
-                // A null has length -1 in binary results (an empty value has 0).
-                const int length = PQgetlength(result.Handle, r, c);
-                if (length == 0 && PQgetisnull(result.Handle, r, c))
-                    continue;
-                PgTypes::Decode(types[static_cast<size_t>(c)], PQgetvalue(result.Handle, r, c),
-                                length, c, *target, scratch);
-            }
-            target->EndRow();
-        }
-    }
+    TAnswerReader reader(conn, format, target);
+    // The columns changed type since the text was described (a table altered between two
+    // opens): these rows cannot be read, and running the text again could repeat its side
+    // effects. The next run describes it anew.
+    if (direct && format == 1 && wantRows)
+        reader.OnColumns = [this](const PGresult *result) {
+            if (BinaryReadable(result))
+                return;
+            FResultFormat = -1;
+            SQLError(TSQLErrorCode::ResultChanged,
+                     QStringLiteral("The types of the command's columns changed since it last "
+                                    "ran; run it again"));
+        };
+    const qint64 rows = reader.Read();
     if (target == &outputs)
         ReadOutputs(params, outputs);
-    const char *const tuples = PQcmdTuples(result.Handle);
-    return tuples && *tuples ? QByteArray(tuples).toLongLong() : PQntuples(result.Handle);
+    return rows;
 }
 
 qint64 TPgCommand::ExecuteArray(TParams &params, int count)
@@ -982,34 +1119,39 @@ void PgTypes::NumericText(const char *data, int length, std::string &text)
     if (digits < 0 || length < 8 + 2 * digits)
         return;
     auto digit = [&](int i) { return i >= 0 && i < digits ? Big<qint16>(data + 8 + 2 * i) : 0; };
-    // Four decimal digits per group of base 10000.
-    auto appendGroup = [&text](int group, bool leading) {
-        char buffer[4];
-        for (int k = 3; k >= 0; --k) {
-            buffer[k] = static_cast<char>('0' + group % 10);
-            group /= 10;
-        }
-        int from = 0;
-        if (leading)
-            while (from < 3 && buffer[from] == '0')
-                ++from;
-        text.append(buffer + from, static_cast<size_t>(4 - from));
+    // Written in place into room for the longest text, with no append per group: every row of
+    // a result decodes its values here.
+    const size_t wholeRoom = weight < 0 ? 1 : 4 * static_cast<size_t>(weight + 1);
+    const size_t fractionRoom = scale > 0 ? static_cast<size_t>(scale) + 4 : 0;
+    text.resize(1 + wholeRoom + fractionRoom);
+    char *const begin = text.data();
+    char *out = begin;
+    // Four decimal digits per group of base 10000; the first group without its leading zeros,
+    // counted rather than skipped one by one.
+    auto putGroup = [&out](int group, bool leading) {
+        const char four[4] = {
+            static_cast<char>('0' + group / 1000 % 10), static_cast<char>('0' + group / 100 % 10),
+            static_cast<char>('0' + group / 10 % 10), static_cast<char>('0' + group % 10)};
+        const int width = leading ? 1 + (group >= 10) + (group >= 100) + (group >= 1000) : 4;
+        std::memcpy(out, four + 4 - width, static_cast<size_t>(width));
+        out += width;
     };
     if (sign == 0x4000)
-        text += '-';
+        *out++ = '-';
     if (weight < 0) {
-        text += '0';
+        *out++ = '0';
     } else {
         for (int i = 0; i <= weight; ++i)
-            appendGroup(digit(i), i == 0);
+            putGroup(digit(i), i == 0);
     }
     if (scale > 0) {
-        text += '.';
-        const size_t fractionStart = text.size();
-        for (int i = weight + 1; static_cast<int>(text.size() - fractionStart) < scale; ++i)
-            appendGroup(digit(i), false);
-        text.resize(fractionStart + static_cast<size_t>(scale));
+        *out++ = '.';
+        char *const fraction = out;
+        for (int i = weight + 1; out - fraction < scale; ++i)
+            putGroup(digit(i), false);
+        out = fraction + scale;
     }
+    text.resize(static_cast<size_t>(out - begin));
 }
 
 void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,

@@ -3,8 +3,11 @@
 #include "platform/db/SqlErrors.h"
 #include "platform/db/ValueCompare.h"
 
-// Streams a result into the table's store: on its columns the structure is set and the
-// table's rows made, then every value goes straight into a packed row.
+// Streams a result into the table's store as the driver reads it: on its columns the
+// structure is set and the table's rows made, then every value goes straight into a packed
+// row. A refresh builds its rows apart and they replace the table's only when the whole result
+// is in: a refresh that fails half-way leaves the rows the table had. (An open that fails
+// closes the table.)
 class TSQLCommandDataSet::TFetchSink final : public TSQLRowSink
 {
 public:
@@ -19,13 +22,14 @@ public:
         if (FRefresh) {
             if (columns.size() != FDataSet.FColumns.size())
                 DatabaseError(QStringLiteral("The refreshed rows have other columns"), &FDataSet);
-            FDataSet.EmptyDataSet();
         } else {
             FDataSet.SetFieldDefsFrom(columns);
             FDataSet.TMemTable::InternalOpen();
         }
         Opened = true;
-        FAppender = std::make_unique<TMemTableAppender>(FDataSet);
+        FAppender = std::make_unique<TMemTableAppender>(
+            FDataSet,
+            FRefresh ? TMemTableAppender::TMode::Replace : TMemTableAppender::TMode::Append);
         FText.clear();
         for (const TSQLColumn &column : columns)
             FText.push_back(column.DataType != ftBlob);

@@ -39,6 +39,118 @@ TEST_F(PgTest, RefreshWithoutKeyKeepsThePosition)
     EXPECT_EQ(query->FieldByName("label")->AsString(), QStringLiteral("row 2"));
 }
 
+namespace {
+
+// Counts the rows a result hands over before it ends, however it ends.
+class TRowCounter final : public TSQLRowSink
+{
+public:
+    void Columns(const std::vector<TSQLColumn> &) override {}
+    void BeginRow() override {}
+    void Integer(int, qint64) override {}
+    void Float(int, double) override {}
+    void Boolean(int, bool) override {}
+    void Bytes(int, std::string_view) override {}
+    void EndRow() override { ++Rows; }
+    int Rows = 0;
+};
+
+// The server's refusal that `run` raises; fails the test when it raises none.
+template<typename TRun>
+EDBEngineError ServerErrorOf(TRun &&run)
+{
+    try {
+        run();
+    } catch (const EDBEngineError &error) {
+        return error;
+    }
+    ADD_FAILURE() << "no error raised";
+    return EDBEngineError(QString(), 0, QString());
+}
+
+} // namespace
+
+// Rows reach the table as the server sends them, so a failure can come after many of them:
+// a value that cannot be cast at row 500,000, or the session ending half-way. The dataset is
+// then closed (a refresh keeps the rows it had), the failure is told, and the session takes
+// its next command with the transaction as the server left it.
+TEST_F(PgTest, AFailureHalfWayThroughTheRowsLeavesNothingHalfFilled)
+{
+    const QString castFailsAt =
+        QStringLiteral("SELECT g, (CASE WHEN g < :bad THEN g::text ELSE 'x' END)::int AS v "
+                       "FROM generate_series(1, :rows) g");
+    auto setRows = [](TSQLQuery &query, int rows, int bad) {
+        query.Params().ParamByName("rows").SetAsInteger(rows);
+        query.Params().ParamByName("bad").SetAsInteger(bad);
+    };
+
+    // The rows before the failure were handed over before it arrived.
+    {
+        TParams params;
+        params.Add(QStringLiteral("bad"), ftInteger).SetAsInteger(500000);
+        params.Add(QStringLiteral("rows"), ftInteger).SetAsInteger(500000);
+        const auto command = Connection->Driver().NewCommand(
+            QStringLiteral("SELECT g, (CASE WHEN g < $1 THEN g::text ELSE 'x' END)::int AS v "
+                           "FROM generate_series(1, $2) g"),
+            {QStringLiteral("bad"), QStringLiteral("rows")});
+        TRowCounter counter;
+        EXPECT_EQ(ServerErrorOf([&] { command->Execute(params, &counter); }).SQLState(),
+                  QStringLiteral("22P02"));
+        EXPECT_GT(counter.Rows, 0);
+        EXPECT_LT(counter.Rows, 500000);
+    }
+
+    auto query = NewQuery(castFailsAt);
+    setRows(*query, 500000, 500000);
+    const EDBEngineError cast = ServerErrorOf([&] { query->Open(); });
+    EXPECT_EQ(cast.SQLState(), QStringLiteral("22P02"));
+    EXPECT_TRUE(cast.Message().contains(QStringLiteral("\"x\""))) << cast.Message().toStdString();
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+
+    // A refresh that fails keeps the rows the dataset had, on the row it was on.
+    setRows(*query, 3000, 4000);
+    query->Open();
+    query->MoveBy(10);
+    setRows(*query, 3000, 2000);
+    EXPECT_EQ(ServerErrorOf([&] { query->Refresh(); }).SQLState(), QStringLiteral("22P02"));
+    EXPECT_TRUE(query->Active());
+    EXPECT_EQ(query->RecordCount(), 3000);
+    EXPECT_EQ(query->FieldByName("v")->AsInteger(), 11);
+    query->Last();
+    EXPECT_EQ(query->FieldByName("v")->AsInteger(), 3000);
+    query->Close();
+
+    // Inside a savepoint the failure aborts what the savepoint holds, and no more.
+    Connection->StartTransaction();
+    Connection->ExecSQL(QStringLiteral("INSERT INTO customers VALUES (50, 'Kept', NULL, NULL)"));
+    Connection->StartTransaction();
+    EXPECT_THROW(query->Open(), EDBEngineError);
+    EXPECT_FALSE(query->Active());
+    Connection->Rollback();
+    Connection->Commit();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT name FROM customers WHERE id = 50")).toString(),
+              QStringLiteral("Kept"));
+
+    // A copy to the client would hold the session: it is refused, and read to its end.
+    EXPECT_EQ(ServerErrorOf([&] {
+                  Connection->ExecSQL(QStringLiteral("COPY (SELECT g FROM generate_series(1, "
+                                                     "1000) g) TO STDOUT"));
+              }).SQLState(),
+              QStringLiteral("0A000"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+
+    // The session ends half-way: the dataset is closed and the next command connects anew.
+    auto ended = NewQuery(
+        QStringLiteral("SELECT g, CASE WHEN g = 20000 THEN pg_terminate_backend(pg_backend_pid()) "
+                       "END AS t FROM generate_series(1, 100000) g"));
+    const EDBEngineError lost = ServerErrorOf([&] { ended->Open(); });
+    EXPECT_TRUE(lost.SQLState() == QStringLiteral("57P01") || lost.SQLState().startsWith(u"08"))
+        << lost.SQLState().toStdString() << ": " << lost.Message().toStdString();
+    EXPECT_FALSE(ended->Active());
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+}
+
 TEST_F(PgTest, DescriptionsWithoutRows)
 {
     // "WHERE 1=0" opens with typed fields and no rows.

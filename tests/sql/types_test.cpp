@@ -159,3 +159,46 @@ TEST_F(PgTest, AReopenedQueryWhoseColumnsChangedTypeSaysSoOnceAndIsNeverRunTwice
         query->Close();
     }
 }
+
+namespace {
+
+// Keeps each row's values as the driver hands them over, as text.
+class TTextRows final : public TSQLRowSink
+{
+public:
+    void Columns(const std::vector<TSQLColumn> &) override {}
+    void BeginRow() override { Rows.emplace_back(); }
+    void Integer(int, qint64 v) override { Rows.back() << QString::number(v); }
+    void Float(int, double v) override { Rows.back() << QString::number(v); }
+    void Boolean(int, bool v) override { Rows.back() << QString::number(v); }
+    void Bytes(int, std::string_view v) override
+    {
+        Rows.back() << QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+    }
+    void EndRow() override {}
+    std::vector<QStringList> Rows;
+};
+
+} // namespace
+
+// Decimals come in the server's binary form (groups of four digits, a weight, a scale) and the
+// driver writes their text itself: each must read as the server's own text of it, whatever
+// its size, scale and sign.
+TEST_F(PgTest, DecimalsReadAsTheServerWritesThem)
+{
+    const auto command = Connection->Driver().NewCommand(
+        QStringLiteral(
+            "SELECT v, v::text FROM (VALUES ('0'::numeric), ('-0.5'), ('123.4500'), ('0.0001'), "
+            "('10000.0001'), ('-99999999.99'), ('100000000000000000000'), ('12345678'), "
+            "('1.234567890123456789012345678901'), ('-1e-20'), ('0.000'), ('NaN'), "
+            "(99999.99999::numeric(12, 7))) t(v)"),
+        {});
+    TParams params;
+    TTextRows rows;
+    command->Execute(params, &rows);
+    ASSERT_EQ(rows.Rows.size(), 13u);
+    for (const QStringList &row : rows.Rows) {
+        ASSERT_EQ(row.size(), 2);
+        EXPECT_EQ(row[0].toStdString(), row[1].toStdString());
+    }
+}
