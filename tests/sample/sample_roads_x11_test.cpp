@@ -180,6 +180,32 @@ protected:
         return edit;
     }
 
+    // Enter on the search form's current customer, "Modific" in its form and the form's order
+    // picker: the picker, 0 when a step failed (the step is reported).
+    WId OpenOrderPicker(WId search) const
+    {
+        Keys({QStringLiteral("Return")});
+        const WId edit = WaitForOtherWindow({Main, search});
+        if (edit == 0) {
+            ADD_FAILURE() << "the edit form did not show";
+            return 0;
+        }
+        WaitForStill();
+        const QPoint at = Geometry(edit).topLeft();
+        if (!ClickAndWait(at + ModifyButton)) {
+            ADD_FAILURE() << "Modific did nothing";
+            return 0;
+        }
+        Click(at + ClientPicker);
+        const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Alegere comanda"));
+        if (picker == 0) {
+            ADD_FAILURE() << "the order picker did not show";
+            return 0;
+        }
+        WaitForStill();
+        return picker;
+    }
+
     // Date > Clienti and a customer's code in the filter row: the search form, 0 when a step
     // failed.
     WId OpenSearch(const QString &code)
@@ -451,19 +477,10 @@ TEST_F(SampleRoads, TheOrderPickerFiltersTheStateByItsTextAndAnEmptyFilterShowsN
 {
     const WId search = OpenSearch(QStringLiteral("1001"));
     ASSERT_NE(search, 0u);
-    Keys({QStringLiteral("Return")});
-    const WId edit = WaitForOtherWindow({Main, search});
-    ASSERT_NE(edit, 0u) << "the edit form did not show";
-    WaitForStill();
-    const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton));
-
     // The order picker reads the orders' table; its state column shows the state's text and
     // its filter takes that text.
-    Click(at + ClientPicker);
-    const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Alegere comanda"));
-    ASSERT_NE(picker, 0u) << "the order picker did not show";
-    WaitForStill();
+    const WId picker = OpenOrderPicker(search);
+    ASSERT_NE(picker, 0u);
     const QPoint pickerAt = Geometry(picker).topLeft();
     const QRect firstRow(pickerAt + PickerFirstRow - QPoint(30, 8), QSize(460, 16));
     Click(pickerAt + PickerStateFilterCell);
@@ -494,16 +511,8 @@ TEST_F(SampleRoads, AmountsShowInTheSearchFormsFormatInTheCustomersGridAndThePic
     SavePicture(QStringLiteral("sample-road-customers-limit.png"));
 
     ASSERT_TRUE(FilterCustomers(search, QStringLiteral("1001")));
-    Keys({QStringLiteral("Return")});
-    const WId edit = WaitForOtherWindow({Main, search});
-    ASSERT_NE(edit, 0u) << "the edit form did not show";
-    WaitForStill();
-    const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton));
-    Click(at + ClientPicker);
-    const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Alegere comanda"));
-    ASSERT_NE(picker, 0u) << "the order picker did not show";
-    WaitForStill();
+    const WId picker = OpenOrderPicker(search);
+    ASSERT_NE(picker, 0u);
     EXPECT_EQ(CellText(Geometry(picker).topLeft() + PickerFirstRowValue),
               QStringLiteral("1.250,5"));
 }
