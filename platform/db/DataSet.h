@@ -279,9 +279,9 @@ private:
     TIndexDefs FIndexDefs;
     TFields FFields;
     std::vector<std::unique_ptr<TField>> FDynamicFields;
-    // The display settings of the dynamic fields at the last close, by upper-case name: the
-    // fields are made anew at each open, and what a program set on them (a grid's numeric
-    // format, an edit mask) would otherwise go with them.
+    // The display settings each column's dynamic field had at the last close that held it, by
+    // upper-case name: the fields are made anew at each open, and what a program set on them
+    // (a grid's numeric format, an edit mask) would otherwise go with them.
     QHash<QString, TFieldDisplaySettings> FKeptFieldSettings;
     std::vector<TDataSource *> FDataSources;
 
