@@ -245,6 +245,42 @@ void TKvxDBCustomGrid::DrawCell(int aCol, int aRow, const QRect &rect, TGridDraw
     }
 }
 
+QString TKvxDBCustomGrid::DataCellText(TKvxDBColumn *column) const
+{
+    TField *field = column->Field();
+    QString text;
+    try {
+        if (column->IsLookupBtn())
+            text = column->CachedLookupText(field);
+        else if (field)
+            text = field->DisplayText();
+        // An empty value stays empty: formatted, it would read as a zero.
+        if (field && !field->IsNull() && field->DataType() == ftFMTBcd && !column->IsLookupBtn()) {
+            const QString format = column->DisplayFormat();
+            if (!format.isEmpty()) {
+                const qsizetype dot = format.indexOf(QLatin1Char('.'));
+                const int decimals = dot < 0 ? 0 : static_cast<int>(format.size() - dot - 1);
+                text = FormatFloat(format, static_cast<double>(KvxDBFilterMath::RoundTo(
+                                               decimals, field->AsFloat())));
+            } else if (!field->DisplayFormat().isEmpty()) {
+                text = FormatFloat(field->DisplayFormat(), field->AsFloat());
+            }
+        }
+    } catch (const std::exception &) {
+        text = QStringLiteral("BCDErr");
+    }
+    if (column->GetTranslateValue() && field) {
+        // A value the value list cannot read shows its own text.
+        try {
+            QString shown;
+            KvxDBGridRoutines::LookupDisplayText(field, shown, column->PickList());
+            text = shown;
+        } catch (const std::exception &) {
+        }
+    }
+    return text;
+}
+
 void TKvxDBCustomGrid::DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCol, int dataRow,
                                       const QRect &rect, TGridDrawState state, bool sameColor,
                                       bool multiSelected)
@@ -259,37 +295,7 @@ void TKvxDBCustomGrid::DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCo
         // b.
         const TActiveRecordScope active(link, dataRow);
         TField *field = column->Field();
-        QString text;
-        try {
-            if (column->IsLookupBtn())
-                text = column->CachedLookupText(field);
-            else if (field)
-                text = field->DisplayText();
-            // An empty value stays empty: formatted, it would read as a zero.
-            if (field && !field->IsNull() && field->DataType() == ftFMTBcd &&
-                !column->IsLookupBtn()) {
-                const QString format = column->DisplayFormat();
-                if (!format.isEmpty()) {
-                    const qsizetype dot = format.indexOf(QLatin1Char('.'));
-                    const int decimals = dot < 0 ? 0 : static_cast<int>(format.size() - dot - 1);
-                    text = FormatFloat(format, static_cast<double>(KvxDBFilterMath::RoundTo(
-                                                   decimals, field->AsFloat())));
-                } else if (!field->DisplayFormat().isEmpty()) {
-                    text = FormatFloat(field->DisplayFormat(), field->AsFloat());
-                }
-            }
-        } catch (const std::exception &) {
-            text = QStringLiteral("BCDErr");
-        }
-        if (column->GetTranslateValue() && field) {
-            // A value the value list cannot read shows its own text.
-            try {
-                QString shown;
-                KvxDBGridRoutines::LookupDisplayText(field, shown, column->PickList());
-                text = shown;
-            } catch (const std::exception &) {
-            }
-        }
+        const QString text = DataCellText(column);
 
         // c.
         if (!Enabled())

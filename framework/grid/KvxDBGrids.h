@@ -484,6 +484,12 @@ public:
     QString EditText_() const { return FEditText_; }
     bool ForceEditState = false;
 
+    // The text a data cell of column shows for the active record of the grid's link (the
+    // record being drawn; the current one outside painting): the field's display text, a
+    // decimal number in the column's or else the field's display format, "BCDErr" for a value
+    // that cannot be read, the pick-list text of a translating column.
+    QString DataCellText(TKvxDBColumn *column) const;
+
 protected:
     // The editor hands its own changes of the text on as typed text.
     friend class TKvxDBGridInplaceEdit;

@@ -96,6 +96,7 @@ void TDataSet::SetActive(bool value)
     SetState(dsInactive);
     FEditValues.clear();
     InternalClose();
+    KeepDynamicFieldSettings();
     DestroyDynamicFields();
     FCurrent = -1;
     FBof = FEof = true;
@@ -118,9 +119,20 @@ void TDataSet::CreateFields()
         field->SetRequired(def.Required());
         field->SetReadOnly(def.Attributes.testFlag(faReadonly));
         field->SetVisible(!def.Attributes.testFlag(faHiddenCol));
+        const auto kept = FKeptFieldSettings.constFind(def.Name.toUpper());
+        if (kept != FKeptFieldSettings.cend() && kept->DataType == field->DataType())
+            field->SetDisplaySettings(*kept);
         field->SetDataSet(this);
         FDynamicFields.push_back(std::move(field));
     }
+}
+
+void TDataSet::KeepDynamicFieldSettings()
+{
+    // Merged, not replaced: a column a query left out for a time finds its settings when it
+    // comes back.
+    for (const std::unique_ptr<TField> &field : FDynamicFields)
+        FKeptFieldSettings.insert(field->FieldName().toUpper(), field->DisplaySettings());
 }
 
 void TDataSet::DestroyDynamicFields()

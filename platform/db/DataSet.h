@@ -14,6 +14,7 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -214,9 +215,11 @@ protected:
         return index >= 0 && static_cast<size_t>(index) < FEditAssigned.size() &&
                FEditAssigned[static_cast<size_t>(index)];
     }
-    // Makes dynamic fields for the field definitions that no persistent field covers.
+    // Makes dynamic fields for the field definitions that no persistent field covers; a field
+    // of a name and type the dataset had before takes the display settings kept at its close.
     void CreateFields();
     void DestroyDynamicFields();
+    void KeepDynamicFieldSettings();
     void BindFields();
     // Runs after rows were replaced wholesale (load, data copy, empty).
     void Resync();
@@ -276,6 +279,10 @@ private:
     TIndexDefs FIndexDefs;
     TFields FFields;
     std::vector<std::unique_ptr<TField>> FDynamicFields;
+    // The display settings each column's dynamic field had at the last close that held it, by
+    // upper-case name: the fields are made anew at each open, and what a program set on them
+    // (a grid's numeric format, an edit mask) would otherwise go with them.
+    QHash<QString, TFieldDisplaySettings> FKeptFieldSettings;
     std::vector<TDataSource *> FDataSources;
 
     mutable TDataSetState FState = dsInactive;

@@ -312,6 +312,25 @@ bool TField::IsBlob() const
     return FDataType == ftBlob || FDataType == ftMemo || FDataType == ftWideMemo;
 }
 
+TFieldDisplaySettings TField::DisplaySettings() const
+{
+    return {FDataType, FDisplayLabel, FDisplayWidth,  FDisplayFormat, FEditFormat,
+            FEditMask, FAlignment,    FHasValidChars, FValidChars};
+}
+
+void TField::SetDisplaySettings(const TFieldDisplaySettings &settings)
+{
+    FDisplayLabel = settings.DisplayLabel;
+    FDisplayWidth = settings.DisplayWidth;
+    FDisplayFormat = settings.DisplayFormat;
+    FEditFormat = settings.EditFormat;
+    FEditMask = settings.EditMask;
+    FAlignment = settings.Alignment;
+    FHasValidChars = settings.HasValidChars;
+    FValidChars = settings.ValidChars;
+    PropertyChanged();
+}
+
 void TField::PropertyChanged()
 {
     if (FDataSet && FDataSet->Active())

@@ -13,6 +13,22 @@
 
 class TDataSet;
 
+// How a field shows and takes its values, as a program set it (the defaults read as empty or
+// 0): what a dataset gives the field it makes again for the same column at its next open.
+struct TFieldDisplaySettings
+{
+    TFieldType DataType = ftUnknown;
+    QString DisplayLabel;
+    int DisplayWidth = 0;
+    QString DisplayFormat;
+    QString EditFormat;
+    QString EditMask;
+    TAlignment Alignment = taLeftJustify;
+    bool HasValidChars = false;
+    QString ValidChars;
+    bool operator==(const TFieldDisplaySettings &) const = default;
+};
+
 class TField : public TComponent
 {
     Q_OBJECT
@@ -115,6 +131,9 @@ public:
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool Required() const { return FRequired; }
     void SetRequired(bool required) { FRequired = required; }
+    TFieldDisplaySettings DisplaySettings() const;
+    // Takes the settings another field of the same column had (its type is not checked).
+    void SetDisplaySettings(const TFieldDisplaySettings &settings);
 
     // A lookup field shows LookupResultField of the LookupDataSet row whose LookupKeyFields
     // equal this dataset's KeyFields.

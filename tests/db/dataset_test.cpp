@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -427,6 +428,57 @@ TEST_F(DataSetTest, LinksHearDistinctNotificationsAndControlsCanBeSilenced)
     Table.Open();
     Table.EnableControls();
     EXPECT_EQ(link.Log.mid(0, 2), QStringList({"active", "active"}));
+}
+
+// Each open makes the fields anew; what a program set on them for showing and typing values
+// comes back for a column of the same name and type, also after a read that left it out.
+TEST_F(DataSetTest, FieldsMadeAgainKeepTheirDisplaySettings)
+{
+    TField *port = Table.FieldByName("Port");
+    port->SetDisplayFormat("#,##0");
+    port->SetEditFormat("0");
+    port->SetEditMask("99999");
+    port->SetDisplayLabel("Portul");
+    port->SetDisplayWidth(7);
+    port->SetAlignment(taCenter);
+    port->SetValidChars("0123456789");
+    const TFieldDisplaySettings set = port->DisplaySettings();
+    const TFieldDisplaySettings none = Table.FieldByName("HTTPS")->DisplaySettings();
+
+    const auto define = [&](std::optional<TFieldType> portType) {
+        Table.Close();
+        Table.FieldDefs().Clear();
+        Table.FieldDefs().Add("Folder", ftString, 260);
+        if (portType)
+            Table.FieldDefs().Add("Port", *portType, *portType == ftString ? 10 : 0);
+        Table.CreateDataSet();
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> read;
+        std::optional<TFieldDisplaySettings> port;
+    } cases[] = {
+        {"close and open",
+         [&] {
+             Table.Close();
+             Table.Open();
+         },
+         set},
+        {"read without the column", [&] { define(std::nullopt); }, std::nullopt},
+        {"the column back", [&] { define(ftInteger); }, set},
+        {"the column as text", [&] { define(ftString); }, TStringField(nullptr).DisplaySettings()},
+        {"a number again", [&] { define(ftInteger); }, none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.read();
+        TField *now = Table.FindField("Port");
+        ASSERT_EQ(now != nullptr, c.port.has_value());
+        if (!now)
+            continue;
+        EXPECT_TRUE(now->DisplaySettings() == *c.port);
+    }
 }
 
 TEST_F(DataSetTest, TheLinkWindowFollowsTheCurrentRowAndLetsAPainterReadOtherRows)

@@ -384,6 +384,51 @@ TEST_F(KvxSearchFormPgTest, AnSqlFilteringMakesTheFirstColumnTheSortedOne)
     });
 }
 
+// The form gives a view's decimal numbers their format once, as it shows; every later read
+// makes the view's fields anew (a filter, the refresh button) or keeps them (a refresh), and in
+// each case the grid goes on showing the number in that format.
+TEST_F(KvxSearchFormPgTest, ADecimalKeepsItsFormatInTheGridWhenTheViewIsReadAgain)
+{
+    MakeView(
+        true,
+        QStringLiteral("SELECT cod, denumire, cantitate * 1001 AS cantitate "
+                       "FROM firma1.sform150 <where_filter> ORDER BY cod"),
+        [&] { Info->AddColumn(QStringLiteral("CANTITATE"), QStringLiteral("Cantitate"), 90); });
+    const auto number = [](const char *thousands, const char *rest) {
+        return QLatin1String(thousands) + FormatSettings.ThousandSeparator + QLatin1String(rest) +
+               FormatSettings.DecimalSeparator + u'5';
+    };
+    ShowAnd([&](TKvxSForm &form) {
+        TKvxDBColumn *const name = form.Grid->GetColumnByFieldName(QStringLiteral("DENUMIRE"));
+        TKvxDBColumn *const amount = form.Grid->GetColumnByFieldName(QStringLiteral("CANTITATE"));
+        ASSERT_TRUE(name && amount);
+        const auto filter = [&](const QString &text) {
+            form.GFilter->SetCells(form.Grid->GFilterStartCol() + 1 + name->Index(), 0, text);
+            form.Grid->DoFiltrate();
+        };
+        const struct
+        {
+            const char *Step;
+            std::function<void()> Read;
+            QString Shown; // the first row's amount: rand 1 is 1 501,5 and rand 3 is 4 504,5
+        } steps[] = {
+            {"a filter", [&] { filter(QStringLiteral("rand 1")); }, number("1", "501")},
+            {"the refresh button", [&] { form.Grid->DoRefreshButtonClick(); }, number("1", "501")},
+            {"a refresh", [&] { Rows()->Refresh(); }, number("1", "501")},
+            {"a new filter", [&] { filter(QStringLiteral("rand 3")); }, number("4", "504")},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.Step);
+            step.Read();
+            ASSERT_GT(RowCount(), 0);
+            Rows()->First();
+            EXPECT_EQ(amount->Field(), Rows()->FieldByName(QStringLiteral("CANTITATE")))
+                << "the column holds the view's field of the last read";
+            EXPECT_EQ(form.Grid->DataCellText(amount), step.Shown);
+        }
+    });
+}
+
 // ForteazaToate on a view with no rows at the first showing applies the filter at once.
 TEST_F(KvxSearchFormPgTest, ForteazaToateReadsAllRowsAtTheFirstShowing)
 {

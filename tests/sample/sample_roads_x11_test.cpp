@@ -23,8 +23,11 @@ const QPoint PickerFilterCell(PickerFirstRow.x(), PickerFilterRowY);
 // The order picker's state column: its first row's cell and its filter cell.
 const QPoint PickerFirstRowState(581, 103);
 const QPoint PickerStateFilterCell(PickerFirstRowState.x(), PickerFilterRowY);
-// The customers' search form is the picker's form: its first row's "Denumire" cell.
+// The customers' search form is the picker's form: its first row's "Denumire" and "Plafon"
+// cells; the order picker's first row's "Valoare" cell.
 const QPoint SearchFirstRowName(200, 103);
+const QPoint SearchFirstRowLimit(405, 103);
+const QPoint PickerFirstRowValue(480, 103);
 // The search form's "+" (a new customer) and the customer form's "Denumire" field.
 const QPoint SearchAddButton(665, 21);
 const QPoint CustomerNameField(307, 167);
@@ -146,10 +149,12 @@ protected:
 
     WId OpenCustomers() { return OpenCustomerSearch(Program.Pid(), MainRect); }
 
-    // A customer's code in the search form's filter row and Enter; false when nothing changed.
+    // A customer's code in the search form's filter row (in place of what it held) and Enter;
+    // false when nothing changed.
     static bool FilterCustomers(WId search, const QString &code)
     {
         Click(Geometry(search).topLeft() + PickerFilterCell);
+        Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
         Type(code);
         if (!KeysAndWait({QStringLiteral("Return")})) {
             ADD_FAILURE() << "the filter changed nothing";
@@ -173,6 +178,32 @@ protected:
         Type(name);
         WaitForStill();
         return edit;
+    }
+
+    // Enter on the search form's current customer, "Modific" in its form and the form's order
+    // picker: the picker, 0 when a step failed (the step is reported).
+    WId OpenOrderPicker(WId search) const
+    {
+        Keys({QStringLiteral("Return")});
+        const WId edit = WaitForOtherWindow({Main, search});
+        if (edit == 0) {
+            ADD_FAILURE() << "the edit form did not show";
+            return 0;
+        }
+        WaitForStill();
+        const QPoint at = Geometry(edit).topLeft();
+        if (!ClickAndWait(at + ModifyButton)) {
+            ADD_FAILURE() << "Modific did nothing";
+            return 0;
+        }
+        Click(at + ClientPicker);
+        const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Alegere comanda"));
+        if (picker == 0) {
+            ADD_FAILURE() << "the order picker did not show";
+            return 0;
+        }
+        WaitForStill();
+        return picker;
     }
 
     // Date > Clienti and a customer's code in the filter row: the search form, 0 when a step
@@ -446,19 +477,10 @@ TEST_F(SampleRoads, TheOrderPickerFiltersTheStateByItsTextAndAnEmptyFilterShowsN
 {
     const WId search = OpenSearch(QStringLiteral("1001"));
     ASSERT_NE(search, 0u);
-    Keys({QStringLiteral("Return")});
-    const WId edit = WaitForOtherWindow({Main, search});
-    ASSERT_NE(edit, 0u) << "the edit form did not show";
-    WaitForStill();
-    const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton));
-
     // The order picker reads the orders' table; its state column shows the state's text and
     // its filter takes that text.
-    Click(at + ClientPicker);
-    const WId picker = WaitForWindow(Program.Pid(), QStringLiteral("Alegere comanda"));
-    ASSERT_NE(picker, 0u) << "the order picker did not show";
-    WaitForStill();
+    const WId picker = OpenOrderPicker(search);
+    ASSERT_NE(picker, 0u);
     const QPoint pickerAt = Geometry(picker).topLeft();
     const QRect firstRow(pickerAt + PickerFirstRow - QPoint(30, 8), QSize(460, 16));
     Click(pickerAt + PickerStateFilterCell);
@@ -473,6 +495,26 @@ TEST_F(SampleRoads, TheOrderPickerFiltersTheStateByItsTextAndAnEmptyFilterShowsN
     Type(QStringLiteral("9999"));
     ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the empty filter changed nothing";
     EXPECT_NE(Part(firstRow), foundRow) << "the grid kept the row of the previous filter";
+}
+
+// Both views' amounts show in the one format the search form gives decimal numbers ("#,##0.###":
+// thousands grouped, no trailing zeros): the customers' limit after each filter, which reads the
+// view anew, and the orders' value in the picker, which reads its view once.
+TEST_F(SampleRoads, AmountsShowInTheSearchFormsFormatInTheCustomersGridAndThePickers)
+{
+    const WId search = OpenSearch(QStringLiteral("100"));
+    ASSERT_NE(search, 0u);
+    const QPoint searchAt = Geometry(search).topLeft();
+    EXPECT_EQ(CellText(searchAt + SearchFirstRowLimit), QStringLiteral("15.000"));
+    ASSERT_TRUE(FilterCustomers(search, QStringLiteral("1004")));
+    EXPECT_EQ(CellText(searchAt + SearchFirstRowLimit), QStringLiteral("25.000"));
+    SavePicture(QStringLiteral("sample-road-customers-limit.png"));
+
+    ASSERT_TRUE(FilterCustomers(search, QStringLiteral("1001")));
+    const WId picker = OpenOrderPicker(search);
+    ASSERT_NE(picker, 0u);
+    EXPECT_EQ(CellText(Geometry(picker).topLeft() + PickerFirstRowValue),
+              QStringLiteral("1.250,5"));
 }
 
 // A new customer saved from the search form's "+": the form goes on showing the saved record
