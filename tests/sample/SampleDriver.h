@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <libpq-fe.h>
 #include <optional>
 #include <signal.h>
@@ -129,6 +130,20 @@ inline WId WaitForWindow(qint64 pid, const QString &title, int timeoutMs = Windo
         },
         timeoutMs);
     return found;
+}
+
+// The active window and every managed window, oldest first, with its process, name and whether
+// it shows: what a failed wait for a window reports.
+inline QString WindowsNow()
+{
+    QString text = QStringLiteral("active 0x%1;").arg(X11::ActiveWindow(), 0, 16);
+    for (const X11::TClientWindow &client : X11::ClientWindows())
+        text += QStringLiteral(" 0x%1 process %2 \"%3\"%4;")
+                    .arg(client.Window, 0, 16)
+                    .arg(client.Pid)
+                    .arg(WindowName(client.Window),
+                         client.Viewable ? QString() : QStringLiteral(" not shown"));
+    return text;
 }
 
 // The program's framework message box: it draws its title itself, so the window system knows it
@@ -344,8 +359,14 @@ inline WId StartMainWindow(TSampleProgram &program)
 inline QString TakeMessage(qint64 pid, const QString &picture)
 {
     const WId box = WaitForMessageBox(pid);
-    if (box == 0)
+    if (box == 0) {
+        // A box that never became the active window may still show, under another window or
+        // without the focus: the screen and the window system's view of it tell which.
+        SavePicture(QStringLiteral("missing-") + picture);
+        fprintf(stderr, "No active message box of process %lld: %s\n", pid,
+                qPrintable(WindowsNow()));
         return {};
+    }
     WaitForStill();
     SavePicture(picture);
     const QString text = CopiedText([box] { Click(Geometry(box).center(), 3); });

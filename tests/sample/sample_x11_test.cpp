@@ -313,7 +313,8 @@ TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
     EXPECT_TRUE(WaitFor([&] {
         const QString now = LockHolder(code);
         return !now.isEmpty() && now != held;
-    })) << "the second copy did not take the lock over";
+    })) << "the second copy did not take the lock over; windows: "
+        << WindowsNow().toStdString();
     EXPECT_EQ(WaitForMessageBox(second.Pid(), 0), 0u) << "the second copy was refused again";
     EXPECT_TRUE(second.Running()) << "the program ended on the way";
 }
