@@ -403,21 +403,76 @@ inline void Retype(const QPoint &field, const QString &text)
 inline constexpr int CustomersItemDy = 16;
 inline const QPoint CustomersFilterCell(FirstColumnX, 66);
 
-// Date > Clienti: the customers' search form, 0 when a step failed (the step is reported).
-inline WId OpenCustomerSearch(qint64 pid, const QRect &mainRect)
+// The process's shown top-level windows.
+inline QList<WId> ShownWindows(qint64 pid)
 {
-    if (!ClickAndWait(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY))) {
+    QList<WId> shown;
+    for (const X11::TClientWindow &client : X11::ClientWindows())
+        if (client.Pid == pid && client.Viewable)
+            shown << client.Window;
+    return shown;
+}
+
+// A shown window of the process other than those named; 0 after timeoutMs.
+inline WId WaitForOtherWindow(qint64 pid, const QList<WId> &known, int timeoutMs = WindowWaitMs)
+{
+    WId found = 0;
+    WaitFor(
+        [&] {
+            for (const WId window : ShownWindows(pid))
+                if (!known.contains(window)) {
+                    found = window;
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
+}
+
+// Date > the item itemDy below it, each step waiting for the window it opens or closes, not for
+// a change of the screen: "Date" lights up before its menu shows, and on a loaded machine a
+// click on the item's place then came before the menu, the next click went to the main window
+// and the next Enter opened whatever record a grid stood on. False when a step failed (the
+// step is reported).
+inline bool ChooseMenuItem(qint64 pid, const QRect &mainRect, int itemDy)
+{
+    const QList<WId> shown = ShownWindows(pid);
+    Click(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY));
+    const WId menu = WaitForOtherWindow(pid, shown);
+    if (menu == 0) {
         ADD_FAILURE() << "the menu did not open";
-        return 0;
+        return false;
     }
-    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + CustomersItemDy));
-    const WId search = WaitForWindow(pid, QStringLiteral("Clienti"));
-    if (search == 0) {
-        ADD_FAILURE() << "the customers' search did not show";
+    WaitForStill();
+    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + itemDy));
+    if (!WaitUntilGone(menu, WindowWaitMs)) {
+        ADD_FAILURE() << "the menu stayed open";
+        return false;
+    }
+    WaitForStill();
+    return true;
+}
+
+// Date > the item itemDy below it: the view's form in a window of its own, known by its title;
+// 0 when a step failed (the step is reported).
+inline WId OpenView(qint64 pid, const QRect &mainRect, int itemDy, const QString &title)
+{
+    if (!ChooseMenuItem(pid, mainRect, itemDy))
+        return 0;
+    const WId view = WaitForWindow(pid, title, WindowWaitMs, true);
+    if (view == 0) {
+        ADD_FAILURE() << "the form " << title.toStdString() << " did not show";
         return 0;
     }
     WaitForStill();
-    return search;
+    return view;
+}
+
+// Date > Clienti: the customers' search form, 0 when a step failed (the step is reported).
+inline WId OpenCustomerSearch(qint64 pid, const QRect &mainRect)
+{
+    return OpenView(pid, mainRect, CustomersItemDy, QStringLiteral("Clienti"));
 }
 
 // A customer's code in the search form's filter row and Enter, then Enter on the row found: the

@@ -92,14 +92,7 @@ protected:
     }
 
     // Date > Comenzi: the orders' browse form.
-    void OpenOrders()
-    {
-        ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)))
-            << "the menu did not open";
-        ASSERT_TRUE(
-            ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + ComenziItemDy)))
-            << "the browse form did not open";
-    }
+    void OpenOrders() { ASSERT_TRUE(ChooseMenuItem(Program.Pid(), MainRect, ComenziItemDy)); }
 
     // A condition in the browse form's first filter cell, applied with Enter.
     void FilterOrders(const QString &text)
@@ -124,19 +117,7 @@ protected:
     // A shown window of the program other than those named; 0 after timeoutMs.
     WId WaitForOtherWindow(const QList<WId> &known, int timeoutMs = 10000) const
     {
-        WId found = 0;
-        WaitFor(
-            [&] {
-                for (const X11::TClientWindow &client : X11::ClientWindows())
-                    if (client.Pid == Program.Pid() && client.Viewable &&
-                        !known.contains(client.Window)) {
-                        found = client.Window;
-                        return true;
-                    }
-                return false;
-            },
-            timeoutMs);
-        return found;
+        return SampleDriver::WaitForOtherWindow(Program.Pid(), known, timeoutMs);
     }
 
     bool WindowShown(WId window) const
@@ -361,10 +342,7 @@ TEST_F(SampleRoads, ThePickerChoosesAnotherCustomerWithEnterAndWithADoubleClick)
 
 TEST_F(SampleRoads, TheMenuClosesOnceAnItemIsChosen)
 {
-    QList<WId> shown;
-    for (const X11::TClientWindow &client : X11::ClientWindows())
-        if (client.Pid == Program.Pid() && client.Viewable)
-            shown << client.Window;
+    const QList<WId> shown = ShownWindows(Program.Pid());
     ASSERT_TRUE(ClickAndWait(MainRect.topLeft() + QPoint(MenuDateX, MenuBarY)));
     const WId popup = WaitForOtherWindow(shown);
     ASSERT_NE(popup, 0u) << "the menu did not open";

@@ -15,16 +15,6 @@ namespace {
 
 using SampleTools = SampleLayoutTest;
 
-// The program's shown top-level windows.
-QList<WId> ShownWindows(qint64 pid)
-{
-    QList<WId> windows;
-    for (const X11::TClientWindow &client : X11::ClientWindows())
-        if (client.Pid == pid && client.Viewable)
-            windows << client.Window;
-    return windows;
-}
-
 // The inspector's property row of the caption, its grid scrolled down until it shows.
 std::optional<TPropertyRow> InspectorRow(const SampleLayoutTest &test, const QString &caption)
 {

@@ -19,18 +19,20 @@ using namespace SampleDriver;
 namespace {
 
 // Places in the program's windows, from their top-left corners (the sample lays its windows
-// out in code, so they stay put): the menu bar's "Date"; for each view, its item below "Date"
-// and the first filter cell of its form (the orders' browse form opens at the first place of
+// out in code, so they stay put): the menu bar's "Date"; for each view, the title of its form's
+// window (none for the orders' browse form: the wait is for the menu to close), its item below
+// "Date" and the first filter cell of its form (the orders' browse form opens at the first place of
 // the main window's cascade, the customers' search below the menu), both from the main
 // window's corner; an edit form's second field (the order's number, the customer's name) and
 // its navigator's buttons.
 struct TViewPlaces
 {
+    QString Title;
     int MenuItemDy;
     QPoint FirstFilterCell;
 };
-const TViewPlaces Clienti{17, QPoint(FirstColumnX, 140)};
-const TViewPlaces Comenzi{37, FirstFilterCell};
+const TViewPlaces Clienti{QStringLiteral("Clienti"), 17, QPoint(FirstColumnX, 140)};
+const TViewPlaces Comenzi{QString(), 37, FirstFilterCell};
 const QPoint NameField = NumberField;
 
 int DbCount(const QString &sql)
@@ -112,24 +114,15 @@ QRect StartProgram(TSampleProgram &program)
 QRect OpenRecord(const TSampleProgram &program, const QRect &mainRect, const TViewPlaces &view,
                  const QString &code, const QString &formTitle, bool pictures = false)
 {
-    QImage before = ScreenPicture();
-    Click(mainRect.topLeft() + QPoint(MenuDateX, MenuBarY));
-    if (!WaitForAnswer(before)) {
-        ADD_FAILURE() << "the menu did not open";
+    if (view.Title.isEmpty() ? !ChooseMenuItem(program.Pid(), mainRect, view.MenuItemDy)
+                             : OpenView(program.Pid(), mainRect, view.MenuItemDy, view.Title) == 0)
         return {};
-    }
-    before = ScreenPicture();
-    Click(mainRect.topLeft() + QPoint(MenuDateX + 10, MenuBarY + view.MenuItemDy));
-    if (!WaitForAnswer(before)) {
-        ADD_FAILURE() << "the browse form did not open";
-        return {};
-    }
     if (pictures)
         SavePicture(QStringLiteral("sample-browse.png"));
 
     Click(mainRect.topLeft() + view.FirstFilterCell);
     Type(code);
-    before = ScreenPicture();
+    const QImage before = ScreenPicture();
     Keys({QStringLiteral("Return")});
     if (!WaitForAnswer(before)) {
         ADD_FAILURE() << "the filter changed nothing";
