@@ -8,6 +8,7 @@
 // of its literal) is a bug.
 
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/grid/KvxDBFilterLang.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/MemTable.h"
@@ -74,8 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString caption;
     QString sql;
-    KvxDBFilterMath::FilterToSQL(QStringLiteral("T"), QStringLiteral("F"), text, dataType, caption,
-                                 pickList, localForms, sql);
+    const TKvxNotices warnings =
+        KvxDBFilterMath::FilterConditionSQL(QStringLiteral("T"), QStringLiteral("F"), text,
+                                            dataType, caption, pickList, localForms, sql);
     if (!text.contains(u'@') && sql.count(u'\'') % 2 != 0)
         abort();
 

@@ -3,7 +3,7 @@
 // and read of what was found. Every row comes out trimmed and every filter on one line; a
 // crash, a hang or a broken rule is a bug.
 
-#include "framework/sqltools/ViewDesignFile.h"
+#include "framework/data/ViewDesignFile.h"
 
 #include <cstdint>
 #include <cstdlib>

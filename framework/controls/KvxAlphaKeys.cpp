@@ -11,7 +11,6 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/shell/KvxWindows.h"

@@ -1,11 +1,11 @@
 #include "framework/controls/KvxDBAlphaKeys.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/db/DataSet.h"
@@ -132,9 +132,8 @@ void TFrmDBAlphaKeys::WriteDateField()
         const TKvxSQLConnection *connection = KvxMent32Global::g_CurrentConnection.data();
         const int working = connection ? connection->VS.AnLucru * 12 + connection->VS.LunaLucru : 0;
         if (!month || MonthNumber(DatePad->Date()) != working) {
-            KvxMessageBox::ShowMultiLangMessage(
-                MLCtrl32->mlNuPotiSetaODataCeNuApartineLuniiDeLucru->Text(), QString(), mtError, 0,
-                {mbOK}, mbOK, 0);
+            KvxUserTalk::Ask(MLCtrl32->mlNuPotiSetaODataCeNuApartineLuniiDeLucru->Text(), QString(),
+                             mtError, {mbOK}, mbOK, 0);
             return;
         }
     }

@@ -2,10 +2,10 @@
 // the user's choice of a module background picture, kept in the folder "FUNDAL" of the
 // writable program folder.
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -44,8 +44,7 @@ void ShowControlError(const QString &text, const QString &name)
 {
     QString doubled = name;
     doubled.replace(u'\\', QStringLiteral("\\\\"));
-    KvxMessageBox::ShowMultiLangMessage(Format(text, {doubled}), QString(), mtError, 0, {mbCancel},
-                                        mbCancel, 0);
+    KvxUserTalk::Ask(Format(text, {doubled}), QString(), mtError, {mbCancel}, mbCancel, 0);
 }
 
 bool SameFolder(const QString &a, const QString &b)

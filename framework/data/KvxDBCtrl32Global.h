@@ -13,7 +13,6 @@
 #include <QString>
 
 class TDataSet;
-class TKvxDBDataViewInfo;
 
 namespace KvxDBCtrl32GlobalTypes {
 Q_NAMESPACE
@@ -102,14 +101,8 @@ QString JournalLiteral(const QString &value);
 
 // --- On the server ---
 
-// The browse-form form of sql (see ExpandSQLText). On PostgreSQL a data view marked
-// ViewFromTemp is read through its temporary table TMP_VIEW_<Index>, made once per view and
-// session (again in a session that replaced a lost one) from the unfiltered text on the current
-// connection; the filter then applies to that
-// copy. A text with "WHERE 1=0" is never read so. The DROP's and CREATE's errors propagate
-// and leave TempCreated false.
-QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString &filter,
-                              TKvxDBDataViewInfo *info);
+// The browse-form form of a view's sql with its temporary table, ExpandSQLPlaceholders, is
+// the data view's (framework/grid/KvxDBDataViewInfo.h).
 
 // The display text of one record through the decode package (KvxServerText.cpp), cached per
 // table, key and columns for the program's run. Errors are swallowed: the text is empty and
@@ -137,10 +130,7 @@ void NotifyModif(const QString &tableName, qint64 codMaster);
 // Entry point of a journal reset; has no effect.
 void ClearNotifyModifTable();
 
-// The module's start-up makes the process-wide customizer registry
-// (KvxCustomizers::GlobalCustomizersManager) and registers the data-view class; its shut-down
-// frees the registry and the server-text cache. For the framework's start-up list.
-void Initialize();
-void Finalize();
+// The module's start-up and shut-down make and free what the windows above share
+// (framework/startup/KvxFrameworkModules.h); the server-text cache it frees is this module's.
 
 } // namespace KvxDBCtrl32Global

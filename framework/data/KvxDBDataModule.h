@@ -8,10 +8,8 @@
 // of (property name, index), so every open document (each on its own connection) has its own
 // values.
 //
-// TMultiFormsObj lets a browse form keep up to eight edit documents open, each on its own
-// pooled connection and module; switching documents switches the process's current
-// connection and the browse form's module variables. The set owns none of its items' forms,
-// modules or connections.
+// The multi-document set of the browse forms over these modules is a window matter and lives
+// with the forms (framework/forms/KvxMultiForms.h).
 
 #include "platform/db/SqlConnection.h"
 #include "platform/rtl/DataModule.h"
@@ -20,16 +18,11 @@
 
 #include <QHash>
 #include <QPointer>
-#include <array>
 #include <span>
 #include <type_traits>
 
-class TKvxDBEditForm;
 class TKvxDBMasterTable;
-class TKvxDBSearchBaseForm;
-class TKvxNiceSpeedButton;
 class TKvxSQLConnection;
-class TWinControl;
 
 // The data module's placeholder connection: something a data module binds to while it is
 // designed, without a connection definition of its own. Components are not streamed into
@@ -167,80 +160,6 @@ private:
     QHash<QString, QString> FModuleStrProps;
     QHash<QString, bool> FModuleBoolProps;
     QHash<QString, TDateTime> FModuleDateProps;
-};
-
-class TMultiFormsObj;
-
-// One open document of a multi-document set.
-class TMultiFormsItem
-{
-public:
-    explicit TMultiFormsItem(TMultiFormsObj *aOwner);
-    // Frees its slot, gives its sub-panel and button back, leaves the set without current item.
-    ~TMultiFormsItem();
-    TMultiFormsItem(const TMultiFormsItem &) = delete;
-    TMultiFormsItem &operator=(const TMultiFormsItem &) = delete;
-
-    // Stores the caption and puts it on the button when there is one.
-    void SetCaption(const QString &s);
-
-    QPointer<TKvxSQLConnection> Connection;
-    QPointer<TKvxDBModule> Modul;
-    QPointer<TKvxDBEditForm> EditForm;
-    // Set by the browse forms; not used here.
-    QPointer<QObject> View;
-    // The set; nil once the set is gone.
-    TMultiFormsObj *Owner = nullptr;
-    QPointer<TWinControl> Panel;
-    QPointer<TKvxNiceSpeedButton> Button;
-    qint32 Index = -1;
-    QString Caption;
-};
-
-class TMultiFormsObj
-{
-public:
-    static constexpr qint32 MaxForms = 8;
-
-    TMultiFormsObj(TKvxDBModule *aOrigModul, TKvxDBSearchBaseForm *aSearchForm);
-    // Items still open outlive the set: they forget it.
-    ~TMultiFormsObj();
-    TMultiFormsObj(const TMultiFormsObj &) = delete;
-    TMultiFormsObj &operator=(const TMultiFormsObj &) = delete;
-
-    // The slot colour of a slot number (modulo 8).
-    static TColor SlotColor(qint32 index);
-
-    qint32 ItemsCount() const;
-    // True, after a warning, when every slot is taken: callers ask before NewItem.
-    bool TooManyForms() const;
-    // Stores the item in the first free slot (the last slot taken when none is free).
-    void NewItem(TMultiFormsItem *aItem);
-    // Makes the item current in its slot's colours, its button pressed.
-    void EngageCurrent(TMultiFormsItem *aItem);
-    void ReleaseCurrent();
-    // Makes the item's connection and module variables current; with withShow its form shows.
-    void SelectItem(TMultiFormsItem *aItem, bool withShow);
-    // Selects the open document of the highest slot; with none open the browse form returns
-    // to its own connection and module variables.
-    void SetNextForm();
-
-    QPointer<TKvxSQLConnection> MainConnection;
-    QPointer<TKvxDBModule> OrigModul;
-    QPointer<TKvxDBSearchBaseForm> SearchForm;
-    qint32 Cate = MaxForms;
-    std::array<TMultiFormsItem *, MaxForms> Items{};
-    qint32 ItemIndex = -1;
-    // One sub-panel per slot (its Tag the slot number), each with its button first; the
-    // buttons stay down only with a group index and all-up allowed.
-    QPointer<TWinControl> PBtn;
-    TMultiFormsItem *CurrentItem = nullptr;
-    // Set by the browse forms; not used here.
-    bool SkipDownEvent = false;
-
-private:
-    friend class TMultiFormsItem;
-    void ForgetItem(TMultiFormsItem *aItem);
 };
 
 namespace KvxDBDataModule {

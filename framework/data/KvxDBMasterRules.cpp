@@ -4,13 +4,13 @@
 
 #include "framework/data/KvxDBMasterRules.h"
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -253,13 +253,11 @@ void TKvxDBMasterTable::TestSQLValidare(TKvxDBSQLTable *CFGActions)
     if (kind == 1 && type >= 1 && type <= 3) {
         const QString s = ReplaceUserMarkers(ActionText(*CFGActions, ActionSQL)).toUpper();
         if (s.contains(QStringLiteral("COALESCE"))) {
-            KvxMessageBox::ShowOKMessage(
-                QStringLiteral("Foloseste comparatia cu NULL in loc de COALESCE..."), QString(),
-                mtError);
+            KvxUserTalk::Show(QStringLiteral("Foloseste comparatia cu NULL in loc de COALESCE..."),
+                              QString(), mtError);
         } else if (s.contains(QStringLiteral("NVL"))) {
-            KvxMessageBox::ShowOKMessage(
-                QStringLiteral("Foloseste comparatia cu NULL in loc de NVL..."), QString(),
-                mtError);
+            KvxUserTalk::Show(QStringLiteral("Foloseste comparatia cu NULL in loc de NVL..."),
+                              QString(), mtError);
         } else if (!s.isEmpty()) {
             RunLocalSQL(s);
             ran = true;
@@ -292,13 +290,13 @@ void TKvxDBMasterTable::TestSQLValidare(TKvxDBSQLTable *CFGActions)
             }
             ran = true;
         } else if (type == 4) {
-            KvxMessageBox::ShowOKMessage(QStringLiteral("SQL fara \"Select\"..."),
-                                         QStringLiteral("SQL import linii"), mtError);
+            KvxUserTalk::Show(QStringLiteral("SQL fara \"Select\"..."),
+                              QStringLiteral("SQL import linii"), mtError);
         }
     }
     if (ran)
-        KvxMessageBox::ShowAutoCloseMessage(QStringLiteral(" SQL OK!"),
-                                            QStringLiteral("Nu sunt erori..."), mtInformation, 0,
+        KvxUserTalk::Current().AskAutoClose(QStringLiteral(" SQL OK!"),
+                                            QStringLiteral("Nu sunt erori..."), mtInformation,
                                             {mbOK}, mbOK, 0);
 }
 

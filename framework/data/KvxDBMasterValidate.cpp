@@ -2,11 +2,10 @@
 // the configured rules of the document type, run on local copies of the document and on the
 // server.
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/forms/KvxMessageBox.h"
-#include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/shell/KvxView.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/rtl/Exceptions.h"
@@ -96,7 +95,9 @@ bool ShowMissingFields(TKvxDBTable *table, bool currentRecordOnly, const QString
     if (currentRecordOnly) {
         AddMissingFields(fields, captions);
     } else {
-        KvxDBGridRoutines::PostIfEditing(table);
+        if (const TDataSetState state = table->State();
+            state == dsEdit || state == dsInsert || state == dsSetKey)
+            table->Post();
         ForEachRow(*table, [&] { AddMissingFields(fields, captions); });
     }
     if (captions.Count() == 0)
@@ -158,8 +159,8 @@ void TKvxDBMasterTable::ValidateExtensii()
         }
     } catch (const std::exception &) {
         // A dictionary or table that cannot be read must not block the save.
-        KvxMessageBox::ShowMultiLangMessage(QStringLiteral("ExtensionValidate error..."), QString(),
-                                            mtError, 0, {mbOK}, mbOK, 0);
+        KvxUserTalk::Ask(QStringLiteral("ExtensionValidate error..."), QString(), mtError, {mbOK},
+                         mbOK, 0);
     }
 
     if (!stop) {

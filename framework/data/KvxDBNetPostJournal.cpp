@@ -5,9 +5,9 @@
 // the difference written to the console. The journal only watches: whatever goes wrong with
 // its files is reported and the save goes on as if there were no journal.
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -43,9 +43,8 @@ QString IgnoreFile(const QString &journalName)
 
 void ReportJournalError(const QString &file, const Exception &error)
 {
-    KvxMessageBox::ShowMultiLangMessage(QStringLiteral("NetPOST: ") + file + QStringLiteral("#") +
-                                            error.Message(),
-                                        QString(), mtError, 0, {mbOK}, mbOK, 0);
+    KvxUserTalk::Ask(QStringLiteral("NetPOST: ") + file + QStringLiteral("#") + error.Message(),
+                     QString(), mtError, {mbOK}, mbOK, 0);
 }
 
 // Walks a dataset's rows with its controls quiet and puts the cursor back where it was.
@@ -145,9 +144,9 @@ void CompareWithJournal(TDataSet &dataSet, const QString &journalName, int kind,
                 continue;
             const QString difference =
                 QStringLiteral(": [") + before + QStringLiteral("] <> [") + after + u']';
-            const TModalResult answer = KvxMessageBox::ShowMultiLangMessage(
-                entry + u'#' + difference + QStringLiteral("...##IGNORE field?#"), QString(),
-                mtConfirmation, 0, {mbYes, mbNo, mbCancel}, mbYes, 0);
+            const TModalResult answer =
+                KvxUserTalk::Ask(entry + u'#' + difference + QStringLiteral("...##IGNORE field?#"),
+                                 QString(), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes, 0);
             if (answer == mrYes)
                 ignore.Add(entry);
             else

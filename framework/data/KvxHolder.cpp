@@ -1,7 +1,6 @@
 #include "framework/data/KvxHolder.h"
 
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/data/KvxHolderForm.h"
 #include "framework/data/KvxHolderText.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
@@ -13,7 +12,6 @@
 
 #include <cmath>
 
-QPointer<TMsgHolder> g_MsgHolder;
 bool ConsoleActive = false;
 
 bool g_HolderBeep = false;
@@ -42,6 +40,9 @@ std::function<void()> TraceFirmaLunaHook;
 
 namespace {
 
+QPointer<QObject> TraceConsoleWindow;
+TKvxTraceConsole *TraceConsoleSeen = nullptr;
+
 // The time of day now, as a fraction of a day.
 TDateTime TimeOfDay()
 {
@@ -57,13 +58,13 @@ void TellListener(const QString &text)
 
 void TellConsoleListener(const QString &line)
 {
-    if (g_MsgHolder->OnTraceMessage)
-        g_MsgHolder->OnTraceMessage(g_MsgHolder.data(), line);
+    if (TraceConsoleSeen->OnTraceMessage)
+        TraceConsoleSeen->OnTraceMessage(TraceConsoleWindow.data(), line);
 }
 
 bool HolderActive()
 {
-    return g_MsgHolder && ConsoleActive;
+    return TraceConsole() && ConsoleActive;
 }
 
 // The stopwatch runs while the console takes lines and the Debug switch is on.
@@ -74,19 +75,30 @@ bool TimingReady()
 
 } // namespace
 
+TKvxTraceConsole *TraceConsole()
+{
+    return TraceConsoleWindow ? TraceConsoleSeen : nullptr;
+}
+
+void SetTraceConsole(QObject *window, TKvxTraceConsole *console)
+{
+    TraceConsoleWindow = window;
+    TraceConsoleSeen = window ? console : nullptr;
+}
+
 bool HolderReady()
 {
-    return HolderActive() && !g_MsgHolder->SkipHolder;
+    return HolderActive() && !TraceConsoleSeen->SkipHolder;
 }
 
 void TraceMessage(const QString &prefix, const QString &text)
 {
     TellListener(prefix + text);
-    if (!HolderReady() || !g_MsgHolder->TraceMode())
+    if (!HolderReady() || !TraceConsoleSeen->TraceMode())
         return;
     const QString line = prefix + StripMarkupCodes(text);
-    g_MsgHolder->AddLine(line);
-    g_MsgHolder->FirmaLunaDone = false;
+    TraceConsoleSeen->AddLine(line);
+    TraceConsoleSeen->FirmaLunaDone = false;
     TellConsoleListener(line);
 }
 
@@ -95,68 +107,69 @@ void TraceAlways(const QString &prefix, const QString &text)
     if (!HolderActive())
         return;
     const QString line = prefix + StripMarkupCodes(text);
-    g_MsgHolder->AddLine(line);
-    g_MsgHolder->FirmaLunaDone = false;
+    TraceConsoleSeen->AddLine(line);
+    TraceConsoleSeen->FirmaLunaDone = false;
     TellConsoleListener(line);
 }
 
 void TraceSQL(const QString &sql)
 {
     TellListener(sql);
-    if (!HolderReady() || !g_MsgHolder->TraceModeSQL())
+    if (!HolderReady() || !TraceConsoleSeen->TraceModeSQL())
         return;
     g_SQLStart = TimeOfDay();
-    g_MsgHolder->AddLine(sql);
-    g_MsgHolder->FirmaLunaDone = false;
+    TraceConsoleSeen->AddLine(sql);
+    TraceConsoleSeen->FirmaLunaDone = false;
 }
 
 void TraceSQLTime(const QString &text)
 {
     if (!HolderReady() || !g_HolderSQL || g_SQLStart == 0)
         return;
-    g_MsgHolder->AddLine(QStringLiteral("TIME=") + HolderElapsedText(TimeOfDay() - g_SQLStart) +
-                         QLatin1Char(' ') + text);
-    g_MsgHolder->AddLine(MacronRule(30));
+    TraceConsoleSeen->AddLine(QStringLiteral("TIME=") +
+                              HolderElapsedText(TimeOfDay() - g_SQLStart) + QLatin1Char(' ') +
+                              text);
+    TraceConsoleSeen->AddLine(MacronRule(30));
 }
 
 void TraceConstant(const QString &prefix, const QString &text)
 {
-    if (!HolderReady() || !g_MsgHolder->TraceMode())
+    if (!HolderReady() || !TraceConsoleSeen->TraceMode())
         return;
-    g_MsgHolder->AddLineK(prefix + text);
+    TraceConsoleSeen->AddLineK(prefix + text);
 }
 
 void TraceDenied(const QString &prefix, const QString &text)
 {
-    if (!HolderReady() || !g_MsgHolder->TraceMode())
+    if (!HolderReady() || !TraceConsoleSeen->TraceMode())
         return;
-    g_MsgHolder->AddLineP(prefix + text);
+    TraceConsoleSeen->AddLineP(prefix + text);
 }
 
 void TraceFirmaHeader(const QString &firma, const QString &luna)
 {
-    if (!HolderReady() || g_MsgHolder->FirmaLunaDone)
+    if (!HolderReady() || TraceConsoleSeen->FirmaLunaDone)
         return;
-    g_MsgHolder->AddLine(firma.isEmpty()
-                             ? QStringLiteral("Administrare KXQSuite")
-                             : QStringLiteral("Firma: ") + firma + QStringLiteral(", ") + luna);
-    g_MsgHolder->AddLine(MacronRule(40));
-    g_MsgHolder->FirmaLunaDone = true;
+    TraceConsoleSeen->AddLine(firma.isEmpty() ? QStringLiteral("Administrare KXQSuite")
+                                              : QStringLiteral("Firma: ") + firma +
+                                                    QStringLiteral(", ") + luna);
+    TraceConsoleSeen->AddLine(MacronRule(40));
+    TraceConsoleSeen->FirmaLunaDone = true;
 }
 
 void AddHolderMessage(const QString &title, const QString &text)
 {
     if (!HolderReady() || (title.isEmpty() && text.isEmpty()))
         return;
-    g_MsgHolder->AddLine(MacronRule(23));
-    g_MsgHolder->AddLine(DateTimeToStr(HolderNow()));
+    TraceConsoleSeen->AddLine(MacronRule(23));
+    TraceConsoleSeen->AddLine(DateTimeToStr(HolderNow()));
     if (!title.isEmpty())
-        g_MsgHolder->AddLine(title);
+        TraceConsoleSeen->AddLine(title);
     if (!text.isEmpty())
-        g_MsgHolder->AddLine(HolderMessageText(text));
-    if (g_MsgHolder->Beep->Checked())
-        g_MsgHolder->MakeNoise();
-    g_MsgHolder->FirmaLunaDone = false;
+        TraceConsoleSeen->AddLine(HolderMessageText(text));
+    if (TraceConsoleSeen->BeepOn())
+        TraceConsoleSeen->MakeNoise();
+    TraceConsoleSeen->FirmaLunaDone = false;
 }
 
 void StartTiming(const QString &label)
@@ -165,13 +178,14 @@ void StartTiming(const QString &label)
         return;
     const TDateTime now = TimeOfDay();
     if (g_TimingStart != 0)
-        g_MsgHolder->AddLine(QStringLiteral(" Total=") + HolderElapsedText(now - g_TimingStart) +
-                             QStringLiteral("->Stop prev CRONO"));
+        TraceConsoleSeen->AddLine(QStringLiteral(" Total=") +
+                                  HolderElapsedText(now - g_TimingStart) +
+                                  QStringLiteral("->Stop prev CRONO"));
     g_TimingStart = now;
     g_TimingLastStep = now;
     const QString line =
         QStringLiteral("Start CRONO: ") + HolderClockText(now) + QStringLiteral("->") + label;
-    g_MsgHolder->AddLine(line);
+    TraceConsoleSeen->AddLine(line);
     TellConsoleListener(line);
 }
 
@@ -191,118 +205,22 @@ void TimingStep(const QString &label, const QString &text)
                label + QLatin1Char(' ') + text;
     }
     g_TimingLastStep = now;
-    g_MsgHolder->AddLine(line);
+    TraceConsoleSeen->AddLine(line);
     TellConsoleListener(line);
-    g_MsgHolder->FirmaLunaDone = false;
+    TraceConsoleSeen->FirmaLunaDone = false;
 }
 
-void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
+void ResetTraceState()
 {
-    if (g_MsgHolder)
-        return;
-    const QPointer<TCustomForm> previous = Screen->ActiveForm();
-    TMsgHolder *holder = TForm::Create<TMsgHolder>(Application.Get());
-    g_MsgHolder = holder;
-    holder->SkipHolder = ScriptRecorderOn;
-    if (ScriptRecorderOn)
-        RecorderMemo = holder->MsgMemo;
-    ConsoleActive = true;
-    holder->SaveName = QStringLiteral("stiva");
-    holder->OnDblClickKMemo = onDblClickKMemo;
-
-    holder->SetPermanentOptions();
-    holder->PDate->SetCaption(DateTimeToStr(HolderNow()));
-    holder->SetAlphaBlend(true);
-    holder->SetAlphaBlendValue(g_HolderOpacity);
-
-    if (AutoTestMode) {
-        g_HolderWidth = 600;
-        g_HolderHeight = 180;
-        g_HolderTop = 825;
-        g_HolderLeft = 55;
-    }
-    holder->SetBounds(g_HolderLeft, g_HolderTop, g_HolderWidth, g_HolderHeight);
-    if (!AutoTestMode) {
-        if (!onDblClickKMemo) {
-            // Keep the window where it can be seen.
-            const int maxTop = Screen->Height() - 50;
-            const int maxLeft = Screen->Width() - 50;
-            int left = holder->Left();
-            if (left < 0 || left > maxLeft)
-                left = maxLeft;
-            holder->SetBounds(left, std::min(holder->Top(), maxTop), holder->Width(),
-                              holder->Height());
-        }
-        holder->ReadLayout();
-    }
-
-    holder->SetFormStyle(fsStayOnTop);
-    RecorderMemo = holder->MsgMemo;
-    holder->Show();
-    TCustomForm *main = Application->MainForm();
-    if (TraceFirmaLunaHook && main && main->InheritsFrom(QStringLiteral("TKvxMainWnd")))
-        TraceFirmaLunaHook();
-    try {
-        if (previous && previous->Visible() && previous->Enabled())
-            previous->SetFocus();
-    } catch (...) {
-        // The focus going back is a courtesy; a form that cannot take it keeps the console's.
-    }
-}
-
-void ReloadMsgHolder()
-{
-    TDblClickKMemoEvent handler;
-    if (g_MsgHolder && ConsoleActive) {
-        ConsoleActive = false;
-        handler = g_MsgHolder->OnDblClickKMemo;
-        const int left = g_MsgHolder->Left();
-        TMsgHolder *old = g_MsgHolder.data();
-        old->Close();
-        delete old;
-        g_MsgHolder = nullptr;
-        g_HolderLeft = left;
-    }
-    ShowMsgHolder(handler);
-    if (g_LastHolderSaveName.isEmpty() || !g_MsgHolder)
-        return;
-    TMsgHolder *holder = g_MsgHolder.data();
-    holder->SetBounds(g_HolderLeft, g_HolderTop, g_HolderWidth, g_HolderHeight);
-    const auto load = [](THolderMemo *memo, const QString &fileName, bool caretAtEnd) {
-        if (!FileExists(fileName))
-            return;
-        memo->Lines()->LoadFromFile(fileName);
-        if (caretAtEnd)
-            memo->SetSelStart(memo->TextLength());
-    };
-    load(holder->MsgMemo, g_LastHolderSaveName, true);
-    load(holder->KMemo, g_LastHolderSaveName + QLatin1Char('K'), true);
-    load(holder->PMemo, g_LastHolderSaveName + QLatin1Char('P'), false);
-    holder->BringToFront();
-}
-
-void KvxHolderInit()
-{
-    RegisterClass<TMsgHolder>();
     ConsoleActive = false;
     g_TimingStart = 0;
     g_TimingLastStep = 0;
     g_SQLStart = 0;
 }
 
-void KvxHolderDone()
+void ClearTraceState()
 {
     ConsoleActive = false;
-    delete g_MsgHolder.data();
-    g_MsgHolder = nullptr;
-    // Closed consoles wait for the message loop to free them; the module frees them now, while
-    // the windowing system they stand on still exists.
-    if (TApplication *application = Application.Get()) {
-        for (int i = application->ComponentCount() - 1; i >= 0; --i) {
-            if (auto *closed = qobject_cast<TMsgHolder *>(application->Components(i)))
-                delete closed;
-        }
-    }
     g_TraceListener.reset();
     g_LastHolderSaveName.clear();
 }

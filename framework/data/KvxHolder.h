@@ -8,8 +8,9 @@
 // console is closed or its option is off, so tracing costs a few comparisons; only
 // TraceMessage and TraceSQL also reach an installed g_TraceListener without a console.
 //
-// The console itself (TMsgHolder, framework/data/KvxHolderForm.h) is made by ShowMsgHolder and
-// remembers its options, look and layout across closings. Main thread only.
+// The console itself (TMsgHolder, framework/forms/KvxHolderForm.h) is a window: the forms make
+// it (ShowMsgHolder) and hand it to these routines as a TKvxTraceConsole. It remembers its
+// options, look and layout across closings. Main thread only.
 
 #include "platform/rtl/FormatSettings.h"
 
@@ -19,8 +20,6 @@
 
 #include <functional>
 #include <memory>
-
-class TMsgHolder;
 
 // A text written to the console, with the object that wrote it.
 using TTraceTextEvent = std::function<void(QObject *sender, const QString &text)>;
@@ -36,10 +35,37 @@ public:
     TTraceTextEvent OnTrace;
 };
 
+// The console as the trace routines write into it.
+class TKvxTraceConsole
+{
+public:
+    virtual ~TKvxTraceConsole() = default;
+
+    virtual void AddLine(const QString &s) = 0;
+    // A constant once, framed by rules when it names a flag.
+    virtual void AddLineK(const QString &s) = 0;
+    // A refused access, followed by a rule.
+    virtual void AddLineP(const QString &s) = 0;
+    virtual bool TraceMode() const = 0;
+    virtual bool TraceModeSQL() const = 0;
+    // The console sounds at each message shown (its Beep box).
+    virtual bool BeepOn() const = 0;
+    virtual void MakeNoise() = 0;
+
+    // The company header was written since the last line.
+    bool FirmaLunaDone = false;
+    // The console takes no trace lines (its memo records a script instead).
+    bool SkipHolder = false;
+    TTraceTextEvent OnTraceMessage;
+};
+
 // --- Process-wide state --------------------------------------------------------------------
 
-// The one console; nullptr until ShowMsgHolder makes it, guarded so a freed console reads nil.
-extern QPointer<TMsgHolder> g_MsgHolder;
+// The console the routines write into, guarded by its window: nullptr while none is shown or
+// once its window is gone. The console's window registers itself when it is made.
+TKvxTraceConsole *TraceConsole();
+void SetTraceConsole(QObject *window, TKvxTraceConsole *console);
+
 // The console exists and accepts lines (cleared when it closes).
 extern bool ConsoleActive;
 
@@ -86,12 +112,6 @@ extern std::function<void()> TraceFirmaLunaHook;
 
 // --- Routines ------------------------------------------------------------------------------
 
-// Makes and shows the console when none exists; otherwise nothing.
-void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo = {});
-// Makes the console anew, keeping its left position and double-click handler, and loads the
-// files saved last on close.
-void ReloadMsgHolder();
-
 void TraceMessage(const QString &prefix, const QString &text);
 // Like TraceMessage, without the listener, with only the console active required.
 void TraceAlways(const QString &prefix, const QString &text);
@@ -107,7 +127,7 @@ void TimingStep(const QString &label, const QString &text);
 // The console is ready for trace lines: it exists, is active and takes lines.
 bool HolderReady();
 
-// The module's start-up (registers the console's class, resets the stopwatch) and shut-down (frees
-// the console and the listener).
-void KvxHolderInit();
-void KvxHolderDone();
+// What the trace routines keep between consoles starts afresh (the stopwatch, no console
+// active); its end frees the listener and forgets the console file saved last.
+void ResetTraceState();
+void ClearTraceState();

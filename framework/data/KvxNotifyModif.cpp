@@ -2,12 +2,12 @@
 // writes its table's rows to Pass_MODIF in one block.
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/DataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Format.h"
@@ -54,8 +54,7 @@ void ReportFailure(const QString &table, const QString &message)
                                                    "\"%s\"!#");
     const QString caption =
         MLCtrl32 ? MLCtrl32->mlNotifymodifError->Text() : QStringLiteral("NotifyModif error!");
-    KvxMessageBox::ShowMultiLangMessage(Format(text, {table}), caption, mtError, 0, {mbOK}, mbOK,
-                                        0);
+    KvxUserTalk::Ask(Format(text, {table}), caption, mtError, {mbOK}, mbOK, 0);
 }
 
 } // namespace
@@ -91,8 +90,8 @@ void NotifyModif(const QString &tableName, qint64 codMaster)
         KvxDBRoutines::g_IsPostgreSQL ? QStringLiteral(" END;") : QStringLiteral("Commit; END;");
 
     if (NotifyModifDebug)
-        KvxMessageBox::ShowMultiLangMessage(block, QStringLiteral("NotifyModif POST!"),
-                                            mtInformation, 0, {mbOK}, mbOK, 0);
+        KvxUserTalk::Ask(block, QStringLiteral("NotifyModif POST!"), mtInformation, {mbOK}, mbOK,
+                         0);
     try {
         connection->ExecuteDirect(block);
     } catch (const Exception &error) {

@@ -1,6 +1,8 @@
 #include "framework/data/Permissions.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxStatusControls.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
@@ -8,8 +10,6 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderText.h"
 #include "framework/data/KvxMent32Global.h"
-#include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/KvxStatusControls.h"
 #include "platform/db/Bcd.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -306,7 +306,7 @@ void RefuseAccess(const QString &functionCode, const QString &module)
             ? MLCtrl32->mlAccesInterzis________________________nuAiDreptulLaAceastaOptiune->Text()
             : QStringLiteral("ACCES INTERZIS !#________________________##Nu ai dreptul la "
                              "aceasta optiune.");
-    KvxMessageBox::ShowMultiLangMessage(text, caption, mtInformation, 0, {mbOK}, mbOK, 0);
+    KvxUserTalk::Ask(text, caption, mtInformation, {mbOK}, mbOK, 0);
     const QString shown = module == QLatin1String("DWH") ? Permissions::DwhModuleLabel : module;
     TraceDenied(QStringLiteral("Denied:") + GetFunctionName(functionCode),
                 QStringLiteral(" (") + shown + QLatin1Char(')'));

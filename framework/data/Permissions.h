@@ -8,7 +8,7 @@
 // and logged as "Denied:" in the console.
 //
 // The module and option being checked show in the host's status controls
-// (framework/forms/KvxStatusControls.h), when it installed them.
+// (framework/base/KvxStatusControls.h), when it installed them.
 
 #include "framework/data/KvxDBTables.h"
 

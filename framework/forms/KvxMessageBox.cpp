@@ -1,6 +1,7 @@
 #include "framework/forms/KvxMessageBox.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActives.h"
 #include "framework/controls/KvxButtons.h"
@@ -11,7 +12,7 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/data/KvxHolderForm.h"
+#include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxMessageText.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -646,9 +647,44 @@ TModalResult ShowAutoCloseMessage(const QString &text, const QString &caption, T
 
 } // namespace KvxMessageBox
 
+namespace {
+
+// The talk the layers below the forms reach the user through: this message box.
+class TBoxTalk : public TKvxUserTalk
+{
+public:
+    TModalResult Ask(const QString &text, const QString &caption, TMsgDlgType type,
+                     TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, int helpCtx) override
+    {
+        return ShowMultiLangMessage(text, caption, type, 0, buttons, defaultButton, helpCtx);
+    }
+    TModalResult AskAutoClose(const QString &text, const QString &caption, TMsgDlgType type,
+                              TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                              int helpCtx) override
+    {
+        return ShowAutoCloseMessage(text, caption, type, 0, buttons, defaultButton, helpCtx);
+    }
+};
+
+TBoxTalk BoxTalk;
+
+} // namespace
+
+TKvxBoxTalkScope::TKvxBoxTalkScope()
+    : FBefore(KvxUserTalk::Installed())
+{
+    KvxUserTalk::Install(&BoxTalk);
+}
+
+TKvxBoxTalkScope::~TKvxBoxTalkScope()
+{
+    KvxUserTalk::Install(FBefore);
+}
+
 void KvxMessageBoxInit()
 {
     RegisterClass<TMessageForm>();
+    KvxUserTalk::Install(&BoxTalk);
     RememberedAnswers = std::make_unique<TStringList>();
     RememberedAnswers->SetCaseSensitive(false);
     RememberedAnswers->SetSorted(true);
@@ -656,6 +692,8 @@ void KvxMessageBoxInit()
 
 void KvxMessageBoxDone()
 {
+    if (&KvxUserTalk::Current() == &BoxTalk)
+        KvxUserTalk::Install(nullptr);
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());
     MessageUserName.clear();

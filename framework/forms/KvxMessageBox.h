@@ -27,6 +27,7 @@ class TKvxFmtLabel;
 class TKvxMovePanel;
 class TKvxNiceButton;
 class TStringList;
+class TKvxUserTalk;
 
 class TMessageForm : public TKvxTitleForm
 {
@@ -128,7 +129,23 @@ TModalResult ShowAutoCloseMessage(const QString &text, const QString &caption, T
 
 } // namespace KvxMessageBox
 
-// The module's start-up (registers the form's class, makes RememberedAnswers) and shut-down
-// (frees it, clears the captions and the user name).
+// Makes this message box the user talk for the scope's life and then puts back the talk that
+// was installed before: for tests that answer the boxes of lower layers without the module's
+// start-up.
+class TKvxBoxTalkScope
+{
+public:
+    TKvxBoxTalkScope();
+    ~TKvxBoxTalkScope();
+    TKvxBoxTalkScope(const TKvxBoxTalkScope &) = delete;
+    TKvxBoxTalkScope &operator=(const TKvxBoxTalkScope &) = delete;
+
+private:
+    TKvxUserTalk *FBefore;
+};
+
+// The module's start-up (registers the form's class, makes RememberedAnswers, installs this box
+// as the talk of the layers below the forms) and shut-down (frees it, clears the captions and the
+// user name, puts the neutral talk back).
 void KvxMessageBoxInit();
 void KvxMessageBoxDone();

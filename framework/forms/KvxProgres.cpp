@@ -3,7 +3,7 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/data/KvxHolderForm.h"
+#include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxWaitClock.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"

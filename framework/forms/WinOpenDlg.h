@@ -3,6 +3,7 @@
 // one save file dialog, a yes/no question and an error box over the framework's message box, the
 // wait cursor, and reading and setting a component's property by name.
 
+#include "framework/base/ComponentProps.h"
 #include "platform/rtl/PropertyAccess.h"
 
 #include <QMetaProperty>
@@ -41,12 +42,9 @@ void HideWaitMessage();
 void SetSQLWaitCursor();
 void RestoreDefaultCursor();
 
-// The published property of instance's class named propName (letter case aside).
-std::optional<QMetaProperty> FindPropInfo(const QObject *instance, const QString &propName);
-// Sets the object property propName to connection, which must be of the property's declared
-// class (or nullptr). True when set or when the class has no such property; false when the value
-// does not fit or the property cannot be set.
-bool SetConnectionProperty(QObject *instance, const QString &propName, QObject *connection);
+// Finding a property and setting a connection by name (framework/base/ComponentProps.h).
+using ComponentProps::FindPropInfo;
+using ComponentProps::SetConnectionProperty;
 // The property's text form; a missing property raises EPropertyError.
 using ::GetPropAsString;
 

@@ -10,6 +10,7 @@
 //
 // The module's start-up registers the class (KvxDBDataViewInfo::RegisterClasses).
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBSQLProperty.h"
 #include "framework/grid/KvxDBDataSource.h"
@@ -235,7 +236,11 @@ public:
     // Deletes the record with the code through the table; nothing unless code > 0.
     void DeleteOneRecord(int locateIndex, qint64 code);
 
-    // Reads the view design file once (a missing file is looked for again next time).
+    // Reads the view design file once (a missing file is looked for again next time) and hands
+    // back what the user must be told: the safe mode that skipped the file, or a design refused
+    // as unsafe. Shows nothing.
+    [[nodiscard]] TKvxNotices ReadSQLConfig();
+    // ReadSQLConfig with its notices shown through the user talk.
     void LoadSQLConfig();
     // The view design file's name for SaveName.
     QString DesignFileName() const;
@@ -365,6 +370,19 @@ namespace KvxDBDataViewInfo {
 void RegisterClasses();
 
 } // namespace KvxDBDataViewInfo
+
+namespace KvxDBCtrl32Global {
+
+// The browse-form form of sql (see ExpandSQLText). On PostgreSQL a data view marked
+// ViewFromTemp is read through its temporary table TMP_VIEW_<Index>, made once per view and
+// session (again in a session that replaced a lost one) from the unfiltered text on the current
+// connection; the filter then applies to that
+// copy. A text with "WHERE 1=0" is never read so. The DROP's and CREATE's errors propagate
+// and leave TempCreated false.
+QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString &filter,
+                              TKvxDBDataViewInfo *info);
+
+} // namespace KvxDBCtrl32Global
 
 // Registers an edit form class so that the class registry makes it built (its components made,
 // loaded and created, as TForm::Create does). A class registered before with a plain factory

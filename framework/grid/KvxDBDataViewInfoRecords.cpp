@@ -10,6 +10,7 @@
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "platform/rtl/Format.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"

@@ -4,11 +4,11 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/forms/KvxMessageBox.h"
+#include "framework/data/ViewDesignFile.h"
 #include "framework/grid/KvxDBDataViewInfoFragment.h"
-#include "framework/sqltools/ViewDesignFile.h"
 
 #include <QFile>
 #include <QStringList>
@@ -55,8 +55,13 @@ QString TKvxDBDataViewInfo::DesignFileName() const
 
 void TKvxDBDataViewInfo::LoadSQLConfig()
 {
+    KvxUserTalk::ShowNotices(ReadSQLConfig());
+}
+
+TKvxNotices TKvxDBDataViewInfo::ReadSQLConfig()
+{
     if (ConfigLoaded)
-        return;
+        return {};
     SuplimCols.clear();
     SuplimJoins.clear();
     SuplimColsAlias.clear();
@@ -65,13 +70,11 @@ void TKvxDBDataViewInfo::LoadSQLConfig()
     // A file that is not there (or cannot be read) is looked for again next time.
     QFile file(DesignFileName());
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     if (KvxSQLConnection::SafeMode) {
-        KvxMessageBox::ShowMultiLangMessage(kSafeModeWarning, kSafeModeTitle, mtWarning, 0, {mbOK},
-                                            mbOK, 0);
         KvxSQLConnection::SafeMode = false;
         ConfigLoaded = true;
-        return;
+        return {{kSafeModeWarning, kSafeModeTitle, mtWarning}};
     }
     const KvxDBDataViewInfo::TViewDesign design = KvxDBDataViewInfo::CutViewDesign(
         ViewDesignFile::DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
@@ -80,13 +83,11 @@ void TKvxDBDataViewInfo::LoadSQLConfig()
     // opens without the file's design, as in safe mode.
     if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
         !fault.isEmpty()) {
-        KvxMessageBox::ShowMultiLangMessage(
-            QStringLiteral("Fisierul de design al view-ului nu este folosit: %1 (%2). View-ul "
-                           "va fi deschis fara coloane suplimentare.")
-                .arg(file.fileName(), fault),
-            kSafeModeTitle, mtError, 0, {mbOK}, mbOK, 0);
         ConfigLoaded = true;
-        return;
+        return {{QStringLiteral("Fisierul de design al view-ului nu este folosit: %1 (%2). "
+                                "View-ul va fi deschis fara coloane suplimentare.")
+                     .arg(file.fileName(), fault),
+                 kSafeModeTitle, mtError}};
     }
     SuplimJoins = design.SuplimJoins;
     SuplimCols = design.SuplimCols;
@@ -94,6 +95,7 @@ void TKvxDBDataViewInfo::LoadSQLConfig()
     SuplimColsAlias = design.SuplimColsAlias;
     SuplimFilter = design.SuplimFilter;
     ConfigLoaded = true;
+    return {};
 }
 
 QString TKvxDBDataViewInfo::SpliceSQLConfig(const QString &selectList, const QString &fromClause,

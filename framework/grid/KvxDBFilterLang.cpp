@@ -2,9 +2,10 @@
 // SQL writer (FilterToSQL) and the local filter of the grid's own records (TLocalFilter). The
 // date reading, the number reading and the pick-list rule below serve both.
 
+#include "framework/grid/KvxDBFilterLang.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/Field.h"
@@ -189,6 +190,8 @@ struct TSqlWriter
     const TStrings *PickList = nullptr;
     bool LocalForms = false;
     bool Pg = false;
+    // Where the writer's warnings go; the caller shows them once the condition is made.
+    TKvxNotices *Warnings = nullptr;
 
     QString NV() const
     {
@@ -219,11 +222,7 @@ struct TSqlWriter
                QStringLiteral(" 00:00:00','dd.mm.yyyy hh24:mi:ss')");
     }
 
-    void Warn(const QString &text) const
-    {
-        KvxMessageBox::ShowMultiLangMessage(text, FieldName, mtWarning, 0, TMsgDlgButtons{mbOK},
-                                            mbOK, 0);
-    }
+    void Warn(const QString &text) const { Warnings->push_back({text, FieldName, mtWarning}); }
     void WarnDate(const QString &date) const
     {
         const QString text = MLCtrl32 ? MLCtrl32->mlEroareInConditiaS->Text()
@@ -566,12 +565,13 @@ TFilterParse ParseFilterText(const QString &text, bool local)
     return parse;
 }
 
-// --- FilterToSQL -----------------------------------------------------------------------------
+// --- The SQL condition -------------------------------------------------------------------------
 
-void FilterToSQL(const QString &title, const QString &fieldName, const QString &filterText,
-                 int dataType, QString &caption, const TStrings *pickList, bool localFilterForms,
-                 QString &sql)
+TKvxNotices FilterConditionSQL(const QString &title, const QString &fieldName,
+                               const QString &filterText, int dataType, QString &caption,
+                               const TStrings *pickList, bool localFilterForms, QString &sql)
 {
+    TKvxNotices warnings;
     caption.clear();
     sql.clear();
     try {
@@ -581,8 +581,12 @@ void FilterToSQL(const QString &title, const QString &fieldName, const QString &
             sql = parse.Raw;
         } else {
             caption = QStringLiteral(" $5@9 ") + title + QStringLiteral("~=~@11 $1");
-            const TSqlWriter writer{fieldName, dataType, pickList, localFilterForms,
-                                    KvxDBRoutines::g_IsPostgreSQL && !localFilterForms};
+            const TSqlWriter writer{fieldName,
+                                    dataType,
+                                    pickList,
+                                    localFilterForms,
+                                    KvxDBRoutines::g_IsPostgreSQL && !localFilterForms,
+                                    &warnings};
             for (const TFilterItem &item : parse.Items) {
                 QString condition;
                 QString piece;
@@ -628,6 +632,15 @@ void FilterToSQL(const QString &title, const QString &fieldName, const QString &
         caption.clear();
         sql.clear();
     }
+    return warnings;
+}
+
+void FilterToSQL(const QString &title, const QString &fieldName, const QString &filterText,
+                 int dataType, QString &caption, const TStrings *pickList, bool localFilterForms,
+                 QString &sql)
+{
+    KvxUserTalk::ShowNotices(FilterConditionSQL(title, fieldName, filterText, dataType, caption,
+                                                pickList, localFilterForms, sql));
 }
 
 // --- FilterCellKey ---------------------------------------------------------------------------

@@ -77,8 +77,12 @@ TFilterParse ParseFilterText(const QString &text, bool local);
 
 // The SQL condition and readable caption of one filter cell. pickList: the column's pick list
 // when the column translates values, else nullptr. localFilterForms: the forms the platform's
-// local filter expressions accept (trunc, NVL, BETWEEN) whatever the dialect. Shows its
-// messages as warnings captioned fieldName; never raises.
+// local filter expressions accept (trunc, NVL, BETWEEN) whatever the dialect. The SQL writer
+// hands back the warnings it found (a date that does not exist, a range that ends before it
+// starts), captioned fieldName, for the caller to show; never raises. FilterConditionSQL
+// (framework/grid/KvxDBFilterLang.h) is the same without the showing: what the fuzz target and
+// callers that gather warnings use. FilterToSQL shows the warnings through the user talk once
+// the condition is made.
 void FilterToSQL(const QString &title, const QString &fieldName, const QString &filterText,
                  int dataType, QString &caption, const TStrings *pickList, bool localFilterForms,
                  QString &sql);

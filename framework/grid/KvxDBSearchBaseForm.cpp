@@ -5,6 +5,7 @@
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"

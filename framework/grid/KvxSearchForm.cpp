@@ -21,6 +21,7 @@
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/forms/WinOpenDlg.h"

@@ -4,8 +4,8 @@
 // an extra filter. A tree lists the columns the view can use, gathered by a database package
 // into TMP_LIST_COLS; OK checks the design and writes the view design file.
 
+#include "framework/data/ViewDesignFile.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/sqltools/ViewDesignFile.h"
 
 #include <QPointer>
 

@@ -33,8 +33,10 @@
 #include "framework/data/SqLiteDB.h"
 #include "framework/designer/ChooseFrm.h"
 #include "framework/designer/DesignForm.h"
+#include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxForms.h"
+#include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxPersistent.h"
@@ -48,6 +50,7 @@
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
+#include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
@@ -65,6 +68,18 @@
 #include "framework/sqltools/SQLTools.h"
 #include "platform/dbcontrols/DBControlsClasses.h"
 #include "platform/toolkit/FrameworkInit.h"
+
+void KvxDBCtrl32Global::Initialize()
+{
+    KvxCustomizers::CreateGlobalCustomizersManager();
+    KvxDBDataViewInfo::RegisterClasses();
+}
+
+void KvxDBCtrl32Global::Finalize()
+{
+    ClearServerTextCache();
+    KvxCustomizers::FreeGlobalCustomizersManager();
+}
 
 void AddKvxFrameworkModules()
 {

@@ -5,3 +5,14 @@
 
 // Appends the framework's modules to the toolkit's start-up list.
 void AddKvxFrameworkModules();
+
+namespace KvxDBCtrl32Global {
+
+// The data-control module's start-up makes the process-wide customizer registry
+// (KvxCustomizers::GlobalCustomizersManager) and registers the data-view class; its shut-down
+// frees the registry and the server-text cache. Both reach above the data layer, so they are
+// the start-up list's.
+void Initialize();
+void Finalize();
+
+} // namespace KvxDBCtrl32Global

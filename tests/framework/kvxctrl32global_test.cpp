@@ -4,6 +4,7 @@
 #include "framework/designer/ChooseFrm.h"
 #include "framework/designer/DesignFiles.h"
 #include "framework/forms/KvxCustomizers.h"
+#include "framework/startup/KvxFrameworkModules.h"
 
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"

@@ -10,6 +10,7 @@
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"

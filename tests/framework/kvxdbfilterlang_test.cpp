@@ -49,6 +49,8 @@ private:
 class KvxDBFilterLangTest : public ::testing::Test
 {
 protected:
+    // Boxes of the layers below the forms reach the message box this fixture answers.
+    TKvxBoxTalkScope BoxTalk;
     void SetUp() override
     {
         MLCtrl32Init();

@@ -14,6 +14,7 @@
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"

@@ -13,6 +13,7 @@
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"

@@ -16,6 +16,7 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxMultiForms.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataViewInfo.h"

@@ -27,6 +27,8 @@ namespace {
 class ImageSourceDesignTest : public testing::Test
 {
 protected:
+    // Boxes of the layers below the forms reach the message box this fixture answers.
+    TKvxBoxTalkScope BoxTalk;
     static void SetUpTestSuite()
     {
         MLCtrl32Init();

@@ -5,6 +5,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
+#include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/MemTable.h"
@@ -46,6 +47,8 @@ QStringList Tables(TDataSet &journal)
 class KvxNotifyModifPgTest : public KvxPgConnectionTest
 {
 protected:
+    // Boxes of the layers below the forms reach the message box this fixture answers.
+    TKvxBoxTalkScope BoxTalk;
     void SetUp() override
     {
         KvxPgConnectionTest::SetUp();

@@ -2,7 +2,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/data/KvxHolderForm.h"
+#include "framework/forms/KvxHolderForm.h"
 
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Component.h"

@@ -1,7 +1,7 @@
 // The view design file: the writer's exact bytes, round trips through the designer's reader
 // and the data view's, the import list, and damaged files.
 
-#include "framework/sqltools/ViewDesignFile.h"
+#include "framework/data/ViewDesignFile.h"
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBDataViewInfo.h"

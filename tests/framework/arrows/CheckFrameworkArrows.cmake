@@ -1,57 +1,94 @@
-# Fails when a file of one framework folder includes a header of another folder along an arrow
-# that ALLOWED (allowed.txt beside this script) does not hold, and when an allowed arrow is no
-# longer used, so that the list and the overview that names its arrows stay true.
+# The framework's folders are layers in the order ALLOWED (allowed.txt beside this script) gives
+# in its "order:" line, lowest first. A file may include headers of its own folder and of the
+# folders below it; an include into a higher folder must follow an exception ALLOWED lists as
+# "from -> to: reason". Fails on any other include into a higher folder, on a folder the order
+# does not name, and on a listed exception that is not upward or that no include uses any more,
+# so that the list shrinks as its exceptions go.
 # cmake -DFRAMEWORK_DIR=... -DALLOWED=... -P CheckFrameworkArrows.cmake
 cmake_minimum_required(VERSION 3.20)
-file(STRINGS ${ALLOWED} allowed_lines REGEX "^[a-z]+ -> [a-z]+$")
-set(allowed "")
-foreach(line IN LISTS allowed_lines)
-  string(REPLACE " " "" arrow "${line}")
-  list(APPEND allowed "${arrow}")
+file(STRINGS ${ALLOWED} order_lines REGEX "^order:")
+list(LENGTH order_lines order_count)
+if(NOT order_count EQUAL 1)
+  message(FATAL_ERROR "${ALLOWED} must hold one \"order: a < b < ...\" line")
+endif()
+string(REGEX REPLACE "^order:[ \t]*" "" order "${order_lines}")
+string(REGEX REPLACE "[ \t]*<[ \t]*" ";" order "${order}")
+string(STRIP "${order}" order)
+
+file(STRINGS ${ALLOWED} exception_lines REGEX "^[a-z]+ -> [a-z]+:")
+set(exceptions "")
+set(report "")
+foreach(line IN LISTS exception_lines)
+  string(REGEX MATCH "^([a-z]+) -> ([a-z]+):[ \t]*(.*)$" _ "${line}")
+  set(arrow "${CMAKE_MATCH_1}->${CMAKE_MATCH_2}")
+  list(FIND order ${CMAKE_MATCH_1} from_at)
+  list(FIND order ${CMAKE_MATCH_2} to_at)
+  if(CMAKE_MATCH_3 STREQUAL "")
+    string(APPEND report "The exception ${CMAKE_MATCH_1} -> ${CMAKE_MATCH_2} gives no reason.\n")
+  endif()
+  if(from_at LESS 0 OR to_at LESS 0 OR NOT from_at LESS to_at)
+    string(APPEND report "The exception ${CMAKE_MATCH_1} -> ${CMAKE_MATCH_2} is not an upward "
+           "arrow of the order; remove it.\n")
+  endif()
+  list(APPEND exceptions "${arrow}")
 endforeach()
 
 file(GLOB_RECURSE sources RELATIVE ${FRAMEWORK_DIR} ${FRAMEWORK_DIR}/*.h ${FRAMEWORK_DIR}/*.cpp)
 set(used "")
 set(refused "")
+set(unknown "")
 foreach(source IN LISTS sources)
   string(REGEX MATCH "^[^/]+" from "${source}")
   if(from STREQUAL source)
     continue() # a file directly in framework/ belongs to no folder
   endif()
+  list(FIND order ${from} from_at)
+  if(from_at LESS 0)
+    list(APPEND unknown "${from}")
+    continue()
+  endif()
   file(STRINGS ${FRAMEWORK_DIR}/${source} includes
        REGEX "^[ \t]*#[ \t]*include[ \t]*\"framework/[^/\"]+/")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"framework/([^/\"]+)/.*" "\\1" to "${line}")
-    if(to STREQUAL from)
+    list(FIND order ${to} to_at)
+    if(to_at LESS 0)
+      list(APPEND unknown "${to}")
       continue()
+    endif()
+    if(NOT from_at LESS to_at)
+      continue() # its own folder or one below
     endif()
     set(arrow "${from}->${to}")
     list(APPEND used "${arrow}")
-    if(NOT arrow IN_LIST allowed)
+    if(NOT arrow IN_LIST exceptions)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*" "" header "${line}")
       list(APPEND refused "framework/${source} includes ${header} (${from} -> ${to})")
     endif()
   endforeach()
 endforeach()
 
+if(unknown)
+  list(REMOVE_DUPLICATES unknown)
+  list(JOIN unknown ", " names)
+  string(APPEND report "Framework folders the order in ${ALLOWED} does not place: ${names}\n")
+endif()
+if(refused)
+  list(JOIN refused "\n  " lines)
+  string(APPEND report "Includes into a higher framework folder (move the shared piece down, "
+         "reach the higher folder through a seam it installs, or list the arrow in ${ALLOWED} "
+         "with its reason):\n  ${lines}\n")
+endif()
 set(unused "")
-foreach(arrow IN LISTS allowed)
+foreach(arrow IN LISTS exceptions)
   if(NOT arrow IN_LIST used)
     string(REPLACE "->" " -> " shown "${arrow}")
     list(APPEND unused "${shown}")
   endif()
 endforeach()
-
-set(report "")
-if(refused)
-  list(JOIN refused "\n  " lines)
-  string(APPEND report "Include arrows between framework folders that ${ALLOWED} does not allow "
-         "(move the shared piece into framework/base, or add the arrow there and say why in "
-         "docs/architecture.md):\n  ${lines}\n")
-endif()
 if(unused)
   list(JOIN unused "\n  " lines)
-  string(APPEND report "Allowed arrows that no include uses any more (remove them from "
+  string(APPEND report "Listed exceptions that no include uses any more (remove them from "
          "${ALLOWED} and from docs/architecture.md):\n  ${lines}\n")
 endif()
 if(report)

@@ -1,4 +1,4 @@
-#include "framework/data/KvxHolderForm.h"
+#include "framework/forms/KvxHolderForm.h"
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
@@ -7,6 +7,8 @@
 #include "framework/data/KvxHolderText.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxPersistent.h"
+#include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/ProgramFolder.h"
@@ -17,6 +19,9 @@
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Screen.h"
+
+QPointer<TMsgHolder> g_MsgHolder;
 
 namespace {
 
@@ -235,6 +240,11 @@ bool TMsgHolder::TraceMode() const
 bool TMsgHolder::TraceModeSQL() const
 {
     return SQL->Checked();
+}
+
+bool TMsgHolder::BeepOn() const
+{
+    return Beep->Checked();
 }
 
 // --- Options and look ----------------------------------------------------------------------
@@ -512,11 +522,123 @@ void TMsgHolder::DoClose(TCloseAction &action)
     // next may be made before this one is freed.
     action = caFree;
     SetName(QString());
-    if (g_MsgHolder == this)
+    if (g_MsgHolder == this) {
         g_MsgHolder = nullptr;
+        SetTraceConsole(nullptr, nullptr);
+    }
 }
 
 void TMsgHolder::HideMsgHolder()
 {
     Close();
+}
+
+// --- The console's life ----------------------------------------------------------------
+
+void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
+{
+    if (g_MsgHolder)
+        return;
+    const QPointer<TCustomForm> previous = Screen->ActiveForm();
+    TMsgHolder *holder = TForm::Create<TMsgHolder>(Application.Get());
+    g_MsgHolder = holder;
+    SetTraceConsole(holder, holder);
+    holder->SkipHolder = ScriptRecorderOn;
+    if (ScriptRecorderOn)
+        RecorderMemo = holder->MsgMemo;
+    ConsoleActive = true;
+    holder->SaveName = QStringLiteral("stiva");
+    holder->OnDblClickKMemo = onDblClickKMemo;
+
+    holder->SetPermanentOptions();
+    holder->PDate->SetCaption(DateTimeToStr(HolderNow()));
+    holder->SetAlphaBlend(true);
+    holder->SetAlphaBlendValue(g_HolderOpacity);
+
+    if (AutoTestMode) {
+        g_HolderWidth = 600;
+        g_HolderHeight = 180;
+        g_HolderTop = 825;
+        g_HolderLeft = 55;
+    }
+    holder->SetBounds(g_HolderLeft, g_HolderTop, g_HolderWidth, g_HolderHeight);
+    if (!AutoTestMode) {
+        if (!onDblClickKMemo) {
+            // Keep the window where it can be seen.
+            const int maxTop = Screen->Height() - 50;
+            const int maxLeft = Screen->Width() - 50;
+            int left = holder->Left();
+            if (left < 0 || left > maxLeft)
+                left = maxLeft;
+            holder->SetBounds(left, std::min(holder->Top(), maxTop), holder->Width(),
+                              holder->Height());
+        }
+        holder->ReadLayout();
+    }
+
+    holder->SetFormStyle(fsStayOnTop);
+    RecorderMemo = holder->MsgMemo;
+    holder->Show();
+    TCustomForm *main = Application->MainForm();
+    if (TraceFirmaLunaHook && main && main->InheritsFrom(QStringLiteral("TKvxMainWnd")))
+        TraceFirmaLunaHook();
+    try {
+        if (previous && previous->Visible() && previous->Enabled())
+            previous->SetFocus();
+    } catch (...) {
+        // The focus going back is a courtesy; a form that cannot take it keeps the console's.
+    }
+}
+
+void ReloadMsgHolder()
+{
+    TDblClickKMemoEvent handler;
+    if (g_MsgHolder && ConsoleActive) {
+        ConsoleActive = false;
+        handler = g_MsgHolder->OnDblClickKMemo;
+        const int left = g_MsgHolder->Left();
+        TMsgHolder *old = g_MsgHolder.data();
+        old->Close();
+        delete old;
+        g_MsgHolder = nullptr;
+        g_HolderLeft = left;
+    }
+    ShowMsgHolder(handler);
+    if (g_LastHolderSaveName.isEmpty() || !g_MsgHolder)
+        return;
+    TMsgHolder *holder = g_MsgHolder.data();
+    holder->SetBounds(g_HolderLeft, g_HolderTop, g_HolderWidth, g_HolderHeight);
+    const auto load = [](THolderMemo *memo, const QString &fileName, bool caretAtEnd) {
+        if (!FileExists(fileName))
+            return;
+        memo->Lines()->LoadFromFile(fileName);
+        if (caretAtEnd)
+            memo->SetSelStart(memo->TextLength());
+    };
+    load(holder->MsgMemo, g_LastHolderSaveName, true);
+    load(holder->KMemo, g_LastHolderSaveName + QLatin1Char('K'), true);
+    load(holder->PMemo, g_LastHolderSaveName + QLatin1Char('P'), false);
+    holder->BringToFront();
+}
+
+void KvxHolderInit()
+{
+    RegisterClass<TMsgHolder>();
+    ResetTraceState();
+}
+
+void KvxHolderDone()
+{
+    ConsoleActive = false;
+    delete g_MsgHolder.data();
+    g_MsgHolder = nullptr;
+    // Closed consoles wait for the message loop to free them; the module frees them now, while
+    // the windowing system they stand on still exists.
+    if (TApplication *application = Application.Get()) {
+        for (int i = application->ComponentCount() - 1; i >= 0; --i) {
+            if (auto *closed = qobject_cast<TMsgHolder *>(application->Components(i)))
+                delete closed;
+        }
+    }
+    ClearTraceState();
 }

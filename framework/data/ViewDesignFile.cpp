@@ -1,4 +1,4 @@
-#include "framework/sqltools/ViewDesignFile.h"
+#include "framework/data/ViewDesignFile.h"
 
 #include "framework/data/KvxDBRoutines.h"
 #include "platform/rtl/CodePage.h"

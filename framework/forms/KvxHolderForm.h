@@ -18,7 +18,7 @@
 using THolderMemo = TKvxActiveMemo;
 using THolderCheckBox = TKvxActiveCheckBox;
 
-class TMsgHolder : public TKvxTitleForm
+class TMsgHolder : public TKvxTitleForm, public TKvxTraceConsole
 {
     Q_OBJECT
     Q_PROPERTY(QString SearchText MEMBER SearchText)
@@ -65,25 +65,19 @@ public:
 
     QString SearchText;
     int SelIndex = 0;
-    // The company header was written since the last line.
-    bool FirmaLunaDone = false;
-    // The console takes no trace lines (its memo records a script instead).
-    bool SkipHolder = false;
     QString KeySaveName;
     QString SaveName;
 
-    TTraceTextEvent OnTraceMessage;
     TDblClickKMemoEvent OnDblClickKMemo;
 
-    void AddLine(const QString &s);
-    // A constant once, framed by rules when it names a flag.
-    void AddLineK(const QString &s);
-    // A refused access, followed by a rule.
-    void AddLineP(const QString &s);
-    void MakeNoise();
+    void AddLine(const QString &s) override;
+    void AddLineK(const QString &s) override;
+    void AddLineP(const QString &s) override;
+    void MakeNoise() override;
     void ForceTraceMode();
-    bool TraceMode() const;
-    bool TraceModeSQL() const;
+    bool TraceMode() const override;
+    bool TraceModeSQL() const override;
+    bool BeepOn() const override;
     // The switches take the boxes' states; the console stops taking lines; the look is kept.
     void GetPermanentOptions();
     // The boxes take the switches' states.
@@ -127,3 +121,18 @@ private:
     void SetOpacity(int value);
     void SelectFound(qsizetype index, qsizetype length);
 };
+
+// The one console; nullptr until ShowMsgHolder makes it, guarded so a freed console reads nil.
+extern QPointer<TMsgHolder> g_MsgHolder;
+
+// Makes and shows the console when none exists; otherwise nothing. The console registers itself
+// with the trace routines (SetTraceConsole).
+void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo = {});
+// Makes the console anew, keeping its left position and double-click handler, and loads the
+// files saved last on close.
+void ReloadMsgHolder();
+
+// The module's start-up (registers the console's class, resets the stopwatch) and shut-down (frees
+// the console and the listener).
+void KvxHolderInit();
+void KvxHolderDone();

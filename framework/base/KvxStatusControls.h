@@ -1,8 +1,8 @@
 #pragma once
 // The host's status texts that show the module and the option whose right is being checked.
-// They live with the forms, because a framework form puts them back when it goes, while the
-// rights routines (framework/data/Permissions) fill them. The host installs them; nothing
-// here does.
+// They live at the bottom, because a framework form puts them back when it goes while the
+// rights routines (framework/data/Permissions) below the forms fill them. The host installs
+// them; nothing here does.
 
 #include "platform/toolkit/Controls.h"
 

@@ -1,0 +1,57 @@
+#include "framework/base/KvxUserTalk.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUserTalk, "kx.usertalk")
+
+TKvxUserTalk *InstalledTalk = nullptr;
+// The neutral talk keeps the newest texts only: a long batch run must not grow without end.
+constexpr qsizetype HeardKept = 1000;
+
+} // namespace
+
+TModalResult TKvxNeutralTalk::Ask(const QString &text, const QString &caption, TMsgDlgType type,
+                                  TMsgDlgButtons, TMsgDlgBtn, int)
+{
+    qCInfo(lcUserTalk).noquote() << caption << text;
+    if (Heard.size() >= HeardKept)
+        Heard.removeFirst();
+    Heard.push_back({text, caption, type});
+    return mrNone;
+}
+
+TModalResult TKvxNeutralTalk::AskAutoClose(const QString &text, const QString &caption,
+                                           TMsgDlgType type, TMsgDlgButtons buttons,
+                                           TMsgDlgBtn defaultButton, int helpCtx)
+{
+    return Ask(text, caption, type, buttons, defaultButton, helpCtx);
+}
+
+TKvxNeutralTalk &KvxUserTalk::Neutral()
+{
+    static TKvxNeutralTalk neutral;
+    return neutral;
+}
+
+TKvxUserTalk &KvxUserTalk::Current()
+{
+    return InstalledTalk ? *InstalledTalk : Neutral();
+}
+
+TKvxUserTalk *KvxUserTalk::Installed()
+{
+    return InstalledTalk;
+}
+
+void KvxUserTalk::Install(TKvxUserTalk *talk)
+{
+    InstalledTalk = talk;
+}
+
+void KvxUserTalk::ShowNotices(const TKvxNotices &notices)
+{
+    for (const TKvxNotice &notice : notices)
+        Show(notice.Text, notice.Caption, notice.Type);
+}
