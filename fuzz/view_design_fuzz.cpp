@@ -3,8 +3,10 @@
 // without outer blanks, the columns and aliases start with ", " when not empty, no section
 // holds more text than the file, and the override is taken as given. The text as a fragment of
 // the view's select, in either dialect: when it passes, the reader ends it at its top level (a
-// parenthesis closed or a separator after it is refused) and it passes in parentheses too.
-// A crash, a read past the end, a hang or a broken rule is a bug.
+// parenthesis closed or a separator after it is refused) and it passes in parentheses too; the
+// check of a fragment in its place refuses at least what the balance check refuses. Whether the
+// server reads a fragment as the check does is the real-server test's (framework_tests,
+// KvxViewDesignPgTest). A crash, a read past the end, a hang or a broken rule is a bug.
 
 #include "framework/grid/KvxDBDataViewInfoFragment.h"
 #include "framework/grid/KvxDBDataViewInfoText.h"
@@ -53,6 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         overridden.SuplimCols != read.SuplimCols || overridden.SuplimJoins != read.SuplimJoins)
         std::abort();
     for (const bool pg : {false, true}) {
+        for (const TFragmentPlace place :
+             {TFragmentPlace::Columns, TFragmentPlace::Joins, TFragmentPlace::Filter})
+            if (!FragmentFault(text, pg, place == TFragmentPlace::Filter).isEmpty() &&
+                DesignFragmentFault(text, pg, place).isEmpty())
+                std::abort();
         if (!FragmentFault(text, pg, false).isEmpty())
             continue;
         if (FragmentFault(text + u')', pg, false).isEmpty() ||

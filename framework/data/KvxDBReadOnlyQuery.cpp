@@ -2,12 +2,19 @@
 
 #include "framework/data/KvxDBRoutines.h"
 #include "platform/db/SqlConnection.h"
+#include "platform/db/SqlErrors.h"
 
+#include <algorithm>
 #include <utility>
 
 TKvxDBReadOnlyQuery::TKvxDBReadOnlyQuery(TComponent *owner)
     : TKvxDBSQLTable(owner)
 {}
+
+void TKvxDBReadOnlyQuery::SetStatementTimeOut(int milliseconds)
+{
+    FStatementTimeOut = std::max(milliseconds, 0);
+}
 
 void TKvxDBReadOnlyQuery::BeginReading()
 {
@@ -19,6 +26,9 @@ void TKvxDBReadOnlyQuery::BeginReading()
     FReading = true;
     try {
         Connection()->ExecDirect(QStringLiteral("SET TRANSACTION READ ONLY"));
+        if (FStatementTimeOut > 0)
+            Connection()->ExecDirect(QStringLiteral("SET LOCAL statement_timeout = ") +
+                                     QString::number(FStatementTimeOut));
     } catch (...) {
         EndReading();
         throw;
@@ -41,37 +51,44 @@ void TKvxDBReadOnlyQuery::EndReading()
     }
 }
 
-void TKvxDBReadOnlyQuery::InternalOpen()
+template<class F>
+void TKvxDBReadOnlyQuery::Reading(F step)
 {
-    BeginReading();
     try {
-        TKvxDBSQLTable::InternalOpen();
+        step();
+    } catch (const EDBEngineError &error) {
+        EndReading();
+        // 57014: the statement was cancelled, here by the level's own time-out.
+        if (FStatementTimeOut <= 0 || error.SQLState() != QLatin1String("57014"))
+            throw;
+        throw EDBEngineError(
+            QStringLiteral("Citirea a fost oprita dupa %1 secunde, timpul maxim al unei citiri. "
+                           "Restrangeti filtrul sau cereti marirea timpului maxim.\n")
+                    .arg(QString::number(FStatementTimeOut / 1000.0)) +
+                error.Message(),
+            error.NativeCode(), error.SQLState(), error.RowIndex());
     } catch (...) {
         EndReading();
         throw;
     }
 }
 
+void TKvxDBReadOnlyQuery::InternalOpen()
+{
+    BeginReading();
+    Reading([this] { TKvxDBSQLTable::InternalOpen(); });
+}
+
 void TKvxDBReadOnlyQuery::DoAfterOpen()
 {
     // The base fetches every row; only then does the level end.
-    try {
-        TKvxDBSQLTable::DoAfterOpen();
-    } catch (...) {
-        EndReading();
-        throw;
-    }
+    Reading([this] { TKvxDBSQLTable::DoAfterOpen(); });
     EndReading();
 }
 
 void TKvxDBReadOnlyQuery::InternalRefresh()
 {
     BeginReading();
-    try {
-        TKvxDBSQLTable::InternalRefresh();
-    } catch (...) {
-        EndReading();
-        throw;
-    }
+    Reading([this] { TKvxDBSQLTable::InternalRefresh(); });
     EndReading();
 }

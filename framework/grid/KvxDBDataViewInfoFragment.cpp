@@ -1,14 +1,57 @@
 #include "framework/grid/KvxDBDataViewInfoFragment.h"
 
+#include <QList>
+
+#include <algorithm>
+#include <iterator>
+
 namespace KvxDBDataViewInfo {
 
 namespace {
 
-// A character that goes on a name: "$" in both dialects, "#" in Oracle's only (an operator in
-// PostgreSQL).
-bool IdentifierChar(QChar c, bool postgreSQL)
+enum class TTokenKind { Word, QuotedName, Text, Open, Close, Other };
+
+struct TToken
 {
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || (!postgreSQL && c == u'#');
+    TTokenKind Kind;
+    qsizetype Start;
+    qsizetype End;
+    int Level; // the parenthesis level the token stands at (an opening one: the level outside)
+};
+
+bool AsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool AsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// PostgreSQL's server reads its text as bytes: every byte from 0x80 up, and so every character
+// beyond ASCII in any encoding it serves, goes on a name and on a dollar quote's tag.
+bool PgNameStart(QChar c)
+{
+    return AsciiLetter(c) || c == u'_' || c.unicode() >= 0x80;
+}
+
+bool NameStart(QChar c, bool postgreSQL)
+{
+    return postgreSQL ? PgNameStart(c) : c.isLetter() || c == u'_';
+}
+
+// "$" goes on a name in both dialects, "#" in Oracle's only (an operator in PostgreSQL).
+bool NameChar(QChar c, bool postgreSQL)
+{
+    if (postgreSQL)
+        return PgNameStart(c) || AsciiDigit(c) || c == u'$';
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+bool LineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r';
 }
 
 // The end of a quoted text that opens at `at` with `quote`: the index after its closing quote,
@@ -32,15 +75,106 @@ qsizetype QuotedEnd(const QString &s, qsizetype at, QChar quote, bool backslashe
     return -1;
 }
 
-// PostgreSQL's "$tag$" at `at`, its tag letters, digits and "_" not starting with a digit;
-// its length, or 0 when there is none.
+// PostgreSQL continues a quoted text with the next one when only blanks and line comments,
+// at least one line break among them, stand between the two: the index of the next text's
+// opening quote, or -1. The continuation keeps the first text's kind, so an E'' text's
+// backslashes go on taking the character after them. Servers before 16 do not take a vertical
+// tab for a blank (verticalTab says whether to).
+qsizetype Continuation(const QString &s, qsizetype at, bool verticalTab)
+{
+    const qsizetype n = s.size();
+    const auto blank = [verticalTab](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\f' || (verticalTab && c == u'\v');
+    };
+    const auto comment = [&s, n](qsizetype i) {
+        return i + 1 < n && s[i] == u'-' && s[i + 1] == u'-';
+    };
+    qsizetype i = at;
+    while (i < n && (blank(s[i]) || comment(i))) {
+        if (blank(s[i])) {
+            ++i;
+            continue;
+        }
+        while (i < n && !LineBreak(s[i]))
+            ++i;
+    }
+    if (i >= n || !LineBreak(s[i]))
+        return -1;
+    ++i;
+    for (;;) {
+        if (i < n && (blank(s[i]) || LineBreak(s[i]))) {
+            ++i;
+        } else if (comment(i)) {
+            // After the line break a comment joins only when a line break ends it.
+            qsizetype end = i;
+            while (end < n && !LineBreak(s[end]))
+                ++end;
+            if (end >= n)
+                return -1;
+            i = end + 1;
+        } else {
+            break;
+        }
+    }
+    return i < n && s[i] == u'\'' ? i : -1;
+}
+
+// The end of PostgreSQL's E'' text opening at `at`, with the texts that continue it: -1 when
+// it does not close, -2 when servers read its continuation differently.
+qsizetype EscapedTextEnd(const QString &s, qsizetype at)
+{
+    for (;;) {
+        const qsizetype end = QuotedEnd(s, at, u'\'', true);
+        if (end < 0)
+            return -1;
+        const qsizetype more = Continuation(s, end, false);
+        if (Continuation(s, end, true) != more)
+            return -2;
+        if (more < 0)
+            return end;
+        at = more;
+    }
+}
+
+// PostgreSQL's "$tag$" at `at`: its length, or 0 when there is none. The tag is a name that
+// holds no "$".
 qsizetype DollarTag(const QString &s, qsizetype at)
 {
     qsizetype i = at + 1;
-    if (i < s.size() && (s[i].isLetter() || s[i] == u'_'))
-        while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == u'_'))
+    if (i < s.size() && PgNameStart(s[i]))
+        while (i < s.size() && (PgNameStart(s[i]) || AsciiDigit(s[i])))
             ++i;
     return i < s.size() && s[i] == u'$' ? i + 1 - at : 0;
+}
+
+// Whether c is a digit of the base.
+bool RadixDigit(QChar c, int base)
+{
+    if (base == 16)
+        return AsciiDigit(c) || (c.toLower() >= u'a' && c.toLower() <= u'f');
+    return c >= u'0' && c.unicode() < u'0' + base;
+}
+
+// The end of a number at `at`: PostgreSQL's digits with single "_" between them and its
+// 0x, 0o and 0b integers (servers before 16 refuse both), else digits.
+qsizetype NumberEnd(const QString &s, qsizetype at, bool postgreSQL)
+{
+    const qsizetype n = s.size();
+    qsizetype i = at;
+    int base = 10;
+    if (postgreSQL && s[i] == u'0' && i + 1 < n) {
+        const QChar r = s[i + 1].toLower();
+        const int radix = r == u'x' ? 16 : r == u'o' ? 8 : r == u'b' ? 2 : 10;
+        const qsizetype first = i + 2 + (i + 2 < n && s[i + 2] == u'_' ? 1 : 0);
+        if (radix != 10 && first < n && RadixDigit(s[first], radix)) {
+            base = radix;
+            i = first;
+        }
+    }
+    while (i < n && (RadixDigit(s[i], base) ||
+                     (postgreSQL && s[i] == u'_' && i + 1 < n && RadixDigit(s[i + 1], base))))
+        ++i;
+    return i;
 }
 
 // The closing character of Oracle's q'c...c' quote.
@@ -60,74 +194,256 @@ QChar QClose(QChar open)
     }
 }
 
-} // namespace
-
-QString FragmentFault(const QString &s, bool postgreSQL, bool endsLine)
+// Oracle's q'c...c' (also nq'...') quote whose word ends at `quote`: the index after it, -1
+// when it does not close, 0 when the word opens none.
+qsizetype OracleQEnd(const QString &s, qsizetype wordStart, qsizetype quote)
 {
-    const QString quotes = QStringLiteral("ghilimele neinchise");
-    const QString comment = QStringLiteral("comentariu neinchis");
-    int depth = 0;
-    // Where the identifier the scan is in began, or -1: a "$", an "E" or a "q" inside a name
-    // is part of it, but after a number (or anything else) it may start a quote.
-    qsizetype name = -1;
-    for (qsizetype i = 0; i < s.size();) {
-        const QChar c = s[i];
-        const QChar next = i + 1 < s.size() ? s[i + 1] : QChar();
-        const bool wordStart = name < 0;
-        qsizetype end = i + 1;
-        if (c == u'\'' || c == u'"') {
-            const bool escapes =
-                postgreSQL && c == u'\'' && name == i - 1 && (s[i - 1] == u'E' || s[i - 1] == u'e');
-            end = QuotedEnd(s, i, c, escapes);
-            if (end < 0)
-                return quotes;
-        } else if (!postgreSQL && wordStart && (c == u'q' || c == u'Q' || c == u'n' || c == u'N')) {
-            // q'c...c' (also nq'...'): the text between the two delimiters is taken as it is.
-            qsizetype q = i;
-            if ((c == u'n' || c == u'N') && (next == u'q' || next == u'Q'))
-                ++q;
-            if ((s[q] == u'q' || s[q] == u'Q') && q + 2 < s.size() && s[q + 1] == u'\'') {
-                const QString close = QString(QClose(s[q + 2])) + u'\'';
-                const qsizetype at = s.indexOf(close, q + 3);
-                if (at < 0)
-                    return quotes;
-                end = at + 2;
-            }
-        } else if (postgreSQL && c == u'$' && wordStart) {
-            if (const qsizetype tag = DollarTag(s, i)) {
-                const qsizetype at = s.indexOf(s.mid(i, tag), i + tag);
-                if (at < 0)
-                    return quotes;
-                end = at + tag;
-            }
-        } else if (c == u'-' && next == u'-') {
-            qsizetype at = i + 2;
-            while (at < s.size() && s[at] != u'\r' && s[at] != u'\n')
-                ++at;
-            if (at == s.size() && !endsLine)
-                return comment;
-            end = at;
-        } else if (c == u'/' && next == u'*') {
-            const qsizetype close = s.indexOf(QLatin1String("*/"), i + 2);
-            if (close < 0 ||
-                QStringView(s).sliced(i + 2, close - i - 1).contains(QLatin1String("/*")))
-                return comment;
-            end = close + 2;
-        } else if (c == u'(') {
+    const QString word = s.mid(wordStart, quote - wordStart).toLower();
+    if ((word != u"q" && word != u"nq") || quote + 1 >= s.size())
+        return 0;
+    const QString close = QString(QClose(s[quote + 1])) + u'\'';
+    const qsizetype at = s.indexOf(close, quote + 2);
+    return at < 0 ? -1 : at + 2;
+}
+
+// The end of a block comment at `at`: PostgreSQL's nest; in Oracle's a comment inside a
+// comment, which the two read differently, counts as unbalanced. -1 when it does not close.
+qsizetype BlockCommentEnd(const QString &s, qsizetype at, bool postgreSQL)
+{
+    if (!postgreSQL) {
+        const qsizetype close = s.indexOf(QLatin1String("*/"), at + 2);
+        if (close < 0 ||
+            QStringView(s).sliced(at + 2, close - at - 1).contains(QLatin1String("/*")))
+            return -1;
+        return close + 2;
+    }
+    int depth = 1;
+    for (qsizetype i = at + 2; i + 1 < s.size();) {
+        if (s[i] == u'/' && s[i + 1] == u'*') {
             ++depth;
-        } else if (c == u')') {
-            if (--depth < 0)
+            i += 2;
+        } else if (s[i] == u'*' && s[i + 1] == u'/') {
+            i += 2;
+            if (--depth == 0)
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
+}
+
+const QString kQuotes = QStringLiteral("ghilimele neinchise");
+const QString kComment = QStringLiteral("comentariu neinchis");
+
+// Reads the fragment into tokens (blanks and comments are none), or answers why it does not
+// balance.
+QString Scan(const QString &s, bool postgreSQL, bool endsLine, QList<TToken> &tokens)
+{
+    const qsizetype n = s.size();
+    int level = 0;
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = s[i];
+        const QChar next = i + 1 < n ? s[i + 1] : QChar();
+        TTokenKind kind = TTokenKind::Other;
+        qsizetype end = i + 1;
+        if (c.isNull())
+            return QStringLiteral("un caracter nul");
+        if (c == u' ' || c == u'\t' || LineBreak(c) || c == u'\f') {
+            ++i;
+            continue;
+        }
+        if (c == u'-' && next == u'-') {
+            while (end < n && !LineBreak(s[end]))
+                ++end;
+            if (end == n && !endsLine)
+                return kComment;
+            i = end;
+            continue;
+        }
+        if (c == u'/' && next == u'*') {
+            end = BlockCommentEnd(s, i, postgreSQL);
+            if (end < 0)
+                return kComment;
+            i = end;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            kind = c == u'"' ? TTokenKind::QuotedName : TTokenKind::Text;
+            end = QuotedEnd(s, i, c, false);
+        } else if (postgreSQL && c == u'$') {
+            if (const qsizetype tag = DollarTag(s, i)) {
+                kind = TTokenKind::Text;
+                const qsizetype close = s.indexOf(s.mid(i, tag), i + tag);
+                end = close < 0 ? -1 : close + tag;
+            } else {
+                while (end < n && AsciiDigit(s[end])) // a parameter, or a "$" alone
+                    ++end;
+            }
+        } else if (NameStart(c, postgreSQL)) {
+            kind = TTokenKind::Word;
+            while (end < n && NameChar(s[end], postgreSQL))
+                ++end;
+            if (end < n && s[end] == u'\'') {
+                // E'' takes backslashes; Oracle's q'' its own delimiters; any other word
+                // (N, B, X, U&) is followed by a text of the plain kind.
+                qsizetype text = 0;
+                if (postgreSQL && end == i + 1 && (c == u'E' || c == u'e'))
+                    text = EscapedTextEnd(s, end);
+                else if (!postgreSQL)
+                    text = OracleQEnd(s, i, end);
+                if (text == -2)
+                    return QStringLiteral("un tab vertical intre doua texte");
+                if (text != 0) {
+                    kind = TTokenKind::Text;
+                    end = text;
+                }
+            }
+        } else if (AsciiDigit(c)) {
+            end = NumberEnd(s, i, postgreSQL);
+        } else if (c == u'(' || c == u'[') {
+            kind = TTokenKind::Open;
+        } else if (c == u')' || c == u']') {
+            kind = TTokenKind::Close;
+            if (--level < 0)
                 return QStringLiteral("o paranteza inchisa fara sa fi fost deschisa");
         } else if (c == u';') {
             return QStringLiteral("un separator de instructiuni (;)");
         }
-        if (end != i + 1 || !IdentifierChar(c, postgreSQL))
-            name = -1;
-        else if (name < 0 && (c.isLetter() || c == u'_'))
-            name = i;
+        if (end < 0)
+            return kQuotes;
+        tokens.append({kind, i, end, level});
+        if (kind == TTokenKind::Open)
+            ++level;
         i = end;
     }
-    return depth == 0 ? QString() : QStringLiteral("paranteze neinchise");
+    return level == 0 ? QString() : QStringLiteral("paranteze neinchise");
+}
+
+// PostgreSQL's functions whose effect reaches past the view's read-only transaction and its
+// rollback: other sessions and their locks, waits, notices, the server's settings, files, log
+// and replication, other servers, and text run as SQL (which no check here could read). By
+// whole name or by the start of the name.
+bool SideEffectFunction(const QString &name)
+{
+    static const QLatin1String names[] = {
+        QLatin1String("set_config"),   QLatin1String("pg_notify"),
+        QLatin1String("loread"),       QLatin1String("lowrite"),
+        QLatin1String("nextval"),      QLatin1String("setval"),
+        QLatin1String("ts_stat"),      QLatin1String("ts_rewrite"),
+        QLatin1String("txid_current"), QLatin1String("pg_current_xact_id"),
+        QLatin1String("pg_stat_file"), QLatin1String("pg_reload_conf"),
+    };
+    static const QLatin1String starts[] = {
+        QLatin1String("pg_sleep"),
+        QLatin1String("pg_advisory"),
+        QLatin1String("pg_try_advisory"),
+        QLatin1String("pg_terminate"),
+        QLatin1String("pg_cancel"),
+        QLatin1String("pg_signal"),
+        QLatin1String("pg_rotate"),
+        QLatin1String("pg_promote"),
+        QLatin1String("pg_switch"),
+        QLatin1String("pg_create"),
+        QLatin1String("pg_drop"),
+        QLatin1String("pg_copy_"),
+        QLatin1String("pg_replication"),
+        QLatin1String("pg_logical"),
+        QLatin1String("pg_sync_replication"),
+        QLatin1String("pg_wal_replay"),
+        QLatin1String("pg_backup"),
+        QLatin1String("pg_start_backup"),
+        QLatin1String("pg_stop_backup"),
+        QLatin1String("pg_stat_reset"),
+        QLatin1String("pg_stat_statements_reset"),
+        QLatin1String("pg_read_"),
+        QLatin1String("pg_ls_"),
+        QLatin1String("pg_file_"),
+        QLatin1String("pg_log_"),
+        QLatin1String("pg_import"),
+        QLatin1String("pg_export"),
+        QLatin1String("pg_restore_"),
+        QLatin1String("pg_clear_"),
+        QLatin1String("lo_"),
+        QLatin1String("dblink"),
+        QLatin1String("postgres_fdw"),
+        QLatin1String("query_to_xml"),
+        QLatin1String("cursor_to_xml"),
+        QLatin1String("table_to_xml"),
+        QLatin1String("schema_to_xml"),
+        QLatin1String("database_to_xml"),
+    };
+    return std::find(std::begin(names), std::end(names), name) != std::end(names) ||
+           std::any_of(std::begin(starts), std::end(starts),
+                       [&name](QLatin1String start) { return name.startsWith(start); });
+}
+
+// A name as the server looks it up: a plain one in lower case, a quoted one as written.
+QString NameOf(const QString &s, const TToken &token)
+{
+    const QString text = s.mid(token.Start, token.End - token.Start);
+    if (token.Kind == TTokenKind::Word)
+        return text.toLower();
+    return text.mid(1, text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+}
+
+bool IsWord(const QString &s, const TToken &token, QLatin1String word)
+{
+    return token.Kind == TTokenKind::Word && QStringView(s)
+                                                     .sliced(token.Start, token.End - token.Start)
+                                                     .compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// A name written U&"...": its escapes could spell any name.
+bool UnicodeName(const QString &s, const QList<TToken> &tokens, qsizetype at)
+{
+    const TToken &token = tokens[at];
+    return token.Kind == TTokenKind::QuotedName && at >= 2 && tokens[at - 1].End == token.Start &&
+           s[tokens[at - 1].Start] == u'&' && tokens[at - 2].End == tokens[at - 1].Start &&
+           IsWord(s, tokens[at - 2], QLatin1String("u"));
+}
+
+} // namespace
+
+QString FragmentFault(const QString &s, bool postgreSQL, bool endsLine)
+{
+    QList<TToken> tokens;
+    return Scan(s, postgreSQL, endsLine, tokens);
+}
+
+QString DesignFragmentFault(const QString &s, bool postgreSQL, TFragmentPlace place)
+{
+    QList<TToken> tokens;
+    if (const QString fault = Scan(s, postgreSQL, place == TFragmentPlace::Filter, tokens);
+        !fault.isEmpty())
+        return fault;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const TToken &token = tokens[i];
+        const TToken *const next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
+        // After AS any word is a column's name.
+        const bool label = i > 0 && IsWord(s, tokens[i - 1], QLatin1String("as"));
+        if (token.Level == 0 && !label) {
+            for (const QLatin1String word :
+                 {QLatin1String("union"), QLatin1String("intersect"), QLatin1String("except"),
+                  QLatin1String("minus"), QLatin1String("from")}) {
+                const bool refused = word == QLatin1String("minus") ? !postgreSQL
+                                     : word == QLatin1String("from")
+                                         ? place == TFragmentPlace::Columns
+                                         : true;
+                if (refused && IsWord(s, token, word))
+                    return QString(word).toUpper() + QStringLiteral(" in afara parantezelor");
+            }
+        }
+        if (!postgreSQL || (token.Kind != TTokenKind::Word && token.Kind != TTokenKind::QuotedName))
+            continue;
+        const bool called = next && next->Kind == TTokenKind::Open && s[next->Start] == u'(';
+        if (UnicodeName(s, tokens, i) &&
+            (called || (next && IsWord(s, *next, QLatin1String("uescape")))))
+            return QStringLiteral("un nume de functie scris cu U&");
+        if (called && SideEffectFunction(NameOf(s, token)))
+            return QStringLiteral("functia interzisa ") + NameOf(s, token);
+    }
+    return {};
 }
 
 } // namespace KvxDBDataViewInfo

@@ -7,11 +7,28 @@
 namespace KvxDBDataViewInfo {
 
 // Why a fragment of the file may not go into the view's select, or empty when it may: it
-// must stay one piece of the one statement, so its parentheses, quotes and comments balance
-// (as the dialect reads them: PostgreSQL's E'' and dollar quotes, Oracle's q'' quotes; a block
-// comment inside a block comment, which the two read differently, counts as unbalanced) and it
-// holds no statement separator. endsLine: the view's text breaks the line right after the
-// fragment, which ends a line comment at its end; otherwise a line comment must end inside it.
+// must stay one piece of the one statement, so its parentheses (and brackets), quotes and
+// comments balance and it holds no statement separator. The fragment is read as the server of
+// the dialect reads it: PostgreSQL's E'' texts (also when a later text continues one across a
+// line break), dollar quotes whose tags may hold any character beyond ASCII, names that may
+// too, comments inside comments; Oracle's q'' quotes, where a comment inside a comment counts
+// as unbalanced. A NUL is refused: the client library would end the statement there.
+// endsLine: the view's text breaks the line right after the fragment, which ends a line
+// comment at its end; otherwise a line comment must end inside it.
 QString FragmentFault(const QString &fragment, bool postgreSQL, bool endsLine);
+
+// Where a fragment goes in the view's select.
+enum class TFragmentPlace {
+    Columns, // after the select list, before FROM
+    Joins,   // after the from clause
+    Filter,  // inside the condition's parentheses, a line break after it
+};
+
+// FragmentFault, then what a fragment that balances may still not do in its place: no set
+// operation (UNION, INTERSECT, EXCEPT, Oracle's MINUS) outside its parentheses, which would add
+// rows of its own; in the columns no FROM outside them; and, on PostgreSQL, no call of a
+// function whose effect reaches past the view's read-only transaction (other sessions, locks
+// kept after its rollback, waits, the server's files, other servers, text run as SQL).
+QString DesignFragmentFault(const QString &fragment, bool postgreSQL, TFragmentPlace place);
 
 } // namespace KvxDBDataViewInfo

@@ -21,23 +21,24 @@ const QString kSafeModeWarning =
 const QString kSafeModeTitle = QStringLiteral("Atentie");
 
 // Why the file's fragments may not go into the view's select, naming the part at fault;
-// empty when they may. The filter ends a line in the select (SpliceSQLConfig), the others
-// do not; a filter the configuration table overrides the file's with is not the file's.
+// empty when they may. A filter the configuration table overrides the file's with is not the
+// file's.
 QString DesignFault(const KvxDBDataViewInfo::TViewDesign &design, bool filterOfFile)
 {
+    using KvxDBDataViewInfo::TFragmentPlace;
     const bool pg = KvxDBRoutines::g_IsPostgreSQL;
     const struct
     {
         QString Text;
         const char *Part;
-        bool EndsLine;
+        TFragmentPlace Place;
     } parts[] = {
-        {design.SuplimCols, "coloanele suplimentare", false},
-        {design.SuplimJoins, "legaturile", false},
-        {filterOfFile ? design.SuplimFilter : QString(), "filtrul", true},
+        {design.SuplimCols, "coloanele suplimentare", TFragmentPlace::Columns},
+        {design.SuplimJoins, "legaturile", TFragmentPlace::Joins},
+        {filterOfFile ? design.SuplimFilter : QString(), "filtrul", TFragmentPlace::Filter},
     };
     for (const auto &part : parts) {
-        const QString fault = KvxDBDataViewInfo::FragmentFault(part.Text, pg, part.EndsLine);
+        const QString fault = KvxDBDataViewInfo::DesignFragmentFault(part.Text, pg, part.Place);
         if (!fault.isEmpty())
             return fault + QStringLiteral(" in ") + QLatin1String(part.Part);
     }
@@ -79,8 +80,9 @@ TKvxNotices TKvxDBDataViewInfo::ReadSQLConfig()
     const KvxDBDataViewInfo::TViewDesign design = KvxDBDataViewInfo::CutViewDesign(
         ViewDesignFile::DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
     // A fragment that could reach past its place in the select (close the view's own
-    // condition, start a second statement) is refused before the view runs anything; the view
-    // opens without the file's design, as in safe mode.
+    // condition, start a second statement, add rows of its own, call what acts outside the
+    // view's transaction) is refused before the view runs anything; the view opens without the
+    // file's design, as in safe mode.
     if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
         !fault.isEmpty()) {
         ConfigLoaded = true;

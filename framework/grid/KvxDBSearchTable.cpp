@@ -12,8 +12,12 @@
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/db/Field.h"
+#include "platform/rtl/IniFiles.h"
+#include "platform/rtl/ProgramFolder.h"
 
 #include <QScopeGuard>
+
+#include <algorithm>
 
 using KvxDBSearchTable::g_CodeFieldIndex;
 using KvxDBSearchTable::SearchOpenPending;
@@ -34,6 +38,22 @@ void PositionOnSearchInitCode(TDataSet *view)
     const auto *form = dynamic_cast<const IKvxDBSearchForm *>(props->SearchForm());
     if (form && form->SearchInitCode() >= 0)
         props->SetToPos(form->SearchStart(), form->SearchInitCode());
+}
+
+// How long a view's statement may run, in milliseconds: Defaults.Ini [View] StatementTimeout,
+// in seconds, read at each open; a minute without the file or the key, none for 0.
+int ViewStatementTimeOut()
+{
+    constexpr int kDefaultSeconds = 60;
+    int seconds = kDefaultSeconds;
+    try {
+        TMemIniFile ini(ProgramFileToRead(QStringLiteral("Defaults.Ini")));
+        seconds = ini.ReadInteger(QStringLiteral("View"), QStringLiteral("StatementTimeout"),
+                                  kDefaultSeconds);
+    } catch (const std::exception &) {
+        // No readable file: the default.
+    }
+    return std::clamp(seconds, 0, 24 * 3600) * 1000;
 }
 
 } // namespace
@@ -237,6 +257,7 @@ void TKvxDBDirectSearchTable::DoBeforeOpen()
         }
     }
     SetSQLText(RebuiltSQLText(info));
+    SetStatementTimeOut(ViewStatementTimeOut());
     TKvxDBReadOnlyQuery::DoBeforeOpen();
 }
 
@@ -381,6 +402,7 @@ void TKvxDBFilteredDirectSearchTable::RefreshAtPK(TKvxDBPatternSQLProperty *sqlF
             }
             FPKDataset->SQL()->SetText(sqlFilteredByPK->SQLWithOwner());
             FPKDataset->SetConnection(Connection());
+            FPKDataset->SetStatementTimeOut(StatementTimeOut());
             FPKDataset->Open();
             FPKDataset->First();
             if (!Active())

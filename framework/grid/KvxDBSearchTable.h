@@ -229,5 +229,5 @@ private:
     void OpenWithFilter(TKvxDBDataViewInfo *info);
 
     bool FSQLFilteringEnabled = false;
-    std::unique_ptr<TKvxDBSQLTable> FPKDataset;
+    std::unique_ptr<TKvxDBReadOnlyQuery> FPKDataset;
 };

@@ -480,7 +480,10 @@ TEST(KvxViewDesignFragment, OnlyBalancedFragmentsWithoutSeparatorsPass)
         {"'open", true, true, "ghilimele neinchise"},
         {"\"open", false, true, "ghilimele neinchise"},
         {"/* open", true, true, "comentariu neinchis"},
-        {"/* /* */ ) OR (1=1 */", true, true, "comentariu neinchis"},
+        // PostgreSQL nests comments; Oracle's reading differs, so it refuses one inside another.
+        {"/* /* */ ) OR (1=1 */", true, true, ""},
+        {"/* /* */ ) OR (1=1 */", false, true, "comentariu neinchis"},
+        {"/* /* */ */ ) OR (1=1", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
         {"/*/*/ 1", false, true, "comentariu neinchis"},
         // PostgreSQL reads E'\'' as one quote inside the text; Oracle has no such text.
         {"E'\\' ) OR (1=1 --'", true, true, ""},
@@ -490,6 +493,17 @@ TEST(KvxViewDesignFragment, OnlyBalancedFragmentsWithoutSeparatorsPass)
         {"A$B$ + $1", true, true, ""},
         {"A#$b$'$b$) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
         {"1$b$'$b$) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        // Characters beyond ASCII go on PostgreSQL's names and dollar tags.
+        {"$€$ ' $€$ ) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"€$a$ '$a$ ) OR (1=1 --'", true, true, ""},
+        // A text continued across a line break keeps the E'' kind of the first.
+        {"E'a'\n'\\' || ' ) OR (1=1 --'", true, true,
+         "o paranteza inchisa fara sa fi fost deschisa"},
+        {"E'a' -- c\n'\\' ) OR (1=1 --'", true, true, ""},
+        {"E'a'\v\n'x'", true, true, "un tab vertical intre doua texte"},
+        {"U&'\\' || U&\"\\0041\" || B'1' || X'1F' || N'x'", true, true, ""},
+        {"1_0$a$ '$a$ ) OR (1=1 --'", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
+        {"A]", true, true, "o paranteza inchisa fara sa fi fost deschisa"},
         // Oracle's q'[...]' takes everything to its closing bracket and quote.
         {"q'[ ' ) ]'", false, true, ""},
         {"q'[ ' ]' ) OR (1=1", false, true, "o paranteza inchisa fara sa fi fost deschisa"},
@@ -499,6 +513,60 @@ TEST(KvxViewDesignFragment, OnlyBalancedFragmentsWithoutSeparatorsPass)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(KvxDBDataViewInfo::FragmentFault(QString::fromUtf8(c.Text), c.Pg, c.EndsLine),
+                  QString::fromUtf8(c.Fault));
+    }
+    // The client library ends the statement at a NUL.
+    EXPECT_EQ(KvxDBDataViewInfo::FragmentFault(
+                  QStringLiteral("1=1") + QChar(0) + QStringLiteral(") OR (1=1"), true, true),
+              QStringLiteral("un caracter nul"));
+}
+
+// A fragment that balances may still not add rows, read other tables past the select list or
+// call what acts outside the view's transaction.
+TEST(KvxViewDesignFragment, WhatABalancedFragmentMayNotDoInItsPlace)
+{
+    using KvxDBDataViewInfo::TFragmentPlace;
+    const struct
+    {
+        const char *Text;
+        bool Pg;
+        TFragmentPlace Place;
+        const char *Fault; // empty: it passes
+    } cases[] = {
+        {", 1 as X UNION ALL SELECT 9, 'x', 1", true, TFragmentPlace::Columns,
+         "UNION in afara parantezelor"},
+        {", (select max(a) from t union select 1) as M, extract(year from d) as an", true,
+         TFragmentPlace::Columns, ""},
+        {", S.PAROLA as P from SECRETE S cross join", true, TFragmentPlace::Columns,
+         "FROM in afara parantezelor"},
+        {", 1 as from, 2 as \"union\"", true, TFragmentPlace::Columns, ""},
+        {"left join T X on true intersect select 1", true, TFragmentPlace::Joins,
+         "INTERSECT in afara parantezelor"},
+        {"left join T X on X.A = V.A minus select 1 from dual", false, TFragmentPlace::Joins,
+         "MINUS in afara parantezelor"},
+        {"V.A = 1 or V.B in (select 1 except select 2)", true, TFragmentPlace::Filter, ""},
+        {"pg_terminate_backend(1) or true", true, TFragmentPlace::Filter,
+         "functia interzisa pg_terminate_backend"},
+        {"PG_CATALOG.Pg_Advisory_Lock (42) is not null", true, TFragmentPlace::Filter,
+         "functia interzisa pg_advisory_lock"},
+        {"\"pg_sleep\" /* a */ (6) is not null", true, TFragmentPlace::Filter,
+         "functia interzisa pg_sleep"},
+        {", (select 1 from dblink('x', 'y') t(a int)) as D", true, TFragmentPlace::Columns,
+         "functia interzisa dblink"},
+        {"lo_import('/etc/passwd') > 0 and set_config('a.b', 'c', false) > ''", true,
+         TFragmentPlace::Filter, "functia interzisa lo_import"},
+        {"length(query_to_xml('select pg_sleep(5)', true, false, '')::text) > 0", true,
+         TFragmentPlace::Filter, "functia interzisa query_to_xml"},
+        {"U&\"pg\\005Fsleep\"(1) is not null", true, TFragmentPlace::Filter,
+         "un nume de functie scris cu U&"},
+        {"'pg_sleep(1)' = V.A and \"PG_SLEEP\" = 1 and pg_sleep_x = 2 -- pg_notify(", true,
+         TFragmentPlace::Filter, ""},
+        {"1=1) OR (1=1", true, TFragmentPlace::Filter,
+         "o paranteza inchisa fara sa fi fost deschisa"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(KvxDBDataViewInfo::DesignFragmentFault(QString::fromUtf8(c.Text), c.Pg, c.Place),
                   QString::fromUtf8(c.Fault));
     }
 }
