@@ -756,6 +756,7 @@ void TfrmServiceMonitor::StartSweep(bool withActions)
     auto *thread = new TMonitorThread(items, withActions, chkAutoStart->Checked(),
                                       chkKillIfStuck->Checked(), FHttpTimeoutMs);
     thread->SetSettingsCache(FSettingsCache);
+    thread->SetProbeConnections(FProbeConnections);
     thread->SetFreeOnTerminate(true);
     const QPointer<TfrmServiceMonitor> self(this);
     thread->OnTerminate = [self](TThread *ended) {

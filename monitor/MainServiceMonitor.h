@@ -128,6 +128,9 @@ public:
     TFailCounts FFailCount;
     // The instances' settings as the sweeps last read them.
     std::shared_ptr<TRestCfgCache> FSettingsCache = std::make_shared<TRestCfgCache>();
+    // Their probes' connections, kept from one sweep to the next.
+    std::shared_ptr<SvcCtrl::TProbeConnections> FProbeConnections =
+        std::make_shared<SvcCtrl::TProbeConnections>();
     bool FEventsShown = false;
 
     // --- Handlers ------------------------------------------------------------------------

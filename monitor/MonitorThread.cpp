@@ -97,7 +97,7 @@ void TMonitorThread::SweepItem(TSweepItem &item)
         return;
     }
 
-    const TSvcInfo info = SvcCtrl::QueryService({}, item.Svc);
+    const TSvcInfo info = ServiceInfo(item.Svc);
     item.Found = info.Found;
     item.State = info.State;
     item.PID = info.PID;
@@ -128,11 +128,22 @@ void TMonitorThread::SweepItem(TSweepItem &item)
     }
 }
 
+TSvcInfo TMonitorThread::ServiceInfo(const QString &service)
+{
+    if (!FStatesReadAt || GetTickCount64() - *FStatesReadAt > kStatesMaxAgeMs) {
+        QString ignored; // a list that cannot be read leaves each service to its own query
+        SvcCtrl::QueryServices({}, FStates, ignored);
+        FStatesReadAt = GetTickCount64();
+    }
+    const auto listed = FStates.constFind(SvcCtrl::ServiceKey(service));
+    return listed != FStates.constEnd() ? *listed : SvcCtrl::QueryService({}, service);
+}
+
 void TMonitorThread::ProbeRunning(TSweepItem &item)
 {
-    const THealthInfo health =
-        SvcCtrl::ProbeHealth(SvcCtrl::HealthUrl(item.Port, item.Https), FTimeoutMs,
-                             item.Auth ? item.User : QString(), item.Auth ? item.Pass : QString());
+    const THealthInfo health = SvcCtrl::ProbeHealth(
+        SvcCtrl::HealthUrl(item.Port, item.Https), FTimeoutMs, item.Auth ? item.User : QString(),
+        item.Auth ? item.Pass : QString(), FProbeConnections.get());
     item.HealthInfo = health.Detail;
     switch (health.Kind) {
     case hkResponded:

@@ -8,6 +8,7 @@
 // event.
 
 #include "monitor/RestInstances.h"
+#include "monitor/SvcCtrl.h"
 #include "platform/rtl/Threads.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TKvxDBMemTable;
@@ -59,6 +61,11 @@ public:
     {
         FSettingsCache = std::move(cache);
     }
+    // The probes' connections kept by earlier sweeps. Without them, every probe makes its own.
+    void SetProbeConnections(std::shared_ptr<SvcCtrl::TProbeConnections> connections)
+    {
+        FProbeConnections = std::move(connections);
+    }
 
     std::vector<TSweepItem> Items;
 
@@ -82,12 +89,21 @@ private:
     bool StartService(TSweepItem &item, const QString &failurePrefix);
     // Waits, at most 8 s, until the service is stopped or gone, or the sweep is stopping.
     void WaitStopped(const QString &service);
+    // The service's state from the sweep's one read of every service, read again once it is
+    // older than kStatesMaxAgeMs (an action or a slow probe passed meanwhile); a service missing
+    // from it (or every service, when the list cannot be read) is queried on its own.
+    TSvcInfo ServiceInfo(const QString &service);
+
+    static constexpr uint64_t kStatesMaxAgeMs = 1000;
 
     bool FWithActions;
     bool FAutoStart;
     bool FKillStuck;
     qint32 FTimeoutMs;
     std::shared_ptr<TRestCfgCache> FSettingsCache;
+    std::shared_ptr<SvcCtrl::TProbeConnections> FProbeConnections;
+    SvcCtrl::TSvcStates FStates;
+    std::optional<uint64_t> FStatesReadAt;
 };
 
 // Consecutive probe time-outs per instance folder (exact, letter case counts); it outlives

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -292,6 +293,40 @@ TSvcInfo QueryService(const QString &machine, const QString &service)
     return info;
 }
 
+QString ServiceKey(const QString &service)
+{
+    QString key = service;
+    for (QChar &c : key) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return key;
+}
+
+bool QueryServices(const QString &machine, TSvcStates &states, QString &error)
+{
+    states.clear();
+    const Sys::THandle manager(OpenServiceManager(machine, Sys::SC_MANAGER_ENUMERATE_SERVICE));
+    if (!manager) {
+        error = SysFailure("OpenSCManager");
+        return false;
+    }
+    std::vector<Sys::TEnumServiceStatus> services;
+    if (!Sys::EnumServicesStatusEx(manager.Get(), services)) {
+        error = SysFailure("EnumServicesStatusEx");
+        return false;
+    }
+    for (const Sys::TEnumServiceStatus &service : services) {
+        TSvcInfo info;
+        info.Found = true;
+        info.State = service.Status.CurrentState;
+        info.PID = service.Status.ProcessId;
+        info.StateText = ServiceStateText(info.State);
+        states.insert(ServiceKey(service.ServiceName), info);
+    }
+    return true;
+}
+
 bool StartServiceAndWait(const QString &machine, const QString &service, quint32 limitMs,
                          QString &error)
 {
@@ -558,12 +593,52 @@ int AbortWhenStopping(void *, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 } // namespace
 
+TProbeConnections::TProbeConnections() = default;
+TProbeConnections::~TProbeConnections() = default;
+
+TCurlHandle TProbeConnections::Take(const QString &url)
+{
+    {
+        const std::lock_guard lock(FLock);
+        const auto kept = FHandles.find(url);
+        if (kept != FHandles.end()) {
+            TCurlHandle handle = std::move(kept->second);
+            FHandles.erase(kept);
+            // The options go; the open connection stays.
+            curl_easy_reset(handle.get());
+            return handle;
+        }
+    }
+    CurlEasy::InitCurlOnce();
+    return TCurlHandle(curl_easy_init());
+}
+
+void TProbeConnections::Give(const QString &url, TCurlHandle handle)
+{
+    if (!handle)
+        return;
+    const std::lock_guard lock(FLock);
+    if (FHandles.size() < size_t(kMaxKept) || FHandles.count(url))
+        FHandles[url] = std::move(handle);
+}
+
+int TProbeConnections::Kept() const
+{
+    const std::lock_guard lock(FLock);
+    return int(FHandles.size());
+}
+
 THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
-                        const QString &password)
+                        const QString &password, TProbeConnections *connections)
 {
     THealthInfo info;
     CurlEasy::InitCurlOnce();
-    const TCurlHandle curl(curl_easy_init());
+    TCurlHandle curl = connections ? connections->Take(url) : TCurlHandle(curl_easy_init());
+    // Back to the kept ones on every path, once the request is over.
+    const auto giveBack = qScopeGuard([&] {
+        if (connections)
+            connections->Give(url, std::move(curl));
+    });
     const TCurlList headers(
         user.isEmpty()
             ? nullptr

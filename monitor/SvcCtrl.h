@@ -6,9 +6,14 @@
 // text told as "<call>: <system message>". Every handle is closed by the routine that opened it,
 // so the sweep thread and the main thread may call these at the same time.
 
+#include "platform/rtl/CurlEasy.h"
 #include "platform/system/Handles.h"
 
+#include <QHash>
 #include <QString>
+
+#include <mutex>
+#include <unordered_map>
 
 struct TSvcInfo
 {
@@ -39,6 +44,13 @@ QString NormalizeMachineName(const QString &machine);
 Sys::SC_HANDLE OpenServiceManager(const QString &machine, unsigned access);
 
 TSvcInfo QueryService(const QString &machine, const QString &service);
+// Every service of the machine as QueryService gives it, by name (letter case is not told apart
+// in ASCII, as the service manager does not), read from the service database once. False with
+// the error's text when the manager cannot list them.
+using TSvcStates = QHash<QString, TSvcInfo>;
+bool QueryServices(const QString &machine, TSvcStates &states, QString &error);
+// The key of a service's name in TSvcStates.
+QString ServiceKey(const QString &service);
 // Waits first for an earlier stop to end, then for the start: up to twice the limit in all.
 bool StartServiceAndWait(const QString &machine, const QString &service, quint32 limitMs,
                          QString &error);
@@ -76,8 +88,35 @@ bool UninstallService(const QString &folder, const QString &suffix, QString &err
 
 // The server's health address on the loopback interface.
 QString HealthUrl(int port, bool https);
-// One GET of the address; only whether and how the server answered counts.
+
+// The probes' curl handles, one per address, kept from one sweep to the next: a handle keeps its
+// connection open where the server allows it, and its set-up is not made again. A probe takes
+// the address's handle out while it runs, so sweeps on several threads never share one.
+class TProbeConnections
+{
+public:
+    TProbeConnections();
+    ~TProbeConnections();
+    TProbeConnections(const TProbeConnections &) = delete;
+    TProbeConnections &operator=(const TProbeConnections &) = delete;
+
+    // The address's handle (a new one when none is kept), reset to no options.
+    TCurlHandle Take(const QString &url);
+    // Keeps the handle for the address's next probe. Beyond kMaxKept addresses (a list whose
+    // ports keep changing), the handle is freed instead.
+    void Give(const QString &url, TCurlHandle handle);
+    int Kept() const;
+
+    static constexpr int kMaxKept = 256;
+
+private:
+    mutable std::mutex FLock;
+    std::unordered_map<QString, TCurlHandle> FHandles;
+};
+
+// One GET of the address; only whether and how the server answered counts. With connections,
+// the address's kept handle makes the request.
 THealthInfo ProbeHealth(const QString &url, int timeoutMs, const QString &user,
-                        const QString &password);
+                        const QString &password, TProbeConnections *connections = nullptr);
 
 } // namespace SvcCtrl

@@ -62,25 +62,77 @@ XPtr NameElement(const QString &element, const QString &name)
     return node;
 }
 
+// The text as toHtmlEscaped gives it, appended in place.
+void AppendEscaped(const QString &text, QString &out)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+qsizetype EscapedSize(const QString &text)
+{
+    qsizetype size = text.size();
+    for (const QChar c : text)
+        size += c == u'<' || c == u'>' ? 3 : c == u'&' ? 4 : c == u'"' ? 5 : 0;
+    return size;
+}
+
+// The length of what Write appends for the node, so that the reply is made in one piece.
+qsizetype WrittenSize(const XNode &node)
+{
+    qsizetype size = 1 + node.Name.size();
+    for (const auto &[key, value] : node.Attrs)
+        size += 1 + key.size() + 2 + EscapedSize(value) + 1;
+    if (node.Kids.empty() && node.Text.isEmpty())
+        return size + 3;
+    size += 1 + EscapedSize(node.Text) + (node.Kids.empty() ? 0 : 1);
+    for (const XPtr &kid : node.Kids)
+        size += WrittenSize(*kid);
+    return size + 2 + node.Name.size() + 2;
+}
+
 // One element a line, without indentation: the reply of a large package stays small.
 void Write(const XNode &node, QString &out)
 {
-    out += u'<' + node.Name;
-    for (const auto &[key, value] : node.Attrs)
-        out += u' ' + key + QStringLiteral("=\"") + value.toHtmlEscaped() + u'"';
+    out += u'<';
+    out += node.Name;
+    for (const auto &[key, value] : node.Attrs) {
+        out += u' ';
+        out += key;
+        out += QLatin1String("=\"");
+        AppendEscaped(value, out);
+        out += u'"';
+    }
     if (node.Kids.empty() && node.Text.isEmpty()) {
-        out += QStringLiteral("/>\n");
+        out += QLatin1String("/>\n");
         return;
     }
     out += u'>';
-    if (!node.Text.isEmpty())
-        out += node.Text.toHtmlEscaped();
+    AppendEscaped(node.Text, out);
     if (!node.Kids.empty()) {
         out += u'\n';
         for (const XPtr &kid : node.Kids)
             Write(*kid, out);
     }
-    out += QStringLiteral("</") + node.Name + QStringLiteral(">\n");
+    out += QLatin1String("</");
+    out += node.Name;
+    out += QLatin1String(">\n");
 }
 
 // --- Tokens ------------------------------------------------------------------------------------
@@ -113,6 +165,8 @@ public:
     std::vector<TToken> Tokens()
     {
         std::vector<TToken> tokens;
+        // Code averages a token every few characters: room for most texts from the start.
+        tokens.reserve(size_t(FText.size() / 4) + 1);
         for (;;) {
             SkipBlanks();
             TToken token;
@@ -2205,6 +2259,7 @@ QString ParseToXml(const QString &source)
         TParser parser(TLexer(source).Tokens());
         const XPtr root = parser.Script();
         QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        out.reserve(out.size() + WrittenSize(*root));
         Write(*root, out);
         return out;
     } catch (const TParseError &error) {

@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringEncoder>
+
+#include <cstring>
 
 namespace ParserAgent {
 
@@ -19,6 +22,17 @@ namespace {
 // a test clock, and a moment on a real one.
 constexpr unsigned kLateMs = 1500;
 
+// The text in UTF-8 after its byte order mark, encoded once into a buffer of its final size.
+QByteArray Utf8WithMark(const QString &text)
+{
+    QStringEncoder encoder(QStringConverter::Utf8);
+    QByteArray bytes(3 + encoder.requiredSpace(text.size()), Qt::Uninitialized);
+    std::memcpy(bytes.data(), "\xEF\xBB\xBF", 3);
+    char *const end = encoder.appendToBuffer(bytes.data() + 3, text);
+    bytes.truncate(end - bytes.constData());
+    return bytes;
+}
+
 void WriteReply(const Sys::TOwnFolder &folder, const QString &name, const QString &text)
 {
     // Written whole under another name and renamed: the reader may look at any moment. The
@@ -27,8 +41,7 @@ void WriteReply(const Sys::TOwnFolder &folder, const QString &name, const QStrin
     const QString temp = name + QStringLiteral(".part");
     folder.Remove(temp);
     QString reason;
-    if (!folder.WriteNew(temp, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), reason) ||
-        !folder.Rename(temp, name))
+    if (!folder.WriteNew(temp, Utf8WithMark(text), reason) || !folder.Rename(temp, name))
         folder.Remove(temp);
 }
 

@@ -3,7 +3,7 @@
 // time is set against the sum of the same probes' round trips as curl's command-line tool
 // measures them on the same servers, so the figure shows what the sweep adds per instance
 // (settings read, service query, thread) on top of the network round trip. The sweeps share
-// one settings cache, as the main form's sweeps do.
+// one settings cache and the probes' connections, as the main form's sweeps do.
 //
 // Runs from the build's bin folder; needs the curl program. Uses a private platform root.
 
@@ -181,14 +181,16 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
     double sweepSeconds = 0;
     double curlSeconds = 0;
     bool curlFirst = false;
-    // Shared by the sweeps as the main form shares it.
+    // Shared by the sweeps as the main form shares them.
     const auto settings = std::make_shared<TRestCfgCache>();
+    const auto connections = std::make_shared<SvcCtrl::TProbeConnections>();
     // Not timed: each server's first request takes milliseconds of its own start-up (the
     // first sweep took 0.3 s over 40 servers, later ones 0.03 s), and the process sets up
     // libcurl once. Neither is a sweep's cost, and curl never met them.
     {
         TMonitorThread warmUp(items, false, false, false, kProbeLimitMs);
         warmUp.SetSettingsCache(settings);
+        warmUp.SetProbeConnections(connections);
         warmUp.Start();
         warmUp.WaitFor();
     }
@@ -198,6 +200,7 @@ void RunSweeps(benchmark::State &state, const std::vector<TSweepItem> &items,
         const auto start = std::chrono::steady_clock::now();
         TMonitorThread thread(items, false, false, false, kProbeLimitMs);
         thread.SetSettingsCache(settings);
+        thread.SetProbeConnections(connections);
         thread.Start();
         thread.WaitFor();
         const double seconds =

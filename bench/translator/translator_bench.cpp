@@ -1,12 +1,13 @@
 // A generated PL/SQL package body, translated end to end (the exchange with the running
 // parser agent, then XmlToPostgres), through the exchange alone, and parsed by the stand-in
 // parser alone in this process, at two sizes:
-// KX_BENCH_LINES lines (5,000) and ten times as many. The ratio lines give the end-to-end
-// time over the parser's alone at each size, and how each grows with ten times the lines (10
-// is linear). The counter "translator_share" is the part of the end-to-end time that is not
-// the parser's; "translator_cpu_share" is the same in processor time (the translator's own
-// process against the parser's work), which a loaded machine does not skew. The package at
-// the first size, with its header, runs through the package conversion as well.
+// KX_BENCH_LINES lines (5,000) and ten times as many. Every case makes its first call untimed
+// and reports it apart ("cold_first_ms"), so that warm calls are compared with warm ones. The ratio
+// lines give the end-to-end time over the parser's alone at each size, and how each grows with ten
+// times the lines (10 is linear). The counter "translator_share" is the part of the end-to-end time
+// that is not the parser's; "translator_cpu_share" is the same in processor time (the translator's
+// own process against the parser's work), which a loaded machine does not skew. The package at the
+// first size, with its header, runs through the package conversion as well.
 
 #include "framework/sqltools/OraToPGTools.h"
 #include "testbed/OraParser.h"
@@ -160,10 +161,24 @@ private:
     QProcess FProcess;
 };
 
+// Times the first call apart and reports it as "cold_first_ms": the first call of a process
+// (or of a newly started agent) pays for memory the later calls find ready, and the sizes run
+// different numbers of calls, so a first call counted in would weigh on one size and not on
+// the other. Every timed call is a warm one.
+template<class F>
+void FirstCallApart(benchmark::State &state, F &&call)
+{
+    QElapsedTimer timer;
+    timer.start();
+    call();
+    state.counters["cold_first_ms"] = double(timer.nsecsElapsed()) / 1e6;
+}
+
 void BM_ParserAlone(benchmark::State &state)
 {
     const QStringList &lines = PackageLines(int(state.range(0)));
     const QString text = lines.join(u'\n');
+    FirstCallApart(state, [&] { benchmark::DoNotOptimize(OraParser::ParseToXml(text).size()); });
     for (auto _ : state)
         benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
     state.counters["lines"] = lines.size();
@@ -178,9 +193,13 @@ void BM_Exchange(benchmark::State &state)
     TStringList source;
     for (const QString &line : PackageLines(int(state.range(0))))
         source.Add(line);
-    for (auto _ : state) {
+    const auto exchange = [&] {
         TOracleToPostGre translator(nullptr);
-        if (!translator.OracleToXmlByClipBoard(&source, false)) {
+        return translator.OracleToXmlByClipBoard(&source, false);
+    };
+    FirstCallApart(state, exchange);
+    for (auto _ : state) {
+        if (!exchange()) {
             state.SkipWithError("the exchange failed");
             break;
         }
@@ -197,6 +216,12 @@ void BM_TranslateEndToEnd(benchmark::State &state)
     for (const QString &line : lines)
         source.Add(line);
     const QString text = lines.join(u'\n');
+    FirstCallApart(state, [&] {
+        TOracleToPostGre translator(nullptr);
+        if (translator.OracleToXmlByClipBoard(&source, false))
+            translator.XmlToPostgres();
+        benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
+    });
     TShare share;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -231,6 +256,13 @@ void BM_PackageEndToEnd(benchmark::State &state)
     TAgent agent;
     const QString header = HeaderLines().join(u'\n');
     const QString body = PackageLines().join(u'\n');
+    FirstCallApart(state, [&] {
+        auto headerList = ToList(HeaderLines());
+        auto bodyList = ToList(PackageLines());
+        TOracleToPostGre translator(nullptr);
+        translator.OraPackageToPGFunctions(QStringLiteral("PKG_BENCH"), QStringLiteral("MARTOR"),
+                                           headerList, bodyList);
+    });
     TShare share;
     for (auto _ : state) {
         state.PauseTiming();

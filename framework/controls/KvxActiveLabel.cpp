@@ -7,6 +7,7 @@
 #include "framework/forms/KvxTranslate.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/TextRun.h"
 
 #include <algorithm>
 
@@ -14,28 +15,21 @@ namespace {
 
 constexpr int BlinkingIntervalMs = 400;
 
-std::shared_ptr<TCanvas> SharedMeasuringCanvas()
+// Draws a run with its top-left corner at (x, y) in the canvas font's colour; tabs are expanded
+// as the label's text is.
+void DrawRun(TCanvas &canvas, int x, int y, const TKvx_Word &word)
 {
-    static std::weak_ptr<TCanvas> shared;
-    std::shared_ptr<TCanvas> canvas = shared.lock();
-    if (!canvas) {
-        canvas = std::make_shared<TCanvas>();
-        shared = canvas;
-    }
-    return canvas;
-}
-
-// Draws a run with its top-left corner at (x, y); tabs are expanded as the label's text is.
-void DrawRunText(TCanvas &canvas, int x, int y, const QString &text)
-{
-    if (!text.contains(u'\t')) {
-        canvas.TextOut(x, y, text);
+    if (!word.Word.contains(u'\t')) {
+        word.Run().Draw(canvas, x, y);
         return;
     }
+    const TColor color = canvas.Font()->Color();
+    canvas.Font()->Assign(word.Font());
+    canvas.Font()->SetColor(color);
     constexpr unsigned flags = DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX;
     QRect rect(x, y, 0x7FFF, 0x7FFF);
-    canvas.DrawText(text, rect, flags | DT_CALCRECT);
-    canvas.DrawText(text, rect, flags);
+    canvas.DrawText(word.Word, rect, flags | DT_CALCRECT);
+    canvas.DrawText(word.Word, rect, flags);
 }
 
 QRect WordRect(const TKvx_Word &word, int shadowSize)
@@ -51,26 +45,25 @@ QRect WordRect(const TKvx_Word &word, int shadowSize)
 
 TKvx_Word::TKvx_Word()
     : FFont(std::make_unique<TFont>())
-    , FMeasure(SharedMeasuringCanvas())
 {}
 
 TKvx_Word::~TKvx_Word() = default;
 
-void TKvx_Word::SetFont(TFont *font)
+void TKvx_Word::SetFont(TFont *font, const TKvx_Word *measured)
 {
     FFont->Assign(font);
-    FMeasure->Font()->Assign(FFont.get());
-    FTextMetrics = FMeasure->GetTextMetrics();
-    const int overhangShare =
-        Ascent() > 0 ? (Descent() * Overhang()) / Ascent() : 0; // always 0: no overhang here
-    FWidth = FMeasure->TextWidth(Word) + overhangShare;
+    if (measured && measured->Word == Word && measured->Font()->Equals(*FFont))
+        FRun = measured->FRun;
+    else
+        FRun = TTextRun(Word, *FFont);
 }
 
-void TKvx_Row::AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking)
+void TKvx_Row::AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking,
+                       const TKvx_Word *measured)
 {
     auto added = std::make_unique<TKvx_Word>();
     added->Word = word;
-    added->SetFont(font);
+    added->SetFont(font, measured);
     MaxAscent = std::max(MaxAscent, added->Ascent());
     Height = std::max(Height, added->Height());
     added->PozX = Width;
@@ -85,23 +78,25 @@ TKvx_Word *TKvx_Row::GetWord(int index) const
     return index >= 0 && index < Count() ? FWords[static_cast<size_t>(index)].get() : nullptr;
 }
 
-void TKvx_MultiLine::AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking)
+void TKvx_MultiLine::AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking,
+                             const TKvx_Word *measured)
 {
     if (FRows.empty())
         FRows.push_back(std::make_unique<TKvx_Row>());
     TKvx_Row &row = *FRows.back();
     const int before = row.Height;
-    row.AddWord(word, font, isShadow, isBlinking);
+    row.AddWord(word, font, isShadow, isBlinking, measured);
     Height += row.Height - before;
     const TKvx_Word *last = row.GetWord(row.Count() - 1);
     Width = std::max(Width, row.Width + last->Overhang());
 }
 
 // A new row counts in full, so that a label grown to the block shows every row.
-void TKvx_MultiLine::NewLine(const QString &word, TFont *font, bool isShadow, bool isBlinking)
+void TKvx_MultiLine::NewLine(const QString &word, TFont *font, bool isShadow, bool isBlinking,
+                             const TKvx_Word *measured)
 {
     auto row = std::make_unique<TKvx_Row>();
-    row->AddWord(word, font, isShadow, isBlinking);
+    row->AddWord(word, font, isShadow, isBlinking, measured);
     AddRow(std::move(row));
 }
 
@@ -211,9 +206,19 @@ void TKvxActiveLabel::BuildTextLayout()
 {
     TextIsDraw = true;
     FBlinkingList.clear();
+    // A changed caption mostly keeps its runs in place: each run still of the same text and
+    // font takes the measure of the run that stood at its place.
+    std::vector<const TKvx_Word *> earlier;
+    if (FText) {
+        for (int r = 0; r < FText->Count(); ++r)
+            for (int w = 0; w < FText->GetRow(r)->Count(); ++w)
+                earlier.push_back(FText->GetRow(r)->GetWord(w));
+    }
+    const std::unique_ptr<TKvx_MultiLine> previous = std::move(FText);
     FText = std::make_unique<TKvx_MultiLine>();
     const TLabelMarkupText markup = KvxLabelMarkup::Read(Caption(), Font()->Style());
     TFont font;
+    size_t index = 0;
     for (const TLabelRun &run : markup.Runs) {
         font.Assign(Font());
         font.SetStyle(run.Font.Style);
@@ -221,10 +226,12 @@ void TKvxActiveLabel::BuildTextLayout()
             font.SetSize(*run.Font.Size);
         if (run.Font.ColorRow)
             font.SetColor(KvxColorIdents[static_cast<size_t>(*run.Font.ColorRow)].Value);
+        const TKvx_Word *measured = index < earlier.size() ? earlier[index] : nullptr;
+        ++index;
         if (run.NewRow)
-            FText->NewLine(run.Text, &font, run.Shadow, run.Blinking);
+            FText->NewLine(run.Text, &font, run.Shadow, run.Blinking, measured);
         else
-            FText->AddWord(run.Text, &font, run.Shadow, run.Blinking);
+            FText->AddWord(run.Text, &font, run.Shadow, run.Blinking, measured);
     }
     FShortcutLine = markup.ShortcutRow;
     FShortcutColumn = markup.ShortcutColumn;
@@ -303,23 +310,24 @@ void TKvxActiveLabel::DrawTextLayout(TCanvas &canvas)
             word.XBase = offset;
             const int x = offset + word.PozX;
             const bool hidden = word.IsBlinking && !FBlinkingState;
-            canvas.Font()->Assign(word.Font());
             if (word.IsShadow) {
                 canvas.Font()->SetColor(hidden ? FBlinkingColor : FShadowColor);
-                DrawRunText(canvas, x + FShadowSize, word.PozY + FShadowSize, word.Word);
-                canvas.Font()->SetColor(word.Font()->Color());
+                DrawRun(canvas, x + FShadowSize, word.PozY + FShadowSize, word);
             }
             if (hidden) {
                 canvas.Font()->SetColor(FBlinkingColor);
-                DrawRunText(canvas, x, word.PozY, word.Word);
+                DrawRun(canvas, x, word.PozY, word);
                 continue;
             }
             canvas.Font()->SetColor(ReadableTextColor(word.Font()->Color(), back));
-            DrawRunText(canvas, x, word.PozY, word.Word);
-            if (showAccel && r == FShortcutLine && i == FShortcutColumn && !word.Word.isEmpty()) {
+            DrawRun(canvas, x, word.PozY, word);
+            if (showAccel && r == FShortcutLine && i == FShortcutColumn && !word.Word.isEmpty() &&
+                word.Word.front() != u'\t') {
+                // The one run drawn from text: the accelerator's first letter, underlined.
+                canvas.Font()->Assign(word.Font());
                 canvas.Font()->SetColor(FAccelColor);
                 canvas.Font()->SetStyle(word.Font()->Style() | fsUnderline);
-                DrawRunText(canvas, x, word.PozY, word.Word.left(1));
+                canvas.TextOut(x, word.PozY, word.Word.left(1));
             }
         }
         y += row.Height;

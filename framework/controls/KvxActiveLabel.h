@@ -9,6 +9,7 @@
 // draws them hidden (in BlinkingColor) or shown.
 
 #include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/TextRun.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,7 @@
 
 class TTimer;
 
-// One run of text measured in its own font.
+// One run of text measured and shaped in its own font.
 class TKvx_Word
 {
 public:
@@ -28,14 +29,17 @@ public:
     TKvx_Word &operator=(const TKvx_Word &) = delete;
 
     TFont *Font() const { return FFont.get(); }
-    // Copies the font and measures the word in it.
-    void SetFont(TFont *font);
-    int Ascent() const { return FTextMetrics.tmAscent; }
-    int Descent() const { return FTextMetrics.tmDescent; }
-    int Height() const { return FTextMetrics.tmHeight; }
+    // Copies the font and measures the word in it; a word of the same text measured in the same
+    // font before (measured, when given) lends its measure instead.
+    void SetFont(TFont *font, const TKvx_Word *measured = nullptr);
+    int Ascent() const { return FRun.Ascent(); }
+    int Descent() const { return FRun.Descent(); }
+    int Height() const { return FRun.Height(); }
     // Fonts here have no overhang.
     int Overhang() const { return 0; }
-    int Width() const { return FWidth; }
+    int Width() const { return FRun.Width(); }
+    // The word shaped in its font, as it is drawn.
+    const TTextRun &Run() const { return FRun; }
 
     QString Word;
     int PozX = 0;  // left edge inside the row
@@ -46,17 +50,16 @@ public:
 
 private:
     std::unique_ptr<TFont> FFont;
-    TTextMetric FTextMetrics;
-    int FWidth = 0;
-    // The measuring canvas all words share; it lives while any word does.
-    std::shared_ptr<TCanvas> FMeasure;
+    TTextRun FRun;
 };
 
 // One row of runs on a common baseline.
 class TKvx_Row
 {
 public:
-    void AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking);
+    // measured: a word of an earlier layout that may lend its measure (SetFont).
+    void AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking,
+                 const TKvx_Word *measured = nullptr);
     // nullptr outside 0..Count() - 1.
     TKvx_Word *GetWord(int index) const;
     int Count() const { return static_cast<int>(FWords.size()); }
@@ -75,9 +78,11 @@ class TKvx_MultiLine
 {
 public:
     // Appends a run to the last row (making the first row when there is none).
-    void AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking);
+    void AddWord(const QString &word, TFont *font, bool isShadow, bool isBlinking,
+                 const TKvx_Word *measured = nullptr);
     // Starts a new row holding the run.
-    void NewLine(const QString &word, TFont *font, bool isShadow, bool isBlinking);
+    void NewLine(const QString &word, TFont *font, bool isShadow, bool isBlinking,
+                 const TKvx_Word *measured = nullptr);
     void AddRow(std::unique_ptr<TKvx_Row> row);
     // nullptr outside 0..Count() - 1.
     TKvx_Row *GetRow(int index) const;

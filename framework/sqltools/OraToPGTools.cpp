@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <unistd.h>
+#include <utility>
 
 QString g_OraToPGServerFolder = Sys::PlatformRoot() + QStringLiteral("/OraToPGServer");
 unsigned g_OraToPGGetInputMessage = 0;
@@ -176,8 +177,9 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
         ShowMessage(kExchangeRefused + reason);
     if (read != Sys::TOwnFolder::TRead::Read)
         return false;
-    // The reply is taken whole: only its first line is looked at apart.
-    QString reply = DecodeLegacyText(bytes);
+    // The reply is taken whole: only its first line is looked at apart. Its bytes go as soon as
+    // they are decoded, so that a reply of many megabytes is not held twice.
+    QString reply = DecodeLegacyText(std::exchange(bytes, QByteArray()));
     qsizetype lineEnd = 0;
     while (lineEnd < reply.size() && reply.at(lineEnd) != u'\r' && reply.at(lineEnd) != u'\n')
         ++lineEnd;

@@ -300,12 +300,25 @@ void TComponent::Remove(TComponent *component)
 
 void TComponent::NotifyOwned(TComponent *component, TOperation operation)
 {
-    // The owner and every sibling hear of a component joining or leaving, as they may hold
-    // references to it.
+    // The owner hears of every component joining or leaving it. Of the siblings, only those
+    // that asked for the component's free notification hear: they are the ones that hold a
+    // reference to it. Telling every sibling would make building and closing a form grow with
+    // the square of its size. While the owner is being destroyed all of its components go, and
+    // those that asked hear of each one's end through its free notification.
     Notification(component, operation);
-    for (TComponent *sibling : FComponents) {
-        if (sibling != component)
-            sibling->Notification(component, operation);
+    if (FComponentState & csDestroying)
+        return;
+    std::vector<TComponent *> listeners;
+    for (TComponent *subscriber : component->FFreeNotifies) {
+        if (subscriber->FOwner == this && subscriber != component)
+            listeners.push_back(subscriber);
+    }
+    // A listener's handling may drop links of others (the base handling of a removal drops its
+    // own): each is told only while it is still linked.
+    for (TComponent *listener : listeners) {
+        const auto &linked = component->FFreeNotifies;
+        if (std::find(linked.begin(), linked.end(), listener) != linked.end())
+            listener->Notification(component, operation);
     }
 }
 

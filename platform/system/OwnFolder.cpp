@@ -139,21 +139,28 @@ TOwnFolder::TRead TOwnFolder::ReadOwn(const QString &name, QByteArray &bytes, QS
         ::close(fd);
         return TRead::Refused;
     }
-    char buffer[65536];
+    // Read straight into the result, sized to the file: a reply of many megabytes is neither
+    // copied through a buffer nor moved as it grows. A file that grows meanwhile is read on.
+    qsizetype filled = 0;
+    bytes.resize(qsizetype(st.st_size) + 1);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             reason = QStringLiteral("cannot read %1/%2: %3").arg(FPath, name, ErrorText(errno));
             ::close(fd);
+            bytes.clear();
             return TRead::Failed;
         }
         if (n == 0)
             break;
-        bytes.append(buffer, n);
+        filled += n;
     }
     ::close(fd);
+    bytes.truncate(filled);
     return TRead::Read;
 }
 

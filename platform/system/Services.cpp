@@ -360,6 +360,44 @@ bool QueryServiceStatusEx(SC_HANDLE service, TServiceStatus &status)
                        });
 }
 
+bool EnumServicesStatusEx(SC_HANDLE manager, std::vector<TEnumServiceStatus> &services)
+{
+    if (!WithAccess<TManagerObject>(manager, SC_MANAGER_ENUMERATE_SERVICE))
+        return false;
+    return InTransaction(TSystemDb::TMode::Read, [&](TSystemDb &db) {
+        services.clear();
+        std::vector<std::pair<TServiceRow, QString>> rows;
+        {
+            TSqlStatement query(db, "SELECT name, state, pid, start_time, delete_pending, "
+                                    "display_name FROM services ORDER BY name");
+            while (query.Next()) {
+                TServiceRow row;
+                row.Name = query.Text(0);
+                row.State = quint32(query.Int(1));
+                row.Pid = query.Int(2);
+                row.StartTime = query.Int(3);
+                row.DeletePending = query.Int(4) != 0;
+                rows.emplace_back(row, query.Text(5));
+            }
+            if (query.Failed())
+                return Fail(ERROR_DATABASE_FAILURE);
+        }
+        for (auto &[row, displayName] : rows) {
+            if (!RefreshService(db, row)) {
+                // A read that finds a change to make is done again as a write; a service
+                // marked for deletion whose process is gone is gone itself.
+                if (db.WriteNeeded())
+                    return false;
+                continue;
+            }
+            TEnumServiceStatus entry{row.Name, displayName, {}};
+            FillStatus(row, entry.Status);
+            services.push_back(std::move(entry));
+        }
+        return true;
+    });
+}
+
 bool StartService(SC_HANDLE service)
 {
     QString name;

@@ -15,10 +15,13 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace Sys {
 
 constexpr unsigned SC_MANAGER_CONNECT = 0x0001;
 constexpr unsigned SC_MANAGER_CREATE_SERVICE = 0x0002;
+constexpr unsigned SC_MANAGER_ENUMERATE_SERVICE = 0x0004;
 constexpr unsigned SC_MANAGER_ALL_ACCESS = 0xF003F;
 
 constexpr unsigned SERVICE_QUERY_CONFIG = 0x0001;
@@ -58,6 +61,16 @@ bool DeleteService(SC_HANDLE service);
 bool CloseServiceHandle(SC_HANDLE handle);
 
 bool QueryServiceStatusEx(SC_HANDLE service, TServiceStatus &status);
+// Needs SC_MANAGER_ENUMERATE_SERVICE. Every service with its state brought up to date, as
+// QueryServiceStatusEx gives it, read in one transaction: a caller that looks at many services
+// reads the database once.
+struct TEnumServiceStatus
+{
+    QString ServiceName;
+    QString DisplayName;
+    TServiceStatus Status;
+};
+bool EnumServicesStatusEx(SC_HANDLE manager, std::vector<TEnumServiceStatus> &services);
 // Starts with no arguments and returns once the process runs (start pending); 1056 when it is
 // not stopped, 2 when the image path names no program.
 bool StartService(SC_HANDLE service);

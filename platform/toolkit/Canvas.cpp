@@ -482,13 +482,15 @@ void TCanvas::TextOut(int x, int y, const QString &rawText)
     const QString text = TextForFont(FFont->Name(), rawText);
     const QFont font = FFont->ToQFont();
     const QFontMetrics fm(font);
+    // Measuring shapes the text: once, for the background and the pen position alike.
+    const int width = fm.horizontalAdvance(text);
     WithPainter([&](QPainter &p) {
-        FillTextBackground(p, QRect(x, y, fm.horizontalAdvance(text), fm.height()));
+        FillTextBackground(p, QRect(x, y, width, fm.height()));
         p.setFont(font);
         p.setPen(ColorToQColor(FFont->Color()));
         p.drawText(QPoint(x, y + fm.ascent()), text);
     });
-    FPenPos = QPoint(x + fm.horizontalAdvance(text), y);
+    FPenPos = QPoint(x + width, y);
 }
 
 void TCanvas::TextRect(const QRect &rect, int x, int y, const QString &rawText)

@@ -296,6 +296,52 @@ TEST_F(ActiveLabel, RunsOfARowShareOneBaselineAndRowsFollowTheAlignment)
     }
 }
 
+// A new layout takes over the measure of each run still of the same text and font at its
+// place; every other run is measured afresh. Each step's layout must measure as the one a new
+// label makes of the same caption and font.
+TEST_F(ActiveLabel, AChangedCaptionMeasuresAsANewLabelDoes)
+{
+    struct Step
+    {
+        const char *Caption;
+        int FontHeight;
+    };
+    const Step steps[] = {
+        {"$1Nume$0 client ^10nr. 1", -16},
+        {"$1Nume$0 client ^10nr. 22", -16},   // the last run changed
+        {"$1Nume$0 clientul ^10nr. 22", -16}, // a middle run changed
+        {"^10Nume$0 client ^10nr. 22", -16},  // the same text in another size
+        {"$1Nume$0 client ^10nr. 22", -16},
+        {"$1Nume$0 client ^10nr. 22", -22},   // the label's font changed
+        {"nr. 22\r$1Nume$0 client", -22},     // the runs moved
+        {"x", -22},
+    };
+    auto *label = Add(QString());
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.Caption);
+        label->Font()->SetHeight(step.FontHeight);
+        label->SetCaption(QLatin1String(step.Caption));
+        auto *fresh = Add(QLatin1String(step.Caption));
+        fresh->Font()->SetHeight(step.FontHeight);
+        const TKvx_MultiLine &changed = *label->Layout();
+        const TKvx_MultiLine &made = *fresh->Layout();
+        ASSERT_EQ(changed.Count(), made.Count());
+        for (int r = 0; r < made.Count(); ++r) {
+            ASSERT_EQ(changed.GetRow(r)->Count(), made.GetRow(r)->Count());
+            for (int w = 0; w < made.GetRow(r)->Count(); ++w) {
+                const TKvx_Word &a = *changed.GetRow(r)->GetWord(w);
+                const TKvx_Word &b = *made.GetRow(r)->GetWord(w);
+                EXPECT_EQ(a.Word, b.Word);
+                EXPECT_EQ(a.Width(), b.Width()) << a.Word.toStdString();
+                EXPECT_EQ(a.Height(), b.Height()) << a.Word.toStdString();
+                EXPECT_EQ(a.Ascent(), b.Ascent()) << a.Word.toStdString();
+                EXPECT_EQ(a.PozX, b.PozX) << a.Word.toStdString();
+            }
+        }
+        delete fresh;
+    }
+}
+
 TEST_F(ActiveLabel, SizeCodesStayWithinOneToTwoHundredPoints)
 {
     struct Case

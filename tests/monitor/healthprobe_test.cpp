@@ -53,6 +53,69 @@ private:
     int FCloseAfterMs = 0;
 };
 
+// A server on its own thread that answers a number of requests with 200, keeping each
+// connection open for the next request or closing it after its answer, and counts the
+// connections it was asked on.
+class TCountingServer : public QThread
+{
+public:
+    TCountingServer(bool keepAlive, int requests)
+        : FKeepAlive(keepAlive)
+        , FRequests(requests)
+    {
+        FListener.listen(QHostAddress::LocalHost, 0);
+        FPort = FListener.serverPort();
+        FListener.moveToThread(this);
+        start();
+    }
+    ~TCountingServer() override { wait(); }
+    int Port() const { return FPort; }
+    // Read once the requests were made.
+    int Connections()
+    {
+        wait();
+        return FConnections;
+    }
+
+protected:
+    void run() override
+    {
+        std::unique_ptr<QTcpSocket> socket;
+        for (int answered = 0; answered < FRequests;) {
+            if (!socket) {
+                if (!FListener.waitForNewConnection(10000))
+                    return;
+                socket.reset(FListener.nextPendingConnection());
+                ++FConnections;
+            }
+            QByteArray request;
+            while (!request.contains("\r\n\r\n") && socket->waitForReadyRead(5000))
+                request += socket->readAll();
+            if (!request.contains("\r\n\r\n")) {
+                socket.reset(); // the client went: the next request comes on a new connection
+                continue;
+            }
+            socket->write(FKeepAlive
+                              ? QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+                              : QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                                                  "Connection: close\r\n\r\nok"));
+            socket->waitForBytesWritten(5000);
+            ++answered;
+            if (!FKeepAlive) {
+                socket->disconnectFromHost();
+                socket.reset();
+            }
+        }
+    }
+
+private:
+    QTcpServer FListener;
+    int FPort = 0;
+    bool FKeepAlive;
+    int FRequests;
+    int FConnections = 0;
+};
+
 } // namespace
 
 TEST(HealthUrl, AddressOfTheServer)
@@ -192,4 +255,30 @@ TEST_F(HealthProbe, ServerWithItsOwnCertificateAnswers)
     const THealthInfo info = ProbeHealth(HealthUrl(port, true), 5000, {}, {});
     EXPECT_EQ(info.Kind, hkResponded) << qPrintable(info.Detail);
     EXPECT_EQ(info.StatusCode, 200);
+}
+
+// Kept connections make the probes of one address on one connection where the server keeps it
+// open, and on a new one each where it closes it; probes without them connect each time.
+TEST(HealthProbeConnections, OneConnectionWhereTheServerKeepsItOpen)
+{
+    struct Case
+    {
+        bool KeepAlive;
+        bool Kept;
+        int Connections;
+    };
+    const Case cases[] = {{true, true, 1}, {false, true, 3}, {true, false, 3}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "keep-alive " << c.KeepAlive << ", kept " << c.Kept);
+        TCountingServer server(c.KeepAlive, 3);
+        SvcCtrl::TProbeConnections connections;
+        for (int i = 0; i < 3; ++i) {
+            const THealthInfo info = ProbeHealth(HealthUrl(server.Port(), false), 5000, {}, {},
+                                                 c.Kept ? &connections : nullptr);
+            EXPECT_EQ(info.Kind, hkResponded) << qPrintable(info.Detail);
+            EXPECT_EQ(info.StatusCode, 200);
+        }
+        EXPECT_EQ(server.Connections(), c.Connections);
+        EXPECT_EQ(connections.Kept(), c.Kept ? 1 : 0);
+    }
 }

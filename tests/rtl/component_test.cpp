@@ -1,6 +1,8 @@
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QMap>
+#include <QPointer>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -149,21 +151,95 @@ TEST(Component, InvalidIdentifiersAreRefused)
     }
 }
 
-TEST(Component, OwnerAndSiblingsHearInsertAndRemove)
+TEST(Component, OwnerAndSiblingsThatAskedHearInsertAndRemove)
 {
     QStringList log;
     LoggingComponent owner(nullptr, QStringLiteral("Owner"), &log);
-    auto *a = new LoggingComponent(&owner, QStringLiteral("A"), &log);
+    auto *asked = new LoggingComponent(&owner, QStringLiteral("A"), &log);
+    new LoggingComponent(&owner, QStringLiteral("B"), &log);
+    LoggingComponent loose(nullptr, QStringLiteral("Loose"), &log);
+    loose.FreeNotification(asked);
     log.clear();
-    TComponent loose(nullptr);
-    loose.SetName(QStringLiteral("Loose"));
     owner.InsertComponent(&loose);
-    EXPECT_TRUE(log.contains(QStringLiteral("Owner insert Loose")));
-    EXPECT_TRUE(log.contains(QStringLiteral("A insert Loose")));
+    EXPECT_EQ(
+        log, (QStringList{QStringLiteral("Owner insert Loose"), QStringLiteral("A insert Loose")}));
+    log.clear();
     owner.RemoveComponent(&loose);
-    EXPECT_TRUE(log.contains(QStringLiteral("A remove Loose")));
+    EXPECT_EQ(
+        log, (QStringList{QStringLiteral("Owner remove Loose"), QStringLiteral("A remove Loose")}));
     EXPECT_EQ(loose.Owner(), nullptr);
-    EXPECT_EQ(a->Owner(), &owner);
+    EXPECT_EQ(asked->Owner(), &owner);
+    // Told of the removal, the sibling dropped its link: it hears nothing of it any more.
+    log.clear();
+    owner.InsertComponent(&loose);
+    EXPECT_EQ(log, QStringList{QStringLiteral("Owner insert Loose")});
+    owner.RemoveComponent(&loose);
+}
+
+namespace {
+
+// Counts, by listener and operation, what the components of one form hear of each other.
+using THeard = QMap<QString, int>;
+
+class CountingComponent : public TComponent
+{
+public:
+    CountingComponent(TComponent *owner, int index, THeard *heard)
+        : TComponent(owner)
+        , FHeard(heard)
+    {
+        SetName(QStringLiteral("C%1").arg(index));
+    }
+    ~CountingComponent() override
+    {
+        // Like a windowed control, it frees the components placed on it, which may still
+        // belong to its owner.
+        for (const QPointer<TComponent> &placed : Placed)
+            delete placed.data();
+    }
+    std::vector<QPointer<TComponent>> Placed;
+
+protected:
+    void Notification(TComponent *component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        const char *verb = operation == TOperation::opInsert ? " insert " : " remove ";
+        ++(*FHeard)[Name() + QLatin1String(verb) + component->Name()];
+    }
+
+private:
+    THeard *FHeard;
+};
+
+} // namespace
+
+// A form of many components, each tenth of which watches the next one and frees the one before
+// it as its own: every component hears only of the one it watches, and of that one once, while
+// the form is built, a component goes and the form closes.
+TEST(Component, AFormOfManyComponentsClosesWithEachSiblingToldOnlyWhatItAsked)
+{
+    constexpr int Count = 600;
+    THeard heard;
+    THeard expected;
+    auto *form = new TComponent(nullptr);
+    std::vector<CountingComponent *> made;
+    for (int i = 0; i < Count; ++i)
+        made.push_back(new CountingComponent(form, i, &heard));
+    EXPECT_TRUE(heard.isEmpty()) << "nobody asked to hear of a component joining";
+    for (int i = 0; i + 1 < Count; i += 10) {
+        made[size_t(i + 1)]->FreeNotification(made[size_t(i)]);
+        if (i > 0)
+            made[size_t(i)]->Placed.emplace_back(made[size_t(i - 1)]);
+    }
+
+    delete made[51]; // the watched one of C50, while the form lives
+    expected[QStringLiteral("C50 remove C51")] = 1;
+    EXPECT_EQ(heard, expected);
+
+    delete form;
+    for (int i = 0; i + 1 < Count; i += 10)
+        expected[QStringLiteral("C%1 remove C%2").arg(i).arg(i + 1)] = 1;
+    EXPECT_EQ(heard, expected);
 }
 
 TEST(Component, FreeNotificationTellsTheOtherSideEitherWay)

@@ -292,6 +292,64 @@ TEST_F(Services, ReusedProcessIdIsNeverTakenForTheService)
     EXPECT_EQ(::kill(pid_t(pid), 0), 0) << "the process that took the id must live on";
 }
 
+// The listing of every service reads each as a query of it does: the running, the stopped, the
+// one whose process id now names another process (stopped), and the one marked for deletion
+// whose process ended (gone).
+TEST_F(Services, TheListingGivesEveryServiceAsItsQueryDoes)
+{
+    const QStringList suffixes = {QStringLiteral("run"), QStringLiteral("stop"),
+                                  QStringLiteral("reused"), QStringLiteral("deleted")};
+    for (const QString &suffix : suffixes) {
+        const QString folder = MakeInstance(suffix, FreePort());
+        ASSERT_TRUE(Install(folder, suffix));
+        if (suffix != QStringLiteral("stop")) {
+            const QString name = QStringLiteral("KXQService_") + suffix;
+            ASSERT_TRUE(Start(name));
+            ASSERT_TRUE(WaitUntil([&] { return State(name) == Sys::SERVICE_RUNNING; }));
+        }
+        if (suffix == QStringLiteral("deleted")) {
+            EXPECT_EQ(
+                RunToEnd(
+                    QStringLiteral("\"%1/KXQRestService.exe\" /uninstall deleted").arg(folder)),
+                0);
+        }
+    }
+    const quint32 deletedPid = Query(QStringLiteral("KXQService_deleted")).Status.ProcessId;
+    {
+        Sys::TSystemDb db;
+        ASSERT_TRUE(db.Ok());
+        ASSERT_TRUE(db.Exec("UPDATE services SET start_time = start_time + 1 "
+                            "WHERE name = 'KXQService_reused'"));
+        ASSERT_TRUE(db.Commit());
+    }
+    ASSERT_TRUE(Kill(deletedPid));
+    ASSERT_TRUE(WaitUntil([&] { return ::kill(pid_t(deletedPid), 0) != 0; }));
+
+    std::vector<Sys::TEnumServiceStatus> listed;
+    {
+        const Sys::THandle connectOnly(Sys::OpenSCManager({}, Sys::SC_MANAGER_CONNECT));
+        EXPECT_FALSE(Sys::EnumServicesStatusEx(connectOnly.Get(), listed));
+        EXPECT_EQ(Sys::GetLastError(), Sys::ERROR_ACCESS_DENIED);
+    }
+    const Sys::THandle manager(Sys::OpenSCManager({}, Sys::SC_MANAGER_ENUMERATE_SERVICE));
+    ASSERT_TRUE(Sys::EnumServicesStatusEx(manager.Get(), listed));
+    QStringList names;
+    for (const Sys::TEnumServiceStatus &entry : listed) {
+        names << entry.ServiceName;
+        const TQuery query = Query(entry.ServiceName);
+        ASSERT_TRUE(query.Ok) << entry.ServiceName.toStdString();
+        EXPECT_EQ(entry.Status.CurrentState, query.Status.CurrentState);
+        EXPECT_EQ(entry.Status.ProcessId, query.Status.ProcessId);
+        EXPECT_FALSE(entry.DisplayName.isEmpty());
+    }
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("KXQService_reused"), QStringLiteral("KXQService_run"),
+                           QStringLiteral("KXQService_stop")}));
+    EXPECT_EQ(listed[0].Status.CurrentState, Sys::SERVICE_STOPPED);
+    EXPECT_EQ(listed[1].Status.CurrentState, Sys::SERVICE_RUNNING);
+    EXPECT_EQ(Query(QStringLiteral("KXQService_deleted")).Error, Sys::ERROR_SERVICE_DOES_NOT_EXIST);
+}
+
 TEST_F(Services, QueriesRunWhileAnotherThreadStartsAndStops)
 {
     const QString folder = MakeInstance(QStringLiteral("inst"), FreePort());

@@ -2,6 +2,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/Graphics.h"
+#include "platform/toolkit/TextRun.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -460,4 +461,52 @@ TEST(FontText, SymbolCharactersBecomeTheirUnicodeSigns)
     };
     for (const auto &c : cases)
         EXPECT_EQ(TextForFont(QLatin1String(c.Font), c.Text), c.Shown) << c.Font;
+}
+
+// A run shaped once draws the pixels TextOut draws for its text in its font, and measures and
+// leaves the pen as TextOut does, whatever the style, background or font's own characters.
+TEST(TextRun, DrawsWhatTextOutDrawsAndMeasuresAsTheCanvasDoes)
+{
+    const struct
+    {
+        const char *Font;
+        QString Text;
+        TFontStyles Style;
+        TBrushStyle Brush;
+    } cases[] = {
+        {"Tahoma", QStringLiteral("Nume client nr. 17"), {}, bsClear},
+        {"Tahoma", QStringLiteral(" client "), TFontStyles(fsBold), bsClear},
+        {"Tahoma", QStringLiteral("Sublinia\u0163i \u0219i t\u0103ia\u021Bi"),
+         TFontStyles(fsUnderline) | fsStrikeOut, bsSolid},
+        {"Symbol", QStringLiteral("abW"), TFontStyles(fsItalic), bsSolid},
+        {"Tahoma", QString(), {}, bsSolid},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text.toStdString());
+        const auto prepare = [&](TBitmap &bitmap) {
+            TCanvas &canvas = *bitmap.Canvas();
+            canvas.Font()->SetName(QLatin1String(c.Font));
+            canvas.Font()->SetStyle(c.Style);
+            canvas.Font()->SetColor(clNavy);
+            canvas.Brush()->SetColor(clYellow);
+            canvas.Brush()->SetStyle(c.Brush);
+            return &canvas;
+        };
+        const auto expected = WhiteBitmap(200, 30);
+        TCanvas *plain = prepare(*expected);
+        plain->TextOut(7, 5, c.Text);
+        const auto drawn = WhiteBitmap(200, 30);
+        TCanvas *canvas = prepare(*drawn);
+        const TTextRun run(c.Text, *canvas->Font());
+        run.Draw(*canvas, 7, 5);
+
+        EXPECT_EQ(drawn->Image(), expected->Image());
+        EXPECT_EQ(canvas->PenPos(), plain->PenPos());
+        // The width of what is drawn: in Symbol, of the signs that stand for the letters.
+        EXPECT_EQ(run.Width(), plain->PenPos().x() - 7);
+        const TTextMetric metrics = plain->GetTextMetrics();
+        EXPECT_EQ(run.Ascent(), metrics.tmAscent);
+        EXPECT_EQ(run.Descent(), metrics.tmDescent);
+        EXPECT_EQ(run.Height(), metrics.tmHeight);
+    }
 }
