@@ -2065,6 +2065,14 @@ private:
             ++FPos;
             name += u'%' + Identifier();
         }
+        // An old-style outer join marks the column it follows.
+        if (Is(QStringLiteral("(")) && IsAhead(1, QStringLiteral("+")) &&
+            IsAhead(2, QStringLiteral(")"))) {
+            FPos += 3;
+            XPtr node = NameExpression(name, QStringLiteral("column"));
+            node->Kids[0]->Kids[0]->Attr(QStringLiteral("outer_join"), QStringLiteral("TRUE"));
+            return node;
+        }
         if (Is(QStringLiteral("("))) {
             XPtr node = Call(name, QStringLiteral("unknown_t"));
             XNode *call = node->Kids[0]->Kids[0].get();

@@ -24,11 +24,11 @@ bool IsWholeInteger(const QString &text)
     return true;
 }
 
-// A concatenation operand that is not a constant: NULL reads as the empty text, as Oracle's
-// "||" reads it, and any type is cast so that the text operator applies.
+// A concatenation operand that is not a text literal: NULL reads as the empty text, as Oracle's
+// "||" reads it, and a number as Oracle writes it.
 QString NullSafeText(const QString &operand)
 {
-    return QStringLiteral("coalesce((") + operand + QStringLiteral(")::text,'')");
+    return QStringLiteral("coalesce(") + OracleText(operand) + QStringLiteral(",'')");
 }
 
 } // namespace
@@ -45,8 +45,11 @@ TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
     if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t") {
         const TXmlNode *binary = ChildOf(aNode, QStringLiteral("binary_expr"));
         const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
-        return first != TMoment::None ? first
-                                      : MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
+        const TMoment second = MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
+        // One moment taken from another is a number of days.
+        if (type == u"arithmetic_minus_t" && first != TMoment::None && second != TMoment::None)
+            return TMoment::None;
+        return first != TMoment::None ? first : second;
     }
     if (type == u"simple_object_name_t") {
         const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
@@ -72,12 +75,17 @@ TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
             return TMoment::Date;
         if (name == u"TO_TIMESTAMP")
             return TMoment::Timestamp;
-        if (name == u"TRUNC" || name == u"ROUND") {
+        // These give a moment of their first argument's kind.
+        static const QSet<QString> passing = {
+            QStringLiteral("TRUNC"),    QStringLiteral("ROUND"), QStringLiteral("MAX"),
+            QStringLiteral("MIN"),      QStringLiteral("NVL"),   QStringLiteral("COALESCE"),
+            QStringLiteral("GREATEST"), QStringLiteral("LEAST")};
+        if (passing.contains(name)) {
             const TXmlNode *first =
                 ChildOf(ChildOf(ChildOf(call, QStringLiteral("generic_function")),
                                 QStringLiteral("functionArgs")),
                         QStringLiteral("expression"));
-            return MomentKind(first) != TMoment::None ? TMoment::Timestamp : TMoment::None;
+            return MomentKind(first);
         }
     }
     return TMoment::None;
@@ -94,10 +102,8 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
         const TXmlNode *binary = aNode->Child(QStringLiteral("binary_expr"));
         const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
         const TMoment second = MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
-        if (type == u"arithmetic_minus_t" && first != TMoment::None && second != TMoment::None)
-            WarnNotTranslated(QStringLiteral("DATE - DATE"));
-        else if (first == TMoment::Timestamp || second == TMoment::Timestamp)
-            WarnNotTranslated(QStringLiteral("SYSDATE +/- n (aritmetica de date)"));
+        if (first != TMoment::None || second != TMoment::None)
+            return DateArithmetic(binary, type == u"arithmetic_minus_t", first, second);
     }
     if (type == u"ref_arrow_t" || type == u"arithmetic_minus_t" || type == u"arithmetic_plus_t" ||
         type == u"arithmetic_times_t" || type == u"arithmetic_divide_t" ||
@@ -114,7 +120,13 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
     if (type == u"pattern_matching_t")
         return GetInfoDinExpresieLike(aNode);
     // A concatenation is the logical rule on its own element: the operator is that element's.
-    if (type == u"concatenate_t" || type.startsWith(u"logical"))
+    // Oracle has no empty text: a concatenation of nothing but NULLs is NULL.
+    if (type == u"concatenate_t") {
+        TStringResult result = GetInfoDinExpresieLogica(aNode);
+        result.PG = QStringLiteral("NULLIF(") + result.PG + QStringLiteral(", '')");
+        return result;
+    }
+    if (type.startsWith(u"logical"))
         return GetInfoDinExpresieLogica(aNode);
     if (type == u"list_t")
         return GetInfoDinExpresie_Lista(aNode);
@@ -167,12 +179,13 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
         TStringResult left;
         {
             TFlagScope scope(inAnalizaElementLeft, ft == u"simple_object_name_t" && op == u"=");
-            left = GetInfoExpresie(first, isUpdateSet);
+            // An inner concatenation on the left is null-safe already: it is not wrapped twice.
+            left = concatenation && ft == u"concatenate_t" ? GetInfoDinExpresieLogica(first)
+                                                           : GetInfoExpresie(first, isUpdateSet);
         }
         inAnalizaElementLeft = false;
         result.Ora = left.Ora;
-        // An inner concatenation on the left is null-safe already: it is not wrapped twice.
-        if (concatenation && ft != u"simple_constant_t" && ft != u"concatenate_t")
+        if (concatenation && ft != u"concatenate_t" && !IsTextLiteral(left.PG))
             result.PG = NullSafeText(left.PG);
         else if (op == u"/")
             // Oracle divides numbers exactly; PostgreSQL divides two integers into an integer.
@@ -187,7 +200,7 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
         const QString upper = Upper(right.PG);
         if (upper.startsWith(u"LIMIT"))
             result.PG += u' ' + right.PG;
-        else if (concatenation && st != u"simple_constant_t")
+        else if (concatenation && !IsTextLiteral(right.PG))
             result.PG += u' ' + op + u' ' +
                          (upper.contains(u"DATA") ? QStringLiteral("coalesce(To_Char(") + right.PG +
                                                         QStringLiteral(",'dd.mm.yyyy'),'')")
@@ -383,6 +396,11 @@ TStringResult TOracleToPostGre::GetInfoConstantaSimpla(TXmlElement aNode)
     if (!value)
         return result;
     result.Append(value->Text());
+    // Oracle's empty text is NULL.
+    if (result.PG == u"''") {
+        result.PG = QStringLiteral("NULL");
+        return result;
+    }
     // Type names inside string literals that later run as dynamic SQL.
     const QString upper = Upper(result.PG);
     if (upper.contains(u"NUMBER("))
@@ -409,9 +427,10 @@ QString TOracleToPostGre::PackageSettingRead(const QString &package, const QStri
                 setting, FVarGlobale->FieldByName(QStringLiteral("TipData"))->AsString(), initial);
     }
     const QString read = QStringLiteral("current_setting('") + setting + QStringLiteral("', true)");
-    // An unset setting reads NULL, and one set back by a rolled-back transaction reads as the
-    // empty text, which no cast accepts.
-    return numeric ? QStringLiteral("NULLIF(") + read + QStringLiteral(", '')::numeric") : read;
+    // An unset setting reads NULL, and one set to NULL or back by a rolled-back transaction
+    // reads as the empty text, which is NULL to Oracle and which no cast accepts.
+    return QStringLiteral("NULLIF(") + read + QStringLiteral(", '')") +
+           (numeric ? QStringLiteral("::numeric") : QString());
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType,
@@ -455,9 +474,20 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
         result.PG = QStringLiteral("row_number() over ()");
         return result;
     }
-    // PostgreSQL has no SQLCODE, and its SQLERRM holds its own message, not Oracle's.
-    if (upperName == u"SQLCODE" || upperName == u"SQLERRM")
-        WarnNotTranslated(upperName);
+    // In a handler SQLCODE and SQLERRM read Oracle's code and message of the error held;
+    // elsewhere PostgreSQL has neither.
+    if (upperName == u"SQLCODE" || upperName == u"SQLERRM") {
+        if (!FInHandler) {
+            WarnNotTranslated(upperName);
+            return result;
+        }
+        result.PG =
+            QStringLiteral("kxq_") + upperName.toLower() + QStringLiteral("(SQLSTATE, SQLERRM)");
+        return result;
+    }
+    // An old-style outer join has no place in PostgreSQL's WHERE.
+    if (GetNodeAttribute(object, QStringLiteral("outer_join")) == u"TRUE")
+        WarnNotTranslated(QStringLiteral("(+)"));
     QString tipData;
     QString package;
     if (FindPackageGlobal(result.Ora, tipData, package) && !inGetInfoVarGlobale) {
@@ -471,7 +501,8 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     int pgParams = 0;
     QString kind;
     if (FindTranslatedFunction(name, pgParams, kind)) {
-        const QString call = CompleteCallArgs(name.PG, pgParams, kind);
+        const QString call = CompleteCallArgs(name.PG, pgParams, kind,
+                                              FFilledParams.value(name.PG.toUpper(), INT32_MAX));
         QString getter;
         if (isCallStatement)
             result.PG = QStringLiteral("PERFORM ") + call;
@@ -591,5 +622,32 @@ TStringResult TOracleToPostGre::GetInfoDinBoundClause(TXmlElement aNode)
     result.Append(GetInfoExpresie(lower, false));
     result.Append(QStringLiteral(".."));
     result.Append(GetInfoExpresie(upper, false));
+    return result;
+}
+
+TStringResult TOracleToPostGre::DateArithmetic(TXmlElement binary, bool minus, TMoment first,
+                                               TMoment second)
+{
+    const TStringResult left =
+        GetInfoExpresie(ChildOf(binary, QStringLiteral("first_expr")), false);
+    const TStringResult right =
+        GetInfoExpresie(ChildOf(binary, QStringLiteral("second_expr")), false);
+    const QString op = minus ? QStringLiteral("-") : QStringLiteral("+");
+    TStringResult result{left.Ora + u' ' + op + u' ' + right.Ora, {}};
+    const auto days = [](const QString &moment, const QString &sign, const QString &count) {
+        // A fraction of a day is hours, minutes and seconds; a DATE keeps whole seconds.
+        return QStringLiteral("((") + moment + QStringLiteral(") ") + sign + QStringLiteral(" (") +
+               count + QStringLiteral(") * interval '1 day')::timestamp(0)");
+    };
+    if (first != TMoment::None && second != TMoment::None)
+        result.PG = minus ? QStringLiteral("(extract(epoch from (") + left.PG +
+                                QStringLiteral(") - (") + right.PG + QStringLiteral(")) / 86400)")
+                          : left.PG + QStringLiteral(" + ") + right.PG;
+    else if (first != TMoment::None)
+        result.PG = days(left.PG, op, right.PG);
+    else if (!minus)
+        result.PG = days(right.PG, op, left.PG);
+    else
+        result.PG = left.PG + QStringLiteral(" - ") + right.PG;
     return result;
 }

@@ -23,9 +23,38 @@ bool IsInt32Literal(const QString &text)
     return ok && !text.isEmpty() && (text.at(0).isDigit() || text.at(0) == u'-');
 }
 
+// Oracle's text built-ins read a number argument as its text (TO_CHAR's form); PostgreSQL's
+// take no number.
+bool IsTextBuiltin(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("LPAD"),   QStringLiteral("RPAD"),    QStringLiteral("SUBSTR"),
+        QStringLiteral("LENGTH"), QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
+        QStringLiteral("UPPER"),  QStringLiteral("LOWER"),   QStringLiteral("INITCAP"),
+        QStringLiteral("LTRIM"),  QStringLiteral("RTRIM"),   QStringLiteral("INSTR")};
+    return names.contains(name);
+}
+
+// The built-ins whose result Oracle gives as NULL where PostgreSQL gives the empty text.
+bool CanGiveEmptyText(const QString &name)
+{
+    static const QSet<QString> names = {QStringLiteral("LPAD"),    QStringLiteral("RPAD"),
+                                        QStringLiteral("REPLACE"), QStringLiteral("TRANSLATE"),
+                                        QStringLiteral("LTRIM"),   QStringLiteral("RTRIM")};
+    return names.contains(name);
+}
+
 // What an argument becomes on the PostgreSQL side of a built-in, by its 1-based position.
 QString ArgumentRule(const QString &name, int position, const QString &argument)
 {
+    if (position == 1 && IsTextBuiltin(name) && !IsTextLiteral(argument))
+        return OracleText(argument);
+    // A pad length PostgreSQL takes as an integer; Oracle truncates a fraction.
+    if ((name == u"LPAD" || name == u"RPAD") && position == 2 && !IsInt32Literal(argument))
+        return QStringLiteral("trunc(") + argument + QStringLiteral(")::int");
+    // Oracle's REPLACE reads a NULL search or replacement as nothing to find or to put.
+    if (name == u"REPLACE" && position > 1 && !IsTextLiteral(argument))
+        return QStringLiteral("coalesce(") + argument + QStringLiteral(", '')");
     if (name == u"PKG_CARNETEDOC_SOLVENUMARDOC" && position == 2)
         return u'(' + argument + QStringLiteral(")::character varying");
     if (name == u"ROUND") {
@@ -56,7 +85,8 @@ bool IsBuiltinWithoutCounterpart(const QString &name)
         QStringLiteral("TO_CLOB"),        QStringLiteral("TO_BLOB"),
         QStringLiteral("DUMP"),           QStringLiteral("VSIZE"),
         QStringLiteral("SOUNDEX"),        QStringLiteral("SYS_CONNECT_BY_PATH"),
-        QStringLiteral("MEDIAN"),         QStringLiteral("RAISE_APPLICATION_ERROR")};
+        QStringLiteral("MEDIAN"),         QStringLiteral("RAISE_APPLICATION_ERROR"),
+        QStringLiteral("SQLERRM"),        QStringLiteral("SQLCODE")};
     // Oracle's supplied packages have no PostgreSQL schema of their name.
     return names.contains(name) || name.startsWith(u"DBMS_") || name.startsWith(u"UTL_");
 }
@@ -149,7 +179,111 @@ bool IsSharedBuiltin(const QString &name)
     return names.contains(name);
 }
 
+// The helper functions the translation calls where PostgreSQL has no expression of Oracle's
+// result; each is written into the translation that calls it, replaced if it exists.
+struct THelper
+{
+    const char *Name;
+    const char *Definition;
+};
+const THelper kHelpers[] = {
+    {"kxq_char(",
+     // TO_CHAR's default form of a number: no leading zero before the point, no trailing
+     // zeros after it; Oracle has no empty text.
+     "CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN "
+     "rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\\.', '\\1.') $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT NULLIF(v, '') $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v::text $kxq$;"},
+    {"kxq_substr(",
+     // SUBSTR: a start of 0 is 1, a negative one counts from the end, a length below 1 and a
+     // start past either end give NULL.
+     "CREATE OR REPLACE FUNCTION kxq_substr(s text, p numeric, l numeric) RETURNS text "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN l < 1 OR -trunc(p) > length(s) THEN "
+     "NULL ELSE NULLIF(substr(s, CASE WHEN trunc(p) > 0 THEN trunc(p)::int WHEN trunc(p) = 0 "
+     "THEN 1 ELSE length(s) + trunc(p)::int + 1 END, trunc(l)::int), '') END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_substr(s text, p numeric) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT CASE WHEN -trunc(p) > length(s) THEN NULL ELSE "
+     "NULLIF(substr(s, CASE WHEN trunc(p) > 0 THEN trunc(p)::int WHEN trunc(p) = 0 THEN 1 "
+     "ELSE length(s) + trunc(p)::int + 1 END), '') END $kxq$;"},
+    {"kxq_trunc(",
+     // TRUNC of a number or of a moment, chosen by the argument's type as Oracle chooses; a
+     // format PostgreSQL has no unit for fails rather than truncating otherwise.
+     "CREATE OR REPLACE FUNCTION kxq_trunc(v numeric, d numeric DEFAULT 0) RETURNS numeric "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT trunc(v, trunc(d)::int) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_trunc(v timestamp, f text DEFAULT 'DD') RETURNS "
+     "timestamp(0) LANGUAGE sql IMMUTABLE AS $kxq$ SELECT date_trunc(CASE upper(f) WHEN 'DD' "
+     "THEN 'day' WHEN 'DDD' THEN 'day' WHEN 'J' THEN 'day' WHEN 'MM' THEN 'month' WHEN 'MON' "
+     "THEN 'month' WHEN 'MONTH' THEN 'month' WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' "
+     "WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year' WHEN 'Q' THEN 'quarter' WHEN 'IW' THEN "
+     "'week' WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute' ELSE "
+     "'TRUNC ' || f END, v) $kxq$;"},
+    {"kxq_sql",
+     // SQLCODE of the error a handler holds; an error without an Oracle code stops there.
+     "CREATE OR REPLACE FUNCTION kxq_sqlcode(state text, message text) RETURNS numeric "
+     "LANGUAGE plpgsql AS $kxq$ BEGIN IF state = 'P0001' AND message ~ '^ORA-[0-9]{5}: ' "
+     "THEN RETURN -substr(message, 5, 5)::numeric; END IF; RETURN CASE state WHEN 'P0002' "
+     "THEN 100 WHEN 'P0003' THEN -1422 WHEN '23505' THEN -1 WHEN '22012' THEN -1476 ELSE "
+     "kxq_no_oracle_code(state, message) END; END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sqlerrm(state text, message text) RETURNS text "
+     "LANGUAGE plpgsql AS $kxq$ BEGIN IF state = 'P0001' AND message ~ '^ORA-[0-9]{5}: ' "
+     "THEN RETURN message; END IF; RETURN CASE state WHEN 'P0002' THEN 'ORA-01403: no data "
+     "found' WHEN 'P0003' THEN 'ORA-01422: exact fetch returns more than requested number of "
+     "rows' WHEN '22012' THEN 'ORA-01476: divisor is equal to zero' WHEN '23505' THEN "
+     "'ORA-00001: unique constraint (' || upper(substring(message from 'constraint "
+     "\"([^\"]*)\"')) || ') violated' ELSE kxq_no_oracle_code(state, message)::text END; END "
+     "$kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_no_oracle_code(state text, message text) RETURNS numeric "
+     "LANGUAGE plpgsql AS $kxq$ BEGIN RAISE EXCEPTION 'SQLCODE/SQLERRM fara corespondent "
+     "Oracle pentru SQLSTATE %: %', state, message; END $kxq$;"},
+};
+
 } // namespace
+
+QStringList HelperDefinitions(const QString &text)
+{
+    QStringList lines;
+    for (const THelper &helper : kHelpers) {
+        const QString definition = QString::fromLatin1(helper.Definition);
+        // Called, and not defined yet.
+        if (text.contains(QString::fromLatin1(helper.Name), Qt::CaseInsensitive) &&
+            !text.contains(definition.section(u'\n', 0, 0)))
+            lines << definition.split(u'\n');
+    }
+    return lines;
+}
+
+void TOracleToPostGre::WriteHelpers()
+{
+    const QStringList lines = HelperDefinitions(FPGOutput->Text());
+    for (int i = 0; i < lines.size(); ++i)
+        FPGOutput->Insert(i, lines[i]);
+}
+
+bool IsTextLiteral(const QString &text)
+{
+    if (text.size() < 2 || !text.startsWith(u'\'') || !text.endsWith(u'\''))
+        return false;
+    // Inside, quotes come only doubled.
+    return QString(text.mid(1, text.size() - 2)).remove(QStringLiteral("''")).indexOf(u'\'') < 0;
+}
+
+QString OracleText(const QString &value)
+{
+    // A text literal that is not empty is already Oracle's text.
+    if (value.size() > 2 && IsTextLiteral(value))
+        return value;
+    return QStringLiteral("kxq_char(") + value + u')';
+}
+
+bool IsTextType(const QString &oracleType)
+{
+    const QString t = Compact(oracleType);
+    return t.startsWith(u"VARCHAR") || t.startsWith(u"NVARCHAR") || t.startsWith(u"CHAR") ||
+           t.startsWith(u"NCHAR") || t.startsWith(u"CLOB") || t.startsWith(u"LONG");
+}
 
 void TOracleToPostGre::WarnUnknownRoutine(const QString &name)
 {
@@ -173,8 +307,9 @@ QString MapOracleType(const QString &oracleType)
         return QStringLiteral("varchar");
     if (t.startsWith(u"INTEGER") || t.startsWith(u"PLS_INTEGER"))
         return QStringLiteral("NUMERIC");
+    // Oracle's DATE holds the time of day to the second.
     if (t.startsWith(u"DATE"))
-        return QStringLiteral("date");
+        return QStringLiteral("timestamp(0)");
     if (t.startsWith(u"NUMBER") || t.startsWith(u"NUMERIC"))
         return NumericTypeOf(oracleType);
     if (t.contains(u"%ROWTYPE"))
@@ -206,7 +341,10 @@ QString MapOracleIdentifier(const QString &name)
         return QStringLiteral("STRING_AGG");
     if (upper == u"NVL")
         return QStringLiteral("COALESCE");
-    if (upper == u"SYSDATE" || upper == u"SYSTIMESTAMP")
+    // SYSDATE is the local time without fractions, as a DATE holds it.
+    if (upper == u"SYSDATE")
+        return QStringLiteral("LOCALTIMESTAMP(0)");
+    if (upper == u"SYSTIMESTAMP")
         return QStringLiteral("CURRENT_TIMESTAMP");
     static const std::pair<const char16_t *, const char16_t *> columns[] = {
         {u"COLUMN_ID", u"ORDINAL_POSITION"},
@@ -250,7 +388,7 @@ QStringList SplitTopLevelArgs(const QString &args)
     return pieces;
 }
 
-QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind)
+QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind, int fillTo)
 {
     QString head = call;
     QString args;
@@ -265,7 +403,10 @@ QString CompleteCallArgs(const QString &call, int paramCount, const QString &kin
         args = args.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("NULL,") + args;
         ++count;
     }
-    for (; count < paramCount; ++count)
+    // After a named argument PostgreSQL takes no positional one: the rest keep their defaults.
+    if (args.contains(QStringLiteral("=>")))
+        return head + u'(' + args + u')';
+    for (; count < std::min(paramCount, fillTo); ++count)
         args += args.isEmpty() ? QStringLiteral("NULL") : QStringLiteral(",NULL");
     return head + u'(' + args + u')';
 }
@@ -317,9 +458,21 @@ QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
              QStringLiteral(",','");
     else if (name == u"STRING_AGG")
         pg += QStringLiteral(",','");
-    else if (name == u"TRUNC" && (pg.toUpper().contains(u"DAT") || pg.toUpper().contains(u"TIME")))
-        pg = ReplaceFirst(pg, QStringLiteral("TRUNC("), QStringLiteral("DATE_TRUNC('DAY',"));
+    else if (name == u"TRUNC")
+        pg = ReplaceFirst(pg, QStringLiteral("TRUNC("), QStringLiteral("kxq_trunc("));
+    else if (name == u"SUBSTR")
+        pg = ReplaceFirst(pg, QStringLiteral("SUBSTR("), QStringLiteral("kxq_substr("));
+    else if (name == u"REPLACE" && args.size() == 2)
+        pg += QStringLiteral(", ''");
     pg += u')';
+    if (CanGiveEmptyText(name))
+        pg = QStringLiteral("NULLIF(") + pg + QStringLiteral(", '')");
+    // TO_DATE keeps the time its format reads.
+    if (name == u"TO_DATE" && args.size() == 1)
+        pg = u'(' + args[0] + QStringLiteral(")::timestamp(0)");
+    else if (name == u"TO_DATE" && args.size() >= 2)
+        pg = QStringLiteral("to_timestamp(") + args[0] + QStringLiteral(", ") + args[1] +
+             QStringLiteral(")::timestamp(0)");
     // The cast takes the whole argument: TO_NUMBER(a||b) must not cast b alone.
     if (name == u"TO_NUMBER" && !args.isEmpty())
         pg = u'(' + args[0] + QStringLiteral(")::numeric");
@@ -361,6 +514,7 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
         result.PG = found ? pgName : MapOracleIdentifier(pgName);
     }
     const QString NAME = pgName.toUpper();
+    const int filled = FFilledParams.value(NAME, INT32_MAX);
 
     if (type == u"unknown_t" || type == u"chr_t") {
         const TXmlNode *G = F->Child(QStringLiteral("generic_function"));
@@ -390,9 +544,17 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
             result.Ora += u')';
             result.PG = TranslateBuiltinFunction(NAME, result.PG, args);
         }
+        // The error as Oracle's SQLERRM reads it, which a caller's WHEN OTHERS catches.
+        if (NAME == u"RAISE_APPLICATION_ERROR" && isStatement && args.size() >= 2) {
+            result.PG = QStringLiteral("RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = 'ORA' "
+                                       "|| (") +
+                        args[0] + QStringLiteral(")::int || ': ' || coalesce(") +
+                        OracleText(args[1]) + QStringLiteral(", '')");
+            return result;
+        }
+        // TO_CHAR's default form of a number.
         if (NAME == u"TO_CHAR" && args.size() == 1)
-            result.PG = ReplaceFirst(result.PG, QStringLiteral("TO_CHAR"), QString()) +
-                        QStringLiteral("::varchar");
+            result.PG = OracleText(args[0]);
         if (!found) {
             WarnUnknownRoutine(pgName);
             if (isStatement)
@@ -402,15 +564,15 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
         } else if (isStatement) {
             const QString selectList = OutParamsSelectList(outParams, args);
             if (selectList.isEmpty())
-                result.PG =
-                    QStringLiteral("PERFORM ") + CompleteCallArgs(result.PG, paramCount, kind);
+                result.PG = QStringLiteral("PERFORM ") +
+                            CompleteCallArgs(result.PG, paramCount, kind, filled);
             else
                 result.PG = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") +
-                            CompleteCallArgs(result.PG, paramCount, kind) +
+                            CompleteCallArgs(result.PG, paramCount, kind, filled) +
                             QStringLiteral(" AS kxq_out");
         } else {
             result.PG = QStringLiteral("(SELECT ") + pgName + QStringLiteral(".KXQ_RESULT FROM ") +
-                        CompleteCallArgs(result.PG, paramCount, kind) + u')';
+                        CompleteCallArgs(result.PG, paramCount, kind, filled) + u')';
         }
     } else if (type == u"trim_t") {
         if (const TXmlNode *trim = F->Child(QStringLiteral("trim_function"))) {
@@ -427,9 +589,14 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                 }
                 result.Append(QStringLiteral("FROM "));
             }
-            if (const TXmlNode *source = trim->Child(QStringLiteral("source_expr")))
-                result.Append(GetInfoExpresie(source, false));
+            if (const TXmlNode *source = trim->Child(QStringLiteral("source_expr"))) {
+                const TStringResult text = GetInfoExpresie(source, false);
+                result.Ora += text.Ora;
+                result.PG += IsTextLiteral(text.PG) ? text.PG : OracleText(text.PG);
+            }
             result.Append(QStringLiteral(")"));
+            // What trims to nothing is NULL in Oracle.
+            result.PG = QStringLiteral("NULLIF(") + result.PG + QStringLiteral(", '')");
         }
     } else if (type == u"extract_t") {
         if (const TXmlNode *extract = F->Child(QStringLiteral("extract_function"))) {

@@ -101,6 +101,7 @@ bool TOracleToPostGre::OraPackageToPGFunctions(const QString &PackageName,
         FPGOutput->Add(QStringLiteral("-- ") + warning);
     FWarnings = specWarnings;
     ParcurgeStatements(bodyTree->Document.Root());
+    WriteHelpers();
     keepEarlier();
     return true;
 }

@@ -52,7 +52,7 @@ void TOracleToPostGre::AddHarvestRow(const QString &name, int oraParams, int pgP
     // The harvest records every routine; a package conversion's first pass records the
     // package's own, so that calls between them translate as calls of known routines.
     const bool packageFirstPass = inGetInfoVarGlobale && !FPackageName.isEmpty();
-    if ((!inGetInfoFunctiiKXQ && !packageFirstPass) ||
+    if ((!inGetInfoFunctiiKXQ && !packageFirstPass && !FHeadsOnly) ||
         FFunctii->FindKey({SkemaOraMartor.toUpper(), FPackageName.toUpper(), name.toUpper()}))
         return;
     AddFunctionRow({name, oraParams, pgParams, kind, true, QString(), QString(), outParams});
@@ -86,9 +86,13 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
 {
     FPGOutput->Add(QStringLiteral("$BODY$"));
     bodyHead = FPGOutput->Count() - 1;
+    // Its callers' handlers need not fear for their work when it changes nothing.
+    if (!RoutineChangesData(aNode->Child(QStringLiteral("body_statement_list")),
+                            FUnchangingRoutines))
+        FUnchangingRoutines.insert(FCurrentFunctionName.toUpper());
     // The first pass of a package conversion needs only the globals and the routines' heads;
     // the second walks the insides with every global known and writes what counts.
-    if (inGetInfoVarGlobale)
+    if (inGetInfoVarGlobale || FHeadsOnly)
         return;
     if (const TXmlNode *section = aNode->Child(QStringLiteral("declaration_section"))) {
         FPGOutput->Add(QStringLiteral("DECLARE"));
@@ -99,6 +103,8 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
         AddLines(QStringLiteral("BEGIN"), QStringLiteral("begin"));
         ParcurgeStatements(body);
         // The routine's own handlers, as a block's are written.
+        WarnHandlerUndoesWork(body, aNode->Child(QStringLiteral("exception_clause")),
+                              FCurrentFunctionName);
         WriteExceptionHandlers(aNode->Child(QStringLiteral("exception_clause")));
         FOraOutput->Add(QStringLiteral("END;"));
         FOraOutput->Add(QString());
@@ -119,6 +125,7 @@ void TOracleToPostGre::StartRoutine()
 void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
 {
     FCurrentFunctionName.clear();
+    FCurrentReturnType.clear();
     FRoutineLocals.clear();
     FRoutineLocalTypes.clear();
     const auto ensureDeclare = [&] {
@@ -167,11 +174,14 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
         FCurrentFunctionName = name;
         const QString returnType =
             ChildText(function, QStringLiteral("return_datatype"), QStringLiteral("value"));
+        FCurrentReturnType = returnType;
         QString oraParams;
         QString pgParams =
             QStringLiteral("(KXQ_Result INOUT ") + MapOracleType(MapOracleType(returnType));
         int count = 0;
         bool defaultSeen = false;
+        // The result parameter and those before the first default are filled by every call.
+        int filled = -1;
         if (const TXmlNode *list = function->Child(QStringLiteral("parameter_declaration_list"))) {
             oraParams = QStringLiteral("(");
             for (int i = 0; i < list->ChildCount(); ++i) {
@@ -180,6 +190,8 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
                     continue;
                 const TStringResult text =
                     GetParameterText(parameter, QStringLiteral("INOUT"), defaultSeen);
+                if (defaultSeen && filled < 0)
+                    filled = count + 1;
                 if (++count > 1)
                     oraParams += u',';
                 oraParams += text.Ora;
@@ -194,8 +206,11 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
         FOraOutput->Add(QStringLiteral("FUNCTION ") + name + u' ' + oraParams +
                         QStringLiteral(" RETURN ") + returnType +
                         (hasBody ? QStringLiteral(" IS") : QStringLiteral(";")));
-        FPGOutput->Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + RoutinePGName(name) + u'\r' +
-                       pgParams + QStringLiteral(" AS"));
+        const QString pgName = RoutinePGName(name);
+        FPGOutput->Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + pgName + u'\r' + pgParams +
+                       QStringLiteral(" AS"));
+        if (filled >= 0)
+            FFilledParams.insert(pgName.toUpper(), filled);
         AddHarvestRow(name, count, pgCount, QStringLiteral("FUNCTION"), {});
         WriteRoutineBody(function, bodyHead, declare);
     }
@@ -224,6 +239,8 @@ void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
         QString pgParams = QStringLiteral("()");
         int count = 0;
         int outCount = 0;
+        // The parameters before the first default are filled by every call.
+        int filled = -1;
         QStringList outParams;
         if (const TXmlNode *list = procedure->Child(QStringLiteral("parameter_declaration_list"))) {
             QList<const TXmlNode *> parameters;
@@ -244,6 +261,8 @@ void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
                 const QString pgMode = outCount > 0 ? QStringLiteral("INOUT")
                                                     : ChildText(parameter, QStringLiteral("mode"));
                 const TStringResult text = GetParameterText(parameter, pgMode, defaultSeen);
+                if (defaultSeen && filled < 0)
+                    filled = count;
                 if (++count > 1) {
                     oraParams += u',';
                     pgParams += u',';
@@ -262,7 +281,10 @@ void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
         FOraOutput->Add((standalone ? QStringLiteral("CREATE OR REPLACE ") : QString()) +
                         QStringLiteral("PROCEDURE ") + name + u' ' + oraParams +
                         (hasBody ? QStringLiteral(" IS") : QStringLiteral(";")));
-        FPGOutput->Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + RoutinePGName(name));
+        const QString pgName = RoutinePGName(name);
+        FPGOutput->Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + pgName);
+        if (filled >= 0)
+            FFilledParams.insert(pgName.toUpper(), filled);
         FPGOutput->Add(pgParams +
                        (outCount > 0 ? QStringLiteral(" AS") : QStringLiteral(" RETURNS void AS")));
         AddHarvestRow(name, count, pgCount, QStringLiteral("PROCEDURE"), outParams.join(u';'));

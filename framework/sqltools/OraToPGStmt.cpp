@@ -397,7 +397,9 @@ void TOracleToPostGre::PerformReturnStmt(TXmlElement aNode)
     }
     const TStringResult value = GetInfoExpresie(expression, false);
     FOraOutput->Add(QStringLiteral("RETURN ") + value.Ora + u';');
-    FPGOutput->Add(QStringLiteral("KXQ_Result :=  ") + value.PG + u';');
+    // A text result takes a number as Oracle writes it, and no empty text.
+    FPGOutput->Add(QStringLiteral("KXQ_Result :=  ") +
+                   (IsTextType(FCurrentReturnType) ? OracleText(value.PG) : value.PG) + u';');
     FPGOutput->Add(QStringLiteral("RETURN;"));
 }
 
@@ -459,6 +461,10 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
     }
     AddLines(QStringLiteral("BEGIN "), QStringLiteral("BEGIN "));
     ParcurgeStatements(block->Child(QStringLiteral("body_statement_list")));
+    const QString label = GetNodeAttribute(block, QStringLiteral("label"));
+    WarnHandlerUndoesWork(block->Child(QStringLiteral("body_statement_list")),
+                          block->Child(QStringLiteral("exception_clause")),
+                          label.isEmpty() ? QStringLiteral("BEGIN ... EXCEPTION") : label);
     WriteExceptionHandlers(block->Child(QStringLiteral("exception_clause")));
     AddLines(QStringLiteral("END; "), QStringLiteral("END; "));
 }
@@ -517,8 +523,52 @@ void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
         first = false;
         AddLines(lead + oraNames.join(QStringLiteral(" OR ")) + QStringLiteral(" THEN"),
                  lead + pgNames.join(QStringLiteral(" OR ")) + QStringLiteral(" THEN"));
+        TFlagScope inHandler(FInHandler, true);
         ParcurgeStatements(handler->Child(QStringLiteral("statement_list")));
     }
+}
+
+// True when a statement under the element can change data: DML, dynamic SQL, or a call of a
+// procedure, which may do either unless it is a routine of the source known to change nothing.
+bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging)
+{
+    for (int i = 0; aNode && i < aNode->ChildCount(); ++i) {
+        const TXmlNode *child = aNode->ChildAt(i);
+        if (child->Name() == u"statement") {
+            const QString type = GetNodeAttribute(child, QStringLiteral("type"));
+            if (type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
+                type == u"sstmerge" || type == u"sstplsql_execimmestmt")
+                return true;
+            if (type == u"sstplsql_procbasicstmt") {
+                const QString call = ChildText(
+                    ChildOf(ChildOf(ChildOf(ChildOf(child, QStringLiteral("plsql_basic_statement")),
+                                            QStringLiteral("expression")),
+                                    QStringLiteral("functionCall_expr")),
+                            QStringLiteral("functionCall")),
+                    QStringLiteral("functionName"), QStringLiteral("full_name"));
+                // Raising changes nothing.
+                const QString name = call.trimmed().toUpper();
+                if (name != u"RAISE_APPLICATION_ERROR" && !unchanging.contains(name))
+                    return true;
+            }
+        }
+        if (RoutineChangesData(child, unchanging))
+            return true;
+    }
+    return false;
+}
+
+void TOracleToPostGre::WarnHandlerUndoesWork(TXmlElement body, TXmlElement exceptionClause,
+                                             const QString &blockName)
+{
+    // Oracle undoes only the statement that raised; PL/pgSQL undoes the whole block before its
+    // handler runs, so what the block changed before the error would be lost.
+    const TXmlNode *handler = ChildOf(exceptionClause, QStringLiteral("exception_handler"));
+    if (!handler || !RoutineChangesData(body, FUnchangingRoutines))
+        return;
+    const TStatementLineScope lineScope(FStatementLine, handler);
+    WarnNotTranslated(QStringLiteral("EXCEPTION in ") + blockName +
+                      QStringLiteral(" (handlerul ar anula modificarile dinaintea erorii)"));
 }
 
 void TOracleToPostGre::PerformExitStmt(TXmlElement aNode)

@@ -273,6 +273,30 @@ public:
     // What kind of moment an expression is in PostgreSQL, for Oracle's date arithmetic.
     enum class TMoment { None, Date, Timestamp };
     TMoment MomentKind(TXmlElement aNode) const;
+    // Oracle's days added to, taken from or counted between moments (a binary_expr of + or -
+    // with at least one moment operand).
+    TStringResult DateArithmetic(TXmlElement binary, bool minus, TMoment first, TMoment second);
+    // Puts at the head of FPGOutput the CREATE OR REPLACE of every helper function (kxq_char,
+    // kxq_substr, ...) the text calls and does not define yet.
+    void WriteHelpers();
+    // Reports a block whose handler would undo data changes Oracle keeps.
+    void WarnHandlerUndoesWork(TXmlElement body, TXmlElement exceptionClause,
+                               const QString &blockName);
+    // True while the statements of an exception handler are walked: SQLCODE and SQLERRM read
+    // the error being handled there.
+    bool FInHandler = false;
+    // True during the first pass over a file, which records its routines' heads only.
+    bool FHeadsOnly = false;
+    // The Oracle type the current function returns; empty in a procedure.
+    QString FCurrentReturnType;
+    // By the upper-cased PostgreSQL name of a routine of the file or package: how many leading
+    // parameters a call fills with NULL; the rest have defaults PostgreSQL fills itself.
+    QHash<QString, int> FFilledParams;
+    // The upper-cased names of the source's routines whose bodies change no data.
+    QSet<QString> FUnchangingRoutines;
+    // The routines of a file are known to its calls, as a package's own are: one pass over the
+    // routines' heads records them before the walk.
+    void RecordFileRoutines(TXmlElement root);
     QString ParolaOra;
     QString SkemaOra;
     QString SkemaOraMartor;
@@ -331,6 +355,9 @@ private:
     void AddLines(const TStringResult &pair, const QString &suffix = {});
 };
 
+// True when a statement under the element can change data (DML, dynamic SQL, a call of a
+// routine not named in unchanging).
+bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging);
 // Appends to list every piece of text before each separator, then the rest when not empty.
 void SplitText(const QString &text, QChar separator, TStrings *list);
 QStringList SplitText(const QString &text, QChar separator);
@@ -402,7 +429,19 @@ QString SettingType(const QString &oracleType);
 QString SettingReadOrDefault(const QString &setting, const QString &oracleType,
                              const QString &fallback);
 QString MapOracleIdentifier(const QString &name);
-QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind);
+// Fills the arguments a call leaves out with NULL, up to paramCount, or only up to fillTo when
+// the rest have defaults.
+QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind,
+                         int fillTo = INT32_MAX);
+// The value as Oracle converts it to text: a number without leading or trailing zeros, an
+// empty text as NULL (kxq_char, a helper WriteHelpers defines).
+QString OracleText(const QString &value);
+// The CREATE OR REPLACE lines of the helper functions the text calls and does not define.
+QStringList HelperDefinitions(const QString &text);
+// True when the text is one quoted literal.
+bool IsTextLiteral(const QString &text);
+// True when the Oracle type holds text.
+bool IsTextType(const QString &oracleType);
 QString AddAliasAs(const QString &table, const QString &alias);
 QString StripAliasFromSet(const QString &assignment, const QString &alias);
 // The PostgreSQL side of a call with its arguments finished by the call's name (upper-cased).

@@ -8,9 +8,38 @@
 bool TOracleToPostGre::XmlToPostgres()
 {
     FXmlDoc->Document.LoadFromText(FXmlDoc->Xml);
-    if (const TXmlNode *root = FXmlDoc->Document.Root())
+    if (const TXmlNode *root = FXmlDoc->Document.Root()) {
+        if (!inGetInfoVarGlobale)
+            RecordFileRoutines(root);
         ParcurgeStatements(root);
+    }
+    WriteHelpers();
     return true;
+}
+
+void TOracleToPostGre::RecordFileRoutines(TXmlElement root)
+{
+    // Only the heads: what the pass writes or reports is the walk's to write again.
+    TStringList ora, pg;
+    ora.AddStrings(FOraOutput.get());
+    pg.AddStrings(FPGOutput.get());
+    const QStringList warnings = FWarnings;
+    const QString line = FStatementLine;
+    {
+        TFlagScope headsOnly(FHeadsOnly, true);
+        for (const TXmlNode *node = ChildOf(root, QStringLiteral("statement")); node;
+             node = node->NextSibling()) {
+            const QString type = GetNodeAttribute(node, QStringLiteral("type"));
+            if (type == u"sstplsql_createfunction" || type == u"sstplsql_createprocedure")
+                PerformStmt(node, false);
+        }
+    }
+    FOraOutput->Clear();
+    FOraOutput->AddStrings(&ora);
+    FPGOutput->Clear();
+    FPGOutput->AddStrings(&pg);
+    FWarnings = warnings;
+    FStatementLine = line;
 }
 
 void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
@@ -137,10 +166,15 @@ void TOracleToPostGre::PerformAsignment(TXmlElement aNode)
         if (at >= 0)
             variable.remove(at, package.size() + 1);
         FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable +
-                       QStringLiteral("',(") + right.PG + QStringLiteral(")::varchar,false);"));
+                       QStringLiteral("',(") +
+                       (IsTextType(tipData) ? OracleText(right.PG) : right.PG) +
+                       QStringLiteral(")::varchar,false);"));
         return;
     }
-    FPGOutput->Add(left.PG + QStringLiteral(" := ") + right.PG + u';');
+    // A text variable takes a number as Oracle writes it, and no empty text.
+    const bool text = IsTextType(FRoutineLocalTypes.value(left.Ora.trimmed().toUpper()));
+    FPGOutput->Add(left.PG + QStringLiteral(" := ") + (text ? OracleText(right.PG) : right.PG) +
+                   u';');
     if (right.PG.toUpper().startsWith(
             QStringLiteral("(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT")))
         RetypeDeclaredVariable(left.PG, QStringLiteral("character varying"));
@@ -221,7 +255,7 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
     QString pg = name + marker + MapOracleType(type) + notNull;
     if (hasDefault) {
         ora += QStringLiteral(" := ") + value.Ora;
-        pg += QStringLiteral(" := ") + value.PG;
+        pg += QStringLiteral(" := ") + (IsTextType(type) ? OracleText(value.PG) : value.PG);
     }
     if (inGetInfoVarGlobale && !local) {
         FVarGlobale->Append();

@@ -81,7 +81,9 @@ TEST_F(OraToPGOnServer, BuiltInsGiveOraclesResults)
     };
     for (const Case &c : cases) {
         const TStringResult r = TranslateCall(t, Call(QString::fromLatin1(c.Name), &c.Args));
-        EXPECT_EQ(Value(QStringLiteral("SELECT ") + r.PG + rows), QString::fromLatin1(c.Expected))
+        EXPECT_EQ(
+            Value(HelperDefinitions(r.PG).join(u'\n') + QStringLiteral("SELECT ") + r.PG + rows),
+            QString::fromLatin1(c.Expected))
             << c.Name << ": " << r.PG.toStdString();
     }
     // An analytic call sums over its moving window, partition by partition.
@@ -293,7 +295,11 @@ protected:
         for (int i = 0; i < t.FCursoareLoop->Count(); ++i)
             declare += t.FCursoareLoop->Strings(i) + QStringLiteral(" RECORD; ");
         Value(QStringLiteral("SET check_function_bodies = on"));
-        const QString body = Lines(*t.FPGOutput).join(u'\n');
+        // The helper functions the translation defines at its head come first, outside.
+        QStringList lines = Lines(*t.FPGOutput);
+        while (!lines.isEmpty() && lines.first().startsWith(u"CREATE OR REPLACE FUNCTION kxq_"))
+            Value(lines.takeFirst());
+        const QString body = lines.join(u'\n');
         Value(QStringLiteral("CREATE OR REPLACE FUNCTION pg_temp.kx_harness(KXQ_Result INOUT "
                              "text) AS $kx$ DECLARE ") +
               declare + QStringLiteral(" BEGIN\n") + body +

@@ -46,7 +46,9 @@ const char *const kOracleTables =
     "INSERT INTO t4_nums SELECT n, CASE WHEN n <= 15 THEN 1 ELSE 2 END FROM "
     "generate_series(1, 20) n;"
     "CREATE TEMP SEQUENCE t4_seq START 100;"
-    "CREATE TEMP SEQUENCE t4_other START 7;";
+    "CREATE TEMP SEQUENCE t4_other START 7;"
+    "CREATE TEMP TABLE t5_ledger(id int, posted_at timestamp(0), amount numeric);"
+    "INSERT INTO t5_ledger VALUES (1, '2024-05-09 08:00', 10), (2, '2024-05-10 15:45', 20);";
 
 constexpr TOutcome V = TOutcome::Value;
 constexpr TOutcome R = TOutcome::Reported;
@@ -292,15 +294,26 @@ const TOracleResultRow kRows[] = {
      "  RETURN a || '-' || b;\n"
      "END;\n",
      nullptr, "SELECT KXQ_RESULT FROM t4_seq_values(NULL, NULL)", V, "7-7"},
-    {"RAISE_APPLICATION_ERROR",
+    // Errors read as Oracle's: RAISE_APPLICATION_ERROR reaches a caller's WHEN OTHERS, and
+    // SQLCODE and SQLERRM give Oracle's code and message in a handler.
+    {"RAISE_APPLICATION_ERROR caught by a routine of the same file",
      "CREATE OR REPLACE PROCEDURE t4_check(p NUMBER) IS\n"
      "BEGIN\n"
      "  IF p < 0 THEN\n"
-     "    RAISE_APPLICATION_ERROR(-20001, 'negativ');\n"
+     "    RAISE_APPLICATION_ERROR(-20001, 'negativ: ' || p);\n"
      "  END IF;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE FUNCTION t4_try(p NUMBER) RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  t4_check(p);\n"
+     "  RETURN 'ok';\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    RETURN SQLCODE || ' ' || SQLERRM;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 4: RAISE_APPLICATION_ERROR"},
-    {"SQLCODE and SQLERRM, named on the handler's lines",
+     nullptr, "SELECT KXQ_RESULT FROM t4_try(NULL, -0.5)", V, "-20001 ORA-20001: negativ: -.5"},
+    {"SQLCODE of ZERO_DIVIDE",
      "CREATE OR REPLACE FUNCTION t4_code RETURN VARCHAR2 IS\n"
      "  v NUMBER;\n"
      "BEGIN\n"
@@ -312,7 +325,93 @@ const TOracleResultRow kRows[] = {
      "  WHEN OTHERS THEN\n"
      "    RETURN SQLERRM;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 8: SQLCODE\nnetradus, linia 10: SQLERRM"},
+     nullptr, "SELECT KXQ_RESULT FROM t4_code(NULL, NULL)", V, "-1476"},
+    {"SQLCODE and SQLERRM of NO_DATA_FOUND",
+     "CREATE OR REPLACE FUNCTION t4_missing RETURN VARCHAR2 IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  SELECT amount INTO v FROM t4_orders WHERE id = 99;\n"
+     "  RETURN v;\n"
+     "EXCEPTION\n"
+     "  WHEN NO_DATA_FOUND THEN\n"
+     "    RETURN SQLCODE || ' ' || SQLERRM;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_missing(NULL, NULL)", V, "100 ORA-01403: no data found"},
+    {"SQLERRM outside a handler",
+     "CREATE OR REPLACE FUNCTION t4_msg RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN SQLERRM;\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 3: SQLERRM"},
+    // Oracle has no empty text: what would be empty is NULL.
+    {"TRIM, REPLACE, SUBSTR, LPAD and a concatenation that leave nothing",
+     "CREATE OR REPLACE FUNCTION t5_empty(p VARCHAR2) RETURN VARCHAR2 IS\n"
+     "  v VARCHAR2(20) := '';\n"
+     "  w VARCHAR2(20);\n"
+     "BEGIN\n"
+     "  w := v || v;\n"
+     "  IF v IS NULL AND w IS NULL AND TRIM('   ') IS NULL AND REPLACE(p, 'x', '') IS NULL AND "
+     "SUBSTR(p, 5) IS NULL AND LPAD(p, 0) IS NULL THEN\n"
+     "    RETURN NVL(v, 'nul');\n"
+     "  END IF;\n"
+     "  RETURN 'text';\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t5_empty(NULL, 'xxx')", V, "nul"},
+    {"SUBSTR counts a negative start from the end, REPLACE drops what it finds",
+     "SELECT SUBSTR('RO12345678', -4) || '|' || SUBSTR('abc', 0, 2) || '|' || NVL(SUBSTR('abc', "
+     "-5), 'nul') || '|' || REPLACE('a-b-c', '-') || '|' || REPLACE('ab', NULL, 'x') || '|' || "
+     "NVL(note || note, 'gol') FROM t4_orders WHERE id = 1;",
+     nullptr, "", V, "5678|ab|nul|abc|ab|gol"},
+    // A number becomes text as TO_CHAR writes it: no leading zero, no trailing zeros.
+    {"numbers in a concatenation and in text built-ins",
+     "SELECT 'TVA ' || 0.19 || '/' || 1.0 || '/' || 7.500 || '/' || -0.5 || '/' || LPAD(42, 6, "
+     "'0') || '/' || LENGTH(12.50) || '/' || TO_CHAR(0.50) FROM DUAL;",
+     nullptr, "", V, "TVA .19/1/7.5/-.5/000042/4/.5"},
+    {"a number assigned to a text variable and returned as text",
+     "CREATE OR REPLACE FUNCTION t5_rate(p NUMBER) RETURN VARCHAR2 IS\n"
+     "  v VARCHAR2(20);\n"
+     "BEGIN\n"
+     "  v := p / 100;\n"
+     "  IF p > 50 THEN\n"
+     "    RETURN p / 2;\n"
+     "  END IF;\n"
+     "  RETURN v || '%';\n"
+     "END;\n",
+     nullptr,
+     "SELECT (SELECT KXQ_RESULT FROM t5_rate(NULL, 19)) || ' ' || (SELECT KXQ_RESULT FROM "
+     "t5_rate(NULL, 55))",
+     V, ".19% 27.5"},
+    // A left-out argument takes its parameter's default, in a routine of the same file.
+    {"defaults of left-out arguments, positional and named",
+     "CREATE OR REPLACE FUNCTION t5_price(p_net NUMBER, p_rate NUMBER DEFAULT 0.19, p_round "
+     "NUMBER DEFAULT 2) RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  RETURN ROUND(p_net * (1 + p_rate), p_round);\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE FUNCTION t5_total RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN t5_price(100) || ' ' || t5_price(100, 0.09) || ' ' || t5_price(10.555, p_round "
+     "=> 1);\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t5_total(NULL, NULL)", V, "119 109 12.6"},
+    {"a handler that would undo the block's earlier work",
+     "CREATE OR REPLACE FUNCTION t5_log_fail(p NUMBER) RETURN NUMBER IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  INSERT INTO t4_orders (id) VALUES (p);\n"
+     "  v := 1 / 0;\n"
+     "  RETURN v;\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    RETURN -1;\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 8: EXCEPTION in t5_log_fail (handlerul ar anula modificarile dinaintea "
+     "erorii)"},
+    {"an old-style outer join",
+     "SELECT COUNT(*) FROM t4_orders o, t4_customers c WHERE o.customer_id = c.id (+);", nullptr,
+     "", R, "netradus, linia 1: (+)"},
     {"calls of routines nothing records",
      "CREATE OR REPLACE PROCEDURE t4_calls IS\n"
      "  v NUMBER;\n"
@@ -326,14 +425,31 @@ const TOracleResultRow kRows[] = {
      "netradus, linia 4: t4_nowhere (rutina necunoscuta)\n"
      "netradus, linia 5: t4_log (rutina necunoscuta)\n"
      "netradus, linia 6: t4_tick (rutina necunoscuta)"},
-    {"SYSDATE + n", "SELECT SYSDATE + 30 FROM DUAL;", nullptr, "", R,
-     "netradus, linia 1: SYSDATE +/- n (aritmetica de date)"},
-    {"DATE - DATE",
+    // DATE keeps its time of day; days are added, taken and counted as Oracle counts them.
+    {"SYSDATE + n", "SELECT TRUNC(SYSDATE + 30) - TRUNC(SYSDATE) FROM DUAL;", nullptr, "", V, "30"},
+    {"DATE - DATE in fractions of a day",
      "CREATE OR REPLACE FUNCTION t4_days(p_start DATE, p_end DATE) RETURN NUMBER IS\n"
      "BEGIN\n"
      "  RETURN p_end - p_start;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 3: DATE - DATE"},
+     nullptr,
+     "SELECT KXQ_RESULT FROM t4_days(NULL, TIMESTAMP '2024-01-01 00:00', TIMESTAMP "
+     "'2024-01-02 12:00')",
+     V, "1.5"},
+    {"a DATE keeps its hour, hours added as a fraction of a day",
+     "CREATE OR REPLACE FUNCTION t5_due(p VARCHAR2) RETURN VARCHAR2 IS\n"
+     "  d DATE;\n"
+     "BEGIN\n"
+     "  d := TO_DATE(p, 'YYYY-MM-DD HH24:MI');\n"
+     "  d := d + 14/24;\n"
+     "  RETURN TO_CHAR(d, 'YYYY-MM-DD HH24:MI');\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t5_due(NULL, '2024-03-01 10:30')", V, "2024-03-02 00:30"},
+    {"TRUNC of a moment and of a number, by the argument's type",
+     "SELECT TO_CHAR(TRUNC(MAX(posted_at)), 'YYYY-MM-DD HH24:MI') || '|' || "
+     "TO_CHAR(TRUNC(MIN(posted_at), 'MM'), 'YYYY-MM-DD') || '|' || TRUNC(7.89, 1) || '|' || "
+     "TRUNC(-7.89) FROM t5_ledger;",
+     nullptr, "", V, "2024-05-10 00:00|2024-05-01|7.8|-7"},
     {"a DATE plus days",
      "CREATE OR REPLACE FUNCTION t4_due(p_d DATE) RETURN VARCHAR2 IS\n"
      "BEGIN\n"
@@ -379,6 +495,23 @@ const TOracleResultRow kRows[] = {
      "  END;\n"
      "END t4_pkg;\n",
      "SELECT KXQ_RESULT FROM t4_pkg_quad(NULL, 3)", V, "13"},
+    {"a package global set to NULL reads NULL in the body",
+     "CREATE OR REPLACE PACKAGE t5_state IS\n"
+     "  g_note VARCHAR2(20);\n"
+     "  FUNCTION check_note RETURN VARCHAR2;\n"
+     "END t5_state;\n",
+     "CREATE OR REPLACE PACKAGE BODY t5_state IS\n"
+     "  FUNCTION check_note RETURN VARCHAR2 IS\n"
+     "  BEGIN\n"
+     "    g_note := 'x';\n"
+     "    g_note := NULL;\n"
+     "    IF g_note IS NULL THEN\n"
+     "      RETURN 'nul';\n"
+     "    END IF;\n"
+     "    RETURN 'text';\n"
+     "  END;\n"
+     "END t5_state;\n",
+     "SELECT KXQ_RESULT FROM t5_state_check_note(NULL, NULL)", V, "nul"},
     // The constructs reported before stay reported.
     {"FORALL",
      "CREATE OR REPLACE PROCEDURE t4_forall IS\n"

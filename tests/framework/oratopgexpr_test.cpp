@@ -72,15 +72,20 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
     const ExprCase cases[] = {
         {Expr(QStringLiteral("no_such_t"), {}), {}, {}},
         {QStringLiteral("<ROLE></ROLE>"), {}, {}},
-        // Concatenation: NULL reads as empty and any type is cast; constants stay as written.
-        {Concat(a, b), "a || b", "coalesce((a)::text,'') || coalesce((b)::text,'')"},
-        {Concat(Const("'x'"), b), "'x' || b", "'x' || coalesce((b)::text,'')"},
+        // Concatenation: NULL reads as empty and a number as Oracle writes it; text literals
+        // stay as written; a result with nothing in it is NULL.
+        {Concat(a, b), "a || b",
+         "NULLIF(coalesce(kxq_char(a),'') || coalesce(kxq_char(b),''), '')"},
+        {Concat(Const("'x'"), b), "'x' || b", "NULLIF('x' || coalesce(kxq_char(b),''), '')"},
         {Concat(Concat(a, b), Name("c")), "a || b || c",
-         "coalesce((a)::text,'') || coalesce((b)::text,'') || coalesce((c)::text,'')"},
+         "NULLIF(coalesce(kxq_char(a),'') || coalesce(kxq_char(b),'') || "
+         "coalesce(kxq_char(c),''), '')"},
         {Concat(a, Name("DATA_DOC")), "a || DATA_DOC",
-         "coalesce((a)::text,'') || coalesce(To_Char(DATA_DOC,'dd.mm.yyyy'),'')"},
-        {Concat(a, Name("NRDOC")), "a || NRDOC",
-         "coalesce((a)::text,'') || coalesce((NRDOC)::text,'')"},
+         "NULLIF(coalesce(kxq_char(a),'') || coalesce(To_Char(DATA_DOC,'dd.mm.yyyy'),''), '')"},
+        {Concat(Const("'n'"), Const("1.50")), "'n' || 1.50",
+         "NULLIF('n' || coalesce(kxq_char(1.50),''), '')"},
+        // Oracle's empty text is NULL.
+        {Const("''"), "''", "NULL"},
         {in, "X IN (1, 2)", "X IN (1, 2)"},
         {notIn, "X NOT IN (1, 2)", "X NOT IN (1, 2)"},
         {Expr(QStringLiteral("list_t"), {}), "()", "()"},
@@ -98,12 +103,13 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
                 Name("V", "unknown"), Name("PKG_X.V", "unknown")),
          "V = PKG_X.V", "V = COALESCE(NULLIF(current_setting('PKG_X.V', true), '')::numeric, 0)"},
         {Compare("=", Name("S", "unknown"), Const("'a'")), " S = 'a'",
-         " current_setting('PKG_X.S', true) = 'a'"},
+         " NULLIF(current_setting('PKG_X.S', true), '') = 'a'"},
         // Functions used by name, and getters of package globals.
         {Name("PKG_Y.F", "unknown"), "PKG_Y.F", "(SELECT PKG_Y_F.KXQ_RESULT FROM PKG_Y_F(NULL))"},
         {Name("PKG_GLOBALS.GETANLUCRU", "unknown"), "PKG_GLOBALS.GETANLUCRU",
          "NULLIF(current_setting('PKG_GLOBALS.ANLUCRU', true), '')::numeric"},
-        {Name("PKG_A.GETVAL", "unknown"), "PKG_A.GETVAL", "current_setting('PKG_A.VAL', true)"},
+        {Name("PKG_A.GETVAL", "unknown"), "PKG_A.GETVAL",
+         "NULLIF(current_setting('PKG_A.VAL', true), '')"},
         {Compare("=", categ, Const("5")), " PKG_CATEGCONST.GETVALCONSTANTA = 5",
          " (SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT FROM "
          "PKG_CATEGCONST_GETVALCONSTANTA(NULL)) = '5'"},

@@ -133,7 +133,7 @@ TEST_F(OraToPGPackage, GlobalsLiveInSettingsOnTheServer)
         {"SELECT KXQ_RESULT FROM PKG_T3_V(NULL, NULL)", "5"},
         // A date is stored as text and read back as a date.
         {"SELECT PKG_T3_SETD_START(DATE '2024-05-06')::text", ""},
-        {"SELECT KXQ_RESULT FROM PKG_T3_GETD_START(NULL, NULL)", "2024-05-06"},
+        {"SELECT KXQ_RESULT FROM PKG_T3_GETD_START(NULL, NULL)", "2024-05-06 00:00:00"},
         // An assignment in the body goes through set_config, a read through current_setting.
         {"SELECT PKG_T3_bump(2)::text", ""},
         {"SELECT KXQ_RESULT FROM PKG_T3_SUMA(NULL, NULL)", "3.5"},

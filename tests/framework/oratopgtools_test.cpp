@@ -13,7 +13,7 @@ TEST(OraToPGMaps, TypesAndIdentifiers)
 {
     const std::pair<const char *, const char *> types[] = {
         {"VARCHAR2(100)", "varchar"}, {"clob", "varchar"},        {"INTEGER", "NUMERIC"},
-        {"pls_integer", "NUMERIC"},   {"DATE", "date"},           {"NUMBER(12, 2)", "numeric"},
+        {"pls_integer", "NUMERIC"},   {"DATE", "timestamp(0)"},           {"NUMBER(12, 2)", "numeric"},
         {"NUMERIC", "numeric"},       {"t%ROWTYPE", "RECORD"},    {"SYS_REFCURSOR", "REFCURSOR"},
         {"UROWID", "NUMERIC"},        {"TIMESTAMP", "TIMESTAMP"}, {"char(1)", "char(1)"},
         {"T.C%TYPE", "T.C%TYPE"},
@@ -36,7 +36,7 @@ TEST(OraToPGMaps, TypesAndIdentifiers)
     const std::pair<const char *, const char *> names[] = {
         {"listagg", "STRING_AGG"},
         {"Nvl", "COALESCE"},
-        {"sysdate", "CURRENT_TIMESTAMP"},
+        {"sysdate", "LOCALTIMESTAMP(0)"},
         {"SYSTIMESTAMP", "CURRENT_TIMESTAMP"},
         {"c.COLUMN_ID", "c.ORDINAL_POSITION"},
         {"column_id", "column_id"},
@@ -66,11 +66,17 @@ TEST(OraToPGMaps, TextHelpers)
         {"P(SUBSTR(x,1,2))", 3, "PROCEDURE", "P(SUBSTR(x,1,2),NULL,NULL)"},
         {"P('a,b')", 2, "PROCEDURE", "P('a,b',NULL)"},
         {"P(a, b, c)", 2, "PROCEDURE", "P(a, b, c)"},
+        // After a named argument the rest keep their defaults.
+        {"F(p => 1)", 3, "FUNCTION", "F(NULL,p => 1)"},
     };
     for (const auto &[call, count, kind, expected] : calls)
         EXPECT_EQ(CompleteCallArgs(QString::fromLatin1(call), count, QString::fromLatin1(kind)),
                   QString::fromLatin1(expected))
             << call;
+    // Parameters with defaults are left to PostgreSQL, which fills in the defaults.
+    EXPECT_EQ(CompleteCallArgs(QStringLiteral("F(x)"), 4, QStringLiteral("FUNCTION"), 2),
+              u"F(NULL,x)");
+    EXPECT_EQ(CompleteCallArgs(QStringLiteral("P"), 3, QStringLiteral("PROCEDURE"), 1), u"P(NULL)");
 
     EXPECT_EQ(AddAliasAs(QStringLiteral("tab t"), QStringLiteral("t")), u"TAB AS T");
     EXPECT_EQ(AddAliasAs(QStringLiteral("tab t"), QStringLiteral("AS t")), u"tab t");
@@ -95,8 +101,25 @@ TEST(OraToPGMaps, BuiltInCalls)
         {"NVL", {"a", "b"}, "NVL(a, b)", "COALESCE(a, b)"},
         {"LISTAGG", {"x", "';'"}, "LISTAGG(x, ';')", "STRING_AGG(x, ';')"},
         {"STRAGG3200", {"x"}, "STRAGG3200(x)", "STRING_AGG(x,',')"},
-        {"TRUNC", {"x"}, "TRUNC(x)", "TRUNC(x)"},
-        {"trunc", {"data_doc"}, "trunc(data_doc)", "DATE_TRUNC('DAY',data_doc)"},
+        // TRUNC and SUBSTR go to helpers that read as Oracle's.
+        {"TRUNC", {"x"}, "TRUNC(x)", "kxq_trunc(x)"},
+        {"trunc", {"data_doc", "'MM'"}, "trunc(data_doc, 'MM')", "kxq_trunc(data_doc, 'MM')"},
+        {"SUBSTR", {"x", "-4"}, "SUBSTR(x, -4)", "kxq_substr(kxq_char(x), -4)"},
+        // Text built-ins take a number as its text and give no empty text.
+        {"LPAD",
+         {"n", "w", "'0'"},
+         "LPAD(n, w, '0')",
+         "NULLIF(LPAD(kxq_char(n), trunc(w)::int, '0'), '')"},
+        {"REPLACE", {"'a-b'", "'-'"}, "REPLACE('a-b', '-')", "NULLIF(REPLACE('a-b', '-', ''), '')"},
+        {"REPLACE",
+         {"s", "f", "r"},
+         "REPLACE(s, f, r)",
+         "NULLIF(REPLACE(kxq_char(s), coalesce(f, ''), coalesce(r, '')), '')"},
+        {"LENGTH", {"n"}, "LENGTH(n)", "LENGTH(kxq_char(n))"},
+        {"TO_DATE",
+         {"s", "'YYYY-MM-DD HH24:MI'"},
+         "TO_DATE(s, 'YYYY-MM-DD HH24:MI')",
+         "to_timestamp(s, 'YYYY-MM-DD HH24:MI')::timestamp(0)"},
         {"DECODE", {"x", "1"}, "DECODE(x, 1)", "DECODE(x, 1)"},
         {"DECODE",
          {"x", "1", "'a'", "2", "'b'", "'c'"},
@@ -108,7 +131,7 @@ TEST(OraToPGMaps, BuiltInCalls)
         {"ROUND", {"x", "2"}, "ROUND(x, 2)", "ROUND((x)::numeric, 2)"},
         {"ROUND", {"x", "n"}, "ROUND(x, n)", "ROUND((x)::numeric, (n)::int)"},
         {"TO_NUMBER", {"a||b"}, "TO_NUMBER(a||b)", "(a||b)::numeric"},
-        {"TO_CHAR", {"x"}, "TO_CHAR(x)", "(x)::varchar"},
+        {"TO_CHAR", {"x"}, "TO_CHAR(x)", "kxq_char(x)"},
         {"TO_CHAR", {"x", "'DD'"}, "TO_CHAR(x, 'DD')", "TO_CHAR(x, 'DD')"},
         {"PKG_CARNETEDOC_SOLVENUMARDOC",
          {"a", "b"},
@@ -139,7 +162,7 @@ TEST(OraToPGMaps, BuiltInCalls)
                               QStringLiteral("<trim_function>") +
                                   Token(QStringLiteral("s"), QStringLiteral("source_expr")) +
                                   QStringLiteral("</trim_function>"));
-    EXPECT_EQ(TranslateCall(t, trim).PG, u"TRIM( s)");
+    EXPECT_EQ(TranslateCall(t, trim).PG, u"NULLIF(TRIM( kxq_char(s)), '')");
     const QStringList one{QStringLiteral("v")};
     const QString keep =
         Call(QStringLiteral("MAX"), &one, QStringLiteral("unknown_t"),

@@ -1,6 +1,9 @@
+CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
 BEGIN 
-v_text := coalesce((v_nr)::text,'') || '/' || coalesce((v_an)::text,'');
-v_text := 'Nr. ' || coalesce((v_nr)::text,'') || ' din ' || coalesce(To_Char(v_data,'dd.mm.yyyy'),'');
+v_text := NULLIF(coalesce(kxq_char(v_nr),'') || '/' || coalesce(kxq_char(v_an),''), '');
+v_text := NULLIF('Nr. ' || coalesce(kxq_char(v_nr),'') || ' din ' || coalesce(To_Char(v_data,'dd.mm.yyyy'),''), '');
 IF v_nr IN (1, 2) AND v_an NOT IN (3)
 THEN  
 v_nr := -  v_nr;

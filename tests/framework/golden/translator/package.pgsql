@@ -1,6 +1,9 @@
+CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
 CREATE OR REPLACE FUNCTION PKG_T3_SETd_start
 (
-ad_start date
+ad_start timestamp(0)
 ) RETURNS void AS
 $BODY$
 begin
@@ -42,12 +45,12 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION PKG_T3_d_start
 (
-KXQ_RESULT INOUT date, FakeParam INOUT numeric 
+KXQ_RESULT INOUT timestamp(0), FakeParam INOUT numeric 
 ) AS
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::date, NULL);
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::timestamp(0), NULL);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := NULL;
@@ -62,12 +65,12 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION PKG_T3_GETd_start
 (
-KXQ_RESULT INOUT date, FakeParam INOUT numeric 
+KXQ_RESULT INOUT timestamp(0), FakeParam INOUT numeric 
 ) AS
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::date, NULL);
+  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::timestamp(0), NULL);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := NULL;
@@ -237,7 +240,7 @@ CREATE OR REPLACE FUNCTION PKG_T3_setlbl
 (p  varchar) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.lbl',(UPPER(p))::varchar,false);
+perform set_config('PKG_T3.lbl',(kxq_char(UPPER(kxq_char(p))))::varchar,false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -249,7 +252,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION PKG_T3_describe(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
 $BODY$
 begin
-KXQ_Result :=  coalesce((COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none'))::text,'') || ':' || coalesce((COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5))::text,'');
+KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char(COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none')),'') || ':' || coalesce(kxq_char(COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5)),''), ''));
 RETURN;
 end;
 $BODY$

@@ -1,3 +1,6 @@
+CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
 
 
 CREATE OR REPLACE FUNCTION f_zero(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
@@ -16,7 +19,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION f_def(KXQ_Result INOUT varchar,p1 INOUT numeric,p2 INOUT varchar default 'x',p3 INOUT numeric default NULL) AS
 $BODY$
 begin
-KXQ_Result :=  coalesce((p2)::text,'') || coalesce((p1)::text,'') || coalesce((p3)::text,'');
+KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char(p2),'') || coalesce(kxq_char(p1),'') || coalesce(kxq_char(p3),''), ''));
 RETURN;
 end;
 $BODY$
@@ -98,7 +101,7 @@ INTO STRICT v
 FROM t3_log
 WHERE 
    1 = 0;
-KXQ_Result :=  v;
+KXQ_Result :=  kxq_char(v);
 RETURN;
 EXCEPTION WHEN NO_DATA_FOUND THEN
 KXQ_Result :=  'fallback';

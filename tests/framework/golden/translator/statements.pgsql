@@ -1,3 +1,6 @@
+CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
 BEGIN 
 FOR r IN 
 (
@@ -53,7 +56,7 @@ WHERE
 BEGIN 
 OPEN c_rel;
 CLOSE c_rel;
-v_an := v_loc + LENGTH(c_k);
+v_an := v_loc + LENGTH(kxq_char(c_k));
 END; 
 RETURN;
 END; 
