@@ -587,10 +587,12 @@ void TfrmServiceMonitor::AddLog(const QString &text)
 
 void TfrmServiceMonitor::AppendLogLine(const QString &line)
 {
-    Memo1->Lines()->Add(line);
-    // Adding a line puts the whole text back, which shows the top again: the caret at the end
-    // brings the newest line into sight.
-    Memo1->SetSelStart(int(Memo1->Text().size()));
+    TStrings *lines = Memo1->Lines();
+    lines->Add(line);
+    while (lines->Count() > MaxLogLines)
+        lines->Delete(0);
+    // The caret at the end brings the newest line into sight.
+    Memo1->SetSelStart(Memo1->TextLength());
 }
 
 void TfrmServiceMonitor::SaveInstancesSafe()

@@ -152,8 +152,10 @@ public:
 
     // --- Operations ----------------------------------------------------------------------
     void AddLog(const QString &text) override;
-    // Adds the line as it is and keeps it in sight.
+    // Adds the line as it is and keeps it in sight; beyond MaxLogLines the oldest lines go.
     void AppendLogLine(const QString &line);
+    // A monitor runs for months: its log holds the newest lines only.
+    static constexpr int MaxLogLines = 2000;
     void SaveInstancesSafe();
     QString CurrentServiceName() override;
     void UpdateStatePanel();

@@ -9,11 +9,16 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
+
+enum class TUnits { Bytes, Utf16LE, Utf16BE };
 
 bool SameName(const QString &a, const QString &b)
 {
@@ -61,33 +66,64 @@ QStringList SplitLines(const QString &text)
     return lines;
 }
 
-// The lines of the bytes, split at CR LF, LF or a lone CR; both encodings keep these bytes.
-std::vector<QByteArrayView> SplitByteLines(QByteArrayView bytes)
+// The lines of the bytes, split at CR LF, LF or a lone CR: bytes 13 and 10 in the one-byte
+// encodings, units 13 and 10 of two bytes in UTF-16 (an odd last byte stays with the last line).
+std::vector<QByteArrayView> SplitByteLines(QByteArrayView bytes, TUnits units = TUnits::Bytes)
 {
+    const qsizetype width = units == TUnits::Bytes ? 1 : 2;
+    const auto unit = [&](qsizetype i) -> int {
+        const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+        switch (units) {
+        case TUnits::Bytes:
+            return at(i);
+        case TUnits::Utf16LE:
+            return at(i) | at(i + 1) << 8;
+        case TUnits::Utf16BE:
+            return at(i) << 8 | at(i + 1);
+        }
+        return 0;
+    };
     std::vector<QByteArrayView> lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n')
+    for (qsizetype i = 0; i + width <= bytes.size(); i += width) {
+        const int c = unit(i);
+        if (c != '\r' && c != '\n')
             continue;
         lines.push_back(bytes.sliced(start, i - start));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        start = i + 1;
+        if (c == '\r' && i + 2 * width <= bytes.size() && unit(i + width) == '\n')
+            i += width;
+        start = i + width;
     }
     if (start < bytes.size())
         lines.push_back(bytes.sliced(start));
     return lines;
 }
 
-// Whether bytes without a mark are UTF-8: they are when their well-formed multi-byte
-// characters outnumber the bytes that fit none, so that a stray byte in a UTF-8 file spoils
-// its own line and not every other one. Text in the code page is seldom well-formed UTF-8 by
-// chance: a letter of its upper half followed by a sign of it. A file of ASCII alone is the
-// code page's, as the settings files of the Windows programs are.
-bool LooksUtf8(QByteArrayView bytes)
+// The bytes of the code page's Romanian letters with diacritics: Â Ă Î Ş Ţ and their small
+// letters. Some pairs of them are UTF-8 too ("ĂŞ" reads "ê", "Îş" reads "κ"): a line of such
+// pairs alone may be either.
+bool IsRomanianCodePageLetter(char byte)
 {
-    qsizetype wellFormed = 0;
-    qsizetype stray = 0;
+    static constexpr std::string_view letters = "\xC2\xE2\xC3\xE3\xCE\xEE\xAA\xBA\xDE\xFE";
+    return letters.find(byte) != std::string_view::npos;
+}
+
+// What a line's bytes say of their encoding: its well-formed multi-byte UTF-8 characters
+// (those that are Romanian letters of the code page too counted apart) and the bytes that fit
+// none.
+struct TUtf8Evidence
+{
+    qsizetype WellFormed = 0;
+    qsizetype CodePageLetters = 0;
+    qsizetype Stray = 0;
+
+    // Well-formed UTF-8 that no code-page text would hold by chance.
+    bool IsUtf8() const { return Stray == 0 && WellFormed > 0; }
+};
+
+TUtf8Evidence ScanUtf8(QByteArrayView bytes)
+{
+    TUtf8Evidence evidence;
     for (qsizetype i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
@@ -107,30 +143,53 @@ bool LooksUtf8(QByteArrayView bytes)
             formed = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0) &&
                      !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
         }
-        if (formed) {
-            ++wellFormed;
-            i += length;
-        } else {
-            ++stray;
+        if (!formed) {
+            ++evidence.Stray;
             ++i;
+            continue;
         }
+        bool letters = true;
+        for (int k = 0; letters && k < length; ++k)
+            letters = IsRomanianCodePageLetter(bytes[i + k]);
+        ++(letters ? evidence.CodePageLetters : evidence.WellFormed);
+        i += length;
+    }
+    return evidence;
+}
+
+// Whether bytes without a mark are UTF-8: they are when their well-formed multi-byte
+// characters outnumber the bytes that fit none, so that a stray byte in a UTF-8 file spoils
+// its own line and not every other one. Text in the code page is seldom well-formed UTF-8 by
+// chance: a letter of its upper half followed by a sign of it, or two Romanian letters, which
+// count for neither. A file of ASCII alone is the code page's, as the settings files of the
+// Windows programs are.
+bool LooksUtf8(const std::vector<QByteArrayView> &lines)
+{
+    qsizetype wellFormed = 0;
+    qsizetype stray = 0;
+    for (const QByteArrayView line : lines) {
+        const TUtf8Evidence evidence = ScanUtf8(line);
+        wellFormed += evidence.WellFormed;
+        stray += evidence.Stray;
     }
     return wellFormed > stray;
 }
 
-// The line read in the file's encoding; false when its bytes are no text there (text then
-// holds a reading good enough to find the key).
-bool DecodeLine(QByteArrayView bytes, bool utf8, QString &text)
+// The line read as UTF-8 or UTF-16; false when its bytes are no text there (text then holds a
+// reading good enough to find the key).
+bool DecodeUnicodeLine(QByteArrayView bytes, QStringConverter::Encoding encoding, QString &text)
 {
-    if (!utf8)
-        return DecodeCodePageBytes(bytes, text);
     // A mark inside the file is text of its line (the decoder would drop it).
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless |
+                                         QStringDecoder::Flag::ConvertInitialBom);
     text = decoder.decode(bytes);
-    if (!decoder.hasError())
+    // The UTF-16 decoder passes half a unit and a lone surrogate without a word.
+    const bool odd = encoding != QStringConverter::Utf8 && bytes.size() % 2 != 0;
+    if (!decoder.hasError() && !odd && text.isValidUtf16())
         return true;
-    text = QString::fromLatin1(bytes.data(), bytes.size());
+    // The UTF-16 reading finds the key still; a broken UTF-8 one may not.
+    if (encoding == QStringConverter::Utf8)
+        text = QString::fromLatin1(bytes.data(), bytes.size());
     return false;
 }
 
@@ -148,9 +207,9 @@ void TCustomIniFile::TContent::Parse(const std::vector<TFileLine> &lines)
     Sections.clear();
     for (const TFileLine &line : lines) {
         const QString text = Trim(line.Text);
-        if (text.isEmpty() && line.Raw.isEmpty())
+        if (text.isEmpty() && !line.Unreadable)
             continue; // blank lines are written anew between sections
-        if (line.Raw.isEmpty() && text.startsWith(u'[') && text.endsWith(u']')) {
+        if (!line.Unreadable && text.startsWith(u'[') && text.endsWith(u']')) {
             Sections.push_back({Trim(text.mid(1, text.size() - 2)), {}});
             continue;
         }
@@ -158,9 +217,9 @@ void TCustomIniFile::TContent::Parse(const std::vector<TFileLine> &lines)
         const qsizetype eq = text.indexOf(u'=');
         const QString key = eq > 0 ? Trim(text.left(eq)) : QString();
         if (!Sections.empty() && !text.startsWith(u';') && !key.isEmpty())
-            target.push_back({key, Trim(text.mid(eq + 1)), line.Raw});
+            target.push_back({key, Trim(text.mid(eq + 1)), line.Raw, line.Unreadable});
         else
-            target.push_back({QString(), text, line.Raw});
+            target.push_back({QString(), text, line.Raw, line.Unreadable});
     }
 }
 
@@ -168,7 +227,8 @@ std::vector<TCustomIniFile::TFileLine> TCustomIniFile::TContent::Lines() const
 {
     std::vector<TFileLine> out;
     const auto addLine = [&out](const TLine &line) {
-        out.push_back({line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value, line.Raw});
+        out.push_back({line.Key.isEmpty() ? line.Value : line.Key + u'=' + line.Value, line.Raw,
+                       line.Unreadable});
     };
     std::for_each(Preamble.begin(), Preamble.end(), addLine);
     for (const TSection &section : Sections) {
@@ -188,20 +248,63 @@ TCustomIniFile::TContent TCustomIniFile::ReadFileContent(const QString &fileName
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(
             QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    // A file that tells its size is refused by it; one that does not (a pipe) is read up to one
+    // byte past the bound.
+    const QByteArray bytes =
+        file.size() > kMaxIniFileBytes ? QByteArray() : file.read(kMaxIniFileBytes + 1);
+    if (file.size() > kMaxIniFileBytes || bytes.size() > kMaxIniFileBytes)
+        throw EFileError(QStringLiteral("Cannot read file \"%1\": it is larger than %2 bytes, "
+                                        "more than a settings file holds")
+                             .arg(fileName)
+                             .arg(kMaxIniFileBytes));
     QByteArrayView body(bytes);
+    TUnits units = TUnits::Bytes;
     if (body.startsWith("\xEF\xBB\xBF")) {
         content.Encoding = TEncoding::Utf8Mark;
         body = body.sliced(3);
-    } else if (LooksUtf8(body)) {
-        content.Encoding = TEncoding::Utf8;
+    } else if (body.startsWith("\xFF\xFE")) {
+        content.Encoding = TEncoding::Utf16LEMark;
+        units = TUnits::Utf16LE;
+        body = body.sliced(2);
+    } else if (body.startsWith("\xFE\xFF")) {
+        content.Encoding = TEncoding::Utf16BEMark;
+        units = TUnits::Utf16BE;
+        body = body.sliced(2);
     }
-    const bool utf8 = content.Encoding != TEncoding::CodePage;
+    const std::vector<QByteArrayView> byteLines = SplitByteLines(body, units);
+    if (content.Encoding == TEncoding::CodePage && LooksUtf8(byteLines))
+        content.Encoding = TEncoding::Utf8;
     std::vector<TFileLine> lines;
-    for (const QByteArrayView bytesOfLine : SplitByteLines(body)) {
+    for (const QByteArrayView bytesOfLine : byteLines) {
         TFileLine line;
-        if (!DecodeLine(bytesOfLine, utf8, line.Text))
+        bool readable = false;
+        switch (content.Encoding) {
+        case TEncoding::Utf16LEMark:
+            readable = DecodeUnicodeLine(bytesOfLine, QStringConverter::Utf16LE, line.Text);
+            break;
+        case TEncoding::Utf16BEMark:
+            readable = DecodeUnicodeLine(bytesOfLine, QStringConverter::Utf16BE, line.Text);
+            break;
+        case TEncoding::Utf8:
+        case TEncoding::Utf8Mark:
+            readable = DecodeUnicodeLine(bytesOfLine, QStringConverter::Utf8, line.Text);
+            break;
+        case TEncoding::CodePage:
+            // A line that is UTF-8 beyond doubt, in a file that is not (a line added by an
+            // editor of today), reads as UTF-8 and keeps its bytes.
+            if (ScanUtf8(bytesOfLine).IsUtf8() &&
+                DecodeUnicodeLine(bytesOfLine, QStringConverter::Utf8, line.Text)) {
+                readable = true;
+                line.Raw = bytesOfLine.toByteArray();
+            } else {
+                readable = DecodeCodePageBytes(bytesOfLine, line.Text);
+            }
+            break;
+        }
+        if (!readable) {
             line.Raw = bytesOfLine.toByteArray();
+            line.Unreadable = true;
+        }
         lines.push_back(std::move(line));
     }
     content.Parse(lines);
@@ -217,17 +320,40 @@ void TCustomIniFile::WriteFileContent(const QString &fileName, const TContent &c
             return !line.Raw.isEmpty() || LegacyCanHold(line.Text);
         }))
         encoding = TEncoding::Utf8Mark;
+    std::optional<QStringConverter::Encoding> unicode;
     QByteArray bytes;
-    if (encoding == TEncoding::Utf8Mark)
+    switch (encoding) {
+    case TEncoding::CodePage:
+        break;
+    case TEncoding::Utf8:
+        unicode = QStringConverter::Utf8;
+        break;
+    case TEncoding::Utf8Mark:
+        unicode = QStringConverter::Utf8;
         bytes = "\xEF\xBB\xBF";
+        break;
+    case TEncoding::Utf16LEMark:
+        unicode = QStringConverter::Utf16LE;
+        bytes = "\xFF\xFE";
+        break;
+    case TEncoding::Utf16BEMark:
+        unicode = QStringConverter::Utf16BE;
+        bytes = "\xFE\xFF";
+        break;
+    }
+    const auto encode = [&unicode](const QString &text) {
+        if (!unicode)
+            return EncodeLegacyText(text);
+        QStringEncoder encoder(*unicode, QStringEncoder::Flag::Stateless);
+        return QByteArray(encoder.encode(text));
+    };
+    const QByteArray lineEnd = encode(QStringLiteral("\r\n"));
     for (const TFileLine &line : lines) {
         if (!line.Raw.isEmpty())
             bytes += line.Raw;
-        else if (encoding == TEncoding::CodePage)
-            bytes += EncodeLegacyText(line.Text);
         else
-            bytes += line.Text.toUtf8();
-        bytes += "\r\n";
+            bytes += encode(line.Text);
+        bytes += lineEnd;
     }
     // A mark that was text inside the file (two files joined) may come first once the blank
     // lines before it are dropped; a reader would take it for the file's own mark and read the
@@ -243,7 +369,7 @@ QString TCustomIniFile::Readable(const QString &section, const TLine &line) cons
         throw EConvertError(QStringLiteral("%1: [%2] %3: the value cannot be read (%4)")
                                 .arg(FFileName, section, line.Key, why));
     };
-    if (!line.Raw.isEmpty())
+    if (line.Unreadable)
         refuse(QStringLiteral("its bytes are no text in the file's encoding"));
     if (HasInnerControl(line.Value))
         refuse(QStringLiteral("it holds a control character"));
@@ -321,6 +447,7 @@ void TCustomIniFile::WriteString(const QString &section, const QString &ident, c
                 if (!line.Key.isEmpty() && SameName(line.Key, key)) {
                     line.Value = value;
                     line.Raw.clear();
+                    line.Unreadable = false;
                     return;
                 }
             }
@@ -331,7 +458,7 @@ void TCustomIniFile::WriteString(const QString &section, const QString &ident, c
             content.Sections.push_back({section, {}});
             first = &content.Sections.back();
         }
-        first->Lines.push_back({key, value, {}});
+        first->Lines.push_back({key, value, {}, false});
     });
 }
 

@@ -3,10 +3,14 @@
 //
 // TMemIniFile works in memory and writes its file only on UpdateFile; TIniFile persists every
 // write at once. A file is read in the encoding it holds and written back in the same one:
-// UTF-8 after a byte-order mark (a mark elsewhere is text of its line), UTF-8 when its bytes
-// read as UTF-8 (or mostly do: a stray byte damages its own line only), else the legacy code
-// page (Windows-1250, as the settings files of the Windows programs are). A new file is written
-// in the code page; a text the code page cannot hold turns the file into UTF-8 with a mark.
+// UTF-8 or UTF-16 after a byte-order mark (a mark elsewhere is text of its line), UTF-8 when
+// its bytes read as UTF-8 (or mostly do: a stray byte damages its own line only), else the
+// legacy code page (Windows-1250, as the settings files of the Windows programs are). Bytes
+// that are UTF-8 and Romanian letters of the code page alike ("PĂŞUNEA") count for neither and
+// follow the rest of the file; in a code-page file a line that is UTF-8 beyond them reads as
+// UTF-8 and is written back as it was. A new file is written in the code page; a text the code
+// page cannot hold turns a code-page file into UTF-8 with a mark. A file larger than
+// kMaxIniFileBytes is refused with EFileError naming it, before it is read.
 // Lines end in CR LF when written, either ending when read. Lines that are not "[section]" or
 // "key=value" (comments starting with ";", stray text) are kept in place when the file is
 // written back, but are never read as values. The first of duplicate keys or sections wins.
@@ -22,6 +26,10 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+// More than any settings file holds: a larger file is no settings file, and reading it whole
+// would cost seconds and a gigabyte.
+inline constexpr qint64 kMaxIniFileBytes = 16 * 1024 * 1024;
 
 class TCustomIniFile
 {
@@ -76,20 +84,23 @@ protected:
     {
         QString Key;   // empty for a kept line that is not a value
         QString Value; // or the kept line's text
-        // The line's bytes when they are no text in the file's encoding: written back as
-        // they were, and the value is refused.
+        // The line's bytes when they are not in the file's encoding (a UTF-8 line of a
+        // code-page file) or no text in it: written back as they were until the line changes.
         QByteArray Raw;
+        // The bytes are no text in the file's encoding: the value is refused.
+        bool Unreadable = false;
     };
     struct TSection
     {
         QString Name;
         std::vector<TLine> Lines;
     };
-    enum class TEncoding { CodePage, Utf8, Utf8Mark };
+    enum class TEncoding { CodePage, Utf8, Utf8Mark, Utf16LEMark, Utf16BEMark };
     struct TFileLine
     {
         QString Text;
-        QByteArray Raw; // see TLine::Raw
+        QByteArray Raw;          // see TLine::Raw
+        bool Unreadable = false; // see TLine::Unreadable
     };
     struct TContent
     {

@@ -438,6 +438,7 @@ void TCustomMemo::MakeDocument()
     // window shows costs more than holding the text, and a form full of memos pays it for
     // each one. A held text's caret is at its beginning, where a new text puts it.
     FCursor = std::make_unique<QTextCursor>(FDocument.get());
+    FDocument->setUndoRedoEnabled(!FReadOnly);
     // A change the program makes is reported when it is complete, to the caller's own
     // exception handling; a change the user makes arrives here from Qt.
     connect(FDocument.get(), &QTextDocument::contentsChanged, this, [this] {
@@ -594,6 +595,10 @@ bool TCustomMemo::WantsKey(WORD key) const
 void TCustomMemo::SetReadOnly(bool value)
 {
     FReadOnly = value;
+    // Nobody can undo in a read-only memo, and a log that the program appends to and trims for
+    // months would keep every line it ever held in the history.
+    if (FDocument)
+        FDocument->setUndoRedoEnabled(!value);
     UpdateEditor();
 }
 

@@ -146,7 +146,7 @@ private:
 // read their texts then builds no document at all. Positions (SelStart, SelLength, CaretPos's
 // columns) follow Text, where a line break is the two characters CR LF: the text cut from Text at
 // SelStart and SelLength is the selection. A position inside a CR LF pair stands for the one after
-// it.
+// it. A read-only memo keeps no undo history.
 class TCustomMemo : public TWinControl
 {
     Q_OBJECT

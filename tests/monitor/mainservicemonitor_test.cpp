@@ -745,6 +745,26 @@ TEST_F(MainFormTest, TheLogShowsItsNewestLine)
     EXPECT_GT(editor->verticalScrollBar()->value(), 0) << "the first lines are out of sight";
 }
 
+// A monitor left running for months: the log keeps its newest lines, the oldest go first, and
+// nothing keeps the lines that went (a read-only memo has no undo history).
+TEST_F(MainFormTest, TheLogKeepsItsNewestLinesOnly)
+{
+    CreateForm();
+    const int max = TfrmServiceMonitor::MaxLogLines;
+    for (int i = 1; i <= 2 * max + 7; ++i)
+        Form->AddLog(QStringLiteral("line %1").arg(i));
+    TStrings *lines = Form->Memo1->Lines();
+    ASSERT_EQ(lines->Count(), max);
+    EXPECT_TRUE(lines->Strings(0).endsWith(QStringLiteral("  line %1").arg(max + 8)))
+        << qPrintable(lines->Strings(0));
+    EXPECT_TRUE(lines->Strings(max - 1).endsWith(QStringLiteral("  line %1").arg(2 * max + 7)))
+        << qPrintable(lines->Strings(max - 1));
+    EXPECT_EQ(Form->Memo1->SelStart(), Form->Memo1->TextLength());
+    auto *editor = qobject_cast<QPlainTextEdit *>(Form->Memo1->Handle());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->document()->isUndoRedoEnabled());
+}
+
 // At the smallest size the window takes, every button and switch lies whole inside its parent
 // and the window, and none covers another.
 TEST_F(MainFormTest, TheSmallestWindowKeepsEveryControlVisible)

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -250,6 +252,23 @@ TEST_F(IniFilesTest, NonUtf8FileReadsAsLatin1WithoutLoss)
               QStringLiteral("café"));
 }
 
+// The text in UTF-16 of either byte order, unit by unit (a lone surrogate stays as it is).
+QByteArray Utf16(std::u16string_view text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const char16_t unit : text) {
+        const char high = char(unit >> 8);
+        const char low = char(unit & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
+QByteArray Utf16File(std::u16string_view text, bool bigEndian)
+{
+    return (bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE")) + Utf16(text, bigEndian);
+}
+
 } // namespace
 
 // A file is read in the encoding it holds and written back in it, each line as it was; a value
@@ -258,6 +277,13 @@ TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
 {
     const QByteArray strayByte = "[S]\r\nOras=Bra\xC8\x99ov\r\nRau=Ol\xFFt\r\nJudet=\xC8\x9A"
                                  "ara\r\n";
+    // Romanian letters of the code page that are UTF-8 too ("PĂŞUNEA" reads "PêUNEA" so),
+    // alone and beside a line of UTF-8 that no code-page text would be.
+    const QByteArray letterPairs = "[S]\r\nLoc=P\xC3\xAAUNEA\r\nCuvant=\xCE\xBAi\r\n";
+    const QByteArray mixed =
+        "[S]\r\nOras=Bra\xC8\x99ov\r\nJudet=\xDE\x61ra\r\nLoc=P\xC3\xAAUNEA\r\n";
+    const QByteArray utf16Le = Utf16File(u"[S]\r\nOras=Bra\u0219ov\r\nRau=Ol\xD800t\r\n", false);
+    const QByteArray utf16Be = Utf16File(u"[S]\r\nOras=Bra\u0219ov\r\n", true);
     const struct
     {
         const char *Name;
@@ -278,6 +304,20 @@ TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
          "Nou=\xC8\x9B"},
         {"UTF-8 with a stray byte: its own line", strayByte, "Rau", nullptr,
          "its bytes are no text", "Nou=\xC8\x9B"},
+        {"code page, letter pairs", letterPairs, "Loc", u"P\u0102\u015EUNEA", "", "Nou=\xFE"},
+        {"code page, small letter pair", letterPairs, "Cuvant", u"\u00CE\u015Fi", "", "Nou=\xFE"},
+        {"code page with a UTF-8 line: that line", mixed, "Oras", u"Bra\u0219ov", "", "Nou=\xFE"},
+        {"code page with a UTF-8 line: the others", mixed, "Judet", u"\u0162ara", "", "Nou=\xFE"},
+        {"code page with a UTF-8 line: letter pairs", mixed, "Loc", u"P\u0102\u015EUNEA", "",
+         "Nou=\xFE"},
+        {"UTF-8 with a letter pair", "[S]\r\nOras=Bra\xC8\x99ov\r\nNume=Cr\xC3\xAApe\r\n", "Nume",
+         u"Cr\u00EApe", "", "Nou=\xC8\x9B"},
+        {"UTF-16 LE after its mark", utf16Le, "Oras", u"Bra\u0219ov", "",
+         Utf16(u"Nou=\u021B", false)},
+        {"UTF-16 LE with a lone surrogate", utf16Le, "Rau", nullptr, "its bytes are no text",
+         Utf16(u"Nou=\u021B", false)},
+        {"UTF-16 BE after its mark", utf16Be, "Oras", u"Bra\u0219ov", "",
+         Utf16(u"Nou=\u021B", true)},
         {"a NUL inside Port",
          QByteArray("[S]\r\nPort=80\0"
                     "81\r\n",
@@ -318,13 +358,46 @@ TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
         // encoding.
         const QByteArray written = Bytes(name);
         QByteArray body = c.Bytes;
-        if (body.startsWith("\xEF\xBB\xBF")) {
-            EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF"));
-            body.remove(0, 3);
+        QByteArray lineEnd = "\r\n";
+        for (const QByteArray &mark :
+             {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+            if (!body.startsWith(mark))
+                continue;
+            EXPECT_TRUE(written.startsWith(mark));
+            body.remove(0, mark.size());
+            if (mark.size() == 2)
+                lineEnd = Utf16(u"\r\n", mark == "\xFE\xFF");
         }
         EXPECT_TRUE(written.contains(body)) << written.toStdString();
-        EXPECT_TRUE(written.contains(c.Written + "\r\n")) << written.toStdString();
+        EXPECT_TRUE(written.contains(c.Written + lineEnd)) << written.toStdString();
     }
+}
+
+// A file far larger than settings ever are is refused, with its name, before it is read.
+TEST_F(IniFilesTest, AFileBeyondTheBoundIsRefusedWithItsName)
+{
+    const QString name = Path(QStringLiteral("huge.ini"));
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray line = "[S]\r\nKey=" + QByteArray(1000, 'v') + "\r\n";
+        while (file.size() <= kMaxIniFileBytes)
+            ASSERT_EQ(file.write(line), line.size());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        TMemIniFile ini(name);
+        ADD_FAILURE() << "read";
+    } catch (const EFileError &error) {
+        EXPECT_TRUE(error.Message().contains(name)) << error.Message().toStdString();
+    }
+    TIniFile ini(name);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_THROW(ini.WriteString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("v")),
+                 EFileError);
+    EXPECT_LT(clock.elapsed(), 2000);
 }
 
 TEST_F(IniFilesTest, ANewFileIsWrittenInTheCodePageWhenItCanHoldTheText)
