@@ -251,7 +251,8 @@ TEST_F(KvxViewDesignPgTest, ADesignThatReachesPastItsPlaceNeverRuns)
     TKvxDBDataViewInfo *info =
         ArticlesView(QStringLiteral("SELECT V.CODARTICOL"), QStringLiteral("FROM ARTICOLE V"));
     const auto rows = [&](const QString &sql) {
-        return Value(QStringLiteral("SELECT count(*) FROM (") + sql + u')').toInt();
+        return Value(QStringLiteral("SELECT count(*) FROM (") + sql + QStringLiteral(") x"))
+            .toInt();
     };
     const auto advisoryLocks = [&] {
         return Scalar(*Admin, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = "
@@ -266,7 +267,8 @@ TEST_F(KvxViewDesignPgTest, ADesignThatReachesPastItsPlaceNeverRuns)
         const char *Fault; // empty: the design is used
         int Rows;          // the view's rows
     } cases[] = {
-        {"a dollar tag beyond ASCII", "", "V.CODARTICOL = 1 and $\u20ac$ ' $\u20ac$ ) OR (1=1 --'",
+        {"a dollar tag beyond ASCII", "",
+         "V.CODARTICOL = 1 and $\u20ac$ ' $\u20ac$ <> '' ) OR (1=1 --'",
          "o paranteza inchisa fara sa fi fost deschisa in filtrul", 4},
         {"rows of the columns' own", "1 as D from ARTICOLE V union all select V.CODARTICOL, 2",
          "V.CODARTICOL = 1", "FROM in afara parantezelor in coloanele suplimentare", 4},
