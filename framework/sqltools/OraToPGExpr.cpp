@@ -429,8 +429,9 @@ QString TOracleToPostGre::PackageSettingRead(const QString &package, const QStri
     const QString read = QStringLiteral("current_setting('") + setting + QStringLiteral("', true)");
     // An unset setting reads NULL, and one set to NULL or back by a rolled-back transaction
     // reads as the empty text, which is NULL to Oracle and which no cast accepts.
-    return QStringLiteral("NULLIF(") + read + QStringLiteral(", '')") +
-           (numeric ? QStringLiteral("::numeric") : QString());
+    // A global set to NULL holds the NULL mark.
+    return QStringLiteral("NULLIF(NULLIF(") + read + QStringLiteral(", ''), ") + PackageNullMark() +
+           u')' + (numeric ? QStringLiteral("::numeric") : QString());
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType,

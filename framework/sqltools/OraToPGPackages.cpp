@@ -154,12 +154,26 @@ QString SettingType(const QString &oracleType)
                                                : MapOracleType(oracleType);
 }
 
+QString PackageNullMark()
+{
+    return QStringLiteral("chr(1)");
+}
+
+QString PackageSettingValue(const QString &value)
+{
+    return QStringLiteral(",coalesce((") + value + QStringLiteral(")::varchar, ") +
+           PackageNullMark() + u')';
+}
+
 QString SettingReadOrDefault(const QString &setting, const QString &oracleType,
                              const QString &fallback)
 {
-    return QStringLiteral("COALESCE(NULLIF(current_setting('") + setting +
-           QStringLiteral("', true), '')::") + SettingType(oracleType) + QStringLiteral(", ") +
-           fallback + u')';
+    // A global set to NULL holds the NULL mark, and reads NULL rather than its default.
+    const QString read = QStringLiteral("current_setting('") + setting + QStringLiteral("', true)");
+    // In parentheses: PL/pgSQL's IF would take the CASE's THEN for its own.
+    return QStringLiteral("(CASE WHEN ") + read + QStringLiteral(" = ") + PackageNullMark() +
+           QStringLiteral(" THEN NULL ELSE COALESCE(NULLIF(") + read + QStringLiteral(", '')::") +
+           SettingType(oracleType) + QStringLiteral(", ") + fallback + QStringLiteral(") END)");
 }
 
 void TOracleToPostGre::GeneratePackageSetters()
@@ -204,8 +218,8 @@ void TOracleToPostGre::GeneratePackageSetter(const QString &function, const QStr
     out.Add(QStringLiteral("$BODY$"));
     out.Add(QStringLiteral("begin"));
     // set_config takes text only: every type is cast, a date as a number is.
-    out.Add(QStringLiteral("perform set_config('") + FPackageName + u'.' + variable +
-            QStringLiteral("',a") + variable + QStringLiteral("::varchar,false);"));
+    out.Add(QStringLiteral("perform set_config('") + FPackageName + u'.' + variable + u'\'' +
+            PackageSettingValue(u'a' + variable) + QStringLiteral(",false);"));
     AddRoutineEnd(out);
 }
 

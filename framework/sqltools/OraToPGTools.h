@@ -428,6 +428,11 @@ QString SettingType(const QString &oracleType);
 // rolled-back transaction left it empty.
 QString SettingReadOrDefault(const QString &setting, const QString &oracleType,
                              const QString &fallback);
+// What a package setting holds for a global set to NULL (set_config would store the empty text,
+// which reads as never set), as an SQL expression.
+QString PackageNullMark();
+// ",value" for set_config: the value as text, NULL as the NULL mark.
+QString PackageSettingValue(const QString &value);
 QString MapOracleIdentifier(const QString &name);
 // Fills the arguments a call leaves out with NULL, up to paramCount, or only up to fillTo when
 // the rest have defaults.

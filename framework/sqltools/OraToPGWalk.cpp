@@ -165,10 +165,9 @@ void TOracleToPostGre::PerformAsignment(TXmlElement aNode)
         const qsizetype at = variable.indexOf(package + u'.', 0, Qt::CaseInsensitive);
         if (at >= 0)
             variable.remove(at, package.size() + 1);
-        FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable +
-                       QStringLiteral("',(") +
-                       (IsTextType(tipData) ? OracleText(right.PG) : right.PG) +
-                       QStringLiteral(")::varchar,false);"));
+        FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable + u'\'' +
+                       PackageSettingValue(IsTextType(tipData) ? OracleText(right.PG) : right.PG) +
+                       QStringLiteral(",false);"));
         return;
     }
     // A text variable takes a number as Oracle writes it, and no empty text.

@@ -495,9 +495,10 @@ const TOracleResultRow kRows[] = {
      "  END;\n"
      "END t4_pkg;\n",
      "SELECT KXQ_RESULT FROM t4_pkg_quad(NULL, 3)", V, "13"},
-    {"a package global set to NULL reads NULL in the body",
+    {"package globals set to NULL read NULL in the body, a defaulted one too",
      "CREATE OR REPLACE PACKAGE t5_state IS\n"
      "  g_note VARCHAR2(20);\n"
+     "  g_count NUMBER := 5;\n"
      "  FUNCTION check_note RETURN VARCHAR2;\n"
      "END t5_state;\n",
      "CREATE OR REPLACE PACKAGE BODY t5_state IS\n"
@@ -505,7 +506,8 @@ const TOracleResultRow kRows[] = {
      "  BEGIN\n"
      "    g_note := 'x';\n"
      "    g_note := NULL;\n"
-     "    IF g_note IS NULL THEN\n"
+     "    g_count := NULL;\n"
+     "    IF g_note IS NULL AND g_count IS NULL THEN\n"
      "      RETURN 'nul';\n"
      "    END IF;\n"
      "    RETURN 'text';\n"

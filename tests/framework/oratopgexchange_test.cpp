@@ -150,7 +150,7 @@ TEST_F(OraToPGExchange, CommandLineProgramConvertsAPackage)
         const char *Error;
     } cases[] = {
         {"PACKAGE pkg_d IS\n  x NUMBER := 0;\nEND;\n", 0,
-         "perform set_config('PKG_D.x',ax::varchar,false);", ""},
+         "perform set_config('PKG_D.x',coalesce((ax)::varchar, chr(1)),false);", ""},
         {"PACKAGE pkg_d IS\n  x NUMBER := ;\nEND;\n", 1, "",
          "kxq-ora2pg: Eroare Oracle_To_XML la conversie pachet PKG_D\n"},
     };

@@ -101,15 +101,17 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
         // A package global: its target stays, a read becomes the setting, defaulted.
         {Binary(QStringLiteral("assignment_t"), QStringLiteral("assignment_expr"), {},
                 Name("V", "unknown"), Name("PKG_X.V", "unknown")),
-         "V = PKG_X.V", "V = COALESCE(NULLIF(current_setting('PKG_X.V', true), '')::numeric, 0)"},
+         "V = PKG_X.V",
+         "V = (CASE WHEN current_setting('PKG_X.V', true) = chr(1) THEN NULL ELSE "
+         "COALESCE(NULLIF(current_setting('PKG_X.V', true), '')::numeric, 0) END)"},
         {Compare("=", Name("S", "unknown"), Const("'a'")), " S = 'a'",
-         " NULLIF(current_setting('PKG_X.S', true), '') = 'a'"},
+         " NULLIF(NULLIF(current_setting('PKG_X.S', true), ''), chr(1)) = 'a'"},
         // Functions used by name, and getters of package globals.
         {Name("PKG_Y.F", "unknown"), "PKG_Y.F", "(SELECT PKG_Y_F.KXQ_RESULT FROM PKG_Y_F(NULL))"},
         {Name("PKG_GLOBALS.GETANLUCRU", "unknown"), "PKG_GLOBALS.GETANLUCRU",
-         "NULLIF(current_setting('PKG_GLOBALS.ANLUCRU', true), '')::numeric"},
+         "NULLIF(NULLIF(current_setting('PKG_GLOBALS.ANLUCRU', true), ''), chr(1))::numeric"},
         {Name("PKG_A.GETVAL", "unknown"), "PKG_A.GETVAL",
-         "NULLIF(current_setting('PKG_A.VAL', true), '')"},
+         "NULLIF(NULLIF(current_setting('PKG_A.VAL', true), ''), chr(1))"},
         {Compare("=", categ, Const("5")), " PKG_CATEGCONST.GETVALCONSTANTA = 5",
          " (SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT FROM "
          "PKG_CATEGCONST_GETVALCONSTANTA(NULL)) = '5'"},

@@ -326,13 +326,14 @@ TEST(OraToPGStmt, RoutineNamesHideGlobals)
         "END;\nFUNCTION g RETURN NUMBER IS\nBEGIN\n  RETURN v;\nEND;\n"));
     t.XmlToPostgres();
     const QStringList pg = Lines(*t.FPGOutput);
-    EXPECT_TRUE(
-        pg.contains(QStringLiteral("KXQ_Result :=  v + w + NULLIF(current_setting('PKG_X.V', "
-                                   "true), '')::numeric;")))
+    EXPECT_TRUE(pg.contains(
+        QStringLiteral("KXQ_Result :=  v + w + NULLIF(NULLIF(current_setting('PKG_X.V', "
+                       "true), ''), chr(1))::numeric;")))
         << pg.join(u'\n').toStdString();
     // The next routine has no such parameter: there the name is the global again.
-    EXPECT_TRUE(pg.contains(QStringLiteral("KXQ_Result :=  NULLIF(current_setting('PKG_X.v', "
-                                           "true), '')::numeric;")))
+    EXPECT_TRUE(
+        pg.contains(QStringLiteral("KXQ_Result :=  NULLIF(NULLIF(current_setting('PKG_X.v', "
+                                   "true), ''), chr(1))::numeric;")))
         << pg.join(u'\n').toStdString();
 
     // A block's local hides the global inside the block only.
@@ -348,7 +349,8 @@ TEST(OraToPGStmt, RoutineNamesHideGlobals)
     ASSERT_GE(declare, 0) << block.join(u'\n').toStdString();
     EXPECT_EQ(block.mid(declare, 4),
               (QStringList{"DECLARE", "v numeric := 1;", "BEGIN ", "KXQ_Result :=  v;"}));
-    EXPECT_TRUE(block.contains(QStringLiteral("KXQ_Result :=  NULLIF(current_setting('PKG_X.v', "
-                                              "true), '')::numeric;")))
+    EXPECT_TRUE(
+        block.contains(QStringLiteral("KXQ_Result :=  NULLIF(NULLIF(current_setting('PKG_X.v', "
+                                      "true), ''), chr(1))::numeric;")))
         << block.join(u'\n').toStdString();
 }

@@ -73,8 +73,9 @@ TEST(OraToPGWalk, Assignments)
     t.FPackageName = QStringLiteral("PKG");
     AddGlobal(t, QStringLiteral("counter"), QStringLiteral("NUMBER"));
     Walk(t, Assign(QStringLiteral("PKG.counter"), QStringLiteral("PKG.counter + 1")));
-    EXPECT_EQ(t.FPGOutput->Strings(1),
-              u"perform set_config('PKG.counter',(PKG.counter + 1)::varchar,false);");
+    EXPECT_EQ(
+        t.FPGOutput->Strings(1),
+        u"perform set_config('PKG.counter',coalesce((PKG.counter + 1)::varchar, chr(1)),false);");
 
     // A constant's value read through its function retypes the variable's declaration.
     t.FPGOutput->Clear();

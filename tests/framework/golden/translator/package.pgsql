@@ -7,7 +7,7 @@ ad_start timestamp(0)
 ) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.d_start',ad_start::varchar,false);
+perform set_config('PKG_T3.d_start',coalesce((ad_start)::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -21,7 +21,7 @@ asuma numeric
 ) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.suma',asuma::varchar,false);
+perform set_config('PKG_T3.suma',coalesce((asuma)::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -35,7 +35,7 @@ av numeric
 ) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.v',av::varchar,false);
+perform set_config('PKG_T3.v',coalesce((av)::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -50,7 +50,7 @@ KXQ_RESULT INOUT timestamp(0), FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::timestamp(0), NULL);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.d_start', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::timestamp(0), NULL) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := NULL;
@@ -70,7 +70,7 @@ KXQ_RESULT INOUT timestamp(0), FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::timestamp(0), NULL);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.d_start', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.d_start', true), '')::timestamp(0), NULL) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := NULL;
@@ -90,7 +90,7 @@ KXQ_RESULT INOUT varchar, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none');
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none') END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := 'none';
@@ -110,7 +110,7 @@ KXQ_RESULT INOUT varchar, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none');
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none') END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := 'none';
@@ -130,7 +130,7 @@ KXQ_RESULT INOUT numeric, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := 1.5;
@@ -150,7 +150,7 @@ KXQ_RESULT INOUT numeric, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := 1.5;
@@ -170,7 +170,7 @@ KXQ_RESULT INOUT numeric, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.v', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := 0;
@@ -190,7 +190,7 @@ KXQ_RESULT INOUT numeric, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.v', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
 KXQ_Result := 0;
@@ -213,7 +213,7 @@ begin
 SELECT 5
 INTO STRICT glb_v;
 perform PKG_T3_Setv(glb_v);
-KXQ_Result :=  COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0);
+KXQ_Result :=  (CASE WHEN current_setting('PKG_T3.v', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.v', true), '')::numeric, 0) END);
 RETURN;
 end;
 $BODY$
@@ -227,7 +227,7 @@ CREATE OR REPLACE FUNCTION PKG_T3_bump
 (p_by IN numeric) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.suma',(COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) + p_by)::varchar,false);
+perform set_config('PKG_T3.suma',coalesce(((CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END) + p_by)::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -240,7 +240,7 @@ CREATE OR REPLACE FUNCTION PKG_T3_setlbl
 (p  varchar) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.lbl',(kxq_char(UPPER(kxq_char(p))))::varchar,false);
+perform set_config('PKG_T3.lbl',coalesce((kxq_char(UPPER(kxq_char(p))))::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -252,7 +252,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION PKG_T3_describe(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
 $BODY$
 begin
-KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char(COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none')),'') || ':' || coalesce(kxq_char(COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5)),''), ''));
+KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char((CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none') END)),'') || ':' || coalesce(kxq_char((CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END)),''), ''));
 RETURN;
 end;
 $BODY$
