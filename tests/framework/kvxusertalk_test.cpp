@@ -66,7 +66,7 @@ TEST_F(KvxUserTalkTest, TheNeutralTalkAnswersNoQuestionAndKeepsEveryText)
 TEST_F(KvxUserTalkTest, DataAndParsingCodeTellTheNeutralTalkAndMakeNoWindow)
 {
     // A refused option, from the rights routines of the data layer.
-    Permissions::RefuseAccess(QStringLiteral("FACTURI"), QStringLiteral("VNZ"));
+    RefuseAccess(QStringLiteral("FACTURI"), QStringLiteral("VNZ"));
     TKvxNotices &heard = KvxUserTalk::Neutral().Heard;
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard[0].Text.startsWith(QStringLiteral("ACCES INTERZIS")))
