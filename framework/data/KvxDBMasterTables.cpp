@@ -165,6 +165,13 @@ void TKvxDBMasterTable::PostDetails()
             detail->NetPost();
 }
 
+void TKvxDBMasterTable::ApplyDetails()
+{
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->ApplyCachedChanges();
+}
+
 void TKvxDBMasterTable::DeleteDetails()
 {
     for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
@@ -213,6 +220,16 @@ void TKvxDBMasterTable::DoDetailsCarried(quint64 session)
     for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
         if (detail && detail->Active())
             detail->SetRowsSessionId(session);
+}
+
+bool TKvxDBMasterTable::RowsAsStarted()
+{
+    if (!TKvxDBTable::RowsAsStarted())
+        return false;
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail && detail->Active() && !detail->RowsAsStarted())
+            return false;
+    return true;
 }
 
 void TKvxDBMasterTable::ClearDetails()
@@ -593,11 +610,12 @@ void TKvxDBDetailTable::NetEdit()
 
 void TKvxDBDetailTable::NetPost()
 {
+    // The rows go into the change log only: the master's save applies them inside its own
+    // transaction, so that they stay in the log until the server kept the whole document.
     if (State() == dsEdit || State() == dsInsert)
         Post();
     RenumberRows();
     SetNetState(dsNetBrowse);
-    ApplyCachedChanges();
 }
 
 void TKvxDBDetailTable::NetCancel()

@@ -11,12 +11,14 @@
 #include "platform/db/SqlDriver.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlQuery.h"
+#include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 
 #include <QRegularExpression>
 #include <QTime>
 #include <exception>
+#include <map>
 
 using KvxDBRoutines::g_IsPostgreSQL;
 using namespace KvxDBTables;
@@ -192,6 +194,7 @@ bool TKvxDBTable::IsBOF()
 }
 
 void TKvxDBTable::DoPostDetails() {}
+void TKvxDBTable::DoApplyDetails() {}
 void TKvxDBTable::DoDeleteDetails() {}
 void TKvxDBTable::DoCancelDetails() {}
 void TKvxDBTable::DoLockDetails() {}
@@ -377,6 +380,14 @@ QString KvxDBTables::LockName(const QString &tableName)
     return name;
 }
 
+QString KvxDBTables::ChangedByAnotherUserMessage(const QString &tableName)
+{
+    return QStringLiteral("Inregistrarea din %1 a fost modificata intre timp de un alt utilizator, "
+                          "iar modificarile nu au fost salvate. Valorile tastate au ramas in "
+                          "forma; renuntati pentru a vedea ce s-a salvat.")
+        .arg(LockName(tableName));
+}
+
 QString KvxDBTables::LockRefusalMessage(const QString &serverMessage)
 {
     const qsizetype start = serverMessage.indexOf(LockPhrase);
@@ -422,6 +433,7 @@ void TKvxDBTable::ServerLock()
     TTableTransaction transaction(this);
     try {
         transaction.Run([&] {
+            BoundLockWaits();
             DirectConnection().ExecuteDirect(
                 QStringLiteral("BEGIN PERFORM LOCKDOCEDITAT( '") + LockName(FTableName) +
                 QStringLiteral("','") + keyField + QStringLiteral("',") +
@@ -430,18 +442,32 @@ void TKvxDBTable::ServerLock()
         });
         transaction.Commit();
     } catch (Exception &error) {
-        // A wait for a record another user is saving ends at the connection's lock time-out;
-        // the user hears who holds it, as the lock's own refusal says.
-        const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
-        if (engine && engine->SQLState() == QLatin1String("55P03")) {
-            const QString holder = LockHolder(DirectConnection(), error.Message());
-            error.SetMessage(holder.isEmpty() ? LockPhrase : LockPhrase + u' ' + holder);
-        } else {
+        if (!NameLockHolder(error))
             error.SetMessage(LockRefusalMessage(error.Message()));
-        }
         throw;
     }
     FIsLocked = true;
+}
+
+void TKvxDBTable::BoundLockWaits()
+{
+    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
+    if (g_IsPostgreSQL && connection && connection->InTransaction())
+        connection->ExecuteDirect(connection->LockTimeOutSQL(), true);
+}
+
+bool TKvxDBTable::NameLockHolder(Exception &error)
+{
+    // A wait for a record another user is saving ends at the connection's lock time-out;
+    // the user hears who holds it, as the lock's own refusal says.
+    const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
+    auto *const connection = qobject_cast<TKvxSQLConnection *>(Connection());
+    if (!engine || engine->SQLState() != QLatin1String("55P03") || !connection ||
+        !connection->Connected())
+        return false;
+    const QString holder = LockHolder(*connection, error.Message());
+    error.SetMessage(holder.isEmpty() ? LockPhrase : LockPhrase + u' ' + holder);
+    return true;
 }
 
 void TKvxDBTable::UnlockRecord()
@@ -531,13 +557,75 @@ void TKvxDBTable::CarryEditIntoStandingSession()
     if (std::exchange(FIsLocked, false))
         LockRecord(false);
     // The record is read into this session's work table; the save writes the typed values
-    // over it there.
+    // over it there, unless another user saved it while this session was gone.
     ReadRecordIntoWorkTable();
+    if (!RowsAsStarted())
+        throw EDatabaseError(KvxDBTables::ChangedByAnotherUserMessage(FTableName));
     SetRowsSessionId(session);
     DoDetailsCarried(session);
 }
 
 void TKvxDBTable::DoDetailsCarried(quint64) {}
+
+bool TKvxDBTable::RowsAsStarted()
+{
+    if (!Active() || FieldCount() == 0)
+        return true;
+    // The work table's rows as the server gave them now, by key.
+    TSQLQuery server(nullptr);
+    server.SetConnection(Connection());
+    server.SQL()->SetText(QStringLiteral("SELECT * FROM ") + FTableName);
+    server.Open();
+    std::map<QString, TRowValues> serverRows;
+    const auto keyText = [](const QVariant &key) {
+        return key.isNull() ? QString() : key.toString();
+    };
+    const TField *const keyField = Fields()[0];
+    TField *const serverKey = server.FindField(keyField->FieldName());
+    if (!serverKey)
+        return true; // a work table without the key column is not compared
+    for (server.First(); !server.Eof(); server.Next()) {
+        TRowValues values;
+        for (int i = 0; i < FieldDefs().Count(); ++i) {
+            TField *const field = server.FindField(FieldDefs()[i].Name);
+            values.push_back(field ? field->AsVariant() : QVariant());
+        }
+        serverRows.emplace(keyText(serverKey->AsVariant()), std::move(values));
+    }
+    // The rows this edit started from: every one but the new ones, deleted ones included, with
+    // the values read before the first change.
+    TMemTable started(nullptr);
+    started.CloneCursor(this, true, false);
+    started.SetFilterChanges({rtUnmodified, rtModified, rtDeleted});
+    bool same = true;
+    for (started.First(); same && !started.Eof(); started.Next()) {
+        const std::optional<TRowValues> original = started.OriginalValues();
+        TRowValues values;
+        for (int i = 0; i < FieldDefs().Count(); ++i) {
+            TField *const field = started.FindField(FieldDefs()[i].Name);
+            values.push_back(field ? field->AsVariant() : QVariant());
+        }
+        const TRowValues &read = original ? *original : values;
+        const int key = FieldDefs().IndexOf(keyField->FieldName());
+        const auto found = serverRows.find(keyText(read[size_t(std::max(key, 0))]));
+        if (found == serverRows.end()) {
+            same = false;
+            break;
+        }
+        for (int i = 0; i < FieldDefs().Count() && same; ++i) {
+            const TFieldDef &def = FieldDefs()[i];
+            if (def.Attributes.testFlag(faInternalCalc) || !server.FindField(def.Name))
+                continue;
+            const QVariant &a = read[size_t(i)];
+            const QVariant &b = found->second[size_t(i)];
+            same = a.isNull() || b.isNull() ? a.isNull() == b.isNull()
+                                            : CompareFieldValues(a, b, def.DataType) == 0;
+        }
+        serverRows.erase(found);
+    }
+    // A row the server has that the edit never read was added by someone else.
+    return same && serverRows.empty();
+}
 
 void TKvxDBTable::NetRefresh()
 {
@@ -574,7 +662,7 @@ void TKvxDBTable::PostPendingEdit()
 {
     if (!Editing())
         return;
-    ApplyCachedChanges();
+    // The save applies the change log inside its own transaction.
     NetPost();
 }
 
@@ -655,6 +743,19 @@ void TKvxDBTable::NetPost()
         BeforeNetPost(this);
     if (!Editing())
         DatabaseError(QStringLiteral("Database not in edit/insert mode"), this);
+    // A save whose commit lost its answer is asked after first: one the server kept is done,
+    // and saving it again would write a second copy of a new record.
+    if (!FUnknownCommit.isEmpty() && Connection()) {
+        const int kept = Connection()->CommitKept(FUnknownCommit);
+        if (kept < 0)
+            SQLError(TSQLErrorCode::CommitUnknown,
+                     QStringLiteral("Whether the server kept the last save is still not known"));
+        FUnknownCommit.clear();
+        if (kept == 1) {
+            FinishKeptSave();
+            return;
+        }
+    }
     // A record opened in a session that the server ended is saved in the one that replaced it.
     CarryEditIntoStandingSession();
     DoPostDetails();
@@ -675,11 +776,15 @@ void TKvxDBTable::NetPost()
         // here on (the change log not applied, a lost connection, the server's procedure)
         // puts it back into the edit state, so the user sees the typed values and corrects
         // or cancels them.
-        // One transaction: the change log, the lock's release and the save's procedure are
-        // committed together, so that no other user takes the lock and reads the record
-        // between the release and the save. A refused save rolls the release back with it.
+        // One transaction: the change logs of the details and of the record, the lock's
+        // release and the save's procedure are committed together, so that no other user
+        // takes the lock and reads the record between the release and the save. A refused or
+        // lost save rolls all of it back, and the logs keep every typed row until the commit
+        // succeeded, for the retry, also in a new session.
         TTableTransaction save(this);
         save.Run([this] {
+            BoundLockWaits();
+            DoApplyDetails();
             ApplyCachedChanges();
             if (FIsLocked)
                 UnlockRecord();
@@ -687,9 +792,19 @@ void TKvxDBTable::NetPost()
         });
         save.Commit();
     } catch (Exception &error) {
+        NameLockHolder(error);
+        const auto *const layerError = dynamic_cast<const ESQLError *>(&error);
+        if (layerError && layerError->Code() == TSQLErrorCode::CommitUnknown && Connection()) {
+            FUnknownCommit = Connection()->UnresolvedCommit();
+            FUnknownCommitCode = FLastRecId != 0 ? FLastRecId : editedCode;
+        }
         // The record stays in edit, so it must stay locked against other users too: a lock
-        // that cannot be taken again is told together with the save's error.
-        if (wasLocked && !FIsLocked) {
+        // that cannot be taken again is told together with the save's error. A session that
+        // ended took the release with it: its lock is the server's to hand over, and the next
+        // save takes it again in its own session (a stopped server is not waited for here).
+        if (wasLocked && !FIsLocked && Connection() && !Connection()->Connected()) {
+            FIsLocked = true;
+        } else if (wasLocked && !FIsLocked) {
             try {
                 LockRecord(FNetState == dsNetInsert);
             } catch (const std::exception &lockError) {
@@ -705,6 +820,25 @@ void TKvxDBTable::NetPost()
         }
         throw;
     }
+    AfterSave(FLastRecId != 0 ? FLastRecId : editedCode);
+}
+
+void TKvxDBTable::FinishKeptSave()
+{
+    // The server holds what was typed: the typed rows give way to what it reads back.
+    DoCancelDetails();
+    Cancel();
+    CancelUpdates();
+    FLastRecId = FUnknownCommitCode;
+    if (FIsLocked)
+        UnlockRecord();
+    TraceMessage(TimeText() + QStringLiteral(" the save whose answer was lost had been kept"),
+                 QString());
+    AfterSave(FUnknownCommitCode);
+}
+
+void TKvxDBTable::AfterSave(qint64 savedCode)
+{
     // The record is saved: a view that cannot show it anew must not keep the table in edit,
     // where "Modific" and "Renunt" would find nothing to do. Its failure is told afterwards.
     std::exception_ptr viewFailure;
@@ -719,7 +853,6 @@ void TKvxDBTable::NetPost()
     // The view was refreshed on the saved record: when its current record is another one (its
     // filter refuses the record, it cannot read it by its key) or none, the table stays on the
     // record it saved instead of reading the view's.
-    const qint64 savedCode = FLastRecId != 0 ? FLastRecId : editedCode;
     FSavedOutsideView = 0;
     if (FCurrentView && savedCode != 0 && GetMasterRecord() != savedCode)
         FSavedOutsideView = savedCode;
@@ -761,6 +894,8 @@ void TKvxDBTable::NetCancel()
         BeforeNetCancel(this);
     if (!Editing())
         return;
+    // A save whose answer was lost is given up with the edit.
+    FUnknownCommit.clear();
     DoCancelDetails();
     Cancel();
     KvxDBCtrl32Global::NotifyModif(FTableName,

@@ -665,6 +665,12 @@ void TKvxDBTable::NoteApplyFailure(const std::exception &error)
 {
     if (!FApplyFailure.isEmpty())
         return;
+    // A row no longer as it was read: another user's save came first.
+    const auto *const sqlError = dynamic_cast<const ESQLError *>(&error);
+    if (sqlError && sqlError->Code() == TSQLErrorCode::RowNotFound) {
+        FApplyFailure = QStringLiteral(": ") + KvxDBTables::ChangedByAnotherUserMessage(FTableName);
+        return;
+    }
     const auto *const engine = dynamic_cast<const EDBEngineError *>(&error);
     const bool lost = Connection() && !Connection()->Connected();
     FApplyFailure = QStringLiteral(": ") + KvxDBTables::ApplyFailureText(
@@ -726,7 +732,9 @@ bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QS
         SetFilterChanges({rtInserted});
         break;
     case TMemTable::ukModify:
-        SetFilterChanges({rtModified});
+        // A new row that an earlier apply wrote into the caller's transaction, still open,
+        // and that changed since, is changed there.
+        SetFilterChanges({rtModified, rtInserted});
         break;
     }
     std::vector<TField *> fields;
@@ -734,32 +742,61 @@ bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QS
         if (Fields()[i]->FieldKind() == fkData)
             fields.push_back(Fields()[i]);
     }
+    // An update or delete finds its row only while the row still holds the values this table
+    // read (or wrote last): a row another session changed meanwhile is not overwritten. Long
+    // texts and blobs are not compared, as the platform's apply does not.
+    std::vector<int> checked;
+    std::vector<int> definitions;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        definitions.push_back(FieldDefs().IndexOf(fields[i]->FieldName()));
+        const TFieldType type = fields[i]->DataType();
+        if (i > 0 && kind != TMemTable::ukInsert && definitions.back() >= 0 && type != ftMemo &&
+            type != ftWideMemo && type != ftBlob)
+            checked.push_back(int(i));
+    }
     // The rows to send, read before anything goes: a row an earlier apply wrote into the
-    // caller's transaction, still open, is already there.
+    // caller's transaction, still open, is already there unless it changed since.
     std::vector<QVariantList> rows;
     for (First(); !Eof(); Next()) {
         if (CurrentRowApplied())
             continue;
+        const std::optional<TRowValues> applied = AppliedValues();
+        const bool inserted = UpdateStatus() == usInserted;
+        if (kind == TMemTable::ukInsert ? applied.has_value()
+                                        : kind == TMemTable::ukModify && inserted && !applied)
+            continue;
         QVariantList values;
         for (TField *field : fields)
             values << field->AsVariant();
+        const std::optional<TRowValues> original = applied ? applied : OriginalValues();
+        for (const int i : checked) {
+            const QVariant read =
+                original ? (*original)[size_t(definitions[size_t(i)])] : values[i];
+            values << read;
+        }
         rows.push_back(std::move(values));
     }
     if (rows.empty())
         return true;
+    QStringList names = ServerFieldNames();
+    QStringList checkedNames;
+    for (const int i : checked)
+        checkedNames << names[i];
     const QString sql = KvxDBTables::FastApplySQL(kind, KvxDBRoutines::g_IsPostgreSQL, autonomous,
-                                                  Schema(), name, ServerFieldNames());
+                                                  Schema(), name, names, checkedNames);
     const size_t batch = KvxDBRoutines::g_IsPostgreSQL ? 1000 : 10000;
     bool ok = true;
     for (size_t first = 0; first < rows.size(); first += batch) {
         const size_t count = std::min(batch, rows.size() - first);
-        ok = FastApplyBatch(kind, sql, fields, std::span(rows).subspan(first, count)) && ok;
+        ok =
+            FastApplyBatch(kind, sql, fields, checked, std::span(rows).subspan(first, count)) && ok;
     }
     return ok;
 }
 
 bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql,
                                  const std::vector<TField *> &fields,
+                                 const std::vector<int> &checked,
                                  std::span<const QVariantList> rows)
 {
     const auto statement = std::make_unique<TKvxDBSQLTable>(nullptr);
@@ -775,6 +812,8 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
     }
     if (kind != TMemTable::ukInsert)
         params[key].SetDataType(fields[0]->DataType());
+    for (size_t i = 0; i < checked.size(); ++i)
+        params[key + 1 + int(i)].SetDataType(fields[size_t(checked[i])]->DataType());
     TTableTransaction transaction(nullptr);
     try {
         return transaction.Run([&] {
@@ -785,14 +824,18 @@ bool TKvxDBTable::FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql
                 }
                 if (kind != TMemTable::ukInsert)
                     params[key].SetValues(row, rows[row][0]);
+                for (size_t i = 0; i < checked.size(); ++i)
+                    params[key + 1 + int(i)].SetValues(row, rows[row][int(fields.size() + i)]);
             }
             if (kind == TMemTable::ukInsert)
                 transaction.Start(this);
             const qint64 affected = statement->Execute(count);
-            // A row to change or delete that is not there is a failure, not a change written.
+            // A row to change or delete that is not there, or no longer as it was read, is a
+            // failure, not a change written.
             if (kind != TMemTable::ukInsert && affected < count)
                 SQLError(TSQLErrorCode::RowNotFound,
-                         QStringLiteral("%1 of %2 rows to %3 were not found in %4")
+                         QStringLiteral("%1 of %2 rows to %3 were not found in %4 as they were "
+                                        "read; another user may have changed them")
                              .arg(count - affected)
                              .arg(count)
                              .arg(kind == TMemTable::ukDelete ? QStringLiteral("delete")
@@ -890,8 +933,21 @@ QString KvxDBTables::ApplyFailureText(const QString &serverMessage, const QStrin
 }
 
 QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, bool autonomous,
-                                  const QString &schema, QString &name, const QStringList &fields)
+                                  const QString &schema, QString &name, const QStringList &fields,
+                                  const QStringList &checked)
 {
+    // The checked columns' values as read follow the key's parameter; NULL equals NULL.
+    const auto asRead = [&](qsizetype first) {
+        QString terms;
+        for (qsizetype i = 0; i < checked.size(); ++i) {
+            const QString marker = QStringLiteral(":P") + QString::number(first + i);
+            terms += postgreSQL ? QStringLiteral(" AND ") + checked[i] +
+                                      QStringLiteral(" IS NOT DISTINCT FROM ") + marker
+                                : QStringLiteral(" AND DECODE(") + checked[i] +
+                                      QStringLiteral(", ") + marker + QStringLiteral(", 1, 0) = 1");
+        }
+        return terms;
+    };
     const QString declare = QStringLiteral("DECLARE PRAGMA AUTONOMOUS_TRANSACTION;\rBEGIN\r  ");
     QStringList markers;
     for (int i = 0; i < fields.size(); ++i)
@@ -912,7 +968,7 @@ QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, 
         const QString values = QStringLiteral(" = (SELECT ") + list +
                                (postgreSQL ? QStringLiteral(" )") : QStringLiteral(" FROM DUAL)"));
         const QString key = (fields.isEmpty() ? QString() : fields[0]) + QStringLiteral("=:P") +
-                            QString::number(fields.size());
+                            QString::number(fields.size()) + asRead(fields.size() + 1);
         if (postgreSQL)
             return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + columns + values +
                    QStringLiteral("\rWHERE \r") + key;
@@ -927,15 +983,14 @@ QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, 
     }
     case TMemTable::ukDelete: {
         const QString keyField = fields.isEmpty() ? QString() : fields[0];
+        const QString key = keyField + QStringLiteral(" = :P0") + asRead(1);
         if (postgreSQL)
-            return QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE ") + keyField +
-                   QStringLiteral(" = :P0");
+            return QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE ") + key;
         if (autonomous)
             return declare + QStringLiteral("DELETE FROM ") + schema + u'.' + name +
-                   QStringLiteral(" WHERE ") + keyField +
-                   QStringLiteral(" = :P0;\r  COMMIT;\rEND; ");
+                   QStringLiteral(" WHERE ") + key + QStringLiteral(";\r  COMMIT;\rEND; ");
         return QStringLiteral("DELETE FROM ") + schema + u'.' + name + QStringLiteral(" WHERE ") +
-               keyField + QStringLiteral(" = :P0");
+               key;
     }
     }
     return {};

@@ -226,11 +226,13 @@ public:
     virtual bool GetObjectChanged();
     virtual qint64 GetMasterRecord();
     virtual void DoPostDetails();
+    // Inside the save's transaction: the details' change logs written into their work tables.
+    virtual void DoApplyDetails();
     virtual void DoDeleteDetails();
     virtual void DoCancelDetails();
     virtual void DoLockDetails();
     virtual void DoUnlockDetails();
-    // When editing: the change log applied, then NetPost. Errors leave.
+    // When editing: NetPost. Errors leave.
     virtual void PostPendingEdit();
     virtual void DoDetailsOpened();
     // The record was read into the work tables of a new session (see
@@ -347,6 +349,20 @@ protected:
     // since, the new session's work table is empty, and writing to it would lose the user's
     // record. Raises an EDatabaseError that tells the user to cancel and open it again.
     void CheckWorkTableSession();
+    // After a carry: whether the record read again is the one the edit started from (its rows
+    // as read, before the first change; none added), that is, no other user saved it
+    // meanwhile. A master answers for its details too.
+    virtual bool RowsAsStarted();
+    // PostgreSQL: the connection's lock time-out for the rest of the open transaction (a lock,
+    // a save), so that no wait of theirs for another user's record is without end.
+    void BoundLockWaits();
+    // A lock wait that timed out (SQLSTATE 55P03) is told with the lock's phrase and the
+    // holder's name where it can be found; false for any other error.
+    bool NameLockHolder(Exception &error);
+    // The end of a save the server kept: the view shown anew, the saved record read back.
+    void AfterSave(qint64 savedCode);
+    // A save whose commit lost its answer was kept after all: the edit ends as saved.
+    void FinishKeptSave();
     // The batched apply of the change log: 0 when deletes, inserts and updates all went, else 1.
     int FastApplyUpdates(bool autonomous = false);
 
@@ -387,6 +403,10 @@ protected:
     QString FTableName;
     // The first failure of the running ApplyCachedChanges, as ApplyFailureText tells it.
     QString FApplyFailure;
+    // A save whose commit lost its answer, not known to be kept: its transaction's mark and
+    // the record's code.
+    QString FUnknownCommit;
+    qint64 FUnknownCommitCode = 0;
 
 private:
     // Keeps what the server said of the apply's first failure, for the error it raises.
@@ -396,7 +416,8 @@ private:
     // One batch of rows of a kind (their server fields' values), in a transaction of its own
     // for inserts; false when it failed.
     bool FastApplyBatch(TMemTable::TUpdateKind kind, const QString &sql,
-                        const std::vector<TField *> &fields, std::span<const QVariantList> rows);
+                        const std::vector<TField *> &fields, const std::vector<int> &checked,
+                        std::span<const QVariantList> rows);
     // The names of the fields the server has (internal-calculated ones are the client's),
     // quoted as the driver quotes a name.
     QStringList ServerFieldNames() const;
@@ -453,6 +474,7 @@ public:
     void CloseDetails();
     void RefreshDetailsClone();
     void PostDetails();
+    void ApplyDetails();
     void DeleteDetails();
     void CancelDetails();
     void LockDetails();
@@ -531,12 +553,14 @@ protected:
     bool GetObjectChanged() override;
     qint64 GetMasterRecord() override;
     void DoPostDetails() override { PostDetails(); }
+    void DoApplyDetails() override { ApplyDetails(); }
     void DoDeleteDetails() override { DeleteDetails(); }
     void DoCancelDetails() override { CancelDetails(); }
     void DoLockDetails() override { LockDetails(); }
     void DoUnlockDetails() override { UnlockDetails(); }
     void DoDetailsOpened() override;
     void DoDetailsCarried(quint64 session) override;
+    bool RowsAsStarted() override;
     void DoAfterOpen() override;
     void DoBeforeClose() override;
     void InternalRefresh() override;
@@ -711,9 +735,12 @@ inline qint64 g_CurrentUserID = 0;
 inline int g_CurrentUserGroup = 0;
 
 // The statement of one kind of the batched apply over the fields (the first is the key).
-// Oracle's UPDATE qualifies name with the schema, for the later batches too.
+// Oracle's UPDATE qualifies name with the schema, for the later batches too. An update or
+// delete finds its row by the key and by the values as read of the checked columns, whose
+// parameters follow the key's.
 QString FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, bool autonomous,
-                     const QString &schema, QString &name, const QStringList &fields);
+                     const QString &schema, QString &name, const QStringList &fields,
+                     const QStringList &checked = {});
 // What a refused row of an apply adds to "NetUpdateRecord error": the server's first line,
 // then in parentheses what the SQLSTATE means, the SQLSTATE and the constraint. A lost
 // connection says so whatever the server managed to send.
@@ -725,6 +752,8 @@ QString LockName(const QString &tableName);
 // What a refused lock reports: the server's text from "Inregistrarea este editata de un alt
 // utilizator" up to the first line break, or that phrase alone.
 QString LockRefusalMessage(const QString &serverMessage);
+// The refusal of a save that would write over what another user saved since the edit began.
+QString ChangedByAnotherUserMessage(const QString &tableName);
 
 } // namespace KvxDBTables
 

@@ -28,7 +28,10 @@ void TKvxGlobalException::OnException(QObject *sender, const Exception &e)
         FMessage.replace(u'\n', u'\r');
         // A server that went or cannot be reached is told in one sentence of the framework's,
         // whichever statement met it; the server's or driver's own text stays in the console.
-        const QString text = KvxErrors::ServerUnreachable(e)
+        const auto *const layer = dynamic_cast<const ESQLError *>(&e);
+        const QString text = layer && layer->Code() == TSQLErrorCode::CommitUnknown
+                                 ? KvxErrorsText::CommitUnknownText()
+                             : KvxErrors::ServerUnreachable(e)
                                  ? MLCtrl32Text(&TMLCtrl32::mlServerulNuRaspunde)
                                  : TranslateDBError(FMessage);
         const QString caption = MLCtrl32 ? MLCtrl32->mlEroare->Text() : QStringLiteral("Eroare");

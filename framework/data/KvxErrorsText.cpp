@@ -76,6 +76,26 @@ TServerError FormatServerError(const QString &message, bool savingRecord)
     return error;
 }
 
+QString TimeOutText(const QString &msg, const QString &sqlState)
+{
+    static const QString lockPhrase =
+        QStringLiteral("Inregistrarea este editata de un alt utilizator");
+    if (sqlState == u"55P03")
+        return msg.startsWith(lockPhrase) ? msg : lockPhrase;
+    if (sqlState == u"57014")
+        return QStringLiteral("Serverul nu a raspuns in timpul stabilit, iar operatia a fost "
+                              "oprita.#Ce nu s-a salvat a ramas in forma: incercati din nou.");
+    return {};
+}
+
+QString CommitUnknownText()
+{
+    return QStringLiteral("Legatura cu serverul s-a pierdut dupa ce salvarea a fost trimisa: "
+                          "serverul poate sa o fi pastrat.#Valorile tastate au ramas in forma. "
+                          "Salvati din nou cand serverul raspunde: salvarea afla intai daca "
+                          "serverul a pastrat-o si nu scrie o a doua copie.");
+}
+
 bool IsServerUnreachableState(const QString &sqlState)
 {
     return sqlState.startsWith(QStringLiteral("08")) || sqlState == u"57P01" ||
@@ -99,6 +119,9 @@ QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sql
     if (postgreSQL) {
         QString name;
         if (!sqlState.isEmpty()) {
+            const QString timeOut = TimeOutText(msg, sqlState);
+            if (!timeOut.isEmpty())
+                return timeOut;
             if (sqlState != QLatin1String("23503"))
                 return msg;
             if (constraint.startsWith(QLatin1String("fk_")))

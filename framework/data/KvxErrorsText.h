@@ -34,6 +34,14 @@ TServerError FormatServerError(const QString &message, bool savingRecord);
 QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sqlState = {},
                          const QString &constraint = {});
 
+// A waiting time that ran out, by SQLSTATE: a statement the server stopped at the statement
+// time-out or the program cancelled ("57014"), a lock wait that gave up ("55P03", the holder
+// kept when the message already names it). Empty for any other state.
+QString TimeOutText(const QString &msg, const QString &sqlState);
+
+// A save whose commit's answer was lost, the server not able to say yet whether it kept it.
+QString CommitUnknownText();
+
 // Whether a SQLSTATE tells of a server that went or cannot be reached: the connection
 // exceptions (class "08") and the server's shutdowns and start-up ("57P01" to "57P03").
 bool IsServerUnreachableState(const QString &sqlState);

@@ -84,9 +84,12 @@ TKvxSQLConnection::~TKvxSQLConnection() = default;
 
 void TKvxSQLConnection::DoConnect()
 {
-    if (g_IsPostgreSQL && !Connected())
+    if (g_IsPostgreSQL && !Connected()) {
         Params()->SetValues(QStringLiteral("ApplicationName"),
                             QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        // The driver bounds its own wait for an answer by it.
+        Params()->SetValues(QStringLiteral("StatementTimeOut"), QString::number(FStatementTimeOut));
+    }
     FKX_Params->Clear();
     TSQLConnection::DoConnect();
 }
@@ -102,7 +105,7 @@ void TKvxSQLConnection::SetConnected(bool value)
     try {
         if (!FAdmin.isEmpty())
             InitVariabileSesiune();
-        ApplyLockTimeOut();
+        ApplyStatementTimeOut();
         // The program's own set-up, on the first session and on every one that replaces a
         // lost session, before any statement of the program runs in it.
         for (const QString &statement : std::as_const(FSessionSQL))
@@ -118,17 +121,26 @@ void TKvxSQLConnection::SetConnected(bool value)
     }
 }
 
-void TKvxSQLConnection::SetLockTimeOut(int milliseconds)
+QString TKvxSQLConnection::LockTimeOutSQL() const
 {
-    FLockTimeOut = std::max(milliseconds, 0);
-    if (Connected() && !InTransaction())
-        ApplyLockTimeOut();
+    return QStringLiteral("SET LOCAL lock_timeout = ") + QString::number(FLockTimeOut);
 }
 
-void TKvxSQLConnection::ApplyLockTimeOut()
+void TKvxSQLConnection::SetStatementTimeOut(int milliseconds)
+{
+    FStatementTimeOut = std::max(milliseconds, 0);
+    Params()->SetValues(QStringLiteral("StatementTimeOut"), QString::number(FStatementTimeOut));
+    if (Connected() && !InTransaction()) {
+        Driver().SetAnswerTimeOut(FStatementTimeOut);
+        ApplyStatementTimeOut();
+    }
+}
+
+void TKvxSQLConnection::ApplyStatementTimeOut()
 {
     if (g_IsPostgreSQL && DriverName().compare(QLatin1String("PG"), Qt::CaseInsensitive) == 0)
-        ExecuteDirect(QStringLiteral("SET lock_timeout = ") + QString::number(FLockTimeOut), true);
+        ExecuteDirect(
+            QStringLiteral("SET statement_timeout = ") + QString::number(FStatementTimeOut), true);
 }
 
 void TKvxSQLConnection::InitVariabileSesiune()
@@ -420,6 +432,7 @@ void TKvxSQLConnection::CloneProperties(TKvxSQLConnection *source)
     SetDriverName(source->DriverName());
     FSessionSQL = source->FSessionSQL;
     FLockTimeOut = source->FLockTimeOut;
+    FStatementTimeOut = source->FStatementTimeOut;
     CloneVariabileSesiune(source->VS);
 }
 

@@ -127,6 +127,7 @@ class TKvxSQLConnection : public TSQLConnection
     Q_PROPERTY(int AllocCount READ AllocCount WRITE SetAllocCount)
     Q_PROPERTY(QStringList SessionSQL READ SessionSQL WRITE SetSessionSQL)
     Q_PROPERTY(int LockTimeOut READ LockTimeOut WRITE SetLockTimeOut)
+    Q_PROPERTY(int StatementTimeOut READ StatementTimeOut WRITE SetStatementTimeOut)
     Q_PROPERTY(QString KX_Proiect READ KX_Proiect WRITE SetKX_Proiect)
     Q_PROPERTY(QString KX_Beneficiar READ KX_Beneficiar WRITE SetKX_Beneficiar)
     Q_PROPERTY(QString KX_Domeniu READ KX_Domeniu WRITE SetKX_Domeniu)
@@ -160,11 +161,23 @@ public:
     // and each one that replaces a session the server ended. Copied by CloneProperties.
     QStringList SessionSQL() const { return FSessionSQL; }
     void SetSessionSQL(const QStringList &value) { FSessionSQL = value; }
-    // PostgreSQL: the longest a statement waits for a lock another session holds (a record
-    // being saved), in milliseconds; 0 waits without end. Set in every session, also in one
-    // that replaces a lost session; a change reaches an open session outside a transaction.
+    // PostgreSQL: the longest the record locks and the saves wait for a lock another session
+    // holds (a record being saved), in milliseconds; 0 waits without end. Set in the
+    // transaction of each lock and save (LockTimeOutSQL), so that other statements are bound
+    // by the statement time-out alone.
     int LockTimeOut() const { return FLockTimeOut; }
-    void SetLockTimeOut(int milliseconds);
+    void SetLockTimeOut(int milliseconds) { FLockTimeOut = std::max(milliseconds, 0); }
+    QString LockTimeOutSQL() const;
+    // PostgreSQL: the longest one statement of the program runs, in milliseconds (0: without
+    // end), a minute unless set: the server stops it then, and the program waits for the
+    // server's answer a few seconds longer before it gives the session up (a server that
+    // stopped or cannot be reached). The sessions also send TCP keep-alives (the connection
+    // parameters KeepAliveIdle, KeepAliveInterval and KeepAliveCount, seconds: 30, 10 and 3
+    // unless given) and give up connecting after ConnectTimeOut seconds (10). Set in every
+    // session, also in one that replaces a lost session; a change reaches an open session
+    // outside a transaction.
+    int StatementTimeOut() const { return FStatementTimeOut; }
+    void SetStatementTimeOut(int milliseconds);
 
     // Connecting runs the platform's connect and then, with a schema set, the session set-up,
     // then SessionSQL. A set-up statement that fails closes the session again before its error
@@ -173,8 +186,8 @@ public:
 
     // The set-up steps, in the order the connect runs them.
     void InitVariabileSesiune();
-    // Sets the session's lock time-out (PostgreSQL).
-    void ApplyLockTimeOut();
+    // Sets the session's statement time-out (PostgreSQL).
+    void ApplyStatementTimeOut();
     void CreateTemps();
     void GetDateSkema();
     void SetSessionSetings();
@@ -262,6 +275,7 @@ private:
     qint32 FAllocCount = 0;
     QStringList FSessionSQL;
     int FLockTimeOut = 10000;
+    int FStatementTimeOut = 60000;
     std::unique_ptr<TStringList> FKX_Params;
 };
 

@@ -296,12 +296,15 @@ struct TMemStore
     // Stays 1 until a row first enters the change log.
     quint32 NextLogSeq = 1;
     // Rows a deferred apply wrote into a transaction still open, with the values it wrote
-    // (none for a delete), at the transaction level that received them.
+    // (none for a delete), at the transaction level that received them. A row applied again
+    // at a deeper level keeps what the outer level holds, which a rollback of the deeper
+    // level brings back.
     struct TApplied
     {
         TUpdateStatus Status = usUnmodified;
         int Level = 1;
         std::unique_ptr<char[]> Values;
+        std::unique_ptr<TApplied> Outer;
     };
     std::unordered_map<quint64, TApplied> Applied;
     // Fields of logged inserted rows that the user set to NULL, by row id.
@@ -1709,9 +1712,10 @@ int TMemTable::ApplyUpdates(int maxErrors)
     CheckBrowseMode();
     // The log in the order the rows entered it; rows a deferred apply wrote wait for the end
     // of their transaction.
+    // A row changed again since a deferred apply goes again, as a change from what it wrote.
     std::vector<std::pair<quint32, quint64>> log;
     for (const auto &row : FStore->Rows) {
-        if (row->Status != usUnmodified && !FStore->Applied.contains(row->Id))
+        if (row->Status != usUnmodified && !AppliedUnchanged(*row))
             log.emplace_back(row->LogSeq, row->Id);
     }
     std::sort(log.begin(), log.end());
@@ -1736,14 +1740,20 @@ int TMemTable::ApplyUpdates(int maxErrors)
             // A handler may have changed the log meanwhile.
             if (!row || row->Status == usUnmodified || row->LogSeq != logSeq)
                 continue;
+            const auto written = FStore->Applied.find(id);
+            const bool again = written != FStore->Applied.end();
             try {
-                FApplyingId = row->Status == usInserted ? id : 0;
+                FApplyingId = !again && row->Status == usInserted ? id : 0;
                 const TRowValues values = FStore->Layout.Values(row->Values());
-                if (row->Original) {
-                    const TRowValues original = FStore->Layout.Values(row->Original.get());
-                    ApplyRow(row->Status, values, &original);
+                const char *const before =
+                    again ? written->second.Values.get() : row->Original.get();
+                const TUpdateStatus status =
+                    !again || row->Status == usDeleted ? row->Status : usModified;
+                if (before) {
+                    const TRowValues original = FStore->Layout.Values(before);
+                    ApplyRow(status, values, &original);
                 } else {
-                    ApplyRow(row->Status, values, nullptr);
+                    ApplyRow(status, values, nullptr);
                 }
             } catch (const Exception &error) {
                 ++errors;
@@ -1764,11 +1774,7 @@ int TMemTable::ApplyUpdates(int maxErrors)
             // Asked after the row is written: its own statement may have started the
             // transaction it lands in.
             if (DeferApplied()) {
-                TMemStore::TApplied &entry = FStore->Applied[id];
-                entry.Status = sent->Status;
-                entry.Level = std::max(DeferLevel(), 1);
-                if (sent->Status != usDeleted)
-                    entry.Values = CopyPacked(sent->Values());
+                NoteApplied(*sent, DeferLevel());
             } else {
                 applied.push_back(id);
             }
@@ -1803,9 +1809,14 @@ void TMemTable::CommitApplied(int level)
     if (!FStore || FStore->Applied.empty())
         return;
     if (level > 1) {
-        // A released savepoint: its work is now the enclosing level's, undone with it.
-        for (auto &entry : FStore->Applied)
-            entry.second.Level = std::min(entry.second.Level, level - 1);
+        // A released savepoint: its work is now the enclosing level's, undone with it, and
+        // replaces what that level held of the same rows.
+        for (auto &applied : FStore->Applied) {
+            TMemStore::TApplied &entry = applied.second;
+            entry.Level = std::min(entry.Level, level - 1);
+            while (entry.Outer && entry.Outer->Level >= entry.Level)
+                entry.Outer = std::move(entry.Outer->Outer);
+        }
         return;
     }
     CheckBrowseMode();
@@ -1835,11 +1846,19 @@ void TMemTable::RollbackApplied(int level)
         return;
     std::vector<quint64> ids;
     std::unordered_map<quint64, TMemStore::TApplied> applied = TakeApplied(*FStore, level, ids);
+    // A row applied at an outer level too is back to what that level wrote.
+    for (auto &[id, entry] : applied) {
+        std::unique_ptr<TMemStore::TApplied> outer = std::move(entry.Outer);
+        while (outer && outer->Level >= level)
+            outer = std::move(outer->Outer);
+        if (outer)
+            FStore->Applied.emplace(id, std::move(*outer));
+    }
     // Only an inserted row deleted after its apply changes: the server never keeps it.
     std::erase_if(ids, [&](quint64 id) {
         const TMemRow *const row = FStore->Find(id);
         return !row || row->Status != usDeleted || applied[id].Status != usInserted ||
-               row->Original;
+               row->Original || FStore->Applied.contains(id);
     });
     ChangeStoredRows(ids, [](TMemRow *) { return false; });
 }
@@ -1849,20 +1868,54 @@ void TMemTable::DeferLoggedRows(int level)
     if (!FStore)
         return;
     for (const auto &row : FStore->Rows) {
-        if (row->Status == usUnmodified || FStore->Applied.contains(row->Id))
-            continue;
-        TMemStore::TApplied &entry = FStore->Applied[row->Id];
-        entry.Status = row->Status;
-        entry.Level = std::max(level, 1);
-        if (row->Status != usDeleted)
-            entry.Values = CopyPacked(row->Values());
+        if (row->Status != usUnmodified && !AppliedUnchanged(*row))
+            NoteApplied(*row, level);
     }
+}
+
+void TMemTable::NoteApplied(const TMemRow &row, int level)
+{
+    level = std::max(level, 1);
+    TMemStore::TApplied &entry = FStore->Applied[row.Id];
+    if (entry.Level < level && entry.Status != usUnmodified) {
+        // Applied again in a savepoint: the outer level's values come back if it rolls back.
+        auto outer = std::make_unique<TMemStore::TApplied>(std::move(entry));
+        entry = {};
+        entry.Outer = std::move(outer);
+    }
+    // An inserted row stays one the server only holds inside this transaction.
+    if (entry.Status != usInserted || row.Status == usDeleted)
+        entry.Status = row.Status;
+    entry.Level = level;
+    entry.Values = row.Status == usDeleted ? nullptr : CopyPacked(row.Values());
+}
+
+bool TMemTable::AppliedUnchanged(const TMemRow &row) const
+{
+    const auto applied = FStore->Applied.find(row.Id);
+    if (applied == FStore->Applied.end())
+        return false;
+    const TMemStore::TApplied &entry = applied->second;
+    if (row.Status == usDeleted || entry.Status == usDeleted)
+        return row.Status == usDeleted && entry.Status == usDeleted;
+    return SameServerValues(row.Values(), entry.Values.get());
 }
 
 bool TMemTable::CurrentRowApplied() const
 {
     const TMemRow *const row = CurrentMemRow();
-    return row && FStore && FStore->Applied.contains(row->Id);
+    return row && FStore && AppliedUnchanged(*row);
+}
+
+std::optional<TRowValues> TMemTable::AppliedValues() const
+{
+    const TMemRow *const row = CurrentMemRow();
+    if (!row || !FStore)
+        return std::nullopt;
+    const auto applied = FStore->Applied.find(row->Id);
+    if (applied == FStore->Applied.end() || !applied->second.Values)
+        return std::nullopt;
+    return FStore->Layout.Values(applied->second.Values.get());
 }
 
 int TMemTable::AppliedCount() const

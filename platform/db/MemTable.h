@@ -171,8 +171,12 @@ protected:
     // `level` with the values they have now.
     void DeferLoggedRows(int level);
     // Whether the current row waits in the log for the end of the transaction it was applied
-    // in (an apply of one's own skips it, as ApplyUpdates does).
+    // in, unchanged since (an apply of one's own skips it, as ApplyUpdates does; a row changed
+    // again goes again, as a change from AppliedValues).
     bool CurrentRowApplied() const;
+    // The values a deferred apply wrote of the current row into the transaction still open;
+    // none when it was not applied or was deleted.
+    std::optional<TRowValues> AppliedValues() const;
 
 private:
     struct TOrder
@@ -199,6 +203,10 @@ private:
     bool RowVisible(const TMemRow *row) const;
     // Whether two packed rows hold the same values apart from internal-calculated fields.
     bool SameServerValues(const char *a, const char *b) const;
+    // Marks a row applied at a transaction level with the values it has now.
+    void NoteApplied(const TMemRow &row, int level);
+    // Whether a row waits for the end of a transaction that received it as it stands.
+    bool AppliedUnchanged(const TMemRow &row) const;
     // Whether `names` ("A;B") names fields of the table.
     bool NamesFields(const QString &names) const;
     // The prefix of the first sort value of packed values (a row or a key).

@@ -13,11 +13,16 @@
 #include <QStringList>
 #include <QtEndian>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <libpq-fe.h>
+#include <mutex>
+#include <sys/socket.h>
+#include <thread>
 
 namespace {
 
@@ -275,6 +280,116 @@ void ReadOutputs(TParams &params, const TFirstRowSink &sink)
 
 class TPgDriver;
 
+// Bounds the program's wait for the server's answer. A call not answered within the statement
+// time-out and one second more (the server's own time-out stops a statement it still runs)
+// is cancelled; when the cancel brings no answer within two seconds more (a server that
+// stopped, a network that went), the session's socket is shut, so that the waiting call
+// returns with the session lost instead of holding the program without end. Calls nest: the
+// outermost one is bounded.
+class TAnswerWatch
+{
+public:
+    TAnswerWatch() = default;
+    TAnswerWatch(const TAnswerWatch &) = delete;
+    TAnswerWatch &operator=(const TAnswerWatch &) = delete;
+    ~TAnswerWatch()
+    {
+        {
+            const std::lock_guard lock(FMutex);
+            FStop = true;
+        }
+        FWake.notify_all();
+        if (FThread.joinable())
+            FThread.join();
+        FreeCancel();
+    }
+
+    // Milliseconds; 0 waits without end.
+    void SetTimeOut(int milliseconds) { FTimeOut = std::max(milliseconds, 0); }
+
+    void Begin(PGconn *conn)
+    {
+        if (FDepth++ > 0 || FTimeOut == 0 || !conn)
+            return;
+        const std::lock_guard lock(FMutex);
+        FreeCancel();
+        FCancel = PQgetCancel(conn);
+        FSocket = PQsocket(conn);
+        FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FTimeOut + 1000);
+        FArmed = true;
+        ++FCall;
+        if (!FThread.joinable())
+            FThread = std::thread([this] { Run(); });
+        FWake.notify_all();
+    }
+
+    void End()
+    {
+        if (FDepth == 0 || --FDepth > 0)
+            return;
+        const std::lock_guard lock(FMutex);
+        FArmed = false;
+        FWake.notify_all();
+    }
+
+private:
+    void FreeCancel()
+    {
+        if (FCancel)
+            PQfreeCancel(FCancel);
+        FCancel = nullptr;
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(FMutex);
+        while (!FStop) {
+            FWake.wait(lock, [this] { return FStop || FArmed; });
+            const quint64 call = FCall;
+            const auto same = [&] { return FStop || !FArmed || FCall != call; };
+            if (FWake.wait_until(lock, FDeadline, same))
+                continue;
+            char reason[256];
+            if (FCancel)
+                PQcancel(FCancel, reason, sizeof reason);
+            if (FWake.wait_until(lock, FDeadline + std::chrono::seconds(2), same))
+                continue;
+            if (FSocket >= 0)
+                ::shutdown(FSocket, SHUT_RDWR);
+            FWake.wait(lock, same);
+        }
+    }
+
+    int FTimeOut = 0;
+    int FDepth = 0; // the calling thread's nesting
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::thread FThread;
+    PGcancel *FCancel = nullptr;
+    int FSocket = -1;
+    std::chrono::steady_clock::time_point FDeadline;
+    bool FArmed = false;
+    bool FStop = false;
+    quint64 FCall = 0;
+};
+
+// One bounded call, for its lifetime.
+class TBoundedCall
+{
+public:
+    TBoundedCall(TAnswerWatch &watch, PGconn *conn)
+        : FWatch(watch)
+    {
+        FWatch.Begin(conn);
+    }
+    ~TBoundedCall() { FWatch.End(); }
+    TBoundedCall(const TBoundedCall &) = delete;
+    TBoundedCall &operator=(const TBoundedCall &) = delete;
+
+private:
+    TAnswerWatch &FWatch;
+};
+
 class TPgCommand final : public TSQLDriverCommand
 {
 public:
@@ -328,6 +443,17 @@ public:
         const QString charset = params.Value(QStringLiteral("CharacterSet"));
         add("client_encoding", charset.isEmpty() ? QStringLiteral("UTF8") : charset);
         add("application_name", params.Value(QStringLiteral("ApplicationName")));
+        // A session whose server or network went is found out, also while it stands idle.
+        const auto setting = [&](const char *key, const char *name, const char *standard) {
+            const QString value = params.Value(QString::fromLatin1(name));
+            add(key, value.isEmpty() ? QString::fromLatin1(standard) : value);
+        };
+        add("keepalives", QStringLiteral("1"));
+        setting("keepalives_idle", "KeepAliveIdle", "30");
+        setting("keepalives_interval", "KeepAliveInterval", "10");
+        setting("keepalives_count", "KeepAliveCount", "3");
+        setting("connect_timeout", "ConnectTimeOut", "10");
+        FWatch.SetTimeOut(params.Value(QStringLiteral("StatementTimeOut")).toInt());
         std::vector<const char *> keyPtrs, valuePtrs;
         for (size_t i = 0; i < keys.size(); ++i) {
             keyPtrs.push_back(keys[i].constData());
@@ -391,6 +517,7 @@ public:
 
     void ExecDirect(const QString &sql) override
     {
+        const TBoundedCall bounded(FWatch, Conn());
         const TResult result(PQexec(Conn(), sql.toUtf8().constData()));
         if (!result.Ok())
             RaiseResult(FConn, result.Handle);
@@ -400,6 +527,7 @@ public:
     // ROLLBACK: the server kept nothing, and the caller must hear it as a failure.
     void Commit() override
     {
+        const TBoundedCall bounded(FWatch, Conn());
         const TResult result(PQexec(Conn(), "COMMIT"));
         if (!result.Ok())
             RaiseResult(FConn, result.Handle);
@@ -407,6 +535,22 @@ public:
             SQLError(TSQLErrorCode::RolledBack,
                      QStringLiteral("The server rolled the transaction back instead of "
                                     "committing it: a statement in it had failed"));
+    }
+
+    // The transaction's id, when it has one (it wrote something).
+    QString TransactionMark() override
+    {
+        const auto rows = QueryText("SELECT txid_current_if_assigned()::text", {});
+        return rows.empty() ? QString() : rows[0][0];
+    }
+
+    int MarkCommitted(const QString &mark) override
+    {
+        const auto rows = QueryText("SELECT txid_status($1::bigint)", {mark});
+        const QString status = rows.empty() ? QString() : rows[0][0];
+        if (status == QLatin1String("committed"))
+            return 1;
+        return status == QLatin1String("aborted") ? 0 : -1;
     }
 
     QString ParamMarker(const QString &, int index) const override
@@ -470,6 +614,7 @@ public:
             buffers.push_back(arg.toUtf8());
             values.push_back(buffers.back().constData());
         }
+        const TBoundedCall bounded(FWatch, Conn());
         const TResult result(PQexecParams(Conn(), sql, static_cast<int>(values.size()), nullptr,
                                           values.data(), nullptr, nullptr, 0));
         if (!result.Ok())
@@ -484,9 +629,13 @@ public:
         return rows;
     }
 
+    void SetAnswerTimeOut(int milliseconds) override { FWatch.SetTimeOut(milliseconds); }
+    TAnswerWatch &Watch() { return FWatch; }
+
 private:
     PGconn *FConn = nullptr;
     quint64 FStatementCount = 0;
+    TAnswerWatch FWatch;
 };
 
 PGconn *TPgCommand::Conn() const
@@ -519,6 +668,7 @@ void TPgCommand::PrepareFor(TParams *params)
     if (!FStatement.isEmpty() && oids == FTypes)
         return;
     const QByteArray name = FDriver.NextStatementName();
+    const TBoundedCall bounded(FDriver.Watch(), Conn());
     const TResult result(PQprepare(Conn(), name.constData(), FSql.constData(),
                                    static_cast<int>(oids.size()),
                                    reinterpret_cast<const Oid *>(oids.data())));
@@ -538,6 +688,7 @@ std::vector<TSQLColumn> TPgCommand::Describe()
 {
     if (FStatement.isEmpty())
         Prepare();
+    const TBoundedCall bounded(FDriver.Watch(), Conn());
     const TResult result(PQdescribePrepared(Conn(), FStatement.constData()));
     if (!result.Ok())
         RaiseResult(Conn(), result.Handle);
@@ -741,6 +892,7 @@ private:
 
 qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
 {
+    const TBoundedCall bounded(FDriver.Watch(), Conn());
     TBoundRow row;
     BindRow(MarkerParams(params, FNames), 0, row);
     const int count = static_cast<int>(FNames.size());
@@ -813,6 +965,7 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
 
 qint64 TPgCommand::ExecuteArray(TParams &params, int count)
 {
+    const TBoundedCall bounded(FDriver.Watch(), Conn());
     if (count <= 0)
         return 0;
     PrepareFor(&params);

@@ -5,6 +5,8 @@
 #include "platform/rtl/Strings.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -69,9 +71,8 @@ void TSQLConnection::SetConnected(bool value)
         DoDisconnect();
 }
 
-void TSQLConnection::DoConnect()
+TSQLConnectParams TSQLConnection::ConnectParams() const
 {
-    std::unique_ptr<TSQLDriver> driver = SQLDrivers::Create(DriverName());
     TSQLConnectParams params;
     for (int i = 0; i < FParams->Count(); ++i) {
         const QString line = FParams->Strings(i);
@@ -79,7 +80,13 @@ void TSQLConnection::DoConnect()
         if (equals > 0)
             params.SetValue(line.left(equals).trimmed(), line.mid(equals + 1));
     }
-    driver->Connect(params); // a failure leaves the connection closed
+    return params;
+}
+
+void TSQLConnection::DoConnect()
+{
+    std::unique_ptr<TSQLDriver> driver = SQLDrivers::Create(DriverName());
+    driver->Connect(ConnectParams()); // a failure leaves the connection closed
     // Commands prepared on an ended session go before it does.
     DropCommands();
     if (FTxDepth > 0) {
@@ -269,11 +276,19 @@ void TSQLConnection::Commit()
         --FTxDepth;
         return;
     }
+    QString mark;
+    try {
+        mark = driver.TransactionMark();
+    } catch (const Exception &) {
+        // An aborted transaction answers nothing; its COMMIT says so below.
+    }
     try {
         driver.Commit();
     } catch (const Exception &error) {
         // A commit the server refused or answered with a rollback has ended the transaction
-        // as a rollback; one whose session ended took the transaction with it.
+        // as a rollback; one whose session ended before it was sent took the transaction with
+        // it. One whose session ended once it was sent may have been kept: the server is
+        // asked on a session of its own, and only its answer decides.
         const bool lost = !driver.Connected();
         if (!lost) {
             try {
@@ -282,7 +297,20 @@ void TSQLConnection::Commit()
             }
         }
         FTxDepth = 0;
+        const int kept = lost && !mark.isEmpty() ? AskCommitted(mark) : 0;
+        if (kept == 1) {
+            EndApplied(1, true);
+            return;
+        }
         EndApplied(1, false);
+        if (kept < 0) {
+            FUnresolvedMark = mark;
+            SQLError(TSQLErrorCode::CommitUnknown,
+                     QStringLiteral("The connection to the server was lost after the commit was "
+                                    "sent; whether the server kept the transaction is not known "
+                                    "(") +
+                         error.Message() + u')');
+        }
         if (lost)
             RaiseLost(error.Message());
         throw;
@@ -353,6 +381,35 @@ void TSQLConnection::Rollback()
         throw;
     }
     EndApplied(1, false);
+}
+
+int TSQLConnection::AskCommitted(const QString &mark) const
+{
+    // The ended session's backend may still be finishing the transaction: a short while is
+    // given for its end to show.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            std::unique_ptr<TSQLDriver> probe = SQLDrivers::Create(DriverName());
+            probe->Connect(ConnectParams());
+            const int kept = probe->MarkCommitted(mark);
+            probe->Disconnect();
+            if (kept >= 0)
+                return kept;
+        } catch (const Exception &) {
+            return -1; // the server cannot be reached to ask
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return -1;
+}
+
+int TSQLConnection::CommitKept(const QString &mark)
+{
+    const TSQLBusyLock lock(*this);
+    const int kept = Driver().MarkCommitted(mark);
+    if (kept >= 0 && mark == FUnresolvedMark)
+        FUnresolvedMark.clear();
+    return kept;
 }
 
 void TSQLConnection::RegisterApplied(TSQLCommandDataSet *dataSet)

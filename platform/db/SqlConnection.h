@@ -99,6 +99,13 @@ public:
     quint64 StandingSession();
     // A transaction was lost with its session and the caller has not ended all its levels yet.
     bool Lost() const { return FLostLevels > 0; }
+    // A COMMIT whose answer was lost with its session is asked after on a session of its own:
+    // kept by the server, it is a commit; not kept, the ConnectionLost error; when the server
+    // cannot tell (it cannot be reached), the CommitUnknown error, and UnresolvedCommit gives
+    // its mark, which CommitKept asks after later, on the standing session: 1 kept, 0 not
+    // kept, -1 still not known.
+    QString UnresolvedCommit() const { return FUnresolvedMark; }
+    int CommitKept(const QString &mark);
 
     // --- Used by the datasets and the busy lock ---------------------------------------------
     // The driver of the open session; connects first when closed.
@@ -135,6 +142,10 @@ private:
     // The session ended: the transaction with it.
     void SessionLost();
     [[noreturn]] void RaiseLost(const QString &reason);
+    // The connection's parameters as a driver takes them.
+    TSQLConnectParams ConnectParams() const;
+    // Whether the transaction of the mark was kept, asked on a session of its own.
+    int AskCommitted(const QString &mark) const;
 
     std::unique_ptr<TStringList> FParams;
     bool FLoginPrompt = false;
@@ -145,6 +156,8 @@ private:
     quint64 FSessionId = 0;
     // The levels of a lost transaction that the callers have not ended yet.
     int FLostLevels = 0;
+    // The mark of a commit whose outcome is not known yet.
+    QString FUnresolvedMark;
     // Datasets that applied changes, with the shallowest transaction depth they applied at.
     struct TApplied
     {

@@ -138,6 +138,17 @@ public:
     virtual QString TableName(quint32 tableId) = 0;
     // Quotes an identifier when it needs it.
     virtual QString QuoteName(const QString &name) const { return name; }
+
+    // Asked right before the outermost COMMIT: a mark of the transaction's work by which
+    // another session can tell afterwards whether the server kept it; empty when the
+    // transaction wrote nothing or the server cannot tell.
+    virtual QString TransactionMark() { return {}; }
+    // Asked on another session: 1 the transaction of the mark was committed, 0 it was not,
+    // -1 the server cannot tell (yet).
+    virtual int MarkCommitted(const QString &) { return -1; }
+    // The longest the driver waits for an answer to one statement before it gives the session
+    // up, in milliseconds (0: without end); see the connection's StatementTimeOut.
+    virtual void SetAnswerTimeOut(int) {}
 };
 
 using TSQLDriverFactory = std::function<std::unique_ptr<TSQLDriver>()>;

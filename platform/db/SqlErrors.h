@@ -57,6 +57,7 @@ enum class TSQLErrorCode {
     UnknownField,     // a field name (KeyFields, say) that the dataset does not have
     AmbiguousProc,    // a procedure name that several overloads answer to
     ResultChanged,    // a command's columns changed type between two runs
+    CommitUnknown,    // the session ended after COMMIT was sent and before its answer came
 };
 
 class ESQLError : public EDatabaseError

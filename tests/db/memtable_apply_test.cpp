@@ -64,6 +64,18 @@ protected:
         Table.Post();
     }
     QStringList Names() { return Column(Table, "Name"); }
+    // The outermost commit, then an apply outside any transaction, which sends the one change
+    // the server never received.
+    void CommitThenApplyTheRest(const QString &rest)
+    {
+        Table.CommitApplied();
+        EXPECT_EQ(Table.AppliedCount(), 0);
+        EXPECT_EQ(Table.ChangeCount(), 1);
+        Table.Deferred = false;
+        Table.Sent.clear();
+        EXPECT_EQ(Table.ApplyUpdates(), 0);
+        EXPECT_EQ(Table.Sent, QStringList({rest}));
+    }
     TWritingTable Table{nullptr};
 };
 
@@ -129,6 +141,45 @@ TEST_F(MemTableLogTest, DeferredRowsLeaveTheLogAtCommitAndComeBackAtRollback)
     EXPECT_EQ(Names(), QStringList({"B1", "C2", "D"}));
 }
 
+// Rows changed again after a deferred apply go again, as changes from what was written: an
+// inserted row as a change, never a second insert, a deleted one as a delete. A savepoint
+// rolled back brings back what the level around it wrote, and the outer commit keeps in the
+// log only the change the server never received.
+TEST_F(MemTableLogTest, RowsChangedAfterADeferredApplyGoAgainAsChanges)
+{
+    Table.Deferred = true;
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    Rename("D", "D1");
+    Rename("C2", "C3");
+    ASSERT_TRUE(Table.Locate("Name", "B1"));
+    Table.Delete();
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"modify C3 (was C2)", "modify D1 (was D)", "delete B1"}));
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_TRUE(Table.Sent.isEmpty()) << "nothing changed since";
+
+    // Level 2 writes C4 and is rolled back: the outer level's C3 is what the server holds.
+    Table.Level = 2;
+    Rename("C3", "C4");
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    Table.RollbackApplied(2);
+    Table.Level = 1;
+    Table.Sent.clear();
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    EXPECT_EQ(Table.Sent, QStringList({"modify C4 (was C3)"}));
+
+    // Level 2 writes C5 and is released, then the whole transaction commits.
+    Table.Level = 2;
+    Rename("C4", "C5");
+    EXPECT_EQ(Table.ApplyUpdates(), 0);
+    Table.CommitApplied(2);
+    Rename("D1", "D2"); // after the last apply: stays in the log
+    CommitThenApplyTheRest("modify D2 (was D1)");
+    EXPECT_EQ(Names(), QStringList({"C5", "D2"}));
+}
+
 TEST_F(MemTableLogTest, DeferredRowsFollowTheLevelTheyWereAppliedAt)
 {
     // C2 and A at the outer level, D in a savepoint, B1 in a savepoint inside it.
@@ -160,13 +211,7 @@ TEST_F(MemTableLogTest, DeferredRowsFollowTheLevelTheyWereAppliedAt)
     EXPECT_EQ(Table.AppliedCount(), 2);
 
     // The outer commit takes out only what the server kept.
-    Table.CommitApplied();
-    EXPECT_EQ(Table.AppliedCount(), 0);
-    EXPECT_EQ(Table.ChangeCount(), 1);
-    Table.Deferred = false;
-    Table.Sent.clear();
-    EXPECT_EQ(Table.ApplyUpdates(), 0);
-    EXPECT_EQ(Table.Sent, QStringList({"modify B1 (was B)"}));
+    CommitThenApplyTheRest("modify B1 (was B)");
     EXPECT_EQ(Names(), QStringList({"B1", "C2"}));
 }
 

@@ -9,6 +9,7 @@
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/data/KvxErrors.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBDataViewProps.h"
@@ -21,8 +22,12 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdEdits.h"
+#include "support/PgCommitProxy.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 using namespace KvxDBTables;
 
@@ -71,6 +76,17 @@ protected:
     }
 
     qint64 Count(const QString &sql) const { return Value(sql).toLongLong(); }
+
+    // Edits the open document: its number, and the quantity of its first line.
+    void TypeEdit(const QString &number, double quantity)
+    {
+        Master->NetEdit();
+        Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(number);
+        Lines->First();
+        Lines->Edit();
+        Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(quantity);
+        Lines->Post();
+    }
 
     QList<qint64> MasterCodes;
 };
@@ -290,12 +306,7 @@ TEST_F(KvxMasterTableTest, AnEditWhoseSessionEndedIsSavedInTheNextSession)
     };
     const auto nrdoc = [&] { return Master->FieldByName(QStringLiteral("nrdoc"))->AsString(); };
 
-    Master->NetEdit();
-    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("DOC-2"));
-    Lines->First();
-    Lines->Edit();
-    Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(7);
-    Lines->Post();
+    TypeEdit(QStringLiteral("DOC-2"), 7);
     AppendLine(9, 1);
     endSession();
     ASSERT_NO_THROW(Master->NetPost());
@@ -328,6 +339,263 @@ TEST_F(KvxMasterTableTest, AnEditWhoseSessionEndedIsSavedInTheNextSession)
     EXPECT_EQ(nrdoc(), QStringLiteral("DOC-2"));
     EXPECT_EQ(Value(QStringLiteral("SELECT userid::int FROM firma1.kx_doclocks")).toInt(), 7)
         << "the cancel let go of another user's lock";
+}
+
+// A save that did not reach its commit keeps every typed row, head and lines, and the save
+// after it writes them all, also in the new session of a server that ended the old one: when
+// the package refused the save and the session ended while the user corrected it, and when the
+// session ended in the middle of the save (the server's own end, as a restart).
+TEST_F(KvxMasterTableTest, ASaveThatDidNotCommitKeepsTheTypedLinesForTheNextSession)
+{
+    // The lines' writer ends its own session, the first time only.
+    Exec(QStringLiteral("CREATE SEQUENCE firma1.ends_once"));
+    Exec(QStringLiteral(
+        "CREATE FUNCTION firma1.end_session_once() RETURNS "
+        "trigger LANGUAGE plpgsql AS $$ BEGIN IF nextval('firma1.ends_once') = 1 THEN PERFORM "
+        "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); END IF; RETURN NULL; END "
+        "$$"));
+    const struct
+    {
+        const char *name;
+        QString firstNumber; // the number of the first save, corrected to "DOC-2" for the next
+        bool endsInTheSave;
+    } cases[] = {
+        {"refused, then the session ends", QStringLiteral("EROARE"), false},
+        {"the session ends in the save", QStringLiteral("DOC-2"), true},
+    };
+    qint64 code = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++code;
+        AddDocument(code, QStringLiteral("DOC"), {1, 2});
+        if (c.endsInTheSave)
+            Exec(QStringLiteral("CREATE TRIGGER ends AFTER INSERT OR UPDATE ON firma1.factlin "
+                                "FOR EACH STATEMENT EXECUTE FUNCTION firma1.end_session_once()"));
+        OpenOn(code);
+        TypeEdit(c.firstNumber, 7);
+        AppendLine(9, 1);
+        EXPECT_THROW(Master->NetPost(), std::exception);
+        ASSERT_EQ(Master->NetState(), dsNetEdit);
+        if (!c.endsInTheSave) {
+            const QString pid = Scalar(*Conn, QStringLiteral("SELECT pg_backend_pid()")).toString();
+            ASSERT_TRUE(
+                Value(QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(pid)).toBool());
+        }
+        Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("DOC-2"));
+        ASSERT_NO_THROW(Master->NetPost());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_EQ(
+            Value(QStringLiteral("SELECT nrdoc || ':' || total FROM firma1.fact WHERE codfact = %1")
+                      .arg(code)),
+            QStringLiteral("DOC-2:32.50")); // 7 and 2 at 2.50, 1 at 10
+        EXPECT_EQ(Value(QStringLiteral("SELECT string_agg(codarticol || 'x' || cantitate::int, ' ' "
+                                       "ORDER BY nrcrt) FROM firma1.factlin WHERE codfact = %1")
+                            .arg(code)),
+                  QStringLiteral("100x7 100x2 9x1"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+    }
+}
+
+// The session of a document being edited ends, another user takes the lapsed lock, saves a
+// change and lets go: the save of the copy in hand is refused with the framework's message,
+// keeps what was typed, and the server keeps the other user's save.
+TEST_F(KvxMasterTableTest, ASaveCarriedPastAnotherUsersSaveIsRefused)
+{
+    const struct
+    {
+        const char *name;
+        QString change; // the other user's save, of document %1
+    } cases[] = {
+        {"lines' prices", QStringLiteral("UPDATE firma1.factlin SET pret = 3 WHERE codfact = %1")},
+        {"a line added", QStringLiteral("INSERT INTO firma1.factlin VALUES "
+                                        "(nextval('firma1.factlin_seq'), %1, 3, 100, 1, 3)")},
+        {"a line deleted", QStringLiteral("DELETE FROM firma1.factlin WHERE codfact = %1 AND "
+                                          "nrcrt = 2")},
+        {"the head", QStringLiteral("UPDATE firma1.fact SET codpart = 3 WHERE codfact = %1")},
+    };
+    qint64 code = 50;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++code;
+        AddDocument(code, QStringLiteral("DOC"), {1, 2});
+        const QString saved =
+            QStringLiteral("SELECT f.nrdoc || ':' || coalesce(f.codpart, 0) || ':' || "
+                           "(SELECT string_agg(cantitate::int || 'x' || pret, ' ' ORDER BY "
+                           "nrcrt) FROM firma1.factlin l WHERE l.codfact = f.codfact) FROM "
+                           "firma1.fact f WHERE f.codfact = %1")
+                .arg(code);
+        OpenOn(code);
+        TypeEdit(QStringLiteral("A"), 5);
+        const QString pid = Scalar(*Conn, QStringLiteral("SELECT pg_backend_pid()")).toString();
+        ASSERT_TRUE(
+            Value(QStringLiteral("SELECT pg_terminate_backend(%1, 60000)").arg(pid)).toBool());
+        Value(QStringLiteral("SELECT firma1.lockdoceditat('FACT', 'CODFACT', %1, 7)").arg(code));
+        Exec(c.change.arg(code));
+        Value(QStringLiteral("SELECT firma1.unlockdoceditat('FACT', %1, 7)").arg(code));
+        const QString other = Value(saved).toString();
+
+        try {
+            Master->NetPost();
+            ADD_FAILURE() << "the stale copy was saved";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.Message(), ChangedByAnotherUserMessage(QStringLiteral("TMP_FACT")));
+        }
+        EXPECT_EQ(Value(saved).toString(), other);
+        EXPECT_EQ(Master->NetState(), dsNetEdit);
+        EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("A"));
+        Lines->First();
+        EXPECT_EQ(Lines->FieldByName(QStringLiteral("cantitate"))->AsFloat(), 5);
+        Master->NetCancel();
+        EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("DOC"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+    }
+}
+
+// The answer to the save's COMMIT is lost on its way back (a relay drops the connection once
+// the server answered): the server is asked whether it kept the save, on a session of its own.
+// Within reach, the save is done; out of reach, the user hears that the save may have been
+// kept, and the next save asks first. Either way the server holds one copy, with its lines.
+TEST_F(KvxMasterTableTest, ASaveWhoseCommitAnswerWasLostIsAskedAfter)
+{
+    TPgCommitProxy proxy(PgFixture::ConnectionParams().value(QStringLiteral("Port")).toInt());
+    ASSERT_NE(proxy.Port(), 0);
+    Conn->Params()->SetValues(QStringLiteral("Server"), QStringLiteral("127.0.0.1"));
+    Conn->Params()->SetValues(QStringLiteral("Port"), QString::number(proxy.Port()));
+    const struct
+    {
+        const char *name;
+        bool newRecord;
+        bool reachable;
+    } cases[] = {
+        {"new record, server asked at once", true, true},
+        {"new record, server out of reach", true, false},
+        {"edit, server asked at once", false, true},
+        {"edit, server out of reach", false, false},
+    };
+    qint64 code = 60;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString number = QStringLiteral("N%1").arg(++code);
+        if (c.newRecord) {
+            OpenOn(0);
+            Master->NetAppend();
+        } else {
+            AddDocument(code, QStringLiteral("DOC"), {1});
+            OpenOn(code);
+            Master->NetEdit();
+        }
+        Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(number);
+        AppendLine(9, 2);
+        proxy.DropNextCommitAnswer();
+        proxy.SetRefusing(!c.reachable);
+        if (c.reachable) {
+            ASSERT_NO_THROW(Master->NetPost());
+        } else {
+            try {
+                Master->NetPost();
+                ADD_FAILURE() << "a save whose end is not known was reported as done";
+            } catch (const ESQLError &error) {
+                EXPECT_EQ(error.Code(), TSQLErrorCode::CommitUnknown)
+                    << error.Message().toStdString();
+            }
+            EXPECT_EQ(Master->NetState(), c.newRecord ? dsNetInsert : dsNetEdit);
+            EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), number);
+            proxy.SetRefusing(false);
+            ASSERT_NO_THROW(Master->NetPost());
+        }
+        EXPECT_TRUE(proxy.CommitAnswerDropped());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), number);
+        EXPECT_EQ(Value(QStringLiteral("SELECT count(DISTINCT f.codfact) || ':' || count(*) FROM "
+                                       "firma1.fact f JOIN firma1.factlin l USING (codfact) WHERE "
+                                       "f.nrdoc = '%1' AND l.codarticol = 9")
+                            .arg(number))
+                      .toString(),
+                  QStringLiteral("1:1"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+        Master->Close(); // the next case opens its record afresh, not the one saved here
+    }
+}
+
+// A server that stops answering in the middle of a save (its backend stopped) holds the program
+// no longer than the connection's statement time-out and a few seconds: the save ends with the
+// framework's sentence for a server that does not answer, the typed values stay, and the next
+// save, once the server goes on, writes them.
+TEST_F(KvxMasterTableTest, ASaveOnAStoppedServerEndsWithinTheTimeOut)
+{
+    AddDocument(70, QStringLiteral("DOC"), {1});
+    Conn->SetStatementTimeOut(1000);
+    OpenOn(70);
+    EXPECT_EQ(Scalar(*Conn, QStringLiteral("SHOW statement_timeout")).toString(),
+              QStringLiteral("1s"));
+    Master->NetEdit();
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("STOP"));
+    const qint64 pid = Scalar(*Conn, QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+    bool stopped = false;
+    const auto resume = qScopeGuard([&] {
+        if (stopped)
+            ::kill(pid_t(pid), SIGCONT);
+    });
+    Master->RemotePostRecord = true;
+    Master->OnRemotePostRecord = [&](QObject *, TKvxDBStoredProc *proc, qint64 &id) {
+        stopped = ::kill(pid_t(pid), SIGSTOP) == 0;
+        proc->ExecProc();
+        id = 70;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Master->NetPost();
+        ADD_FAILURE() << "the save went through a stopped server";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(KvxErrors::ServerUnreachable(error)) << error.Message().toStdString();
+    }
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 8000);
+    ASSERT_TRUE(stopped);
+    ::kill(pid_t(pid), SIGCONT);
+    stopped = false;
+    EXPECT_EQ(Master->NetState(), dsNetEdit);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("STOP"));
+
+    Master->RemotePostRecord = false;
+    ASSERT_NO_THROW(Master->NetPost());
+    EXPECT_EQ(Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = 70")),
+              QStringLiteral("STOP"));
+}
+
+// A save that waits for a row another session holds gives up at the connection's lock time-out,
+// told with the lock's phrase and the holder's name; the typed values stay. Outside the locks
+// and saves the session has no lock time-out.
+TEST_F(KvxMasterTableTest, ASaveWaitingForAnotherSessionsRowEndsAtTheLockTimeOut)
+{
+    AddDocument(80, QStringLiteral("DOC"), {1});
+    Conn->SetLockTimeOut(300);
+    OpenOn(80);
+    Master->NetEdit();
+    Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("B"));
+    const std::unique_ptr<TKvxSQLConnection> other = NewConnection(QStringLiteral("FIRMA1"));
+    other->Open();
+    other->StartTransaction();
+    Scalar(*other, QStringLiteral("SELECT codfact FROM firma1.fact WHERE codfact = 80 FOR UPDATE"));
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        Master->NetPost();
+        ADD_FAILURE() << "the save went past another session's row lock";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Inregistrarea este editata de un alt utilizator ") +
+                      Value(QStringLiteral("SELECT session_user")).toString());
+    }
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(Master->NetState(), dsNetEdit);
+    EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), QStringLiteral("B"));
+    EXPECT_EQ(Scalar(*Conn, QStringLiteral("SHOW lock_timeout")).toString(), QStringLiteral("0"));
+    other->Rollback();
+    ASSERT_NO_THROW(Master->NetPost());
+    EXPECT_EQ(Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = 80")),
+              QStringLiteral("B"));
 }
 
 // Codes above 32 bits travel whole: read, locked, given to the lines and saved, never as the

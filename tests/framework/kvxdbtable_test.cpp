@@ -70,6 +70,23 @@ TEST(KvxDBTableTexts, BatchedApplyStatementsPerKindDialectAndForm)
         // Only Oracle's UPDATE keeps the schema on the name for the batches after it.
         EXPECT_EQ(name, c.Kind == TMemTable::ukModify && !c.PostgreSQL ? "S.TMP_L" : "TMP_L");
     }
+    // Checked columns: their values as read follow the key's parameter, NULL matching NULL.
+    const QStringList checked = {"A", "B"};
+    const std::tuple<TMemTable::TUpdateKind, bool, QString> checkedCases[] = {
+        {TMemTable::ukModify, true,
+         "UPDATE TMP_L SET   (  K,A,B) = (SELECT :P0,:P1,:P2 )\rWHERE \rK=:P3 AND A IS NOT "
+         "DISTINCT FROM :P4 AND B IS NOT DISTINCT FROM :P5"},
+        {TMemTable::ukDelete, true,
+         "DELETE FROM TMP_L WHERE K = :P0 AND A IS NOT DISTINCT FROM :P1 AND B IS NOT DISTINCT "
+         "FROM :P2"},
+        {TMemTable::ukDelete, false,
+         "DELETE FROM S.TMP_L WHERE K = :P0 AND DECODE(A, :P1, 1, 0) = 1 AND DECODE(B, :P2, 1, "
+         "0) = 1"},
+    };
+    for (const auto &[kind, postgreSQL, expected] : checkedCases) {
+        QString name = QStringLiteral("TMP_L");
+        EXPECT_EQ(FastApplySQL(kind, postgreSQL, false, "S", name, fields, checked), expected);
+    }
 }
 
 // --- Opening ------------------------------------------------------------------------------------
@@ -327,8 +344,14 @@ TEST_F(KvxDBTableFakeTest, BatchedApplyRunsDeletesThenInsertsInThousandsThenUpda
     });
     ASSERT_NE(update, Script->Calls.end());
     EXPECT_TRUE(update->Text.startsWith(QStringLiteral("UPDATE TMP_FACTLIN SET ")));
-    EXPECT_TRUE(update->Text.endsWith(QStringLiteral("CODFACTLIN=:P3")));
-    EXPECT_EQ(update->Params.back().Value.toLongLong(), 2) << "the key of the changed row";
+    // The row is found by its key and by the values it was read with, so that a row changed
+    // meanwhile is not written over.
+    EXPECT_TRUE(update->Text.endsWith(QStringLiteral(
+        "CODFACTLIN=:P3 AND CODFACT IS NOT DISTINCT FROM :P4 AND NRCRT IS NOT DISTINCT FROM :P5")))
+        << update->Text.toStdString();
+    ASSERT_EQ(update->Params.size(), 6u);
+    EXPECT_EQ(update->Params[3].Value.toLongLong(), 2) << "the key of the changed row";
+    EXPECT_EQ(update->Params[5].Value.toInt(), 2) << "its number as read, before the 20";
     EXPECT_EQ(Table->ChangeCount(), 0);
     EXPECT_FALSE(Table->Filtered()) << "the batched apply leaves the filter off";
 }

@@ -175,6 +175,18 @@ TEST_F(KvxErrorsTest, PostgreSQLRefusalsKnownByTheirSQLStateInAnyLanguage)
          QStringLiteral("ERROR:  update or delete refused by \"fk_x\" on table \"t\""),
          QStringLiteral("23514"), QStringLiteral("fk_x"),
          QStringLiteral("ERROR:  update or delete refused by \"fk_x\" on table \"t\"")},
+        // The time-outs are the framework's sentences, the holder kept where it was named.
+        {"statement time-out",
+         QStringLiteral("ERROR:  canceling statement due to statement timeout"),
+         QStringLiteral("57014"), QString(),
+         KvxErrorsText::TimeOutText({}, QStringLiteral("57014"))},
+        {"lock time-out", QStringLiteral("ERROR:  canceling statement due to lock timeout"),
+         QStringLiteral("55P03"), QString(),
+         QStringLiteral("Inregistrarea este editata de un alt utilizator")},
+        {"lock time-out with its holder",
+         QStringLiteral("Inregistrarea este editata de un alt utilizator ion"),
+         QStringLiteral("55P03"), QString(),
+         QStringLiteral("Inregistrarea este editata de un alt utilizator ion")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -185,6 +197,12 @@ TEST_F(KvxErrorsTest, PostgreSQLRefusalsKnownByTheirSQLStateInAnyLanguage)
         });
         EXPECT_EQ(shown.Text, KvxMessageText::PrepareMessageText(c.Shown));
     }
+    EXPECT_TRUE(KvxErrorsText::TimeOutText({}, QStringLiteral("57014")).startsWith("Serverul"));
+
+    // A commit whose end is not known is never told as lost with nothing kept.
+    const TKvxScriptedBoxes::TShown unknown = Harness.Report(
+        [] { SQLError(TSQLErrorCode::CommitUnknown, QStringLiteral("lost after COMMIT")); });
+    EXPECT_EQ(unknown.Text, KvxMessageText::PrepareMessageText(KvxErrorsText::CommitUnknownText()));
 }
 
 TEST_F(KvxErrorsTest, PlainExceptionsAndTheSilentAbort)

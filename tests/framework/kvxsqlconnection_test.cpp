@@ -24,11 +24,13 @@ TEST_F(KvxPgConnectionTest, ConnectSetsTheSessionUpInOrder)
     EXPECT_TRUE(sql[2].startsWith(QStringLiteral("DO $$ \nBEGIN \n  BEGIN SET LC_MESSAGES="
                                                  "\"Romanian_Romania.1250\"; ")));
     EXPECT_TRUE(sql[2].endsWith(QStringLiteral("\nEND$$;")));
-    // A lock wait ends at the connection's lock time-out, set after the company's set-up.
+    // A statement ends at the connection's statement time-out, set after the company's set-up;
+    // lock waits are bounded by the locks and saves themselves, not for the whole session.
     EXPECT_EQ(sql.mid(3),
               QStringList({"SET datestyle TO GERMAN", "SET plan_cache_mode TO auto",
-                           "SET cursor_tuple_fraction =  1.0", "SET lock_timeout = 10000"}));
-    EXPECT_EQ(Scalar(*connection, "SHOW lock_timeout").toString(), QStringLiteral("10s"));
+                           "SET cursor_tuple_fraction =  1.0", "SET statement_timeout = 60000"}));
+    EXPECT_EQ(Scalar(*connection, "SHOW statement_timeout").toString(), QStringLiteral("1min"));
+    EXPECT_EQ(Scalar(*connection, "SHOW lock_timeout").toString(), QStringLiteral("0"));
 
     EXPECT_EQ(connection->KX_Params()->Count(), 0);
     EXPECT_EQ(Scalar(*connection, "SELECT count(*) FROM kx_session_temp").toInt(), 0)
@@ -90,22 +92,23 @@ TEST_F(KvxPgConnectionTest, WhatTheSchemaAndSwitchesLeaveOut)
         QStringList sql = Console;
         const int first = static_cast<int>(c.FirstStatements.size());
         EXPECT_EQ(sql.mid(0, first), c.FirstStatements) << c.Admin.toStdString();
-        // Without a user the planner settings are left out; the lock time-out is always set.
+        // Without a user the planner settings are left out; the statement time-out is always
+        // set.
         EXPECT_EQ(sql.size(), first + (c.User.isEmpty() ? 2 : 4) + 1) << c.Admin.toStdString();
-        EXPECT_EQ(sql.value(sql.size() - 1), QStringLiteral("SET lock_timeout = 10000"));
+        EXPECT_EQ(sql.value(sql.size() - 1), QStringLiteral("SET statement_timeout = 60000"));
         EXPECT_EQ(connection->VS.g_sUser, c.User);
     }
 
     // No schema: nothing of a company is set up and the record is left alone; the session's
-    // lock waits are bounded all the same, by the time-out the connection was given.
+    // statements are bounded all the same, by the time-out the connection was given.
     Console.clear();
     auto bare = NewConnection(QString());
     bare->VS.SysNumeFirma = QStringLiteral("kept");
-    bare->SetLockTimeOut(2500);
+    bare->SetStatementTimeOut(2500);
     bare->Open();
     EXPECT_TRUE(bare->Connected());
-    EXPECT_EQ(Console, QStringList{QStringLiteral("SET lock_timeout = 2500")});
-    EXPECT_EQ(Scalar(*bare, "SHOW lock_timeout").toString(), QStringLiteral("2500ms"));
+    EXPECT_EQ(Console, QStringList{QStringLiteral("SET statement_timeout = 2500")});
+    EXPECT_EQ(Scalar(*bare, "SHOW statement_timeout").toString(), QStringLiteral("2500ms"));
     EXPECT_EQ(bare->VS.SysNumeFirma, QStringLiteral("kept"));
 }
 

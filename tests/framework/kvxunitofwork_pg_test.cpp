@@ -316,6 +316,75 @@ const TBadEnd BadEnds[] = {
 
 } // namespace
 
+namespace {
+
+class SecondApplyTest : public UnitOfWorkTest
+{
+};
+
+} // namespace
+
+// A second apply inside the caller's transaction sends what changed since the first (a new
+// row changed after it went is changed, not inserted twice); a savepoint rolled back takes
+// back only its own apply, and the commit leaves in the log what the server did not keep.
+TEST_F(SecondApplyTest, SendsWhatChangedSinceTheFirstAndKeepsTheRowsUntilTheCommit)
+{
+    for (const bool batched : {true, false}) {
+        SCOPED_TRACE(batched ? "batched" : "platform");
+        if (batched)
+            EditWorkTableLines();
+        else
+            EditSavedLines();
+        const QString table = batched ? QStringLiteral("tmp_factlin") : QStringLiteral("factlin");
+        const int document = batched ? 6 : 5;
+        const auto prices = [&] {
+            return SessionValue(QStringLiteral("SELECT string_agg(pret::int::text, ' ' ORDER BY "
+                                               "codfactlin) FROM %1 WHERE codfact = %2")
+                                    .arg(table)
+                                    .arg(document))
+                .toString();
+        };
+        const auto apply = [&] {
+            if (batched)
+                Lines->ApplyCachedChanges();
+            else
+                EXPECT_EQ(Query->ApplyUpdates(), 0);
+        };
+        const auto setPrice = [&](qint64 key, int price) {
+            ASSERT_TRUE(Data->Locate(QStringLiteral("CODFACTLIN"), key));
+            Data->Edit();
+            Data->FieldByName(QStringLiteral("PRET"))->SetAsFloat(price);
+            Data->Post();
+        };
+        const qint64 first = document * 100 + 1;
+        const int lines = batched ? 5 : 3;
+        Data->Append();
+        Data->FieldByName(QStringLiteral("CODFACTLIN"))->SetAsLargeInt(-1);
+        Data->FieldByName(QStringLiteral("CODFACT"))->SetAsLargeInt(document);
+        Data->FieldByName(QStringLiteral("PRET"))->SetAsFloat(9);
+        Data->Post();
+
+        Connection->StartTransaction();
+        apply();
+        setPrice(-1, 11);
+        setPrice(first, 11);
+        apply();
+        Connection->StartTransaction();
+        setPrice(first, 12);
+        apply();
+        Connection->Rollback();
+        Connection->Commit();
+        const QString nines = QStringLiteral(" 9").repeated(lines - 1);
+        EXPECT_EQ(prices(), QStringLiteral("11 11") + nines);
+        EXPECT_EQ(Data->ChangeCount(), 1) << "the price the savepoint took back stays";
+        EXPECT_EQ(Data->AppliedCount(), 0);
+
+        apply();
+        EXPECT_EQ(prices(), QStringLiteral("11 12") + nines);
+        EXPECT_EQ(Data->ChangeCount(), 0);
+    }
+}
+
 TEST_P(UnitOfWorkTest, EndsBadlyWithTheChangesKeptAndNothingOnTheServer)
 {
     const TBadEnd &bad = GetParam();
