@@ -274,8 +274,16 @@ void TKvxSForm::BindEvents()
 
 // --- Creation and showing ----------------------------------------------------------------------
 
+void TKvxSForm::KeyDown(WORD &key, TShiftState shift)
+{
+    if (!ComplexSearchKey(key, shift, BSearch))
+        TKvxDBSearchBaseForm::KeyDown(key, shift);
+}
+
 void TKvxSForm::DoCreate()
 {
+    // The form sees keys first, for Alt C.
+    SetKeyPreview(true);
     MultiFormsObj.reset();
     Btn.fill(nullptr);
     for (int i = 0; i < PSys->ControlCount(); ++i) {
@@ -694,9 +702,7 @@ void TKvxSForm::ChooseRecord()
         if (View() && View()->AfterChoose)
             View()->AfterChoose(dataSet);
         if (!(View() && View()->MultiSelect())) {
-            TKvxDBDataViewInfo *const info = Info();
-            const bool picking = View() && View()->Picking;
-            if (picking || (info && info->SingleDocument && !info->EditOnDblClick())) {
+            if (!ChoiceOpensEditForm()) {
                 QString value = QStringLiteral("?");
                 QString name;
                 try {
@@ -722,6 +728,14 @@ void TKvxSForm::ChooseRecord()
         Grid->SetSearchText(QString());
         Grid->ClearFilterCells(0);
     }
+}
+
+bool TKvxSForm::ChoiceOpensEditForm() const
+{
+    if (View() && View()->Picking)
+        return false;
+    const TKvxDBDataViewInfo *const info = Info();
+    return !(info && info->SingleDocument && !info->EditOnDblClick());
 }
 
 void TKvxSForm::BEditClick()
@@ -757,13 +771,18 @@ void TKvxSForm::BAdaugClick()
         AddMulti(HelpContext());
     } else {
         const qint64 code = AddRecordWithEditForm(HelpContext());
+        // A saved record joins the list: the line counts it.
+        if (code > 0)
+            ShowFilterLine(Parts());
         EnableButtons();
         SetPopupMenu(PopupMenu1);
         FocusControl(Grid);
         // Choosing takes the view's current row: only a view that holds the new record (saved,
         // and taken by the view's filter or merged by its key) is on it. Otherwise another row,
         // or none, would be chosen in its place.
-        if (code > 0 && View() && View()->CrtRecCod() == code)
+        // A choice that would open the edit form again is not made: the user has just closed
+        // it on this record, which stays the current row.
+        if (code > 0 && View() && View()->CrtRecCod() == code && !ChoiceOpensEditForm())
             ChooseRecord();
     }
     KvxMessageBox::ShowReadyInAutoTest();
@@ -879,7 +898,8 @@ void TKvxSForm::BFilterClick()
     if (ComponentState() & csDesigning)
         return;
     Grid->SetSearchText(QString());
-    if (!Grid->UseFilter())
+    const bool wasLocal = Grid->UseFilter();
+    if (!wasLocal)
         Grid->ClearFilterCells(0);
     Grid->SetUseFilter(false);
     if (TDataSet *const dataSet = ViewDataSet())
@@ -897,6 +917,8 @@ void TKvxSForm::BFilterClick()
         FocusControl(Grid);
     }
     GFilter->SetFixedColor(GFilter->Color());
+    if (wasLocal)
+        ShowSearchModeLine(Parts());
 }
 
 void TKvxSForm::ToggleSearchMode()
