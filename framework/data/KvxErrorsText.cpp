@@ -1,5 +1,8 @@
 #include "framework/data/KvxErrorsText.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 namespace KvxErrorsText {
 
 namespace {
@@ -39,7 +42,41 @@ QString PgConstraintName(const QString &msg)
     return msg.mid(open + 1, close - open - 1);
 }
 
+// A line of PostgreSQL's report after its primary message: a field name and a colon with two
+// blanks ("DETAIL:  ", "CONTEXT:  ", in the server's language), or "LINE n: " under a statement.
+bool IsPgReportField(QStringView line)
+{
+    static const QRegularExpression field(QStringLiteral("^\\S+:  |^\\S+ \\d+: "));
+    return field.match(line).hasMatch();
+}
+
+// The server's own words for a refusal a constraint names, in the framework's sentences.
+QString PgConstraintSentence(const QString &sqlState, const QString &constraint)
+{
+    if (constraint.isEmpty())
+        return {};
+    QString sentence;
+    if (sqlState == QLatin1String("23505"))
+        sentence = QStringLiteral("Exista deja o inregistrare cu aceasta valoare !");
+    else if (sqlState == QLatin1String("23514"))
+        sentence = QStringLiteral("Valoarea nu respecta o regula a bazei de date !");
+    else
+        return {};
+    return sentence + QStringLiteral("\r(") + constraint.toUpper() + u')';
+}
+
 } // namespace
+
+QString PgPrimaryMessage(const QString &msg)
+{
+    const QStringList lines = msg.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (lines.isEmpty() || !IsPgReportField(lines.first()))
+        return msg;
+    QStringList primary{lines.first().section(QStringLiteral(":  "), 1)};
+    for (qsizetype i = 1; i < lines.size() && !IsPgReportField(lines[i]); ++i)
+        primary << lines[i];
+    return primary.join(u'\r').trimmed();
+}
 
 TServerError FormatServerError(const QString &message, bool savingRecord)
 {
@@ -122,14 +159,17 @@ QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sql
             const QString timeOut = TimeOutText(msg, sqlState);
             if (!timeOut.isEmpty())
                 return timeOut;
+            if (const QString sentence = PgConstraintSentence(sqlState, constraint);
+                !sentence.isEmpty())
+                return sentence;
             if (sqlState != QLatin1String("23503"))
-                return msg;
+                return PgPrimaryMessage(msg);
             if (constraint.startsWith(QLatin1String("fk_")))
                 name = constraint;
         } else {
             if (!msg.toUpper().contains(QLatin1String("ERROR")) ||
                 !msg.toLower().contains(QLatin1String("update or delete")))
-                return msg;
+                return PgPrimaryMessage(msg);
             name = PgConstraintName(msg);
         }
         QString result = ReferencesSentence;

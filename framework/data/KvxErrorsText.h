@@ -25,12 +25,20 @@ struct TServerError
 // the character after the first "|" and the next "|".
 TServerError FormatServerError(const QString &message, bool savingRecord);
 
+// PostgreSQL's primary message of a report ("ERROR:  text" followed by "DETAIL:  ",
+// "HINT:  ", "CONTEXT:  " or "LINE n: " lines, in any language): the text after the severity,
+// up to the first such line; a procedure's RAISE reads as its own words. msg itself when its
+// first line is not such a report.
+QString PgPrimaryMessage(const QString &msg);
+
 // The user's sentence for a known error, else msg. PostgreSQL: a foreign-key refusal of an
 // update or delete, with the "fk_" constraint's name upper-cased in parentheses on a line of
 // its own; the refusal is known by its SQLSTATE 23503 and the constraint by the name the
 // server gave, whatever language the server writes in (a message without a SQLSTATE, from a
-// worker thread, is read by its words). Oracle (the "Oracle Error: " form only): 2292 with the
-// constraint in its parentheses, 60 and 20200.
+// worker thread, is read by its words); a unique (23505) or check (23514) refusal as a sentence
+// with the constraint's name upper-cased in parentheses; any other report as its primary
+// message (PgPrimaryMessage), the full text being in the log. Oracle (the "Oracle Error: " form
+// only): 2292 with the constraint in its parentheses, 60 and 20200.
 QString TranslateDBError(const QString &msg, bool postgreSQL, const QString &sqlState = {},
                          const QString &constraint = {});
 

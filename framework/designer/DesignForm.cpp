@@ -1002,6 +1002,7 @@ void TDesignForm::DoShow()
         SetBounds(SourceFrm->Left(), SourceFrm->Top(), Width(), Height());
         // The starting state, before the user changes anything: a save writes what differs.
         CaptureDesign(true);
+        FSavedDesign = CapturedDesign();
     }
 }
 
@@ -1108,21 +1109,29 @@ bool InsertingNewRecord(TKvxDBEditForm &form)
     return data->State() == dsInsert;
 }
 
-void ClearEditedTexts(TKvxDBEditForm &form)
+} // namespace
+
+void ShowRecordValues(const QList<QObject *> &controls)
 {
     try {
-        for (int i = 0; i < form.ComponentCount(); ++i) {
-            if (auto *edit = qobject_cast<TKvxDBActiveEdit *>(form.Components(i)))
+        for (QObject *control : controls) {
+            auto *edit = qobject_cast<TKvxDBActiveEdit *>(control);
+            auto *memo = qobject_cast<TKvxDBActiveMemo *>(control);
+            // An emptied text would be taken for the user's: the next save would write it over
+            // the record's values (the new record's code and defaults among them).
+            if (edit && edit->Field())
+                edit->DataLink()->Reset();
+            else if (edit)
                 edit->SetText(QString());
-            else if (auto *memo = qobject_cast<TKvxDBActiveMemo *>(form.Components(i)))
+            else if (memo && memo->Field())
+                memo->DataLink()->Reset();
+            else if (memo)
                 memo->Lines()->Clear();
         }
     } catch (...) {
         // Only tidying: the form is put back all the same.
     }
 }
-
-} // namespace
 
 void LaunchDesigner(TForm *target)
 {
@@ -1160,7 +1169,10 @@ void LaunchDesigner(TForm *target)
             surface->IsTVPosXFrm = className == QStringLiteral("TVPosXFrm");
             surface->InitDesign(form);
             surface->ShowModal();
-            ClearEditedTexts(*form);
+            QList<QObject *> owned;
+            for (int i = 0; i < form->ComponentCount(); ++i)
+                owned << form->Components(i);
+            ShowRecordValues(owned);
             modified = surface->Modificat;
             if (surface->Navigator)
                 cancelButton = surface->Navigator->BtnRenunt();

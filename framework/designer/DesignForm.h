@@ -84,6 +84,9 @@ public:
     // transaction, whose end the server confirms. A row the server refuses rolls it all back,
     // keeps the changes and raises.
     void SaveActions();
+    // Whether the replica or the form actions changed since the surface showed or was last
+    // saved: closing then asks whether to save.
+    bool DesignUnsaved();
     // Captures every replica into DesignTbl, or, with merge, into the starting state
     // OrigDesignTbl, which then takes the values the edited form had before its stored design.
     void CaptureDesign(bool withMerge);
@@ -131,6 +134,10 @@ protected:
     void DblClick() override;
 
 private:
+    // Every replica's design record, as a save would capture it.
+    QList<QVariantList> CapturedDesign();
+    // What CapturedDesign answered when the surface showed or was last saved.
+    QList<QVariantList> FSavedDesign;
     // Builds the replica of one source control in dest; nullptr for a class without one.
     TControl *Replicate(TControl *source, TWinControl *dest);
     void ReplicateTabs(TControl *source, TControl *replica);
@@ -169,6 +176,10 @@ private:
     std::unique_ptr<TKvxResizePanels> FResizeCursor;
 };
 
+// Each data-aware edit and memo among controls shows its field's value again, as the record
+// holds it, and forgets what was typed; one bound to no field is emptied. Errors are ignored:
+// the designer only tidies up with it.
+void ShowRecordValues(const QList<QObject *> &controls);
 // The open design surface; nullptr while none is open.
 TDesignForm *OpenDesignForm();
 // Start-up: registers the classes of the surface, the inspector and the designer's dialogs.

@@ -287,4 +287,27 @@ void TDesignForm::BSaveClick(QObject *)
         SaveActions();
     ReduceToChanges();
     WriteDesignFiles();
+    FSavedDesign = CapturedDesign();
+}
+
+QList<QVariantList> TDesignForm::CapturedDesign()
+{
+    MakeTblDesign(*DesignTbl);
+    CaptureDesign(false);
+    QList<QVariantList> rows;
+    for (DesignTbl->First(); !DesignTbl->Eof(); DesignTbl->Next()) {
+        QVariantList values = DesignRecordValues(*DesignTbl);
+        // The tree path counts the surface's own children too (its selection marks among
+        // them), so it moves without a change of the design.
+        values[dfTree] = QVariant();
+        rows << values;
+    }
+    return rows;
+}
+
+bool TDesignForm::DesignUnsaved()
+{
+    const bool actionsChanged = TblActions && TblActions->Active() &&
+                                (TblActions->State() != dsBrowse || TblActions->ChangeCount() > 0);
+    return actionsChanged || CapturedDesign() != FSavedDesign;
 }

@@ -748,16 +748,20 @@ void TFrmObjInspector::BCloseClick(QObject *)
     TDesignForm *surface = DesignFrm();
     if (!surface)
         return;
+    // Work not saved is not dropped unasked; a failed save leaves the designer open.
+    if (surface->DesignUnsaved()) {
+        const TModalResult answer = KvxMessageBox::ShowMultiLangMessage(
+            QStringLiteral("Designul a fost modificat !##Salvez modificarile ?"), QString(),
+            mtConfirmation, 0, {mbYes, mbNo, mbCancel}, mbYes, 0);
+        if (answer == mrCancel)
+            return;
+        if (answer == mrYes)
+            BSaveClick(this);
+    }
     surface->Modificat = Salvat;
     if (Salvat)
         surface->MesajReload();
-    try {
-        for (auto *edit : surface->findChildren<TKvxDBActiveEdit *>())
-            edit->SetText(QString());
-        for (auto *memo : surface->findChildren<TKvxDBActiveMemo *>())
-            memo->Lines()->Clear();
-    } catch (...) {
-        // Emptying the replicas' texts only tidies up; the surface closes all the same.
-    }
+    // The replicas are bound to the form's record too: an emptied text would reach it.
+    ShowRecordValues(surface->findChildren<QObject *>());
     surface->Close();
 }

@@ -65,6 +65,18 @@ public:
     TTouchModeOn &operator=(const TTouchModeOn &) = delete;
 };
 
+// What the user reads beside control: the caption of the label that names it as its focus
+// control, without the accelerator's "&"; empty when no label does.
+QString LabelCaptionOf(const TWinControl *control)
+{
+    const TComponent *const owner = control->Owner();
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i)
+        if (const auto *label = qobject_cast<const TCustomLabel *>(owner->Components(i));
+            label && label->FocusControl() == control)
+            return QString(label->Caption()).remove(u'&');
+    return {};
+}
+
 // The keyboard for the field of a data-aware control: it wears the touch colour while the
 // keyboard runs.
 int OpenDBKeyboard(TWinControl *control, TDataSource *source, const QString &field, bool password,
@@ -74,8 +86,10 @@ int OpenDBKeyboard(TWinControl *control, TDataSource *source, const QString &fie
     control->SetColor(TouchEditColor);
     int result = mrCancel;
     try {
+        // The pad is captioned with the field's label where there is one, not the field's
+        // name.
         result = TFrmDBAlphaKeys::ExecuteDB(password, -1, control, nullptr, source, field, text,
-                                            nullptr, cereOra, QString(), nullptr);
+                                            nullptr, cereOra, LabelCaptionOf(control), nullptr);
     } catch (...) {
         control->SetColor(color);
         throw;

@@ -250,6 +250,12 @@ public:
     // handler, whose select names the tables by the aliases the design's texts use.
     QString SpliceSQLConfig(const QString &selectList, const QString &fromClause,
                             const QString &whereCondition = QString()) const;
+    // Why the view's select cannot run with the design whose file text is given in place of the
+    // file's: a fragment that reaches past its place, or the server's own refusal of the select
+    // (asked for no rows, read only, as the view reads). Empty when it runs, and when the view
+    // takes no design (OnCustomizeSqlText unset) or has no open connection. The view's design
+    // and texts are as before afterwards.
+    QString DesignRefusal(const QString &designText);
 
     void Assign(TPersistent *source) override;
     void Loaded() override;

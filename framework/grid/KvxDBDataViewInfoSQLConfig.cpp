@@ -5,10 +5,16 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxUserTalk.h"
+#include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBReadOnlyQuery.h"
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxErrorsText.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/ViewDesignFile.h"
 #include "framework/grid/KvxDBDataViewInfoFragment.h"
+#include "platform/db/SqlConnection.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Updating.h"
 
 #include <QFile>
 #include <QStringList>
@@ -117,4 +123,58 @@ QString TKvxDBDataViewInfo::SpliceSQLConfig(const QString &selectList, const QSt
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return sql;
+}
+
+QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
+{
+    TSQLConnection *const connection = SQLConnection();
+    if (!OnCustomizeSqlText || !connection || !connection->Connected())
+        return {};
+    const KvxDBDataViewInfo::TViewDesign design =
+        KvxDBDataViewInfo::CutViewDesign(designText, SuplimFilterCFGTABLES1);
+    if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
+        !fault.isEmpty())
+        return fault;
+    // The handler builds the select from the design in the fields; they, and the texts it
+    // sets, are the view's own again afterwards.
+    const KvxDBDataViewInfo::TViewDesign kept{SuplimJoins, SuplimCols, SuplimColsDisplay,
+                                              SuplimColsAlias, SuplimFilter};
+    const bool loaded = ConfigLoaded;
+    const QString sql = SQL()->Text();
+    const QString byKey = SQLFilteredByPK()->Text();
+    QString select;
+    RunRestoring(
+        [&] {
+            SuplimJoins = design.SuplimJoins;
+            SuplimCols = design.SuplimCols;
+            SuplimColsDisplay = design.SuplimColsDisplay;
+            SuplimColsAlias = design.SuplimColsAlias;
+            SuplimFilter = design.SuplimFilter;
+            ConfigLoaded = true;
+            OnCustomizeSqlText(this);
+            select = KvxDBCtrl32Global::ExpandSQLPlaceholders(SQL()->Text().trimmed(), true,
+                                                              QStringLiteral("1=0"), this);
+        },
+        [&] {
+            SuplimJoins = kept.SuplimJoins;
+            SuplimCols = kept.SuplimCols;
+            SuplimColsDisplay = kept.SuplimColsDisplay;
+            SuplimColsAlias = kept.SuplimColsAlias;
+            SuplimFilter = kept.SuplimFilter;
+            ConfigLoaded = loaded;
+            SetSQLText(sql);
+            SetSQLFilteredByPKText(byKey);
+        });
+    // Read as the view reads: nothing the design calls can write, and a refusal leaves the
+    // caller's transaction as it was.
+    TKvxDBReadOnlyQuery query(nullptr);
+    query.SetConnection(connection);
+    query.SQL()->SetText(QStringLiteral("SELECT * FROM (") + select +
+                         QStringLiteral("\r\n) kx_design WHERE 1=0"));
+    try {
+        query.Open();
+    } catch (const EDatabaseError &refusal) {
+        return KvxErrorsText::PgPrimaryMessage(refusal.Message());
+    }
+    return {};
 }

@@ -275,8 +275,16 @@ void TKvxSForm::BindEvents()
 
 // --- Creation and showing ----------------------------------------------------------------------
 
+void TKvxSForm::KeyDown(WORD &key, TShiftState shift)
+{
+    if (!ComplexSearchKey(key, shift, BSearch))
+        TKvxDBSearchBaseForm::KeyDown(key, shift);
+}
+
 void TKvxSForm::DoCreate()
 {
+    // The form sees keys first, for Alt C.
+    SetKeyPreview(true);
     MultiFormsObj.reset();
     Btn.fill(nullptr);
     for (int i = 0; i < PSys->ControlCount(); ++i) {
@@ -695,9 +703,7 @@ void TKvxSForm::ChooseRecord()
         if (View() && View()->AfterChoose)
             View()->AfterChoose(dataSet);
         if (!(View() && View()->MultiSelect())) {
-            TKvxDBDataViewInfo *const info = Info();
-            const bool picking = View() && View()->Picking;
-            if (picking || (info && info->SingleDocument && !info->EditOnDblClick())) {
+            if (!ChoiceOpensEditForm()) {
                 QString value = QStringLiteral("?");
                 QString name;
                 try {
@@ -723,6 +729,14 @@ void TKvxSForm::ChooseRecord()
         Grid->SetSearchText(QString());
         Grid->ClearFilterCells(0);
     }
+}
+
+bool TKvxSForm::ChoiceOpensEditForm() const
+{
+    if (View() && View()->Picking)
+        return false;
+    const TKvxDBDataViewInfo *const info = Info();
+    return !(info && info->SingleDocument && !info->EditOnDblClick());
 }
 
 void TKvxSForm::BEditClick()
@@ -758,13 +772,18 @@ void TKvxSForm::BAdaugClick()
         AddMulti(HelpContext());
     } else {
         const qint64 code = AddRecordWithEditForm(HelpContext());
+        // A saved record joins the list: the line counts it.
+        if (code > 0)
+            ShowFilterLine(Parts());
         EnableButtons();
         SetPopupMenu(PopupMenu1);
         FocusControl(Grid);
         // Choosing takes the view's current row: only a view that holds the new record (saved,
         // and taken by the view's filter or merged by its key) is on it. Otherwise another row,
         // or none, would be chosen in its place.
-        if (code > 0 && View() && View()->CrtRecCod() == code)
+        // A choice that would open the edit form again is not made: the user has just closed
+        // it on this record, which stays the current row.
+        if (code > 0 && View() && View()->CrtRecCod() == code && !ChoiceOpensEditForm())
             ChooseRecord();
     }
     KvxMessageBox::ShowReadyInAutoTest();
@@ -880,7 +899,8 @@ void TKvxSForm::BFilterClick()
     if (ComponentState() & csDesigning)
         return;
     Grid->SetSearchText(QString());
-    if (!Grid->UseFilter())
+    const bool wasLocal = Grid->UseFilter();
+    if (!wasLocal)
         Grid->ClearFilterCells(0);
     Grid->SetUseFilter(false);
     if (TDataSet *const dataSet = ViewDataSet())
@@ -898,6 +918,8 @@ void TKvxSForm::BFilterClick()
         FocusControl(Grid);
     }
     GFilter->SetFixedColor(GFilter->Color());
+    if (wasLocal)
+        ShowSearchModeLine(Parts());
 }
 
 void TKvxSForm::ToggleSearchMode()

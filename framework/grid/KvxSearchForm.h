@@ -189,6 +189,9 @@ public:
     virtual void DoCloseClick() {}
     virtual void DoFormClose() {}
     virtual void ChooseRecord();
+    // Whether choosing a row opens it in the edit form rather than closing the form with it
+    // (a view that edits on a double click, not picking, or one of several documents).
+    bool ChoiceOpensEditForm() const;
 
 protected:
     void WndProc(TMessage &message) override;
@@ -201,6 +204,7 @@ protected:
     void Resize() override;
     void Activate() override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDown(WORD &key, TShiftState shift) override;
 
 private:
     void BindEvents();

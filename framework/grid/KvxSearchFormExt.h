@@ -185,6 +185,7 @@ protected:
     void DoCreate() override;
     void DoClose(TCloseAction &action) override;
     void Dispatch(TMessage &message) override;
+    void KeyDown(WORD &key, TShiftState shift) override;
     void Resize() override;
 
 private:

@@ -300,7 +300,9 @@ void TKvxSFormExt::AddClick()
     GFilter->SetPopupMenu(nullptr);
     SetHasFocus(false);
     RecordButtonClick(BAdaug, false);
-    AddRecordWithEditForm(0);
+    // A saved record joins the list: the line counts it.
+    if (AddRecordWithEditForm(0) > 0)
+        ShowFilterLine(Parts());
     KvxDBSearchBaseForm::CurrentBrowseForm = this;
     SetHasFocus(true);
     FocusGridAfterAction();
@@ -447,6 +449,8 @@ void TKvxSFormExt::FilterClick()
         SetFilterColor(GFilter, cl3);
         FocusWhenEnabled(Grid);
     }
+    if (!wasSQL)
+        ShowSearchModeLine(Parts());
 }
 
 void TKvxSFormExt::GridDoFiltrare(bool &sqlFiltering)

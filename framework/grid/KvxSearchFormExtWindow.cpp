@@ -205,3 +205,9 @@ void KvxSearchFormExtInit()
         return TForm::Create<TKvxSForm>(owner);
     };
 }
+
+void TKvxSFormExt::KeyDown(WORD &key, TShiftState shift)
+{
+    if (!KvxSearchFormShared::ComplexSearchKey(key, shift, BSearch))
+        TKvxDBSearchBaseForm::KeyDown(key, shift);
+}

@@ -27,6 +27,7 @@
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QFile>
+#include <QPointer>
 
 using namespace WinOpenDlg;
 using KvxMent32Global::g_CurrentConnection;
@@ -65,11 +66,50 @@ QString FilterLine(TDataSet *dataSet)
     return Format(MLCtrl32Text(&TMLCtrl32::mlFiltruS), {CountText(rows)});
 }
 
+namespace {
+
+// Whether the form's filter row switches between the server's filter and the complex search
+// over the rows already read: only a view filtered on the server has both.
+bool SearchModeToggles(const TSearchFormParts &parts)
+{
+    const TKvxDBDataViewInfo *const info = parts.Form ? parts.Form->Get_Info() : nullptr;
+    return info && info->SQLFiltered();
+}
+
+int ReadRows(const TSearchFormParts &parts)
+{
+    TDataSet *const dataSet = parts.Grid ? GridDataSet(parts.Grid) : nullptr;
+    return dataSet && dataSet->Active() ? dataSet->RecordCount() : 0;
+}
+
+} // namespace
+
 void ShowFilterLine(const TSearchFormParts &parts)
 {
     if (!parts.LAll || !parts.Grid)
         return;
-    parts.LAll->SetCaption(FilterLine(GridDataSet(parts.Grid)) + parts.Grid->FilterCaption);
+    const QString line = FilterLine(GridDataSet(parts.Grid)) + parts.Grid->FilterCaption;
+    // In the complex search the count is of the rows read before, not of the server's.
+    parts.LAll->SetCaption(parts.Grid->UseFilter() && SearchModeToggles(parts)
+                               ? QStringLiteral("Cautare complexa in liniile citite - ") + line
+                               : line);
+}
+
+void ShowSearchModeLine(const TSearchFormParts &parts)
+{
+    if (!parts.LAll || !parts.Grid || !SearchModeToggles(parts))
+        return;
+    const int rows = ReadRows(parts);
+    if (parts.Grid->UseFilter())
+        // Started before anything was read, it finds nothing: the line says why.
+        parts.LAll->SetCaption(
+            QStringLiteral("Cautare complexa (Alt C): filtrul cauta doar in cele %1 citite de pe "
+                           "server; Alt C din nou revine la filtrarea pe server")
+                .arg(CountText(rows)));
+    else
+        parts.LAll->SetCaption(rows > 0 ? QStringLiteral("Filtrare pe server - ") +
+                                              FilterLine(GridDataSet(parts.Grid))
+                                        : QString::fromLatin1(FilterPromptText));
 }
 
 // --- Filter-row modes and colours --------------------------------------------------------------
@@ -101,6 +141,7 @@ void EnterFilterMode(const TSearchFormParts &parts, bool focus)
         FocusControl(parts.Filter);
     ValidFilterColumn(parts);
     parts.Filter->SetEditorMode(true);
+    ShowSearchModeLine(parts);
 }
 
 void LeaveFilterMode(const TSearchFormParts &parts, TColor enabledColor, bool focus)
@@ -115,6 +156,18 @@ void LeaveFilterMode(const TSearchFormParts &parts, TColor enabledColor, bool fo
     SetFilterColor(parts.Filter, enabled ? enabledColor : cl3);
     if (focus)
         FocusControl(parts.Grid);
+    ShowSearchModeLine(parts);
+}
+
+bool ComplexSearchKey(WORD &key, TShiftState shift, TControl *button)
+{
+    if (key != 'C' || shift != TShiftState(ssAlt) || !button || !button->Visible() ||
+        !button->Enabled())
+        return false;
+    key = 0;
+    if (auto *const clicked = qobject_cast<TButtonControl *>(button))
+        clicked->Click();
+    return true;
 }
 
 void GridColumnMoved(const TSearchFormParts &parts)
@@ -223,7 +276,11 @@ void AddSupplementaryColumns(TKvxDBCustomGrid *grid, TKvxDBDataViewInfo *info)
 bool DesignViewColumns(TKvxDBSearchBaseForm *form, const QString &saveName,
                        TKvxDBDataViewInfo *info)
 {
-    if (ShowViewColumnsDesigner(form, saveName, info && info->IsCustomForm()) != mrOk)
+    const QPointer<TKvxDBDataViewInfo> described(info);
+    const auto test = [described](const QString &designText) {
+        return described ? described->DesignRefusal(designText) : QString();
+    };
+    if (ShowViewColumnsDesigner(form, saveName, info && info->IsCustomForm(), test) != mrOk)
         return false;
     if (TKvxDBDataViewProps *const view = form->View()) {
         // Only a form the view made is the view's to forget; one made by its caller stays the

@@ -63,8 +63,13 @@ struct TSearchFormParts
 QString CountText(int rows);
 // "Filtru : " + the count text of the data set's rows (0 rows without a data set).
 QString FilterLine(TDataSet *dataSet);
-// LAll := the filter line of the grid's data set + the grid's FilterCaption.
+// LAll := the filter line of the grid's data set + the grid's FilterCaption; in the complex
+// search of a view filtered on the server, said to be over the rows read before.
 void ShowFilterLine(const TSearchFormParts &parts);
+// For a view filtered on the server, whose filter row switches modes: LAll tells the mode just
+// entered. The complex search says that it looks only through the rows already read, and how
+// many they are; the server's filter shows the rows it holds, or the prompt for a first filter.
+void ShowSearchModeLine(const TSearchFormParts &parts);
 
 // --- Filter-row modes and colours --------------------------------------------------------------
 // The filter row's colour and fixed colour.
@@ -77,6 +82,9 @@ void EnterFilterMode(const TSearchFormParts &parts, bool focus);
 // Local filtering off: the data set's local filter off, the filter row enabled when the view is
 // SQL-filtered, coloured enabledColor then (cl3 otherwise), and, with focus, the grid focused.
 void LeaveFilterMode(const TSearchFormParts &parts, TColor enabledColor, bool focus);
+// Alt C, anywhere on a search or browse form (its key preview), clicks "Cautare complexa" as its
+// caption promises; the key is then used up. True when it did.
+bool ComplexSearchKey(WORD &key, TShiftState shift, TControl *button);
 // A grid column moved: the filter columns follow the grid's and the filter cells are emptied.
 void GridColumnMoved(const TSearchFormParts &parts);
 

@@ -21,12 +21,15 @@
 #include "platform/db/MemTable.h"
 #include "platform/dbcontrols/DBCodeEdit.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/CodeEdit.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdLists.h"
 #include "platform/toolkit/TreeView.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -626,8 +629,55 @@ void TFrmViewCols::joinTableAddBtnClick(QObject *)
 
 void TFrmViewCols::joinTableDelBtnClick(QObject *)
 {
-    if (!FDataSetJoin->IsEmpty())
-        FDataSetJoin->Delete();
+    if (FDataSetJoin->IsEmpty())
+        return;
+    // A join still named elsewhere would leave the view's select naming a table it no longer
+    // has: every search would fail on the server.
+    const QString alias = KvxDBRoutines::TrimText(Str(FDataSetJoin, "Alias"));
+    if (const QStringList users = JoinUsers(alias); !users.isEmpty()) {
+        KvxMessageBox::ShowMultiLangMessage(
+            QStringLiteral("JOIN-ul %1 este folosit de: %2.##Sterge intai ce il foloseste!")
+                .arg(alias.toUpper(), users.join(QStringLiteral(", "))),
+            QString(), mtError, 0, {mbOK}, mbOK, 0);
+        return;
+    }
+    FDataSetJoin->Delete();
+}
+
+QStringList TFrmViewCols::JoinUsers(const QString &alias)
+{
+    if (alias.isEmpty())
+        return {};
+    // The alias as a qualifier: not the tail of a longer name, followed by its point.
+    const QRegularExpression named(QStringLiteral("(?<![\\w$#\"])") +
+                                       QRegularExpression::escape(alias) +
+                                       QStringLiteral("\\s*\\."),
+                                   QRegularExpression::CaseInsensitiveOption);
+    const auto names = [&](const QString &text) { return named.match(text).hasMatch(); };
+    QStringList users;
+    // The rows the grid's filter row hides count too; the grid keeps its row and its filter.
+    const bool filtered = FDataSet->Filtered();
+    const int row = FDataSet->RecNo();
+    RunRestoring(
+        [&] {
+            FDataSet->SetFiltered(false);
+            for (FDataSet->First(); !FDataSet->Eof(); FDataSet->Next())
+                if (names(Str(FDataSet, "coloana")))
+                    users << QStringLiteral("coloana ") + Str(FDataSet, "Alias");
+        },
+        [&] {
+            FDataSet->SetFiltered(filtered);
+            if (row > 0 && row <= FDataSet->RecordCount())
+                FDataSet->SetRecNo(row);
+        });
+    if (!FDatasetFilter->IsEmpty() && names(Str(FDatasetFilter, "Filtru")))
+        users << QStringLiteral("filtrul");
+    const int current = FDataSetJoin->RecNo();
+    for (FDataSetJoinClone->First(); !FDataSetJoinClone->Eof(); FDataSetJoinClone->Next())
+        if (FDataSetJoinClone->RecNo() != current &&
+            (names(Str(FDataSetJoinClone, "JoinCond")) || names(Str(FDataSetJoinClone, "SQL"))))
+            users << QStringLiteral("JOIN-ul ") + Str(FDataSetJoinClone, "Alias").toUpper();
+    return users;
 }
 
 void TFrmViewCols::SwapJoin(int by)
@@ -838,6 +888,16 @@ void TFrmViewCols::BtnOKClick(QObject *)
             ValidateJoinAliases();
             if (!Err && !FDataSet->IsEmpty())
                 ValidateSuplimCols();
+            // What the server refuses is refused here, while the design can still be mended,
+            // not at every later search.
+            if (!Err && OnTestDesign) {
+                const QString refusal = OnTestDesign(
+                    ViewDesignFile::getStringForDesignFile(Design()).join(QStringLiteral("\r\n")));
+                if (!refusal.isEmpty())
+                    ReportValidation(
+                        QStringLiteral("Serverul nu poate citi view-ul cu acest design:##") +
+                        refusal);
+            }
             if (!Err) {
                 writeDesignToFile();
                 SetModalResult(mrOk);
@@ -882,10 +942,12 @@ void TFrmViewCols::WriteChild()
     SaveInteger(QStringLiteral("PS2_Width"), PS2->Width(), -1);
 }
 
-int ShowViewColumnsDesigner(TForm *owner, const QString &viewName, bool isCustomForm)
+int ShowViewColumnsDesigner(TForm *owner, const QString &viewName, bool isCustomForm,
+                            std::function<QString(const QString &)> testDesign)
 {
     std::unique_ptr<TFrmViewCols> form(TForm::Create<TFrmViewCols>(owner));
     form->FViewName = viewName;
+    form->OnTestDesign = std::move(testDesign);
     form->IscustomForm = isCustomForm;
     form->FConnection = KvxMent32Global::g_CurrentConnection;
     return form->ShowModal();

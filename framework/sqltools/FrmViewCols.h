@@ -9,6 +9,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,9 @@ public:
     QString FViewName;
     bool IscustomForm = false;
     QPointer<TKvxSQLConnection> FConnection;
+    // Asked at OK with the file text of the design about to be written: why the view's select
+    // cannot run with it (the server's reason), empty when it can. None: not asked.
+    std::function<QString(const QString &designText)> OnTestDesign;
 
     // Gathers the available columns into tabCols and the tree; answers tabCols' row count.
     int GetColsFromDB();
@@ -57,6 +61,9 @@ public:
     // Refuses a join whose alias the view's own tables or another join already use: the view's
     // SQL would name a table twice and fail on every search.
     void ValidateJoinAliases();
+    // What still names the join alias: the extra columns (by their aliases), the filter and the
+    // other joins (by theirs), in words for the user; empty when nothing does.
+    QStringList JoinUsers(const QString &alias);
     // The alias list of a designer editor from the gathered columns and the joins.
     void CheckViewAliases(TSQLEditor *sender);
 
@@ -147,4 +154,6 @@ private:
 };
 
 // Opens the designer over a view; answers its modal result (OK: a design file was written).
-int ShowViewColumnsDesigner(TForm *owner, const QString &viewName, bool isCustomForm);
+// testDesign, when given, is the dialog's OnTestDesign.
+int ShowViewColumnsDesigner(TForm *owner, const QString &viewName, bool isCustomForm,
+                            std::function<QString(const QString &)> testDesign = {});

@@ -96,6 +96,9 @@ TKvxDBActiveEdit *TSampleEditForm::AddEdit(const QString &field, const QString &
     edit->SetBounds(FieldLeft, top, width, 24);
     edit->SetDataSource(MainSource);
     edit->SetDataField(field);
+    // The label names the edit: the pads that edit it take its caption, not the field's name.
+    if (auto *label = qobject_cast<TKvxActiveLabel *>(FindComponent(QStringLiteral("L") + field)))
+        label->SetFocusControl(edit);
     return edit;
 }
 

@@ -156,6 +156,8 @@ TEST_F(KvxErrorsTest, MessagesByDialectAndSave)
 
 // A server that writes its messages in another language still has its foreign-key refusal
 // known, by the SQLSTATE and the constraint's name it reports; the words alone decide nothing.
+// Any other refusal reads as the server's primary message, its context and detail left to the
+// log, or, when a constraint is named, as the framework's sentence with the name.
 TEST_F(KvxErrorsTest, PostgreSQLRefusalsKnownByTheirSQLStateInAnyLanguage)
 {
     KvxDBRoutines::g_IsPostgreSQL = true;
@@ -174,7 +176,7 @@ TEST_F(KvxErrorsTest, PostgreSQLRefusalsKnownByTheirSQLStateInAnyLanguage)
         {"another refusal that reads like one",
          QStringLiteral("ERROR:  update or delete refused by \"fk_x\" on table \"t\""),
          QStringLiteral("23514"), QStringLiteral("fk_x"),
-         QStringLiteral("ERROR:  update or delete refused by \"fk_x\" on table \"t\"")},
+         QStringLiteral("Valoarea nu respecta o regula a bazei de date !\r(FK_X)")},
         // The time-outs are the framework's sentences, the holder kept where it was named.
         {"statement time-out",
          QStringLiteral("ERROR:  canceling statement due to statement timeout"),
@@ -187,6 +189,26 @@ TEST_F(KvxErrorsTest, PostgreSQLRefusalsKnownByTheirSQLStateInAnyLanguage)
          QStringLiteral("Inregistrarea este editata de un alt utilizator ion"),
          QStringLiteral("55P03"), QString(),
          QStringLiteral("Inregistrarea este editata de un alt utilizator ion")},
+        {"unique key, named",
+         QStringLiteral("ERROR:  duplicate key value violates unique constraint \"clienti_pkey\"\n"
+                        "DETAIL:  Key (codclient)=(1001) already exists."),
+         QStringLiteral("23505"), QStringLiteral("clienti_pkey"),
+         QStringLiteral("Exista deja o inregistrare cu aceasta valoare !\r(CLIENTI_PKEY)")},
+        {"a procedure's raise: its words, without the context",
+         QStringLiteral("ERROR:  Plafonul nu poate fi negativ\nCONTEXT:  PL/pgSQL function "
+                        "firma1.pkg_clienti_sp_postrecords(numeric,numeric) line 12 at RAISE"),
+         QStringLiteral("P0001"), QString(), QStringLiteral("Plafonul nu poate fi negativ")},
+        {"a raise of two lines, in another language, with a hint",
+         QStringLiteral("EROARE:  Linia 1: unu\nLinia 2\nSUGESTIE:  x\nCONTEXT:  y"),
+         QStringLiteral("P0001"), QString(), QStringLiteral("Linia 1: unu\rLinia 2")},
+        {"a statement's error points at its line",
+         QStringLiteral("ERROR:  column \"x\" does not exist\nLINE 1: SELECT x FROM t\n"
+                        "               ^"),
+         QStringLiteral("42703"), QString(), QStringLiteral("column \"x\" does not exist")},
+        {"a check refusal without a name", QStringLiteral("ERROR:  new row violates check"),
+         QStringLiteral("23514"), QString(), QStringLiteral("new row violates check")},
+        {"no state, from a worker thread", QStringLiteral("ERROR:  Stop\nCONTEXT:  z"), QString(),
+         QString(), QStringLiteral("Stop")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -289,8 +311,11 @@ TEST_F(KvxErrorsPgTest, AFailedSaveDoesNotMakeALaterLockErrorASaves)
     table->NetEdit();
     table->FieldByName(QStringLiteral("NRDOC"))->SetAsString(QStringLiteral("EROARE"));
     const TKvxScriptedBoxes::TShown failed = Harness->Report([&] { table->NetPost(); });
-    EXPECT_TRUE(failed.Text.contains(QStringLiteral("Documentul EROARE nu poate fi salvat")))
-        << qPrintable(failed.Text);
+    // The procedure's own words and nothing of the server's context, which the log keeps.
+    EXPECT_EQ(failed.Text, QStringLiteral("Documentul EROARE nu poate fi salvat"));
+    EXPECT_TRUE(std::any_of(Console.begin(), Console.end(), [](const QString &line) {
+        return line.contains("CONTEXT");
+    })) << qPrintable(Console.join(u'|'));
 
     KvxDBRoutines::g_IsPostgreSQL = false;
     const TKvxScriptedBoxes::TShown locked = Harness->Report(

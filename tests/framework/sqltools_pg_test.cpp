@@ -450,6 +450,95 @@ TEST_F(SQLToolsPgTest, ImportReplacesTheRowsAndCancelLeavesTheOwnFile)
     EXPECT_FALSE(QFile::exists(form->DesignFileName()));
 }
 
+// A join that a column, the filter or another join still names stays, and the refusal names
+// them; one named by nothing, or only as the tail of a longer alias, goes.
+TEST_F(SQLToolsPgTest, AJoinStillNamedElsewhereIsNotDeleted)
+{
+    auto form = Designer();
+    AddJoin(*form, "J", "JURNAL");
+    AddJoin(*form, "K", "JURNAL");
+    form->FDataSetJoin->Edit();
+    form->FDataSetJoin->FieldByName("JoinCond")->SetAsString("K.COD = j .COD");
+    form->FDataSetJoin->Post();
+    AddJoin(*form, "L", "JURNAL");
+    AddJoin(*form, "M", "JURNAL");
+    AddColumn(*form, "upper(J.TEXT)", "J_TEXT");
+    AddColumn(*form, "XM.TEXT", "NU_M");
+    form->FDatasetFilter->Append();
+    form->FDatasetFilter->FieldByName("Filtru")->SetAsString("l.COD > 0");
+    form->FDatasetFilter->Post();
+    // The grid's filter row hides the column that names J: it counts all the same.
+    form->FDataSet->SetFilter("Alias = 'NU_M'");
+    form->FDataSet->SetFiltered(true);
+    const struct
+    {
+        const char *Alias;
+        const char *Refusal; // empty: deleted
+    } cases[] = {
+        {"J",
+         "JOIN-ul J este folosit de: coloana J_TEXT, JOIN-ul K.\rSterge intai ce il foloseste!"},
+        {"L", "JOIN-ul L este folosit de: filtrul.\rSterge intai ce il foloseste!"},
+        {"M", ""},
+        {"K", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Alias);
+        ASSERT_TRUE(form->FDataSetJoin->Locate("Alias", QString::fromLatin1(c.Alias)));
+        const int joins = form->FDataSetJoin->RecordCount();
+        Boxes->Shown.clear();
+        if (*c.Refusal)
+            Boxes->Answer(mrOk);
+        form->joinTableDelBtnClick(nullptr);
+        if (*c.Refusal) {
+            ASSERT_EQ(Boxes->Shown.size(), 1u);
+            EXPECT_EQ(Boxes->Shown[0].Text.toStdString(), c.Refusal);
+            EXPECT_EQ(form->FDataSetJoin->RecordCount(), joins);
+        } else {
+            EXPECT_TRUE(Boxes->Shown.empty());
+            EXPECT_EQ(form->FDataSetJoin->RecordCount(), joins - 1);
+        }
+    }
+    EXPECT_TRUE(form->FDataSet->Filtered());
+    EXPECT_EQ(form->FDataSet->RecordCount(), 1);
+}
+
+// A design whose select the server cannot run is refused at OK with the server's reason, the
+// dialog open and nothing written; the view's own select is as it was. A sound one is written.
+TEST_F(SQLToolsPgTest, ADesignTheServerRefusesIsRefusedAtOk)
+{
+    TKvxDBDataViewInfo *info = ArticlesViewWithExtraColumns();
+    const QString viewSQL = info->SQL()->Text();
+    auto form = Designer();
+    form->OnTestDesign = [info](const QString &text) { return info->DesignRefusal(text); };
+    AddJoin(*form, "J", "JURNAL");
+    form->FDataSetJoin->Edit();
+    form->FDataSetJoin->FieldByName("JoinCond")->SetAsString("J.COD = V.CODARTICOL");
+    form->FDataSetJoin->Post();
+    AddColumn(*form, "Q.TEXT", "Q_TEXT");
+    Boxes->Answer(mrYes);
+    Boxes->Answer(mrOk);
+    form->BtnOKClick(nullptr);
+    ASSERT_EQ(Boxes->Shown.size(), 2u);
+    EXPECT_EQ(Boxes->Shown[1].Text.toStdString(),
+              "Serverul nu poate citi view-ul cu acest design:\rmissing FROM-clause entry for "
+              "table \"q\"");
+    EXPECT_TRUE(form->Err);
+    EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_FALSE(QFile::exists(form->DesignFileName()));
+    EXPECT_EQ(info->SQL()->Text(), viewSQL);
+
+    form->FDataSet->Edit();
+    form->FDataSet->FieldByName("coloana")->SetAsString("J.TEXT");
+    form->FDataSet->Post();
+    Boxes->Shown.clear();
+    Boxes->Answer(mrYes);
+    form->BtnOKClick(nullptr);
+    EXPECT_EQ(Boxes->Shown.size(), 1u);
+    EXPECT_EQ(form->ModalResult(), mrOk);
+    EXPECT_TRUE(QFile::exists(form->DesignFileName()));
+    EXPECT_EQ(info->SQL()->Text(), viewSQL);
+}
+
 // The stored panel sizes are read back and corrected: the joins at least 200, the top bar at
 // least 100, the columns at least 200 at the joins' cost (-1: the right-hand side less 200),
 // the filter at most half the columns (-1 below).

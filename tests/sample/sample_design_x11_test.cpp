@@ -262,4 +262,84 @@ TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
         << "the label's caption does not show";
 }
 
+// Leaving the designer without saving gives the new customer back as it was, whether nothing
+// changed or a label put on the surface is declined at the question: its code, date and credit
+// limit still show, "Salvez" stores it under that code, "Iesire" closes the form once, and the
+// declined label is in no design.
+TEST_F(SampleDesign, LeavingTheDesignerUnsavedGivesTheNewRecordBack)
+{
+    const auto shown = [&](const char *name) {
+        return WaitForNamed(QStringLiteral("TFrmClient"), QLatin1String(name))
+            .value_or(TPlacedControl{})
+            .Caption;
+    };
+    for (const bool withLabel : {false, true}) {
+        SCOPED_TRACE(withLabel ? "a label put, then declined" : "nothing changed");
+        ASSERT_TRUE(NewCustomer());
+        const QString code = shown("ECODCLIENT");
+        const QString date = shown("EDATAINREG");
+        const QString limit = shown("EPLAFON");
+        ASSERT_FALSE(code.isEmpty() || date.isEmpty() || limit.isEmpty())
+            << "the new customer shows no defaults";
+
+        ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BDesign")}));
+        const std::optional<TPlacedControl> surfaceFields =
+            WaitForNamed(QStringLiteral("TDesignForm"), QStringLiteral("PFields"));
+        ASSERT_TRUE(surfaceFields);
+        ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}));
+        if (withLabel) {
+            const std::optional<TPlacedControl> button =
+                WaitForControl(QStringLiteral("TFrmObjInspector"), [](const TPlacedControl &c) {
+                    return c.Caption == QStringLiteral("Label");
+                });
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(ClickAndWait(button->Rect.center()));
+            ASSERT_TRUE(ClickAndWait(surfaceFields->Rect.bottomRight() - QPoint(120, 40)));
+            ASSERT_TRUE(WaitForControl(QStringLiteral("TDesignForm"), [](const TPlacedControl &c) {
+                return c.Name.startsWith(QStringLiteral("KXQ_"));
+            })) << "no label was put on the surface";
+        }
+        ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BClose")}));
+        if (withLabel) {
+            // The question, answered "Nu" (not saved).
+            const std::optional<TPlacedControl> no =
+                WaitForControl(QString(), [](const TPlacedControl &c) {
+                    return c.Name == QStringLiteral("BtnNu");
+                });
+            ASSERT_TRUE(no) << "closing with an unsaved label asked nothing";
+            SavePicture(QStringLiteral("sample-design-unsaved.png"));
+            ASSERT_TRUE(ClickAndWait(no->Rect.center()));
+        }
+        ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TDesignForm"))) << "the surface stayed";
+        WaitForStill();
+        EXPECT_EQ(shown("ECODCLIENT"), code);
+        EXPECT_EQ(shown("EDATAINREG"), date);
+        EXPECT_EQ(shown("EPLAFON"), limit);
+
+        const QString name =
+            withLabel ? QStringLiteral("Client Doi") : QStringLiteral("Client Unu");
+        Retype(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"))
+                   .value_or(TPlacedControl{})
+                   .Rect.center(),
+               name);
+        ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BSave")}));
+        WaitForStill();
+        // Stored under its code, with its defaults.
+        EXPECT_EQ(DbValue(QStringLiteral("SELECT denumire FROM firma1.clienti WHERE datainreg = "
+                                         "current_date AND plafon = 0 AND codclient = ") +
+                          code),
+                  name);
+        ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BClose")}));
+        ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient"))) << "the form stayed";
+        WaitForStill();
+        EXPECT_FALSE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("PFields"), 2000))
+            << "the form opened again after Iesire";
+    }
+    // The declined label is not on the customer form.
+    ASSERT_TRUE(NewCustomer());
+    EXPECT_FALSE(WaitForControl(
+        QStringLiteral("TFrmClient"),
+        [](const TPlacedControl &c) { return c.Name.startsWith(QStringLiteral("KXQ_")); }, 2000));
+}
+
 } // namespace

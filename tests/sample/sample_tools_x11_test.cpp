@@ -477,3 +477,66 @@ TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
     });
     EXPECT_EQ(first, QStringLiteral("CMD-001"));
 }
+
+// "Cautare complexa" switches the filter row between the server's filter and a search through
+// the rows already read, by its button and by Alt C alike, and the line above the filter row
+// says which mode is on and over how many rows it looks: started before anything was read it
+// says that it has nothing to look through; switched back, the server's filter finds again.
+TEST_F(SampleTools, TheComplexSearchLooksThroughTheRowsReadAndSwitchesBack)
+{
+    ASSERT_TRUE(OpenCustomers());
+    const QString form = QStringLiteral("TKvxSForm");
+    const auto line = [&] {
+        return WaitForNamed(form, QStringLiteral("LAll")).value_or(TPlacedControl{}).Caption;
+    };
+    const auto lineSays = [&](const QStringList &parts) {
+        const bool said = WaitFor(
+            [&] {
+                const QString now = line();
+                return std::all_of(parts.begin(), parts.end(),
+                                   [&](const QString &part) { return now.contains(part); });
+            },
+            15000);
+        if (!said)
+            ADD_FAILURE() << "the line reads \"" << line().toStdString() << "\", not "
+                          << parts.join(QStringLiteral(" ... ")).toStdString();
+        return said;
+    };
+    // The code's filter cell, typed into and applied with Enter.
+    const auto filterByCode = [&](const QString &text) {
+        const std::optional<TPlacedControl> cells = WaitForNamed(form, QStringLiteral("GFilter"));
+        ASSERT_TRUE(cells);
+        Click(QPoint(cells->Rect.left() + 40, cells->Rect.center().y()));
+        Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+        Type(text);
+        ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")}));
+    };
+    const QString prompt = QStringLiteral("Introdu conditia FILTRU pentru inregistrarile dorite !");
+    ASSERT_TRUE(lineSays({prompt}));
+
+    // Before anything was read: nothing to look through, and how to go back.
+    ASSERT_TRUE(Press(form, {QStringLiteral("BSearch")}));
+    EXPECT_TRUE(lineSays(
+        {QStringLiteral("Cautare complexa"), QStringLiteral("0 linii"), QStringLiteral("Alt C")}));
+    ASSERT_TRUE(Press(form, {QStringLiteral("BSearch")}));
+    EXPECT_TRUE(lineSays({prompt}));
+
+    // The server's filter reads the four customers whose code holds "100"; the complex search
+    // looks through them alone.
+    filterByCode(QStringLiteral("100"));
+    EXPECT_TRUE(lineSays({QStringLiteral("4 linii")}));
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("alt+c")}));
+    EXPECT_TRUE(lineSays({QStringLiteral("Cautare complexa"), QStringLiteral("4 linii")}));
+    filterByCode(QStringLiteral("1003"));
+    EXPECT_TRUE(lineSays(
+        {QStringLiteral("Cautare complexa in liniile citite"), QStringLiteral("o linie")}));
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-complex-search.png"));
+
+    // Alt C again: the server's filter, over the rows it read, and it finds again.
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("alt+c")}));
+    EXPECT_TRUE(lineSays({QStringLiteral("Filtrare pe server"), QStringLiteral("4 linii")}));
+    filterByCode(QStringLiteral("1002"));
+    EXPECT_TRUE(lineSays({QStringLiteral("o linie")}));
+    EXPECT_FALSE(line().contains(QStringLiteral("Cautare complexa"))) << line().toStdString();
+}
