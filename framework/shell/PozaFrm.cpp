@@ -196,9 +196,13 @@ void TFrmPoza::ShowCurrentPicture()
 bool TFrmPoza::FitToPicture()
 {
     if (TJPEGImage *jpeg = ShownJPEG(Poza)) {
+        // The size comes from the header, so stepping through the scales decodes nothing: the
+        // picture is decoded once, at the scale it is shown at. A photograph too large to be
+        // decoded whole starts at the smallest reduction that can be.
         jpeg->SetScale(static_cast<TJPEGScale>(PozaScaleStep));
-        // The picture decoded at the new scale tells the image nothing: the image takes its
-        // size, so the scroll area spans the picture as it is now shown.
+        PozaScaleStep = static_cast<int>(jpeg->Scale());
+        // The picture at the new scale tells the image nothing: the image takes its size, so
+        // the scroll area spans the picture as it is now shown.
         Poza->SetBounds(Poza->Left(), Poza->Top(), Poza->Picture()->Width(),
                         Poza->Picture()->Height());
     }

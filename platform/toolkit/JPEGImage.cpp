@@ -13,10 +13,36 @@ TJPEGImage::TJPEGImage()
     : TImageGraphic("JPEG")
 {}
 
+namespace {
+
+// The reader over the data, or EInOutError when its header cannot be read.
+struct THeaderReader
+{
+    explicit THeaderReader(const QByteArray &data)
+        : Reader(&Buffer, "JPEG")
+    {
+        Buffer.setData(data);
+        Buffer.open(QIODevice::ReadOnly);
+        Size = Reader.size();
+        if (!Size.isValid())
+            throw EInOutError(
+                QStringLiteral("Cannot read the JPEG picture: %1").arg(Reader.errorString()));
+    }
+
+    QBuffer Buffer;
+    QImageReader Reader;
+    QSize Size;
+};
+
+} // namespace
+
 void TJPEGImage::Assign(TPersistent *source)
 {
     if (auto *other = qobject_cast<TJPEGImage *>(source)) {
         FData = other->FData;
+        FFullSize = other->FFullSize;
+        FPixels = other->FPixels;
+        FDecoded = other->FDecoded;
         FScale = other->FScale;
         FPixelFormat = other->FPixelFormat;
         FGrayscale = other->FGrayscale;
@@ -24,7 +50,7 @@ void TJPEGImage::Assign(TPersistent *source)
         FProgressiveDisplay = other->FProgressiveDisplay;
         FQuality = other->FQuality;
         SetTransparent(other->Transparent());
-        TImageGraphic::SetImage(other->ToImage());
+        Changed();
         return;
     }
     if (auto *graphic = qobject_cast<TGraphic *>(source)) {
@@ -46,52 +72,93 @@ void TJPEGImage::ReadJPEGFile(const QString &fileName)
 
 void TJPEGImage::ReadJPEGData(const QByteArray &data)
 {
-    const QImage image = Decode(data);
-    FData = data;
-    TImageGraphic::SetImage(image);
-}
-
-QImage TJPEGImage::Decode(const QByteArray &data) const
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "JPEG");
-    const QSize full = reader.size();
-    if (!full.isValid())
-        throw EInOutError(
-            QStringLiteral("Cannot read the JPEG picture: %1").arg(reader.errorString()));
+    THeaderReader header(data);
     // Bounded at its full size, whatever the scale: a smaller scale still reads every part
     // of the data.
-    CheckDeclaredPictureSize(reader, QStringLiteral("(JPEG)"));
+    CheckDeclaredPictureSize(header.Reader, QStringLiteral("(JPEG)"));
+    FData = data;
+    FFullSize = header.Size;
+    Redecode();
+}
+
+QSize TJPEGImage::SizeAt(TJPEGScale scale) const
+{
+    if (FData.isEmpty())
+        return {};
+    const int divisor = 1 << static_cast<int>(scale);
+    return {std::max(1, (FFullSize.width() + divisor - 1) / divisor),
+            std::max(1, (FFullSize.height() + divisor - 1) / divisor)};
+}
+
+TJPEGScale TJPEGImage::SmallestScale() const
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    for (TJPEGScale scale : {jsFullSize, jsHalf, jsQuarter}) {
+        // Decoded as 32 bits a pixel, the reader's widest form.
+        const QSize size = SizeAt(scale);
+        if (limit <= 0 || qint64(size.width()) * 4 * size.height() <= limit)
+            return scale;
+    }
+    return jsEighth;
+}
+
+TJPEGScale TJPEGImage::Scale() const
+{
+    return std::max(FScale, SmallestScale());
+}
+
+int TJPEGImage::Width() const
+{
+    return SizeAt(Scale()).width();
+}
+
+int TJPEGImage::Height() const
+{
+    return SizeAt(Scale()).height();
+}
+
+QImage TJPEGImage::ToImage() const
+{
+    if (!FDecoded) {
+        FDecoded = true;
+        FPixels = QImage();
+        try {
+            FPixels = Decode();
+        } catch (const EInOutError &) {
+            // Damaged past its header: nothing to show.
+        }
+    }
+    return FPixels;
+}
+
+QImage TJPEGImage::Decode() const
+{
+    if (FData.isEmpty())
+        return {};
+    THeaderReader header(FData);
     // The decoder scales while it decodes (a power of two), so a reduced picture never needs
     // the memory of the whole one.
-    const int divisor = 1 << static_cast<int>(FScale);
-    if (divisor > 1)
-        reader.setScaledSize(QSize(std::max(1, (full.width() + divisor - 1) / divisor),
-                                   std::max(1, (full.height() + divisor - 1) / divisor)));
-    QImage image = reader.read();
+    const QSize size = SizeAt(Scale());
+    if (size != header.Size)
+        header.Reader.setScaledSize(size);
+    QImage image = header.Reader.read();
     if (image.isNull())
         throw EInOutError(
-            QStringLiteral("Cannot read the JPEG picture: %1").arg(reader.errorString()));
+            QStringLiteral("Cannot read the JPEG picture: %1").arg(header.Reader.errorString()));
+    // Converted in place where the formats allow it, so that the decoded pixels are not held
+    // twice.
     if (FGrayscale)
-        return image.convertToFormat(QImage::Format_Grayscale8);
+        return std::move(image).convertToFormat(QImage::Format_Grayscale8);
     if (FPixelFormat == pf24bit)
-        return image.convertToFormat(QImage::Format_RGB888);
+        return std::move(image).convertToFormat(QImage::Format_RGB888);
     return image;
 }
 
 void TJPEGImage::Redecode()
 {
-    if (FData.isEmpty())
-        return;
-    QImage image;
-    try {
-        image = Decode(FData);
-    } catch (const EInOutError &) {
-        // Too large at this scale: nothing to show until a smaller scale is chosen.
-    }
-    TImageGraphic::SetImage(image);
+    FDecoded = false;
+    FPixels = QImage();
+    Changed();
 }
 
 void TJPEGImage::SetScale(TJPEGScale value)
@@ -136,8 +203,6 @@ void TJPEGImage::SetImage(const QImage &image)
                 QStringLiteral("Cannot write the JPEG picture: %1").arg(writer.errorString()));
     }
     FData = data;
-    if (FData.isEmpty())
-        TImageGraphic::SetImage(QImage());
-    else
-        Redecode();
+    FFullSize = image.size();
+    Redecode();
 }

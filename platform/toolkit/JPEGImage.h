@@ -2,6 +2,9 @@
 // TJPEGImage: a JPEG picture that keeps its encoded data and decodes it at the chosen Scale, so
 // that a large photograph can be shown at a fraction of its size without being decoded whole.
 // TPicture reads JPEG files into it; the pixel and colour settings apply at each decode.
+// Reading takes the header alone: the size is known at once, and the pixels are decoded when
+// they are first asked for, at the scale then chosen, so that a viewer that picks its scale
+// from the size decodes once, at the size it shows.
 
 #include "platform/toolkit/Bitmap.h"
 
@@ -33,16 +36,27 @@ public:
     TJPEGImage();
 
     void Assign(TPersistent *source) override;
-    // Keep the encoded data and decode it at the current scale. Both raise EInOutError for
-    // data that is no readable JPEG picture (also one too large to decode at this scale) and
-    // leave the picture as it was. (The graphic's LoadFromFile and LoadFromBytes decode whole
-    // and keep the pixels, encoded again.)
+    // Keep the encoded data and read its header. Both raise EInOutError for data whose header
+    // is no readable JPEG picture, or declares more than a picture may have (PictureBound.h),
+    // and leave the picture as it was. Data damaged past its header decodes to what can be
+    // read of it, or to an empty picture. (The graphic's LoadFromFile and LoadFromBytes
+    // decode whole and keep the pixels, encoded again.)
     void ReadJPEGFile(const QString &fileName);
     void ReadJPEGData(const QByteArray &data);
 
-    // A new scale decodes the data again; a picture too large at that scale shows empty.
-    TJPEGScale Scale() const { return FScale; }
+    // The sizes at the scale, from the header; nothing is decoded for them.
+    int Width() const override;
+    int Height() const override;
+    // Decodes at the scale the first time it is asked for after a change.
+    QImage ToImage() const override;
+
+    // The scale decoded at: the one chosen, or the smallest reduction whose pixels stay within
+    // the image reader's allocation limit when the chosen one would not (a photograph of more
+    // than about 33 megapixels is never decoded whole).
+    TJPEGScale Scale() const;
     void SetScale(TJPEGScale value);
+    // The smallest reduction of this picture that stays within that limit.
+    TJPEGScale SmallestScale() const;
     TPixelFormat PixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TPixelFormat value);
     bool Grayscale() const { return FGrayscale; }
@@ -61,10 +75,15 @@ protected:
 
 private:
     // The data decoded at the scale and in the colour settings; raises EInOutError.
-    QImage Decode(const QByteArray &data) const;
+    QImage Decode() const;
+    // The pixels are decoded again when next asked for; the image showing it is told.
     void Redecode();
+    QSize SizeAt(TJPEGScale scale) const;
 
     QByteArray FData;
+    QSize FFullSize;
+    mutable QImage FPixels;
+    mutable bool FDecoded = false;
     TJPEGScale FScale = jsFullSize;
     TPixelFormat FPixelFormat = pf24bit;
     bool FGrayscale = false;

@@ -23,7 +23,9 @@
 #include "tests/support/ScriptedFileDialogs.h"
 
 #include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -32,9 +34,13 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -116,6 +122,36 @@ QByteArray JPEGClaiming(int width, int height)
     return data;
 }
 
+// A photograph-sized colour JPEG written a row at a time, so that the test never holds the
+// whole picture: red on the left half, blue on the right.
+void WriteLargeJPEG(const QString &path, int width, int height)
+{
+    FILE *out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, out);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 80, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3, 0);
+    for (int x = 0; x < width; ++x)
+        row[size_t(x) * 3 + (x < width / 2 ? 0 : 2)] = 255;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(out);
+}
+
 } // namespace
 
 TEST_F(PozaFrmTest, JPEGPicturesAreDecodedSmallerUntilTheWindowFitsTheScreen)
@@ -146,6 +182,77 @@ TEST_F(PozaFrmTest, JPEGPicturesAreDecodedSmallerUntilTheWindowFitsTheScreen)
             EXPECT_FALSE(form.nextPict->Visible());
         });
         ShowPictureViewer(path, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+    }
+    EXPECT_EQ(Runner->Pending(), 0u);
+}
+
+// A photograph too large to be decoded whole (Qt refuses more than its allocation limit, about
+// 33.5 megapixels at 32 bits) opens at the size that fits the screen and zooms in only as far
+// as a decode stays within the limit; a small file that declares a large picture costs the
+// decode of what is shown alone.
+TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
+{
+    const auto wheelIn = [](TFrmPoza &form) {
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(form.ScrollArea->Handle(), &event);
+    };
+    const struct
+    {
+        const char *Name;
+        int Width;
+        int Height;
+        int FirstStep;   // the size that fits the screen
+        int LargestStep; // the largest size a decode may have
+    } cases[] = {
+        {"40 MP", 7752, 5160, 3, 1},
+        {"100 MP", 10000, 10000, 3, 1},
+        {"20 MP", 5472, 3648, 2, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Dir.filePath(QStringLiteral("photo.jpg"));
+        WriteLargeJPEG(path, c.Width, c.Height);
+        WhileOpen([&](TFrmPoza &form) {
+            ASSERT_TRUE(form.IsJPEG());
+            EXPECT_EQ(PozaScaleStep, c.FirstStep);
+            for (int zoom = 0; zoom <= c.FirstStep; ++zoom) {
+                const QImage shown = form.Poza->Picture()->Graphic()->ToImage();
+                ASSERT_FALSE(shown.isNull()) << "step " << PozaScaleStep;
+                const int divisor = 1 << PozaScaleStep;
+                EXPECT_EQ(shown.size(), QSize((c.Width + divisor - 1) / divisor,
+                                              (c.Height + divisor - 1) / divisor));
+                EXPECT_EQ(form.Poza->Width(), shown.width());
+                const int y = shown.height() / 2;
+                EXPECT_GT(QColor(shown.pixel(shown.width() / 4, y)).red(), 200);
+                EXPECT_GT(QColor(shown.pixel(shown.width() * 3 / 4, y)).blue(), 200);
+                wheelIn(form);
+            }
+            EXPECT_EQ(PozaScaleStep, c.LargestStep);
+        });
+        ShowPictureViewer(path, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+    }
+
+    // Just under the limit and beyond it: a few hundred bytes decode only the size shown.
+    const struct
+    {
+        QSize Declared;
+        int Step;
+    } forged[] = {{QSize(5700, 5700), 2}, {QSize(10000, 10000), 3}};
+    for (const auto &f : forged) {
+        QElapsedTimer clock;
+        clock.start();
+        WhileOpen([&](TFrmPoza &form) {
+            EXPECT_EQ(PozaScaleStep, f.Step);
+            const int divisor = 1 << f.Step;
+            EXPECT_EQ(form.Poza->Picture()->Graphic()->ToImage().size(),
+                      QSize((f.Declared.width() + divisor - 1) / divisor,
+                            (f.Declared.height() + divisor - 1) / divisor));
+        });
+        const QByteArray data = JPEGClaiming(f.Declared.width(), f.Declared.height());
+        EXPECT_LT(data.size(), 1000);
+        ShowPictureViewer(Bytes("forged.jpg", data), QString(), QString(), nullptr, nullptr);
+        EXPECT_LT(clock.elapsed(), 1000) << f.Declared.width();
     }
     EXPECT_EQ(Runner->Pending(), 0u);
 }
