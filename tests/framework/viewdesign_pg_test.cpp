@@ -3,9 +3,9 @@
 // that would reach past its place never runs, and a view's statement ends at its time-out.
 
 #include "KvxSearchFormFixture.h"
+#include "framework/data/ViewDesignFile.h"
 #include "framework/grid/KvxDBDataViewInfoFragment.h"
 #include "framework/grid/KvxDBDataViewInfoText.h"
-#include "framework/sqltools/ViewDesignFile.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ProgramFolder.h"
 
