@@ -556,6 +556,7 @@ void TKvxSForm::PositionForm()
         top = std::clamp(top, area.top(), area.bottom() + 1 - height);
     }
     SetBounds(left, top, width, height);
+    KeepFittedSize();
 }
 
 void TKvxSForm::SetEditPos()
