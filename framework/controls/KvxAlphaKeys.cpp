@@ -29,10 +29,12 @@
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QTime>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -165,6 +167,39 @@ public:
 
 } // namespace
 
+// The font height a key was made with: its caption's font never grows past it.
+constexpr const char *KeyFontHeight = "KeyFontHeight";
+
+// Every key of a pad shows its whole caption ("Enter" on the number pad's narrow key, say): the
+// font goes down from the key's own height, not below 9 pixels, until the caption fits.
+static void FitCaptions(TWinControl *pad)
+{
+    for (int i = 0; i < pad->ControlCount(); ++i) {
+        auto *key = qobject_cast<TKvxGlassButton *>(pad->Controls(i));
+        if (!key || !key->property(KeyFontHeight).isValid())
+            continue;
+        const QString text = CaptionChar(key->Caption()) == QChar(u'&')
+                                 ? QStringLiteral("&")
+                                 : QString(key->Caption()).remove(u'&');
+        int height = key->property(KeyFontHeight).toInt();
+        const auto fits = [&] {
+            key->Font()->SetHeight(height);
+            return QFontMetrics(key->Font()->ToQFont()).horizontalAdvance(text) + 8 <= key->Width();
+        };
+        while (!fits() && height < -9)
+            ++height;
+    }
+}
+
+// A letter or digit key is named after its character ("KeyA", "Key7"), whatever its caption
+// shows under Caps and Shift; the symbol keys keep no name.
+static TKvxGlassButton *NamedKey(TKvxGlassButton *key, QChar ch)
+{
+    if (ch.isLetterOrNumber())
+        key->SetName(QStringLiteral("Key") + ch.toUpper());
+    return key;
+}
+
 static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, const TKeySpec &spec)
 {
     auto *key = new TPadKey(form);
@@ -176,6 +211,7 @@ static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, cons
     key->SetTipBulina(spec.Badge);
     key->Font()->SetName(QStringLiteral("Tahoma"));
     key->Font()->SetHeight(spec.FontHeight);
+    key->setProperty(KeyFontHeight, spec.FontHeight);
     key->Font()->SetStyle(fsBold);
     key->SetTabStop(false);
     // The pad stays usable while a key's click runs (a key may open a nested pad).
@@ -245,7 +281,7 @@ void TFrmAlphaKeys::BuildAlphaPad()
     Bdel->SetKind(mkDeleteMic);
     Bdel->OnClick = [this](QObject *sender) { BdelClick(sender); };
     for (QChar ch : QStringLiteral("1234567890-="))
-        DigitRow.push_back(key(nullptr, KeyCaption(ch), 2));
+        DigitRow.push_back(NamedKey(key(nullptr, KeyCaption(ch), 2), ch));
     bbk = key("bbk", QStringLiteral("Back"), 9);
     bbk->SetKind(mkFirst);
     BCancelMic = key("BCancelMic", QStringLiteral("Esc"), 5);
@@ -256,7 +292,7 @@ void TFrmAlphaKeys::BuildAlphaPad()
     bTab = key("bTab", QStringLiteral("Shift"), 99, -11);
     bTab->OnClick = [this](QObject *sender) { bTabClick(sender); };
     for (QChar ch : QStringLiteral("qwertyuiop"))
-        QRow.push_back(key(nullptr, ch, 1));
+        QRow.push_back(NamedKey(key(nullptr, ch, 1), ch));
     QRow.push_back(key(nullptr, QStringLiteral("["), 2));
     QRow.push_back(key(nullptr, QStringLiteral("]"), 2));
     benter = NewPadKey(this, PAlphaPad, {"benter", QStringLiteral("Enter"), 3, 17, -15});
@@ -265,7 +301,7 @@ void TFrmAlphaKeys::BuildAlphaPad()
     BCaps = key("BCaps", QStringLiteral("Caps"), 99, -11);
     BCaps->OnClick = [this](QObject *sender) { BCapsClick(sender); };
     for (QChar ch : QStringLiteral("asdfghjkl"))
-        ARow.push_back(key(nullptr, ch, 1));
+        ARow.push_back(NamedKey(key(nullptr, ch, 1), ch));
     ARow.push_back(key(nullptr, QStringLiteral(";"), 2));
     ARow.push_back(key(nullptr, QStringLiteral("'"), 2));
     bbackslash = key("bbackslash", QStringLiteral("\\"), 2);
@@ -273,7 +309,7 @@ void TFrmAlphaKeys::BuildAlphaPad()
 
     bslash = key("bslash", QStringLiteral("/"), 2);
     for (QChar ch : QStringLiteral("zxcvbnm"))
-        ZRow.push_back(key(nullptr, ch, 1));
+        ZRow.push_back(NamedKey(key(nullptr, ch, 1), ch));
     bcomma = key("bcomma", QStringLiteral(","), 2);
     bdot = key("bdot", QStringLiteral("."), 2);
     auto nav = [this](const char *name, const QString &caption, int badge, WORD vk,
@@ -298,6 +334,8 @@ void TFrmAlphaKeys::BuildNumPad()
 {
     for (int digit = 0; digit <= 9; ++digit)
         NumKeys[digit] = NewPadKey(this, PNumPad, {nullptr, QString::number(digit), 0, 9, -24});
+    for (int digit = 0; digit <= 9; ++digit)
+        NumKeys[digit]->SetName(QStringLiteral("Num") + QString::number(digit));
     bdelx = NewPadKey(this, PNumPad, {"bdelx", QStringLiteral("Del"), 99, 9, -24});
     bdelx->OnClick = [this](QObject *sender) { BdelClick(sender); };
     bcalcely = NewPadKey(this, PNumPad, {"bcalcely", QStringLiteral("Esc"), 5, 9, -24});
@@ -482,6 +520,10 @@ void TFrmAlphaKeys::DoShow()
     LastW = 0;
     LayOut();
     Dock();
+    if (Tag() == pkDate && XD->Visible() && XD->Enabled()) {
+        SetActiveControl(XD);
+        FSelectDayOnActivate = true;
+    }
     if (PBuffer->Visible()) {
         if (auto *edit = qobject_cast<TCustomMaskEdit *>(AlignControl.data())) {
             try {
@@ -498,6 +540,15 @@ void TFrmAlphaKeys::DoShow()
                 edit->SetSelStart(edit->Text().size());
         }
     }
+}
+
+void TFrmAlphaKeys::Activate()
+{
+    TKvxDBEditForm::Activate();
+    // Every opening starts as the first: the day selected, replaced by the first key typed.
+    // Later activations of the same opening (back from the hour's pad) leave the caret alone.
+    if (std::exchange(FSelectDayOnActivate, false) && ActiveControl() == XD)
+        XD->SelectFirstPart();
 }
 
 void TFrmAlphaKeys::RouteOutput()
@@ -721,6 +772,7 @@ void TFrmAlphaKeys::LayNumPad()
             if (TKvxGlassButton *key = rows[r - 1][c - 1])
                 key->SetBounds(Margin + c * Gap + (c - 1) * w, r * Gap + (r - 1) * h, w, h);
     bentery->SetHeight(2 * h + Gap);
+    FitCaptions(PNumPad);
 }
 
 void TFrmAlphaKeys::LaySearchBar()
@@ -786,6 +838,7 @@ void TFrmAlphaKeys::LayAlphaPad()
     bspace->SetBounds(ZRow[0]->Left(), top5, RightEdge(bcomma) - ZRow[0]->Left(), h);
     bCancel->SetWidth(w);
     bCancel->SetLeft(BCancelMic->Left());
+    FitCaptions(PAlphaPad);
     LastW = width;
     LastH = height;
 }

@@ -156,6 +156,7 @@ public:
 protected:
     void BuildComponents() override;
     void DoShow() override;
+    void Activate() override;
     void Resize() override;
     void DoClose(TCloseAction &action) override;
     // Writes a date field on Enter; the data pad's own (empty here).
@@ -190,6 +191,8 @@ private:
     bool SkipCalendar = false;
     bool KOptiuniShadows = false;
     bool FDocked = false;
+    // The date pad selects its day when its window next becomes active: once per opening.
+    bool FSelectDayOnActivate = false;
     QPointer<TWinControl> OldParent;
     int OldFontSize = 0;
     QRect OldSize;

@@ -786,6 +786,15 @@ void TKvxTouchButton::DrawCaption(TCanvas &canvas, const QString &text, const QS
         DrawDropMark(canvas, r, Tag());
 }
 
+// A caption that the picture beside it would push past the edge of a narrow button (a pad's
+// key) shows whole instead: the picture is left out.
+static bool CaptionFitsBesidePicture(const TKvxLayoutInput &in, int pictureWidth, int captionWidth)
+{
+    const bool beside = in.Layout == blGlyphLeft || in.Layout == blGlyphRight;
+    return !beside || in.Centered || captionWidth == 0 || pictureWidth == 0 ||
+           pictureWidth + captionWidth + 6 <= in.Width;
+}
+
 void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
 {
     BeginProcTiming(QStringLiteral("DrawB"));
@@ -834,15 +843,16 @@ void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
             index = TouchIconCell(Kind());
         }
         const int cellH = Kind() == mkCustom ? strip->Height() : 32;
-        in.GlyphWidth = cell;
-        in.GlyphHeight = cellH;
         const QString text =
             FCaptionNoShortcut.isEmpty() ? QString(Caption()).remove('&') : FCaptionNoShortcut;
         const QSize extent = CaptionVisible() ? CaptionExtent(canvas, text) : QSize();
+        const bool pictureFits = CaptionFitsBesidePicture(in, cell, extent.width());
+        in.GlyphWidth = pictureFits ? cell : 0;
+        in.GlyphHeight = pictureFits ? cellH : 0;
         in.TextWidth = extent.width();
         in.TextHeight = extent.height();
         const TKvxLayout at = KvxButtonLayout(in);
-        if (strip && cell > 0 && index != -1) {
+        if (pictureFits && strip && cell > 0 && index != -1) {
             const QPoint shift = Enabled() && pressed ? QPoint(1, 1) : QPoint();
             DrawKeyedCell(canvas, at.Glyph + shift, *strip, QRect(index * cell, 0, cell, cellH));
         }
@@ -863,15 +873,16 @@ void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
         GlyphWidth = strip ? strip->Width() / FNumGlyphs : 0;
         GlyphHeight = strip ? strip->Height() : 0;
         const int gw = qMax(GlyphWidth, bw), gh = qMax(GlyphHeight, bh);
-        in.GlyphWidth = gw;
-        in.GlyphHeight = gh;
         const QSize extent =
             !addKind && CaptionVisible() ? CaptionExtent(canvas, Caption()) : QSize();
+        const bool pictureFits = CaptionFitsBesidePicture(in, gw, extent.width());
+        in.GlyphWidth = pictureFits ? gw : 0;
+        in.GlyphHeight = pictureFits ? gh : 0;
         in.TextWidth = extent.width();
         in.TextHeight = extent.height();
         const TKvxLayout at = KvxButtonLayout(in);
         const QPoint shift = pressed ? QPoint(1, 1) : QPoint();
-        if (bw > 0) {
+        if (pictureFits && bw > 0) {
             const int c = !Enabled() && badge.Cells == 2 ? 1 : 0;
             QPoint p = at.Glyph + shift;
             if (gw > bw)
@@ -880,7 +891,7 @@ void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
                 p.ry() += (GlyphHeight - bh) / 2;
             DrawKeyedCell(canvas, p, *badge.Picture, QRect(c * bw, 0, bw, bh));
         }
-        if (GlyphWidth > 0) {
+        if (pictureFits && GlyphWidth > 0) {
             const int c = !Enabled() && FNumGlyphs > 1 ? 1 : 0;
             QPoint p = at.Glyph + shift;
             if (GlyphWidth < gw)

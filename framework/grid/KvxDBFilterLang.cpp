@@ -684,6 +684,25 @@ void FilterCellKey(int dataType, QChar &key)
         key = QChar(0);
 }
 
+QString FilterCellRefusal(int dataType, QChar typed)
+{
+    const QString shown =
+        QStringLiteral("\"%1\" nu se poate scrie in filtrul acestei coloane: ").arg(typed);
+    switch (dataType) {
+    case 1:
+        return shown + QStringLiteral("o coloana numerica primeste cifre, separatorul zecimal "
+                                      "\"%1\", intervalul \"/\" si semnele ! & - ; < = > @ "
+                                      "(\"=\" doar la inceput, sau dupa ! < >).")
+                           .arg(FormatSettings.DecimalSeparator);
+    case 2:
+        return shown + QStringLiteral("o coloana de date primeste cifre, \".\" si \"/\" si "
+                                      "semnele ! & ; < = > @.");
+    default:
+        return shown + QStringLiteral("textul filtrului nu poate contine \"%\" si nici litere "
+                                      "din afara alfabetului englez.");
+    }
+}
+
 // --- Local filter ----------------------------------------------------------------------------
 
 namespace {

@@ -90,6 +90,9 @@ void FilterToSQL(const QString &title, const QString &fieldName, const QString &
 // Judges a character typed into a filter cell of the given kind: sets key to 0 when it is not
 // accepted (a number cell's "." becomes the decimal separator).
 void FilterCellKey(int dataType, QChar &key);
+// Why a filter cell of the given kind refused a typed character, in the user's words: what the
+// cell takes instead.
+QString FilterCellRefusal(int dataType, QChar typed);
 
 // One filter cell made ready for judging records of the grid's own dataset: texts, numbers and
 // dates are read once here, so that Accepts only reads the field and compares (texts reuse one

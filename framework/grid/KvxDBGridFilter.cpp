@@ -15,6 +15,7 @@
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"
+#include "platform/toolkit/Hints.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
@@ -218,6 +219,12 @@ void TKvxSGridInplaceEdit::KeyDown(WORD &key, TShiftState shift)
     // The filter row's own keys reach it while a cell is being typed into.
     if (key == VK_F3 || (key == VK_F1 && (shift & ssAlt))) {
         SendToGrid(key, shift);
+        return;
+    }
+    // Home and End move the caret within the cell being typed into (Shift selecting), as in any
+    // text field; with Ctrl they go to the row's first or last cell.
+    if ((key == VK_HOME || key == VK_END) && !(shift & ssCtrl)) {
+        TWinControl::KeyDown(key, shift);
         return;
     }
     const bool escape = key == VK_ESCAPE;
@@ -554,12 +561,17 @@ void TKvxDBCustomGrid::MakeSortColumnFromFilter()
 
 void TKvxDBCustomGrid::FilterKeyPress(QChar &key)
 {
-    if (Designing(this) || key == QChar(3) || key == QChar(22) || !FFilterGrid)
+    // The editing characters of Ctrl (select all, copy, cut, paste, undo) are the cell
+    // editor's, as in any text field: refused here, Ctrl+A selected nothing, and BackSpace and
+    // Delete then took one character where the user meant the whole text.
+    if (Designing(this) || key == QChar(1) || key == QChar(3) || key == QChar(22) ||
+        key == QChar(24) || key == QChar(26) || !FFilterGrid)
         return;
     CharToRecorderText(key, {}, fKeysBuffer);
     TKvxDBColumn *column = ColumnOfFilterCell(FFilterGrid->Col());
     if (!column)
         return;
+    const QChar typed = key;
     if (!column->IsFiltered || IsSelectorColumn(column)) {
         key = QChar();
     } else {
@@ -576,6 +588,14 @@ void TKvxDBCustomGrid::FilterKeyPress(QChar &key)
                 key = QChar();
         }
     }
+    // A refused character is told under the cell, or the typing would seem lost.
+    if (key.isNull() && typed.unicode() >= 32)
+        ShowHintUnder(FFilterGrid->InplaceEditor()
+                          ? static_cast<TControl *>(FFilterGrid->InplaceEditor())
+                          : FFilterGrid.data(),
+                      column->IsFiltered && !IsSelectorColumn(column)
+                          ? KvxDBFilterMath::FilterCellRefusal(column->DataType, typed)
+                          : QStringLiteral("Aceasta coloana nu se filtreaza."));
     if (key == QLatin1Char('\r')) {
         if (FFilterGrid->OnProcessCodBare)
             FFilterGrid->OnProcessCodBare(FFilterGrid);

@@ -20,6 +20,7 @@
 #include "platform/toolkit/Forms.h"
 
 #include <QPointer>
+#include <QSize>
 #include <functional>
 #include <memory>
 
@@ -173,9 +174,14 @@ public:
     // Nothing with an empty SaveName; failures pass on.
     void ReadObj(IKvxReader *reader);
     void WriteObj(IKvxWriter *writer);
-    // Writes (reads) Width and Height under KeySaveName; descendants add their rows.
+    // Writes (reads) Width and Height under KeySaveName; descendants add their rows. A size the
+    // form was fitted to and that the user left as it was is no choice of the user's: the size
+    // read before stays the one written.
     virtual void WriteChild();
     virtual void ReadChild();
+    // The form was fitted into the room that holds it (its size may now differ from the size
+    // it read): what it is now is written only once the user changes it.
+    void KeepFittedSize() { FFittedSize = QSize(Width(), Height()); }
     // The settings file ConfigFolder + SaveName; with a view that persists. A first failure
     // is retried once on a fresh file, a second one shows one error box and keeps the old
     // file.
@@ -293,6 +299,9 @@ protected:
     void ReleaseIfForgotten();
 
 private:
+    // The size read from the settings and the size the form was then fitted to.
+    QSize FReadSize;
+    QSize FFittedSize;
     // DoShow's steps: the view and its position, the columns' formats, the connection.
     void ShowViewAndPosition();
     void FormatColumns();

@@ -59,14 +59,18 @@ void TKvxDBSearchBaseForm::WriteObj(IKvxWriter *writer)
 
 void TKvxDBSearchBaseForm::WriteChild()
 {
-    SaveInteger(QStringLiteral("Width"), Width());
-    SaveInteger(QStringLiteral("Height"), Height());
+    const QSize now(Width(), Height());
+    const QSize size = FReadSize.isValid() && now == FFittedSize ? FReadSize : now;
+    SaveInteger(QStringLiteral("Width"), size.width());
+    SaveInteger(QStringLiteral("Height"), size.height());
 }
 
 void TKvxDBSearchBaseForm::ReadChild()
 {
     SetWidth(LoadInteger(QStringLiteral("Width"), Width()));
     SetHeight(LoadInteger(QStringLiteral("Height"), Height()));
+    FReadSize = QSize(Width(), Height());
+    FFittedSize = QSize();
 }
 
 void TKvxDBSearchBaseForm::SaveInteger(const QString &name, int value)

@@ -565,6 +565,7 @@ void TKvxSForm::PositionForm()
         top = std::clamp(top, area.top(), area.bottom() + 1 - height);
     }
     SetBounds(left, top, width, height);
+    KeepFittedSize();
 }
 
 void TKvxSForm::SetEditPos()

@@ -451,8 +451,10 @@ TModalResult TKvxSFormExt::ShowForm(TControl *control, int newWidth, int newHeig
     if (control) {
         if (auto *parent = qobject_cast<TWinControl *>(control))
             SetParent(parent);
-        if (auto *main = qobject_cast<TKvxMainWnd *>(control))
+        if (auto *main = qobject_cast<TKvxMainWnd *>(control)) {
             main->AddChild(this);
+            KeepFittedSize();
+        }
         if (AutoTestMode && AutoTestGenerate) {
             TestScriptPass();
             Close();

@@ -81,6 +81,15 @@ void TKvxMainWnd::AddChild(TForm *aForm)
             aForm->SetTop(rBottom - 100);
         }
     }
+    // A size remembered from a larger main window (one maximised, say) would leave the form's
+    // right part, its buttons among them, outside this one: the form keeps inside the children
+    // rectangle's width, moved left first and narrowed only when it is wider than the room.
+    if (!Designing() && aForm->Left() + aForm->Width() > r.right()) {
+        const int room = r.right() - r.left();
+        if (aForm->Width() > room)
+            aForm->SetWidth(std::max(room, 100));
+        aForm->SetLeft(std::max(r.left(), r.right() - aForm->Width()));
+    }
     if (auto *titled = qobject_cast<TKvxTitleForm *>(aForm)) {
         titled->BufTop = aForm->Top();
         titled->BufLeft = aForm->Left();

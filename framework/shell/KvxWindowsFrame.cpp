@@ -607,7 +607,9 @@ void TKvxMainWnd::SetCursorClick(TMessage &message)
             TranslateObject(this);
         break;
     case WM_LBUTTONDOWN:
-        LBUTTONDOWN = onThis && wasActive && IsPartCode(code);
+        // A part takes one click, also when the press itself activated the window (a form over
+        // it had just closed, say), as the window system's own title-bar buttons do.
+        LBUTTONDOWN = onThis && IsPartCode(code);
         break;
     case WM_LBUTTONUP: {
         const bool execute = onThis && LBUTTONDOWN && !WMSetCursorInProgress;
@@ -668,7 +670,8 @@ void TKvxMainWnd::ExecuteClick(LRESULT code)
         Perform(WM_SYSCOMMAND, SC_MINIMIZE);
         break;
     case HT_MAX:
-        Perform(WM_SYSCOMMAND, SC_MAXIMIZE);
+        // The same button gives the window its size back once it is maximised.
+        Perform(WM_SYSCOMMAND, WindowState() == wsMaximized ? SC_RESTORE : SC_MAXIMIZE);
         break;
     default:
         break;

@@ -2,7 +2,10 @@
 
 #include "platform/rtl/Lists.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Canvas.h"
+#include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"
+#include "platform/toolkit/Messages.h"
 
 #include <QColor>
 #include <QWidget>
@@ -1109,11 +1112,63 @@ TCustomActionMainMenuBar::TCustomActionMainMenuBar(TComponent *owner)
     : TCustomActionMenuBar(owner)
 {
     SetAlign(alTop);
+    if (Application)
+        FKeyHookId = Application->AddKeyHook(
+            [this](unsigned short key, Qt::KeyboardModifiers modifiers, bool keyUp) {
+                if (keyUp || key != VK_F10 || modifiers != Qt::NoModifier || InMenuLoop() ||
+                    !WindowTakesKeys())
+                    return false;
+                for (int i = 0; i < ItemCount(); ++i)
+                    if (DropDownByKey(ActionControls(i)))
+                        return true;
+                return false;
+            });
 }
 
 TCustomActionMainMenuBar::~TCustomActionMainMenuBar()
 {
+    if (FKeyHookId && Application)
+        Application->RemoveKeyHook(FKeyHookId);
     CloseChildPopup();
+}
+
+bool TCustomActionMainMenuBar::WindowTakesKeys() const
+{
+    const TCustomForm *form = GetParentForm(const_cast<TCustomActionMainMenuBar *>(this));
+    return form && Showing() && Enabled() && form->Enabled() && form->Active();
+}
+
+bool TCustomActionMainMenuBar::DropDownByKey(TCustomActionControl *control)
+{
+    TActionClientItem *item = control ? control->ActionClient() : nullptr;
+    if (!item || control->Separator() || !control->Visible() || !control->ItemEnabled())
+        return false;
+    SelectControl(control, false);
+    if (item->Items()->VisibleCount() == 0) {
+        ExecuteItem(item);
+        return true;
+    }
+    if (TCustomActionPopupMenu *popup = OpenChildPopup(control))
+        popup->MenuKey(VK_DOWN);
+    return true;
+}
+
+void TCustomActionMainMenuBar::Dispatch(TMessage &message)
+{
+    if (message.Msg == CM_DIALOGCHAR && !InMenuLoop() && WindowTakesKeys()) {
+        const QChar typed(static_cast<char16_t>(message.WParam));
+        for (int i = 0; i < ItemCount(); ++i) {
+            TCustomActionControl *control = ActionControls(i);
+            const TAccelText accel = StripAccelerator(control->ItemCaption());
+            if (accel.AccelIndex >= 0 &&
+                accel.Text.at(accel.AccelIndex).toUpper() == typed.toUpper() &&
+                DropDownByKey(control)) {
+                message.Result = 1;
+                return;
+            }
+        }
+    }
+    TCustomActionMenuBar::Dispatch(message);
 }
 
 TCustomActionControl *TCustomActionMainMenuBar::CreateControl(TActionClientItem *item)

@@ -482,11 +482,25 @@ public:
     explicit TCustomActionMainMenuBar(TComponent *owner);
     ~TCustomActionMainMenuBar() override;
 
+    // Opens a button's menu from the keyboard, its first item selected (a button without a
+    // menu runs its action); false when the button cannot.
+    bool DropDownByKey(TCustomActionControl *control);
+
 protected:
     // Factory: the menu button class.
     TCustomActionControl *CreateControl(TActionClientItem *item) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
+    // Alt with a button's marked letter opens that button's menu, as a window's menu bar does.
+    void Dispatch(TMessage &message) override;
+
+private:
+    // Whether the keys of the bar's window reach it now: the window is the active one and no
+    // modal window stands over it.
+    bool WindowTakesKeys() const;
+
+    // F10 opens the first menu of the bar of the active window.
+    int FKeyHookId = 0;
 };
 
 class TActionMainMenuBar : public TCustomActionMainMenuBar

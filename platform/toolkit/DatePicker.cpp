@@ -194,3 +194,12 @@ void TDateTimePicker::SetDroppedDown(bool value)
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(editor, &press);
 }
+
+void TDateTimePicker::SelectFirstPart()
+{
+    QDateTimeEdit *editor = Editor();
+    if (!editor || editor->sectionCount() == 0)
+        return;
+    editor->setCurrentSectionIndex(0);
+    editor->setSelectedSection(editor->currentSection());
+}

@@ -55,6 +55,10 @@ public:
     bool DroppedDown() const;
     // Shows or hides the calendar (date kind only).
     void SetDroppedDown(bool value);
+    // Selects the editor's first part (the day, the hour), so that the next key typed replaces
+    // it, as on the editor's first entry; the editor itself keeps its caret where it was when
+    // its window is activated again.
+    void SelectFirstPart();
 
     TNotifyEvent OnChange;
 

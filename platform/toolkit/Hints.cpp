@@ -233,3 +233,23 @@ void CancelHint()
             watcher->Window->Handle()->hide();
     }
 }
+
+void ShowHintUnder(TControl *control, const QString &text)
+{
+    if (!control || text.isEmpty())
+        return;
+    static int shownCount = 0;
+    const int shown = ++shownCount;
+    THintWindow &window = HintWindow();
+    QRect r = window.CalcHintRect(420, text);
+    r.moveTopLeft(control->ClientToScreen(QPoint(0, control->Height() + 2)));
+    window.ActivateHint(r, text);
+    Watcher()->Shown = control;
+    Watcher()->ShownRect =
+        QRect(control->ClientToScreen(QPoint(0, 0)), QSize(control->Width(), control->Height()));
+    // Long enough to read two lines; a later hint keeps its own time.
+    QTimer::singleShot(6000, Watcher(), [shown] {
+        if (shown == shownCount)
+            CancelHint();
+    });
+}

@@ -55,3 +55,6 @@ THintWindow *ActiveHintWindow();
 // Shows the hint of control at a screen point now, as the watcher does after the pause.
 void ShowControlHint(TControl *control, const QPoint &screenPos);
 void CancelHint();
+// Shows text now as a hint under control (a refused key's reason, say): it goes with the next
+// press or key, when the mouse leaves the control, or after a few seconds.
+void ShowHintUnder(TControl *control, const QString &text);

@@ -46,6 +46,12 @@ QMap<QString, QString> ServerParams()
     return params;
 }
 
+bool TouchModeSetting()
+{
+    TMemIniFile ini(ProgramFileToRead(QStringLiteral("SampleDB.ini")));
+    return ini.ReadBool(QStringLiteral("Optiuni"), QStringLiteral("TouchMode"), false);
+}
+
 std::unique_ptr<TKvxSQLConnection> Connect(const QMap<QString, QString> &params)
 {
     KvxDBRoutines::g_IsPostgreSQL = true;

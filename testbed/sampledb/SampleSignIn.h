@@ -21,6 +21,11 @@ QMap<QString, QString> ParamsFromDsn(const QString &dsn);
 // a server.
 QMap<QString, QString> ServerParams();
 
+// The touch-screen mode of "SampleDB.ini" beside the program: [Optiuni] TouchMode=1 turns it
+// on (the inputs, grids and search forms then open their on-screen pads on a click); off
+// without the file or the key.
+bool TouchModeSetting();
+
 // Connects to the company schema, makes the sample's work tables, and signs the user in (the
 // process's current connection, the user's code and rights). Raises on failure.
 std::unique_ptr<TKvxSQLConnection> Connect(const QMap<QString, QString> &params);

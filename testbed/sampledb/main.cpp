@@ -61,6 +61,8 @@ int main(int argc, char **argv)
             }
             return table;
         });
+        // Set before the main window, which takes its shadows from it.
+        TouchMode = SampleSignIn::TouchModeSetting();
         Application->CreateForm<TSampleMainWnd>();
         SampleLayout::Start();
         Application->Run();

@@ -1,0 +1,303 @@
+// The sample database application in the hands of a new user, around the records: the
+// on-screen pads (the date pad a double click opens, the number pad of touch mode, which
+// SampleDB.ini turns on), the main window's title-bar buttons and the sizes its forms remember,
+// and the keys inside a filter cell and on the menu. The
+// program runs as a process on this test's X display (Xvfb with a window manager) against its
+// own copy of the PostgreSQL test database and is driven only with xdotool's pointer and keys;
+// it tells where its controls are through the file KX_SAMPLE_LAYOUT names.
+
+#include "sample/SampleLayoutDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+
+using namespace SampleDriver;
+
+namespace {
+
+// From the main window's top-right corner: its maximise button (the close button's left
+// neighbour).
+const QPoint MainMaximiseFromRight(-60, 17);
+
+QString OrderValue(const QString &column)
+{
+    return DbValue(
+        QStringLiteral("SELECT %1 FROM firma1.comenzi WHERE codcomanda = 4003").arg(column));
+}
+
+class SampleKeys : public SampleLayoutTest
+{
+protected:
+    static bool KeysAndWait(const QStringList &keys)
+    {
+        const QImage before = ScreenPicture();
+        Keys(keys);
+        return WaitForAnswer(before);
+    }
+
+    QRect MainNow() const { return Geometry(Main); }
+
+    // Date > Comenzi: the orders' browse form inside the main window.
+    std::optional<TPlacedControl> OpenOrders() const
+    {
+        if (!ChooseMenuItem(Program.Pid(), MainNow(), ComenziItemDy))
+            return std::nullopt;
+        const auto form = WaitForNamed(QStringLiteral("TKvxSFormExt"), QStringLiteral("GFilter"));
+        if (!form)
+            ADD_FAILURE() << "the orders' browse form did not show";
+        WaitForStill();
+        return form;
+    }
+
+    // The order 4003 in its edit form, found through the browse form's filter row: the form's
+    // top-left corner, nullopt when a step failed.
+    std::optional<QPoint> OpenOrder() const
+    {
+        const auto filter = OpenOrders();
+        if (!filter)
+            return std::nullopt;
+        Click(MainNow().topLeft() + FirstFilterCell);
+        Keys({QStringLiteral("ctrl+a")});
+        Type(QStringLiteral("4003"));
+        if (!KeysAndWait({QStringLiteral("Return")})) {
+            ADD_FAILURE() << "the filter changed nothing";
+            return std::nullopt;
+        }
+        Keys({QStringLiteral("Down"), QStringLiteral("Return")});
+        const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Comanda"));
+        if (edit == 0) {
+            ADD_FAILURE() << "the order form did not show";
+            return std::nullopt;
+        }
+        WaitForStill();
+        return Geometry(edit).topLeft();
+    }
+
+    // The client area of the shown form of the class.
+    std::optional<TPlacedControl> Form(const QString &formClass) const
+    {
+        return WaitForControl(formClass, [](const TPlacedControl &c) {
+            return c.Parent.isEmpty() && c.Class == c.FormClass;
+        });
+    }
+
+    QRect OrderField(const QString &name) const
+    {
+        return WaitForNamed(QStringLiteral("TFrmComanda"), name).value_or(TPlacedControl{}).Rect;
+    }
+};
+
+// The same program with touch mode on, as SampleDB.ini beside it says.
+class SampleTouch : public SampleKeys
+{
+protected:
+    void SetUp() override
+    {
+        QFile ini(Program.Folder.filePath(QStringLiteral("SampleDB.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Optiuni]\nTouchMode=1\n");
+        ini.close();
+        SampleKeys::SetUp();
+    }
+};
+
+} // namespace
+
+// The date pad that a double click on a date field opens selects the day at every opening, so
+// that the digits typed replace it: the first opening and every later one in the same run.
+TEST_F(SampleKeys, TheDatePadTakesTheTypedDayAtEveryOpening)
+{
+    const std::optional<QPoint> at = OpenOrder();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
+    const QRect date = OrderField(QStringLiteral("EDATADOC"));
+    ASSERT_TRUE(date.isValid());
+    for (const QString &day : {QStringLiteral("05"), QStringLiteral("09"), QStringLiteral("07")}) {
+        SCOPED_TRACE(day.toStdString());
+        Xdo({QStringLiteral("mousemove"), QString::number(date.center().x()),
+             QString::number(date.center().y())});
+        Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+             QStringLiteral("1")});
+        ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("XD")))
+            << "the date pad did not open";
+        WaitForStill();
+        Type(day);
+        Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmDBAlphaKeys"))) << "the pad stayed";
+        WaitForStill();
+        EXPECT_EQ(FieldText(date.center()), day + QStringLiteral(".02.2025"));
+    }
+    Click(*at + SaveButton);
+    EXPECT_TRUE(WaitFor(
+        [] { return OrderValue(QStringLiteral("datadoc")) == QStringLiteral("2025-02-07"); },
+        15000));
+}
+
+// The main window's maximise button maximises and, pressed again, gives the window its size
+// back, each time with one click, also right after a form over the window closed; a browse form
+// maximised in the large window and opened again in the small one stands whole inside it.
+TEST_F(SampleKeys, TheMainWindowMaximisesAndComesBackAndItsFormsFitInside)
+{
+    const QRect normal = MainNow();
+    const auto maximise = [&] {
+        Click(QPoint(MainNow().right(), MainNow().top()) + MainMaximiseFromRight);
+    };
+    // Maximised, the window takes the whole screen, larger than its own size either way.
+    const auto wide = [&] {
+        const QRect now = MainNow();
+        return now.width() > normal.width() && now.height() > normal.height();
+    };
+
+    maximise();
+    ASSERT_TRUE(WaitFor(wide, 10000)) << "one click did not maximise the main window";
+    WaitForStill();
+    ASSERT_TRUE(OpenOrders());
+    ASSERT_TRUE(Press(QStringLiteral("TKvxSFormExt"), {QStringLiteral("BMAx")}));
+    const auto big = Form(QStringLiteral("TKvxSFormExt"));
+    ASSERT_TRUE(big);
+    EXPECT_GT(big->Rect.width(), normal.width()) << "the browse form did not maximise";
+    ASSERT_TRUE(Press(QStringLiteral("TKvxSFormExt"), {QStringLiteral("BClose")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxSFormExt"))) << "the browse form stayed";
+    WaitForStill();
+
+    maximise();
+    EXPECT_TRUE(WaitFor([&] { return MainNow().size() == normal.size(); }, 10000))
+        << "one click after the form closed did not give the main window its size back";
+    WaitForStill();
+    ASSERT_TRUE(OpenOrders());
+    const auto form = Form(QStringLiteral("TKvxSFormExt"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(MainNow().contains(form->Rect))
+        << "the browse form reaches outside the main window";
+    for (const char *name : {"BAdaug", "BEdit", "BClose"}) {
+        const auto button = WaitForNamed(QStringLiteral("TKvxSFormExt"), QLatin1String(name), 0);
+        EXPECT_TRUE(button && MainNow().contains(button->Rect)) << name << " is out of reach";
+    }
+}
+
+// The customers' search form opens under the menu: with the main window low on the screen it
+// is cut short to fit, and that height is not kept: with the window back at the top the form
+// opens as high as before.
+TEST_F(SampleKeys, ASearchFormCutShortOnceOpensWholeAgain)
+{
+    const auto searchHeight = [&] {
+        const WId search = OpenCustomerSearch(Program.Pid(), MainNow());
+        const int height = search != 0 ? Geometry(search).height() : 0;
+        Keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(search == 0 || WaitUntilGone(search)) << "the search form stayed";
+        WaitForStill();
+        return height;
+    };
+    const auto moveMain = [&](int y) {
+        Xdo({QStringLiteral("windowmove"), QString::number(Main), QStringLiteral("0"),
+             QString::number(y)});
+        WaitFor([&] { return MainNow().top() >= y - 40 && MainNow().top() <= y + 40; }, 10000);
+        WaitForStill();
+    };
+    const int whole = searchHeight();
+    ASSERT_GT(whole, 0);
+    // The menu half way down the screen: neither below it nor above it is there room.
+    moveMain(QGuiApplication::primaryScreen()->geometry().height() / 2 - 60);
+    const int cut = searchHeight();
+    ASSERT_GT(cut, 0);
+    ASSERT_LT(cut, whole) << "the low window left room for the whole form";
+    moveMain(0);
+    EXPECT_EQ(searchHeight(), whole);
+}
+
+// A filter cell edits as a text field does: Home and End move within it, BackSpace and Delete
+// take a selected text away; a character the cell refuses ("%" or a letter in the code's
+// number cell) is not dropped in silence: a hint under the cell says what the cell takes.
+TEST_F(SampleKeys, AFilterCellEditsLikeAFieldAndTellsWhyItRefusesACharacter)
+{
+    // The filter cells of the code (text), the name and the limit (a number), from the search
+    // form's corner, over their columns.
+    const WId search = OpenCustomerSearch(Program.Pid(), MainNow());
+    ASSERT_NE(search, 0u);
+    const QPoint at = Geometry(search).topLeft();
+    const QPoint codeCell = at + CustomersFilterCell;
+    const QPoint nameCell = at + QPoint(200, CustomersFilterCell.y());
+    const QPoint limitCell = at + QPoint(405, CustomersFilterCell.y());
+    const auto cellText = [](const QPoint &cell) {
+        return CopiedText([&] {
+            Click(cell);
+            Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        });
+    };
+
+    Click(nameCell);
+    Type(QStringLiteral("ALFA"));
+    Keys({QStringLiteral("End"), QStringLiteral("Home")});
+    Type(QStringLiteral("X"));
+    Keys({QStringLiteral("End")});
+    Type(QStringLiteral("Y"));
+    EXPECT_EQ(cellText(nameCell), QStringLiteral("XALFAY"));
+    // The whole text selected with Ctrl+A goes with one BackSpace or Delete.
+    for (const char *key : {"BackSpace", "Delete"}) {
+        SCOPED_TRACE(key);
+        Click(nameCell);
+        Keys({QStringLiteral("ctrl+a"), QLatin1String(key)});
+        Type(QStringLiteral("Z"));
+        EXPECT_EQ(cellText(nameCell), QStringLiteral("Z"));
+    }
+
+    // A "%" in the code's cell, a letter in the limit's: each is told under its cell and left out.
+    for (const auto &[cell, refused] : {std::pair{codeCell, "%"}, std::pair{limitCell, "a"}}) {
+        SCOPED_TRACE(refused);
+        Click(cell);
+        Type(QStringLiteral("10"));
+        WaitForStill();
+        const QRect under(cell + QPoint(-30, 12), QSize(300, 30));
+        const QImage before = ScreenPicture().copy(under);
+        Type(QLatin1String(refused));
+        EXPECT_TRUE(WaitFor([&] { return ScreenPicture().copy(under) != before; }, 5000))
+            << "the refused character was dropped in silence";
+        SavePicture(QStringLiteral("sample-keys-refused.png"));
+        EXPECT_EQ(cellText(cell), QStringLiteral("10"));
+    }
+}
+
+// Alt with the menu's marked letter and F10 open the main window's "Date" menu, as a window's
+// menu bar does; Escape closes it.
+TEST_F(SampleKeys, AltDAndF10OpenTheDateMenu)
+{
+    for (const char *key : {"alt+d", "F10"}) {
+        SCOPED_TRACE(key);
+        const QList<WId> shown = ShownWindows(Program.Pid());
+        Keys({QLatin1String(key)});
+        const WId menu = SampleDriver::WaitForOtherWindow(Program.Pid(), shown, 10000);
+        EXPECT_NE(menu, 0u) << "the menu did not open";
+        if (menu == 0)
+            continue;
+        WaitForStill();
+        // Its first item is chosen by Enter: the customers' search form.
+        Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(WaitUntilGone(menu));
+        const WId search = WaitForWindow(Program.Pid(), QStringLiteral("Clienti"));
+        EXPECT_NE(search, 0u) << "Enter on the first item opened nothing";
+        Keys({QStringLiteral("Escape")});
+        EXPECT_TRUE(search == 0 || WaitUntilGone(search));
+        WaitForStill();
+    }
+}
+
+// Touch mode, turned on by SampleDB.ini beside the program: a click on the amount of the record
+// being edited opens the number pad over it, with its keys; Esc closes it.
+TEST_F(SampleTouch, AClickOnAnAmountOpensTheNumberPad)
+{
+    const std::optional<QPoint> at = OpenOrder();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
+    const QRect amount = OrderField(QStringLiteral("EVALOARE"));
+    ASSERT_TRUE(amount.isValid());
+    Click(amount.center());
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("bentery")))
+        << "the number pad did not open";
+    for (const char *key : {"Num7", "bdelx", "bcalcely"})
+        EXPECT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QLatin1String(key), 0))
+            << key << " is missing";
+    ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QStringLiteral("bcalcely")}));
+    EXPECT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmDBAlphaKeys"))) << "Esc left the pad open";
+}
