@@ -1,8 +1,9 @@
 // The master and detail tables of a document, and the edit-form routines around them.
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxDataHooks.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
-#include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
@@ -10,9 +11,6 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/KvxMessageForm.h"
-#include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/SqlErrors.h"
@@ -283,8 +281,8 @@ void TKvxDBMasterTable::RefreshDetails()
             const QString text =
                 MlText(MLCtrl32 ? MLCtrl32->mlEroareAppendTabelaTemporaraSNuAFostCuratata : nullptr,
                        "Eroare append : Tabela temporara %s nu a fost curatata");
-            KvxMessageBox::ShowMultiLangMessage(Format(text, {detail->TableName()}), QString(),
-                                                mtError, 0, {mbOK}, mbOK, 0);
+            KvxUserTalk::Ask(Format(text, {detail->TableName()}), QString(), mtError, {mbOK}, mbOK,
+                             0);
         }
     }
 }
@@ -777,8 +775,7 @@ bool AskSaveChanges(TKvxDBTable *table)
     const QString text = MlText(
         MLCtrl32 ? MLCtrl32->mlObiectulAFostModificatScriemModificarileInBazaDeDate : nullptr,
         "Obiectul a fost modificat !#Scriem modificarile in baza de date ?");
-    switch (KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0,
-                                                {mbYes, mbNo, mbCancel}, mbYes, 0)) {
+    switch (KvxUserTalk::Ask(text, QString(), mtConfirmation, {mbYes, mbNo, mbCancel}, mbYes, 0)) {
     case mrYes:
         typed.Keep();
         master->NetPost();
@@ -804,8 +801,8 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
             const QString text = MlText(
                 MLCtrl32 ? MLCtrl32->mlObiectulAFostModificatRenuntiLaModificarileFacute : nullptr,
                 "Obiectul a fost modificat !#Renunti la modificarile facute ?");
-            if (KvxMessageBox::ShowMultiLangMessage(text, QString(), mtConfirmation, 0,
-                                                    {mbYes, mbNo}, mbYes, 0) != mrYes) {
+            if (KvxUserTalk::Ask(text, QString(), mtConfirmation, {mbYes, mbNo}, mbYes, 0) !=
+                mrYes) {
                 typed.Keep();
                 return false;
             }
@@ -817,23 +814,24 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
 
 namespace {
 
-// The edit button of a form: the "BEdit" of its button toolbars, the last toolbar deciding.
+// The edit button of a form: the "BEdit" of its button toolbars, the last toolbar deciding. The
+// toolbars live above this layer, so they are known by their class name.
 TButton *FindEditButton(const TComponent &owner)
 {
     TButton *button = nullptr;
-    for (int i = 0; i < owner.ComponentCount(); ++i)
-        if (auto *const toolbar = qobject_cast<TKvxBtnToolbar *>(owner.Components(i)))
-            button = qobject_cast<TButton *>(toolbar->FindComponent(QStringLiteral("BEdit")));
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent *const child = owner.Components(i);
+        if (child && child->inherits("TKvxBtnToolbar"))
+            button = qobject_cast<TButton *>(child->FindComponent(QStringLiteral("BEdit")));
+    }
     return button;
 }
 
 // The notice that the field cannot be changed now, over the control.
 void ShowNotEditable(TButton *editBtn, TControl *control)
 {
-    if (!control)
-        return;
-    ShowTimedMessage(1, editBtn, control->ClientOrigin(), control->Width(), control->Height(),
-                     faceStopMark);
+    if (control)
+        KvxHooks::ShowNotEditable(editBtn, control);
 }
 
 } // namespace

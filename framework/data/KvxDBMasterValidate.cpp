@@ -2,11 +2,11 @@
 // the configured rules of the document type, run on local copies of the document and on the
 // server.
 
+#include "framework/base/KvxDataHooks.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/shell/KvxView.h"
 #include "platform/db/ControlsDisabled.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Strings.h"
@@ -102,9 +102,10 @@ bool ShowMissingFields(TKvxDBTable *table, bool currentRecordOnly, const QString
     }
     if (captions.Count() == 0)
         return false;
-    ShowInfoVerForm(prefix + QStringLiteral("( ") + name + QStringLiteral(" ) ") +
-                        QStringLiteral("``Nu ai completat campurile:\r\n") + captions.Text(),
-                    QStringLiteral("Error: ExtensionValidate"), QString(), ErrorKind, 0);
+    KvxHooks::ShowRulesReport(prefix + QStringLiteral("( ") + name + QStringLiteral(" ) ") +
+                                  QStringLiteral("``Nu ai completat campurile:\r\n") +
+                                  captions.Text(),
+                              QStringLiteral("Error: ExtensionValidate"), ErrorKind);
     return true;
 }
 
@@ -212,9 +213,9 @@ bool TKvxDBMasterTable::RulePass(int kind, int type)
         return false;
     const QString text = QStringLiteral("\r\n") + messages.Text();
     if (type == 1)
-        return ShowInfoVerForm(text, QStringLiteral("Warning!"), QString(), WarningKind, 0) !=
+        return KvxHooks::ShowRulesReport(text, QStringLiteral("Warning!"), WarningKind) !=
                WarningIgnored;
-    ShowInfoVerForm(text, QStringLiteral("Error!"), QString(), ErrorKind, 0);
+    KvxHooks::ShowRulesReport(text, QStringLiteral("Error!"), ErrorKind);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "framework/data/KvxDBTables.h"
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
@@ -7,7 +8,6 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/ProcTimeContor.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -657,8 +657,8 @@ void TKvxDBTable::ApplyUpdatesError(TDataSet *, const Exception &error, TMemTabl
                                   : QStringLiteral("Eroare ApplyUpdates ## %s : %s ... %s");
     const QString fieldName = FieldCount() > 0 ? Fields()[0]->FieldName() : QString();
     const QString value = FieldCount() > 0 ? Fields()[0]->AsString() : QString();
-    KvxMessageBox::ShowMultiLangMessage(Format(text, {fieldName, value, error.Message()}),
-                                        QString(), mtError, 0, {mbOK}, mbOK, 0);
+    KvxUserTalk::Ask(Format(text, {fieldName, value, error.Message()}), QString(), mtError, {mbOK},
+                     mbOK, 0);
 }
 
 void TKvxDBTable::NoteApplyFailure(const std::exception &error)

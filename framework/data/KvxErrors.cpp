@@ -1,12 +1,12 @@
 #include "framework/data/KvxErrors.h"
 
+#include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxErrorsText.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxHolderText.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
@@ -35,7 +35,7 @@ void TKvxGlobalException::OnException(QObject *sender, const Exception &e)
                                  ? MLCtrl32Text(&TMLCtrl32::mlServerulNuRaspunde)
                                  : TranslateDBError(FMessage);
         const QString caption = MLCtrl32 ? MLCtrl32->mlEroare->Text() : QStringLiteral("Eroare");
-        KvxMessageBox::ShowMultiLangMessage(text, caption, mtError, 0, {mbOK}, mbOK, 0);
+        KvxUserTalk::Ask(text, caption, mtError, {mbOK}, mbOK, 0);
     } catch (const std::exception &failure) {
         // The report itself failed (a window that could not be made): the log keeps both.
         qWarning("%s (%s)", qUtf8Printable(e.Message()), failure.what());

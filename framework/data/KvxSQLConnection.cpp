@@ -1,12 +1,12 @@
 #include "framework/data/KvxSQLConnection.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnectionText.h"
-#include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlQuery.h"
@@ -353,16 +353,16 @@ void TKvxSQLConnection::GetDateSubunitH(qint64 aSubunit, bool holding, bool mesa
         VS.SysTaraH = QStringLiteral("RO");
     VS.SysOrasH = TownWithSector(VS.SysOrasH, Text(q, QStringLiteral("sector")));
     if (holding && mesajCF)
-        KvxMessageBox::ShowMultiLangMessage(
-            QStringLiteral("Nume firma:  ") + VS.SysNumeFirmaH + u'#' +
-                QStringLiteral("_______________________________________________###") +
-                QStringLiteral("Cod fiscal:  ") + VS.SysCodFiscalH + QStringLiteral("###") +
-                QStringLiteral("Nr. registrul comertului:  ") + VS.SysNrRegComH +
-                QStringLiteral("##") + QStringLiteral("Adresa:  ") + VS.SysAdresaH +
-                QStringLiteral("  ") + VS.SysOrasH + QStringLiteral("  ") + VS.SysJudetH +
-                QStringLiteral("  ") + VS.SysTaraH + QStringLiteral("####(") + VS.g_DenFirmaPresc +
-                u')',
-            QStringLiteral("HOLDING - Date firma curenta:"), mtInformation, 0, {mbOK}, mbOK, 0);
+        KvxUserTalk::Ask(QStringLiteral("Nume firma:  ") + VS.SysNumeFirmaH + u'#' +
+                             QStringLiteral("_______________________________________________###") +
+                             QStringLiteral("Cod fiscal:  ") + VS.SysCodFiscalH +
+                             QStringLiteral("###") + QStringLiteral("Nr. registrul comertului:  ") +
+                             VS.SysNrRegComH + QStringLiteral("##") + QStringLiteral("Adresa:  ") +
+                             VS.SysAdresaH + QStringLiteral("  ") + VS.SysOrasH +
+                             QStringLiteral("  ") + VS.SysJudetH + QStringLiteral("  ") +
+                             VS.SysTaraH + QStringLiteral("####(") + VS.g_DenFirmaPresc + u')',
+                         QStringLiteral("HOLDING - Date firma curenta:"), mtInformation, {mbOK},
+                         mbOK, 0);
 }
 
 void TKvxSQLConnection::SetSessionSetings()

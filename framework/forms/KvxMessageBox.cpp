@@ -1,6 +1,7 @@
 #include "framework/forms/KvxMessageBox.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxDataHooks.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActives.h"
@@ -13,6 +14,7 @@
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxHolderForm.h"
+#include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxMessageText.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -685,6 +687,10 @@ void KvxMessageBoxInit()
 {
     RegisterClass<TMessageForm>();
     KvxUserTalk::Install(&BoxTalk);
+    KvxHooks::ShowNotEditable = [](TButton *editBtn, TControl *control) {
+        ShowTimedMessage(1, editBtn, control->ClientOrigin(), control->Width(), control->Height(),
+                         faceStopMark);
+    };
     RememberedAnswers = std::make_unique<TStringList>();
     RememberedAnswers->SetCaseSensitive(false);
     RememberedAnswers->SetSorted(true);
@@ -694,6 +700,7 @@ void KvxMessageBoxDone()
 {
     if (&KvxUserTalk::Current() == &BoxTalk)
         KvxUserTalk::Install(nullptr);
+    KvxHooks::ShowNotEditable = [](TButton *, TControl *) {};
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());
     MessageUserName.clear();

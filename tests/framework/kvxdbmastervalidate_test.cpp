@@ -56,6 +56,7 @@ protected:
         KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
+        KvxViewInit(); // the rules' report shows in the version form, as in the program
         KvxMent32Global::g_CurrentConnection = Conn.get();
         Master->SetPackageName(QStringLiteral("PKG_FACT"));
         Master->TipDocTbl = 1500;
