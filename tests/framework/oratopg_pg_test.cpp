@@ -151,10 +151,12 @@ TEST_F(OraToPGOnServer, TranslatedExpressionsRun)
                           As(QStringLiteral("second_expr"), Name(QStringLiteral("v_an"))) +
                           QStringLiteral("</binary_expr>"))
             .PG;
-    EXPECT_EQ(Value(QStringLiteral("SELECT ") + joined +
+    // The helper functions the expression calls come first, as the translation writes them.
+    const QString helpers = HelperDefinitions(joined).join(u'\n');
+    EXPECT_EQ(Value(helpers + QStringLiteral("SELECT ") + joined +
                     QStringLiteral(" FROM (VALUES (5::numeric, 2024::numeric)) r(v_nr, v_an)")),
               u"5/2024");
-    EXPECT_EQ(Value(QStringLiteral("SELECT ") + joined +
+    EXPECT_EQ(Value(helpers + QStringLiteral("SELECT ") + joined +
                     QStringLiteral(" FROM (VALUES (NULL::numeric, 2024::numeric)) r(v_nr, v_an)")),
               u"/2024");
 

@@ -335,6 +335,9 @@ TEST_F(KvxViewDesignPgTest, AViewsStatementEndsAtItsTimeOutWithAMessage)
         std::unique_ptr<TDataSet> view(info->GetView(1));
         return view->FieldByName(QStringLiteral("LIMITA"))->AsString();
     };
+    // The session's own limit, which the view's time-out must leave as it found it.
+    const QString sessionLimit =
+        Value(QStringLiteral("SELECT current_setting('statement_timeout')")).toString();
     EXPECT_EQ(limit(), QStringLiteral("1min"));
 
     QFile defaults(Settings->FilePath(QStringLiteral("Defaults.Ini")));
@@ -358,6 +361,6 @@ TEST_F(KvxViewDesignPgTest, AViewsStatementEndsAtItsTimeOutWithAMessage)
     }
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(Value(QStringLiteral("SELECT current_setting('statement_timeout')")).toString(),
-              QStringLiteral("0"));
+              sessionLimit);
     EXPECT_FALSE(Conn->InTransaction());
 }
