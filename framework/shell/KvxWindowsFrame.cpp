@@ -607,9 +607,7 @@ void TKvxMainWnd::SetCursorClick(TMessage &message)
             TranslateObject(this);
         break;
     case WM_LBUTTONDOWN:
-        // A part takes one click, also when the press itself activated the window (a form over
-        // it had just closed, say), as the window system's own title-bar buttons do.
-        LBUTTONDOWN = onThis && IsPartCode(code);
+        LBUTTONDOWN = onThis && wasActive && IsPartCode(code);
         break;
     case WM_LBUTTONUP: {
         const bool execute = onThis && LBUTTONDOWN && !WMSetCursorInProgress;

@@ -394,8 +394,7 @@ TEST_F(KvxWindowsTest, ClickMachineWithRealMouseEvents)
     const QPoint close = CenterOf(wnd->FCloseBtn->PlaceIn(w));
     const QPoint firma = CenterOf(wnd->FFirmaCB->Rect());
 
-    // A part takes one click also in an inactive window: the press activates the window and
-    // arms the click, the release runs it.
+    // A press in an inactive window arms nothing: the press only activates it.
     wnd->Show();
     QApplication::processEvents();
     auto other = std::make_unique<TForm>(nullptr);
@@ -404,10 +403,8 @@ TEST_F(KvxWindowsTest, ClickMachineWithRealMouseEvents)
     QApplication::processEvents();
     ASSERT_FALSE(wnd->Active());
     Click(*wnd, close, close);
-    EXPECT_TRUE(closed);
-    closed = false;
-    wnd->Show();
-    QApplication::processEvents();
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(wnd->Active());
 
     // A selector click raises its event; a press there and a release over close closes.
     Hit(*wnd, firma);
