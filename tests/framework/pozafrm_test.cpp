@@ -25,7 +25,6 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -233,15 +232,14 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
         ShowPictureViewer(path, QString(), QStringLiteral("Poza"), nullptr, nullptr);
     }
 
-    // Just under the limit and beyond it: a few hundred bytes decode only the size shown.
+    // Just under the limit and beyond it: a few hundred bytes decode only the size shown (the
+    // size decoded is the measure; a wall-clock bound would only measure the machine's load).
     const struct
     {
         QSize Declared;
         int Step;
     } forged[] = {{QSize(5700, 5700), 2}, {QSize(10000, 10000), 3}};
     for (const auto &f : forged) {
-        QElapsedTimer clock;
-        clock.start();
         WhileOpen([&](TFrmPoza &form) {
             EXPECT_EQ(PozaScaleStep, f.Step);
             const int divisor = 1 << f.Step;
@@ -252,7 +250,6 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
         const QByteArray data = JPEGClaiming(f.Declared.width(), f.Declared.height());
         EXPECT_LT(data.size(), 1000);
         ShowPictureViewer(Bytes("forged.jpg", data), QString(), QString(), nullptr, nullptr);
-        EXPECT_LT(clock.elapsed(), 1000) << f.Declared.width();
     }
     EXPECT_EQ(Runner->Pending(), 0u);
 }

@@ -180,14 +180,24 @@ TEST_F(SampleDesign, ALabelAndAnEditPutOnTheSurfaceReplayWhereTheyWerePut)
     ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}));
     const QPoint dragBy(30, 12);
     std::vector<QRect> taken;
-    for (const TPlacedControl &c : ReadLayout(Program.LayoutFile)) {
-        if (c.FormClass == QStringLiteral("TDesignForm") && c.Parent == QStringLiteral("PFields"))
-            taken.push_back(c.Rect.adjusted(-4, -4, 4, 4));
-        if (c.FormClass == QStringLiteral("TFrmObjInspector") && c.Parent.isEmpty())
-            taken.push_back(c.Rect.adjusted(-30, -40, 30, 30));
-    }
-    const std::optional<QPoint> labelAt =
-        FreePlace(surfaceFields->Rect, QSize(100, 17) + QSize(dragBy.x(), dragBy.y()), taken);
+    std::optional<QPoint> labelAt;
+    // The inspector moves once the window system has placed it: the layout is read again until
+    // it no longer covers the panel's free side.
+    WaitFor(
+        [&] {
+            taken.clear();
+            for (const TPlacedControl &c : ReadLayout(Program.LayoutFile)) {
+                if (c.FormClass == QStringLiteral("TDesignForm") &&
+                    c.Parent == QStringLiteral("PFields"))
+                    taken.push_back(c.Rect.adjusted(-4, -4, 4, 4));
+                if (c.FormClass == QStringLiteral("TFrmObjInspector") && c.Parent.isEmpty())
+                    taken.push_back(c.Rect.adjusted(-30, -40, 30, 30));
+            }
+            labelAt = FreePlace(surfaceFields->Rect, QSize(100, 17) + QSize(dragBy.x(), dragBy.y()),
+                                taken);
+            return labelAt.has_value();
+        },
+        10000);
     ASSERT_TRUE(labelAt) << "the field panel has no room for a label";
     const std::optional<QPoint> editAt = FreePlace(surfaceFields->Rect, QSize(110, 24), taken);
     ASSERT_TRUE(editAt) << "the field panel has no room for an edit";
