@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the error handler's formatting and translation. The first byte
 // chooses the dialect and the save flag. The stripped message never grows; a numbered Oracle
-// form keeps its shape; a translation either keeps the message or gives one of the sentences.
+// form keeps its shape; a translation either keeps the message, gives one of the sentences or,
+// for PostgreSQL, the server's primary message.
 // A crash, a read past the end or a broken rule is a bug.
 
 #include "framework/data/KvxErrorsText.h"
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString translated = TranslateDBError(shown, postgreSQL);
     (void)OracleErrorCode(shown);
     if (translated != shown && !translated.startsWith(QLatin1String("Exista ")) &&
-        !translated.startsWith(QLatin1String("A aparut un conflict")))
+        !translated.startsWith(QLatin1String("A aparut un conflict")) &&
+        !(postgreSQL && translated == PgPrimaryMessage(shown)))
         std::abort();
     return 0;
 }
