@@ -114,10 +114,13 @@ TEST_F(SampleKeys, TheDatePadTakesTheTypedDayAtEveryOpening)
     ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
     const QRect date = OrderField(QStringLiteral("EDATADOC"));
     ASSERT_TRUE(date.isValid());
+    // The double click lands away from the field's middle, where the previous round read the
+    // field with a click: that click and the next one near it would make a double click of
+    // their own, opening the pad under the test's second click.
+    const QPoint twice = date.center() + QPoint(date.width() / 4, 0);
     for (const QString &day : {QStringLiteral("05"), QStringLiteral("09"), QStringLiteral("07")}) {
         SCOPED_TRACE(day.toStdString());
-        Xdo({QStringLiteral("mousemove"), QString::number(date.center().x()),
-             QString::number(date.center().y())});
+        Xdo({QStringLiteral("mousemove"), QString::number(twice.x()), QString::number(twice.y())});
         Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
              QStringLiteral("1")});
         ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("XD")))
