@@ -26,9 +26,18 @@ void TKvxDBReadOnlyQuery::BeginReading()
     FReading = true;
     try {
         Connection()->ExecDirect(QStringLiteral("SET TRANSACTION READ ONLY"));
-        if (FStatementTimeOut > 0)
+        if (FStatementTimeOut > 0) {
             Connection()->ExecDirect(QStringLiteral("SET LOCAL statement_timeout = ") +
                                      QString::number(FStatementTimeOut));
+            // The driver gives a session up when an answer takes longer than the session's own
+            // limit; a level allowed longer widens that wait while it reads.
+            TSQLDriver &driver = Connection()->Driver();
+            const int sessionWait = driver.AnswerTimeOut();
+            if (sessionWait > 0 && FStatementTimeOut > sessionWait) {
+                driver.SetAnswerTimeOut(FStatementTimeOut);
+                FSessionAnswerTimeOut = sessionWait;
+            }
+        }
     } catch (...) {
         EndReading();
         throw;
@@ -40,6 +49,9 @@ void TKvxDBReadOnlyQuery::EndReading()
     if (!std::exchange(FReading, false))
         return;
     TSQLConnection *const connection = Connection();
+    if (const int sessionWait = std::exchange(FSessionAnswerTimeOut, 0);
+        sessionWait > 0 && connection && connection->Connected())
+        connection->Driver().SetAnswerTimeOut(sessionWait);
     // A level lost with its session is ended too, so that the connection serves again.
     if (!connection || !(connection->InTransaction() || connection->Lost()))
         return;

@@ -37,4 +37,6 @@ private:
 
     bool FReading = false;
     int FStatementTimeOut = 0;
+    // The driver's wait for an answer before the level widened it; 0 when it did not.
+    int FSessionAnswerTimeOut = 0;
 };

@@ -306,6 +306,7 @@ public:
 
     // Milliseconds; 0 waits without end.
     void SetTimeOut(int milliseconds) { FTimeOut = std::max(milliseconds, 0); }
+    int TimeOut() const { return FTimeOut; }
 
     void Begin(PGconn *conn)
     {
@@ -630,6 +631,7 @@ public:
     }
 
     void SetAnswerTimeOut(int milliseconds) override { FWatch.SetTimeOut(milliseconds); }
+    int AnswerTimeOut() const override { return FWatch.TimeOut(); }
     TAnswerWatch &Watch() { return FWatch; }
 
 private:

@@ -149,6 +149,7 @@ public:
     // The longest the driver waits for an answer to one statement before it gives the session
     // up, in milliseconds (0: without end); see the connection's StatementTimeOut.
     virtual void SetAnswerTimeOut(int) {}
+    virtual int AnswerTimeOut() const { return 0; }
 };
 
 using TSQLDriverFactory = std::function<std::unique_ptr<TSQLDriver>()>;

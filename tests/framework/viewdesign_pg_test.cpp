@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <random>
@@ -363,4 +364,23 @@ TEST_F(KvxViewDesignPgTest, AViewsStatementEndsAtItsTimeOutWithAMessage)
     EXPECT_EQ(Value(QStringLiteral("SELECT current_setting('statement_timeout')")).toString(),
               sessionLimit);
     EXPECT_FALSE(Conn->InTransaction());
+
+    // A view allowed longer than the session's own limit reads to its end: the program does
+    // not give the session up at the session's limit while the view may still run.
+    Conn->SetStatementTimeOut(1000);
+    const auto restore = qScopeGuard([&] { Conn->SetStatementTimeOut(60000); });
+    ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+    defaults.write("[View]\r\nStatementTimeout=5\r\n");
+    defaults.close();
+    info->OnCustomizeSqlText = [info](QObject *) {
+        info->SetSQLText(QStringLiteral("SELECT V.CODARTICOL FROM ARTICOLE V, pg_sleep(2.5) S"));
+    };
+    try {
+        std::unique_ptr<TDataSet> view(info->GetView(1));
+        EXPECT_FALSE(view->IsEmpty());
+    } catch (const Exception &error) {
+        ADD_FAILURE() << error.Message().toStdString();
+    }
+    EXPECT_EQ(Value(QStringLiteral("SELECT current_setting('statement_timeout')")).toString(),
+              QStringLiteral("1s"));
 }
