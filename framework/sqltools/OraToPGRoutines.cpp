@@ -10,6 +10,27 @@
 
 #include "framework/data/KvxDBTables.h"
 
+namespace {
+
+// What a routine's translation sets for itself and gives back when it ends: the context of the
+// walk that met it (the first pass over a file's heads, a routine body walked by a caller) reads
+// on as it was, its locals still locals.
+struct TEnclosingRoutine
+{
+    explicit TEnclosingRoutine(TOracleToPostGre &t)
+        : Name(t.FCurrentFunctionName, t.FCurrentFunctionName)
+        , ReturnType(t.FCurrentReturnType, t.FCurrentReturnType)
+        , Locals(t.FRoutineLocals, t.FRoutineLocals)
+        , LocalTypes(t.FRoutineLocalTypes, t.FRoutineLocalTypes)
+    {}
+    TFlagScope<QString> Name;
+    TFlagScope<QString> ReturnType;
+    TFlagScope<QSet<QString>> Locals;
+    TFlagScope<QHash<QString, QString>> LocalTypes;
+};
+
+} // namespace
+
 TStringResult TOracleToPostGre::GetParameterText(TXmlElement aNode, const QString &pgMode,
                                                  bool &defaultSeen)
 {
@@ -158,6 +179,7 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
 
 void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
 {
+    const TEnclosingRoutine enclosing(*this);
     StartRoutine();
     int bodyHead = -1, declare = -1;
     const TXmlNode *holder = ChildOf(aNode, QStringLiteral("create_function_statement"));
@@ -219,6 +241,7 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
 
 void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
 {
+    const TEnclosingRoutine enclosing(*this);
     StartRoutine();
     int bodyHead = -1, declare = -1;
     const TXmlNode *procedure = ChildOf(aNode, QStringLiteral("procedure_specification_statement"));

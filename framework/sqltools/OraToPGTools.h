@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TComponent;
 class TControl;
@@ -370,23 +371,24 @@ const TXmlNode *ChildOf(TXmlElement aNode, const QString &name);
 inline const QString OraToPGCrLf = QStringLiteral("\r\n");
 QString JoinLines(const QStringList &lines);
 
-// Restores a flag however the scope ends.
+// Restores a flag (or another member's value) however the scope ends.
+template<class T>
 class TFlagScope
 {
 public:
-    TFlagScope(bool &flag, bool value)
+    TFlagScope(T &flag, T value)
         : FFlag(flag)
         , FOld(flag)
     {
-        FFlag = value;
+        FFlag = std::move(value);
     }
     ~TFlagScope() { FFlag = FOld; }
     TFlagScope(const TFlagScope &) = delete;
     TFlagScope &operator=(const TFlagScope &) = delete;
 
 private:
-    bool &FFlag;
-    bool FOld;
+    T &FFlag;
+    T FOld;
 };
 // Names the element's source line (its "line", when it has one) in what is reported while the
 // scope lasts; the outer line comes back however it ends.
