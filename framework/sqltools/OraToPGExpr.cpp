@@ -502,8 +502,9 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     int pgParams = 0;
     QString kind;
     if (FindTranslatedFunction(name, pgParams, kind)) {
-        const QString call = CompleteCallArgs(name.PG, pgParams, kind,
-                                              FFilledParams.value(name.PG.toUpper(), INT32_MAX));
+        const QString call =
+            CompleteCallArgs(name.PG, pgParams, kind,
+                             FilledParams(name.PG, CurrentRowFilled(), name.PG, pgParams, kind));
         QString getter;
         if (isCallStatement)
             result.PG = QStringLiteral("PERFORM ") + call;

@@ -502,19 +502,21 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
     int paramCount = 0;
     QString kind;
     QString outParams;
+    int rowFilled = -1;
     QString pgName;
     if (const TXmlNode *fullName = N->Child(QStringLiteral("full_name"))) {
         TStringResult name;
         name.Ora = fullName->Text();
         found = FindTranslatedFunction(name, paramCount, kind);
-        if (found)
+        if (found) {
             outParams = FFunctii->FieldByName(QStringLiteral("OutParams"))->AsString();
+            rowFilled = CurrentRowFilled();
+        }
         pgName = name.PG;
         result.Ora = name.Ora;
         result.PG = found ? pgName : MapOracleIdentifier(pgName);
     }
     const QString NAME = pgName.toUpper();
-    const int filled = FFilledParams.value(NAME, INT32_MAX);
 
     if (type == u"unknown_t" || type == u"chr_t") {
         const TXmlNode *G = F->Child(QStringLiteral("generic_function"));
@@ -561,7 +563,8 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                 result.PG = QStringLiteral("PERFORM ") + result.PG;
             if (!A)
                 result.PG += QStringLiteral("()");
-        } else if (isStatement) {
+        } else if (const int filled = FilledParams(pgName, rowFilled, result.PG, paramCount, kind);
+                   isStatement) {
             const QString selectList = OutParamsSelectList(outParams, args);
             if (selectList.isEmpty())
                 result.PG = QStringLiteral("PERFORM ") +

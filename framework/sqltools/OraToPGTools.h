@@ -293,6 +293,13 @@ public:
     // By the upper-cased PostgreSQL name of a routine of the file or package: how many leading
     // parameters a call fills with NULL; the rest have defaults PostgreSQL fills itself.
     QHash<QString, int> FFilledParams;
+    // How many leading parameters a call of the routine fills, from the file's routines or the
+    // functions table's current row (PGFilled); where neither knows and the call leaves out
+    // arguments, the call is reported, since the NULL fill would stand for unknown defaults.
+    int FilledParams(const QString &pgName, int rowFilled, const QString &call, int paramCount,
+                     const QString &kind);
+    // The current row's PGFilled; -1 when not known.
+    int CurrentRowFilled() const;
     // The upper-cased names of the source's routines whose bodies change no data.
     QSet<QString> FUnchangingRoutines;
     // The routines of a file are known to its calls, as a package's own are: one pass over the
@@ -328,6 +335,8 @@ private:
         QString Variable;
         QString OracleType;
         QString OutParams;
+        // How many leading PostgreSQL parameters a call fills; the rest have defaults.
+        int Filled = 0;
     };
     void AddFunctionRow(const TFunctionRow &row);
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
@@ -343,7 +352,7 @@ private:
     QString RoutinePGName(const QString &name);
     // The routine's row of the functions table while the harvest runs.
     void AddHarvestRow(const QString &name, int oraParams, int pgParams, const QString &kind,
-                       const QString &outParams);
+                       const QString &outParams, int filled);
     // "$BODY$", the declarations and the body with its handlers; the indexes of "$BODY$" and
     // "DECLARE" come back.
     void WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &declare);
