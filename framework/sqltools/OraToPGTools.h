@@ -274,6 +274,25 @@ public:
     // What kind of moment an expression is in PostgreSQL, for Oracle's date arithmetic.
     enum class TMoment { None, Date, Timestamp };
     TMoment MomentKind(TXmlElement aNode) const;
+    // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
+    // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
+    // a numeric built-in); an integer literal writes alike and is not one.
+    bool IsNumberExpression(TXmlElement aNode);
+    // The value a column takes: a number expression goes through kxq_into, which writes it as
+    // Oracle's text when the column holds text; table empty (the column's table is not known)
+    // reports it.
+    QString ColumnValue(const QString &table, const QString &column, TXmlElement value,
+                        const QString &pgValue);
+    // The table whose columns an UPDATE's SET assigns; empty outside one.
+    QString FSetTable;
+    // The columns an INSERT's query fills, until its first query block takes them.
+    struct TInsertTarget
+    {
+        bool Active = false;
+        QString Table;
+        QStringList Columns;
+    };
+    TInsertTarget FInsertTarget;
     // Oracle's days added to, taken from or counted between moments (a binary_expr of + or -
     // with at least one moment operand).
     TStringResult DateArithmetic(TXmlElement binary, bool minus, TMoment first, TMoment second);
