@@ -91,6 +91,75 @@ TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
     return TMoment::None;
 }
 
+bool TOracleToPostGre::IsNumberExpression(TXmlElement aNode)
+{
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return IsNumberExpression(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                          QStringLiteral("first_expr")));
+    if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t" ||
+        type == u"arithmetic_times_t" || type == u"arithmetic_divide_t" ||
+        type == u"arithmetic_modulo_t")
+        return MomentKind(aNode) == TMoment::None;
+    if (type == u"unary_minus_t" || type == u"unary_plus_t")
+        return true;
+    if (type == u"simple_constant_t") {
+        const QString value = ChildText(ChildOf(aNode, QStringLiteral("constant_expr")),
+                                        QStringLiteral("literal"), QStringLiteral("value"))
+                                  .trimmed();
+        return !value.isEmpty() && (value.at(0).isDigit() || value.at(0) == u'.') &&
+               !IsWholeInteger(value);
+    }
+    if (type == u"simple_object_name_t") {
+        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
+                                 .trimmed();
+        QString declared = FRoutineLocalTypes.value(name.toUpper());
+        QString package;
+        if (declared.isEmpty() && !FindPackageGlobal(name, declared, package))
+            return false;
+        bool hasScale = false;
+        const QString compact = declared.toUpper().remove(u' ');
+        return IsNumericType(declared, hasScale) && !compact.startsWith(u"INTEGER") &&
+               !compact.startsWith(u"PLS_INTEGER");
+    }
+    if (type == u"function_t") {
+        const QString name = ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                               QStringLiteral("functionCall")),
+                                       QStringLiteral("functionName"), QStringLiteral("full_name"))
+                                 .trimmed()
+                                 .toUpper();
+        static const QSet<QString> numeric = {
+            QStringLiteral("ROUND"), QStringLiteral("TRUNC"),     QStringLiteral("ABS"),
+            QStringLiteral("MOD"),   QStringLiteral("CEIL"),      QStringLiteral("FLOOR"),
+            QStringLiteral("POWER"), QStringLiteral("SQRT"),      QStringLiteral("SIGN"),
+            QStringLiteral("SUM"),   QStringLiteral("AVG"),       QStringLiteral("TO_NUMBER"),
+            QStringLiteral("EXP"),   QStringLiteral("REMAINDER"), QStringLiteral("LN")};
+        return numeric.contains(name) && MomentKind(aNode) == TMoment::None;
+    }
+    return false;
+}
+
+QString TOracleToPostGre::ColumnValue(const QString &table, const QString &column,
+                                      TXmlElement value, const QString &pgValue)
+{
+    if (!IsNumberExpression(value))
+        return pgValue;
+    // The column may be written with its table's alias; the row type names it alone.
+    const QString name = column.section(u'.', -1).trimmed();
+    if (name.isEmpty()) {
+        WarnNotTranslated(QStringLiteral("numar in INSERT fara lista de coloane"));
+        return pgValue;
+    }
+    if (table.isEmpty()) {
+        WarnNotTranslated(QStringLiteral("numar in coloana ") + name +
+                          QStringLiteral(" de tip necunoscut"));
+        return pgValue;
+    }
+    return QStringLiteral("kxq_into((NULL::") + table + QStringLiteral(").") + name +
+           QStringLiteral(", ") + pgValue + u')';
+}
+
 TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdateSet)
 {
     if (!aNode)
@@ -213,8 +282,19 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
 
 TStringResult TOracleToPostGre::GetInfoDinAssignment(TXmlElement aNode, bool isUpdateSet)
 {
-    return GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("assignment_expr")),
-                                    QStringLiteral("="), isUpdateSet);
+    // "column = value" of a SET: the value is written as the column's type takes it.
+    const TXmlNode *assignment = ChildOf(aNode, QStringLiteral("assignment_expr"));
+    const TXmlNode *second = ChildOf(assignment, QStringLiteral("second_expr"));
+    TStringResult result = GetInfoDinExpresieBinara(assignment, QStringLiteral("="), isUpdateSet);
+    if (!IsNumberExpression(second))
+        return result;
+    const qsizetype equals = result.PG.indexOf(QStringLiteral(" = "));
+    if (equals < 0)
+        return result;
+    const QString column = result.PG.left(equals);
+    result.PG = column + QStringLiteral(" = ") +
+                ColumnValue(FSetTable, column, second, result.PG.mid(equals + 3));
+    return result;
 }
 
 TStringResult TOracleToPostGre::GetInfoDinExpresieLogica(TXmlElement aNode)
@@ -502,8 +582,9 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     int pgParams = 0;
     QString kind;
     if (FindTranslatedFunction(name, pgParams, kind)) {
-        const QString call = CompleteCallArgs(name.PG, pgParams, kind,
-                                              FFilledParams.value(name.PG.toUpper(), INT32_MAX));
+        const QString call =
+            CompleteCallArgs(name.PG, pgParams, kind,
+                             FilledParams(name.PG, CurrentRowFilled(), name.PG, pgParams, kind));
         QString getter;
         if (isCallStatement)
             result.PG = QStringLiteral("PERFORM ") + call;

@@ -187,6 +187,12 @@ struct THelper
     const char *Definition;
 };
 const THelper kHelpers[] = {
+    {"kxq_into(",
+     // A number going into a column: the column's type (target, a NULL of it) decides, as
+     // Oracle's conversion does, whether it is written as TO_CHAR writes it or stays a number.
+     "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v numeric) RETURNS anyelement "
+     "LANGUAGE plpgsql STABLE AS $kxq$ BEGIN IF (SELECT typcategory FROM pg_type WHERE oid = "
+     "pg_typeof(target)) = 'S' THEN RETURN kxq_char(v); END IF; RETURN v; END $kxq$;"},
     {"kxq_char(",
      // TO_CHAR's default form of a number: no leading zero before the point, no trailing
      // zeros after it; Oracle has no empty text.
@@ -245,12 +251,16 @@ const THelper kHelpers[] = {
 QStringList HelperDefinitions(const QString &text)
 {
     QStringList lines;
+    // A helper written may call the helpers after it in the list.
+    QString called = text;
     for (const THelper &helper : kHelpers) {
         const QString definition = QString::fromLatin1(helper.Definition);
         // Called, and not defined yet.
-        if (text.contains(QString::fromLatin1(helper.Name), Qt::CaseInsensitive) &&
-            !text.contains(definition.section(u'\n', 0, 0)))
+        if (called.contains(QString::fromLatin1(helper.Name), Qt::CaseInsensitive) &&
+            !text.contains(definition.section(u'\n', 0, 0))) {
             lines << definition.split(u'\n');
+            called += definition;
+        }
     }
     return lines;
 }
@@ -502,19 +512,21 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
     int paramCount = 0;
     QString kind;
     QString outParams;
+    int rowFilled = -1;
     QString pgName;
     if (const TXmlNode *fullName = N->Child(QStringLiteral("full_name"))) {
         TStringResult name;
         name.Ora = fullName->Text();
         found = FindTranslatedFunction(name, paramCount, kind);
-        if (found)
+        if (found) {
             outParams = FFunctii->FieldByName(QStringLiteral("OutParams"))->AsString();
+            rowFilled = CurrentRowFilled();
+        }
         pgName = name.PG;
         result.Ora = name.Ora;
         result.PG = found ? pgName : MapOracleIdentifier(pgName);
     }
     const QString NAME = pgName.toUpper();
-    const int filled = FFilledParams.value(NAME, INT32_MAX);
 
     if (type == u"unknown_t" || type == u"chr_t") {
         const TXmlNode *G = F->Child(QStringLiteral("generic_function"));
@@ -561,7 +573,8 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                 result.PG = QStringLiteral("PERFORM ") + result.PG;
             if (!A)
                 result.PG += QStringLiteral("()");
-        } else if (isStatement) {
+        } else if (const int filled = FilledParams(pgName, rowFilled, result.PG, paramCount, kind);
+                   isStatement) {
             const QString selectList = OutParamsSelectList(outParams, args);
             if (selectList.isEmpty())
                 result.PG = QStringLiteral("PERFORM ") +

@@ -56,6 +56,10 @@ TStringResult TOracleToPostGre::AnalizaMerge(TXmlElement aNode)
 
     TStringResult I;
     TStringResult U;
+    // The actions' values go into the target's columns.
+    const QString targetName = ChildText(target->Child(QStringLiteral("named_table_reference")),
+                                         QStringLiteral("table_name"), QStringLiteral("full_name"));
+    TFlagScope setTable(FSetTable, targetName);
     for (int i = 0; i < aNode->ChildCount(); ++i) {
         const TXmlNode *action = aNode->ChildAt(i);
         if (action->Name() != u"merge_action")
@@ -131,6 +135,7 @@ TStringResult TOracleToPostGre::GetMergeInsert(TXmlElement aNode, const QString 
              ChildOf(aNode->Child(QStringLiteral("row_values")), QStringLiteral("expression"));
          value; value = value->NextSibling()) {
         TStringResult text = GetInfoExpresie(value, false);
+        text.PG = ColumnValue(FSetTable, pgColumns.value(oraValues.size()), value, text.PG);
         if (const TXmlNode *alias = value->Child(QStringLiteral("alias_clause")))
             text.Append(GetAliasClause(alias));
         if (text.Ora.isEmpty())

@@ -186,7 +186,7 @@ void TOracleToPostGre::GeneratePackageSetters()
         GeneratePackageSetter(function, row.NumeOriginal, row.TipData);
         if (generated == TGenerated::CodeAndRow)
             AddFunctionRow({function, 1, 1, QStringLiteral("FUNCTION"), false, row.NumeOriginal,
-                            row.TipData, QString()});
+                            row.TipData, QString(), 1});
     }
 }
 
@@ -201,7 +201,7 @@ void TOracleToPostGre::GeneratePackageGetters()
             GeneratePackageGetter(function, row.NumeOriginal, row.TipData, row.ValIni);
             if (generated == TGenerated::CodeAndRow)
                 AddFunctionRow({function, 2, 2, QStringLiteral("FUNCTION"), false, row.NumeOriginal,
-                                row.TipData, QString()});
+                                row.TipData, QString(), 2});
         }
 }
 

@@ -422,8 +422,28 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
     // ROWNUM is a column of this block's select list only while it is written; a nested
     // block's conditions read it as a bound.
     TFlagScope outerList(FInSelectList, false);
+    // The first block of an INSERT's query fills the INSERT's columns; the blocks inside it
+    // fill none.
+    const TInsertTarget insertTarget = std::exchange(FInsertTarget, {});
 
+    // The positions whose INTO target holds text: Oracle writes a number there as TO_CHAR does.
+    QSet<int> textTargets;
     int position = 0;
+    for (const TXmlNode *target =
+             ChildOf(aNode->Child(QStringLiteral("into_list")), QStringLiteral("expression"));
+         target; target = target->NextSibling()) {
+        ++position;
+        const QString name = ChildText(ChildOf(target, QStringLiteral("column_referenced_expr")),
+                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
+                                 .trimmed();
+        QString type = FRoutineLocalTypes.value(name.toUpper());
+        QString package;
+        if (type.isEmpty())
+            FindPackageGlobal(name, type, package);
+        if (IsTextType(type))
+            textTargets.insert(position);
+    }
+    position = 0;
     for (const TXmlNode *item = aNode->Child(QStringLiteral("result_column")); item;
          item = item->NextSibling()) {
         // The INTO list and the clauses follow the columns under the same parent.
@@ -439,6 +459,11 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
             TFlagScope inList(FInSelectList, true);
             text = GetInfoExpresie(expression, false);
         }
+        if (textTargets.contains(position) && text.PG.trimmed().toUpper() != u"NULL")
+            text.PG = OracleText(text.PG);
+        if (insertTarget.Active)
+            text.PG = ColumnValue(insertTarget.Table, insertTarget.Columns.value(position - 1),
+                                  expression, text.PG);
         if (const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"))) {
             const TStringResult alias = GetAliasClause(aliasNode);
             text.Ora += alias.Ora;

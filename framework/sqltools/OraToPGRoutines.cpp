@@ -10,6 +10,27 @@
 
 #include "framework/data/KvxDBTables.h"
 
+namespace {
+
+// What a routine's translation sets for itself and gives back when it ends: the context of the
+// walk that met it (the first pass over a file's heads, a routine body walked by a caller) reads
+// on as it was, its locals still locals.
+struct TEnclosingRoutine
+{
+    explicit TEnclosingRoutine(TOracleToPostGre &t)
+        : Name(t.FCurrentFunctionName, t.FCurrentFunctionName)
+        , ReturnType(t.FCurrentReturnType, t.FCurrentReturnType)
+        , Locals(t.FRoutineLocals, t.FRoutineLocals)
+        , LocalTypes(t.FRoutineLocalTypes, t.FRoutineLocalTypes)
+    {}
+    TFlagScope<QString> Name;
+    TFlagScope<QString> ReturnType;
+    TFlagScope<QSet<QString>> Locals;
+    TFlagScope<QHash<QString, QString>> LocalTypes;
+};
+
+} // namespace
+
 TStringResult TOracleToPostGre::GetParameterText(TXmlElement aNode, const QString &pgMode,
                                                  bool &defaultSeen)
 {
@@ -47,7 +68,7 @@ QString TOracleToPostGre::RoutinePGName(const QString &name)
 }
 
 void TOracleToPostGre::AddHarvestRow(const QString &name, int oraParams, int pgParams,
-                                     const QString &kind, const QString &outParams)
+                                     const QString &kind, const QString &outParams, int filled)
 {
     // The harvest records every routine; a package conversion's first pass records the
     // package's own, so that calls between them translate as calls of known routines.
@@ -55,7 +76,8 @@ void TOracleToPostGre::AddHarvestRow(const QString &name, int oraParams, int pgP
     if ((!inGetInfoFunctiiKXQ && !packageFirstPass && !FHeadsOnly) ||
         FFunctii->FindKey({SkemaOraMartor.toUpper(), FPackageName.toUpper(), name.toUpper()}))
         return;
-    AddFunctionRow({name, oraParams, pgParams, kind, true, QString(), QString(), outParams});
+    AddFunctionRow(
+        {name, oraParams, pgParams, kind, true, QString(), QString(), outParams, filled});
 }
 
 void TOracleToPostGre::AddFunctionRow(const TFunctionRow &row)
@@ -70,6 +92,7 @@ void TOracleToPostGre::AddFunctionRow(const TFunctionRow &row)
     set("NumeOriginal", row.Name);
     FFunctii->FieldByName(QStringLiteral("OraParams"))->SetAsInteger(row.OraParams);
     FFunctii->FieldByName(QStringLiteral("PGParams"))->SetAsInteger(row.PGParams);
+    FFunctii->FieldByName(QStringLiteral("PGFilled"))->SetAsInteger(row.Filled);
     set("TipObiect", row.Kind);
     FFunctii->FieldByName(QStringLiteral("ExistaInOracle"))->SetAsInteger(row.InOracle ? 1 : 0);
     // A routine of the catalogue has no global, a generated function no OUT parameters.
@@ -158,6 +181,7 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
 
 void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
 {
+    const TEnclosingRoutine enclosing(*this);
     StartRoutine();
     int bodyHead = -1, declare = -1;
     const TXmlNode *holder = ChildOf(aNode, QStringLiteral("create_function_statement"));
@@ -211,7 +235,8 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
                        QStringLiteral(" AS"));
         if (filled >= 0)
             FFilledParams.insert(pgName.toUpper(), filled);
-        AddHarvestRow(name, count, pgCount, QStringLiteral("FUNCTION"), {});
+        AddHarvestRow(name, count, pgCount, QStringLiteral("FUNCTION"), {},
+                      filled >= 0 ? filled : pgCount);
         WriteRoutineBody(function, bodyHead, declare);
     }
     FinishRoutine(bodyHead, declare);
@@ -219,6 +244,7 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
 
 void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
 {
+    const TEnclosingRoutine enclosing(*this);
     StartRoutine();
     int bodyHead = -1, declare = -1;
     const TXmlNode *procedure = ChildOf(aNode, QStringLiteral("procedure_specification_statement"));
@@ -287,7 +313,8 @@ void TOracleToPostGre::PerformCreateProcedure(TXmlElement aNode)
             FFilledParams.insert(pgName.toUpper(), filled);
         FPGOutput->Add(pgParams +
                        (outCount > 0 ? QStringLiteral(" AS") : QStringLiteral(" RETURNS void AS")));
-        AddHarvestRow(name, count, pgCount, QStringLiteral("PROCEDURE"), outParams.join(u';'));
+        AddHarvestRow(name, count, pgCount, QStringLiteral("PROCEDURE"), outParams.join(u';'),
+                      filled >= 0 ? filled : pgCount);
         WriteRoutineBody(procedure, bodyHead, declare);
     }
     FinishRoutine(bodyHead, declare);

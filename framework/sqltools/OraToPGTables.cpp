@@ -18,15 +18,18 @@ struct TFieldSpec
     int Size;
 };
 
-// OutParams (last) holds a procedure's OUT and IN OUT parameters as position=name pairs with
-// ";" between, so that a call statement can select them back into its arguments.
+// OutParams holds a procedure's OUT and IN OUT parameters as position=name pairs with ";"
+// between, so that a call statement can select them back into its arguments. PGFilled is how
+// many leading PostgreSQL parameters a call fills (with NULL when it leaves them out): those
+// after them have defaults the PostgreSQL routine fills itself; NULL (a preload written
+// before the field existed) when the defaults are not known.
 constexpr TFieldSpec kFunctionFields[] = {
     {"NumeSkema", ftString, 100},      {"NumePacket", ftString, 100},
     {"NumeFunctie", ftString, 100},    {"NumeOriginal", ftString, 100},
     {"OraParams", ftInteger, 0},       {"PGParams", ftInteger, 0},
     {"TipObiect", ftString, 10},       {"ExistaInOracle", ftInteger, 0},
     {"NumeVarGlobala", ftString, 100}, {"TipData", ftString, 50},
-    {"OutParams", ftString, 1000},
+    {"OutParams", ftString, 1000},     {"PGFilled", ftInteger, 0},
 };
 
 constexpr TFieldSpec kGlobalFields[] = {
@@ -162,4 +165,24 @@ bool TOracleToPostGre::FindPackageGlobal(const QString &name, QString &TipData, 
         return true;
     }
     return false;
+}
+
+int TOracleToPostGre::CurrentRowFilled() const
+{
+    const TField *field = FFunctii->FieldByName(QStringLiteral("PGFilled"));
+    return field->IsNull() ? -1 : field->AsInteger();
+}
+
+int TOracleToPostGre::FilledParams(const QString &pgName, int rowFilled, const QString &call,
+                                   int paramCount, const QString &kind)
+{
+    if (const auto own = FFilledParams.constFind(pgName.toUpper()); own != FFilledParams.cend())
+        return *own;
+    if (rowFilled >= 0)
+        return rowFilled;
+    // Filled to the end, as nothing else is known; a call that the fill changes is reported.
+    if (CompleteCallArgs(call, paramCount, kind) != CompleteCallArgs(call, paramCount, kind, 0))
+        WarnNotTranslated(pgName + QStringLiteral(" (argument omis, valoarea implicita "
+                                                  "necunoscuta)"));
+    return INT32_MAX;
 }

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class TComponent;
 class TControl;
@@ -273,6 +274,25 @@ public:
     // What kind of moment an expression is in PostgreSQL, for Oracle's date arithmetic.
     enum class TMoment { None, Date, Timestamp };
     TMoment MomentKind(TXmlElement aNode) const;
+    // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
+    // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
+    // a numeric built-in); an integer literal writes alike and is not one.
+    bool IsNumberExpression(TXmlElement aNode);
+    // The value a column takes: a number expression goes through kxq_into, which writes it as
+    // Oracle's text when the column holds text; table empty (the column's table is not known)
+    // reports it.
+    QString ColumnValue(const QString &table, const QString &column, TXmlElement value,
+                        const QString &pgValue);
+    // The table whose columns an UPDATE's SET assigns; empty outside one.
+    QString FSetTable;
+    // The columns an INSERT's query fills, until its first query block takes them.
+    struct TInsertTarget
+    {
+        bool Active = false;
+        QString Table;
+        QStringList Columns;
+    };
+    TInsertTarget FInsertTarget;
     // Oracle's days added to, taken from or counted between moments (a binary_expr of + or -
     // with at least one moment operand).
     TStringResult DateArithmetic(TXmlElement binary, bool minus, TMoment first, TMoment second);
@@ -292,6 +312,13 @@ public:
     // By the upper-cased PostgreSQL name of a routine of the file or package: how many leading
     // parameters a call fills with NULL; the rest have defaults PostgreSQL fills itself.
     QHash<QString, int> FFilledParams;
+    // How many leading parameters a call of the routine fills, from the file's routines or the
+    // functions table's current row (PGFilled); where neither knows and the call leaves out
+    // arguments, the call is reported, since the NULL fill would stand for unknown defaults.
+    int FilledParams(const QString &pgName, int rowFilled, const QString &call, int paramCount,
+                     const QString &kind);
+    // The current row's PGFilled; -1 when not known.
+    int CurrentRowFilled() const;
     // The upper-cased names of the source's routines whose bodies change no data.
     QSet<QString> FUnchangingRoutines;
     // The routines of a file are known to its calls, as a package's own are: one pass over the
@@ -327,6 +354,8 @@ private:
         QString Variable;
         QString OracleType;
         QString OutParams;
+        // How many leading PostgreSQL parameters a call fills; the rest have defaults.
+        int Filled = 0;
     };
     void AddFunctionRow(const TFunctionRow &row);
     // A statement whose handler is not written yet leaves its mark, as an unknown one does.
@@ -342,7 +371,7 @@ private:
     QString RoutinePGName(const QString &name);
     // The routine's row of the functions table while the harvest runs.
     void AddHarvestRow(const QString &name, int oraParams, int pgParams, const QString &kind,
-                       const QString &outParams);
+                       const QString &outParams, int filled);
     // "$BODY$", the declarations and the body with its handlers; the indexes of "$BODY$" and
     // "DECLARE" come back.
     void WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &declare);
@@ -370,23 +399,24 @@ const TXmlNode *ChildOf(TXmlElement aNode, const QString &name);
 inline const QString OraToPGCrLf = QStringLiteral("\r\n");
 QString JoinLines(const QStringList &lines);
 
-// Restores a flag however the scope ends.
+// Restores a flag (or another member's value) however the scope ends.
+template<class T>
 class TFlagScope
 {
 public:
-    TFlagScope(bool &flag, bool value)
+    TFlagScope(T &flag, T value)
         : FFlag(flag)
         , FOld(flag)
     {
-        FFlag = value;
+        FFlag = std::move(value);
     }
     ~TFlagScope() { FFlag = FOld; }
     TFlagScope(const TFlagScope &) = delete;
     TFlagScope &operator=(const TFlagScope &) = delete;
 
 private:
-    bool &FFlag;
-    bool FOld;
+    T &FFlag;
+    T FOld;
 };
 // Names the element's source line (its "line", when it has one) in what is reported while the
 // scope lasts; the outer line comes back however it ends.

@@ -284,6 +284,9 @@ TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
         table = AnalizaSelect(query);
     }
     TStringResult sets;
+    TFlagScope setTable(FSetTable,
+                        ChildText(ChildOf(target, QStringLiteral("named_table_reference")),
+                                  QStringLiteral("table_name"), QStringLiteral("full_name")));
     const int count = CountChildNodes(aNode, QStringLiteral("set_clause"));
     int index = 0;
     for (int i = 0; aNode && i < aNode->ChildCount(); ++i) {
@@ -353,6 +356,15 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
         columns.Append(ChildText(column, QStringLiteral("full_name")));
     }
     TStringResult values;
+    // Without a column list the columns are the table's, whose types the text does not give: a
+    // number among the values is reported there.
+    const QStringList columnNames = SplitText(columns.PG, u',');
+    const QString tableName =
+        columnNames.isEmpty()
+            ? QString()
+            : ChildText(ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
+                                QStringLiteral("named_table_reference")),
+                        QStringLiteral("table_name"), QStringLiteral("full_name"));
     const TXmlNode *insertValues = ChildOf(aNode, QStringLiteral("insert_values"));
     if (insertValues) {
         const TXmlNode *rowValues = insertValues->Child(QStringLiteral("row_values"));
@@ -360,6 +372,7 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
         for (const TXmlNode *value = rowValues ? rowValues->FirstChild() : nullptr; value;
              value = value->NextSibling()) {
             TStringResult text = GetInfoExpresie(value, false);
+            text.PG = ColumnValue(tableName, columnNames.value(item), value, text.PG);
             if (const TXmlNode *aliasClause = value->Child(QStringLiteral("alias_clause")))
                 text.Append(GetAliasClause(aliasClause));
             if (text.Ora.isEmpty())
@@ -369,6 +382,7 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
             values.Append(text);
         }
     } else if (const TXmlNode *query = ChildOf(aNode, QStringLiteral("insert_query"))) {
+        TFlagScope target(FInsertTarget, {true, tableName, columnNames});
         values = GetQueryExpression(query);
     }
     const TStringResult returning = GetReturningClause(aNode);

@@ -381,6 +381,30 @@ const TOracleResultRow kRows[] = {
      "SELECT (SELECT KXQ_RESULT FROM t5_rate(NULL, 19)) || ' ' || (SELECT KXQ_RESULT FROM "
      "t5_rate(NULL, 55))",
      V, ".19% 27.5"},
+    {"a number into a text column and a number column, by INSERT, UPDATE, MERGE and SELECT INTO",
+     "CREATE OR REPLACE FUNCTION t5_notes(p NUMBER) RETURN VARCHAR2 IS\n"
+     "  v VARCHAR2(20);\n"
+     "BEGIN\n"
+     "  INSERT INTO t4_orders (id, amount, note) VALUES (7, p / 4, 0.19);\n"
+     "  INSERT INTO t4_orders (id, note) SELECT 8, amount / 40 FROM t4_orders WHERE id = 2;\n"
+     "  UPDATE t4_orders SET note = 7.500, amount = p * 2.50 WHERE id = 1;\n"
+     "  MERGE INTO t4_orders t USING t4_customers s ON (t.id = s.id) WHEN MATCHED THEN UPDATE "
+     "SET t.note = p / 10 WHEN NOT MATCHED THEN INSERT (t.id, t.note) VALUES (s.id + 100, -p / "
+     "10);\n"
+     "  SELECT amount INTO v FROM t4_orders WHERE id = 7;\n"
+     "  RETURN v;\n"
+     "END;\n",
+     nullptr,
+     "CREATE TEMP TABLE t5_result AS SELECT KXQ_RESULT r FROM t5_notes(NULL, 3); SELECT r || "
+     "' ' || string_agg(id || ':' || note || ':' || coalesce(amount::float8::text, ''), ',' "
+     "ORDER BY id) FROM t5_result, t4_orders WHERE id IN (1, 7, 8, 110) GROUP BY r",
+     V, ".75 1:7.5:7.5,7:.19:0.75,8:1.25:,110:-.3:"},
+    {"a number into a column of a table named by no column list",
+     "CREATE OR REPLACE PROCEDURE t5_add(p NUMBER) IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t4_nums VALUES (p / 2, 1);\n"
+     "END;\n",
+     nullptr, "", R, "netradus, linia 3: numar in INSERT fara lista de coloane"},
     // A left-out argument takes its parameter's default, in a routine of the same file.
     {"defaults of left-out arguments, positional and named",
      "CREATE OR REPLACE FUNCTION t5_price(p_net NUMBER, p_rate NUMBER DEFAULT 0.19, p_round "

@@ -102,6 +102,26 @@ QStringList FunctionRows(TOracleToPostGre &t)
     return rows;
 }
 
+// Runs each text on the server; the single value of the last one that returns rows, or
+// "<error>".
+QString RunOnServer(const QStringList &texts)
+{
+    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
+    EXPECT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+    QString value = QStringLiteral("<error>");
+    for (const QString &sql : texts) {
+        PGresult *result = PQexec(connection, sql.toUtf8().constData());
+        EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK ||
+                    PQresultStatus(result) == PGRES_TUPLES_OK)
+            << PQerrorMessage(connection) << sql.toStdString();
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
+        PQclear(result);
+    }
+    PQfinish(connection);
+    return value;
+}
+
 } // namespace
 
 TEST_F(OraToPGHarvest, PackagesAndRoutinesRecordThemselves)
@@ -236,20 +256,66 @@ TEST_F(OraToPGHarvest, TheStoredTableCompletesACallersCalls)
         t.OraPackageToPGFunctions(QStringLiteral("PKG_C"), QStringLiteral("MARTOR"), header, body));
     const QString caller = Lines(*t.FPGOutput).join(u'\n');
 
-    PGconn *connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
-    ASSERT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
-    QString value = QStringLiteral("<error>");
-    for (const QString &sql :
-         {called, caller, QStringLiteral("SELECT KXQ_RESULT FROM PKG_C_use_h(NULL, NULL)")}) {
-        PGresult *result = PQexec(connection, sql.toUtf8().constData());
-        EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK ||
-                    PQresultStatus(result) == PGRES_TUPLES_OK)
-            << PQerrorMessage(connection) << sql.toStdString();
-        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
-            value = QString::fromUtf8(PQgetvalue(result, 0, 0));
-        PQclear(result);
-    }
-    PQfinish(connection);
     // fn(2) reads the global just set: 2 + 4, and the read after it 4.
-    EXPECT_EQ(value, u"10") << caller.toStdString();
+    EXPECT_EQ(RunOnServer({called, caller,
+                           QStringLiteral("SELECT KXQ_RESULT FROM PKG_C_use_h(NULL, NULL)")}),
+              u"10")
+        << caller.toStdString();
+}
+
+// A catalogued routine's left-out argument takes its default on the server: the table carries
+// how many leading parameters a call fills. A preload written before it knew that reports the
+// call instead of computing with NULL.
+TEST_F(OraToPGHarvest, ACataloguedRoutinesLeftOutArgumentTakesItsDefault)
+{
+    KX_REQUIRE_PG();
+    StartAgent();
+    Script->Answer(Rows(kPackages, QStringLiteral("OBJECT_NAME"), {}));
+    Script->Answer(Rows(kStandalone, QStringLiteral("OBJECT_NAME"), {QStringLiteral("H_PRICE")}));
+    Source(kRoutineType, QStringLiteral("H_PRICE"),
+           QStringLiteral("FUNCTION h_price(p_net NUMBER, p_rate NUMBER DEFAULT 0.19) RETURN "
+                          "NUMBER IS\nBEGIN\n  RETURN p_net * (1 + p_rate);\nEND;"));
+    TOracleToPostGre harvest(nullptr);
+    ASSERT_TRUE(harvest.GetInfoFunctiiKXQ(QStringLiteral("MARTOR"), QString()));
+    const QString called = Lines(*harvest.FPGOutput).join(u'\n');
+
+    // The caller translated with the harvested table as its preload.
+    const auto translateCaller = [&](TOracleToPostGre &t) {
+        t.SkemaOraMartor = QStringLiteral("MARTOR");
+        TStringList source;
+        source.SetText(QStringLiteral("CREATE OR REPLACE FUNCTION h_use RETURN NUMBER IS\nBEGIN\n"
+                                      "  RETURN h_price(100) + h_price(100, 0.5);\nEND;\n"));
+        EXPECT_TRUE(t.OracleToXmlByClipBoard(&source, false));
+        t.XmlToPostgres();
+        return Lines(*t.FPGOutput).join(u'\n');
+    };
+    QTemporaryDir programFolder;
+    const QString oldFolder = ProgramFolder();
+    const QString preload = programFolder.filePath(QStringLiteral("KXQ_Functions.fds"));
+    SetProgramFolder(programFolder.path());
+    harvest.FFunctii->SaveToFile(preload);
+    TOracleToPostGre knowing(nullptr);
+    // The same table written before it carried the filled parameters.
+    TKvxDBMemTable &table = *harvest.FFunctii;
+    for (table.First(); !table.Eof(); table.Next()) {
+        table.Edit();
+        table.FieldByName(QStringLiteral("PGFilled"))->Clear();
+        table.Post();
+    }
+    table.SaveToFile(preload);
+    TOracleToPostGre older(nullptr);
+    SetProgramFolder(oldFolder);
+    const QString caller = translateCaller(knowing);
+    EXPECT_TRUE(knowing.FWarnings.isEmpty()) << knowing.FWarnings.join(u'\n').toStdString();
+    translateCaller(older);
+    EXPECT_EQ(older.FWarnings,
+              QStringList{QStringLiteral("netradus, linia 3: h_price (argument omis, valoarea "
+                                         "implicita necunoscuta)")});
+
+    // 100 * 1.19 + 100 * 1.5, where the NULL fill gave NULL.
+    EXPECT_EQ(RunOnServer({called, caller,
+                           QStringLiteral("SELECT KXQ_RESULT::float8 FROM h_use(NULL, NULL)"),
+                           QStringLiteral("DROP FUNCTION h_use; DROP FUNCTION h_price")}),
+              u"269")
+        << caller.toStdString();
 }
