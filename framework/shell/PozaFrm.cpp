@@ -14,6 +14,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -202,6 +203,15 @@ void TFrmPoza::ShowCurrentPicture()
         jpeg->SetProgressiveDisplay(false);
     }
     FitLoop();
+    if (!refusal.isEmpty()) {
+        // Sized to no picture the window is as narrow as its frame: it widens so that the
+        // reason can be read.
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(PanelMsg->Font());
+        const int needed = measure.Canvas()->TextWidth(refusal) + BPrint->Width() +
+                           BClose->Width() + 2 * FrameWidth + 40;
+        SetWidth(std::min(Screen->Width(), std::max(Width(), needed)));
+    }
 }
 
 bool TFrmPoza::FitToPicture()

@@ -278,6 +278,8 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
                 EXPECT_TRUE(form.PanelMsg->Caption().contains(
                     QStringLiteral("more than a GIF picture may have")))
                     << form.PanelMsg->Caption().toStdString();
+                // Sized to no picture, the window would leave the reason no room.
+                EXPECT_GT(form.PanelMsg->Width(), 400);
                 return;
             }
             ASSERT_NE(shown, nullptr);
