@@ -14,6 +14,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -41,6 +42,12 @@ TKvxTouchButton *PozaButton(TFrmPoza *form, const char *name, const QString &cap
 TJPEGImage *ShownJPEG(const TImage *image)
 {
     return qobject_cast<TJPEGImage *>(image->Picture()->Graphic());
+}
+
+// A JPEG photograph or an SVG drawing: decoded at the scale it is shown at.
+TScaledPicture *ShownScaled(const TImage *image)
+{
+    return qobject_cast<TScaledPicture *>(image->Picture()->Graphic());
 }
 
 } // namespace
@@ -134,9 +141,9 @@ void TFrmPoza::DoCreate()
     TKvxTitleForm::DoCreate();
 }
 
-bool TFrmPoza::IsJPEG() const
+bool TFrmPoza::IsScaled() const
 {
-    return ShownJPEG(Poza) != nullptr;
+    return ShownScaled(Poza) != nullptr;
 }
 
 void TFrmPoza::ShowCurrentPicture()
@@ -159,6 +166,7 @@ void TFrmPoza::ShowCurrentPicture()
     }
 
     std::unique_ptr<TGraphic> fromBlob;
+    QString refusal;
     if (object) {
         Poza->Picture()->SetGraphic(object);
     } else if (!imgList && Blob && !Blob->IsNull() && LoadGraphicFromBlob(Blob, fromBlob)) {
@@ -176,14 +184,18 @@ void TFrmPoza::ShowCurrentPicture()
     } else {
         try {
             Poza->Picture()->LoadFromFile(file);
-        } catch (const Exception &) {
-            // A damaged or unknown picture shows nothing.
+        } catch (const Exception &e) {
+            // A damaged, unknown or refused picture shows nothing, and the panel says why.
             Poza->Picture()->SetGraphic(nullptr);
+            refusal = e.Message();
         }
     }
 
-    PanelMsg->SetCaption(IsJPEG() ? QStringLiteral("CTRL+Scroll mouse pentru redimensionare")
-                                  : QStringLiteral("Click Ctrl & Mouse to color..."));
+    if (!refusal.isEmpty())
+        PanelMsg->SetCaption(refusal);
+    else
+        PanelMsg->SetCaption(IsScaled() ? QStringLiteral("CTRL+Scroll mouse pentru redimensionare")
+                                        : QStringLiteral("Click Ctrl & Mouse to color..."));
     if (TJPEGImage *jpeg = ShownJPEG(Poza)) {
         jpeg->SetPixelFormat(pf24bit);
         jpeg->SetGrayscale(false);
@@ -191,16 +203,25 @@ void TFrmPoza::ShowCurrentPicture()
         jpeg->SetProgressiveDisplay(false);
     }
     FitLoop();
+    if (!refusal.isEmpty()) {
+        // Sized to no picture the window is as narrow as its frame: it widens so that the
+        // reason can be read.
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(PanelMsg->Font());
+        const int needed = measure.Canvas()->TextWidth(refusal) + BPrint->Width() +
+                           BClose->Width() + 2 * FrameWidth + 40;
+        SetWidth(std::min(Screen->Width(), std::max(Width(), needed)));
+    }
 }
 
 bool TFrmPoza::FitToPicture()
 {
-    if (TJPEGImage *jpeg = ShownJPEG(Poza)) {
+    if (TScaledPicture *scaled = ShownScaled(Poza)) {
         // The size comes from the header, so stepping through the scales decodes nothing: the
-        // picture is decoded once, at the scale it is shown at. A photograph too large to be
+        // picture is decoded once, at the scale it is shown at. A picture too large to be
         // decoded whole starts at the smallest reduction that can be.
-        jpeg->SetScale(static_cast<TJPEGScale>(PozaScaleStep));
-        PozaScaleStep = static_cast<int>(jpeg->Scale());
+        scaled->SetScale(static_cast<TJPEGScale>(PozaScaleStep));
+        PozaScaleStep = static_cast<int>(scaled->Scale());
         // The picture at the new scale tells the image nothing: the image takes its size, so
         // the scroll area spans the picture as it is now shown.
         Poza->SetBounds(Poza->Left(), Poza->Top(), Poza->Picture()->Width(),
@@ -222,7 +243,7 @@ bool TFrmPoza::FitToPicture()
 
 void TFrmPoza::FitLoop()
 {
-    if (!IsJPEG()) {
+    if (!IsScaled()) {
         FitToPicture();
         return;
     }
@@ -254,7 +275,7 @@ void TFrmPoza::prevPictClick()
 
 void TFrmPoza::ZoomStep(bool larger)
 {
-    if (!IsJPEG())
+    if (!IsScaled())
         return;
     const int step = std::clamp(PozaScaleStep + (larger ? -1 : 1), 0, LastScaleStep);
     if (step == PozaScaleStep)

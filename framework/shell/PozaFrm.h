@@ -1,9 +1,9 @@
 #pragma once
 // TFrmPoza: the picture viewer and the screen colour picker in one window. As a viewer it shows
 // a picture from an object, a blob field or a file, or browses a list of pictures; a large JPEG
-// picture is decoded at 1/2, 1/4 or 1/8 of its size until the window fits the screen, and
-// Ctrl+wheel steps between those sizes. As a colour picker it shows a capture of the whole
-// desktop on which releasing the mouse with Ctrl held samples a colour into a list.
+// photograph or SVG drawing is decoded at 1/2, 1/4 or 1/8 of its size until the window fits the
+// screen, and Ctrl+wheel steps between those sizes. As a colour picker it shows a capture of the
+// whole desktop on which releasing the mouse with Ctrl held samples a colour into a list.
 
 #include "framework/forms/KvxTitleForm.h"
 
@@ -26,7 +26,7 @@ public:
     Q_INVOKABLE explicit TFrmPoza(TComponent *owner);
     ~TFrmPoza() override;
 
-    // The JPEG decoding steps the fitting walks through: full size, 1/2, 1/4, 1/8.
+    // The decoding steps the fitting walks through: full size, 1/2, 1/4, 1/8.
     static constexpr int LastScaleStep = 3;
 
     TPanel *PDoc = nullptr;
@@ -52,11 +52,12 @@ public:
 
     // Shows the current picture and sizes the window to it.
     void ShowCurrentPicture();
-    // Whether the picture shown is a JPEG picture (only those zoom).
-    bool IsJPEG() const;
+    // Whether the picture shown is decoded at a scale, a JPEG photograph or an SVG drawing (only
+    // those zoom).
+    bool IsScaled() const;
     void nextPictClick();
     void prevPictClick();
-    // Ctrl+wheel over the picture: up towards full size, down smaller; JPEG pictures only.
+    // Ctrl+wheel over the picture: up towards full size, down smaller; scaled pictures only.
     void ZoomStep(bool larger);
     // Prints the picture after the print dialog, as large as the page allows with its
     // proportions kept.
@@ -75,8 +76,8 @@ public:
     void MsgMemoClick();
     void CopyColors();
 
-    // Sizes the window to the picture at the current JPEG step; false when it was cut to the
-    // screen's width.
+    // Sizes the window to the picture at the current step; false when it was cut to the screen's
+    // width.
     bool FitToPicture();
     bool CloseQuery() override;
 
@@ -85,11 +86,11 @@ protected:
     void DoCreate() override;
 
 private:
-    // The first JPEG step at which the window fits (a picture of another kind fits at once).
+    // The first step at which the window fits (a picture decoded whole fits at once).
     void FitLoop();
 };
 
-// The JPEG scale step of the picture shown, 0 to 3.
+// The scale step of the picture shown, 0 to 3.
 inline int PozaScaleStep = 0;
 // The viewer or picker while it is open.
 inline QPointer<TFrmPoza> FrmPoza;

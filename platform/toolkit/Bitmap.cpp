@@ -10,13 +10,67 @@
 #include <QImageWriter>
 #include <QSaveFile>
 
+namespace {
+
+// How much of a GIF file is looked at for its first frame, when its screen leaves a side at
+// zero: the header, a colour table and the extensions before the frame, which are seldom more
+// than a comment. Beyond it the screen holds and Qt's allocation limit still bounds the decode.
+constexpr qint64 kGifHeadBytes = 1024 * 1024;
+
+quint16 LittleEndian16(const QByteArray &bytes, qsizetype at)
+{
+    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
+}
+
+// The bytes of a colour table that the flags byte announces, none without one.
+qsizetype ColourTableBytes(quint8 flags)
+{
+    return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 0x07)) : 0;
+}
+
+} // namespace
+
+QSize GifCanvasSize(const QByteArray &head)
+{
+    if (head.size() < 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
+        return {};
+    const QSize screen(LittleEndian16(head, 6), LittleEndian16(head, 8));
+    if (screen.width() > 0 && screen.height() > 0)
+        return screen;
+    // A side the screen leaves at zero is the first frame's extent: extensions are skipped
+    // block by block up to its image descriptor.
+    qsizetype at = 13 + ColourTableBytes(quint8(head[10]));
+    while (at < head.size()) {
+        const char introducer = head[at];
+        if (introducer == 0x2C) {
+            if (at + 9 > head.size())
+                break;
+            const int right = LittleEndian16(head, at + 1) + LittleEndian16(head, at + 5);
+            const int bottom = LittleEndian16(head, at + 3) + LittleEndian16(head, at + 7);
+            return {screen.width() > 0 ? screen.width() : right,
+                    screen.height() > 0 ? screen.height() : bottom};
+        }
+        if (introducer != 0x21)
+            break;
+        at += 2;
+        while (at < head.size() && head[at] != 0)
+            at += 1 + quint8(head[at]);
+        ++at;
+    }
+    return screen;
+}
+
 void CheckDeclaredPictureSize(QImageReader &reader, const QString &what)
 {
-    const QSize size = reader.size();
+    const bool gif = reader.format().toLower() == "gif";
+    const QSize canvas =
+        gif && reader.device() ? GifCanvasSize(reader.device()->peek(kGifHeadBytes)) : QSize();
+    const QSize size = reader.size().expandedTo(canvas);
     if (!size.isValid())
         return;
+    const qint64 pixels = qint64(size.width()) * size.height();
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-        qint64(size.width()) * size.height() > kMaxPicturePixels)
+        pixels > kMaxPicturePixels)
         throw EInOutError(QStringLiteral("The picture %1 declares %2 x %3 pixels, more than a "
                                          "picture may have (%4 on a side, %5 in all)")
                               .arg(what)
@@ -24,6 +78,13 @@ void CheckDeclaredPictureSize(QImageReader &reader, const QString &what)
                               .arg(size.height())
                               .arg(kMaxPictureSide)
                               .arg(kMaxPicturePixels));
+    if (gif && pixels > kMaxGifPixels)
+        throw EInOutError(QStringLiteral("The picture %1 declares %2 x %3 pixels, more than a GIF "
+                                         "picture may have (%4 in all: it is decoded whole)")
+                              .arg(what)
+                              .arg(size.width())
+                              .arg(size.height())
+                              .arg(kMaxGifPixels));
 }
 
 namespace {
@@ -64,6 +125,16 @@ bool IsJPEGFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     return file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+}
+
+// A drawing by its contents, whatever its name says: it is rendered at the size it is shown at.
+bool IsSVGFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray format = QImageReader::imageFormat(&file);
+    return format == "svg" || format == "svgz";
 }
 
 QImage::Format QtFormatFor(TPixelFormat format)
@@ -303,6 +374,8 @@ void TPicture::SetGraphic(const TGraphic *graphic)
         copy = std::make_unique<TBitmap>();
     else if (qobject_cast<const TJPEGImage *>(graphic))
         copy = std::make_unique<TJPEGImage>();
+    else if (qobject_cast<const TSVGImage *>(graphic))
+        copy = std::make_unique<TSVGImage>();
     else
         copy = std::make_unique<TImageGraphic>();
     copy->Assign(const_cast<TGraphic *>(graphic));
@@ -327,16 +400,19 @@ void TPicture::LoadFromFile(const QString &fileName)
     if (IsJPEGFile(fileName)) {
         auto jpeg = std::make_unique<TJPEGImage>();
         jpeg->ReadJPEGFile(fileName);
-        FGraphic = std::move(jpeg);
-        Changed();
-        return;
+        graphic = std::move(jpeg);
+    } else if (IsSVGFile(fileName)) {
+        auto drawing = std::make_unique<TSVGImage>();
+        drawing->ReadSVGFile(fileName);
+        graphic = std::move(drawing);
+    } else {
+        const ReadPicture read = ReadImageFile(fileName);
+        if (read.Format == "BMP")
+            graphic = std::make_unique<TBitmap>();
+        else
+            graphic = std::make_unique<TImageGraphic>(read.Format);
+        static_cast<TGraphic *>(graphic.get())->SetImage(read.Image);
     }
-    const ReadPicture read = ReadImageFile(fileName);
-    if (read.Format == "BMP")
-        graphic = std::make_unique<TBitmap>();
-    else
-        graphic = std::make_unique<TImageGraphic>(read.Format);
-    static_cast<TGraphic *>(graphic.get())->SetImage(read.Image);
     FGraphic = std::move(graphic);
     Changed();
 }

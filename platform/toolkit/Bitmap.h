@@ -1,7 +1,7 @@
 #pragma once
 // Pictures: TGraphic is any picture that draws on a canvas; TBitmap is a QImage with its own
-// canvas; TPicture holds one graphic read from a BMP, PNG, JPEG, GIF or ICO file and keeps the
-// kind it was read as, so a PNG stays a PNG (with its alpha) when it is stored again.
+// canvas; TPicture holds one graphic read from a BMP, PNG, JPEG, GIF, ICO or SVG file and keeps
+// the kind it was read as, so a PNG stays a PNG (with its alpha) when it is stored again.
 
 #include "platform/toolkit/Canvas.h"
 
@@ -150,8 +150,9 @@ public:
     int Width() const { return FGraphic ? FGraphic->Width() : 0; }
     int Height() const { return FGraphic ? FGraphic->Height() : 0; }
 
-    // Picks the kind by the file's contents (BMP, PNG, JPEG, GIF, ICO); raises EInOutError for
-    // an unreadable or unknown file and leaves the picture as it was.
+    // Picks the kind by the file's contents (BMP, PNG, JPEG, GIF, ICO, SVG); raises EInOutError
+    // for an unreadable or unknown file and leaves the picture as it was. A JPEG photograph and
+    // an SVG drawing stay encoded (ScaledPicture.h), decoded at the size they are shown at.
     void LoadFromFile(const QString &fileName);
     void SaveToFile(const QString &fileName) const;
 

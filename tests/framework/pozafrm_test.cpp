@@ -19,6 +19,7 @@
 #include "platform/toolkit/Printers.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
+#include "tests/support/GifPicture.h"
 #include "tests/support/PdfPages.h"
 #include "tests/support/ScriptedFileDialogs.h"
 
@@ -121,6 +122,24 @@ QByteArray JPEGClaiming(int width, int height)
     return data;
 }
 
+// An SVG drawing that declares width x height: red on the left half, blue on the right.
+QByteArray SVGDeclaring(int width, int height)
+{
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+                          "<rect width=\"%3\" height=\"%2\" fill=\"red\"/>"
+                          "<rect x=\"%3\" width=\"%3\" height=\"%2\" fill=\"blue\"/></svg>")
+        .arg(width)
+        .arg(height)
+        .arg(width / 2)
+        .toUtf8();
+}
+
+// A GIF picture whose logical screen is width x height over a frame of a single pixel.
+QByteArray GIFScreen(int width, int height)
+{
+    return GifPicture(QSize(width, height), QRect(0, 0, 1, 1), [](int, int) { return true; });
+}
+
 // A photograph-sized colour JPEG written a row at a time, so that the test never holds the
 // whole picture: red on the left half, blue on the right.
 void WriteLargeJPEG(const QString &path, int width, int height)
@@ -171,9 +190,9 @@ TEST_F(PozaFrmTest, JPEGPicturesAreDecodedSmallerUntilTheWindowFitsTheScreen)
     for (const Case &c : cases) {
         const QString path = Picture(c.Name, c.Width, 120, c.Format);
         WhileOpen([&](TFrmPoza &form) {
-            EXPECT_EQ(form.IsJPEG(), QByteArray(c.Format) == "JPEG") << c.Name;
+            EXPECT_EQ(form.IsScaled(), QByteArray(c.Format) == "JPEG") << c.Name;
             EXPECT_EQ(form.Poza->Picture()->Width(), c.ShownWidth) << c.Name;
-            if (form.IsJPEG()) {
+            if (form.IsScaled()) {
                 EXPECT_EQ(PozaScaleStep, c.Step) << c.Name;
             }
             EXPECT_LE(form.Width(), Screen->Width()) << c.Name;
@@ -213,7 +232,7 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
         const QString path = Dir.filePath(QStringLiteral("photo.jpg"));
         WriteLargeJPEG(path, c.Width, c.Height);
         WhileOpen([&](TFrmPoza &form) {
-            ASSERT_TRUE(form.IsJPEG());
+            ASSERT_TRUE(form.IsScaled());
             EXPECT_EQ(PozaScaleStep, c.FirstStep);
             for (int zoom = 0; zoom <= c.FirstStep; ++zoom) {
                 const QImage shown = form.Poza->Picture()->Graphic()->ToImage();
@@ -233,28 +252,83 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
     }
 
     // Just under the limit and beyond it: a few hundred bytes decode only the size shown (the
-    // size decoded is the measure; a wall-clock bound would only measure the machine's load).
+    // size decoded is the measure; a wall-clock bound would only measure the machine's load). A
+    // drawing is rendered at the size shown; a GIF picture is decoded whole, onto its whole
+    // screen, so beyond its bound it is refused and the panel says why.
     const struct
     {
-        QSize Declared;
+        const char *Name;
+        QByteArray Data;
+        QSize Decoded; // empty where the picture is refused
         int Step;
-    } forged[] = {{QSize(5700, 5700), 2}, {QSize(10000, 10000), 3}};
+    } forged[] = {
+        {"JPEG 5700 x 5700", JPEGClaiming(5700, 5700), QSize(1425, 1425), 2},
+        {"JPEG 10000 x 10000", JPEGClaiming(10000, 10000), QSize(1250, 1250), 3},
+        {"SVG 5700 x 5700", SVGDeclaring(5700, 5700), QSize(1425, 1425), 2},
+        {"SVG 10000 x 10000", SVGDeclaring(10000, 10000), QSize(1250, 1250), 3},
+        {"GIF 5700 x 5700", GIFScreen(5700, 5700), QSize(), 0},
+        {"GIF 4100 x 4100", GIFScreen(4100, 4100), QSize(), 0},
+    };
     for (const auto &f : forged) {
+        SCOPED_TRACE(f.Name);
         WhileOpen([&](TFrmPoza &form) {
+            const TGraphic *shown = form.Poza->Picture()->Graphic();
+            if (f.Decoded.isEmpty()) {
+                EXPECT_EQ(shown, nullptr);
+                EXPECT_TRUE(form.PanelMsg->Caption().contains(
+                    QStringLiteral("more than a GIF picture may have")))
+                    << form.PanelMsg->Caption().toStdString();
+                // Sized to no picture, the window would leave the reason no room.
+                EXPECT_GT(form.PanelMsg->Width(), 400);
+                return;
+            }
+            ASSERT_NE(shown, nullptr);
             EXPECT_EQ(PozaScaleStep, f.Step);
-            const int divisor = 1 << f.Step;
-            EXPECT_EQ(form.Poza->Picture()->Graphic()->ToImage().size(),
-                      QSize((f.Declared.width() + divisor - 1) / divisor,
-                            (f.Declared.height() + divisor - 1) / divisor));
+            EXPECT_EQ(shown->ToImage().size(), f.Decoded);
         });
-        const QByteArray data = JPEGClaiming(f.Declared.width(), f.Declared.height());
-        EXPECT_LT(data.size(), 1000);
-        ShowPictureViewer(Bytes("forged.jpg", data), QString(), QString(), nullptr, nullptr);
+        EXPECT_LT(f.Data.size(), 1000);
+        ShowPictureViewer(Bytes("forged.pic", f.Data), QString(), QString(), nullptr, nullptr);
     }
     EXPECT_EQ(Runner->Pending(), 0u);
 }
 
-TEST_F(PozaFrmTest, CtrlWheelStepsBetweenSizesOnJPEGPicturesOnly)
+// What a user could have that is large and no photograph: a GIF picture of 4000 x 3000 is read
+// whole and shown at full size, as any picture that is not scaled; a drawing that declares a
+// large size is rendered at the size that fits the screen and zooms like a photograph.
+TEST_F(PozaFrmTest, LargeGIFPicturesAndDrawingsShow)
+{
+    const QString gif = Bytes("large.gif", GifPicture(QSize(4000, 3000), QRect(0, 0, 4000, 3000),
+                                                      [](int x, int) { return x >= 2000; }));
+    WhileOpen([&](TFrmPoza &form) {
+        EXPECT_FALSE(form.IsScaled());
+        const QImage shown = form.Poza->Picture()->Graphic()->ToImage();
+        ASSERT_EQ(shown.size(), QSize(4000, 3000));
+        EXPECT_EQ(QColor(shown.pixel(1000, 1500)), QColor(Qt::black));
+        EXPECT_EQ(QColor(shown.pixel(3000, 1500)), QColor(Qt::white));
+        EXPECT_EQ(form.PanelMsg->Caption(), QStringLiteral("Click Ctrl & Mouse to color..."));
+    });
+    ShowPictureViewer(gif, QString(), QString(), nullptr, nullptr);
+
+    const QString svg = Bytes("drawing.svg", SVGDeclaring(6000, 4000));
+    WhileOpen([&](TFrmPoza &form) {
+        ASSERT_TRUE(form.IsScaled());
+        EXPECT_EQ(form.PanelMsg->Caption(),
+                  QStringLiteral("CTRL+Scroll mouse pentru redimensionare"));
+        for (const QSize size : {QSize(1500, 1000), QSize(3000, 2000)}) {
+            const QImage shown = form.Poza->Picture()->Graphic()->ToImage();
+            ASSERT_EQ(shown.size(), size);
+            EXPECT_EQ(form.Poza->Width(), size.width());
+            const int y = size.height() / 2;
+            EXPECT_EQ(QColor(shown.pixel(size.width() / 4, y)), QColor(Qt::red));
+            EXPECT_EQ(QColor(shown.pixel(size.width() * 3 / 4, y)), QColor(Qt::blue));
+            form.ZoomStep(true);
+        }
+    });
+    ShowPictureViewer(svg, QString(), QString(), nullptr, nullptr);
+    EXPECT_EQ(Runner->Pending(), 0u);
+}
+
+TEST_F(PozaFrmTest, CtrlWheelStepsBetweenSizesOnScaledPicturesOnly)
 {
     const QString jpeg = Picture("big.jpg", 4000, 120, "JPEG");
     const QString png = Picture("big.png", 1000, 120, "PNG");

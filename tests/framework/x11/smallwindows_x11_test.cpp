@@ -21,7 +21,9 @@
 #include "support/XDoTool.h"
 #include "toolkit/WaitFor.h"
 
+#include <QColor>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -283,28 +285,41 @@ TEST_F(SmallWindowsX11, TheColourPickerRowStandsInItsOrder)
 }
 
 // Zooming out with Ctrl and the wheel shrinks the shown picture's area with the picture, so no
-// scroll range is left over half-empty content.
+// scroll range is left over half-empty content; a photograph and a drawing alike.
 TEST_F(SmallWindowsX11, ThePictureViewerAreaFollowsTheZoom)
 {
     QImage picture(3000, 2000, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
-    const QString file = Settings.filePath(QStringLiteral("mare.jpg"));
-    ASSERT_TRUE(picture.save(file));
-    Runner->Answer([&](TCustomForm &shown) {
-        auto &viewer = dynamic_cast<TFrmPoza &>(shown);
-        ASSERT_TRUE(WaitFor([&] { return viewer.Handle()->isVisible(); }));
-        const int before = viewer.Poza->Width();
-        EXPECT_EQ(before, viewer.Poza->Picture()->Width());
-        XDoTool::Run(XDoTool::MoveTo(CentreOf(viewer.ScrollArea)) +
-                     QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"),
-                                 QStringLiteral("click"), QStringLiteral("5"),
-                                 QStringLiteral("keyup"), QStringLiteral("ctrl")});
-        EXPECT_TRUE(WaitFor([&] { return viewer.Poza->Picture()->Width() < before; }, 10000));
-        EXPECT_EQ(viewer.Poza->Width(), viewer.Poza->Picture()->Width());
-        EXPECT_EQ(viewer.Poza->Height(), viewer.Poza->Picture()->Height());
-        viewer.SetModalResult(mrOk);
-    });
-    ShowPictureViewer(file, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+    const QString photograph = Settings.filePath(QStringLiteral("mare.jpg"));
+    ASSERT_TRUE(picture.save(photograph));
+    const QString drawing = Settings.filePath(QStringLiteral("mare.svg"));
+    {
+        QFile file(drawing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"3000\" height=\"2000\">"
+                   "<rect width=\"3000\" height=\"2000\" fill=\"darkgreen\"/></svg>");
+    }
+    for (const QString &file : {photograph, drawing}) {
+        SCOPED_TRACE(file.toStdString());
+        Runner->Answer([&](TCustomForm &shown) {
+            auto &viewer = dynamic_cast<TFrmPoza &>(shown);
+            ASSERT_TRUE(WaitFor([&] { return viewer.Handle()->isVisible(); }));
+            const int before = viewer.Poza->Width();
+            EXPECT_EQ(before, viewer.Poza->Picture()->Width());
+            XDoTool::Run(XDoTool::MoveTo(CentreOf(viewer.ScrollArea)) +
+                         QStringList{QStringLiteral("keydown"), QStringLiteral("ctrl"),
+                                     QStringLiteral("click"), QStringLiteral("5"),
+                                     QStringLiteral("keyup"), QStringLiteral("ctrl")});
+            EXPECT_TRUE(WaitFor([&] { return viewer.Poza->Picture()->Width() < before; }, 10000));
+            EXPECT_EQ(viewer.Poza->Width(), viewer.Poza->Picture()->Width());
+            EXPECT_EQ(viewer.Poza->Height(), viewer.Poza->Picture()->Height());
+            const QImage pixels = viewer.Poza->Picture()->Graphic()->ToImage();
+            EXPECT_EQ(pixels.width(), viewer.Poza->Width());
+            EXPECT_GT(QColor(pixels.pixel(pixels.width() / 2, pixels.height() / 2)).green(), 80);
+            viewer.SetModalResult(mrOk);
+        });
+        ShowPictureViewer(file, QString(), QStringLiteral("Poza"), nullptr, nullptr);
+    }
 }
 
 // Alt and a letter press the form's button with that mark also from a field that refuses the

@@ -1,0 +1,211 @@
+#include "platform/toolkit/ScaledPicture.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/PictureBound.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+
+namespace {
+
+// The reader over the data, or EInOutError when its header cannot be read.
+struct THeaderReader
+{
+    THeaderReader(const QByteArray &data, const QByteArray &format, const QString &kind)
+        : Reader(&Buffer, format)
+    {
+        Buffer.setData(data);
+        Buffer.open(QIODevice::ReadOnly);
+        Size = Reader.size();
+        if (!Size.isValid() || Size.isEmpty())
+            throw EInOutError(
+                QStringLiteral("Cannot read the %1 picture: %2").arg(kind, Reader.errorString()));
+    }
+
+    QBuffer Buffer;
+    QImageReader Reader;
+    QSize Size;
+};
+
+} // namespace
+
+TScaledPicture::TScaledPicture(const QString &kind, const QByteArray &format)
+    : TImageGraphic(format)
+    , FKind(kind)
+{}
+
+void TScaledPicture::Assign(TPersistent *source)
+{
+    auto *graphic = qobject_cast<TGraphic *>(source);
+    if (!graphic) {
+        TImageGraphic::Assign(source);
+        return;
+    }
+    SetTransparent(graphic->Transparent());
+    // A picture of the same kind is taken encoded; any other is taken as its pixels.
+    auto *other = qobject_cast<TScaledPicture *>(source);
+    if (!other || other->metaObject() != metaObject()) {
+        SetImage(graphic->ToImage());
+        return;
+    }
+    FData = other->FData;
+    FReaderFormat = other->FReaderFormat;
+    FFullSize = other->FFullSize;
+    FPixels = other->FPixels;
+    FDecoded = other->FDecoded;
+    FScale = other->FScale;
+    CopySettings(*other);
+    Changed();
+}
+
+void TScaledPicture::ReadData(const QByteArray &data, const QByteArray &readerFormat)
+{
+    THeaderReader header(data, readerFormat, FKind);
+    // Bounded at its full size, whatever the scale: a smaller scale still reads every part
+    // of the data.
+    CheckDeclaredPictureSize(header.Reader, u'(' + FKind + u')');
+    FData = data;
+    FReaderFormat = readerFormat;
+    FFullSize = header.Size;
+    Redecode();
+}
+
+QByteArray TScaledPicture::FileContents(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(
+            QStringLiteral("Cannot open the picture %1: %2").arg(fileName, file.errorString()));
+    return file.readAll();
+}
+
+void TScaledPicture::KeepPixels(const QImage &image, const QByteArray &readerFormat, int quality)
+{
+    QByteArray data;
+    if (!image.isNull()) {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, readerFormat);
+        writer.setQuality(quality);
+        if (!writer.write(image))
+            throw EInOutError(
+                QStringLiteral("Cannot write the %1 picture: %2").arg(FKind, writer.errorString()));
+    }
+    FData = data;
+    FReaderFormat = readerFormat;
+    FFullSize = image.size();
+    Redecode();
+}
+
+QSize TScaledPicture::SizeAt(TJPEGScale scale) const
+{
+    if (FData.isEmpty())
+        return {};
+    const int divisor = 1 << static_cast<int>(scale);
+    return {std::max(1, (FFullSize.width() + divisor - 1) / divisor),
+            std::max(1, (FFullSize.height() + divisor - 1) / divisor)};
+}
+
+TJPEGScale TScaledPicture::SmallestScale() const
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    for (TJPEGScale scale : {jsFullSize, jsHalf, jsQuarter}) {
+        // Decoded as 32 bits a pixel, the readers' widest form.
+        const QSize size = SizeAt(scale);
+        if (limit <= 0 || qint64(size.width()) * 4 * size.height() <= limit)
+            return scale;
+    }
+    return jsEighth;
+}
+
+TJPEGScale TScaledPicture::Scale() const
+{
+    return std::max(FScale, SmallestScale());
+}
+
+void TScaledPicture::SetScale(TJPEGScale value)
+{
+    if (value == FScale)
+        return;
+    FScale = value;
+    Redecode();
+}
+
+int TScaledPicture::Width() const
+{
+    return SizeAt(Scale()).width();
+}
+
+int TScaledPicture::Height() const
+{
+    return SizeAt(Scale()).height();
+}
+
+QImage TScaledPicture::ToImage() const
+{
+    if (!FDecoded) {
+        FDecoded = true;
+        FPixels = QImage();
+        try {
+            FPixels = Decode();
+        } catch (const EInOutError &) {
+            // Damaged past its header: nothing to show.
+        }
+    }
+    return FPixels;
+}
+
+QImage TScaledPicture::Decode() const
+{
+    if (FData.isEmpty())
+        return {};
+    THeaderReader header(FData, FReaderFormat, FKind);
+    // The JPEG decoder scales while it decodes (a power of two) and a drawing is rendered at
+    // the size asked for, so a reduced picture never needs the memory of the whole one.
+    const QSize size = SizeAt(Scale());
+    if (size != header.Size)
+        header.Reader.setScaledSize(size);
+    QImage image = header.Reader.read();
+    if (image.isNull())
+        throw EInOutError(QStringLiteral("Cannot read the %1 picture: %2")
+                              .arg(FKind, header.Reader.errorString()));
+    return Converted(std::move(image));
+}
+
+void TScaledPicture::Redecode()
+{
+    FDecoded = false;
+    FPixels = QImage();
+    Changed();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TSVGImage::TSVGImage()
+    : TScaledPicture(QStringLiteral("SVG"), "PNG")
+{}
+
+void TSVGImage::ReadSVGFile(const QString &fileName)
+{
+    ReadSVGData(FileContents(fileName));
+}
+
+void TSVGImage::ReadSVGData(const QByteArray &data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    // Plain or compressed, as its first bytes say.
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (format != "svg" && format != "svgz")
+        throw EInOutError(QStringLiteral("Cannot read the SVG picture: it is no SVG drawing"));
+    ReadData(data, format);
+}
+
+void TSVGImage::SetImage(const QImage &image)
+{
+    KeepPixels(image, "PNG");
+}
