@@ -13,6 +13,7 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace ParserAgent {
 
@@ -46,6 +47,17 @@ void WriteReply(const Sys::TOwnFolder &folder, const QString &name, const QStrin
 }
 
 } // namespace
+
+void KeepFreedMemory()
+{
+    // The agent parses one package after another. Left to itself, the allocator hands large
+    // blocks (every block above 32 MB) back to the system and maps them anew for the next parse,
+    // and faulting those pages in again cost a large package more than its parse: a parse of
+    // 50,000 lines faulted about 80 MB in afresh each time, one of 5,000 lines about 2 MB, and
+    // the agent's time grew twice as fast as its input.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
 
 bool ParseMode(const QString &text, TMode &mode)
 {

@@ -16,6 +16,10 @@ enum class TMode { Normal, Silent, Late, Error, Empty };
 
 bool ParseMode(const QString &text, TMode &mode);
 
+// Sets the process's allocator up as the agent runs: what one parse frees stays with the
+// process for the next.
+void KeepFreedMemory();
+
 // Makes the folder (mode 0700) or takes it when it is the user's own, listens on its
 // "ParserAgent" socket and calls ready once it does; then serves requests of the same user
 // until the process ends. False with a message when the folder is another user's or the folder

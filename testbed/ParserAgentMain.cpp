@@ -9,18 +9,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>
-#include <malloc.h>
 
 int main(int argc, char **argv)
 {
-    // The agent parses one package after another: what one parse frees stays with the process
-    // for the next. Left to itself, the allocator hands large blocks (every block above 32 MB)
-    // back to the system and maps them anew for the next parse, and faulting those pages in
-    // again cost a large package more than its parse: a parse of 50,000 lines faulted about
-    // 80 MB in afresh each time, one of 5,000 lines about 2 MB, and the agent's time grew twice
-    // as fast as its input.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ParserAgent::KeepFreedMemory();
     QCoreApplication app(argc, argv);
     QString folder = Sys::PlatformRoot() + QStringLiteral("/OraToPGServer");
     ParserAgent::TMode mode = ParserAgent::TMode::Normal;

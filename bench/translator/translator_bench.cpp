@@ -1,6 +1,6 @@
 // A generated PL/SQL package body, translated end to end (the exchange with the running
 // parser agent, then XmlToPostgres), through the exchange alone, and parsed by the stand-in
-// parser alone in this process, at two sizes:
+// parser alone in this process, its allocator set up as the agent sets it, at two sizes:
 // KX_BENCH_LINES lines (5,000) and ten times as many. Every case makes its first call untimed
 // and reports it apart ("cold_first_ms"), so that warm calls are compared with warm ones. The ratio
 // lines give the end-to-end time over the parser's alone at each size, and how each grows with ten
@@ -11,6 +11,7 @@
 
 #include "framework/sqltools/OraToPGTools.h"
 #include "testbed/OraParser.h"
+#include "testbed/ParserAgent.h"
 
 #include "../support/PeerRatios.h"
 
@@ -174,17 +175,6 @@ void FirstCallApart(benchmark::State &state, F &&call)
     state.counters["cold_first_ms"] = double(timer.nsecsElapsed()) / 1e6;
 }
 
-void BM_ParserAlone(benchmark::State &state)
-{
-    const QStringList &lines = PackageLines(int(state.range(0)));
-    const QString text = lines.join(u'\n');
-    FirstCallApart(state, [&] { benchmark::DoNotOptimize(OraParser::ParseToXml(text).size()); });
-    for (auto _ : state)
-        benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
-    state.counters["lines"] = lines.size();
-}
-BENCHMARK(BM_ParserAlone)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-
 // The exchange alone: the translator hands the text to the running agent and reads its reply,
 // so the time is mostly the agent's parse as the agent runs it, in its own process.
 void BM_Exchange(benchmark::State &state)
@@ -293,6 +283,21 @@ void BM_PackageEndToEnd(benchmark::State &state)
     share.Report(state);
 }
 BENCHMARK(BM_PackageEndToEnd)->Unit(benchmark::kMillisecond);
+
+// The parser alone, with the process's allocator set up as the agent's, since the agent is
+// where the parse runs. The setting holds for the rest of the process: the case is registered
+// last, so that the translator's own work above runs with the allocator as the program has it.
+void BM_ParserAlone(benchmark::State &state)
+{
+    ParserAgent::KeepFreedMemory();
+    const QStringList &lines = PackageLines(int(state.range(0)));
+    const QString text = lines.join(u'\n');
+    FirstCallApart(state, [&] { benchmark::DoNotOptimize(OraParser::ParseToXml(text).size()); });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OraParser::ParseToXml(text).size());
+    state.counters["lines"] = lines.size();
+}
+BENCHMARK(BM_ParserAlone)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // A ratio's label with the number of lines of a size.
 std::string AtSize(const char *what, int size)

@@ -11,6 +11,9 @@ TTextRun::TTextRun(const QString &text, const TFont &font)
     FDescent = fm.descent();
     FHeight = fm.height();
     QTextLayout layout(TextForFont(font.Name(), text), qfont);
+    // Keeps the shaping the line's width was measured with for its glyphs, which the layout
+    // would otherwise drop at the end of the layout and shape again.
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
