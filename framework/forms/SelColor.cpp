@@ -12,7 +12,6 @@
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/shell/PozaFrm.h"
-#include "framework/shell/ShellHelpers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
