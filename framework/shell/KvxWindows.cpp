@@ -616,5 +616,6 @@ void KvxWindowsInit()
 void KvxWindowsDone()
 {
     KvxHooks::ShowModalBrowser = [](const QString &, const QString &) {};
+    KvxHooks::PickScreenColor = [] {};
     TraceFirmaLunaHook = nullptr;
 }
