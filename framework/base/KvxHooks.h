@@ -1,8 +1,9 @@
 #pragma once
 // Entries into parts of the framework that come later or that a program may be built without:
-// the procedure timing, the transparent panel, the button toolbars and the version form. Each
-// hook answers neutrally until its part installs it: nothing timed, no panel; the version
-// form's stand-in is a message box.
+// the procedure timing, the transparent panel, the button toolbars, the modal browser, the
+// screen colour picker, the SQL tools and the version form. Each hook answers neutrally until its
+// part installs it: nothing timed, no panel, no browser or tool; the version form's stand-in is a
+// message box.
 
 #include "platform/toolkit/Graphics.h"
 
@@ -10,6 +11,7 @@
 #include <functional>
 
 class TControl;
+class TDataSet;
 class TForm;
 class TKvxButtonList;
 class TWinControl;
@@ -36,5 +38,20 @@ inline std::function<TWinControl *(TWinControl *form)> CreateTransparentPanel =
 // A button toolbar hands its buttons to a form's button list.
 inline std::function<void(TControl *toolbar, TKvxButtonList &list)> ExportToolbarButtons =
     [](TControl *, TKvxButtonList &) {};
+// Opens an address in the shell's modal browser window under caption; nothing until the shell
+// installs it.
+inline std::function<void(const QString &caption, const QString &url)> ShowModalBrowser =
+    [](const QString &, const QString &) {};
+// Opens the shell's screen colour picker over a capture of the desktop; nothing until the shell
+// installs it.
+inline std::function<void()> PickScreenColor = [] {};
+// The SQL tools: the rows of a form action over a table's current document, and the designer
+// of a view's columns, which answers its modal result (0 without the tools: nothing written).
+inline std::function<void(TDataSet *masterTable, int actionId)> ShowSQLOnGrid = [](TDataSet *,
+                                                                                   int) {};
+inline std::function<int(TForm *owner, const QString &viewName, bool isCustomForm,
+                         std::function<QString(const QString &)> testDesign)>
+    ShowViewColumnsDesigner =
+        [](TForm *, const QString &, bool, std::function<QString(const QString &)>) { return 0; };
 
 } // namespace KvxHooks

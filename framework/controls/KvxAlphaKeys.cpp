@@ -1,5 +1,6 @@
 #include "framework/controls/KvxAlphaKeys.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
@@ -13,7 +14,6 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -2,11 +2,11 @@
 // the user's choice of a module background picture, kept in the folder "FUNDAL" of the
 // writable program folder.
 
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Format.h"
@@ -57,7 +57,7 @@ bool SameFolder(const QString &a, const QString &b)
 
 void TKvxImageSource::InitNewDesign()
 {
-    if (auto *main = dynamic_cast<TKvxMainWnd *>(Application->MainForm()))
+    if (auto *main = KvxMainWindowOf(Application->MainForm()))
         DesignObjects[main->Kind()]->ReadDesignValues(mDate, kThemeFile);
     DesignObjects[mDate]->ReadDesignValues(mDate, kThemeFile);
     DesignObjects[mListe]->ReadDesignValues(mListe, kThemeFile);

@@ -1,11 +1,11 @@
 #include "framework/controls/KvxPanels.h"
 
 #include "framework/base/KvxHooks.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxMiscCtrl.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
@@ -149,7 +149,7 @@ void TKvxTransparentPanel::SetBlendAlpha(int value)
 
 TCustomForm *TKvxTransparentPanel::MainWindowParent() const
 {
-    return qobject_cast<TKvxMainWnd *>(Parent());
+    return KvxMainWindowOf(Parent()) ? qobject_cast<TCustomForm *>(Parent()) : nullptr;
 }
 
 void TKvxTransparentPanel::ClearBackground()
@@ -164,7 +164,7 @@ void TKvxTransparentPanel::CaptureBackground()
         return;
     const int w = ClientWidth(), h = ClientHeight();
     auto picture = std::make_unique<TBitmap>(w, h);
-    auto *main = qobject_cast<TKvxMainWnd *>(parent);
+    IKvxMainWindow *main = KvxMainWindowOf(parent);
     if (!main) {
         FUniColor = false;
         FMainWndParent = false;
@@ -179,8 +179,8 @@ void TKvxTransparentPanel::CaptureBackground()
     FMainWndParent = true;
     FKind = main->Kind();
     const TDesignObj *design = DesignObjects[std::size_t(FKind)];
-    FStartColor = design ? design->StartBkColor : main->Color();
-    FEndColor = design ? design->EndBkColor : main->Color();
+    FStartColor = design ? design->StartBkColor : parent->Color();
+    FEndColor = design ? design->EndBkColor : parent->Color();
     FUniColor = FStartColor == FEndColor;
     TCanvas &canvas = *picture->Canvas();
     canvas.Brush()->SetStyle(bsSolid);
@@ -188,7 +188,7 @@ void TKvxTransparentPanel::CaptureBackground()
         canvas.Brush()->SetColor(FStartColor);
         canvas.FillRect(QRect(0, 0, w, h));
     } else {
-        const QRect client = main->ClientRect();
+        const QRect client = parent->ClientRect();
         for (const TKvxGradientBand &band :
              MainWindowGradientBands(FStartColor, FEndColor, client.top(), RectBottom(client))) {
             const int bottom = band.Bottom - Top();

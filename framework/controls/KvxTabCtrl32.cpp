@@ -2,6 +2,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
@@ -10,7 +11,6 @@
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/forms/SelColor.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
@@ -586,7 +586,7 @@ void TKvxTabSheet::WndProc(TMessage &message)
 TKvxMenuTabCtrl32::TKvxMenuTabCtrl32(TComponent *owner)
     : TKvxTabCtrl32(owner, true)
 {
-    if (auto *main = qobject_cast<TKvxMainWnd *>(owner))
+    if (auto *main = KvxMainWindowOf(owner))
         SetTipTab(main->Kind());
     SetAlign(alTop);
 }

@@ -1,5 +1,6 @@
 // The master and detail tables of a document, and the edit-form routines around them.
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxDataHooks.h"
 #include "framework/base/KvxUserTalk.h"
@@ -11,7 +12,6 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,8 @@
 #include "framework/forms/KvxDBEditForm.h"
 
 #include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxAppState.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -21,7 +23,6 @@
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/SmarComp.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Lists.h"
@@ -649,7 +650,8 @@ void TKvxDBEditForm::PseudoMaximize()
     SetAlign(alNone);
     int areaTop = 0;
     int areaBottom = Screen->Height();
-    if (auto *mainWnd = qobject_cast<TKvxMainWnd *>(Owner())) {
+    auto *mainWnd = qobject_cast<TControl *>(Owner());
+    if (mainWnd && KvxMainWindowOf(mainWnd)) {
         areaTop = mainWnd->Top() + 45;
         areaBottom = mainWnd->Top() + mainWnd->Height() - 22;
     }

@@ -1,6 +1,7 @@
 // The edit form's macro keys, record panel, control pick, form actions and test-script
 // procedure.
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
@@ -9,8 +10,6 @@
 #include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxTranslate.h"
-#include "framework/shell/KvxWindows.h"
-#include "framework/sqltools/FrmSQLOnGrid.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Graphics.h"
@@ -275,7 +274,7 @@ void TKvxDBEditForm::Design_GlassButtonClick(QObject *sender)
     const int action = sender->property("ImageIndex").toInt();
     TDataSet *dataSet = MainSource ? MainSource->DataSet() : nullptr;
     if (action <= MaxFormAction) {
-        ShowSQLOnGrid(dataSet, action);
+        KvxHooks::ShowSQLOnGrid(dataSet, action);
         return;
     }
     if (!PopupDocs || !PopupDocs->Items())

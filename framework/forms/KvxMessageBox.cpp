@@ -1,5 +1,6 @@
 #include "framework/forms/KvxMessageBox.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxDataHooks.h"
 #include "framework/base/KvxUserTalk.h"
@@ -16,7 +17,6 @@
 #include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxMessageText.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Application.h"

@@ -1,6 +1,7 @@
 // The texts editor (TKvxTradTextFrm): every text of a form, a main window or a message module
 // as one row of a memory table, the base language beside the translation.
 
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/base/Ml.h"
 #include "framework/base/Ml0.h"
@@ -21,7 +22,6 @@
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBGrids.h"
-#include "framework/shell/KvxWindows.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -226,7 +226,7 @@ void TKvxTradTextFrm::CollectRows()
             AddRow(c, name, 1, action->Caption());
         }
     }
-    if (qobject_cast<TKvxMainWnd *>(owner) && !IsMessageModuleName(owner->Name())) {
+    if (KvxMainWindowOf(owner) && !IsMessageModuleName(owner->Name())) {
         for (TComponent *module : MessageModules()) {
             if (module)
                 AddRow(module, module->Name(), TypeModule, QStringLiteral("Mess"));

@@ -1,5 +1,6 @@
 #include "framework/forms/SelColor.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -11,8 +12,6 @@
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
-#include "framework/shell/PozaFrm.h"
-#include "framework/shell/ShellHelpers.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -524,7 +523,7 @@ void TESelColor::BEditClick(QObject *)
 
 void TESelColor::BPickClick(QObject *)
 {
-    PickScreenColor();
+    KvxHooks::PickScreenColor();
 }
 
 void TESelColor::PButtDblClick(QObject *)

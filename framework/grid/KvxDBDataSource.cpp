@@ -1,8 +1,8 @@
 #include "framework/grid/KvxDBDataSource.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Updating.h"

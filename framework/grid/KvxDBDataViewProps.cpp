@@ -1,5 +1,6 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 
+#include "framework/base/KvxColorsNames.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBTables.h"
@@ -8,7 +9,6 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchTable.h"
-#include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"

@@ -2,6 +2,7 @@
 // and menu, layout editing, and the grid's side of the layout rows (the columns write and read
 // their own, KvxDBColumnLayout.cpp).
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
@@ -12,7 +13,6 @@
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
 

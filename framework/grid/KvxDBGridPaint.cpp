@@ -1,6 +1,7 @@
 // The framework grid's drawing: the area below the rows with the logo, every cell, the
 // current row's bar, the floating text panel and the bottom-cell helper.
 
+#include "framework/base/KvxColorsNames.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
@@ -8,7 +9,6 @@
 #include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
-#include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Application.h"

@@ -1,5 +1,6 @@
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtonKinds.h"
@@ -16,7 +17,6 @@
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/CheckedCast.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Forms.h"

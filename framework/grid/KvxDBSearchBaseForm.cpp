@@ -1,5 +1,7 @@
 #include "framework/grid/KvxDBSearchBaseForm.h"
 
+#include "framework/base/KvxAppState.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxDBSQLTable.h"
@@ -11,7 +13,6 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchFormShared.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -463,7 +464,7 @@ void TKvxDBSearchBaseForm::DoClose(TCloseAction &action)
 {
     if (FBaseDS)
         BaseDS()->SetDataSet(nullptr);
-    if (auto *mainWnd = qobject_cast<TKvxMainWnd *>(Parent())) {
+    if (auto *mainWnd = KvxMainWindowOf(Parent())) {
         mainWnd->RemoveChild(this);
         if (mainWnd->ChildCount() <= 0)
             KvxDBSearchBaseForm::CurrentBrowseForm = nullptr;

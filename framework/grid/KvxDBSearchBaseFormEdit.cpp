@@ -1,6 +1,7 @@
 // The search form's edit form: made from the view description's edit class for one operation,
 // shown modally for the current record or for a new one, and freed again.
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxErrors.h"
@@ -11,7 +12,6 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchGrid.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Application.h"
 

@@ -1,6 +1,7 @@
 #include "framework/grid/KvxListDlg.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -14,7 +15,6 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBListDlg.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -271,7 +271,7 @@ void TKvxListDialogFrm::BTouchScreenClick()
 
 void TKvxListDialogFrm::MarkClick(bool mark)
 {
-    auto *mainWnd = qobject_cast<TKvxMainWnd *>(Owner());
+    auto *mainWnd = KvxMainWindowOf(Owner());
     if (!KvxDBRoutines::g_IsPostgreSQL || !mainWnd || !Dlg)
         return;
     const int row = Grid->Row();

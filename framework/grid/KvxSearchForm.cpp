@@ -3,7 +3,9 @@
 
 #include "framework/grid/KvxSearchForm.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -31,7 +33,6 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchFormShared.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -185,7 +186,7 @@ void TKvxSForm::BindEvents()
     };
     BTestViews->OnClick = [this](QObject *sender) {
         if (g_IsPostgreSQL)
-            if (auto *const main = qobject_cast<TKvxMainWnd *>(Owner()))
+            if (auto *const main = KvxMainWindowOf(Owner()))
                 main->DoSomething(1);
         TestViews(qobject_cast<TButton *>(sender));
     };

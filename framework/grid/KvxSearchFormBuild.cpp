@@ -3,6 +3,8 @@
 
 #include "framework/grid/KvxSearchForm.h"
 
+#include "framework/base/KvxAppState.h"
+#include "framework/base/KvxColorsNames.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -12,8 +14,6 @@
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchFormShared.h"
-#include "framework/shell/KvxWindows.h"
-#include "framework/shell/ShellHelpers.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/DatePicker.h"

@@ -1,7 +1,9 @@
 // The browse form: its components, its theme, the showing steps and the record actions.
 #include "framework/grid/KvxSearchFormExt.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -14,7 +16,6 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
@@ -451,7 +452,7 @@ TModalResult TKvxSFormExt::ShowForm(TControl *control, int newWidth, int newHeig
     if (control) {
         if (auto *parent = qobject_cast<TWinControl *>(control))
             SetParent(parent);
-        if (auto *main = qobject_cast<TKvxMainWnd *>(control)) {
+        if (auto *main = KvxMainWindowOf(control)) {
             main->AddChild(this);
             KeepFittedSize();
         }

@@ -1,7 +1,9 @@
 // The browse form's showing steps, its button states and its record and filter actions.
 #include "framework/grid/KvxSearchFormExt.h"
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -20,7 +22,6 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
-#include "framework/shell/KvxWindows.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -528,7 +529,7 @@ void TKvxSFormExt::TouchKeyboard(int start)
 
 void TKvxSFormExt::MarkClick(bool mark)
 {
-    auto *main = qobject_cast<TKvxMainWnd *>(Owner());
+    auto *main = KvxMainWindowOf(Owner());
     if (!KvxDBRoutines::g_IsPostgreSQL || !main)
         return;
     if (mark)

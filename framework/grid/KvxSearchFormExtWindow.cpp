@@ -3,14 +3,15 @@
 // the start-up slot.
 #include "framework/grid/KvxSearchFormExt.h"
 
+#include "framework/base/KvxAppState.h"
+#include "framework/base/KvxHooks.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchForm.h"
-#include "framework/shell/KvxWindows.h"
-#include "framework/shell/ModalBrowser.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFiles.h"
@@ -76,7 +77,7 @@ void TKvxSFormExt::RozudIderClick()
                                             QString(), mtInformation, 0, {mbOK}, mbOK, 0);
         return;
     }
-    ShowModalBrowser(QStringLiteral("RozudIder"), url);
+    KvxHooks::ShowModalBrowser(QStringLiteral("RozudIder"), url);
 }
 
 // --- Maximise and restore --------------------------------------------------------------------
@@ -84,7 +85,7 @@ void TKvxSFormExt::RozudIderClick()
 QRect TKvxSFormExt::MaximizedArea() const
 {
     TWinControl *parent = Parent();
-    if (auto *main = qobject_cast<TKvxMainWnd *>(parent)) {
+    if (auto *main = KvxMainWindowOf(parent)) {
         // The children rectangle's right and bottom edges lie outside it.
         const QRect r = main->ChildrenRect();
         return QRect(r.left(), r.top(), r.right() - r.left(), r.bottom() - r.top());

@@ -1,6 +1,7 @@
 #include "framework/grid/KvxSearchFormShared.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -16,7 +17,6 @@
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchGrid.h"
 #include "framework/grid/KvxSearchColumns.h"
-#include "framework/sqltools/FrmViewCols.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
@@ -280,7 +280,8 @@ bool DesignViewColumns(TKvxDBSearchBaseForm *form, const QString &saveName,
     const auto test = [described](const QString &designText) {
         return described ? described->DesignRefusal(designText) : QString();
     };
-    if (ShowViewColumnsDesigner(form, saveName, info && info->IsCustomForm(), test) != mrOk)
+    if (KvxHooks::ShowViewColumnsDesigner(form, saveName, info && info->IsCustomForm(), test) !=
+        mrOk)
         return false;
     if (TKvxDBDataViewProps *const view = form->View()) {
         // Only a form the view made is the view's to forget; one made by its caller stays the

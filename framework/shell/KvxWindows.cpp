@@ -7,6 +7,7 @@
 #include "framework/shell/KvxView.h"
 #include "framework/shell/ModalBrowser.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
@@ -614,5 +615,7 @@ void KvxWindowsInit()
 
 void KvxWindowsDone()
 {
+    KvxHooks::ShowModalBrowser = [](const QString &, const QString &) {};
+    KvxHooks::PickScreenColor = [] {};
     TraceFirmaLunaHook = nullptr;
 }

@@ -14,7 +14,9 @@
 // OnCreate. The child forms and shortcut keys live in KvxWindowsChildren.cpp, the client area
 // in KvxWindowsClient.cpp; the chart forms are ChartPrintPrev and ChartExport.
 
+#include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/shell/KvxTitleBarParts.h"
 #include "framework/shell/KvxTreeHolder.h"
 #include "platform/rtl/Lists.h"
@@ -26,13 +28,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The application is closing by itself (idle auto-close or the logo's double click): message
-// boxes show nothing from then on. The idle auto-close screen sets it.
-inline bool g_AppClosing = false;
-// Set with g_AppClosing when the application is stopped rather than closed by the user: forms
-// then close without asking and without saving their settings.
-inline bool g_ForcedClose = false;
 
 class IKvxReader;
 class TABO_Obj;
@@ -113,33 +108,9 @@ constexpr LRESULT HT_SIGLA = 136;
 // The frame metric of the window system's sizing frame, which MarginWidth holds until Loaded.
 constexpr int kSizingFrameMetric = 4;
 
-// --- Process-wide values the shell reads or sets -------------------------------------------
+// The process-wide values the shell reads or sets are in framework/base/KvxAppState.h.
 
-// Test-script generation (marker "Generare.dat"), set by the main window of data modules only.
-inline bool AutoTestGenerate = false;
-// The automated-test script lists, made (sorted, duplicates ignored) when AutoTestMode is set.
-inline std::unique_ptr<TStringList> AutoTestScripts;
-inline std::unique_ptr<TStringList> AutoTestProcedures;
-// Which module of the suite the application is (1 to 8); never written here.
-inline int g_SuiteModule = 1;
-
-// The per-user options; none exists in this program.
-struct TKvxUserOptions
-{
-    struct TActionSlot
-    {
-        QString ActionName;
-        int Tag = 0;
-    };
-    bool Shadows = false;
-    int MenuTreeDate = 2;
-    int MenuTreeListe = 2;
-    TKvxModuleKind SearchFormsKind = mDate;
-    std::array<TActionSlot, 10> ActionPlan;
-};
-inline TKvxUserOptions *g_UserOptions = nullptr;
-
-class TKvxMainWnd : public TForm
+class TKvxMainWnd : public TForm, public IKvxMainWindow
 {
     Q_OBJECT
     Q_PROPERTY(int TitleBarHeight READ TitleBarHeight WRITE SetTitleBarHeight)
@@ -175,15 +146,15 @@ public:
     int MinTopChild() const { return FMinTopChild; }
     int MaxRightChild() const { return FMaxRightChild; }
     int MaxBottomChild() const { return FMaxBottomChild; }
-    TKvxModuleKind Kind() const { return FKind; }
+    TKvxModuleKind Kind() const override { return FKind; }
     void SetKind(TKvxModuleKind value);
     TForm *CurrentChild() const { return FCurrentChild; }
     TOnClickComboEvent OnClickCombo;
 
     // --- Public read-only --------------------------------------------------------------------
     // Registered child forms; -1 without a child list.
-    int ChildCount() const { return FChilds ? FChilds->Count() : -1; }
-    QRect ChildrenRect() { return GetChildrenRect(); }
+    int ChildCount() const override { return FChilds ? FChilds->Count() : -1; }
+    QRect ChildrenRect() override { return GetChildrenRect(); }
     // The chart forms, made on first read (nullptr until their part exists).
     TFrmChartPrintPreview *PrevGraf();
     TFrmChartExport *ExpGraf();
@@ -209,7 +180,7 @@ public:
     QRect GetItemBoundRect(TItemBoundRect index);
     QRect GetComboRect(TComboType index);
     // The PostgreSQL check list of the actions.
-    void RezolvaActiuniPG();
+    void RezolvaActiuniPG() override;
 
     // --- Idle check (AutoClose) -------------------------------------------------------------
     // The expired-connection look: the interface parts hidden, the service theme, the children's
@@ -231,10 +202,10 @@ public:
     virtual void ExecActionCenter(int) {}
     virtual void NothingExecute(QObject *) {}
     virtual void CustomTransalate() {}
-    virtual TAction *GetActionByName(const QString &) { return nullptr; }
-    virtual TAction *GetActionByTag(int) { return nullptr; }
+    TAction *GetActionByName(const QString &) override { return nullptr; }
+    TAction *GetActionByTag(int) override { return nullptr; }
     virtual QString GetListNameByTag(int) { return QStringLiteral("?"); }
-    virtual void DoSomething(int) {}
+    void DoSomething(int) override {}
     virtual void EnableButtons(bool) {}
     virtual void AddOperand(double) {}
     virtual int GetChildrenTop();
@@ -443,10 +414,10 @@ private:
 public:
     // Registers a child form and places it in the cascade of the children rectangle; a form
     // already registered keeps its place. A title form's BufTop and BufLeft take the place.
-    void AddChild(TForm *aForm);
+    void AddChild(TForm *aForm) override;
     // Unregisters a child; while others remain, the form below it in the screen's activation
     // order takes the focus.
-    void RemoveChild(TForm *aForm);
+    void RemoveChild(TForm *aForm) override;
     // nullptr for an index outside the list.
     TForm *GetChild(int index) const;
     // Closes every child; those that closed leave the list, those that refused stay. True when

@@ -1,5 +1,6 @@
 #include "framework/shell/ModalBrowser.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -113,4 +114,5 @@ void ShowModalBrowser(const QString &caption, const QString &url)
 void ModalBrowserInit()
 {
     RegisterClass<TBrowserFrm>();
+    KvxHooks::ShowModalBrowser = ShowModalBrowser;
 }

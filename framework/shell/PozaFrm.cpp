@@ -1,5 +1,6 @@
 #include "framework/shell/PozaFrm.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxMiscCtrl.h"
@@ -442,4 +443,5 @@ void PickScreenColor()
 void PozaFrmInit()
 {
     RegisterClass<TFrmPoza>();
+    KvxHooks::PickScreenColor = PickScreenColor;
 }

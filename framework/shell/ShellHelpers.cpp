@@ -7,7 +7,6 @@
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/shell/PozaFrm.h"
 #include "framework/shell/TouchMenu.h"
-#include "framework/sqltools/OraToPGTools.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DataModule.h"
 #include "platform/rtl/Exceptions.h"
@@ -348,72 +347,6 @@ bool LoadGraphicFromBlob(TBlobField *Blob, std::unique_ptr<TGraphic> &Graphic)
         return false;
     Graphic = std::move(graphic);
     return true;
-}
-
-void RGBToHSL(TColor Color, double &H, double &S, double &L)
-{
-    const TColor rgb = ColorToRGB(Color);
-    const double r = GetRValue(rgb) / 255.0;
-    const double g = GetGValue(rgb) / 255.0;
-    const double b = GetBValue(rgb) / 255.0;
-    const double max = std::max({r, g, b});
-    const double min = std::min({r, g, b});
-    L = (max + min) / 2;
-    if (max == min) {
-        H = S = 0;
-        return;
-    }
-    const double d = max - min;
-    S = L < 0.5 ? d / (max + min) : d / (2 - max - min);
-    if (max == r)
-        H = (g - b) / d;
-    else if (max == g)
-        H = (b - r) / d + 2;
-    else
-        H = (r - g) / d + 4;
-    H /= 6;
-    if (H < 0)
-        H += 1;
-}
-
-TColor ContrastTextColor(TColor Color)
-{
-    double h = 0, s = 0, l = 0;
-    RGBToHSL(Color, h, s, l);
-    return l <= 0.5 ? clWhite : clBlack;
-}
-
-QString ConvertOracleSqlText(const QString &Text)
-{
-    // A text the translator cannot take (no agent, a refused or unreadable parse) stays as the
-    // user wrote it rather than being lost to an error.
-    try {
-        TOracleToPostGre translator(nullptr);
-        translator.SkemaOraMartor = QStringLiteral("MARTOR");
-        TStringList lines;
-        lines.SetText(Text);
-        if (!translator.OracleToXmlByClipBoard(&lines, false))
-            return Text;
-        translator.XmlToPostgres();
-        return translator.FPGOutput->Text();
-    } catch (const std::exception &) {
-        return Text;
-    }
-}
-
-QString UniqueGlobalName(const QString &Base)
-{
-    QSet<QString> taken;
-    for (int i = 0; i < Screen->FormCount(); ++i)
-        if (TCustomForm *form = Screen->Forms(i))
-            taken << form->Name().toUpper();
-    for (int i = 0; i < Application->ComponentCount(); ++i)
-        if (auto *module = qobject_cast<TDataModule *>(Application->Components(i)))
-            taken << module->Name().toUpper();
-    QString name = Base;
-    for (int n = 1; taken.contains(name.toUpper()); ++n)
-        name = Base + u'_' + QString::number(n);
-    return name;
 }
 
 std::uint16_t DaysOfMonth(std::uint16_t Month, std::uint16_t Year)

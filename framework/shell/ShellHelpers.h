@@ -9,6 +9,7 @@
 // (no command line is ever split by a shell), processes come from /proc and windows from the
 // X11 window manager's client list; off X11 no window is found or activated.
 
+#include "framework/base/KvxColorsNames.h"
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
@@ -61,18 +62,12 @@ bool LoadGraphicFromBlob(TBlobField *Blob, std::unique_ptr<TGraphic> &Graphic);
 
 // --- Colours -----------------------------------------------------------------------------------
 
-// Hue, saturation and lightness of Color, each 0 to 1. A system colour is resolved to its RGB
-// value first, so that it is measured by what it shows.
-void RGBToHSL(TColor Color, double &H, double &S, double &L);
-// $FFFFFF when the lightness of Color is at most 0.5, else 0: the text colour readable on Color.
-TColor ContrastTextColor(TColor Color);
+// RGBToHSL and ContrastTextColor are in framework/base/KvxColorsNames.h.
 
 // --- Text and numbers --------------------------------------------------------------------------
 
-// The text in PostgreSQL through the SQL translator, or unchanged when that fails.
-QString ConvertOracleSqlText(const QString &Text);
-// Base, else Base_1, Base_2 ... the first name that no form or data module bears.
-QString UniqueGlobalName(const QString &Base);
+// ConvertOracleSqlText is the SQL tools' (framework/sqltools/SQLTools.h).
+// UniqueGlobalName is in framework/base/KvxColorsNames.h.
 // Days of Month in Year; 0 for month 0 and months above 12.
 std::uint16_t DaysOfMonth(std::uint16_t Month, std::uint16_t Year);
 // Text without any occurrence of Ch.

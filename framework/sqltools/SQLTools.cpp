@@ -1,8 +1,11 @@
 #include "framework/sqltools/SQLTools.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/sqltools/FrmSQLOnGrid.h"
 #include "framework/sqltools/FrmViewCols.h"
+#include "framework/sqltools/OraToPGTools.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Lists.h"
 
 #include <mutex>
 
@@ -15,6 +18,33 @@ void RegisterClasses()
         RegisterClass<TFrmSQLOnGrid>();
         RegisterClass<TFrmViewCols>();
     });
+    KvxHooks::ShowSQLOnGrid = ShowSQLOnGrid;
+    KvxHooks::ShowViewColumnsDesigner = ShowViewColumnsDesigner;
+}
+
+void RemoveHooks()
+{
+    KvxHooks::ShowSQLOnGrid = [](TDataSet *, int) {};
+    KvxHooks::ShowViewColumnsDesigner = [](TForm *, const QString &, bool,
+                                           std::function<QString(const QString &)>) { return 0; };
 }
 
 } // namespace SQLTools
+
+QString ConvertOracleSqlText(const QString &Text)
+{
+    // A text the translator cannot take (no agent, a refused or unreadable parse) stays as the
+    // user wrote it rather than being lost to an error.
+    try {
+        TOracleToPostGre translator(nullptr);
+        translator.SkemaOraMartor = QStringLiteral("MARTOR");
+        TStringList lines;
+        lines.SetText(Text);
+        if (!translator.OracleToXmlByClipBoard(&lines, false))
+            return Text;
+        translator.XmlToPostgres();
+        return translator.FPGOutput->Text();
+    } catch (const std::exception &) {
+        return Text;
+    }
+}

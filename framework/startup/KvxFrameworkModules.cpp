@@ -184,7 +184,7 @@ void AddKvxFrameworkModules()
         // The translator's two messages to the parser agent, numbered once for the whole run.
         {QStringLiteral("OraToPGTools"), RegisterOraToPGMessages, {}},
         // The SQL tools' forms, which the edit and search forms open by class.
-        {QStringLiteral("SQLTools"), SQLTools::RegisterClasses, {}},
+        {QStringLiteral("SQLTools"), SQLTools::RegisterClasses, SQLTools::RemoveHooks},
         {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
         // The view datasets and the data connection, which designers make by class name.
         {QStringLiteral("KvxDBDataView"), KvxDBDataView::RegisterClasses, {}},

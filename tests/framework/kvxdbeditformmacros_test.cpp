@@ -11,6 +11,7 @@
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/shell/KvxWindows.h"
+#include "framework/sqltools/SQLTools.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -77,6 +78,7 @@ protected:
         SetProgramFolder(Folder.path() + QStringLiteral("/"));
         Boxes = std::make_unique<TKvxScriptedBoxes>();
         Screen->SetMetrics(TScreenMetrics{});
+        SQLTools::RegisterClasses();
     }
     void TearDown() override
     {

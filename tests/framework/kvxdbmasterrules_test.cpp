@@ -15,6 +15,7 @@
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/sqltools/FrmSQLOnGrid.h"
+#include "framework/sqltools/SQLTools.h"
 #include "platform/db/DataSource.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
@@ -210,6 +211,7 @@ protected:
         KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
+        SQLTools::RegisterClasses();
         Conn->Open();
         KvxMent32Global::g_CurrentConnection = Conn.get();
         Master->SetPackageName(QStringLiteral("PKG_FACT"));

@@ -29,6 +29,7 @@
 #include "framework/shell/KvxWindows.h"
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/SQLEditor.h"
+#include "framework/sqltools/SQLTools.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlQuery.h"
@@ -103,6 +104,7 @@ protected:
         KvxSearchFormPgFixture::SetUp();
         if (IsSkipped())
             return;
+        SQLTools::RegisterClasses();
         Module->SetName(QStringLiteral("DMSForm"));
     }
     void TearDown() override

@@ -89,6 +89,7 @@ protected:
         if (!DesignObjects[0])
             InitDesignModule();
         KvxSearchFormExtInit();
+        ModalBrowserInit();
     }
 
     void SetUp() override

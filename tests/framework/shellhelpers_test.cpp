@@ -11,6 +11,7 @@
 #include "framework/shell/KvxView.h"
 #include "framework/shell/PozaFrm.h"
 #include "framework/shell/TouchMenu.h"
+#include "framework/sqltools/SQLTools.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DataModule.h"
 #include "platform/rtl/Exceptions.h"

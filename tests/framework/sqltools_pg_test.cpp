@@ -21,6 +21,7 @@
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/SQLEditor.h"
 #include "framework/sqltools/SQLEditorControls.h"
+#include "framework/sqltools/SQLTools.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -69,6 +70,7 @@ protected:
         MlInit();
         Ml1Init();
         Ml6Init();
+        SQLTools::RegisterClasses();
     }
     void TearDown() override
     {

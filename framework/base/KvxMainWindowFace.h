@@ -1,0 +1,44 @@
+#pragma once
+// What the folders below the shell ask of the application's main window: its module kind, the
+// rectangle and list of its child forms, and the actions it owns. The shell's main window
+// implements it; code below the shell finds it with KvxMainWindowOf and never includes the main
+// window's header.
+
+#include "framework/base/KvxCtrl32Global.h"
+
+#include <QRect>
+#include <QString>
+
+class QObject;
+class TAction;
+class TForm;
+
+class IKvxMainWindow
+{
+public:
+    // Which module the main window serves; it picks the theme.
+    virtual TKvxModuleKind Kind() const = 0;
+    // Registered child forms; -1 without a child list.
+    virtual int ChildCount() const = 0;
+    // The area the child forms cascade in, in the main window's client coordinates.
+    virtual QRect ChildrenRect() = 0;
+    // Registers a child form and places it; unregisters it.
+    virtual void AddChild(TForm *aForm) = 0;
+    virtual void RemoveChild(TForm *aForm) = 0;
+    // The action with this tag or name, or nullptr.
+    virtual TAction *GetActionByTag(int tag) = 0;
+    virtual TAction *GetActionByName(const QString &name) = 0;
+    // Marks the actions already tested on PostgreSQL after their list changed.
+    virtual void RezolvaActiuniPG() = 0;
+    // A request by number that the application's own main window answers (1: the views' test).
+    virtual void DoSomething(int what) = 0;
+
+protected:
+    ~IKvxMainWindow() = default;
+};
+
+// The main window that object is, or nullptr for any other object (and for nullptr).
+inline IKvxMainWindow *KvxMainWindowOf(QObject *object)
+{
+    return dynamic_cast<IKvxMainWindow *>(object);
+}
