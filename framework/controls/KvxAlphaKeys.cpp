@@ -27,6 +27,7 @@
 #include "platform/toolkit/MonthCalendar.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/StdLists.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -859,6 +860,11 @@ void TFrmAlphaKeys::Dock()
     OldParent = target->Parent();
     OldSize = BoundsOf(target);
     OldAnchors = target->Anchors();
+    // A combo's text selected before the pad opened stays selected in the buffer, so that the
+    // first key replaces it as the keyboard's own key would; moving the box would drop it.
+    auto *combo = qobject_cast<TCustomComboBox *>(target);
+    const int selStart = combo ? combo->SelStart() : 0;
+    const int selLength = combo ? combo->SelLength() : 0;
     target->SetParent(PBuffer);
     target->SetBounds(JALON->Left(), JALON->Top(), PBuffer->Width() - 40, JALON->Height());
     TraceMessage(QStringLiteral("PBuffer.Height "), QString::number(PBuffer->Height()));
@@ -866,6 +872,8 @@ void TFrmAlphaKeys::Dock()
     target->SetAnchors({akLeft, akTop, akRight, akBottom});
     if (Clona)
         target->SetVisible(true);
+    if (combo)
+        combo->SetSelection(selStart, selLength);
     FDocked = true;
 }
 

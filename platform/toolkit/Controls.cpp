@@ -20,6 +20,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -96,9 +97,22 @@ protected:
     void paintEvent(QPaintEvent *) override {}
 };
 
-// Set while a key event from Qt is being dispatched, so that a Perform of a key message from
-// inside a handler is not turned into a second Qt event.
-int QtKeyDepth = 0;
+// The level of the event loop in which a key event from Qt is being dispatched (-1: none), so
+// that a Perform of a key message from inside its handlers is not turned into a second Qt
+// event. A window shown modally from such a handler (a dialog opened by F4, a form by Enter)
+// runs a loop of its own, whose clicks on an on-screen key are no part of that key: a key
+// message performed there becomes a Qt event again, or the editor would never see it.
+int QtKeyLoopLevel = -1;
+
+int EventLoopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+bool InQtKeyDispatch()
+{
+    return QtKeyLoopLevel >= 0 && QtKeyLoopLevel == EventLoopLevel();
+}
 // The key event a Perform of a key message is delivering now.
 const QEvent *PerformedKeyEvent = nullptr;
 // The modifiers of that key event: the shift state its handlers see, which the keyboard may
@@ -265,7 +279,7 @@ Qt::KeyboardModifiers ModifiersOf(TShiftState shift)
 
 TShiftState CurrentShift()
 {
-    if (QtKeyDepth > 0)
+    if (InQtKeyDispatch())
         return ShiftStateFrom(QtKeyModifiers);
     return ShiftStateFrom(QGuiApplication::queryKeyboardModifiers());
 }
@@ -843,7 +857,7 @@ LRESULT TControl::Perform(unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     // A key message performed by code becomes a real key event of the handle, so that Qt's
     // editors react to it as to a typed key.
-    if (IsKeyMessage(msg) && QtKeyDepth == 0) {
+    if (IsKeyMessage(msg) && !InQtKeyDispatch()) {
         if (auto *win = qobject_cast<TWinControl *>(this)) {
             QWidget *target = win->Handle();
             if (QWidget *focus = target->focusWidget(); focus && target->isAncestorOf(focus))
@@ -2324,16 +2338,17 @@ bool TWinControl::HandleKeyEvent(QEvent *event)
     const WORD vk = VirtualKeyFromQt(keyEvent->key(), keyEvent->modifiers());
     const bool alt = keyEvent->modifiers() & Qt::AltModifier;
     bool eat = false;
-    ++QtKeyDepth;
     struct Depth
     {
+        int OuterLevel = QtKeyLoopLevel;
         Qt::KeyboardModifiers Outer = QtKeyModifiers;
         ~Depth()
         {
-            --QtKeyDepth;
+            QtKeyLoopLevel = OuterLevel;
             QtKeyModifiers = Outer;
         }
     } depth;
+    QtKeyLoopLevel = EventLoopLevel();
     QtKeyModifiers = keyEvent->modifiers();
     QPointer<TWinControl> guard(this);
     if (vk != 0) {
