@@ -25,6 +25,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Mask.h"
 #include "platform/toolkit/MonthCalendar.h"
+#include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdLists.h"
@@ -923,6 +924,7 @@ TKvxGlassButton *TFrmAlphaKeys::EnterKey() const
 
 void TFrmAlphaKeys::SendKey(WORD key)
 {
+    const TTypedKeysScope typed;
     if (TWinControl *output = OutPutControl.data())
         output->Perform(WM_KEYDOWN, key, 1);
 }
@@ -934,6 +936,8 @@ void TFrmAlphaKeys::b1Click(QObject *sender)
         return;
     const QChar ch = KeyChar(key);
     TWinControl *output = OutPutControl.data();
+    // The pad may have been opened from a key's handler (F4, Enter): its keys still type.
+    const TTypedKeysScope typed;
     if (SearchStyle) {
         if (ch == QChar(13) && output && output == OutPutControlPrim.data()) {
             if (OnSelectItem)

@@ -20,11 +20,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // The handle's event forwarding
@@ -97,22 +97,9 @@ protected:
     void paintEvent(QPaintEvent *) override {}
 };
 
-// The level of the event loop in which a key event from Qt is being dispatched (-1: none), so
-// that a Perform of a key message from inside its handlers is not turned into a second Qt
-// event. A window shown modally from such a handler (a dialog opened by F4, a form by Enter)
-// runs a loop of its own, whose clicks on an on-screen key are no part of that key: a key
-// message performed there becomes a Qt event again, or the editor would never see it.
-int QtKeyLoopLevel = -1;
-
-int EventLoopLevel()
-{
-    return QThread::currentThread()->loopLevel();
-}
-
-bool InQtKeyDispatch()
-{
-    return QtKeyLoopLevel >= 0 && QtKeyLoopLevel == EventLoopLevel();
-}
+// Set while a key event from Qt is being dispatched, so that a Perform of a key message from
+// inside a handler is not turned into a second Qt event.
+int QtKeyDepth = 0;
 // The key event a Perform of a key message is delivering now.
 const QEvent *PerformedKeyEvent = nullptr;
 // The modifiers of that key event: the shift state its handlers see, which the keyboard may
@@ -279,7 +266,7 @@ Qt::KeyboardModifiers ModifiersOf(TShiftState shift)
 
 TShiftState CurrentShift()
 {
-    if (InQtKeyDispatch())
+    if (QtKeyDepth > 0)
         return ShiftStateFrom(QtKeyModifiers);
     return ShiftStateFrom(QGuiApplication::queryKeyboardModifiers());
 }
@@ -857,7 +844,7 @@ LRESULT TControl::Perform(unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     // A key message performed by code becomes a real key event of the handle, so that Qt's
     // editors react to it as to a typed key.
-    if (IsKeyMessage(msg) && !InQtKeyDispatch()) {
+    if (IsKeyMessage(msg) && QtKeyDepth == 0) {
         if (auto *win = qobject_cast<TWinControl *>(this)) {
             QWidget *target = win->Handle();
             if (QWidget *focus = target->focusWidget(); focus && target->isAncestorOf(focus))
@@ -2338,17 +2325,16 @@ bool TWinControl::HandleKeyEvent(QEvent *event)
     const WORD vk = VirtualKeyFromQt(keyEvent->key(), keyEvent->modifiers());
     const bool alt = keyEvent->modifiers() & Qt::AltModifier;
     bool eat = false;
+    ++QtKeyDepth;
     struct Depth
     {
-        int OuterLevel = QtKeyLoopLevel;
         Qt::KeyboardModifiers Outer = QtKeyModifiers;
         ~Depth()
         {
-            QtKeyLoopLevel = OuterLevel;
+            --QtKeyDepth;
             QtKeyModifiers = Outer;
         }
     } depth;
-    QtKeyLoopLevel = EventLoopLevel();
     QtKeyModifiers = keyEvent->modifiers();
     QPointer<TWinControl> guard(this);
     if (vk != 0) {
@@ -2450,6 +2436,15 @@ void TGraphicControl::Paint()
 bool IsPerformedKeyEvent(const QEvent *event)
 {
     return event && event == PerformedKeyEvent;
+}
+
+TTypedKeysScope::TTypedKeysScope()
+    : FOuterDepth(std::exchange(QtKeyDepth, 0))
+{}
+
+TTypedKeysScope::~TTypedKeysScope()
+{
+    QtKeyDepth = FOuterDepth;
 }
 
 TWinControl *FindControl(const QWidget *widget)
