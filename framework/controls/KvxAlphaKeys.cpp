@@ -25,8 +25,10 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Mask.h"
 #include "platform/toolkit/MonthCalendar.h"
+#include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "platform/toolkit/StdLists.h"
 
 #include <QDate>
 #include <QFontMetrics>
@@ -859,6 +861,11 @@ void TFrmAlphaKeys::Dock()
     OldParent = target->Parent();
     OldSize = BoundsOf(target);
     OldAnchors = target->Anchors();
+    // A combo's text selected before the pad opened stays selected in the buffer, so that the
+    // first key replaces it as the keyboard's own key would; moving the box would drop it.
+    auto *combo = qobject_cast<TCustomComboBox *>(target);
+    const int selStart = combo ? combo->SelStart() : 0;
+    const int selLength = combo ? combo->SelLength() : 0;
     target->SetParent(PBuffer);
     target->SetBounds(JALON->Left(), JALON->Top(), PBuffer->Width() - 40, JALON->Height());
     TraceMessage(QStringLiteral("PBuffer.Height "), QString::number(PBuffer->Height()));
@@ -866,6 +873,8 @@ void TFrmAlphaKeys::Dock()
     target->SetAnchors({akLeft, akTop, akRight, akBottom});
     if (Clona)
         target->SetVisible(true);
+    if (combo)
+        combo->SetSelection(selStart, selLength);
     FDocked = true;
 }
 
@@ -915,6 +924,7 @@ TKvxGlassButton *TFrmAlphaKeys::EnterKey() const
 
 void TFrmAlphaKeys::SendKey(WORD key)
 {
+    const TTypedKeysScope typed;
     if (TWinControl *output = OutPutControl.data())
         output->Perform(WM_KEYDOWN, key, 1);
 }
@@ -926,6 +936,8 @@ void TFrmAlphaKeys::b1Click(QObject *sender)
         return;
     const QChar ch = KeyChar(key);
     TWinControl *output = OutPutControl.data();
+    // The pad may have been opened from a key's handler (F4, Enter): its keys still type.
+    const TTypedKeysScope typed;
     if (SearchStyle) {
         if (ch == QChar(13) && output && output == OutPutControlPrim.data()) {
             if (OnSelectItem)

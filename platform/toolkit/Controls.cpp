@@ -24,6 +24,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // The handle's event forwarding
@@ -2435,6 +2436,15 @@ void TGraphicControl::Paint()
 bool IsPerformedKeyEvent(const QEvent *event)
 {
     return event && event == PerformedKeyEvent;
+}
+
+TTypedKeysScope::TTypedKeysScope()
+    : FOuterDepth(std::exchange(QtKeyDepth, 0))
+{}
+
+TTypedKeysScope::~TTypedKeysScope()
+{
+    QtKeyDepth = FOuterDepth;
 }
 
 TWinControl *FindControl(const QWidget *widget)

@@ -344,6 +344,34 @@ void TCustomComboBox::PopupClosed()
     CloseUp();
 }
 
+int TCustomComboBox::SelStart() const
+{
+    const QComboBox *combo = Editor();
+    const QLineEdit *line = combo ? combo->lineEdit() : nullptr;
+    if (!line)
+        return 0;
+    return line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+}
+
+int TCustomComboBox::SelLength() const
+{
+    const QComboBox *combo = Editor();
+    const QLineEdit *line = combo ? combo->lineEdit() : nullptr;
+    return line ? int(line->selectedText().size()) : 0;
+}
+
+void TCustomComboBox::SetSelection(int start, int length)
+{
+    QComboBox *combo = Editor();
+    QLineEdit *line = combo ? combo->lineEdit() : nullptr;
+    if (!line)
+        return;
+    if (length > 0)
+        line->setSelection(start, length);
+    else
+        line->setCursorPosition(start);
+}
+
 void TCustomComboBox::Clear()
 {
     FStore->Clear();

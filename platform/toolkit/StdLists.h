@@ -104,6 +104,11 @@ public:
     void SetDroppedDown(bool value);
     void AddItem(const QString &item, QObject *object) { Items()->AddObject(item, object); }
     void Clear();
+    // The selected part of the text (a list-only combo has none): where it starts and how long
+    // it is; SetSelection puts the caret at start with no text selected when length is 0.
+    int SelStart() const;
+    int SelLength() const;
+    void SetSelection(int start, int length);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnSelect;

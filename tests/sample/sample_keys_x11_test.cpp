@@ -1,7 +1,7 @@
 // The sample database application in the hands of a new user, around the records: the
 // on-screen pads (the date pad a double click opens, the number pad of touch mode, which
 // SampleDB.ini turns on), the main window's title-bar buttons and the sizes its forms remember,
-// and the keys inside a filter cell and on the menu. The
+// the keys inside a filter cell and on the menu, and the on-screen keys typing into a field. The
 // program runs as a process on this test's X display (Xvfb with a window manager) against its
 // own copy of the PostgreSQL test database and is driven only with xdotool's pointer and keys;
 // it tells where its controls are through the file KX_SAMPLE_LAYOUT names.
@@ -100,6 +100,23 @@ protected:
         ini.write("[Optiuni]\nTouchMode=1\n");
         ini.close();
         SampleKeys::SetUp();
+    }
+
+    // The order 4003 in edit, with the number pad open over its amount: the order form's
+    // corner, nullopt when a step failed.
+    std::optional<QPoint> OpenNumberPad() const
+    {
+        const std::optional<QPoint> at = OpenOrder();
+        if (!at || !ClickAndWait(*at + ModifyButton)) {
+            ADD_FAILURE() << "the order did not go into edit";
+            return std::nullopt;
+        }
+        Click(OrderField(QStringLiteral("EVALOARE")).center());
+        if (!WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("bentery"))) {
+            ADD_FAILURE() << "the number pad did not open";
+            return std::nullopt;
+        }
+        return at;
     }
 };
 
@@ -296,17 +313,62 @@ TEST_F(SampleKeys, AltDAndF10OpenTheDateMenu)
 // being edited opens the number pad over it, with its keys; Esc closes it.
 TEST_F(SampleTouch, AClickOnAnAmountOpensTheNumberPad)
 {
-    const std::optional<QPoint> at = OpenOrder();
+    const std::optional<QPoint> at = OpenNumberPad();
     ASSERT_TRUE(at);
-    ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
-    const QRect amount = OrderField(QStringLiteral("EVALOARE"));
-    ASSERT_TRUE(amount.isValid());
-    Click(amount.center());
-    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("bentery")))
-        << "the number pad did not open";
     for (const char *key : {"Num7", "bdelx", "bcalcely"})
         EXPECT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QLatin1String(key), 0))
             << key << " is missing";
     ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QStringLiteral("bcalcely")}));
     EXPECT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmDBAlphaKeys"))) << "Esc left the pad open";
+}
+
+// The letter keyboard that a click on the background of the "Cauta text" dialog opens types
+// into the dialog's text with its on-screen keys: the first key replaces the text the user had
+// selected, the letters and digits follow, Back takes the last one away, and Enter keeps it.
+TEST_F(SampleKeys, TheLetterKeyboardsKeysTypeIntoTheFieldAndReplaceItsSelection)
+{
+    const WId search = OpenCustomerSearch(Program.Pid(), MainNow());
+    ASSERT_NE(search, 0u);
+    Click(Geometry(search).topLeft() + CustomersFilterCell);
+    Type(QStringLiteral("1001"));
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Return")})) << "the filter found nothing";
+    Keys({QStringLiteral("F4")});
+    const auto combo = WaitForNamed(QStringLiteral("TFrmFindText"), QStringLiteral("Combo"));
+    const auto body = WaitForNamed(QStringLiteral("TFrmFindText"), QStringLiteral("PBody"));
+    ASSERT_TRUE(combo && body) << "the dialog did not show";
+    WaitForStill();
+    Click(combo->Rect.center());
+    Type(QStringLiteral("xy"));
+    Keys({QStringLiteral("ctrl+a")});
+    // The body's free place right of the search buttons, where the end mark shows at the end.
+    Click(body->Rect.topLeft() + QPoint(168, 44));
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmAlphaKeys"), QStringLiteral("KeyA")))
+        << "the keyboard did not open";
+    for (const char *key : {"KeyA", "KeyB", "Key7", "bbk"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(Press(QStringLiteral("TFrmAlphaKeys"), {QLatin1String(key)}));
+    }
+    ASSERT_TRUE(Press(QStringLiteral("TFrmAlphaKeys"), {QStringLiteral("benter")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmAlphaKeys"))) << "the keyboard stayed";
+    WaitForStill();
+    EXPECT_EQ(FieldText(combo->Rect.center()), QStringLiteral("AB"));
+}
+
+// Touch mode: the number pad over an amount types its digits, the decimal separator and minus
+// into the amount, which the first key replaces, and Enter writes it to the record.
+TEST_F(SampleTouch, TheNumberPadsKeysTypeTheAmount)
+{
+    const std::optional<QPoint> at = OpenNumberPad();
+    ASSERT_TRUE(at);
+    for (const char *key : {"Num4", "Num2", "bpctx", "Num5"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QLatin1String(key)}));
+    }
+    ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QStringLiteral("bentery")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmDBAlphaKeys"))) << "the pad stayed";
+    WaitForStill();
+    Click(*at + SaveButton);
+    EXPECT_TRUE(
+        WaitFor([] { return OrderValue(QStringLiteral("valoare")).toDouble() == 42.5; }, 15000))
+        << "the amount saved is " << OrderValue(QStringLiteral("valoare")).toStdString();
 }
