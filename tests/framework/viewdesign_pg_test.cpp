@@ -256,8 +256,11 @@ TEST_F(KvxViewDesignPgTest, ADesignThatReachesPastItsPlaceNeverRuns)
             .toInt();
     };
     const auto advisoryLocks = [&] {
+        // Only the lock the design would take: other tests on the server hold advisory locks
+        // of their own.
         return Scalar(*Admin, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = "
-                                             "'advisory'"))
+                                             "'advisory' AND objsubid = 1 AND classid = 0 AND "
+                                             "objid = 42"))
             .toInt();
     };
     const struct
