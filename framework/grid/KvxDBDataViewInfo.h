@@ -327,6 +327,10 @@ public:
     TOnInfoProd OnShowInfoProd;
 
 private:
+    // The design's five parts, as the view's fields hold them.
+    KvxDBDataViewInfo::TViewDesign Design() const;
+    void UseDesign(const KvxDBDataViewInfo::TViewDesign &design);
+
     // The current-view dataset of the table positioned on code; false (after the message)
     // when it is not there.
     bool LocateCode(int locateIndex, qint64 code);

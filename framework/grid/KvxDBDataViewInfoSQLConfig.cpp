@@ -97,13 +97,23 @@ TKvxNotices TKvxDBDataViewInfo::ReadSQLConfig()
                      .arg(file.fileName(), fault),
                  kSafeModeTitle, mtError}};
     }
+    UseDesign(design);
+    ConfigLoaded = true;
+    return {};
+}
+
+KvxDBDataViewInfo::TViewDesign TKvxDBDataViewInfo::Design() const
+{
+    return {SuplimJoins, SuplimCols, SuplimColsDisplay, SuplimColsAlias, SuplimFilter};
+}
+
+void TKvxDBDataViewInfo::UseDesign(const KvxDBDataViewInfo::TViewDesign &design)
+{
     SuplimJoins = design.SuplimJoins;
     SuplimCols = design.SuplimCols;
     SuplimColsDisplay = design.SuplimColsDisplay;
     SuplimColsAlias = design.SuplimColsAlias;
     SuplimFilter = design.SuplimFilter;
-    ConfigLoaded = true;
-    return {};
 }
 
 QString TKvxDBDataViewInfo::SpliceSQLConfig(const QString &selectList, const QString &fromClause,
@@ -137,30 +147,21 @@ QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
         return fault;
     // The handler builds the select from the design in the fields; they, and the texts it
     // sets, are the view's own again afterwards.
-    const KvxDBDataViewInfo::TViewDesign kept{SuplimJoins, SuplimCols, SuplimColsDisplay,
-                                              SuplimColsAlias, SuplimFilter};
+    const KvxDBDataViewInfo::TViewDesign kept = Design();
     const bool loaded = ConfigLoaded;
     const QString sql = SQL()->Text();
     const QString byKey = SQLFilteredByPK()->Text();
     QString select;
     RunRestoring(
         [&] {
-            SuplimJoins = design.SuplimJoins;
-            SuplimCols = design.SuplimCols;
-            SuplimColsDisplay = design.SuplimColsDisplay;
-            SuplimColsAlias = design.SuplimColsAlias;
-            SuplimFilter = design.SuplimFilter;
+            UseDesign(design);
             ConfigLoaded = true;
             OnCustomizeSqlText(this);
             select = KvxDBCtrl32Global::ExpandSQLPlaceholders(SQL()->Text().trimmed(), true,
                                                               QStringLiteral("1=0"), this);
         },
         [&] {
-            SuplimJoins = kept.SuplimJoins;
-            SuplimCols = kept.SuplimCols;
-            SuplimColsDisplay = kept.SuplimColsDisplay;
-            SuplimColsAlias = kept.SuplimColsAlias;
-            SuplimFilter = kept.SuplimFilter;
+            UseDesign(kept);
             ConfigLoaded = loaded;
             SetSQLText(sql);
             SetSQLFilteredByPKText(byKey);
