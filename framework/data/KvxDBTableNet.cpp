@@ -8,6 +8,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlDriver.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/db/SqlQuery.h"
@@ -668,6 +669,7 @@ void TKvxDBTable::PostPendingEdit()
 
 void TKvxDBTable::NetEdit()
 {
+    const TUserActionWait userAction; // the user waits for it: the windows stay drawn
     if (!g_SkipNetEvents && BeforeNetEdit)
         BeforeNetEdit(this);
     if (Editing())
@@ -739,6 +741,7 @@ void TKvxDBTable::OpenForAppend()
 
 void TKvxDBTable::NetPost()
 {
+    const TUserActionWait userAction; // the user waits for it: the windows stay drawn
     if (!g_SkipNetEvents && BeforeNetPost)
         BeforeNetPost(this);
     if (!Editing())
@@ -865,6 +868,7 @@ void TKvxDBTable::AfterSave(qint64 savedCode)
 
 void TKvxDBTable::NetDelete()
 {
+    const TUserActionWait userAction; // the user waits for it: the windows stay drawn
     if (BeforeNetDelete)
         BeforeNetDelete(this);
     if (FIsLocked)

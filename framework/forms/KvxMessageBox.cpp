@@ -17,6 +17,7 @@
 #include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxMessageText.h"
+#include "platform/db/ServerWait.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Application.h"
@@ -24,9 +25,11 @@
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/WaitNotice.h"
 
 #include <QPainter>
 #include <QScopeGuard>
+#include <chrono>
 
 #include <cstdlib>
 
@@ -670,6 +673,28 @@ public:
 
 TBoxTalk BoxTalk;
 
+// A save or a lock that waits for the server more than a moment says so, with the seconds
+// waited, and the windows stay drawn until the answer (or the connection's time-out) comes.
+class TServerWaitNotice : public TServerWaiter
+{
+public:
+    void Waiting(std::chrono::milliseconds elapsed) override
+    {
+        if (elapsed < std::chrono::seconds(1))
+            return;
+        FNotice.Show(QStringLiteral("Asteptare"),
+                     QStringLiteral("Se asteapta raspunsul serverului bazei de date (%1 s)...")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()));
+        FNotice.KeepDrawn();
+    }
+    void Answered() override { FNotice.Hide(); }
+
+private:
+    TWaitNotice FNotice;
+};
+
+std::unique_ptr<TServerWaitNotice> ServerWaitNotice;
+
 } // namespace
 
 TKvxBoxTalkScope::TKvxBoxTalkScope()
@@ -687,6 +712,8 @@ void KvxMessageBoxInit()
 {
     RegisterClass<TMessageForm>();
     KvxUserTalk::Install(&BoxTalk);
+    ServerWaitNotice = std::make_unique<TServerWaitNotice>();
+    ServerWait::Install(ServerWaitNotice.get());
     KvxHooks::ShowNotEditable = [](TButton *editBtn, TControl *control) {
         ShowTimedMessage(1, editBtn, control->ClientOrigin(), control->Width(), control->Height(),
                          faceStopMark);
@@ -700,6 +727,8 @@ void KvxMessageBoxDone()
 {
     if (&KvxUserTalk::Current() == &BoxTalk)
         KvxUserTalk::Install(nullptr);
+    ServerWait::Install(nullptr);
+    ServerWaitNotice.reset();
     KvxHooks::ShowNotEditable = [](TButton *, TControl *) {};
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());

@@ -5,6 +5,7 @@
 #include "platform/db/PgDriver.h"
 
 #include "platform/db/DBFormat.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/SqlErrors.h"
 
 #include <QDate>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QtEndian>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +23,7 @@
 #include <exception>
 #include <libpq-fe.h>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -129,6 +132,69 @@ struct TResult
                status == PGRES_SINGLE_TUPLE || status == PGRES_PIPELINE_SYNC;
     }
 };
+
+// Waits for the answer to what was sent last. Inside a user's action the wait goes, in slices,
+// to the program's waiter, which keeps the windows drawn; elsewhere this returns at once and
+// the libpq call after it waits as it always did. A session that ends meanwhile is reported by
+// that call.
+void AwaitAnswer(PGconn *conn)
+{
+    TServerWaiter *const waiter = ServerWait::ForThisCall();
+    if (!waiter || !PQisBusy(conn))
+        return;
+    const THandedWait handed;
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    while (PQisBusy(conn)) {
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        if (socket.fd < 0)
+            break;
+        const int ready = ::poll(&socket, 1, 100);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0 && !PQconsumeInput(conn))
+            break;
+        waiter->Waiting(std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start));
+        told = true;
+    }
+    if (told)
+        waiter->Answered();
+}
+
+PGresult *NextResult(PGconn *conn)
+{
+    AwaitAnswer(conn);
+    return PQgetResult(conn);
+}
+
+// What libpq's blocking call would answer: block() itself outside a user's action; inside one,
+// the same sent by send(), its wait handed over, and the answer's last result (its first
+// failure, if any).
+template<typename TSend, typename TBlock>
+PGresult *Answer(PGconn *conn, TSend send, TBlock block)
+{
+    if (!ServerWait::ForThisCall())
+        return block();
+    if (!send())
+        return nullptr;
+    PGresult *last = nullptr;
+    while (PGresult *next = NextResult(conn)) {
+        if (last && PQresultStatus(last) == PGRES_FATAL_ERROR) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(last);
+        last = next;
+    }
+    return last;
+}
+
+PGresult *Exec(PGconn *conn, const char *sql)
+{
+    return Answer(
+        conn, [&] { return PQsendQuery(conn, sql); }, [&] { return PQexec(conn, sql); });
+}
 
 // Parameter values of one row in the form PQexecParams takes.
 struct TBoundRow
@@ -519,7 +585,7 @@ public:
     void ExecDirect(const QString &sql) override
     {
         const TBoundedCall bounded(FWatch, Conn());
-        const TResult result(PQexec(Conn(), sql.toUtf8().constData()));
+        const TResult result(Exec(Conn(), sql.toUtf8().constData()));
         if (!result.Ok())
             RaiseResult(FConn, result.Handle);
     }
@@ -529,7 +595,7 @@ public:
     void Commit() override
     {
         const TBoundedCall bounded(FWatch, Conn());
-        const TResult result(PQexec(Conn(), "COMMIT"));
+        const TResult result(Exec(Conn(), "COMMIT"));
         if (!result.Ok())
             RaiseResult(FConn, result.Handle);
         if (std::strcmp(PQcmdStatus(result.Handle), "ROLLBACK") == 0)
@@ -616,8 +682,17 @@ public:
             values.push_back(buffers.back().constData());
         }
         const TBoundedCall bounded(FWatch, Conn());
-        const TResult result(PQexecParams(Conn(), sql, static_cast<int>(values.size()), nullptr,
-                                          values.data(), nullptr, nullptr, 0));
+        PGconn *const conn = Conn();
+        const int count = static_cast<int>(values.size());
+        const TResult result(Answer(
+            conn,
+            [&] {
+                return PQsendQueryParams(conn, sql, count, nullptr, values.data(), nullptr, nullptr,
+                                         0);
+            },
+            [&] {
+                return PQexecParams(conn, sql, count, nullptr, values.data(), nullptr, nullptr, 0);
+            }));
         if (!result.Ok())
             RaiseResult(FConn, result.Handle);
         std::vector<QStringList> rows;
@@ -671,9 +746,12 @@ void TPgCommand::PrepareFor(TParams *params)
         return;
     const QByteArray name = FDriver.NextStatementName();
     const TBoundedCall bounded(FDriver.Watch(), Conn());
-    const TResult result(PQprepare(Conn(), name.constData(), FSql.constData(),
-                                   static_cast<int>(oids.size()),
-                                   reinterpret_cast<const Oid *>(oids.data())));
+    PGconn *const conn = Conn();
+    const int count = static_cast<int>(oids.size());
+    const auto *const types = reinterpret_cast<const Oid *>(oids.data());
+    const TResult result(Answer(
+        conn, [&] { return PQsendPrepare(conn, name.constData(), FSql.constData(), count, types); },
+        [&] { return PQprepare(conn, name.constData(), FSql.constData(), count, types); }));
     if (!result.Ok())
         RaiseResult(Conn(), result.Handle);
     FStatement = name;
@@ -691,7 +769,10 @@ std::vector<TSQLColumn> TPgCommand::Describe()
     if (FStatement.isEmpty())
         Prepare();
     const TBoundedCall bounded(FDriver.Watch(), Conn());
-    const TResult result(PQdescribePrepared(Conn(), FStatement.constData()));
+    PGconn *const conn = Conn();
+    const TResult result(Answer(
+        conn, [&] { return PQsendDescribePrepared(conn, FStatement.constData()); },
+        [&] { return PQdescribePrepared(conn, FStatement.constData()); }));
     if (!result.Ok())
         RaiseResult(Conn(), result.Handle);
     std::vector<TSQLColumn> columns;
@@ -755,7 +836,7 @@ public:
         TOwned failed(nullptr, &PQclear);
         std::exception_ptr raised;
         bool copying = false;
-        while (PGresult *handle = PQgetResult(FConn)) {
+        while (PGresult *handle = NextResult(FConn)) {
             TOwned result(handle, &PQclear);
             if (EndCopy(PQresultStatus(handle))) {
                 copying = true;
@@ -922,13 +1003,17 @@ qint64 TPgCommand::Execute(TParams &params, TSQLRowSink *sink)
         // and again in text would run a statement with side effects twice.
         QByteArray statement = FStatement;
         if (statement.isEmpty()) {
-            const TResult prepared(PQprepare(conn, "", FSql.constData(), count,
-                                             reinterpret_cast<const Oid *>(oids.data())));
+            const auto *const types = reinterpret_cast<const Oid *>(oids.data());
+            const TResult prepared(Answer(
+                conn, [&] { return PQsendPrepare(conn, "", FSql.constData(), count, types); },
+                [&] { return PQprepare(conn, "", FSql.constData(), count, types); }));
             if (!prepared.Ok())
                 RaiseResult(conn, prepared.Handle);
         }
         if (statement.isEmpty() || FResultFormat < 0) {
-            const TResult described(PQdescribePrepared(conn, statement.constData()));
+            const TResult described(Answer(
+                conn, [&] { return PQsendDescribePrepared(conn, statement.constData()); },
+                [&] { return PQdescribePrepared(conn, statement.constData()); }));
             if (!described.Ok())
                 RaiseResult(conn, described.Handle);
             format = BinaryReadable(described.Handle) ? 1 : 0;
@@ -1005,9 +1090,9 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
             // A parameter that cannot be sent: finish the pipeline, then undo and raise.
             PQpipelineSync(conn);
             for (int r = 0; r < sent; ++r)
-                while (PGresult *result = PQgetResult(conn))
+                while (PGresult *result = NextResult(conn))
                     PQclear(result);
-            while (PGresult *result = PQgetResult(conn)) {
+            while (PGresult *result = NextResult(conn)) {
                 const bool sync = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
                 PQclear(result);
                 if (sync)
@@ -1020,7 +1105,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
         }
         PQpipelineSync(conn);
         for (int r = 0; r < sent; ++r) {
-            while (PGresult *handle = PQgetResult(conn)) {
+            while (PGresult *handle = NextResult(conn)) {
                 const TResult result(handle);
                 const ExecStatusType status = result.Status();
                 if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
@@ -1037,7 +1122,7 @@ qint64 TPgCommand::ExecuteArray(TParams &params, int count)
             failedRow = start + sent;
             failure = Utf8(PQerrorMessage(conn)).trimmed();
         }
-        while (PGresult *handle = PQgetResult(conn)) {
+        while (PGresult *handle = NextResult(conn)) {
             const bool sync = PQresultStatus(handle) == PGRES_PIPELINE_SYNC;
             PQclear(handle);
             if (sync)

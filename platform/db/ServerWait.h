@@ -1,0 +1,51 @@
+#pragma once
+// A user's action that waits for the server (a save, a record's lock) must not freeze the
+// program's windows: while such a wait lasts, the driver hands it, slice by slice, to the waiter
+// the program installed, which keeps the windows drawn and tells the user what is waited for.
+// Outside such an action (a grid reading rows while it paints, a batch run) the driver waits as
+// it always did, so nothing runs in the middle of those calls.
+
+#include <chrono>
+
+class TServerWaiter
+{
+public:
+    virtual ~TServerWaiter() = default;
+    // Called every few tenths of a second while the answer has not come; elapsed counts from
+    // the call's start. It must not throw, and must not call the server.
+    virtual void Waiting(std::chrono::milliseconds elapsed) = 0;
+    // The answer came (or the wait ended): what Waiting showed goes.
+    virtual void Answered() = 0;
+};
+
+namespace ServerWait {
+
+// Installs waiter (not owned; nullptr removes it). Called from the thread of the windows.
+void Install(TServerWaiter *waiter);
+// The waiter a call on this thread may hand its wait to: the installed one inside a user's
+// action on the thread that installed it, and not while it is already waiting; else nullptr.
+TServerWaiter *ForThisCall();
+
+} // namespace ServerWait
+
+// Marks, for its lifetime, the calls of this thread as a user's action whose waits may be handed
+// to the waiter. Scopes nest.
+class TUserActionWait
+{
+public:
+    TUserActionWait();
+    ~TUserActionWait();
+    TUserActionWait(const TUserActionWait &) = delete;
+    TUserActionWait &operator=(const TUserActionWait &) = delete;
+};
+
+// Marks one wait handed to the waiter, so that a call made while it waits (the waiter must not
+// make one, but a window's code could) waits as before instead of nesting the waiter.
+class THandedWait
+{
+public:
+    THandedWait();
+    ~THandedWait();
+    THandedWait(const THandedWait &) = delete;
+    THandedWait &operator=(const THandedWait &) = delete;
+};
