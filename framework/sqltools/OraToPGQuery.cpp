@@ -275,6 +275,8 @@ TStringResult TOracleToPostGre::ParenthesisedQuery(TXmlElement aNode)
 TStringResult TOracleToPostGre::GetWithExpression(TXmlElement aNode)
 {
     TStringResult result;
+    // An INSERT's columns are filled by its query's select list, not by its WITH list's.
+    TFlagScope noInsertTarget(FInsertTarget, {});
     result.Append(QStringLiteral("WITH ") + OraToPGCrLf);
     const int count = CountChildNodes(aNode, QStringLiteral("cte"));
     int position = 0;

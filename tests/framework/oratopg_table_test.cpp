@@ -436,6 +436,19 @@ const TOracleResultRow kRows[] = {
      "1:abc:7.500:2024-05-09 08:30:00,2:.19:0.190:<null>,11:.19:<null>:2024-05-09 08:30:00,"
      "12:<null>:<null>:<null>,20:3.75:<null>:<null>,21:.19:<null>:<null>,22:7.5:<null>:<null>,"
      "23:.19:<null>:<null>,51:7.5:<null>:<null>,52:.19:<null>:<null>"},
+    // An INSERT's query with its own WITH list fills the columns from its select list.
+    {"INSERT ... WITH ... SELECT, bare and bracketed",
+     "CREATE OR REPLACE PROCEDURE t5_with IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t5_copies (id, note) WITH q AS (SELECT id + 30 k, rate FROM t5_rates) "
+     "SELECT k, rate FROM q;\n"
+     "  INSERT INTO t5_copies (id, note, seen) (WITH q AS (SELECT id + 40 k, label, seen FROM "
+     "t5_rates) SELECT k, label, seen FROM q WHERE k = 41);\n"
+     "END;\n",
+     nullptr,
+     "SELECT t5_with(); SELECT string_agg(id || ':' || coalesce(note, '<null>') || ':' || "
+     "coalesce(seen::text, '<null>'), ',' ORDER BY id) FROM t5_copies",
+     V, "31:7.5:<null>,32:.19:<null>,41:abc:2024-05-09 08:30:00"},
     {"a number into a column of a table named by no column list",
      "CREATE OR REPLACE PROCEDURE t5_add(p NUMBER) IS\n"
      "BEGIN\n"
