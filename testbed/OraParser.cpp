@@ -1315,11 +1315,29 @@ private:
             while (Accept(QStringLiteral(",")));
             Expect(QStringLiteral(")"));
         } else {
-            insert->Add(As(QueryExpression(), QStringLiteral("insert_query")));
+            insert->Add(As(InsertQuery(), QStringLiteral("insert_query")));
         }
         Returning(insert);
         Expect(QStringLiteral(";"));
         return statement;
+    }
+
+    // The query of an INSERT, bracketed or not; its WITH list, when it has one, is the query's
+    // first element, so that the query alone holds what fills the columns.
+    XPtr InsertQuery()
+    {
+        const bool bracketed = Is(QStringLiteral("(")) && IsAhead(1, QStringLiteral("WITH"));
+        if (bracketed)
+            ++FPos;
+        XPtr with = Is(QStringLiteral("WITH")) ? WithList() : nullptr;
+        XPtr query = QueryExpression();
+        if (bracketed) {
+            Expect(QStringLiteral(")"));
+            Parenthesised(*query);
+        }
+        if (with)
+            query->Kids.insert(query->Kids.begin(), std::move(with));
+        return query;
     }
 
     // RETURNING expressions [BULK COLLECT] INTO targets.

@@ -6,6 +6,8 @@
 
 #include "framework/data/KvxDBTables.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString Upper(const QString &text)
@@ -29,6 +31,43 @@ bool IsWholeInteger(const QString &text)
 QString NullSafeText(const QString &operand)
 {
     return QStringLiteral("coalesce(") + OracleText(operand) + QStringLiteral(",'')");
+}
+
+// The name a simple_object_name_t reads, as written.
+QString ReferencedName(TXmlElement aNode)
+{
+    return ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                     QStringLiteral("objectName"), QStringLiteral("full_name"))
+        .trimmed();
+}
+
+// The upper-cased name a function_t calls.
+QString CalledName(TXmlElement aNode)
+{
+    return ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                             QStringLiteral("functionCall")),
+                     QStringLiteral("functionName"), QStringLiteral("full_name"))
+        .trimmed()
+        .toUpper();
+}
+
+// The Oracle type the name is declared with, as a local or parameter of the current routine or
+// as a package global; empty when neither declares it.
+QString DeclaredTypeOf(TOracleToPostGre &translator, const QString &name)
+{
+    QString declared = translator.FRoutineLocalTypes.value(name.toUpper());
+    QString package;
+    if (declared.isEmpty())
+        translator.FindPackageGlobal(name, declared, package);
+    return declared;
+}
+
+// True when the declared type is one of PL/SQL's integer types, whose values write alike.
+bool IsIntegerType(const QString &declared)
+{
+    const QString compact = declared.toUpper().remove(u' ');
+    return compact.startsWith(u"INTEGER") || compact.startsWith(u"PLS_INTEGER") ||
+           compact.startsWith(u"BINARY_INTEGER");
 }
 
 } // namespace
@@ -111,24 +150,12 @@ bool TOracleToPostGre::IsNumberExpression(TXmlElement aNode)
                !IsWholeInteger(value);
     }
     if (type == u"simple_object_name_t") {
-        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
-                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
-                                 .trimmed();
-        QString declared = FRoutineLocalTypes.value(name.toUpper());
-        QString package;
-        if (declared.isEmpty() && !FindPackageGlobal(name, declared, package))
-            return false;
+        const QString declared = DeclaredTypeOf(*this, ReferencedName(aNode));
         bool hasScale = false;
-        const QString compact = declared.toUpper().remove(u' ');
-        return IsNumericType(declared, hasScale) && !compact.startsWith(u"INTEGER") &&
-               !compact.startsWith(u"PLS_INTEGER");
+        return !declared.isEmpty() && IsNumericType(declared, hasScale) && !IsIntegerType(declared);
     }
     if (type == u"function_t") {
-        const QString name = ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
-                                               QStringLiteral("functionCall")),
-                                       QStringLiteral("functionName"), QStringLiteral("full_name"))
-                                 .trimmed()
-                                 .toUpper();
+        const QString name = CalledName(aNode);
         static const QSet<QString> numeric = {
             QStringLiteral("ROUND"), QStringLiteral("TRUNC"),     QStringLiteral("ABS"),
             QStringLiteral("MOD"),   QStringLiteral("CEIL"),      QStringLiteral("FLOOR"),
@@ -140,20 +167,74 @@ bool TOracleToPostGre::IsNumberExpression(TXmlElement aNode)
     return false;
 }
 
+bool TOracleToPostGre::KeepsItsFormInAnyColumn(TXmlElement aNode, const QString &pgValue)
+{
+    // What is no expression (a star, a whole row), what the server cannot type alone, a text
+    // literal and an integer, which every column takes as Oracle's does.
+    const QString pg = pgValue.trimmed().toUpper();
+    if (!aNode || pg.isEmpty() || pg.endsWith(u'*') || pg == u"NULL" || pg == u"DEFAULT" ||
+        IsTextLiteral(pg) || IsWholeInteger(pg))
+        return true;
+    if (MomentKind(aNode) != TMoment::None)
+        return true;
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return KeepsItsFormInAnyColumn(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                               QStringLiteral("first_expr")),
+                                       pgValue);
+    if (type == u"concatenate_t")
+        return true;
+    if (type == u"simple_constant_t") {
+        const QString value = ChildText(ChildOf(aNode, QStringLiteral("constant_expr")),
+                                        QStringLiteral("literal"), QStringLiteral("value"))
+                                  .trimmed();
+        return IsWholeInteger(value) || value.startsWith(u'\'') || value == u"TRUE" ||
+               value == u"FALSE";
+    }
+    if (type == u"simple_object_name_t") {
+        const QString name = ReferencedName(aNode);
+        const QString upper = name.toUpper();
+        if (upper == u"ROWNUM" || upper.endsWith(u".NEXTVAL") || upper.endsWith(u".CURRVAL"))
+            return true;
+        const QString declared = DeclaredTypeOf(*this, name);
+        return IsTextType(declared) || IsIntegerType(declared);
+    }
+    if (type == u"function_t") {
+        const QString name = CalledName(aNode);
+        // Built-ins that give text, or an integer written alike.
+        static const QSet<QString> alike = {
+            QStringLiteral("TO_CHAR"), QStringLiteral("SUBSTR"),  QStringLiteral("UPPER"),
+            QStringLiteral("LOWER"),   QStringLiteral("INITCAP"), QStringLiteral("TRIM"),
+            QStringLiteral("LTRIM"),   QStringLiteral("RTRIM"),   QStringLiteral("REPLACE"),
+            QStringLiteral("LPAD"),    QStringLiteral("RPAD"),    QStringLiteral("TRANSLATE"),
+            QStringLiteral("CHR"),     QStringLiteral("CONCAT"),  QStringLiteral("COUNT"),
+            QStringLiteral("LENGTH"),  QStringLiteral("INSTR"),   QStringLiteral("USER")};
+        return alike.contains(name);
+    }
+    return false;
+}
+
 QString TOracleToPostGre::ColumnValue(const QString &table, const QString &column,
                                       TXmlElement value, const QString &pgValue)
 {
-    if (!IsNumberExpression(value))
+    const bool number = IsNumberExpression(value);
+    if (!number && KeepsItsFormInAnyColumn(value, pgValue))
         return pgValue;
     // The column may be written with its table's alias; the row type names it alone.
     const QString name = column.section(u'.', -1).trimmed();
+    // Where the column's type cannot be named, a number is reported; a value of a type the
+    // text does not give is left as written, since most such values are not numbers.
     if (name.isEmpty()) {
-        WarnNotTranslated(QStringLiteral("numar in INSERT fara lista de coloane"));
+        if (number)
+            WarnNotTranslated(QStringLiteral("numar in INSERT fara lista de coloane"));
         return pgValue;
     }
-    if (table.isEmpty()) {
-        WarnNotTranslated(QStringLiteral("numar in coloana ") + name +
-                          QStringLiteral(" de tip necunoscut"));
+    // A row of columns (SET (a, b) = (SELECT ...)) names no single column's type.
+    static const QRegularExpression identifier(QStringLiteral("^\"?[A-Za-z_][\\w$#]*\"?$"));
+    if (table.isEmpty() || !identifier.match(name).hasMatch()) {
+        if (number)
+            WarnNotTranslated(QStringLiteral("numar in coloana ") + name +
+                              QStringLiteral(" de tip necunoscut"));
         return pgValue;
     }
     return QStringLiteral("kxq_into((NULL::") + table + QStringLiteral(").") + name +
@@ -286,8 +367,6 @@ TStringResult TOracleToPostGre::GetInfoDinAssignment(TXmlElement aNode, bool isU
     const TXmlNode *assignment = ChildOf(aNode, QStringLiteral("assignment_expr"));
     const TXmlNode *second = ChildOf(assignment, QStringLiteral("second_expr"));
     TStringResult result = GetInfoDinExpresieBinara(assignment, QStringLiteral("="), isUpdateSet);
-    if (!IsNumberExpression(second))
-        return result;
     const qsizetype equals = result.PG.indexOf(QStringLiteral(" = "));
     if (equals < 0)
         return result;

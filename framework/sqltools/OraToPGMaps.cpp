@@ -188,11 +188,24 @@ struct THelper
 };
 const THelper kHelpers[] = {
     {"kxq_into(",
-     // A number going into a column: the column's type (target, a NULL of it) decides, as
-     // Oracle's conversion does, whether it is written as TO_CHAR writes it or stays a number.
+     // A value going into a column: the column's type (target, a NULL of it) decides, as
+     // Oracle's conversion does, whether a number is written as TO_CHAR writes it or stays a
+     // number. Every other value comes back as it went in, so the column takes it as it would
+     // without the helper: integers (written alike) and text by exact overloads, which a
+     // literal without a type also picks, anything else (moments, floats, ...) by the last.
      "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v numeric) RETURNS anyelement "
      "LANGUAGE plpgsql STABLE AS $kxq$ BEGIN IF (SELECT typcategory FROM pg_type WHERE oid = "
-     "pg_typeof(target)) = 'S' THEN RETURN kxq_char(v); END IF; RETURN v; END $kxq$;"},
+     "pg_typeof(target)) = 'S' THEN RETURN kxq_char(v); END IF; RETURN v; END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v smallint) RETURNS smallint "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v integer) RETURNS integer "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v bigint) RETURNS bigint "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v text) RETURNS text "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v anycompatible) RETURNS "
+     "anycompatible LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
     {"kxq_char(",
      // TO_CHAR's default form of a number: no leading zero before the point, no trailing
      // zeros after it; Oracle has no empty text.

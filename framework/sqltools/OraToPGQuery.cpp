@@ -275,6 +275,8 @@ TStringResult TOracleToPostGre::ParenthesisedQuery(TXmlElement aNode)
 TStringResult TOracleToPostGre::GetWithExpression(TXmlElement aNode)
 {
     TStringResult result;
+    // An INSERT's columns are filled by its query's select list, not by its WITH list's.
+    TFlagScope noInsertTarget(FInsertTarget, {});
     result.Append(QStringLiteral("WITH ") + OraToPGCrLf);
     const int count = CountChildNodes(aNode, QStringLiteral("cte"));
     int position = 0;
@@ -328,11 +330,16 @@ void TOracleToPostGre::GetSetQueryExpression(TXmlElement aNode, bool parenthesis
         ora << QStringLiteral("(");
         pg << QStringLiteral("(");
     }
+    // Every block of an INSERT's set operation fills the INSERT's columns.
+    TInsertTarget insertTarget = FInsertTarget;
+    insertTarget.InSetOperation = insertTarget.Active;
+    FInsertTarget = insertTarget;
     const TStringResult left = GetQueryExpression(first);
     ora << left.Ora;
     pg << left.PG;
     ora << op;
     pg << (op.toUpper() == u"MINUS" ? QStringLiteral("EXCEPT") : op);
+    FInsertTarget = insertTarget;
     const TStringResult right = GetQueryExpression(second);
     ora << right.Ora;
     pg << right.PG;
@@ -461,10 +468,20 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         }
         if (textTargets.contains(position) && text.PG.trimmed().toUpper() != u"NULL")
             text.PG = OracleText(text.PG);
-        if (insertTarget.Active)
+        const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"));
+        if (insertTarget.Active) {
+            const QString plain = text.PG;
             text.PG = ColumnValue(insertTarget.Table, insertTarget.Columns.value(position - 1),
                                   expression, text.PG);
-        if (const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"))) {
+            // A set operation's ORDER BY and a DISTINCT block's read the output's names: a
+            // column put through the helper keeps its own.
+            if (text.PG != plain && !aliasNode &&
+                (insertTarget.InSetOperation || aNode->Child(QStringLiteral("distinct_clause"))) &&
+                GetNodeAttribute(expression, QStringLiteral("expr_type")) ==
+                    u"simple_object_name_t")
+                text.PG += QStringLiteral(" AS ") + plain.section(u'.', -1).trimmed();
+        }
+        if (aliasNode) {
             const TStringResult alias = GetAliasClause(aliasNode);
             text.Ora += alias.Ora;
             QString name = alias.PG.trimmed().toUpper();

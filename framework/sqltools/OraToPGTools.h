@@ -278,9 +278,15 @@ public:
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
     bool IsNumberExpression(TXmlElement aNode);
-    // The value a column takes: a number expression goes through kxq_into, which writes it as
-    // Oracle's text when the column holds text; table empty (the column's table is not known)
-    // reports it.
+    // True when the value arrives in a column of any type as Oracle's would, as written: known
+    // text (a literal, a concatenation, a text local or built-in), NULL, DEFAULT, an integer
+    // (written alike), a moment, or no expression at all (a star).
+    bool KeepsItsFormInAnyColumn(TXmlElement aNode, const QString &pgValue);
+    // The value a column takes: every value not known to keep its form goes through kxq_into,
+    // which the server resolves by the column's type and the value's, writing a number as
+    // Oracle's text when the column holds text and passing every other value on as it is.
+    // Where the column or its table is not known, a number expression is reported and any
+    // other value left as written.
     QString ColumnValue(const QString &table, const QString &column, TXmlElement value,
                         const QString &pgValue);
     // The table whose columns an UPDATE's SET assigns; empty outside one.
@@ -291,6 +297,8 @@ public:
         bool Active = false;
         QString Table;
         QStringList Columns;
+        // The query is a set operation, whose blocks each fill the columns.
+        bool InSetOperation = false;
     };
     TInsertTarget FInsertTarget;
     // Oracle's days added to, taken from or counted between moments (a binary_expr of + or -

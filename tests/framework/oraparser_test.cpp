@@ -109,6 +109,11 @@ TEST(OraParser, StatementsAndTheirShapes)
         {"INSERT INTO t SELECT a FROM u;",
          "insert_statement/insert_query/query_specification/result_column/expression/@expr_type",
          "simple_object_name_t"},
+        {"INSERT INTO t (a) WITH q AS (SELECT 1 a FROM dual) SELECT a FROM q;",
+         "insert_statement/insert_query/cte_list/cte/expression_name/full_name/#", "q"},
+        {"INSERT INTO t (a) (WITH q AS (SELECT 1 a FROM dual) SELECT a FROM q UNION SELECT 2 "
+         "FROM dual);",
+         "insert_statement/insert_query/@is_parenthesis", "TRUE"},
         {"WITH q AS (SELECT 1 a FROM dual) SELECT a INTO v FROM q;",
          "select_statement/cte_list/cte/select_statement/query_expression/@is_parenthesis", "TRUE"},
         {"SELECT MAX(a) KEEP (DENSE_RANK LAST ORDER BY d) INTO v FROM t;",

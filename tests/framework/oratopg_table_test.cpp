@@ -48,7 +48,10 @@ const char *const kOracleTables =
     "CREATE TEMP SEQUENCE t4_seq START 100;"
     "CREATE TEMP SEQUENCE t4_other START 7;"
     "CREATE TEMP TABLE t5_ledger(id int, posted_at timestamp(0), amount numeric);"
-    "INSERT INTO t5_ledger VALUES (1, '2024-05-09 08:00', 10), (2, '2024-05-10 15:45', 20);";
+    "INSERT INTO t5_ledger VALUES (1, '2024-05-09 08:00', 10), (2, '2024-05-10 15:45', 20);"
+    "CREATE TEMP TABLE t5_rates(id int, rate numeric, label varchar, seen timestamp(0));"
+    "INSERT INTO t5_rates VALUES (1, 7.500, 'abc', '2024-05-09 08:30'), (2, 0.190, NULL, NULL);"
+    "CREATE TEMP TABLE t5_copies(id int, note varchar, amount numeric, seen timestamp(0));";
 
 constexpr TOutcome V = TOutcome::Value;
 constexpr TOutcome R = TOutcome::Reported;
@@ -399,6 +402,53 @@ const TOracleResultRow kRows[] = {
      "' ' || string_agg(id || ':' || note || ':' || coalesce(amount::float8::text, ''), ',' "
      "ORDER BY id) FROM t5_result, t4_orders WHERE id IN (1, 7, 8, 110) GROUP BY r",
      V, ".75 1:7.5:7.5,7:.19:0.75,8:1.25:,110:-.3:"},
+    // Values whose type the text does not give (columns, sub-selects, calls) go into each
+    // column as its type takes them: a number as Oracle's text into text, the rest unchanged.
+    {"columns, sub-selects and calls of unknown type into text, number and moment columns",
+     "CREATE OR REPLACE FUNCTION t5_half(p NUMBER) RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  RETURN p / 2;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE PROCEDURE t5_copy IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t5_copies (id, note, amount, seen) SELECT id, label, rate, seen FROM "
+     "t5_rates;\n"
+     "  INSERT INTO t5_copies (id, note) SELECT id + 10, rate FROM t5_rates;\n"
+     "  UPDATE t5_copies SET note = (SELECT rate FROM t5_rates WHERE id = 2), seen = (SELECT "
+     "seen FROM t5_rates WHERE id = 1) WHERE id = 11;\n"
+     "  UPDATE t5_copies SET note = (SELECT label FROM t5_rates WHERE id = 2) WHERE id = 12;\n"
+     "  UPDATE t5_copies SET note = amount WHERE id = 2;\n"
+     "  INSERT INTO t5_copies (id, note) SELECT 20, t5_half(rate) FROM t5_rates WHERE id = 1;\n"
+     "  INSERT INTO t5_copies (id, note) SELECT DISTINCT 21, rate FROM t5_rates WHERE id = 2 "
+     "ORDER BY rate;\n"
+     "  INSERT INTO t5_copies (id, note) SELECT 22, rate FROM t5_rates WHERE id = 1 UNION "
+     "SELECT 23, rate FROM t5_rates WHERE id = 2 ORDER BY rate;\n"
+     "  MERGE INTO t5_copies t USING t5_rates s ON (t.id = s.id + 50) WHEN MATCHED THEN UPDATE "
+     "SET t.note = s.label WHEN NOT MATCHED THEN INSERT (t.id, t.note) VALUES (s.id + 50, "
+     "s.rate);\n"
+     "END;\n",
+     nullptr,
+     "SELECT t5_copy(); SELECT string_agg(id || ':' || coalesce(note, '<null>') || ':' || "
+     "coalesce(amount::text, '<null>') || ':' || coalesce(seen::text, '<null>'), ',' ORDER BY "
+     "id) FROM t5_copies",
+     V,
+     "1:abc:7.500:2024-05-09 08:30:00,2:.19:0.190:<null>,11:.19:<null>:2024-05-09 08:30:00,"
+     "12:<null>:<null>:<null>,20:3.75:<null>:<null>,21:.19:<null>:<null>,22:7.5:<null>:<null>,"
+     "23:.19:<null>:<null>,51:7.5:<null>:<null>,52:.19:<null>:<null>"},
+    // An INSERT's query with its own WITH list fills the columns from its select list.
+    {"INSERT ... WITH ... SELECT, bare and bracketed",
+     "CREATE OR REPLACE PROCEDURE t5_with IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t5_copies (id, note) WITH q AS (SELECT id + 30 k, rate FROM t5_rates) "
+     "SELECT k, rate FROM q;\n"
+     "  INSERT INTO t5_copies (id, note, seen) (WITH q AS (SELECT id + 40 k, label, seen FROM "
+     "t5_rates) SELECT k, label, seen FROM q WHERE k = 41);\n"
+     "END;\n",
+     nullptr,
+     "SELECT t5_with(); SELECT string_agg(id || ':' || coalesce(note, '<null>') || ':' || "
+     "coalesce(seen::text, '<null>'), ',' ORDER BY id) FROM t5_copies",
+     V, "31:7.5:<null>,32:.19:<null>,41:abc:2024-05-09 08:30:00"},
     {"a number into a column of a table named by no column list",
      "CREATE OR REPLACE PROCEDURE t5_add(p NUMBER) IS\n"
      "BEGIN\n"

@@ -211,17 +211,25 @@ TEST(OraToPGStmt, MergeLinesWhateverTheOrderOfItsActions)
               (QStringList{"MERGE INTO T t", "USING S s", "ON (  t.id = s.id )",
                            "WHEN NOT MATCHED THEN INSERT (t.id) VALUES (s.id) ",
                            "WHEN MATCHED THEN UPDATE SET t.a = s.a", ";"}));
-    EXPECT_EQ(Lines(*t.FPGOutput),
-              (QStringList{"FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
-                           "WHERE", " t.id = s.id;", "IF NOT FOUND THEN  ", "  INSERT INTO T AS T",
-                           " (id) VALUES (s.id) ;", "END IF;  ", "END LOOP;",
-                           // Insert only: no IF, and reported.
-                           "-- netradus: MERGE ... WHEN NOT MATCHED THEN INSERT",
-                           "FOR s IN ( SELECT * FROM S s) LOOP", "  INSERT INTO T t",
-                           " (id) VALUES (s.id) ;", "END LOOP;",
-                           // Update only.
-                           "FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", " SET a = s.a",
-                           "WHERE", " t.id = s.id;", "END LOOP;"}));
+    // The source's fields, of a type the text does not give, go in as the columns take them,
+    // through the helper defined at the head.
+    const QString set = QStringLiteral(" SET a = kxq_into((NULL::T).a, s.a)");
+    const QString values = QStringLiteral(" (id) VALUES (kxq_into((NULL::T).id, s.id)) ;");
+    QStringList lines = Lines(*t.FPGOutput);
+    ASSERT_TRUE(!lines.isEmpty() &&
+                lines.first().startsWith(u"CREATE OR REPLACE FUNCTION kxq_into("));
+    while (lines.first().startsWith(u"CREATE OR REPLACE FUNCTION kxq_"))
+        lines.removeFirst();
+    EXPECT_EQ(lines, (QStringList{"FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", set, "WHERE",
+                                  " t.id = s.id;", "IF NOT FOUND THEN  ", "  INSERT INTO T AS T",
+                                  values, "END IF;  ", "END LOOP;",
+                                  // Insert only: no IF, and reported.
+                                  "-- netradus: MERGE ... WHEN NOT MATCHED THEN INSERT",
+                                  "FOR s IN ( SELECT * FROM S s) LOOP", "  INSERT INTO T t", values,
+                                  "END LOOP;",
+                                  // Update only.
+                                  "FOR s IN ( SELECT * FROM S s) LOOP", "UPDATE  T t", set, "WHERE",
+                                  " t.id = s.id;", "END LOOP;"}));
     EXPECT_EQ(Lines(*t.FCursoareLoop), QStringList{QStringLiteral("S")});
 }
 

@@ -1,4 +1,9 @@
 CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v numeric) RETURNS anyelement LANGUAGE plpgsql STABLE AS $kxq$ BEGIN IF (SELECT typcategory FROM pg_type WHERE oid = pg_typeof(target)) = 'S' THEN RETURN kxq_char(v); END IF; RETURN v; END $kxq$;
+CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v smallint) RETURNS smallint LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
