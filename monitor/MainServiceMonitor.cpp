@@ -20,6 +20,7 @@
 #include "platform/rtl/Ticks.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
+#include "platform/toolkit/Hints.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdEdits.h"
 
@@ -321,6 +322,8 @@ void TfrmServiceMonitor::BuildGrid()
         column->SetDynamicWidth(spec.DynamicWidth);
     }
     Grid->GetColumnByFieldName(QStringLiteral("Sufix"))->Sortable = true;
+    // Keys reach the grid itself only in a cell that shows no editor: a read-only one.
+    Grid->OnKeyPress = [this](QObject *, QChar &key) { GridKeyPress(key); };
     // 1 shows the Symbol font's radical sign, which reads as a tick; 0 shows nothing.
     for (const char *flag : {"HTTPS", "Auth"}) {
         TKvxDBColumn *column = Grid->GetColumnByFieldName(QLatin1String(flag));
@@ -722,6 +725,46 @@ void TfrmServiceMonitor::InstancesAfterScroll(TDataSet *)
     if (FEventsShown && mtInstances->Active() && mtInstances->State() != dsEdit &&
         mtInstances->State() != dsInsert)
         LoadEventsAsync();
+}
+
+void TfrmServiceMonitor::GridKeyPress(QChar key)
+{
+    if (key.unicode() < 32 && key.unicode() != 8)
+        return;
+    const QString reason = CellRefusal();
+    if (!reason.isEmpty())
+        ShowHintUnder(Grid, Grid->CellRect(Grid->Col(), Grid->Row()), reason);
+}
+
+QString TfrmServiceMonitor::CellRefusal()
+{
+    if (!mtInstances->Active() || mtInstances->IsEmpty())
+        return {};
+    if (Grid->ReadOnly())
+        return ChkMonitor->Checked()
+                   ? QStringLiteral("Monitorizarea automata este pornita: opriti-o pentru a "
+                                    "modifica instantele.")
+                   : QStringLiteral("Se verifica instantele: asteptati sfarsitul verificarii.");
+    const TColumn *column = Grid->SelectedColumn();
+    if (!column || !column->ReadOnly())
+        return {};
+    const QString field = column->FieldName();
+    const auto is = [&field](const char *name) {
+        return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (is("AuthUser") || is("AuthPass"))
+        return QStringLiteral("Instanta nu cere autentificare (Auth nebifat, din Autentificare "
+                              "in KXRuviDudadu.ini): UserAuth si PassAuth se completeaza doar "
+                              "pentru instantele care o cer.");
+    if (is("Folder"))
+        return QStringLiteral("Folderul se alege la \"Adauga instanta\"; pentru alt folder "
+                              "stergeti instanta si adaugati-o din nou.");
+    if (is("Service"))
+        return QStringLiteral("Numele serviciului se formeaza din Sufix: modificati Sufix.");
+    if (is("Stare"))
+        return QStringLiteral("Starea o scrie monitorul la fiecare verificare (Refresh).");
+    return column->Title()->Caption() +
+           QStringLiteral(" se citeste din KXRuviDudadu.ini al instantei.");
 }
 
 void TfrmServiceMonitor::GridDrawColumnCell(QObject *, const QRect &rect, int, TColumn *column,

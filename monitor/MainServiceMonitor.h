@@ -208,6 +208,10 @@ private:
     bool CheckServiceUnshared(const QString &serviceName, QString &error);
     void SaveSettingsIfReady(QObject *sender);
     void InstancesAfterScroll(TDataSet *dataSet);
+    // Typing into a cell that takes none would seem lost: the reason shows under the cell.
+    void GridKeyPress(QChar key);
+    // Why the grid's current cell takes no typing; empty when it does.
+    QString CellRefusal();
     void GridDrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *column,
                             TGridDrawState state);
     bool Ask(const QString &question, TMsgDlgType type = mtWarning);

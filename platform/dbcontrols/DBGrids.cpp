@@ -27,6 +27,29 @@ private:
     int &FCounter;
 };
 
+// Makes current the record a grid shows at a record of its window, distance rows from the
+// current one. Leaving a record being edited posts it, and a dataset kept in an order (a sorted
+// column's) may then place it elsewhere and shift the rows between: a move by the distance seen
+// before would land on another record than the one the user clicked.
+void MoveToShownRecord(TDataLink *link, int record, int distance)
+{
+    TDataSet *dataSet = link->DataSet();
+    if (dataSet->State() != dsEdit && dataSet->State() != dsInsert) {
+        dataSet->MoveBy(distance);
+        return;
+    }
+    TBookmark shown;
+    {
+        const TActiveRecordScope scope(link, record);
+        shown = dataSet->ActiveBookmark();
+    }
+    dataSet->CheckBrowseMode();
+    if (dataSet->BookmarkValid(shown))
+        dataSet->GotoBookmark(shown);
+    else
+        dataSet->MoveBy(distance);
+}
+
 // Fills rect with the canvas brush and writes text in it on one line, two pixels in.
 void WriteText(TCanvas &canvas, const QRect &rect, const QString &text, TAlignment alignment)
 {
@@ -1259,9 +1282,10 @@ void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
     const bool sameCell = cell == Current();
     TDataSet *dataSet = DataSet();
     const TBookmark before = dataSet->GetBookmark();
-    const int distance = (cell.Y - TitleOffset()) - link->ActiveRecord();
+    const int clickedRecord = cell.Y - TitleOffset();
+    const int distance = clickedRecord - link->ActiveRecord();
     if (distance != 0)
-        dataSet->MoveBy(distance);
+        MoveToShownRecord(link, clickedRecord, distance);
     if (FDBOptions & dgMultiSelect)
         ClickSelect(shift, before);
     MoveCol(cell.X);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -147,6 +148,9 @@ QWidget *THintWindow::CreateWidget(QWidget *parentWidget)
     QWidget *widget = TCustomControl::CreateWidget(parentWidget);
     widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    // The pointer moving onto the hint takes it away (the watcher hears the move), so that a
+    // click there reaches what the hint covered.
+    widget->setMouseTracking(true);
     return widget;
 }
 
@@ -236,17 +240,32 @@ void CancelHint()
 
 void ShowHintUnder(TControl *control, const QString &text)
 {
+    if (control)
+        ShowHintUnder(control, QRect(0, 0, control->Width(), control->Height()), text);
+}
+
+void ShowHintUnder(TControl *control, const QRect &part, const QString &text)
+{
     if (!control || text.isEmpty())
         return;
     static int shownCount = 0;
     const int shown = ++shownCount;
     THintWindow &window = HintWindow();
     QRect r = window.CalcHintRect(420, text);
-    r.moveTopLeft(control->ClientToScreen(QPoint(0, control->Height() + 2)));
+    r.moveTopLeft(control->ClientToScreen(QPoint(part.left(), part.top() + part.height() + 2)));
+    // Whole on the screen: a part near its right edge moves the hint left.
+    if (const QScreen *screen = QGuiApplication::screenAt(r.topLeft())) {
+        const QRect area = screen->availableGeometry();
+        if (r.right() > area.right())
+            r.moveRight(area.right());
+        if (r.left() < area.left())
+            r.moveLeft(area.left());
+    }
     window.ActivateHint(r, text);
     Watcher()->Shown = control;
-    Watcher()->ShownRect =
-        QRect(control->ClientToScreen(QPoint(0, 0)), QSize(control->Width(), control->Height()));
+    // A hint under a part goes as the mouse leaves that part: it lies over what the user may
+    // click next (a grid's next row), and a press on the hint would reach nothing below.
+    Watcher()->ShownRect = QRect(control->ClientToScreen(part.topLeft()), part.size());
     // Long enough to read two lines; a later hint keeps its own time.
     QTimer::singleShot(6000, Watcher(), [shown] {
         if (shown == shownCount)

@@ -58,3 +58,6 @@ void CancelHint();
 // Shows text now as a hint under control (a refused key's reason, say): it goes with the next
 // press or key, when the mouse leaves the control, or after a few seconds.
 void ShowHintUnder(TControl *control, const QString &text);
+// The same, under a part of control (client coordinates: a grid's cell, say); it goes when the
+// mouse leaves the part.
+void ShowHintUnder(TControl *control, const QRect &part, const QString &text);

@@ -222,6 +222,23 @@ TEST_F(DBGridTest, CurrentRowFollowsTheDatasetAndTheDatasetFollowsClicks)
     EXPECT_EQ(Table->RecNo(), 10) << "the bar moves the dataset";
 }
 
+TEST_F(DBGridTest, AClickThatSavesARecordOfASortedTableGoesToTheRecordClicked)
+{
+    Open(4);
+    Table->SetIndexFieldNames(QStringLiteral("Name"));
+    Table->First();
+    GoToName();
+    // "Name 1" becomes "Zoe" and moves last once saved, which the click does first.
+    Type(Target(), QStringLiteral("Zoe"));
+    ASSERT_EQ(Table->State(), dsEdit);
+    Click(Viewport(), CellCenter(2, 3));
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Name"))->AsString().toStdString(), "Name 3");
+    EXPECT_EQ(Grid->Row(), 2) << "the row the record now stands in";
+    Table->Last();
+    EXPECT_EQ(Table->FieldByName(QStringLiteral("Name"))->AsString().toStdString(), "Zoe");
+}
+
 TEST_F(DBGridTest, TypingEditsAndEnterPostsThroughTheSetTextHandler)
 {
     Open(3);
