@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -23,8 +24,11 @@ quint16 Word(const QByteArray &data, qsizetype at)
     return quint16(quint8(data[at]) | quint8(data[at + 1]) << 8);
 }
 
+// Writes value where it differs, so that data shared with the picture is copied only then.
 void PutWord(QByteArray &data, qsizetype at, int value)
 {
+    if (Word(std::as_const(data), at) == value)
+        return;
     data[at] = char(value & 0xFF);
     data[at + 1] = char((value >> 8) & 0xFF);
 }
@@ -104,14 +108,21 @@ TReach Reach(const QByteArray &data, const TGifFirstFrame &frame, bool partial)
     const int rowWidth = std::max(f.width(), 1); // a frame of no width still writes a pixel a row
     const int width = std::max(1, std::min(canvas.width() - f.x(), f.width()));
     const int rowsToBottom = canvas.height() - f.y();
+    // The frame at the screen's corner, over its rows on the canvas; a frame of no width stays
+    // one column in, as the reader copies an interlaced row of it over no columns there.
+    const auto placed = [&](int screenRows, int frameRows, int canvasRows) -> TReach {
+        if (f.width() == 0 && f.x() > 0)
+            return {QSize(2, screenRows), QRect(1, 0, 0, frameRows),
+                    QRect(f.x() - 1, f.y(), 2, canvasRows)};
+        return {QSize(width, screenRows), QRect(0, 0, f.width(), frameRows),
+                QRect(f.x(), f.y(), width, canvasRows)};
+    };
     const qint64 pixels = GifFramePixels(data, frame, qint64(rowsToBottom) * rowWidth);
     const qint64 rowsReached = (pixels + rowWidth - 1) / rowWidth;
     if (!frame.Interlaced || f.height() == 0) {
         // Row after row (an interlaced frame of no rows too: the reader's passes give up on it).
         const int rows = int(std::clamp<qint64>(rowsReached, 1, rowsToBottom));
-        const int frameRows = frame.Interlaced ? 0 : partial ? rows - 1 : rows;
-        return {QSize(width, rows), QRect(0, 0, f.width(), frameRows),
-                QRect(f.x(), f.y(), width, rows)};
+        return placed(rows, frame.Interlaced ? 0 : partial ? rows - 1 : rows, rows);
     }
     // The passes of an interlaced frame depend on its last row. While the codes reach no
     // further than the first pass (every eighth row, each copied down over the seven below),
@@ -119,15 +130,13 @@ TReach Reach(const QByteArray &data, const TGifFirstFrame &frame, bool partial)
     const int lastRow = std::min(f.height(), rowsToBottom) - 1;
     if (rowsReached <= lastRow / 8 + 1 && 8 * rowsReached <= lastRow + 1) {
         const int rows = int(std::max<qint64>(8 * rowsReached, 1));
-        return {QSize(width, partial ? rows + 1 : rows), QRect(0, 0, f.width(), rows),
-                QRect(f.x(), f.y(), width, rows)};
+        return placed(partial ? rows + 1 : rows, rows, rows);
     }
     // A row below the canvas, which is never shown, keeps a frame that does not cover the
     // canvas from covering the screen.
     const int frameRows = lastRow + 1;
-    const int screenRows = partial && frameRows == rowsToBottom ? rowsToBottom + 1 : rowsToBottom;
-    return {QSize(width, screenRows), QRect(0, 0, f.width(), frameRows),
-            QRect(f.x(), f.y(), width, rowsToBottom)};
+    return placed(partial && frameRows == rowsToBottom ? rowsToBottom + 1 : rowsToBottom, frameRows,
+                  rowsToBottom);
 }
 
 QImage ReadGif(const QByteArray &data)
@@ -316,7 +325,8 @@ QImage DecodeGifFirstFrame(const QByteArray &data, QSize size)
     const bool partial = !frame.CoversCanvas();
     const TReach reach = Reach(data, frame, partial);
 
-    // The same bytes, so that the reader meets every block where it met it before.
+    // The same bytes, so that the reader meets every block where it met it before (the very
+    // bytes where the codes reach the whole canvas).
     QByteArray reached = data;
     PutWord(reached, 6, reach.Screen.width());
     PutWord(reached, 8, reach.Screen.height());
