@@ -363,8 +363,9 @@ QImage DecodeGifFirstFrame(const QByteArray &data, QSize size)
     // The part is reduced over whole blocks of the reduction, the background around it, so
     // that each shown pixel is the average of the same canvas pixels as in the reader's whole
     // canvas reduced.
-    const int across = std::max(1, canvas.width() / size.width());
-    const int down = std::max(1, canvas.height() / size.height());
+    // (A side the reduction does not divide ends in a part of a block, as the shown size does.)
+    const int across = std::max(1, (canvas.width() + size.width() - 1) / size.width());
+    const int down = std::max(1, (canvas.height() + size.height() - 1) / size.height());
     const QRect blocks = QRect(QPoint(onCanvas.x() / across * across, onCanvas.y() / down * down),
                                QPoint((onCanvas.right() / across + 1) * across - 1,
                                       (onCanvas.bottom() / down + 1) * down - 1))
