@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the readers of GIF pictures and SVG drawings as a file or blob could
-// hold them: the GIF header's canvas, the GIF picture read whole under its bound, and the
-// drawing read by its header and rendered at the viewer's scales. Reading works or raises
-// EInOutError; a decode gives the size the header declares at that scale, or nothing; a crash,
-// a hang or undefined behaviour is a bug.
+// hold them: the GIF header's canvas, the GIF picture read whole by Qt's reader under its bound
+// and as the viewer shows it (its first frame decoded as far as its codes reach) at the viewer's
+// scales, and the drawing read by its header and rendered at the viewer's scales. Reading works
+// or raises EInOutError; a decode gives the size the header declares at that scale, or nothing;
+// a GIF picture the reader decodes the same way each time shows the reader's pixels; a crash, a
+// hang or undefined behaviour is a bug.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/GifFrame.h"
 #include "platform/toolkit/PictureBound.h"
 #include "platform/toolkit/ScaledPicture.h"
 
@@ -22,6 +25,24 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     return 0;
 }
 
+namespace {
+
+// The scales the viewer shows a picture at first; a forged size is shown whole only when the user
+// zooms to it, and what that costs is the picture viewer's test's measure.
+void ShowAtScales(TScaledPicture &picture)
+{
+    for (TJPEGScale scale : {jsEighth, jsQuarter, jsHalf, jsFullSize}) {
+        picture.SetScale(scale);
+        if (qint64(picture.Width()) * picture.Height() > 4'000'000)
+            break;
+        const QImage pixels = picture.ToImage();
+        if (!pixels.isNull() && pixels.size() != QSize(picture.Width(), picture.Height()))
+            std::abort();
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
@@ -29,13 +50,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (canvas.isValid() && (canvas.width() > 0xFFFF * 2 || canvas.height() > 0xFFFF * 2))
         std::abort();
     if (bytes.startsWith("GIF")) {
-        TImageGraphic gif("GIF");
+        TImageGraphic read("GIF");
         try {
-            gif.LoadFromBytes(bytes);
+            read.LoadFromBytes(bytes);
         } catch (const EInOutError &) {
         }
-        if (gif.Width() > canvas.width() && canvas.isValid())
+        if (read.Width() > canvas.width() && canvas.isValid())
             std::abort();
+        TGIFImage gif;
+        try {
+            gif.ReadGIFData(bytes);
+        } catch (const EInOutError &) {
+            return 0;
+        }
+        ShowAtScales(gif);
+        // The reader fills the background of a frame with a colour table of its own before the
+        // table is read, and takes a short control extension's flags from what it read before:
+        // there its pixels are not the same from one run to the next.
+        const TGifFirstFrame frame = ReadGifFirstFrame(bytes);
+        const QImage whole = read.ToImage();
+        if (whole.isNull() || !frame.Regular || (frame.HasLocalColours && !frame.CoversCanvas()) ||
+            qint64(whole.width()) * whole.height() > 512 * 512)
+            return 0;
+        gif.SetScale(jsFullSize);
+        const QImage shown = gif.ToImage();
+        if (shown.size() != whole.size() || shown.format() != whole.format())
+            std::abort();
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (shown.pixel(x, y) != whole.pixel(x, y))
+                    std::abort();
         return 0;
     }
     TSVGImage drawing;
@@ -44,15 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EInOutError &) {
         return 0;
     }
-    // The scales the viewer shows a drawing at first; a forged size is rendered whole only when
-    // the user zooms to it, and what that costs is the picture viewer's test's measure.
-    for (TJPEGScale scale : {jsEighth, jsQuarter, jsHalf, jsFullSize}) {
-        drawing.SetScale(scale);
-        if (qint64(drawing.Width()) * drawing.Height() > 4'000'000)
-            break;
-        const QImage pixels = drawing.ToImage();
-        if (!pixels.isNull() && pixels.size() != QSize(drawing.Width(), drawing.Height()))
-            std::abort();
-    }
+    ShowAtScales(drawing);
     return 0;
 }

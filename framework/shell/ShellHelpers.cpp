@@ -179,7 +179,7 @@ std::unique_ptr<TGraphic> NewGraphic(TGraphicKind kind)
     case TGraphicKind::PNG:
         return std::make_unique<TImageGraphic>("PNG");
     case TGraphicKind::GIF:
-        return std::make_unique<TImageGraphic>("GIF");
+        return std::make_unique<TGIFImage>();
     case TGraphicKind::Icon:
         return std::make_unique<TImageGraphic>("ICO");
     case TGraphicKind::WICImage:
@@ -335,9 +335,11 @@ bool LoadGraphicFromBlob(TBlobField *Blob, std::unique_ptr<TGraphic> &Graphic)
     if (!graphic)
         return false;
     try {
-        // A JPEG picture stays encoded, so that the viewer can decode it at a fraction.
+        // A JPEG or GIF picture stays encoded, so that the viewer can decode it at a fraction.
         if (auto *jpeg = qobject_cast<TJPEGImage *>(graphic.get()))
             jpeg->ReadJPEGData(bytes);
+        else if (auto *gif = qobject_cast<TGIFImage *>(graphic.get()))
+            gif->ReadGIFData(bytes);
         else
             graphic->LoadFromBytes(bytes);
     } catch (const Exception &) {

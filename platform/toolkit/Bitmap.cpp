@@ -17,55 +17,18 @@ namespace {
 // than a comment. Beyond it the screen holds and Qt's allocation limit still bounds the decode.
 constexpr qint64 kGifHeadBytes = 1024 * 1024;
 
-quint16 LittleEndian16(const QByteArray &bytes, qsizetype at)
-{
-    return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
-}
-
-// The bytes of a colour table that the flags byte announces, none without one.
-qsizetype ColourTableBytes(quint8 flags)
-{
-    return (flags & 0x80) ? 3 * (qsizetype(2) << (flags & 0x07)) : 0;
-}
-
 } // namespace
-
-QSize GifCanvasSize(const QByteArray &head)
-{
-    if (head.size() < 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return {};
-    const QSize screen(LittleEndian16(head, 6), LittleEndian16(head, 8));
-    if (screen.width() > 0 && screen.height() > 0)
-        return screen;
-    // A side the screen leaves at zero is the first frame's extent: extensions are skipped
-    // block by block up to its image descriptor.
-    qsizetype at = 13 + ColourTableBytes(quint8(head[10]));
-    while (at < head.size()) {
-        const char introducer = head[at];
-        if (introducer == 0x2C) {
-            if (at + 9 > head.size())
-                break;
-            const int right = LittleEndian16(head, at + 1) + LittleEndian16(head, at + 5);
-            const int bottom = LittleEndian16(head, at + 3) + LittleEndian16(head, at + 7);
-            return {screen.width() > 0 ? screen.width() : right,
-                    screen.height() > 0 ? screen.height() : bottom};
-        }
-        if (introducer != 0x21)
-            break;
-        at += 2;
-        while (at < head.size() && head[at] != 0)
-            at += 1 + quint8(head[at]);
-        ++at;
-    }
-    return screen;
-}
 
 void CheckDeclaredPictureSize(QImageReader &reader, const QString &what)
 {
     const bool gif = reader.format().toLower() == "gif";
     const QSize canvas =
         gif && reader.device() ? GifCanvasSize(reader.device()->peek(kGifHeadBytes)) : QSize();
-    const QSize size = reader.size().expandedTo(canvas);
+    CheckPictureSize(reader.size().expandedTo(canvas), gif, what);
+}
+
+void CheckPictureSize(QSize size, bool gif, const QString &what)
+{
     if (!size.isValid())
         return;
     const qint64 pixels = qint64(size.width()) * size.height();
@@ -125,6 +88,17 @@ bool IsJPEGFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     return file.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+}
+
+// A GIF picture by its first bytes, whatever its name says: its first frame is decoded as far
+// as its data reaches, at the size it is shown at.
+bool IsGIFFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(6);
+    return head == "GIF87a" || head == "GIF89a";
 }
 
 // A drawing by its contents, whatever its name says: it is rendered at the size it is shown at.
@@ -376,6 +350,8 @@ void TPicture::SetGraphic(const TGraphic *graphic)
         copy = std::make_unique<TJPEGImage>();
     else if (qobject_cast<const TSVGImage *>(graphic))
         copy = std::make_unique<TSVGImage>();
+    else if (qobject_cast<const TGIFImage *>(graphic))
+        copy = std::make_unique<TGIFImage>();
     else
         copy = std::make_unique<TImageGraphic>();
     copy->Assign(const_cast<TGraphic *>(graphic));
@@ -405,6 +381,10 @@ void TPicture::LoadFromFile(const QString &fileName)
         auto drawing = std::make_unique<TSVGImage>();
         drawing->ReadSVGFile(fileName);
         graphic = std::move(drawing);
+    } else if (IsGIFFile(fileName)) {
+        auto gif = std::make_unique<TGIFImage>();
+        gif->ReadGIFFile(fileName);
+        graphic = std::move(gif);
     } else {
         const ReadPicture read = ReadImageFile(fileName);
         if (read.Format == "BMP")

@@ -1,6 +1,7 @@
 #include "platform/toolkit/ScaledPicture.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/GifFrame.h"
 #include "platform/toolkit/PictureBound.h"
 
 #include <QBuffer>
@@ -11,16 +12,18 @@
 
 namespace {
 
-// The reader over the data, or EInOutError when its header cannot be read.
+// The reader over the data, or EInOutError when its header cannot be read (or tells no size,
+// where the size is taken from it).
 struct THeaderReader
 {
-    THeaderReader(const QByteArray &data, const QByteArray &format, const QString &kind)
+    THeaderReader(const QByteArray &data, const QByteArray &format, const QString &kind,
+                  bool needSize = true)
         : Reader(&Buffer, format)
     {
         Buffer.setData(data);
         Buffer.open(QIODevice::ReadOnly);
         Size = Reader.size();
-        if (!Size.isValid() || Size.isEmpty())
+        if (needSize && (!Size.isValid() || Size.isEmpty()))
             throw EInOutError(
                 QStringLiteral("Cannot read the %1 picture: %2").arg(kind, Reader.errorString()));
     }
@@ -61,15 +64,18 @@ void TScaledPicture::Assign(TPersistent *source)
     Changed();
 }
 
-void TScaledPicture::ReadData(const QByteArray &data, const QByteArray &readerFormat)
+void TScaledPicture::ReadData(const QByteArray &data, const QByteArray &readerFormat,
+                              QSize fullSize)
 {
-    THeaderReader header(data, readerFormat, FKind);
+    THeaderReader header(data, readerFormat, FKind, !fullSize.isValid());
     // Bounded at its full size, whatever the scale: a smaller scale still reads every part
     // of the data.
     CheckDeclaredPictureSize(header.Reader, u'(' + FKind + u')');
+    if (fullSize.isValid())
+        CheckPictureSize(fullSize, readerFormat == "gif", u'(' + FKind + u')');
     FData = data;
     FReaderFormat = readerFormat;
-    FFullSize = header.Size;
+    FFullSize = fullSize.isValid() ? fullSize : header.Size;
     Redecode();
 }
 
@@ -162,17 +168,21 @@ QImage TScaledPicture::Decode() const
 {
     if (FData.isEmpty())
         return {};
-    THeaderReader header(FData, FReaderFormat, FKind);
+    return Converted(Decoded(FData, FReaderFormat, SizeAt(Scale())));
+}
+
+QImage TScaledPicture::Decoded(const QByteArray &data, const QByteArray &format, QSize size) const
+{
+    THeaderReader header(data, format, FKind);
     // The JPEG decoder scales while it decodes (a power of two) and a drawing is rendered at
     // the size asked for, so a reduced picture never needs the memory of the whole one.
-    const QSize size = SizeAt(Scale());
     if (size != header.Size)
         header.Reader.setScaledSize(size);
     QImage image = header.Reader.read();
     if (image.isNull())
         throw EInOutError(QStringLiteral("Cannot read the %1 picture: %2")
                               .arg(FKind, header.Reader.errorString()));
-    return Converted(std::move(image));
+    return image;
 }
 
 void TScaledPicture::Redecode()
@@ -208,4 +218,35 @@ void TSVGImage::ReadSVGData(const QByteArray &data)
 void TSVGImage::SetImage(const QImage &image)
 {
     KeepPixels(image, "PNG");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TGIFImage::TGIFImage()
+    : TScaledPicture(QStringLiteral("GIF"), "GIF")
+{}
+
+void TGIFImage::ReadGIFFile(const QString &fileName)
+{
+    ReadGIFData(FileContents(fileName));
+}
+
+void TGIFImage::ReadGIFData(const QByteArray &data)
+{
+    const TGifFirstFrame frame = ReadGifFirstFrame(data);
+    if (!frame.Found)
+        throw EInOutError(QStringLiteral("Cannot read the GIF picture: %1").arg(frame.Problem));
+    ReadData(data, "gif", frame.Canvas);
+}
+
+void TGIFImage::SetImage(const QImage &image)
+{
+    KeepPixels(image, "PNG");
+}
+
+QImage TGIFImage::Decoded(const QByteArray &data, const QByteArray &format, QSize size) const
+{
+    if (format != "gif")
+        return TScaledPicture::Decoded(data, format, size);
+    return DecodeGifFirstFrame(data, size);
 }

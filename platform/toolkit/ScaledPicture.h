@@ -4,8 +4,8 @@
 // Reading takes the header alone: the size is known at once, and the pixels are decoded when
 // they are first asked for, at the scale then chosen, so that a viewer that picks its scale
 // from the size decodes once, at the size it shows. TJPEGImage (photographs, which the decoder
-// scales while it decodes) and TSVGImage (drawings, rendered at the size asked for) are its
-// kinds.
+// scales while it decodes), TSVGImage (drawings, rendered at the size asked for) and TGIFImage
+// (the first frame's own rows, composed at the size asked for) are its kinds.
 
 #include "platform/toolkit/Bitmap.h"
 
@@ -53,8 +53,9 @@ protected:
 
     // Keeps data the reader of readerFormat takes and reads its header. Raises EInOutError for
     // data whose header that reader cannot read, or that declares more than a picture may have
-    // (PictureBound.h), and leaves the picture as it was.
-    void ReadData(const QByteArray &data, const QByteArray &readerFormat);
+    // (PictureBound.h), and leaves the picture as it was. fullSize, where given, is the size
+    // the picture is shown at whole, in place of the size the reader tells.
+    void ReadData(const QByteArray &data, const QByteArray &readerFormat, QSize fullSize = {});
     // The file's contents; raises EInOutError naming the file when it cannot be opened.
     static QByteArray FileContents(const QString &fileName);
     // Takes the pixels, kept encoded in readerFormat (with the writer's quality, -1 for its
@@ -62,6 +63,9 @@ protected:
     void KeepPixels(const QImage &image, const QByteArray &readerFormat, int quality = -1);
     // Takes the settings of a picture of the same kind (Assign has taken its data and scale).
     virtual void CopySettings(const TScaledPicture &other) { Q_UNUSED(other); }
+    // The data, kept in format, decoded at size; by default by the reader of the format, which
+    // is asked for that size. Raises EInOutError.
+    virtual QImage Decoded(const QByteArray &data, const QByteArray &format, QSize size) const;
     // The decoded pixels in the picture's own settings; as decoded by default.
     virtual QImage Converted(QImage image) const { return image; }
     // The pixels are decoded again when next asked for; the image showing it is told.
@@ -98,4 +102,27 @@ public:
 
 protected:
     void SetImage(const QImage &image) override;
+};
+
+// TGIFImage: a GIF picture, shown as its first frame, at the chosen Scale of its logical screen.
+// Only the rows the frame's data can reach are decoded (GifFrame.h) and composed onto the
+// background at the size of the scale, so that a header that declares a large screen or frame
+// over a few bytes costs the pixels it is shown at alone. It takes pixels as well (Assign of
+// another picture), kept in PNG; there is no writer of GIF pictures.
+class TGIFImage : public TScaledPicture
+{
+    Q_OBJECT
+public:
+    TGIFImage();
+
+    // Keep the picture and read its screen and first frame's header. Both raise EInOutError
+    // for data that holds no frame the reader shows, or that declares more than a picture may
+    // have, and leave the picture as it was. Data damaged in the frame's codes shows what the
+    // reader makes of them.
+    void ReadGIFFile(const QString &fileName);
+    void ReadGIFData(const QByteArray &data);
+
+protected:
+    void SetImage(const QImage &image) override;
+    QImage Decoded(const QByteArray &data, const QByteArray &format, QSize size) const override;
 };

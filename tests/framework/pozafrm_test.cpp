@@ -253,8 +253,8 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
 
     // Just under the limit and beyond it: a few hundred bytes decode only the size shown (the
     // size decoded is the measure; a wall-clock bound would only measure the machine's load). A
-    // drawing is rendered at the size shown; a GIF picture is decoded whole, onto its whole
-    // screen, so beyond its bound it is refused and the panel says why.
+    // drawing is rendered at the size shown, a GIF picture's frame as far as its codes reach;
+    // beyond its bound a GIF picture is refused and the panel says why.
     const struct
     {
         const char *Name;
@@ -266,6 +266,7 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
         {"JPEG 10000 x 10000", JPEGClaiming(10000, 10000), QSize(1250, 1250), 3},
         {"SVG 5700 x 5700", SVGDeclaring(5700, 5700), QSize(1425, 1425), 2},
         {"SVG 10000 x 10000", SVGDeclaring(10000, 10000), QSize(1250, 1250), 3},
+        {"GIF 4096 x 4096", GIFScreen(4096, 4096), QSize(1024, 1024), 2},
         {"GIF 5700 x 5700", GIFScreen(5700, 5700), QSize(), 0},
         {"GIF 4100 x 4100", GIFScreen(4100, 4100), QSize(), 0},
     };
@@ -292,20 +293,26 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
     EXPECT_EQ(Runner->Pending(), 0u);
 }
 
-// What a user could have that is large and no photograph: a GIF picture of 4000 x 3000 is read
-// whole and shown at full size, as any picture that is not scaled; a drawing that declares a
-// large size is rendered at the size that fits the screen and zooms like a photograph.
+// What a user could have that is large and no photograph: a GIF picture of 4000 x 3000 and a
+// drawing that declares a large size are shown at the size that fits the screen and zoom like a
+// photograph.
 TEST_F(PozaFrmTest, LargeGIFPicturesAndDrawingsShow)
 {
     const QString gif = Bytes("large.gif", GifPicture(QSize(4000, 3000), QRect(0, 0, 4000, 3000),
                                                       [](int x, int) { return x >= 2000; }));
     WhileOpen([&](TFrmPoza &form) {
-        EXPECT_FALSE(form.IsScaled());
-        const QImage shown = form.Poza->Picture()->Graphic()->ToImage();
-        ASSERT_EQ(shown.size(), QSize(4000, 3000));
-        EXPECT_EQ(QColor(shown.pixel(1000, 1500)), QColor(Qt::black));
-        EXPECT_EQ(QColor(shown.pixel(3000, 1500)), QColor(Qt::white));
-        EXPECT_EQ(form.PanelMsg->Caption(), QStringLiteral("Click Ctrl & Mouse to color..."));
+        ASSERT_TRUE(form.IsScaled());
+        EXPECT_EQ(form.PanelMsg->Caption(),
+                  QStringLiteral("CTRL+Scroll mouse pentru redimensionare"));
+        for (const QSize size : {QSize(1000, 750), QSize(2000, 1500)}) {
+            const QImage shown = form.Poza->Picture()->Graphic()->ToImage();
+            ASSERT_EQ(shown.size(), size);
+            EXPECT_EQ(form.Poza->Width(), size.width());
+            const int y = size.height() / 2;
+            EXPECT_EQ(QColor(shown.pixel(size.width() / 4, y)), QColor(Qt::black));
+            EXPECT_EQ(QColor(shown.pixel(size.width() * 3 / 4, y)), QColor(Qt::white));
+            form.ZoomStep(true);
+        }
     });
     ShowPictureViewer(gif, QString(), QString(), nullptr, nullptr);
 

@@ -10,7 +10,9 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,81 @@ QByteArray SvgDeclaring(int width, int height)
 }
 
 enum class Reader { Jpeg, Svg, Plain };
+
+// Qt's reader, which decodes the first frame onto the whole canvas: how a GIF picture was read
+// before, whole or at size.
+QImage ReaderDecoded(const QByteArray &data, QSize size = {})
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    if (size.isValid())
+        reader.setScaledSize(size);
+    return reader.read();
+}
+
+QImage Shown(const QByteArray &data, TJPEGScale scale)
+{
+    TGIFImage gif;
+    gif.ReadGIFData(data);
+    gif.SetScale(scale);
+    return gif.ToImage();
+}
+
+// How many pixels of two pictures of one size differ by more than tolerance in a channel
+// (alpha too; pixels both transparent are alike); -1 when the sizes or formats differ.
+qint64 PixelsApart(const QImage &a, const QImage &b, int tolerance = 0)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return -1;
+    qint64 apart = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAlpha(p) == 0 && qAlpha(q) == 0)
+                continue; // the colour of what is not seen is no matter
+            const int most =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            apart += most > tolerance;
+        }
+    return apart;
+}
+
+// 256 colours over the picture, as a photograph's palette, and a picture's worth of them.
+QVector<QRgb> Palette()
+{
+    QVector<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours << qRgb((i * 37) % 256, (i * 91) % 256, (i * 53 + 17) % 256);
+    return colours;
+}
+
+int Photo(int x, int y)
+{
+    return ((x / 7 + y / 5) ^ (x * y / 97) ^ (x * 3 + y)) & 0xFF;
+}
+
+// The bytes of a GIF picture with its first frame's descriptor made to say rect and flags: a
+// few codes under a large frame.
+QByteArray WithFrameDeclaring(QByteArray data, QSize screen, QRect rect, bool interlaced)
+{
+    const auto word = [&data](qsizetype at, int value) {
+        data[at] = char(value & 0xFF);
+        data[at + 1] = char(value >> 8);
+    };
+    word(6, screen.width());
+    word(8, screen.height());
+    const qsizetype descriptor = data.indexOf(',', 13);
+    word(descriptor + 1, rect.x());
+    word(descriptor + 3, rect.y());
+    word(descriptor + 5, rect.width());
+    word(descriptor + 7, rect.height());
+    data[descriptor + 9] = char(interlaced ? 0x40 : 0);
+    return data;
+}
 
 } // namespace
 
@@ -132,4 +209,116 @@ TEST(PictureBound, AForgedSizeIsRefusedBeforeDecoding)
             EXPECT_LT(clock.elapsed(), 1000);
         }
     }
+}
+
+// A GIF picture shows its first frame as Qt's reader decodes it onto the whole canvas, while
+// only the rows its codes can reach are decoded: real pictures, whole or cut short, are the
+// reader's pixels at full size and at the viewer's reductions.
+TEST(PictureBound, GifPicturesShowAsTheReaderDecodesThem)
+{
+    const QVector<QRgb> palette = Palette();
+    const QVector<QRgb> four = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200),
+                                qRgb(250, 250, 0)};
+    const auto quarters = [](int x, int y) { return (x / 8 + y / 8) % 4; };
+    const QByteArray photo = GifFile(QSize(200, 150), palette, {{QRect(0, 0, 200, 150), Photo}});
+    const QByteArray interlaced =
+        GifFile(QSize(200, 150), palette, {{QRect(0, 0, 200, 150), Photo, true}});
+    const struct
+    {
+        const char *Name;
+        QByteArray Data;
+        bool Covered; // the frame covers the canvas: the same pixels at every reduction
+    } cases[] = {
+        {"photograph", photo, true},
+        {"interlaced", interlaced, true},
+        {"cut short in its codes", photo.left(photo.size() * 3 / 5), true},
+        {"interlaced, cut short in its first pass", interlaced.left(interlaced.size() / 10), true},
+        {"interlaced, cut short in its last pass", interlaced.left(interlaced.size() * 4 / 5),
+         true},
+        {"animated, the first frame smaller and transparent",
+         GifFile(QSize(120, 80), four,
+                 {{QRect(20, 10, 60, 40), quarters, false, 3},
+                  {QRect(0, 0, 120, 80), quarters},
+                  {QRect(8, 8, 16, 16), quarters, false, -1, {qRgb(1, 2, 3), qRgb(4, 5, 6)}}}),
+         false},
+        {"a frame on the background colour",
+         GifFile(QSize(90, 70), four, {{QRect(30, 20, 40, 30), quarters}}, 2), false},
+        {"a frame wider than the screen",
+         GifFile(QSize(64, 48), four, {{QRect(16, 0, 100, 48), quarters}}), false},
+        {"interlaced on the background, cut short",
+         GifFile(QSize(64, 200), four, {{QRect(0, 40, 64, 160), quarters, true}}, 1).left(120),
+         false},
+        {"a frame near the corner of a screen the reduction does not divide",
+         GifFile(QSize(91, 71), four, {{QRect(60, 50, 25, 15), [](int, int) { return 1; }}}, 2),
+         false},
+        {"a frame beside the screen",
+         GifFile(QSize(64, 48), four, {{QRect(70, 0, 8, 8), quarters}}), false},
+        {"a colour table of its own",
+         GifFile(QSize(64, 48), four, {{QRect(0, 0, 64, 48), quarters, false, -1, palette}}), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage whole = ReaderDecoded(c.Data);
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_EQ(PixelsApart(Shown(c.Data, jsFullSize), whole), 0);
+        const QSize half((whole.width() + 1) / 2, (whole.height() + 1) / 2);
+        const QImage shownHalf = Shown(c.Data, jsHalf);
+        const QImage readerHalf = ReaderDecoded(c.Data, half);
+        if (c.Covered) {
+            EXPECT_EQ(PixelsApart(shownHalf, readerHalf), 0);
+        } else {
+            // A frame is reduced apart from the canvas: only its edges may blend otherwise.
+            EXPECT_GE(PixelsApart(shownHalf, readerHalf, 8), 0);
+            EXPECT_LT(PixelsApart(shownHalf, readerHalf, 8), half.width() + half.height());
+        }
+    }
+
+    // A photograph-sized picture at the viewer's first reductions.
+    const QByteArray large =
+        GifFile(QSize(4000, 3000), palette, {{QRect(0, 0, 4000, 3000), Photo}});
+    for (TJPEGScale scale : {jsQuarter, jsEighth}) {
+        const int divisor = 1 << int(scale);
+        const QImage shown = Shown(large, scale);
+        EXPECT_EQ(shown.size(), QSize(4000 / divisor, 3000 / divisor));
+        EXPECT_EQ(PixelsApart(shown, ReaderDecoded(large, shown.size())), 0) << divisor;
+    }
+}
+
+// A header of a few bytes that declares a screen or a frame just under the bound costs what its
+// codes reach: the reader, allowed 8 MB, decodes it (it would need 64 MB for the canvas),
+// and the picture at the viewer's reduction is the reader's whole canvas, reduced.
+TEST(PictureBound, AForgedGifUnderTheBoundDecodesOnlyWhatItsCodesReach)
+{
+    const QByteArray pixel = GifScreen(4096, 4096);
+    const QByteArray fewCodes =
+        GifPicture(QSize(3, 1), QRect(0, 0, 3, 1), [](int x, int) { return x != 1; });
+    const struct
+    {
+        const char *Name;
+        QByteArray Data;
+    } cases[] = {
+        {"a screen over a pixel", pixel},
+        {"a frame of three codes",
+         WithFrameDeclaring(fewCodes, QSize(4096, 4096), QRect(0, 0, 4096, 4096), false)},
+        {"an interlaced frame of three codes",
+         WithFrameDeclaring(fewCodes, QSize(4096, 4096), QRect(0, 0, 4096, 4096), true)},
+        {"a frame at the screen's far corner",
+         WithFrameDeclaring(fewCodes, QSize(4096, 4096), QRect(4000, 4000, 96, 96), false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_LT(c.Data.size(), 100);
+        const QImage expected = ReaderDecoded(c.Data, QSize(1024, 1024));
+        ASSERT_FALSE(expected.isNull());
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(8);
+        const auto restore = qScopeGuard([limit] { QImageReader::setAllocationLimit(limit); });
+        EXPECT_TRUE(ReaderDecoded(c.Data).isNull()); // the reader alone cannot
+        const QImage shown = Shown(c.Data, jsQuarter);
+        ASSERT_EQ(shown.size(), QSize(1024, 1024));
+        EXPECT_LT(PixelsApart(shown, expected, 8), 8);
+    }
+    // At full size, pixel for pixel.
+    const QByteArray corner = cases[3].Data;
+    EXPECT_EQ(PixelsApart(Shown(corner, jsFullSize), ReaderDecoded(corner)), 0);
 }
