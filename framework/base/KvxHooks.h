@@ -1,19 +1,21 @@
 #pragma once
 // Entries into parts of the framework that come later or that a program may be built without:
 // the procedure timing, the transparent panel, the button toolbars, the modal browser, the
-// screen colour picker, the SQL tools and the version form. Each hook answers neutrally until its
-// part installs it: nothing timed, no panel, no browser or tool; the version form's stand-in is a
-// message box.
+// screen colour picker, the tree views' find dialog, the SQL tools and the version form. Each
+// hook answers neutrally until its part installs it: nothing timed, no panel, no browser, find
+// or tool; the version form's stand-in is a message box.
 
 #include "platform/toolkit/Graphics.h"
 
 #include <QString>
 #include <functional>
 
+class TComponent;
 class TControl;
 class TDataSet;
 class TForm;
 class TKvxButtonList;
+class TTreeView;
 class TWinControl;
 
 // Times a named procedure in the framework's timing holder; nothing without one.
@@ -45,6 +47,10 @@ inline std::function<void(const QString &caption, const QString &url)> ShowModal
 // Opens the shell's screen colour picker over a capture of the desktop; nothing until the shell
 // installs it.
 inline std::function<void()> PickScreenColor = [] {};
+// A tree view's F4 (next false: the grid's find dialog over the tree's node texts) and F5 (the
+// next match of the last search); nothing until the find dialog installs it.
+inline std::function<void(TComponent *parentForm, TTreeView *tree, bool next)> FindInTree =
+    [](TComponent *, TTreeView *, bool) {};
 // The SQL tools: the rows of a form action over a table's current document, and the designer
 // of a view's columns, which answers its modal result (0 without the tools: nothing written).
 inline std::function<void(TDataSet *masterTable, int actionId)> ShowSQLOnGrid = [](TDataSet *,

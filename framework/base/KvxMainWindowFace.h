@@ -1,6 +1,7 @@
 #pragma once
 // What the folders below the shell ask of the application's main window: its module kind, the
-// rectangle and list of its child forms, and the actions it owns. The shell's main window
+// rectangle and list of its child forms, the actions it owns, and its part in translation (the
+// translation editors of the forms edit its texts). The shell's main window
 // implements it; code below the shell finds it with KvxMainWindowOf and never includes the main
 // window's header.
 
@@ -32,6 +33,12 @@ public:
     virtual void RezolvaActiuniPG() = 0;
     // A request by number that the application's own main window answers (1: the views' test).
     virtual void DoSomething(int what) = 0;
+    // Its texts were edited: its actions and components take their translations again and it
+    // repaints.
+    virtual void ApplyTranslations() = 0;
+    // When object is its themed menu bar: makes the menu tree again from the bars and shows it
+    // for translation, answering true; false for any other object.
+    virtual bool TranslateMenuBar(QObject *object) = 0;
 
 protected:
     ~IKvxMainWindow() = default;

@@ -1,11 +1,11 @@
 #include "framework/controls/KvxTreeView.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/SelColor.h"
-#include "framework/grid/FindText.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/Messages.h"
@@ -303,10 +303,10 @@ void TKvxTreeView::KeyDown(WORD &key, TShiftState shift)
     TTreeView::KeyDown(key, shift);
     if (key == VK_F4) {
         key = 0;
-        TFrmFindText::ExecuteTree(Parent(), this);
+        KvxHooks::FindInTree(Parent(), this, false);
     } else if (key == VK_F5) {
         key = 0;
-        TFrmFindText::FindTreeNext(Parent(), this);
+        KvxHooks::FindInTree(Parent(), this, true);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/Controls.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/StdCtrls.h"
 
 #include <QScopeGuard>
 
@@ -499,7 +500,7 @@ void TKvxDBMasterTable::NetPost()
             KvxDBCtrl32Global::ForgetServerText(TableName().mid(tmp + 4).left(255),
                                                 FirstFieldCode(*this));
         if (CurrentView())
-            CurrentView()->MustResetCache = true;
+            CurrentView()->MarkCachesStale();
     } catch (...) {
         // Dropping cached texts only saves a later read; the save itself has succeeded.
     }

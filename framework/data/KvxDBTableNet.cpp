@@ -845,9 +845,9 @@ void TKvxDBTable::AfterSave(qint64 savedCode)
     // The record is saved: a view that cannot show it anew must not keep the table in edit,
     // where "Modific" and "Renunt" would find nothing to do. Its failure is told afterwards.
     std::exception_ptr viewFailure;
-    if (FCurrentView) {
+    if (CurrentView()) {
         try {
-            FCurrentView->RefreshCrtRecord(FLastRecId);
+            CurrentView()->RefreshCrtRecord(FLastRecId);
         } catch (...) {
             viewFailure = std::current_exception();
         }
@@ -857,7 +857,7 @@ void TKvxDBTable::AfterSave(qint64 savedCode)
     // filter refuses the record, it cannot read it by its key) or none, the table stays on the
     // record it saved instead of reading the view's.
     FSavedOutsideView = 0;
-    if (FCurrentView && savedCode != 0 && GetMasterRecord() != savedCode)
+    if (CurrentView() && savedCode != 0 && GetMasterRecord() != savedCode)
         FSavedOutsideView = savedCode;
     NetRefresh();
     if (!g_SkipNetEvents && MasterRecord() != 0 && AfterNetPost)
@@ -882,11 +882,11 @@ void TKvxDBTable::NetDelete()
         ClearTable();
     if (Active())
         RefreshWorkTable();
-    if (FCurrentView && !outsideView) {
+    if (CurrentView() && !outsideView) {
         if (FCurrentViewDataset && !FCurrentViewDataset->IsEmpty())
             FCurrentViewDataset->Delete();
         else
-            FCurrentView->RefreshCrtRecord(FLastRecId);
+            CurrentView()->RefreshCrtRecord(FLastRecId);
     }
     if (AfterNetDelete)
         AfterNetDelete(this);

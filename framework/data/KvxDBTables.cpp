@@ -289,12 +289,12 @@ void TKvxDBTable::SetTblExtensieSec(TKvxDBTable *value)
 
 quint32 TKvxDBTable::ParentFormIdent() const
 {
-    return FCurrentView ? FCurrentView->FormIdent() : 1;
+    return CurrentView() ? CurrentView()->FormIdent() : 1;
 }
 
 TForm *TKvxDBTable::CurrentEditForm() const
 {
-    return FCurrentView ? FCurrentView->EditForm() : nullptr;
+    return CurrentView() ? CurrentView()->EditForm() : nullptr;
 }
 
 void TKvxDBTable::SetCurrentView(QObject *value)
@@ -302,20 +302,22 @@ void TKvxDBTable::SetCurrentView(QObject *value)
     FCurrentViewDataset = nullptr;
     if (!value)
         return; // the old view stays, as the callers expect
-    auto *const view = qobject_cast<TKvxDBDataViewProps *>(value);
+    auto *const view = dynamic_cast<IKvxDBCurrentView *>(value);
     if (!view)
         throw Exception(QStringLiteral("Dataset is not a TKvxDBDataViewProps!"));
-    if (view != FCurrentView)
+    if (view != CurrentView())
         FSavedOutsideView = 0;
+    FCurrentViewObject = value;
     FCurrentView = view;
     FCurrentViewDataset = view->View();
-    if (view->Info())
-        FPackageName = view->Info()->Package;
+    if (const std::optional<QString> package = view->PackageName())
+        FPackageName = *package;
 }
 
 void TKvxDBTable::ClearCurrentView()
 {
     FSavedOutsideView = 0;
+    FCurrentViewObject = nullptr;
     FCurrentView = nullptr;
     FCurrentViewDataset = nullptr;
 }

@@ -13,9 +13,8 @@
 #include "platform/rtl/Updating.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBCurrentView.h"
 #include "framework/data/KvxDBSQLTable.h"
-
-#include "framework/grid/KvxDBDataViewProps.h"
 
 #include <QPointer>
 #include <array>
@@ -175,7 +174,8 @@ public:
     bool Changed() { return GetChanged(); }
     // The view's FormIdent, 1 without a view.
     quint32 ParentFormIdent() const;
-    TKvxDBDataViewProps *CurrentView() const { return FCurrentView; }
+    // The data view whose current record the table edits (the grid's view properties).
+    IKvxDBCurrentView *CurrentView() const { return FCurrentViewObject ? FCurrentView : nullptr; }
     // Nil only clears CurrentViewDataset; anything but view properties raises.
     void SetCurrentView(QObject *value);
     void ClearCurrentView();
@@ -370,7 +370,9 @@ protected:
     // NetAppend runs.
     bool inAppend = false;
     bool FModuleOpen = false;
-    QPointer<TKvxDBDataViewProps> FCurrentView;
+    // The view as an object, to know when it is gone, and what the table uses of it.
+    QPointer<QObject> FCurrentViewObject;
+    IKvxDBCurrentView *FCurrentView = nullptr;
     QPointer<TDataSet> FCurrentViewDataset;
     int FTableID = 0;
     bool FIsLocked = false;

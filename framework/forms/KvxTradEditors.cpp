@@ -1,6 +1,7 @@
 #include "framework/forms/KvxTradEditors.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
@@ -14,9 +15,6 @@
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
-#include "framework/shell/KvxActionMainMenu.h"
-#include "framework/shell/KvxTreeHolder.h"
-#include "framework/shell/KvxWindows.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -166,20 +164,6 @@ void ShowNoOwner()
                                         TMsgDlgButtons{mbOK}, mbOK, 0);
 }
 
-// The main window's menu bar translated: the menu tree is made again from the bars and shown
-// for translation.
-void TranslateMenuBar(TKvxActionMainMenuBar *bar)
-{
-    auto *main = qobject_cast<TKvxMainWnd *>(bar->Owner());
-    if (!main)
-        return;
-    main->InitMenuTree();
-    if (TTreeHolder *holder = main->MenuTreeHolder)
-        holder->ShowTreeHolder([main](QObject *sender) {
-            main->MakeMenuTreeLexicon(qobject_cast<TTreeView *>(sender));
-        });
-}
-
 // The texts editor over formOwner, owned by owner, kept in TradTextForm while it is shown.
 void ShowTextsEditor(TComponent *owner, TComponent *formOwner)
 {
@@ -191,17 +175,10 @@ void ShowTextsEditor(TComponent *owner, TComponent *formOwner)
 }
 
 // The main window's texts, then the window applies the translations again.
-void TranslateMainWindow(TKvxMainWnd *main)
+void TranslateMainWindow(TComponent *window, IKvxMainWindow &main)
 {
-    ShowTextsEditor(main, main);
-    auto *actions = qobject_cast<TActionList *>(main->MainActionManager.data());
-    if (actions) {
-        main->SolveComponents(false, actions);
-        for (int i = 0; i < actions->ActionCount(); ++i)
-            main->SolveComponents(false, actions->Actions(i));
-    }
-    main->ResetLang();
-    main->Invalidate();
+    ShowTextsEditor(window, window);
+    main.ApplyTranslations();
 }
 
 // Every text of the title bar's form; the form shows them at once.
@@ -247,8 +224,8 @@ void TranslateObject(TComponent *obj)
     const auto edit = [obj](int code, const QString &text) {
         return EditObjectTranslation(obj, code, text, true, QString());
     };
-    if (auto *main = qobject_cast<TKvxMainWnd *>(obj)) {
-        TranslateMainWindow(main);
+    if (IKvxMainWindow *main = KvxMainWindowOf(obj)) {
+        TranslateMainWindow(obj, *main);
         return;
     }
     if (obj->Name() == owner->Name()) {
@@ -287,10 +264,10 @@ void TranslateObject(TComponent *obj)
         item->SetCaption(edit(1, item->Caption()));
         return;
     }
-    if (auto *bar = qobject_cast<TKvxActionMainMenuBar *>(obj)) {
-        TranslateMenuBar(bar);
+    // The main window's menu bar: its menu tree is made again from the bars and shown for
+    // translation.
+    if (IKvxMainWindow *main = KvxMainWindowOf(owner); main && main->TranslateMenuBar(obj))
         return;
-    }
     if (qobject_cast<TLabel *>(obj) || qobject_cast<TPanel *>(obj) ||
         qobject_cast<TKvxTabSheet *>(obj)) {
         auto *control = static_cast<TControl *>(obj);

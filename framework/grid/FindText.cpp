@@ -1,6 +1,7 @@
 #include "framework/grid/FindText.h"
 #include "framework/grid/FindTextRules.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -770,10 +771,18 @@ void FindTextInit()
         else
             TFrmFindText::ExecuteString(&form, form.Grid);
     };
+    // A tree view's F4 and F5 search its node texts.
+    KvxHooks::FindInTree = [](TComponent *parentForm, TTreeView *tree, bool next) {
+        if (next)
+            TFrmFindText::FindTreeNext(parentForm, tree);
+        else
+            TFrmFindText::ExecuteTree(parentForm, tree);
+    };
 }
 
 void FindTextDone()
 {
     KvxListDlgHooks::FindText = [](TKvxListDialogFrm &, bool) {};
+    KvxHooks::FindInTree = [](TComponent *, TTreeView *, bool) {};
     TFrmFindText::FreeInstance();
 }

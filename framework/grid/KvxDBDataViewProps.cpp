@@ -130,6 +130,13 @@ TKvxDBEditMode TKvxDBDataViewProps::EditMode() const
     return FInfo ? FInfo->EditMode() : TKvxDBEditMode();
 }
 
+std::optional<QString> TKvxDBDataViewProps::PackageName() const
+{
+    if (!FInfo)
+        return std::nullopt;
+    return FInfo->Package;
+}
+
 void TKvxDBDataViewProps::SetEditMode(TKvxDBEditMode value)
 {
     if (FInfo)

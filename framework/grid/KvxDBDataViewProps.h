@@ -11,6 +11,7 @@
 // (KvxDBSearchBaseForm.h).
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBCurrentView.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "platform/rtl/Component.h"
@@ -52,7 +53,7 @@ void PushPositionText(TStringList *list, const QString &text);
 int HelpContextOf(const QObject *object);
 } // namespace KvxDBDataViewProps
 
-class TKvxDBDataViewProps : public TComponent
+class TKvxDBDataViewProps : public TComponent, public IKvxDBCurrentView
 {
     Q_OBJECT
     Q_PROPERTY(TKvxDBDataViewInfo *Info READ Info WRITE SetInfo)
@@ -63,20 +64,22 @@ public:
     ~TKvxDBDataViewProps() override;
 
     // The owning dataset.
-    TKvxDBSQLTable *View() const { return FXView; }
+    TKvxDBSQLTable *View() const override { return FXView; }
     TKvxDBDataViewInfo *Info() const { return FInfo; }
     // Binds a description: the view's connection, master table and events follow it, and the
     // view is allocated (opened unless the description keeps it closed).
     void SetInfo(TKvxDBDataViewInfo *value);
     // The component's Tag.
-    quint32 FormIdent() const;
+    quint32 FormIdent() const override;
     // The search form's edit form when the search form has one.
-    TForm *EditForm() const;
+    TForm *EditForm() const override;
     // The description's view mode, vmUnknown without a description.
     TKvxDBViewMode ViewMode() const;
     // The description's edit mode; writing sets the description's.
-    TKvxDBEditMode EditMode() const;
+    TKvxDBEditMode EditMode() const override;
     void SetEditMode(TKvxDBEditMode value);
+    // The description's package; none without a description.
+    std::optional<QString> PackageName() const override;
 
     // The view's search form; not owned (the application owns it).
     TForm *SearchForm() const { return FSearchForm; }
@@ -98,13 +101,13 @@ public:
 
     // The code (first field) of the view's current record; 0 while the table edits a new
     // record, when the view has no record, and on any failure.
-    qint64 CrtRecCod() const;
+    qint64 CrtRecCod() const override;
     // Positions on code unless the view has no record or is there already.
     void SetCrtRecCod(qint64 code);
     // True without a view, at the beginning or on record 1.
-    bool IsBof() const;
+    bool IsBof() const override;
     // True without a view, at the end or on the last record.
-    bool IsEof() const;
+    bool IsEof() const override;
 
     // Runs the rights check and makes the search form when there is none yet.
     virtual void PrepareSearchForm();
@@ -119,7 +122,7 @@ public:
     // Deletes the record with code through the extended search form; false without one.
     bool DeleteCode(qint64 code);
     // The view after its current record changed on the server; a code below 0 names none.
-    virtual void RefreshCrtRecord(qint64 code, bool forceAppend = false);
+    void RefreshCrtRecord(qint64 code, bool forceAppend = false) override;
 
     // The table that edits the view's records.
     TKvxDBTable *Table() const;
@@ -138,6 +141,7 @@ public:
 
     // Lookup caches built from the view are stale; cleared when a search is shown.
     bool MustResetCache = false;
+    void MarkCachesStale() override { MustResetCache = true; }
     // Set while a record picker shows the search to have a row chosen: choosing then closes
     // the search with that row instead of opening the row's edit form.
     bool Picking = false;

@@ -10,6 +10,7 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/DataSource.h"
 #include "platform/toolkit/Forms.h"
 

@@ -177,7 +177,7 @@ bool TKvxDBNavigatorToolbar::IsNetInsert() const
 TKvxDBEditMode TKvxDBNavigatorToolbar::ViewEditMode() const
 {
     const TKvxDBMasterTable *table = MasterTable();
-    const TKvxDBDataViewProps *view = table ? table->CurrentView() : nullptr;
+    const IKvxDBCurrentView *view = table ? table->CurrentView() : nullptr;
     return view ? view->EditMode() : TKvxDBEditMode();
 }
 

@@ -15,6 +15,8 @@
 #include "framework/controls/KvxButtonKindType.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleForm.h"
+#include "framework/grid/KvxDBDataSource.h"
+#include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/toolkit/ActnList.h"
 #include "platform/toolkit/Forms.h"

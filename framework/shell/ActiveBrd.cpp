@@ -12,6 +12,7 @@
 #include "framework/forms/SelColor.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/shell/KvxGraphTools.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Buttons.h"
 #include "platform/toolkit/Dialogs.h"

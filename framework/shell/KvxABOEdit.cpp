@@ -13,6 +13,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Canvas.h"
 

@@ -206,6 +206,8 @@ public:
     TAction *GetActionByTag(int) override { return nullptr; }
     virtual QString GetListNameByTag(int) { return QStringLiteral("?"); }
     void DoSomething(int) override {}
+    void ApplyTranslations() override;
+    bool TranslateMenuBar(QObject *object) override;
     virtual void EnableButtons(bool) {}
     virtual void AddOperand(double) {}
     virtual int GetChildrenTop();

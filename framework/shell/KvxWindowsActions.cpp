@@ -221,6 +221,28 @@ void TKvxMainWnd::ResetLang()
     DrawFrame();
 }
 
+void TKvxMainWnd::ApplyTranslations()
+{
+    if (auto *actions = qobject_cast<TActionList *>(MainActionManager.data())) {
+        SolveComponents(false, actions);
+        for (int i = 0; i < actions->ActionCount(); ++i)
+            SolveComponents(false, actions->Actions(i));
+    }
+    ResetLang();
+    Invalidate();
+}
+
+bool TKvxMainWnd::TranslateMenuBar(QObject *object)
+{
+    if (!qobject_cast<TKvxActionMainMenuBar *>(object))
+        return false;
+    InitMenuTree();
+    if (TTreeHolder *holder = MenuTreeHolder)
+        holder->ShowTreeHolder(
+            [this](QObject *sender) { MakeMenuTreeLexicon(qobject_cast<TTreeView *>(sender)); });
+    return true;
+}
+
 QString TKvxMainWnd::GetCaptionFromAction(QObject *sender, const QString &defCaption)
 {
     if (!MultiLanguageOn || CurrentLanguage == QStringLiteral("RO"))

@@ -4,6 +4,7 @@
 #include "framework/shell/ModalBrowser.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/ExtCtrls.h"
+#include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/WebView.h"
 #include "toolkit/WaitFor.h"
