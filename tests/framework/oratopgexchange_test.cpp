@@ -108,7 +108,7 @@ TEST_F(OraToPGExchange, AnEmptyReplySucceedsAndTheWalkRaises)
     TOracleToPostGre t(nullptr);
     TStringList source;
     ASSERT_TRUE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false));
-    EXPECT_TRUE(t.FXmlDoc->Xml.isEmpty());
+    EXPECT_TRUE(t.FXmlDoc->Text().isEmpty());
     EXPECT_THROW(t.XmlToPostgres(), EXmlError);
 }
 
@@ -122,7 +122,7 @@ TEST_F(OraToPGExchange, AnAgentThatNeverAnswersGivesUpAfterTenSeconds)
         TStringList source;
         EXPECT_FALSE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false))
             << mode;
-        EXPECT_TRUE(t.FXmlDoc->Xml.isEmpty()) << mode;
+        EXPECT_TRUE(t.FXmlDoc->Text().isEmpty()) << mode;
         ResetOraToPGClock();
         StopAgent();
     }
