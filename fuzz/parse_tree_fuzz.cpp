@@ -1,9 +1,8 @@
-// Feeds arbitrary bytes to the translator as the parser agent's reply: read as the exchange
-// reads a reply file, then parsed and walked. Bad XML must raise the XML reader's error; any
-// other way out, or a crash or hang, is a bug.
+// Feeds arbitrary bytes to the translator as the parser agent's reply: read in place as UTF-8
+// (broken sequences included), as the exchange reads a reply file, then parsed and walked. Bad XML
+// must raise the XML reader's error; any other way out, or a crash or hang, is a bug.
 
 #include "framework/sqltools/OraToPGTools.h"
-#include "platform/rtl/CodePage.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -14,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     TOracleToPostGre translator(nullptr);
     translator.FCurrentFunctionName = QStringLiteral("F");
-    translator.FXmlDoc->Xml = DecodeLegacyText(bytes);
+    translator.FXmlDoc->Xml = bytes;
     try {
         translator.XmlToPostgres();
     } catch (const EXmlError &) {

@@ -12,6 +12,7 @@
 #include "platform/toolkit/Messages.h"
 
 #include <QCoreApplication>
+#include <mutex>
 #include <unistd.h>
 #include <utility>
 
@@ -38,14 +39,52 @@ TOraToPGClock RealClock()
     return {[] { return GetTickCount64(); }, [](unsigned ms) { Sleep(ms); }};
 }
 
-// Upper case of the letters a to z only, as the reply's first line is tested.
-QString AsciiUpper(const QString &text)
+// Whether the reply's first line holds "ERROR" in any case of the letters a to z.
+bool FirstLineSaysError(QByteArrayView text)
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return out;
+    qsizetype lineEnd = 0;
+    while (lineEnd < text.size() && text[lineEnd] != '\r' && text[lineEnd] != '\n')
+        ++lineEnd;
+    QByteArray line = text.first(lineEnd).toByteArray();
+    for (char &c : line)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return line.contains("ERROR");
+}
+
+// The reply buffer kept between exchanges. A reply of tens of megabytes is above the size the
+// allocator serves from its heap: read into a new buffer, its pages were mapped and faulted in
+// afresh for every exchange, which cost a large package more than reading it.
+std::mutex g_spareReplyMutex;
+QByteArray g_spareReply;
+
+// The buffer a reply is read into: the one an earlier reply gave back, still holding its
+// memory, or a new one.
+QByteArray TakeReplyBuffer()
+{
+    const std::lock_guard lock(g_spareReplyMutex);
+    return std::exchange(g_spareReply, QByteArray());
+}
+
+// Keeps the buffer for the next reply; of two, the larger. A buffer still shared (a caller took
+// a copy of the reply) is left to its other holder.
+void GiveBackReplyBuffer(QByteArray &&buffer)
+{
+    if (!buffer.isDetached())
+        return;
+    buffer.resize(0);
+    const std::lock_guard lock(g_spareReplyMutex);
+    if (buffer.capacity() > g_spareReply.capacity())
+        g_spareReply = std::move(buffer);
+}
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// The reply as UTF-8 bytes. The agent writes UTF-8 after a byte-order mark, which is read in
+// place; any other reply is read as a text file of the legacy code page.
+bool IsUtf8Reply(const QByteArray &bytes)
+{
+    return bytes.startsWith(kUtf8Mark);
 }
 
 class TExchangeWait
@@ -169,26 +208,34 @@ bool TOracleToPostGre::OracleToXmlByClipBoard(TStrings *OraSql, bool isPGSyntax)
             agent.ReadLine(answer, holds);
         agent.Close();
     }
-    QByteArray bytes;
     if (!WaitForParserOutput(folder, replyFile))
         return false;
-    const Sys::TOwnFolder::TRead read = ReadReply(folder, replyFile, bytes, reason);
+    auto doc = std::make_shared<TOraXmlDoc>();
+    doc->Xml = TakeReplyBuffer();
+    const Sys::TOwnFolder::TRead read = ReadReply(folder, replyFile, doc->Xml, reason);
     if (read == Sys::TOwnFolder::TRead::Refused)
         ShowMessage(kExchangeRefused + reason);
     if (read != Sys::TOwnFolder::TRead::Read)
         return false;
-    // The reply is taken whole: only its first line is looked at apart. Its bytes go as soon as
-    // they are decoded, so that a reply of many megabytes is not held twice.
-    QString reply = DecodeLegacyText(std::exchange(bytes, QByteArray()));
-    qsizetype lineEnd = 0;
-    while (lineEnd < reply.size() && reply.at(lineEnd) != u'\r' && reply.at(lineEnd) != u'\n')
-        ++lineEnd;
-    if (AsciiUpper(reply.left(lineEnd)).contains(QStringLiteral("ERROR")))
+    if (!IsUtf8Reply(doc->Xml)) {
+        QByteArray utf8 = DecodeLegacyText(doc->Xml).toUtf8();
+        GiveBackReplyBuffer(std::exchange(doc->Xml, std::move(utf8)));
+    }
+    // The reply is read once, in place: only its first line is looked at apart.
+    if (FirstLineSaysError(doc->Text()))
         return false;
-    auto doc = std::make_shared<TOraXmlDoc>();
-    doc->Xml = std::move(reply);
     FXmlDoc = std::move(doc);
     return true;
+}
+
+TOraXmlDoc::~TOraXmlDoc()
+{
+    GiveBackReplyBuffer(std::move(Xml));
+}
+
+QByteArrayView TOraXmlDoc::Text() const
+{
+    return IsUtf8Reply(Xml) ? QByteArrayView(Xml).sliced(3) : QByteArrayView(Xml);
 }
 
 // --- Tree reading ------------------------------------------------------------------------------

@@ -65,10 +65,21 @@ struct TStringResult
     }
 };
 
-// The reply of the parser, held until XmlToPostgres parses it.
+// The reply of the parser, held until XmlToPostgres parses it and while its tree is walked.
+// Xml holds its UTF-8 bytes (after a byte-order mark, when the agent wrote one) and the tree
+// reads them in place. A reply runs to tens of megabytes: its buffer goes back to the process's
+// spare when the reply is done with, and the next exchange reads into it.
 struct TOraXmlDoc
 {
-    QString Xml;
+    TOraXmlDoc() = default;
+    ~TOraXmlDoc();
+    TOraXmlDoc(const TOraXmlDoc &) = delete;
+    TOraXmlDoc &operator=(const TOraXmlDoc &) = delete;
+
+    // The reply's text, without the byte-order mark.
+    QByteArrayView Text() const;
+
+    QByteArray Xml;
     TXmlDocument Document;
 };
 

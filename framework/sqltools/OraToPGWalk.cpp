@@ -7,7 +7,7 @@
 
 bool TOracleToPostGre::XmlToPostgres()
 {
-    FXmlDoc->Document.LoadFromText(FXmlDoc->Xml);
+    FXmlDoc->Document.LoadFromUtf8(FXmlDoc->Text());
     if (const TXmlNode *root = FXmlDoc->Document.Root()) {
         if (!inGetInfoVarGlobale)
             RecordFileRoutines(root);

@@ -1,7 +1,7 @@
 #include "platform/rtl/XmlDocument.h"
 
 #include <QHash>
-#include <QStringView>
+#include <QStringDecoder>
 
 #include <array>
 #include <cstring>
@@ -13,11 +13,25 @@ EXmlError::EXmlError(const QString &message, qint64 line, qint64 column)
     , FColumn(column)
 {}
 
+namespace {
+
+// The text of UTF-8 bytes. A byte-order mark at their start is a character of the document
+// there, kept as the decoder would otherwise drop it.
+QString Utf8Text(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+} // namespace
+
 QString TXmlNode::Attribute(const QString &name) const
 {
     for (const auto &[key, value] : FAttributes)
         if (key == name)
-            return value.toString();
+            return Utf8Text(value);
     return {};
 }
 
@@ -30,7 +44,7 @@ void TXmlNode::AppendText(QString &out) const
         auto &[node, child] = stack.back();
         size_t &text = textAt.back();
         while (text < node->FTexts.size() && node->FTexts[text].first <= static_cast<int>(child))
-            out += node->FTexts[text++].second;
+            out += Utf8Text(node->FTexts[text++].second);
         if (child < node->FChildren.size()) {
             const TXmlNode *next = node->FChildren[child++];
             stack.emplace_back(next, 0);
@@ -38,7 +52,7 @@ void TXmlNode::AppendText(QString &out) const
             continue;
         }
         while (text < node->FTexts.size())
-            out += node->FTexts[text++].second;
+            out += Utf8Text(node->FTexts[text++].second);
         stack.pop_back();
         textAt.pop_back();
     }
@@ -86,24 +100,78 @@ constexpr std::array<unsigned char, 128> AsciiNameClasses()
 }
 constexpr std::array<unsigned char, 128> kAsciiNameClasses = AsciiNameClasses();
 
+// One character of the text: its code point and how many bytes it takes.
+struct TCodePoint
+{
+    char32_t Code = 0;
+    int Length = 1;
+};
+
+// Raised inside the reader at a broken UTF-8 sequence: the text is mended and read again.
+struct TBrokenUtf8
+{
+};
+
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The character that starts at at, a byte of 0x80 or more; a broken sequence (cut short, too
+// long for its value, a surrogate or past U+10FFFF) raises TBrokenUtf8.
+TCodePoint DecodeAt(const char *at, const char *end)
+{
+    const auto lead = static_cast<unsigned char>(*at);
+    int length = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        least = 0x10000;
+    } else {
+        throw TBrokenUtf8();
+    }
+    if (end - at < length)
+        throw TBrokenUtf8();
+    for (int i = 1; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(at[i]);
+        if (!IsContinuation(byte))
+            throw TBrokenUtf8();
+        code = (code << 6) | (byte & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        throw TBrokenUtf8();
+    return {code, length};
+}
+
 } // namespace
 
-// One pass over the text, building the tree as it goes; the first fault raises.
+// One pass over the bytes, building the tree as it goes; the first fault raises.
 class TXmlReader
 {
 public:
-    explicit TXmlReader(TXmlDocument &doc)
+    TXmlReader(TXmlDocument &doc, QByteArrayView bytes)
         : FDoc(doc)
-        , FBegin(doc.FSource.constData())
+        , FBegin(bytes.data())
         , FAt(FBegin)
-        , FEnd(FBegin + doc.FSource.size())
+        , FEnd(FBegin + bytes.size())
     {}
 
     TXmlNode *Read()
     {
-        if (FAt < FEnd && *FAt == QChar(0xFEFF))
-            ++FAt;
-        if (Starts(u"<?xml") && FAt + 5 < FEnd && IsSpace(FAt[5]))
+        // The mark is no character of the text: columns count from after it.
+        if (Starts("\xEF\xBB\xBF"))
+            FBegin = FAt += 3;
+        if (Starts("<?xml") && FAt + 5 < FEnd && IsSpace(FAt[5]))
             SkipInstruction(true);
         TXmlNode *root = nullptr;
         TXmlNode *current = nullptr;
@@ -116,33 +184,33 @@ public:
                     Fail(QStringLiteral("no root element"));
                 return root;
             }
-            if (*FAt != u'<') {
+            if (*FAt != '<') {
                 Text(current);
                 continue;
             }
             // The character after "<" tells the markup apart; most are tags.
-            const char16_t next = FAt + 1 < FEnd ? FAt[1].unicode() : u'\0';
-            if (next == u'!' && Starts(u"<!--")) {
+            const char next = FAt + 1 < FEnd ? FAt[1] : '\0';
+            if (next == '!' && Starts("<!--")) {
                 SkipComment();
-            } else if (next == u'?') {
+            } else if (next == '?') {
                 SkipInstruction(false);
-            } else if (next == u'!' && Starts(u"<![CDATA[")) {
+            } else if (next == '!' && Starts("<![CDATA[")) {
                 if (!current)
                     Fail(QStringLiteral("text outside the root element"));
                 CData(current);
-            } else if (next == u'!') {
-                Fail(Starts(u"<!DOCTYPE")
-                         ? QStringLiteral("document type declarations are not read")
-                         : QStringLiteral("markup not understood"));
-            } else if (next == u'/') {
+            } else if (next == '!') {
+                Fail(Starts("<!DOCTYPE") ? QStringLiteral("document type declarations are not read")
+                                         : QStringLiteral("markup not understood"));
+            } else if (next == '/') {
                 if (!current)
                     Fail(QStringLiteral("end tag without a start tag"));
                 FAt += 2;
-                if (!EndName(current->FName))
+                if (!EndName(FOpenNames.back()))
                     Fail(QStringLiteral("end tag does not match the start tag ") + current->FName);
                 SkipSpaces();
-                Expect(u'>');
+                Expect('>');
                 current = current->FParent;
+                FOpenNames.pop_back();
                 --depth;
             } else {
                 if (root && !current)
@@ -158,158 +226,189 @@ public:
                 } else {
                     root = raw;
                 }
-                if (empty)
+                if (empty) {
                     --depth;
-                else
+                } else {
                     current = raw;
+                    FOpenNames.push_back(FStartName);
+                }
             }
         }
     }
 
 private:
+    // The line, and the column in characters as a decoded text counts them (UTF-16 units).
     [[noreturn]] void Fail(const QString &message) const
     {
         qint64 line = 1;
-        const QChar *lineStart = FBegin;
-        for (const QChar *p = FBegin; p < FAt && p < FEnd; ++p) {
-            if (*p == u'\n') {
+        const char *lineStart = FBegin;
+        for (const char *p = FBegin; p < FAt && p < FEnd; ++p) {
+            if (*p == '\n') {
                 ++line;
                 lineStart = p + 1;
             }
         }
-        throw EXmlError(message, line, (FAt - lineStart) + 1);
+        const char *at = FAt < FEnd ? FAt : FEnd;
+        throw EXmlError(message, line,
+                        Utf8Text(QByteArrayView(lineStart, at - lineStart)).size() + qint64(1));
     }
-    bool Starts(QStringView what) const
+    bool Starts(QByteArrayView what) const
     {
-        return FEnd - FAt >= what.size() && QStringView(FAt, what.size()) == what;
+        return FEnd - FAt >= what.size() && std::memcmp(FAt, what.data(), size_t(what.size())) == 0;
     }
-    static bool IsSpace(QChar c) { return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r'; }
-    // Compared in place: the end tag of every element is checked against its start.
-    static bool SameText(QStringView a, QStringView b)
+    static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+    static bool SameBytes(QByteArrayView a, QByteArrayView b)
     {
-        return a.size() == b.size() &&
-               std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
     }
-    static bool IsNameStart(QChar c)
+    // Characters past the basic plane were two UTF-16 units, neither of them a letter: they
+    // are in no name.
+    static bool IsNameStart(char32_t c)
     {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            return kAsciiNameClasses[u] & 1;
-        return u >= 0xC0 && c.isLetter();
+        if (c < 0x80)
+            return kAsciiNameClasses[c] & 1;
+        return c >= 0xC0 && c < 0x10000 && QChar(char16_t(c)).isLetter();
     }
-    static bool IsNameChar(QChar c)
+    static bool IsNameChar(char32_t c)
     {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            return kAsciiNameClasses[u] & 2;
-        return IsNameStart(c) || c.isLetterOrNumber() || c.isMark();
+        if (c < 0x80)
+            return kAsciiNameClasses[c] & 2;
+        return c < 0x10000 && (IsNameStart(c) || QChar(char16_t(c)).isLetterOrNumber() ||
+                               QChar(char16_t(c)).isMark());
+    }
+    // The character at at (which is before the end).
+    TCodePoint CharAt(const char *at) const
+    {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x80)
+            return {byte, 1};
+        return DecodeAt(at, FEnd);
     }
     // Control characters (but tab and line breaks) and the two noncharacters cannot appear.
-    void CheckChar(QChar c) const
+    void CheckChar(char32_t c) const
     {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)
             Fail(QStringLiteral("a character XML cannot carry"));
+    }
+    // Checks the character at FAt and answers its length.
+    int CheckedLength() const
+    {
+        const TCodePoint c = CharAt(FAt);
+        CheckChar(c.Code);
+        return c.Length;
     }
     void SkipSpaces()
     {
         while (FAt < FEnd && IsSpace(*FAt))
             ++FAt;
     }
-    void Expect(char16_t c)
+    void Expect(char c)
     {
         if (FAt >= FEnd || *FAt != c)
-            Fail(QStringLiteral("expected \"") + QChar(c) + u'"');
+            Fail(QStringLiteral("expected \"") + QChar(char16_t(c)) + u'"');
         ++FAt;
     }
     // Runs to the end marker and past it.
-    void SkipTo(QStringView marker, const QString &what)
+    void SkipTo(QByteArrayView marker, const QString &what)
     {
-        for (; FAt < FEnd; ++FAt) {
+        while (FAt < FEnd) {
             if (Starts(marker)) {
                 FAt += marker.size();
                 return;
             }
-            CheckChar(*FAt);
+            FAt += CheckedLength();
         }
         Fail(QStringLiteral("unterminated ") + what);
     }
     void SkipComment()
     {
         FAt += 4;
-        SkipTo(u"-->", QStringLiteral("comment"));
+        SkipTo("-->", QStringLiteral("comment"));
     }
     void SkipInstruction(bool declaration)
     {
         FAt += 2;
-        const QStringView target = Name();
-        if (!declaration && target.compare(u"xml", Qt::CaseInsensitive) == 0)
+        const QByteArrayView target = Name();
+        if (!declaration && target.size() == 3 && (target[0] | 0x20) == 'x' &&
+            (target[1] | 0x20) == 'm' && (target[2] | 0x20) == 'l')
             Fail(QStringLiteral("an XML declaration only at the start"));
-        SkipTo(u"?>", QStringLiteral("processing instruction"));
+        SkipTo("?>", QStringLiteral("processing instruction"));
     }
     // Reads the end tag's name, answering whether it is the start tag's: compared in place
     // first, as it nearly always is.
-    bool EndName(const QString &start)
+    bool EndName(QByteArrayView start)
     {
         const qsizetype size = start.size();
-        if (FEnd - FAt > size && SameText(QStringView(FAt, size), start) &&
-            !IsNameChar(FAt[size])) {
+        if (FEnd - FAt > size && SameBytes(QByteArrayView(FAt, size), start) &&
+            !IsNameChar(CharAt(FAt + size).Code)) {
             FAt += size;
             return true;
         }
-        return SameText(Name(), start);
+        return SameBytes(Name(), start);
     }
-    QStringView Name()
+    QByteArrayView Name()
     {
-        const QChar *start = FAt;
-        if (FAt >= FEnd || !IsNameStart(*FAt))
+        const char *start = FAt;
+        if (FAt >= FEnd)
             Fail(QStringLiteral("expected a name"));
-        const QChar *at = FAt + 1;
-        while (at < FEnd && IsNameChar(*at))
-            ++at;
+        TCodePoint c = CharAt(FAt);
+        if (!IsNameStart(c.Code))
+            Fail(QStringLiteral("expected a name"));
+        const char *at = FAt + c.Length;
+        while (at < FEnd) {
+            c = CharAt(at);
+            if (!IsNameChar(c.Code))
+                break;
+            at += c.Length;
+        }
         FAt = at;
-        return QStringView(start, at - start);
+        return QByteArrayView(start, at - start);
     }
     // Names repeat through a tree: each is stored once and shared.
-    QString Intern(QStringView name)
+    QString Intern(QByteArrayView name)
     {
         // A few recent names by length and ends answer most of the lookups without hashing.
-        QString &recent = FRecentNames[(size_t(name.size()) * 31 + name.front().unicode() * 7 +
-                                        name.back().unicode()) %
-                                       FRecentNames.size()];
-        if (SameText(recent, name))
-            return recent;
+        auto &recent =
+            FRecentNames[(size_t(name.size()) * 31 + static_cast<unsigned char>(name.front()) * 7 +
+                          static_cast<unsigned char>(name.back())) %
+                         FRecentNames.size()];
+        if (SameBytes(recent.first, name))
+            return recent.second;
         auto it = FNames.constFind(name);
         if (it == FNames.constEnd())
-            it = FNames.insert(name, name.toString());
-        recent = it.value();
-        return recent;
+            it = FNames.insert(name, Utf8Text(name));
+        recent = {name, it.value()};
+        return recent.second;
     }
-    // After "&": the character it stands for, appended to out.
-    void Reference(QString &out)
+    // After "&": the character it stands for, appended to out in UTF-8.
+    void Reference(QByteArray &out)
     {
         ++FAt;
-        const QChar *start = FAt;
-        while (FAt < FEnd && *FAt != u';' && FAt - start < 12)
-            ++FAt;
-        if (FAt >= FEnd || *FAt != u';')
+        const char *start = FAt;
+        // At most twelve characters as a decoded text counts them (UTF-16 units).
+        for (int units = 0; FAt < FEnd && *FAt != ';' && units < 12;) {
+            const TCodePoint c = CharAt(FAt);
+            units += c.Code >= 0x10000 ? 2 : 1;
+            FAt += c.Length;
+        }
+        if (FAt >= FEnd || *FAt != ';')
             Fail(QStringLiteral("an unterminated reference"));
-        const QStringView name(start, FAt - start);
+        const QByteArrayView name(start, FAt - start);
         ++FAt;
-        if (name == u"lt")
-            out += u'<';
-        else if (name == u"gt")
-            out += u'>';
-        else if (name == u"amp")
-            out += u'&';
-        else if (name == u"quot")
-            out += u'"';
-        else if (name == u"apos")
-            out += u'\'';
-        else if (name.startsWith(u'#')) {
+        if (name == "lt")
+            out += '<';
+        else if (name == "gt")
+            out += '>';
+        else if (name == "amp")
+            out += '&';
+        else if (name == "quot")
+            out += '"';
+        else if (name == "apos")
+            out += '\'';
+        else if (name.startsWith('#')) {
             bool ok = false;
-            const uint code =
-                name.startsWith(u"#x") ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+            const uint code = name.startsWith("#x") ? name.sliced(2).toUInt(&ok, 16)
+                                                    : name.sliced(1).toUInt(&ok, 10);
             const bool valid =
                 ok &&
                 (code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
@@ -317,26 +416,27 @@ private:
             if (!valid)
                 Fail(QStringLiteral("a character reference XML cannot carry"));
             const char32_t c = code;
-            out += QStringView(QString::fromUcs4(&c, 1));
+            out += QString::fromUcs4(&c, 1).toUtf8();
         } else {
-            Fail(QStringLiteral("entity '") + name.toString() + QStringLiteral("' not declared"));
+            Fail(QStringLiteral("entity '") + Utf8Text(name) + QStringLiteral("' not declared"));
         }
     }
     // <name attribute="value" ...> or .../>; answers whether the element is empty.
     bool StartTag(TXmlNode &node)
     {
         ++FAt;
-        node.FName = Intern(Name());
+        FStartName = Name();
+        node.FName = Intern(FStartName);
         for (;;) {
             const bool spaced = FAt < FEnd && IsSpace(*FAt);
             SkipSpaces();
             if (FAt >= FEnd)
                 Fail(QStringLiteral("premature end of document"));
-            if (*FAt == u'>') {
+            if (*FAt == '>') {
                 ++FAt;
                 return false;
             }
-            if (Starts(u"/>")) {
+            if (Starts("/>")) {
                 FAt += 2;
                 return true;
             }
@@ -347,66 +447,80 @@ private:
                 if (attribute.first == key)
                     Fail(QStringLiteral("attribute ") + key + QStringLiteral(" given twice"));
             SkipSpaces();
-            Expect(u'=');
+            Expect('=');
             SkipSpaces();
             node.FAttributes.emplace_back(key, AttributeValue());
         }
     }
     // Text the document keeps apart, since references changed it.
-    QStringView Keep(QString text) { return FDoc.FDecoded.emplace_back(std::move(text)); }
-    QStringView AttributeValue()
+    QByteArrayView Keep(QByteArray text) { return FDoc.FDecoded.emplace_back(std::move(text)); }
+    // Whether the character at FAt may stand in a value as it is: not the quote, markup, a
+    // control character or a noncharacter.
+    bool PlainInValue(char quote) const
     {
-        if (FAt >= FEnd || (*FAt != u'"' && *FAt != u'\''))
+        const char c = *FAt;
+        if (static_cast<unsigned char>(c) < 0x80)
+            return c != quote && c != '&' && c != '<' && c >= ' ';
+        const char32_t code = DecodeAt(FAt, FEnd).Code;
+        return code != 0xFFFE && code != 0xFFFF;
+    }
+    QByteArrayView AttributeValue()
+    {
+        if (FAt >= FEnd || (*FAt != '"' && *FAt != '\''))
             Fail(QStringLiteral("expected a quoted value"));
-        const QChar quote = *FAt++;
+        const char quote = *FAt++;
         // Most values are read as they stand.
-        const QChar *start = FAt;
-        while (FAt < FEnd && *FAt != quote && *FAt != u'&' && *FAt != u'<' && *FAt >= u' ' &&
-               *FAt != QChar(0xFFFE) && *FAt != QChar(0xFFFF))
-            ++FAt;
+        const char *start = FAt;
+        while (FAt < FEnd && PlainInValue(quote))
+            FAt += CharAt(FAt).Length;
         if (FAt < FEnd && *FAt == quote) {
-            const QStringView value(start, FAt - start);
+            const QByteArrayView value(start, FAt - start);
             ++FAt;
             return value;
         }
         FAt = start;
-        QString value;
+        QByteArray value;
         for (;;) {
             if (FAt >= FEnd)
                 Fail(QStringLiteral("premature end of document"));
-            const QChar c = *FAt;
+            const char c = *FAt;
             if (c == quote) {
                 ++FAt;
                 return Keep(std::move(value));
             }
-            if (c == u'<')
+            if (c == '<')
                 Fail(QStringLiteral("\"<\" inside a value"));
-            if (c == u'&') {
+            if (c == '&') {
                 Reference(value);
                 continue;
             }
-            CheckChar(c);
+            const int length = CheckedLength();
             // Line breaks and tabs in a value read as blanks, a CR LF pair as one.
-            if (c == u'\r' && FAt + 1 < FEnd && FAt[1] == u'\n')
+            if (c == '\r' && FAt + 1 < FEnd && FAt[1] == '\n')
                 ++FAt;
-            value += IsSpace(c) ? QChar(u' ') : c;
-            ++FAt;
+            if (IsSpace(c))
+                value += ' ';
+            else
+                value.append(FAt, length);
+            FAt += length;
         }
     }
     // Characters up to the next markup; blank runs between elements are no text.
     void Text(TXmlNode *current)
     {
-        const QChar *start = FAt;
+        const char *start = FAt;
         bool blank = true;
         bool plain = true;
-        for (; FAt < FEnd && *FAt != u'<'; ++FAt) {
-            const QChar c = *FAt;
-            if (c == u'&' || c == u'\r')
+        while (FAt < FEnd && *FAt != '<') {
+            const char c = *FAt;
+            if (c == '&' || c == '\r') {
                 plain = false;
-            else if (c == u'>' && FAt - start >= 2 && FAt[-1] == u']' && FAt[-2] == u']')
+                ++FAt;
+            } else if (c == '>' && FAt - start >= 2 && FAt[-1] == ']' && FAt[-2] == ']') {
                 Fail(QStringLiteral("\"]]>\" in text"));
-            else
-                CheckChar(c);
+            } else {
+                FAt += CheckedLength();
+            }
             if (!IsSpace(c))
                 blank = false;
         }
@@ -416,20 +530,20 @@ private:
             FAt = start;
             Fail(QStringLiteral("text outside the root element"));
         }
-        QStringView view;
+        QByteArrayView view;
         if (plain) {
-            view = QStringView(start, FAt - start);
+            view = QByteArrayView(start, FAt - start);
         } else {
-            QString text;
-            const QChar *end = FAt;
+            QByteArray text;
+            const char *end = FAt;
             FAt = start;
             text.reserve(end - start);
             while (FAt < end) {
-                if (*FAt == u'&') {
+                if (*FAt == '&') {
                     Reference(text);
-                } else if (*FAt == u'\r') {
-                    text += u'\n';
-                    if (++FAt < end && *FAt == u'\n')
+                } else if (*FAt == '\r') {
+                    text += '\n';
+                    if (++FAt < end && *FAt == '\n')
                         ++FAt;
                 } else {
                     text += *FAt++;
@@ -442,19 +556,22 @@ private:
     void CData(TXmlNode *current)
     {
         FAt += 9;
-        const QChar *start = FAt;
-        SkipTo(u"]]>", QStringLiteral("CDATA section"));
+        const char *start = FAt;
+        SkipTo("]]>", QStringLiteral("CDATA section"));
         if (FAt - 3 > start)
             current->FTexts.emplace_back(current->ChildCount(),
-                                         QStringView(start, FAt - 3 - start));
+                                         QByteArrayView(start, FAt - 3 - start));
     }
 
     TXmlDocument &FDoc;
-    const QChar *FBegin;
-    const QChar *FAt;
-    const QChar *FEnd;
-    QHash<QStringView, QString> FNames;
-    std::array<QString, 256> FRecentNames;
+    const char *FBegin;
+    const char *FAt;
+    const char *FEnd;
+    QHash<QByteArrayView, QString> FNames;
+    std::array<std::pair<QByteArrayView, QString>, 256> FRecentNames;
+    // The names of the open elements as their start tags wrote them, the innermost last.
+    std::vector<QByteArrayView> FOpenNames;
+    QByteArrayView FStartName;
 };
 
 void TXmlDocument::Clear()
@@ -465,14 +582,37 @@ void TXmlDocument::Clear()
     FSource.clear();
 }
 
-void TXmlDocument::LoadFromText(const QString &text)
+void TXmlDocument::Load(QByteArrayView bytes)
 {
-    Clear();
-    FSource = text;
     try {
-        FRoot = TXmlReader(*this).Read();
+        FRoot = TXmlReader(*this, bytes).Read();
     } catch (...) {
         Clear();
         throw;
+    }
+}
+
+void TXmlDocument::LoadFromText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    LoadFromUtf8(bytes);
+    // The tree's views are into these bytes: the document keeps them (shared, not copied).
+    if (FSource.isEmpty())
+        FSource = bytes;
+}
+
+void TXmlDocument::LoadFromUtf8(QByteArrayView bytes)
+{
+    Clear();
+    try {
+        Load(bytes);
+    } catch (const TBrokenUtf8 &) {
+        // Mended as a decoder reads it, each broken sequence one U+FFFD, and read again.
+        FSource = Utf8Text(bytes).toUtf8();
+        try {
+            Load(FSource);
+        } catch (const TBrokenUtf8 &) {
+            throw EXmlError(QStringLiteral("a broken UTF-8 sequence"), 1, 1);
+        }
     }
 }

@@ -6,12 +6,14 @@
 // of a large package runs to megabytes, and a general-purpose stream reader took longer over it
 // than the parser that wrote it. A document type declaration is refused (nothing here reads
 // one, and its entities could expand without bound); comments and processing instructions are
-// skipped, CDATA sections are text.
+// skipped, CDATA sections are text. The reader works on the UTF-8 bytes: a parse tree of tens of
+// megabytes is read where it lies, without a text of twice its size decoded from it first.
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 #include <deque>
 #include <memory>
 #include <utility>
@@ -56,10 +58,10 @@ private:
     void AppendText(QString &out) const;
 
     QString FName;
-    // Values and texts are views into the document's storage.
-    std::vector<std::pair<QString, QStringView>> FAttributes;
+    // Values and texts are views of UTF-8 bytes: of the loaded text or the document's storage.
+    std::vector<std::pair<QString, QByteArrayView>> FAttributes;
     // Text pieces interleaved with children: a piece at index i comes before child i.
-    std::vector<std::pair<int, QStringView>> FTexts;
+    std::vector<std::pair<int, QByteArrayView>> FTexts;
     std::vector<TXmlNode *> FChildren;
     TXmlNode *FParent = nullptr;
     int FIndex = 0;
@@ -71,6 +73,10 @@ public:
     // Replaces the tree by the one the text holds; raises EXmlError (and keeps no tree) when
     // the text is not a well-formed document. An empty text is no document either.
     void LoadFromText(const QString &text);
+    // The same from UTF-8 bytes (a byte-order mark skipped), read in place: the bytes must stay
+    // as they are while the tree is used. Broken sequences read as U+FFFD, as a decoder reads
+    // them; the document then keeps a mended copy of its own.
+    void LoadFromUtf8(QByteArrayView bytes);
     // The root element, null before a successful load.
     const TXmlNode *Root() const { return FRoot; }
 
@@ -82,10 +88,13 @@ private:
     friend class TXmlReader;
     void Clear();
 
-    // The loaded text, which most values and texts are views into; the ones references changed
-    // are kept apart. Nodes stay where they were made, so the tree's pointers hold.
-    QString FSource;
-    std::deque<QString> FDecoded;
+    void Load(QByteArrayView bytes);
+
+    // The loaded bytes when the document keeps them itself (a text given as a QString, or
+    // mended); most values and texts are views into the loaded bytes, the ones references
+    // changed are kept apart. Nodes stay where they were made, so the tree's pointers hold.
+    QByteArray FSource;
+    std::deque<QByteArray> FDecoded;
     std::deque<TXmlNode> FNodes;
     TXmlNode *FRoot = nullptr;
 };

@@ -124,7 +124,8 @@ bool TOwnFolder::WriteNew(const QString &name, const QByteArray &bytes, QString 
 
 TOwnFolder::TRead TOwnFolder::ReadOwn(const QString &name, QByteArray &bytes, QString &reason) const
 {
-    bytes.clear();
+    // Emptied, not freed: a caller that reads file after file into one buffer keeps its memory.
+    bytes.resize(0);
     // O_NONBLOCK: a pipe planted in the file's place must not hold the reader.
     const int fd =
         ::openat(FFd, Name(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -152,7 +153,7 @@ TOwnFolder::TRead TOwnFolder::ReadOwn(const QString &name, QByteArray &bytes, QS
         if (n < 0) {
             reason = QStringLiteral("cannot read %1/%2: %3").arg(FPath, name, ErrorText(errno));
             ::close(fd);
-            bytes.clear();
+            bytes.resize(0);
             return TRead::Failed;
         }
         if (n == 0)

@@ -96,7 +96,8 @@ inline TStringResult TranslateCall(TOracleToPostGre &t, const QString &callXml,
 // Walks statements given as XML under a root element.
 inline void Walk(TOracleToPostGre &t, const QString &statements)
 {
-    t.FXmlDoc->Xml = QStringLiteral("<sqlscript>") + statements + QStringLiteral("</sqlscript>");
+    t.FXmlDoc->Xml =
+        (QStringLiteral("<sqlscript>") + statements + QStringLiteral("</sqlscript>")).toUtf8();
     t.XmlToPostgres();
 }
 

@@ -326,9 +326,8 @@ TEST_F(OraToPGBodyOnServer, GoldenTranslationsRun)
         ASSERT_TRUE(input.open(QIODevice::ReadOnly)) << name;
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
-        t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll()));
-        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
-            << t.FXmlDoc->Xml.toStdString();
+        t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll())).toUtf8();
+        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith("ERROR")) << t.FXmlDoc->Xml.toStdString();
         t.XmlToPostgres();
         const QByteArray translated = (Lines(*t.FPGOutput).join(u'\n') + u'\n').toUtf8();
         QFile golden(folder + QString::fromLatin1(name) + QStringLiteral(".pgsql"));
@@ -468,7 +467,8 @@ TEST_F(OraToPGBodyOnServer, OracleBodiesGiveTheirResults)
                             : QStringLiteral("PKG_CARNETEDOC"),
                         QString::fromLatin1(name), 3, QStringLiteral("FUNCTION"));
         t.FXmlDoc->Xml =
-            OraParser::ParseToXml(QStringLiteral("BEGIN\n") + body + QStringLiteral("\nEND;"));
+            OraParser::ParseToXml(QStringLiteral("BEGIN\n") + body + QStringLiteral("\nEND;"))
+                .toUtf8();
         t.XmlToPostgres();
     };
     const struct
@@ -530,9 +530,8 @@ TEST_F(OraToPGBodyOnServer, RoutinesAreCreatedAndCalled)
     // The caller completes its call from the procedure's row, as the harvest writes it.
     AddFunction(t, QStringLiteral("MARTOR"), QString(), QStringLiteral("P_TWICE"), 2,
                 QStringLiteral("PROCEDURE"), QStringLiteral("2=b"));
-    t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll()));
-    ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
-        << t.FXmlDoc->Xml.toStdString();
+    t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll())).toUtf8();
+    ASSERT_FALSE(t.FXmlDoc->Xml.startsWith("ERROR")) << t.FXmlDoc->Xml.toStdString();
     t.XmlToPostgres();
     EXPECT_TRUE(t.FWarnings.isEmpty()) << t.FWarnings.join(u'\n').toStdString();
     const QByteArray translated = (Lines(*t.FPGOutput).join(u'\n') + u'\n').toUtf8();

@@ -52,8 +52,8 @@ TEST_F(OraToPGExchange, ReplyBecomesTheTreeAndStaleFilesGo)
         Source(source, QStringLiteral("BEGIN\n  LOG_ERROR('Error');\n  NULL;\nEND;")), false));
     EXPECT_FALSE(QFile::exists(Stem() + QStringLiteral(".SQLPG")));
     EXPECT_TRUE(QFile::exists(Stem() + QStringLiteral(".SQL")));
-    EXPECT_TRUE(t.FXmlDoc->Xml.startsWith(QStringLiteral("<?xml")));
-    EXPECT_TRUE(t.FXmlDoc->Xml.contains(QStringLiteral("LOG_ERROR")));
+    EXPECT_TRUE(QString::fromUtf8(t.FXmlDoc->Text()).startsWith(QStringLiteral("<?xml")));
+    EXPECT_TRUE(QString::fromUtf8(t.FXmlDoc->Text()).contains(QStringLiteral("LOG_ERROR")));
     t.XmlToPostgres();
     // LOG_ERROR is a routine nothing records: the call is written and reported.
     EXPECT_EQ(t.FPGOutput->Text(),
@@ -67,6 +67,29 @@ TEST_F(OraToPGExchange, ReplyBecomesTheTreeAndStaleFilesGo)
     EXPECT_TRUE(QFile::exists(Stem() + QStringLiteral(".SQLPG")));
     EXPECT_EQ(t.FXmlDoc, before);
     EXPECT_TRUE(Dialogs->Messages.isEmpty());
+}
+
+// A reply is read into the memory the reply before it gave back; a reply still in use keeps
+// its own, and its tree stays whole.
+TEST_F(OraToPGExchange, AReplyReusesTheMemoryOfTheOneBefore)
+{
+    StartAgent();
+    TStringList source;
+    Source(source, QStringLiteral("BEGIN\n  NULL;\nEND;"));
+    const char *first = nullptr;
+    {
+        TOracleToPostGre t(nullptr);
+        ASSERT_TRUE(t.OracleToXmlByClipBoard(&source, false));
+        first = t.FXmlDoc->Xml.constData();
+    }
+    TOracleToPostGre t(nullptr);
+    ASSERT_TRUE(t.OracleToXmlByClipBoard(&source, false));
+    EXPECT_EQ(t.FXmlDoc->Xml.constData(), first);
+    TOracleToPostGre other(nullptr);
+    ASSERT_TRUE(other.OracleToXmlByClipBoard(&source, false));
+    EXPECT_NE(other.FXmlDoc->Xml.constData(), first);
+    t.XmlToPostgres();
+    EXPECT_EQ(t.FPGOutput->Text(), u"BEGIN \r\n--<sst_nullstmt>\r\nEND; \r\n");
 }
 
 TEST_F(OraToPGExchange, ErrorOnTheFirstLineInAnyCaseFails)
@@ -85,7 +108,7 @@ TEST_F(OraToPGExchange, AnEmptyReplySucceedsAndTheWalkRaises)
     TOracleToPostGre t(nullptr);
     TStringList source;
     ASSERT_TRUE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false));
-    EXPECT_EQ(t.FXmlDoc->Xml, u"");
+    EXPECT_TRUE(t.FXmlDoc->Text().isEmpty());
     EXPECT_THROW(t.XmlToPostgres(), EXmlError);
 }
 
@@ -99,7 +122,7 @@ TEST_F(OraToPGExchange, AnAgentThatNeverAnswersGivesUpAfterTenSeconds)
         TStringList source;
         EXPECT_FALSE(t.OracleToXmlByClipBoard(Source(source, QStringLiteral("NULL;")), false))
             << mode;
-        EXPECT_EQ(t.FXmlDoc->Xml, u"") << mode;
+        EXPECT_TRUE(t.FXmlDoc->Text().isEmpty()) << mode;
         ResetOraToPGClock();
         StopAgent();
     }
@@ -257,7 +280,8 @@ TEST_F(OraToPGExchange, PlantedLinksAreNotFollowed)
     TStringList source;
     ASSERT_TRUE(
         t.OracleToXmlByClipBoard(Source(source, QStringLiteral("SELECT 1 FROM dual;")), false));
-    EXPECT_TRUE(t.FXmlDoc->Xml.contains(QStringLiteral("DUAL"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        QString::fromUtf8(t.FXmlDoc->Text()).contains(QStringLiteral("DUAL"), Qt::CaseInsensitive));
     EXPECT_EQ(Contents(secret), "private");
     const QFileInfo request(Stem() + QStringLiteral(".SQL"));
     EXPECT_FALSE(request.isSymLink());

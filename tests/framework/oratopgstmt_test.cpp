@@ -279,9 +279,8 @@ TEST(OraToPGStmt, UntranslatedConstructsAreReported)
     for (const auto &c : cases) {
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_TEST");
-        t.FXmlDoc->Xml = OraParser::ParseToXml(c.Source);
-        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith(QStringLiteral("ERROR")))
-            << t.FXmlDoc->Xml.toStdString();
+        t.FXmlDoc->Xml = OraParser::ParseToXml(c.Source).toUtf8();
+        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith("ERROR")) << t.FXmlDoc->Xml.toStdString();
         t.XmlToPostgres();
         EXPECT_EQ(t.FWarnings, c.Warnings) << c.Source.toStdString();
         const QStringList pg = Lines(*t.FPGOutput);
@@ -306,9 +305,11 @@ TEST(OraToPGStmt, SelectIntoAGlobalSetsItAtOnce)
     t.SkemaOraMartor = QStringLiteral("MARTOR");
     AddFunction(t, QStringLiteral("MARTOR"), QStringLiteral("PKG_G"), QStringLiteral("SETV"), 1,
                 QStringLiteral("PROCEDURE"), {}, QStringLiteral("V"), QStringLiteral("NUMBER"));
-    t.FXmlDoc->Xml = OraParser::ParseToXml(
-        QStringLiteral("CREATE OR REPLACE FUNCTION f RETURN NUMBER IS\nBEGIN\n  SELECT 5 INTO "
-                       "PKG_G.V FROM DUAL;\n  RETURN 1;\nEND;\n"));
+    t.FXmlDoc->Xml =
+        OraParser::ParseToXml(
+            QStringLiteral("CREATE OR REPLACE FUNCTION f RETURN NUMBER IS\nBEGIN\n  SELECT 5 INTO "
+                           "PKG_G.V FROM DUAL;\n  RETURN 1;\nEND;\n"))
+            .toUtf8();
     t.XmlToPostgres();
     const QStringList pg = Lines(*t.FPGOutput);
     const qsizetype body = pg.indexOf(QStringLiteral("$BODY$"));
@@ -329,9 +330,12 @@ TEST(OraToPGStmt, RoutineNamesHideGlobals)
     t.FPackageName = QStringLiteral("PKG_X");
     AddGlobal(t, QStringLiteral("V"), QStringLiteral("NUMBER"));
     AddGlobal(t, QStringLiteral("W"), QStringLiteral("NUMBER"));
-    t.FXmlDoc->Xml = OraParser::ParseToXml(QStringLiteral(
-        "FUNCTION f(v NUMBER) RETURN NUMBER IS\n  w NUMBER;\nBEGIN\n  RETURN v + w + PKG_X.V;\n"
-        "END;\nFUNCTION g RETURN NUMBER IS\nBEGIN\n  RETURN v;\nEND;\n"));
+    t.FXmlDoc->Xml =
+        OraParser::ParseToXml(
+            QStringLiteral("FUNCTION f(v NUMBER) RETURN NUMBER IS\n  w NUMBER;\nBEGIN\n  RETURN v "
+                           "+ w + PKG_X.V;\n"
+                           "END;\nFUNCTION g RETURN NUMBER IS\nBEGIN\n  RETURN v;\nEND;\n"))
+            .toUtf8();
     t.XmlToPostgres();
     const QStringList pg = Lines(*t.FPGOutput);
     EXPECT_TRUE(pg.contains(
@@ -348,9 +352,11 @@ TEST(OraToPGStmt, RoutineNamesHideGlobals)
     TOracleToPostGre b(nullptr);
     b.FPackageName = QStringLiteral("PKG_X");
     AddGlobal(b, QStringLiteral("V"), QStringLiteral("NUMBER"));
-    b.FXmlDoc->Xml = OraParser::ParseToXml(
-        QStringLiteral("FUNCTION h RETURN NUMBER IS\nBEGIN\n  DECLARE\n    v NUMBER := 1;\n  "
-                       "BEGIN\n    RETURN v;\n  END;\n  RETURN v;\nEND;\n"));
+    b.FXmlDoc->Xml =
+        OraParser::ParseToXml(
+            QStringLiteral("FUNCTION h RETURN NUMBER IS\nBEGIN\n  DECLARE\n    v NUMBER := 1;\n  "
+                           "BEGIN\n    RETURN v;\n  END;\n  RETURN v;\nEND;\n"))
+            .toUtf8();
     b.XmlToPostgres();
     const QStringList block = Lines(*b.FPGOutput);
     const qsizetype declare = block.indexOf(QStringLiteral("DECLARE"));

@@ -81,3 +81,47 @@ TEST(XmlDocument, NestingDeeperThanTheLimitIsRefused)
     EXPECT_THROW(doc.LoadFromText(nested(XmlMaxDepth + 1)), EXmlError);
     EXPECT_THROW(doc.LoadFromText(nested(100000)), EXmlError);
 }
+
+// The bytes are read where they lie: letters past ASCII in names, values and text, a byte-order
+// mark skipped, columns counted in characters; a broken sequence reads as U+FFFD, as a decoder
+// reads it, and a noncharacter is refused as in a text.
+TEST(XmlDocument, ReadsUtf8BytesInPlace)
+{
+    TXmlDocument doc;
+    const QByteArray bytes("\xEF\xBB\xBF<r\xC8\x9B a=\"\xC4\x83\xE2\x82\xAC\">\xF0\x9F\x98\x80 "
+                           "\xC3\xAE<b/>&#x219B;</r\xC8\x9B>");
+    doc.LoadFromUtf8(bytes);
+    ASSERT_NE(doc.Root(), nullptr);
+    EXPECT_EQ(doc.Root()->Name(), QString::fromUtf8("r\xC8\x9B"));
+    EXPECT_EQ(doc.Root()->Attribute(QStringLiteral("a")),
+              QString::fromUtf8("\xC4\x83\xE2\x82\xAC"));
+    EXPECT_EQ(doc.Root()->Text(), QString::fromUtf8("\xF0\x9F\x98\x80 \xC3\xAE\xE2\x86\x9B"));
+
+    const QByteArray broken("<r a=\"x\x80y\">\xC3 \xE0\x80\x80\xF4\x90\x80\x80 \xED\xA0\x80</r>");
+    doc.LoadFromUtf8(broken);
+    ASSERT_NE(doc.Root(), nullptr);
+    EXPECT_EQ(doc.Root()->Attribute(QStringLiteral("a")), QString::fromUtf8("x\x80y"));
+    EXPECT_EQ(doc.Root()->Text(),
+              QString::fromUtf8("\xC3 \xE0\x80\x80\xF4\x90\x80\x80 \xED\xA0\x80"));
+    EXPECT_TRUE(doc.Root()->Text().contains(QChar(0xFFFD)));
+
+    const struct
+    {
+        const char *Bytes;
+        qint64 Column;
+    } refused[] = {
+        {"<r>\xC3\xA9\xC3\xA9&e;</r>", 9},
+        {"<r>\xC3\xA9\xC3\xA9\xEF\xBF\xBE</r>", 6},
+        {"<r a='\xEF\xBF\xBF'/>", 7},
+    };
+    for (const auto &c : refused) {
+        try {
+            doc.LoadFromUtf8(c.Bytes);
+            ADD_FAILURE() << c.Bytes;
+        } catch (const EXmlError &e) {
+            EXPECT_EQ(e.Line(), 1) << c.Bytes;
+            EXPECT_EQ(e.Column(), c.Column) << c.Bytes;
+        }
+        EXPECT_EQ(doc.Root(), nullptr);
+    }
+}
