@@ -156,9 +156,8 @@ TEST_F(SampleKeys, TheDatePadTakesTheTypedDayAtEveryOpening)
 }
 
 // The main window's maximise button maximises and, pressed again, gives the window its size
-// back, each time with one click in the active window (after a form over it closed, the first
-// press activates it); a browse form maximised in the large window and opened again in the
-// small one stands whole inside it.
+// back, each time with one click, also right after a form inside the window closed; a browse
+// form maximised in the large window and opened again in the small one stands whole inside it.
 TEST_F(SampleKeys, TheMainWindowMaximisesAndComesBackAndItsFormsFitInside)
 {
     const QRect normal = MainNow();
@@ -183,14 +182,9 @@ TEST_F(SampleKeys, TheMainWindowMaximisesAndComesBackAndItsFormsFitInside)
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxSFormExt"))) << "the browse form stayed";
     WaitForStill();
 
-    // The first press on the button of the inactive window only activates it, as the program
-    // closing from such a window expects; the next one restores.
-    const auto restored = [&] { return MainNow().size() == normal.size(); };
     maximise();
-    if (!WaitFor(restored, 3000))
-        maximise();
-    EXPECT_TRUE(WaitFor(restored, 10000))
-        << "the button did not give the main window its size back";
+    EXPECT_TRUE(WaitFor([&] { return MainNow().size() == normal.size(); }, 10000))
+        << "one click after the form closed did not give the main window its size back";
     WaitForStill();
     ASSERT_TRUE(OpenOrders());
     const auto form = Form(QStringLiteral("TKvxSFormExt"));
