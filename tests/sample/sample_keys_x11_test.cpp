@@ -390,3 +390,32 @@ TEST_F(SampleTouch, TheFilterCellsSearchBarTypesAndFinds)
     });
     EXPECT_TRUE(found) << "the search typed on the pad found nothing";
 }
+
+// The error box that an impossible date brings takes the keyboard at once: Enter, Space and
+// Escape each close it, and none of them reaches the field behind it, which keeps the typed date.
+TEST_F(SampleKeys, TheErrorBoxOfAnImpossibleDateTakesTheKeyboard)
+{
+    const std::optional<QPoint> at = OpenOrder();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
+    const QPoint date = OrderField(QStringLiteral("EDATADOC")).center();
+    // A date of its own each time: the same text typed again changes nothing to be checked.
+    for (const auto &[key, typed] :
+         {std::pair{"Return", "31.02.2025"}, std::pair{"space", "30.02.2025"},
+          std::pair{"Escape", "31.04.2025"}}) {
+        SCOPED_TRACE(key);
+        // Away from where the previous round read the field, or the two clicks make a double
+        // click, which opens the date pad.
+        Click(date - QPoint(20, 0));
+        Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+        Type(QLatin1String(typed));
+        Keys({QStringLiteral("Tab")});
+        const WId box = WaitForMessageBox(Program.Pid());
+        ASSERT_NE(box, 0u) << "no error box took the front";
+        WaitForStill();
+        Keys({QLatin1String(key)});
+        EXPECT_TRUE(WaitUntilGone(box)) << "the key did not close the box";
+        WaitForStill();
+        EXPECT_EQ(FieldText(date), QLatin1String(typed));
+    }
+}
