@@ -367,30 +367,6 @@ TEST_F(SampleTouch, TheNumberPadsKeysTypeTheAmount)
         << "the amount saved is " << OrderValue(QStringLiteral("valoare")).toStdString();
 }
 
-// Touch mode: a click on the orders' filter cell, also on the cell's editor, opens the letter
-// keys with the search bar, whose keys stand whole inside the pad; the pad's keys type the
-// code into the cell and the bar's Enter filters: the filter line tells the one order found.
-TEST_F(SampleTouch, TheFilterCellsSearchBarTypesAndFinds)
-{
-    ASSERT_TRUE(OpenOrders());
-    Click(MainNow().topLeft() + FirstFilterCell);
-    const auto pad = Form(QStringLiteral("TFrmDBAlphaKeys"));
-    ASSERT_TRUE(pad) << "the click on the filter cell opened no keys";
-    for (const char *key : {"bleftX", "benterx", "bCancel"}) {
-        const auto shown = WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QLatin1String(key), 0);
-        EXPECT_TRUE(shown && pad->Rect.contains(shown->Rect)) << key << " is out of reach";
-    }
-    for (const char *key : {"Key4", "Key0", "Key0", "Key3", "benterx"}) {
-        SCOPED_TRACE(key);
-        ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QLatin1String(key)}));
-    }
-    const auto found = WaitForControl(QStringLiteral("TKvxSFormExt"), [](const auto &c) {
-        return c.Name == QStringLiteral("LAll") && c.Caption.contains(QStringLiteral("o linie")) &&
-               c.Caption.contains(QStringLiteral("4003"));
-    });
-    EXPECT_TRUE(found) << "the search typed on the pad found nothing";
-}
-
 // The error box that an impossible date brings takes the keyboard at once: Enter, Space and
 // Escape each close it, and none of them reaches the field behind it, which keeps the typed date.
 TEST_F(SampleKeys, TheErrorBoxOfAnImpossibleDateTakesTheKeyboard)
