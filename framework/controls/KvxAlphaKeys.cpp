@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -757,6 +758,8 @@ void TFrmAlphaKeys::LayOut()
         LaySearchBar();
     else
         LayAlphaPad();
+    if (Tag() != pkSearch && PButt->Visible())
+        LaySearchBar();
 }
 
 void TFrmAlphaKeys::LayNumPad()
@@ -779,8 +782,16 @@ void TFrmAlphaKeys::LayNumPad()
 
 void TFrmAlphaKeys::LaySearchBar()
 {
-    const int w = (PButt->ClientWidth() - 20) / 6;
-    for (TKvxGlassButton *key : {bleftX, bdownx, bupx, BRightX, benterx})
+    // The shown keys and Esc share the bar: on its own the bar holds the four moving keys and
+    // Enter; over the letter keys of a search form it holds the search form's five keys too,
+    // which at their made widths pushed Enter and Esc out of the pad.
+    std::vector<TKvxGlassButton *> shown;
+    for (TKvxGlassButton *key :
+         {BFiltru, BGrila, BSort, BAdaug, BEdit, bleftX, bdownx, bupx, BRightX, benterx})
+        if (key->Visible())
+            shown.push_back(key);
+    const int w = (PButt->ClientWidth() - 20) / static_cast<int>(shown.size() + 1);
+    for (TKvxGlassButton *key : shown)
         key->SetWidth(w);
     bCancel->SetWidth(w);
 }

@@ -358,8 +358,15 @@ KX_TAKES_FOREIGN_OBJECTS void TApplication::ActivateOnPress(QObject *watched)
     auto *widget = qobject_cast<QWidget *>(watched);
     TWinControl *control = widget ? FindControl(widget) : nullptr;
     TCustomForm *form = control ? GetParentForm(control, false) : nullptr;
-    if (form && form->Visible() && !form->Active())
-        ExceptionBoundary(form, [&] { form->SetActive(true, WA_CLICKACTIVE); });
+    if (!form || !form->Visible() || form->Active())
+        return;
+    // A press that only moves the activation between forms of the window the window system
+    // already has active (onto a main window after a form inside it closed or from one of its
+    // forms) did not activate that window: only a press in an inactive window is a clicking
+    // activation, which a title-bar button takes as no click of its own.
+    const bool windowActive = widget->window()->isActiveWindow();
+    ExceptionBoundary(form,
+                      [&] { form->SetActive(true, windowActive ? WA_ACTIVE : WA_CLICKACTIVE); });
 }
 
 bool TApplication::eventFilter(QObject *watched, QEvent *event)

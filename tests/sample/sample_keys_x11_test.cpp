@@ -156,9 +156,8 @@ TEST_F(SampleKeys, TheDatePadTakesTheTypedDayAtEveryOpening)
 }
 
 // The main window's maximise button maximises and, pressed again, gives the window its size
-// back, each time with one click in the active window (after a form over it closed, the first
-// press activates it); a browse form maximised in the large window and opened again in the
-// small one stands whole inside it.
+// back, each time with one click, also right after a form inside the window closed; a browse
+// form maximised in the large window and opened again in the small one stands whole inside it.
 TEST_F(SampleKeys, TheMainWindowMaximisesAndComesBackAndItsFormsFitInside)
 {
     const QRect normal = MainNow();
@@ -183,14 +182,9 @@ TEST_F(SampleKeys, TheMainWindowMaximisesAndComesBackAndItsFormsFitInside)
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TKvxSFormExt"))) << "the browse form stayed";
     WaitForStill();
 
-    // The first press on the button of the inactive window only activates it, as the program
-    // closing from such a window expects; the next one restores.
-    const auto restored = [&] { return MainNow().size() == normal.size(); };
     maximise();
-    if (!WaitFor(restored, 3000))
-        maximise();
-    EXPECT_TRUE(WaitFor(restored, 10000))
-        << "the button did not give the main window its size back";
+    EXPECT_TRUE(WaitFor([&] { return MainNow().size() == normal.size(); }, 10000))
+        << "one click after the form closed did not give the main window its size back";
     WaitForStill();
     ASSERT_TRUE(OpenOrders());
     const auto form = Form(QStringLiteral("TKvxSFormExt"));
@@ -371,4 +365,33 @@ TEST_F(SampleTouch, TheNumberPadsKeysTypeTheAmount)
     EXPECT_TRUE(
         WaitFor([] { return OrderValue(QStringLiteral("valoare")).toDouble() == 42.5; }, 15000))
         << "the amount saved is " << OrderValue(QStringLiteral("valoare")).toStdString();
+}
+
+// The error box that an impossible date brings takes the keyboard at once: Enter, Space and
+// Escape each close it, and none of them reaches the field behind it, which keeps the typed date.
+TEST_F(SampleKeys, TheErrorBoxOfAnImpossibleDateTakesTheKeyboard)
+{
+    const std::optional<QPoint> at = OpenOrder();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
+    const QPoint date = OrderField(QStringLiteral("EDATADOC")).center();
+    // A date of its own each time: the same text typed again changes nothing to be checked.
+    for (const auto &[key, typed] :
+         {std::pair{"Return", "31.02.2025"}, std::pair{"space", "30.02.2025"},
+          std::pair{"Escape", "31.04.2025"}}) {
+        SCOPED_TRACE(key);
+        // Away from where the previous round read the field, or the two clicks make a double
+        // click, which opens the date pad.
+        Click(date - QPoint(20, 0));
+        Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+        Type(QLatin1String(typed));
+        Keys({QStringLiteral("Tab")});
+        const WId box = WaitForMessageBox(Program.Pid());
+        ASSERT_NE(box, 0u) << "no error box took the front";
+        WaitForStill();
+        Keys({QLatin1String(key)});
+        EXPECT_TRUE(WaitUntilGone(box)) << "the key did not close the box";
+        WaitForStill();
+        EXPECT_EQ(FieldText(date), QLatin1String(typed));
+    }
 }

@@ -226,15 +226,9 @@ protected:
             EXPECT_TRUE(WaitUntilGone(form)) << "an edit form did not close";
             WaitForStill();
         }
-        // While a form inside the main window (the orders' browse form) is the active one, the
-        // first press on the close button activates the main window and the second closes it.
-        const QPoint close = QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight;
-        Click(close);
-        if (!Program.Process.waitForFinished(3000)) {
-            Xdo({QStringLiteral("mousemove"), QString::number(close.x() - 100),
-                 QString::number(close.y() + 200)});
-            Click(close);
-        }
+        // One click, also while a form inside the main window (the orders' browse form) is the
+        // active one: the press does not activate the window, which already is.
+        Click(QPoint(MainRect.right(), MainRect.top()) + MainCloseFromRight);
         EXPECT_TRUE(Program.Process.waitForFinished(WindowWaitMs)) << "the program did not end";
         Main = 0;
     }
