@@ -636,14 +636,29 @@ void TCustomForm::SetActiveControl(TWinControl *control)
     FocusControl(control);
 }
 
+namespace {
+
+// A control inside a window that is being destroyed hears of no focus leaving it: the focus
+// moves on because that window goes, and its handlers would run on an object partly gone.
+bool InsideDestroyedWindow(const TWinControl *control)
+{
+    for (const TWinControl *c = control; c; c = c->Parent())
+        if (c->ComponentState() & csDestroying)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void TCustomForm::FocusControl(TWinControl *control)
 {
     if (control == FActiveControl)
         return;
     QPointer<TWinControl> old = FActiveControl;
     FActiveControl = control;
-    for (TWinControl *c = old; c && c != this && !c->ContainsControl(control); c = c->Parent())
-        c->Perform(CM_EXIT);
+    if (old && !InsideDestroyedWindow(old))
+        for (TWinControl *c = old; c && c != this && !c->ContainsControl(control); c = c->Parent())
+            c->Perform(CM_EXIT);
     std::vector<TWinControl *> entering;
     for (TWinControl *c = control; c && c != this && !(old && c->ContainsControl(old));
          c = c->Parent())
