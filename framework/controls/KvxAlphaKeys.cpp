@@ -174,7 +174,8 @@ public:
 constexpr const char *KeyFontHeight = "KeyFontHeight";
 
 // Every key of a pad shows its whole caption ("Enter" on the number pad's narrow key, say): the
-// font goes down from the key's own height, not below 9 pixels, until the caption fits.
+// font goes down from the key's own height, not below 9 pixels, until the caption fits. A key
+// whose picture leaves no room beside the caption ("Back", "Del") draws the caption alone.
 static void FitCaptions(TWinControl *pad)
 {
     for (int i = 0; i < pad->ControlCount(); ++i) {
@@ -794,6 +795,7 @@ void TFrmAlphaKeys::LaySearchBar()
     for (TKvxGlassButton *key : shown)
         key->SetWidth(w);
     bCancel->SetWidth(w);
+    FitCaptions(PButt);
 }
 
 void TFrmAlphaKeys::LayAlphaPad()

@@ -329,6 +329,10 @@ private:
     // The face picture chosen by TipBulina (or the captured background) and the recipe for
     // the shared face composition.
     void ComposeFace(TBitmap &face, int state, QPoint glyphAt);
+
+    // Whether the faces were composed with the picture: a caption too wide beside it leaves
+    // it out.
+    bool FPictureShown = true;
 };
 
 // Recolours a panel's buttons, labels, speed buttons, mask edits and (recursively) panels.
