@@ -213,6 +213,7 @@ static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, cons
     key->SetCaption(spec.Caption);
     key->SetTag(spec.Tag);
     key->SetTipBulina(spec.Badge);
+    key->CaptionBeforePicture = true;
     key->Font()->SetName(QStringLiteral("Tahoma"));
     key->Font()->SetHeight(spec.FontHeight);
     key->setProperty(KeyFontHeight, spec.FontHeight);

@@ -1067,7 +1067,8 @@ void TKvxGlassButton::PaintButton(const TDrawItemStruct &item)
     in.CaptionOver = FCaptionOver;
     in.Rules = TKvxLayoutRules::Glass;
     // A pad's narrow key ("Back" beside its arrow) shows its caption whole, without the picture.
-    const bool pictureShown = CaptionFitsBesidePicture(in, GlyphWidth, extent.width());
+    const bool pictureShown =
+        !CaptionBeforePicture || CaptionFitsBesidePicture(in, GlyphWidth, extent.width());
     if (!pictureShown) {
         in.GlyphWidth = 0;
         in.GlyphHeight = 0;

@@ -308,6 +308,9 @@ public:
     TColor FaceColor = 0;
     bool IsNavBtn = false;
     bool ForceRedraw = false;
+    // A key whose caption matters more than its picture (a pad's "Back") draws the caption
+    // alone when the picture leaves it no room; other buttons keep their pictures.
+    bool CaptionBeforePicture = false;
 
     // Another face picture, without repainting and without dropping the cached faces.
     void ChangeBulina(int value) { FBulina = value; }
