@@ -174,7 +174,8 @@ public:
 constexpr const char *KeyFontHeight = "KeyFontHeight";
 
 // Every key of a pad shows its whole caption ("Enter" on the number pad's narrow key, say): the
-// font goes down from the key's own height, not below 9 pixels, until the caption fits.
+// font goes down from the key's own height, not below 9 pixels, until the caption fits. A key
+// whose picture leaves no room beside the caption ("Back", "Del") draws the caption alone.
 static void FitCaptions(TWinControl *pad)
 {
     for (int i = 0; i < pad->ControlCount(); ++i) {
@@ -212,6 +213,7 @@ static TKvxGlassButton *NewPadKey(TFrmAlphaKeys *form, TWinControl *parent, cons
     key->SetCaption(spec.Caption);
     key->SetTag(spec.Tag);
     key->SetTipBulina(spec.Badge);
+    key->CaptionBeforePicture = true;
     key->Font()->SetName(QStringLiteral("Tahoma"));
     key->Font()->SetHeight(spec.FontHeight);
     key->setProperty(KeyFontHeight, spec.FontHeight);
@@ -794,6 +796,7 @@ void TFrmAlphaKeys::LaySearchBar()
     for (TKvxGlassButton *key : shown)
         key->SetWidth(w);
     bCancel->SetWidth(w);
+    FitCaptions(PButt);
 }
 
 void TFrmAlphaKeys::LayAlphaPad()

@@ -1066,6 +1066,17 @@ void TKvxGlassButton::PaintButton(const TDrawItemStruct &item)
     in.Centered = FCentered;
     in.CaptionOver = FCaptionOver;
     in.Rules = TKvxLayoutRules::Glass;
+    // A pad's narrow key ("Back" beside its arrow) shows its caption whole, without the picture.
+    const bool pictureShown =
+        !CaptionBeforePicture || CaptionFitsBesidePicture(in, GlyphWidth, extent.width());
+    if (!pictureShown) {
+        in.GlyphWidth = 0;
+        in.GlyphHeight = 0;
+    }
+    if (pictureShown != FPictureShown) {
+        FPictureShown = pictureShown;
+        FaceStatus = 0;
+    }
     const TKvxLayout at = KvxButtonLayout(in);
 
     const int state = !Enabled() ? 3 : pressed ? 2 : Lighted() ? 1 : 0;
@@ -1128,7 +1139,7 @@ void TKvxGlassButton::ComposeFace(TBitmap &T, int state, QPoint glyphAt)
     recipe.BackColor = BackColor;
     recipe.Mask = {Glyph_UseColor(), FaceColor, Glyph_Corner(), FCornerPoints,
                    MaskLeft,         MaskTop,   MaskRight,      MaskBott};
-    recipe.Glyph = GlyphPicture();
+    recipe.Glyph = FPictureShown ? GlyphPicture() : nullptr;
     recipe.GlyphCell = state == 3 ? 1 : state == 1 ? 2 : 0;
     recipe.GlyphAt = glyphAt;
     KvxComposeGlassFace(T, FBmp, recipe);

@@ -308,6 +308,9 @@ public:
     TColor FaceColor = 0;
     bool IsNavBtn = false;
     bool ForceRedraw = false;
+    // A key whose caption matters more than its picture (a pad's "Back") draws the caption
+    // alone when the picture leaves it no room; other buttons keep their pictures.
+    bool CaptionBeforePicture = false;
 
     // Another face picture, without repainting and without dropping the cached faces.
     void ChangeBulina(int value) { FBulina = value; }
@@ -329,6 +332,10 @@ private:
     // The face picture chosen by TipBulina (or the captured background) and the recipe for
     // the shared face composition.
     void ComposeFace(TBitmap &face, int state, QPoint glyphAt);
+
+    // Whether the faces were composed with the picture: a caption too wide beside it leaves
+    // it out.
+    bool FPictureShown = true;
 };
 
 // Recolours a panel's buttons, labels, speed buttons, mask edits and (recursively) panels.

@@ -27,6 +27,37 @@ QString OrderValue(const QString &column)
         QStringLiteral("SELECT %1 FROM firma1.comenzi WHERE codcomanda = 4003").arg(column));
 }
 
+// A key's caption ink (its near-black pixels: the key's border is a lighter grey): how far it
+// stays from the key's left and right edges, and in how many runs of columns it stands (one a
+// letter); nullopt when the key shows no ink.
+struct TInk
+{
+    int Left = 0;
+    int Right = 0;
+    int Runs = 0;
+};
+
+std::optional<TInk> CaptionInk(const QImage &screen, const QRect &key)
+{
+    const auto inked = [&](int x) {
+        for (int y = key.top(); y <= key.bottom(); ++y)
+            if (screen.valid(x, y) && qGray(screen.pixel(x, y)) < 50)
+                return true;
+        return false;
+    };
+    std::optional<TInk> ink;
+    for (int x = key.left(); x <= key.right(); ++x) {
+        if (!inked(x))
+            continue;
+        if (!ink)
+            ink = TInk{x - key.left(), 0, 0};
+        if (!inked(x - 1) || x == key.left())
+            ++ink->Runs;
+        ink->Right = key.right() - x;
+    }
+    return ink;
+}
+
 class SampleKeys : public SampleLayoutTest
 {
 protected:
@@ -86,6 +117,32 @@ protected:
     QRect OrderField(const QString &name) const
     {
         return WaitForNamed(QStringLiteral("TFrmComanda"), name).value_or(TPlacedControl{}).Rect;
+    }
+
+    // Every captioned key on the pad's panel shows its caption whole: its ink stays off the
+    // key's edges, where a caption too wide for the key is cut.
+    void ExpectWholeCaptions(const QString &panel) const
+    {
+        WaitForStill();
+        const QImage screen = ScreenPicture();
+        int keys = 0;
+        for (const TPlacedControl &key : ReadLayout(Program.LayoutFile)) {
+            if (key.FormClass != QStringLiteral("TFrmDBAlphaKeys") || key.Parent != panel ||
+                key.Caption.isEmpty())
+                continue;
+            ++keys;
+            const auto ink = CaptionInk(screen, key.Rect);
+            // Two bold letters of a longer caption may touch (the "ft" of "Shift").
+            const int letters = static_cast<int>(QString(key.Caption).remove(u'&').size());
+            const int runs = letters > 3 ? letters - 1 : letters;
+            EXPECT_TRUE(ink && ink->Left >= 2 && ink->Right >= 2 && ink->Runs >= runs)
+                << key.Name.toStdString() << " \"" << key.Caption.toStdString() << "\" "
+                << key.Rect.width() << " wide shows " << (ink ? ink->Runs : 0) << " letters, from "
+                << (ink ? ink->Left : -1) << " to " << (ink ? ink->Right : -1)
+                << " px off its edges";
+        }
+        EXPECT_GT(keys, 0) << "no key of " << panel.toStdString() << " showed";
+        SavePicture(QStringLiteral("sample-keys-%1.png").arg(panel));
     }
 };
 
@@ -365,6 +422,27 @@ TEST_F(SampleTouch, TheNumberPadsKeysTypeTheAmount)
     EXPECT_TRUE(
         WaitFor([] { return OrderValue(QStringLiteral("valoare")).toDouble() == 42.5; }, 15000))
         << "the amount saved is " << OrderValue(QStringLiteral("valoare")).toStdString();
+}
+
+// Touch mode: the letter keyboard over a text of the order and the number pad over its amount
+// show every key's caption whole ("Del", "Back", "Esc", "Enter" beside their pictures, too) on
+// keys as wide as the pads lay them out.
+TEST_F(SampleTouch, EveryKeyOfThePadsShowsItsWholeCaption)
+{
+    const std::optional<QPoint> at = OpenOrder();
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(ClickAndWait(*at + ModifyButton)) << "Modific did nothing";
+    Click(OrderField(QStringLiteral("ENRDOC")).center());
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("KeyA")))
+        << "the letter keyboard did not open";
+    ExpectWholeCaptions(QStringLiteral("PAlphaPad"));
+    ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QStringLiteral("BCancelMic")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmDBAlphaKeys"))) << "Esc left the keys open";
+    WaitForStill();
+    Click(OrderField(QStringLiteral("EVALOARE")).center());
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QStringLiteral("bentery")))
+        << "the number pad did not open";
+    ExpectWholeCaptions(QStringLiteral("PNumPad"));
 }
 
 // The error box that an impossible date brings takes the keyboard at once: Enter, Space and
