@@ -18,6 +18,8 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 
+#include <QPointer>
+
 #include <algorithm>
 #include <mutex>
 
@@ -48,6 +50,14 @@ TInplaceEdit *TKvxStringGrid::CreateEditor()
     auto *editor = new TKvxSGridInplaceEdit(this);
     editor->SetName(QStringLiteral("Inplace_") + Name());
     editor->SetPopupMenu(PopupMenu());
+    // The editor stands over the cell clicked last: a click on it is a click of the filter row
+    // too (in touch mode the browse forms open the on-screen keys from it), as a click on any
+    // other cell is.
+    editor->OnMouseUp = [grid = QPointer<TKvxStringGrid>(this)](QObject *, TMouseButton button,
+                                                                TShiftState, int, int) {
+        if (grid && button == mbLeft && grid->OnClick)
+            grid->OnClick(grid);
+    };
     return editor;
 }
 

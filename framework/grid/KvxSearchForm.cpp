@@ -1190,13 +1190,12 @@ void TKvxSForm::ShowTouchKeyboard(int start)
         return;
     if (g_AppClosing)
         BlockControls();
-    QString letters;
-    if (BAdaug->Enabled())
-        letters += u'A';
-    if (BEdit->Enabled())
-        letters += u'D';
+    QString letters = TouchActionLetters(BAdaug->Enabled(), BEdit->Enabled());
     const int answer = TFrmDBAlphaKeys::ExecuteDB(false, start, Grid, GFilter, nullptr, QString(),
                                                   letters, this, false, QString(), nullptr);
+    // The keys searched while they were up, and the form, disabled under them, took its
+    // buttons back as they stood before: the answer acts on the rows found now.
+    EnableButtons();
     switch (answer) {
     case 1:
         ChooseRecord();

@@ -511,6 +511,9 @@ void TKvxSFormExt::TouchKeyboard(int start)
     QString letters = TouchActionLetters(BAdaug->Enabled(), BEdit->Enabled());
     const int answer = TFrmDBAlphaKeys::ExecuteDB(false, start, Grid, GFilter, nullptr, QString(),
                                                   letters, this, false, QString(), nullptr);
+    // The keys searched while they were up, and the form, disabled under them, took its
+    // buttons back as they stood before: the answer acts on the rows found now.
+    EnableButtons();
     if (answer == 1) {
         WORD key = VK_RETURN;
         DoGridKey(key);

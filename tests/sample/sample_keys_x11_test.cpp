@@ -61,6 +61,9 @@ std::optional<TInk> CaptionInk(const QImage &screen, const QRect &key)
 class SampleKeys : public SampleLayoutTest
 {
 protected:
+    // In touch mode a click on the filter row opens the on-screen keys, which then type.
+    bool TouchPads = false;
+
     static bool KeysAndWait(const QStringList &keys)
     {
         const QImage before = ScreenPicture();
@@ -90,13 +93,21 @@ protected:
         if (!filter)
             return std::nullopt;
         Click(MainNow().topLeft() + FirstFilterCell);
-        Keys({QStringLiteral("ctrl+a")});
-        Type(QStringLiteral("4003"));
-        if (!KeysAndWait({QStringLiteral("Return")})) {
-            ADD_FAILURE() << "the filter changed nothing";
-            return std::nullopt;
+        if (TouchPads) {
+            // The click opened the letter keys with the search bar; with the row found, the
+            // bar's Enter opens it.
+            if (!SearchOnTheKeys())
+                return std::nullopt;
+            Press(QStringLiteral("TFrmDBAlphaKeys"), {QStringLiteral("benterx")});
+        } else {
+            Keys({QStringLiteral("ctrl+a")});
+            Type(QStringLiteral("4003"));
+            if (!KeysAndWait({QStringLiteral("Return")})) {
+                ADD_FAILURE() << "the filter changed nothing";
+                return std::nullopt;
+            }
+            Keys({QStringLiteral("Down"), QStringLiteral("Return")});
         }
-        Keys({QStringLiteral("Down"), QStringLiteral("Return")});
         const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Comanda"));
         if (edit == 0) {
             ADD_FAILURE() << "the order form did not show";
@@ -104,6 +115,25 @@ protected:
         }
         WaitForStill();
         return Geometry(edit).topLeft();
+    }
+
+    // On the letter keys opened from the orders' filter row: the code 4003 typed on the keys and
+    // the search bar's Enter, which filters; true when the filter line tells the one order found.
+    bool SearchOnTheKeys() const
+    {
+        for (const char *key : {"Key4", "Key0", "Key0", "Key3", "benterx"}) {
+            SCOPED_TRACE(key);
+            if (!Press(QStringLiteral("TFrmDBAlphaKeys"), {QLatin1String(key)}))
+                return false;
+        }
+        const bool found = WaitForControl(QStringLiteral("TKvxSFormExt"), [](const auto &c) {
+                               return c.Name == QStringLiteral("LAll") &&
+                                      c.Caption.contains(QStringLiteral("o linie")) &&
+                                      c.Caption.contains(QStringLiteral("4003"));
+                           }).has_value();
+        if (!found)
+            ADD_FAILURE() << "the search typed on the keys found nothing";
+        return found;
     }
 
     // The client area of the shown form of the class.
@@ -156,6 +186,7 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Optiuni]\nTouchMode=1\n");
         ini.close();
+        TouchPads = true;
         SampleKeys::SetUp();
     }
 
@@ -472,4 +503,23 @@ TEST_F(SampleKeys, TheErrorBoxOfAnImpossibleDateTakesTheKeyboard)
         WaitForStill();
         EXPECT_EQ(FieldText(date), QLatin1String(typed));
     }
+}
+
+// Touch mode: a click on the orders' filter cell, also on the cell's editor, opens the letter
+// keys with the search bar, whose keys stand whole inside the pad; the pad's keys type the code
+// into the cell, the bar's Enter filters, and Enter again opens the order found.
+TEST_F(SampleTouch, TheFilterCellsSearchBarFindsAndOpensTheOrder)
+{
+    ASSERT_TRUE(OpenOrders());
+    Click(MainNow().topLeft() + FirstFilterCell);
+    const auto pad = Form(QStringLiteral("TFrmDBAlphaKeys"));
+    ASSERT_TRUE(pad) << "the click on the filter cell opened no keys";
+    for (const char *key : {"bleftX", "benterx", "bCancel"}) {
+        const auto shown = WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QLatin1String(key), 0);
+        EXPECT_TRUE(shown && pad->Rect.contains(shown->Rect)) << key << " is out of reach";
+    }
+    ASSERT_TRUE(SearchOnTheKeys());
+    ASSERT_TRUE(Press(QStringLiteral("TFrmDBAlphaKeys"), {QStringLiteral("benterx")}));
+    EXPECT_NE(WaitForWindow(Program.Pid(), QStringLiteral("Comanda")), 0u)
+        << "Enter on the order found did not open it";
 }
