@@ -2,6 +2,7 @@
 
 #include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
@@ -698,18 +699,25 @@ void TFrmAlphaKeys::Place()
     };
     TWinControl *target = AlignControl.data();
     if (TKvxForm *client = ClientForm.data()) {
-        SetTop(client->Top() + client->Height() + 5);
-        if (TCustomForm *main = Application->MainForm();
-            main && Top() + Height() > main->Top() + main->Height())
-            SetTop(main->Top() + main->Height() - Height());
-        if (Top() < client->Top() + client->Height()) {
-            client->SetTop(Top() - client->Height());
-            if (client->Top() < 0) {
-                client->SetTop(0);
-                client->SetHeight(Top());
+        // The pad stands on the screen; a form inside the main window stands in its parent's
+        // coordinates, and no higher than the area its child forms take, below the menu bar.
+        TWinControl *holder = client->Parent();
+        const QPoint offset = holder ? holder->ClientToScreen(QPoint(0, 0)) : QPoint(0, 0);
+        IKvxMainWindow *main = KvxMainWindowOf(holder);
+        const int highest = main ? main->ChildrenRect().top() : 0;
+        const int clientBottom = offset.y() + client->Top() + client->Height();
+        SetTop(clientBottom + 5);
+        if (TCustomForm *mainForm = Application->MainForm();
+            mainForm && Top() + Height() > mainForm->Top() + mainForm->Height())
+            SetTop(mainForm->Top() + mainForm->Height() - Height());
+        if (Top() < clientBottom) {
+            client->SetTop(Top() - offset.y() - client->Height());
+            if (client->Top() < highest) {
+                client->SetTop(highest);
+                client->SetHeight(Top() - offset.y() - highest);
             }
         }
-        SetLeft(client->Left() + (client->Width() - Width()) / 2);
+        SetLeft(offset.x() + client->Left() + (client->Width() - Width()) / 2);
         keepInWidth();
     } else if (target && target->Left() + target->Top() != 0) {
         const QPoint origin = ScreenOrigin(target);

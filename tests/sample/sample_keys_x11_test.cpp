@@ -506,14 +506,21 @@ TEST_F(SampleKeys, TheErrorBoxOfAnImpossibleDateTakesTheKeyboard)
 }
 
 // Touch mode: a click on the orders' filter cell, also on the cell's editor, opens the letter
-// keys with the search bar, whose keys stand whole inside the pad; the pad's keys type the code
-// into the cell, the bar's Enter filters, and Enter again opens the order found.
+// keys with the search bar, whose keys stand whole inside the pad; the browse form makes room
+// for the pad below the menu bar, which stays in reach; the pad's keys type the code into the
+// cell, the bar's Enter filters, and Enter again opens the order found.
 TEST_F(SampleTouch, TheFilterCellsSearchBarFindsAndOpensTheOrder)
 {
     ASSERT_TRUE(OpenOrders());
     Click(MainNow().topLeft() + FirstFilterCell);
     const auto pad = Form(QStringLiteral("TFrmDBAlphaKeys"));
     ASSERT_TRUE(pad) << "the click on the filter cell opened no keys";
+    WaitForStill();
+    const auto browse = Form(QStringLiteral("TKvxSFormExt"));
+    const auto menu = WaitForNamed(QStringLiteral("TSampleMainWnd"), QStringLiteral("PMenu"));
+    ASSERT_TRUE(browse && menu);
+    EXPECT_GE(browse->Rect.top(), menu->Rect.bottom()) << "the browse form covers the menu bar";
+    EXPECT_LE(browse->Rect.bottom(), pad->Rect.top()) << "the pad covers the browse form";
     for (const char *key : {"bleftX", "benterx", "bCancel"}) {
         const auto shown = WaitForNamed(QStringLiteral("TFrmDBAlphaKeys"), QLatin1String(key), 0);
         EXPECT_TRUE(shown && pad->Rect.contains(shown->Rect)) << key << " is out of reach";
