@@ -5,7 +5,7 @@
 // (a conversion error), never guessed. Anything else, or a crash, is a bug.
 
 #include "framework/controls/KvxDesign.h"
-#include "framework/forms/KvxTitleBar.h"
+#include "framework/controls/KvxDesignPalette.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ProgramFolder.h"
 

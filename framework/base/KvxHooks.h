@@ -60,4 +60,20 @@ inline std::function<int(TForm *owner, const QString &viewName, bool isCustomFor
     ShowViewColumnsDesigner =
         [](TForm *, const QString &, bool, std::function<QString(const QString &)>) { return 0; };
 
+// --- What the controls open above them ---------------------------------------------------------
+// Installed by the forms and the grid at start and put back by their shut-down; until then a
+// control opens nothing and chooses nothing.
+// A right press in translation mode opens the translation editor of the object's texts (forms,
+// installed by KvxTranslateInit); nothing without it.
+inline std::function<void(TComponent *object)> OpenTranslationEditor = [](TComponent *) {};
+// The colour picker of a drawn control's click (forms' ChooseColorGuarded, installed by
+// SelColorInit): the colour chosen, or `color` itself (nothing chosen) without the picker.
+inline std::function<TColor(TColor color)> ChooseColorGuarded = [](TColor color) { return color; };
+// The on-screen pad over a control while the touch mode is on (the grid's
+// TFrmAlphaKeys::Execute, installed by KvxAlphaKeys::Initialize): the control's text is edited
+// in `text` (numeric: on the number pad; password: hidden) and the pad's modal result answers,
+// 0 (nothing typed) without the pads.
+inline std::function<int(TWinControl *control, bool password, bool numeric, QString &text)>
+    OpenTouchPad = [](TWinControl *, bool, bool, QString &) { return 0; };
+
 } // namespace KvxHooks

@@ -3,10 +3,8 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
-#include "framework/controls/KvxAlphaKeys.h"
+#include "framework/base/KvxTitledFormFace.h"
 #include "framework/controls/KvxTreeView.h"
-#include "framework/forms/KvxTitleForm.h"
-#include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ToolkitClasses.h"
 
@@ -41,8 +39,7 @@ void OpenKeyboardOver(TWinControl *control)
     control->SetColor(TouchEditColor);
     QString text = control->Text();
     try {
-        TFrmAlphaKeys::Execute(QString(), false, false, control, nullptr, text, nullptr, QString(),
-                               false);
+        KvxHooks::OpenTouchPad(control, false, false, text);
     } catch (...) {
         control->SetColor(color);
         throw;
@@ -94,8 +91,7 @@ void KvxRecordInputLine(TControl *control, const QString &first, const QString &
 {
     if (control->ComponentState() & csLoading)
         return;
-    if (auto *form = qobject_cast<TKvxTitleForm *>(control->Owner());
-        form && !(form->Visible() && form->Activated))
+    if (KvxTitledFormWaiting(control->Owner()))
         return;
     if (!ScriptRecorderOn || RecorderFormName(control).isEmpty())
         return;
@@ -145,8 +141,7 @@ void TKvxActiveEdit::Click()
         const TColor color = Color();
         const QString text = Text();
         QString edited = text;
-        if (TFrmAlphaKeys::Execute(QString(), !PasswordChar().isNull(), Numeric, this, nullptr,
-                                   edited, nullptr, QString(), false) == mrOk)
+        if (KvxHooks::OpenTouchPad(this, !PasswordChar().isNull(), Numeric, edited) == mrOk)
             Perform(WM_CHAR, EnterCharCode);
         else
             SetText(text);
@@ -342,7 +337,7 @@ bool TKvxActiveCombo::QtEvent(QWidget *widget, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (TranslationMode && mouse->button() == Qt::RightButton) {
-            TranslateObject(this);
+            KvxHooks::OpenTranslationEditor(this);
             return true;
         }
         if (TouchMode && Enabled()) {

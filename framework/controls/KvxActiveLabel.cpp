@@ -4,7 +4,6 @@
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxLabelMarkup.h"
-#include "framework/forms/KvxTranslate.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/TextRun.h"
@@ -408,7 +407,7 @@ void TKvxActiveLabel::Click()
 void TKvxActiveLabel::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbRight && TranslationMode) {
-        TranslateObject(this);
+        KvxHooks::OpenTranslationEditor(this);
         return;
     }
     TLabel::MouseDown(button, shift, x, y);

@@ -13,8 +13,6 @@
 #include "framework/controls/KvxSpeedButton.h"
 #include "framework/controls/KvxToolbars.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/forms/KvxTranslate.h"
-#include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ButtonCaptions.h"
 #include "platform/toolkit/Buttons.h"
@@ -506,7 +504,7 @@ void TKvxNiceButton::WndProc(TMessage &message)
 void TKvxNiceButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (TranslationMode && button == mbRight) {
-        TranslateObject(this);
+        KvxHooks::OpenTranslationEditor(this);
         return;
     }
     TButton::MouseDown(button, shift, x, y);
@@ -524,7 +522,7 @@ void TKvxNiceButton::MouseMove(TShiftState shift, int x, int y)
 void TKvxNiceButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (IsColorButton && button == mbRight) {
-        const TColor c = ChooseColorGuarded(Color());
+        const TColor c = KvxHooks::ChooseColorGuarded(Color());
         if (c != Color()) {
             SetColor(c);
             LightColor = 0;

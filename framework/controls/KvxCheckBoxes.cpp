@@ -2,10 +2,9 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
+#include "framework/base/KvxTitledFormFace.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxTitleForm.h"
-#include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ToolkitClasses.h"
@@ -44,7 +43,7 @@ bool TranslateOnRightPress(TComponent *object, TMouseButton button)
 {
     if (!TranslationMode || button != mbRight)
         return false;
-    TranslateObject(object);
+    KvxHooks::OpenTranslationEditor(object);
     return true;
 }
 
@@ -54,8 +53,7 @@ bool RecorderWants(TControl *control)
 {
     if (control->ComponentState() & csLoading)
         return false;
-    if (auto *form = qobject_cast<TKvxTitleForm *>(control->Owner());
-        form && !(form->Visible() && form->Activated))
+    if (KvxTitledFormWaiting(control->Owner()))
         return false;
     return ScriptRecorderOn && !RecorderFormName(control).isEmpty();
 }

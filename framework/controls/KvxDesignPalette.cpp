@@ -2,8 +2,9 @@
 // reader. Kept apart from the bar itself, so that the theme reader (and its fuzz target) need
 // no controls; the bar writes the file when the user changes a cell.
 
+#include "framework/controls/KvxDesignPalette.h"
+
 #include "framework/controls/KvxDesign.h"
-#include "framework/forms/KvxTitleBar.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
 #include "platform/rtl/ProgramFolder.h"

@@ -6,8 +6,6 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/KvxTranslate.h"
-#include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
@@ -273,7 +271,7 @@ void TKvxButton::AddWiz()
 void TKvxButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (TranslationMode && button == mbRight) {
-        TranslateObject(this);
+        KvxHooks::OpenTranslationEditor(this);
         return;
     }
     TButton::MouseDown(button, shift, x, y);
@@ -282,7 +280,7 @@ void TKvxButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TKvxButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (IsColorButton && button == mbRight) {
-        const TColor c = ChooseColorGuarded(FColor);
+        const TColor c = KvxHooks::ChooseColorGuarded(FColor);
         if (c != FColor)
             SetColor(c);
     }

@@ -3,14 +3,12 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/base/KvxMainWindowFace.h"
+#include "framework/base/KvxTitledFormFace.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
-#include "framework/forms/KvxForms.h"
-#include "framework/forms/KvxTranslate.h"
-#include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
@@ -359,7 +357,7 @@ void TKvxTabCtrl32::MouseMove(TShiftState shift, int x, int y)
 void TKvxTabCtrl32::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (TranslationMode && button == mbRight) {
-        TranslateObject(ActivePage());
+        KvxHooks::OpenTranslationEditor(ActivePage());
         return;
     }
     TPageControl::MouseDown(button, shift, x, y);
@@ -368,7 +366,7 @@ void TKvxTabCtrl32::MouseDown(TMouseButton button, TShiftState shift, int x, int
 void TKvxTabCtrl32::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbRight && !FIsMenuTab) {
-        const TColor chosen = ChooseColorGuarded(FMisterColor);
+        const TColor chosen = KvxHooks::ChooseColorGuarded(FMisterColor);
         if (chosen != FMisterColor) {
             SetMisterColor(chosen);
             FMiddleColor = LightenColor(FMisterColor, 20);
@@ -433,9 +431,7 @@ void TKvxTabCtrl32::AddWiz()
 {
     if (FaraAddWiz || (ComponentState() & (csLoading | csDestroying)) || !ScriptRecorderOn)
         return;
-    if (auto *form = qobject_cast<TKvxForm *>(Owner());
-        form && form->InheritsFrom(QStringLiteral("TKvxTitleForm")) &&
-        (!form->Visible() || !form->Activated))
+    if (KvxTitledFormWaiting(Owner()))
         return;
     if (RecorderFormName(this).isEmpty())
         return;

@@ -5,7 +5,6 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxImageSource.h"
-#include "framework/forms/SelColor.h"
 #include "platform/toolkit/Canvas.h"
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/Messages.h"
@@ -252,7 +251,7 @@ void TKvxTreeView::WndProc(TMessage &message)
             return;
         }
     } else if (message.Msg == WM_RBUTTONUP) {
-        const TColor chosen = ChooseColorGuarded(Color());
+        const TColor chosen = KvxHooks::ChooseColorGuarded(Color());
         if (chosen != Color())
             SetColor(chosen);
     }

@@ -8,12 +8,13 @@
 // Each class derived from it makes its components in BuildComponents; a class without one
 // cannot be made ("Resource <class> not found").
 
+#include "framework/base/KvxTitledFormFace.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/forms/KvxForms.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "platform/toolkit/StdCtrls.h"
 
-class TKvxTitleForm : public TKvxPaintedForm, public IKvxCustomized
+class TKvxTitleForm : public TKvxPaintedForm, public IKvxCustomized, public IKvxTitledForm
 {
     Q_OBJECT
     Q_PROPERTY(TKvxTitleBar *TitleBar READ TitleBar)
@@ -61,6 +62,8 @@ public:
     void RemoveCustomizer(TKvxCustomizer *customizer) override;
     void RemoveAll(bool freeOnRemove) override;
     int CustomizerCount() const { return FCustomizers.Count(); }
+
+    bool ShownAndActivated() const override { return Visible() && Activated; }
 
     virtual void KillWizard() {}
     // Clears the work context of the current connection; nothing without one.

@@ -192,7 +192,9 @@ void GenerateLexicon(QObject *sender);
 // left as it was. Answers false for "RO" (nothing done), true otherwise, also when cancelled.
 bool UpdateFormsFromLexicon();
 
-// The module's start-up (empty path, no reader or writer, the translation classes) and
-// shut-down (frees the reader and writer it still holds), for the framework's start-up list.
+// The module's start-up (empty path, no reader or writer, the translation classes, and
+// TranslateObject as the controls' translation editor, KvxHooks::OpenTranslationEditor) and
+// shut-down (frees the reader and writer it still holds and takes the hook back), for the
+// framework's start-up list.
 void KvxTranslateInit();
 void KvxTranslateDone();

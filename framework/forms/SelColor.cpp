@@ -641,4 +641,10 @@ void SelColorInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TESelColor>(); });
+    KvxHooks::ChooseColorGuarded = &ChooseColorGuarded;
+}
+
+void SelColorDone()
+{
+    KvxHooks::ChooseColorGuarded = [](TColor color) { return color; };
 }

@@ -132,5 +132,7 @@ TColor ChooseColorGuarded(TColor color);
 // The picker shown by ChooseColor, while it shows.
 TESelColor *ESelColor();
 
-// Start-up: registers the picker's class.
+// Start-up: registers the picker's class and makes ChooseColorGuarded the controls' picker
+// (KvxHooks::ChooseColorGuarded); shut-down takes the hook back.
 void SelColorInit();
+void SelColorDone();

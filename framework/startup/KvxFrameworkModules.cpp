@@ -15,7 +15,6 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
-#include "framework/controls/KvxDBAlphaKeys.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxLabels.h"
@@ -47,6 +46,7 @@
 #include "framework/forms/SelColor.h"
 #include "framework/grid/FindText.h"
 #include "framework/grid/KvxDBActives.h"
+#include "framework/grid/KvxDBAlphaKeys.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -94,7 +94,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("Permissions"), Permissions::Initialize, Permissions::Finalize},
         {QStringLiteral("KvxDBCtrl32Global"), KvxDBCtrl32Global::Initialize,
          KvxDBCtrl32Global::Finalize},
-        // The on-screen pads: none made yet, touch mode off.
+        // The on-screen pads: none made yet, touch mode off, the controls' pad hook installed.
         {QStringLiteral("KvxAlphaKeys"), KvxAlphaKeys::Initialize, KvxAlphaKeys::Finalize},
         {QStringLiteral("KvxDBAlphaKeys"), KvxDBAlphaKeys::Initialize, KvxDBAlphaKeys::Finalize},
         {QStringLiteral("Ml1"), Ml1Init, Ml1Done},
@@ -153,8 +153,8 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxMessageBox"), KvxMessageBoxInit, KvxMessageBoxDone},
         // The panel dialogs' and the timed notice's classes.
         {QStringLiteral("KvxMessageForm"), KvxMessageFormInit, {}},
-        // The colour picker's form.
-        {QStringLiteral("SelColor"), SelColorInit, {}},
+        // The colour picker's form, and the picker as the controls' colour hook.
+        {QStringLiteral("SelColor"), SelColorInit, SelColorDone},
         // No chooser is open at start; one left open is freed at the end.
         {QStringLiteral("ChooseFrm"), ChooseFrmInit, ChooseFrmDone},
         // The design surface and its inspector.

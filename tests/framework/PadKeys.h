@@ -2,9 +2,9 @@
 // The on-screen pads in tests: answers for the scripted modal runner that press the pad's keys
 // with the mouse, as a user at a touch screen does.
 
-#include "framework/controls/KvxAlphaKeys.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/grid/KvxAlphaKeys.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/DatePicker.h"
 #include "platform/toolkit/Forms.h"

@@ -1,9 +1,11 @@
 #pragma once
-// The colour picker in tests of the controls that open it: a session that keeps the picker's
-// files and settings in a folder of its own and lets the guarded picker show, and answers that pick
-// a colour through the scripted modal runner.
+// The colour picker in tests of the controls that open it: a session that starts the picker as
+// the program does (the controls reach it through the hook SelColorInit installs), keeps the
+// picker's files and settings in a folder of its own and lets the guarded picker show, and
+// answers that pick a colour through the scripted modal runner.
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/forms/SelColor.h"
@@ -11,6 +13,7 @@
 #include "platform/toolkit/Forms.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // The picker shows `color` and closes with its OK button.
@@ -33,6 +36,8 @@ public:
         : Runner(runner)
         , FOwnFolder(ownFolder)
     {
+        FSavedHook = KvxHooks::ChooseColorGuarded;
+        SelColorInit();
         if (FOwnFolder)
             SetProgramFolder(Folder.path());
         // The picker form keeps its size and place in the settings folder: the session's own.
@@ -57,6 +62,7 @@ public:
         ConfigFolder = FSavedConfig;
         if (FOwnFolder)
             SetProgramFolder(QString());
+        KvxHooks::ChooseColorGuarded = FSavedHook;
     }
     TPickerSession(const TPickerSession &) = delete;
     TPickerSession &operator=(const TPickerSession &) = delete;
@@ -72,6 +78,7 @@ public:
     TScriptedModalRunner *Runner = nullptr;
 
 private:
+    std::function<TColor(TColor)> FSavedHook;
     QString FSavedConfig;
     bool FSavedSwitch = true;
     bool FOwnRunner = false;

@@ -36,7 +36,13 @@ class ActiveInputs : public ::testing::Test
 protected:
     // The forms shown keep their settings there, out of the working folder.
     TSettingsFolderScope SettingsFolder;
-    static void SetUpTestSuite() { RegisterKvxActiveInputsClasses(); }
+    // The pads the touch mode opens are installed by their start-up, as in the program.
+    static void SetUpTestSuite()
+    {
+        RegisterKvxActiveInputsClasses();
+        KvxAlphaKeys::Initialize();
+    }
+    static void TearDownTestSuite() { KvxAlphaKeys::Finalize(); }
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);
@@ -499,6 +505,31 @@ TEST_F(ActiveInputs, TheTouchKeyboardEditsAndACancelKeepsTheFormerText)
     EXPECT_EQ(aligned, combo);
     EXPECT_FALSE(combo->DroppedDown());
     EXPECT_TRUE(answers->Unanswered().isEmpty());
+}
+
+// The pads' shut-down takes back the hook the input controls open them through: a press in
+// touch mode then opens nothing and the text and colour stay.
+TEST_F(ActiveInputs, AfterThePadsShutDownATouchOpensNothing)
+{
+    KvxAlphaKeys::Finalize();
+    const auto reinstall = qScopeGuard([] { KvxAlphaKeys::Initialize(); });
+    auto *edit = Add<TKvxActiveEdit>(QStringLiteral("E"));
+    edit->SetText(QStringLiteral("17"));
+    edit->SetColor(clAqua);
+    auto *memo = Add<TKvxActiveMemo>(QStringLiteral("M"));
+    memo->SetColor(clAqua);
+    Form->Show();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *shown = runner.get();
+    SetModalRunner(std::move(runner));
+    const auto restore = qScopeGuard([] { SetModalRunner(nullptr); });
+    TouchMode = true;
+    edit->Click();
+    memo->Click();
+    EXPECT_EQ(edit->Text(), QStringLiteral("17"));
+    EXPECT_EQ(edit->Color(), clAqua);
+    EXPECT_EQ(memo->Color(), clAqua);
+    EXPECT_TRUE(shown->Unanswered().isEmpty()) << qPrintable(shown->Unanswered().join(u'|'));
 }
 
 TEST_F(ActiveInputs, ComboEvents)

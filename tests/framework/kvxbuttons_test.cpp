@@ -24,6 +24,7 @@
 #include "support/PublishedWalk.h"
 
 #include <QImage>
+#include <QScopeGuard>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -390,6 +391,37 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
     TranslationMode = false;
     EXPECT_EQ(editors.Opened,
               QStringList({"TFrmKvxTrad btnSalv.Caption", "TFrmKvxTrad btnSalv.Hint"}));
+}
+
+// The picker's and the translation editors' shut-downs take back the hooks the controls open
+// them through: a right click then opens nothing, keeps the colour and does not click.
+TEST_F(NiceButton, AfterTheFormsShutDownARightClickOpensNothing)
+{
+    SelColorDone();
+    KvxTranslateDone();
+    auto runner = std::make_unique<TScriptedModalRunner>();
+    TScriptedModalRunner *shown = runner.get();
+    SetModalRunner(std::move(runner));
+    const bool answers = RightClickAnswers;
+    const auto restore = qScopeGuard([answers] {
+        SetModalRunner(nullptr);
+        RightClickAnswers = answers;
+        TranslationMode = false;
+    });
+    RightClickAnswers = false;
+    auto *glass = new TKvxGlassButton(Form.get());
+    glass->SetParent(Form.get());
+    const TColor before = glass->Color();
+    int clicks = 0;
+    glass->OnClick = [&clicks](QObject *) { ++clicks; };
+    for (const bool translating : {false, true}) {
+        TranslationMode = translating;
+        glass->Perform(WM_RBUTTONDOWN, MK_RBUTTON, MakeLParam(5, 5));
+        glass->Perform(WM_RBUTTONUP, 0, MakeLParam(5, 5));
+    }
+    EXPECT_EQ(glass->Color(), before);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(shown->Unanswered().isEmpty()) << qPrintable(shown->Unanswered().join(u'|'));
 }
 
 TEST_F(NiceButton, ASelectedGlassButtonIsSizedByItsGripAndTellsTheForm)

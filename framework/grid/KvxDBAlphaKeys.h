@@ -4,7 +4,7 @@
 // data-aware edit, and in a search the keys go to the grid or to its filter row, which the
 // search bar switches between.
 
-#include "framework/controls/KvxAlphaKeys.h"
+#include "framework/grid/KvxAlphaKeys.h"
 
 class TFrmDBAlphaKeys : public TFrmAlphaKeys
 {

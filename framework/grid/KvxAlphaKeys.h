@@ -209,7 +209,9 @@ enum TCache { cSearch, cNumber, cDate, cAlpha, cCount };
 TFrmAlphaKeys *CachedPad(TCache cache);
 // Whether any pad of either kind is showing now.
 bool PadShowing();
-// Start-up and shut-down: the caches empty, TouchMode off, the class registered.
+// Start-up and shut-down: the caches empty, TouchMode off, the class registered, and Execute
+// as the pad the controls open in touch mode (KvxHooks::OpenTouchPad), taken back at
+// shut-down.
 void Initialize();
 void Finalize();
 } // namespace KvxAlphaKeys

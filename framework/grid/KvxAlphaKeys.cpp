@@ -1,7 +1,8 @@
-#include "framework/controls/KvxAlphaKeys.h"
+#include "framework/grid/KvxAlphaKeys.h"
 
 #include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
@@ -1265,10 +1266,15 @@ void Initialize()
     for (QPointer<TFrmAlphaKeys> &pad : g_Pads)
         pad = nullptr;
     TouchMode = false;
+    KvxHooks::OpenTouchPad = [](TWinControl *control, bool password, bool numeric, QString &text) {
+        return TFrmAlphaKeys::Execute(QString(), password, numeric, control, nullptr, text, nullptr,
+                                      QString(), false);
+    };
 }
 
 void Finalize()
 {
+    KvxHooks::OpenTouchPad = [](TWinControl *, bool, bool, QString &) { return 0; };
     for (QPointer<TFrmAlphaKeys> &pad : g_Pads)
         pad = nullptr;
 }

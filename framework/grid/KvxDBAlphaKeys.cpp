@@ -1,4 +1,4 @@
-#include "framework/controls/KvxDBAlphaKeys.h"
+#include "framework/grid/KvxDBAlphaKeys.h"
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxUserTalk.h"
