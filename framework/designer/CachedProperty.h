@@ -7,10 +7,12 @@
 #include "platform/rtl/PropertyAccess.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // Hashes a key made of addresses (classes, a name literal's address), for the designer's caches.
 struct TAddressKeyHash
@@ -41,21 +43,48 @@ struct TCachedProperty
     const QMetaProperty *operator->() const { return &*Property; }
 };
 
+// The properties of one class found so far, by the address of their name: a class is asked for
+// a dozen names or so, so a look through them beats hashing the pair of class and name.
+class TClassPropertyCache
+{
+public:
+    explicit TClassPropertyCache(const QMetaObject *meta)
+        : FMeta(meta)
+    {}
+    const TCachedProperty &Find(const char *name)
+    {
+        for (const auto &[known, entry] : FEntries)
+            if (known == name)
+                return *entry;
+        auto entry = std::make_unique<TCachedProperty>();
+        entry->Property = FindProperty(FMeta, QString::fromLatin1(name));
+        if (entry->Property)
+            entry->Access = ControlProps::AccessOf(*entry->Property);
+        FEntries.emplace_back(name, std::move(entry));
+        return *FEntries.back().second;
+    }
+
+private:
+    const QMetaObject *FMeta;
+    // The entries stay in place, so a reference handed out stays valid.
+    std::vector<std::pair<const char *, std::unique_ptr<TCachedProperty>>> FEntries;
+};
+
 inline const TCachedProperty &CachedProperty(const QMetaObject *meta, const char *name)
 {
-    using TKey = std::tuple<const QMetaObject *, const char *>;
-    // The map keeps its entries in place, so the reference handed out stays valid.
-    static std::unordered_map<TKey, TCachedProperty, TAddressKeyHash> cache;
-    const TKey key(meta, name);
-    auto found = cache.find(key);
-    if (found == cache.end()) {
-        TCachedProperty entry;
-        entry.Property = FindProperty(meta, QString::fromLatin1(name));
-        if (entry.Property)
-            entry.Access = ControlProps::AccessOf(*entry.Property);
-        found = cache.emplace(key, std::move(entry)).first;
+    // The class asked last is most often asked again: one control's names come one after
+    // another.
+    static std::unordered_map<const QMetaObject *, std::unique_ptr<TClassPropertyCache>> classes;
+    static const QMetaObject *lastMeta = nullptr;
+    static TClassPropertyCache *lastClass = nullptr;
+    if (meta != lastMeta) {
+        std::unique_ptr<TClassPropertyCache> &cache = classes[meta];
+        if (!cache)
+            cache = std::make_unique<TClassPropertyCache>(meta);
+        lastMeta = meta;
+        lastClass = cache.get();
     }
-    return found->second;
+    return lastClass->Find(name);
 }
 
 // Read and written as ControlProps.h's ReadProperty and WriteProperty, with the access found.

@@ -98,3 +98,26 @@ inline bool WriteProperty(QObject *object, const QMetaProperty &property, const 
 {
     return WriteProperty(object, property, value, ControlProps::AccessOf(property));
 }
+
+// A value as an integer, as QVariant::toInt gives it; an enumeration's value is taken as it is
+// held, without the conversion the meta-type system looks up for it each time.
+inline int IntegerOf(const QVariant &value)
+{
+    const QMetaType type = value.metaType();
+    if (!(type.flags() & QMetaType::IsEnumeration))
+        return value.toInt();
+    const bool isUnsigned = type.flags() & QMetaType::IsUnsignedEnumeration;
+    const void *held = value.constData();
+    switch (type.sizeOf()) {
+    case 1:
+        return isUnsigned ? *static_cast<const quint8 *>(held) : *static_cast<const qint8 *>(held);
+    case 2:
+        return isUnsigned ? *static_cast<const quint16 *>(held)
+                          : *static_cast<const qint16 *>(held);
+    case 4:
+        return isUnsigned ? int(*static_cast<const quint32 *>(held))
+                          : *static_cast<const qint32 *>(held);
+    default:
+        return value.toInt();
+    }
+}

@@ -42,8 +42,10 @@
 #include <QMetaEnum>
 
 #include <array>
+#include <memory>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -88,19 +90,12 @@ struct TCopyPlan
             return false;
         if (!EitherEnum)
             return true;
-        return BothPlainEnums && ToEnum.valueToKey(value.toInt()) != nullptr;
+        return BothPlainEnums && ToEnum.valueToKey(IntegerOf(value)) != nullptr;
     }
 };
 
-const TCopyPlan &CopyPlanOf(const QMetaObject *from, const QMetaObject *to, const char *name)
+TCopyPlan MakeCopyPlan(const QMetaObject *from, const QMetaObject *to, const char *name)
 {
-    using TKey = std::tuple<const QMetaObject *, const QMetaObject *, const char *>;
-    // The map keeps its entries in place, so the reference handed out stays valid.
-    static std::unordered_map<TKey, TCopyPlan, TAddressKeyHash> plans;
-    const TKey key(from, to, name);
-    auto found = plans.find(key);
-    if (found != plans.end())
-        return found->second;
     TCopyPlan plan;
     const TCachedProperty &source = CachedProperty(from, name);
     const TCachedProperty &replica = CachedProperty(to, name);
@@ -119,7 +114,30 @@ const TCopyPlan &CopyPlanOf(const QMetaObject *from, const QMetaObject *to, cons
         plan.Fonts =
             source.Access && source.Access == replica.Access && source.Access->Index == font;
     }
-    return plans.emplace(key, plan).first->second;
+    return plan;
+}
+
+// The plans of one pair of classes, by the address of the name: a replica copies a dozen names
+// or so from its source, one after another, so a look through them beats hashing.
+using TPairPlans = std::vector<std::pair<const char *, std::unique_ptr<TCopyPlan>>>;
+
+const TCopyPlan &CopyPlanOf(const QMetaObject *from, const QMetaObject *to, const char *name)
+{
+    using TPair = std::tuple<const QMetaObject *, const QMetaObject *>;
+    static std::unordered_map<TPair, TPairPlans, TAddressKeyHash> pairs;
+    static TPair lastPair;
+    static TPairPlans *lastPlans = nullptr;
+    const TPair pair(from, to);
+    if (!lastPlans || pair != lastPair) {
+        lastPlans = &pairs[pair];
+        lastPair = pair;
+    }
+    for (const auto &[known, plan] : *lastPlans)
+        if (known == name)
+            return *plan;
+    // The plans stay in place, so the reference handed out stays valid.
+    lastPlans->emplace_back(name, std::make_unique<TCopyPlan>(MakeCopyPlan(from, to, name)));
+    return *lastPlans->back().second;
 }
 
 // A value its setter refuses keeps the replica's own, as through the text form.
@@ -447,6 +465,7 @@ void TDesignForm::DoPanels(TWinControl *sursa, TWinControl *dest)
     const bool isForm = sursa == SourceFrm.data();
     // A snapshot: replicating does not change the source's children, but stays safe if it did.
     std::vector<QPointer<TControl>> children;
+    children.reserve(size_t(sursa->ControlCount()));
     for (int i = 0; i < sursa->ControlCount(); ++i)
         children.emplace_back(sursa->Controls(i));
     for (const QPointer<TControl> &child : children) {

@@ -446,6 +446,26 @@ bool TDesignTool::XAsInvertDSState(TControl *X, int i, int j)
 
 // --- Records ---------------------------------------------------------------------------
 
+namespace {
+
+// The name case-folded, as QString::toCaseFolded folds it; a name of ASCII letters, digits and
+// underscores (a component's name is one) folds by lowering its letters, without the look-ups
+// the full folding makes for each character.
+QString FoldedName(const QString &name)
+{
+    QString folded(name.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (const QChar c : name) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return name.toCaseFolded();
+        *out++ = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit);
+    }
+    return folded;
+}
+
+} // namespace
+
 bool TDesignTool::PrepareDOrig(TControl *X, int i)
 {
     if (isLoadingFromDisk && CTbl && SursaTbl) {
@@ -471,7 +491,7 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
         return false;
     const QString name = X->Name();
     const bool tracked = FNamedTbl == DestTbl;
-    const QString folded = tracked ? name.toCaseFolded() : QString();
+    const QString folded = tracked ? FoldedName(name) : QString();
     if (DestMayHold(folded)) {
         // The look-up meets the rows built in bulk too.
         FinishBulkRows();
@@ -491,7 +511,7 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
         DestField(4)->SetAsInteger(SursaField(0)->AsInteger() == 1 ? 0x1FFFFFFF : 0);
         // A replayed record keeps its own name, which the look-ups then meet.
         if (tracked)
-            FDestNames.insert(nameField->AsString().toCaseFolded());
+            FDestNames.insert(FoldedName(nameField->AsString()));
         return DestField(0)->AsInteger() == 1;
     }
     const int custom = X->HelpKeyword() == QStringLiteral("New") ? 1 : 0;
@@ -504,7 +524,7 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     PutInteger(4, custom == 1 ? 0x1FFFFFFF : 0);
     // A name longer than the field is kept cut, which the look-ups then meet.
     if (tracked && name.size() > nameField->Size())
-        FDestNames.insert(nameField->FittedText(name).toCaseFolded());
+        FDestNames.insert(FoldedName(nameField->FittedText(name)));
     return custom == 1;
 }
 
@@ -570,12 +590,12 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
         break;
     }
     case FKind:
-        XKind = XAsKind(ReadProp(X, "Kind").toInt(), j);
+        XKind = XAsKind(IntegerOf(ReadProp(X, "Kind")), j);
         if (replay)
             WriteOrdinal(X, "Kind", XKind);
         break;
     case FAlign:
-        XAlign = XAsAlign(ReadProp(X, "Align").toInt(), j);
+        XAlign = XAsAlign(IntegerOf(ReadProp(X, "Align")), j);
         if (replay && XAlign <= 6)
             WriteOrdinal(X, "Align", XAlign);
         break;
@@ -587,7 +607,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FWidth:
     case FHeight: {
         const char *name = PropertyNames[size_t(j)];
-        int value = XAsInteger(ReadProp(X, name).toInt(), j);
+        int value = XAsInteger(IntegerOf(ReadProp(X, name)), j);
         if (j == FLeft || j == FTop || j == FWidth || j == FHeight)
             value = qint16(value);
         if ((j == FWidth || j == FHeight) && value < 0)
