@@ -3,9 +3,9 @@
 // among those of a data source's master table that no control shows yet.
 
 #include "framework/base/DesignerGlobals.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/designer/ChooseFrm.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"

@@ -147,6 +147,22 @@ void Initialize()
         RegisterClass<TKvxAccelPanelFrm>();
         RegisterClass<TKvxMemoEditFrm>();
     });
+    KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &form) {
+        return std::unique_ptr<IKvxMacroRecorder>(std::make_unique<TAccellObj>(&form));
+    };
+    KvxDesignerHooks::NewMacroStepPanel = [](TKvxDBEditForm &form) -> TKvxTitleForm * {
+        return TForm::Create<TKvxAccelPanelFrm>(&form);
+    };
+}
+
+void Finalize()
+{
+    KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &) {
+        return std::unique_ptr<IKvxMacroRecorder>();
+    };
+    KvxDesignerHooks::NewMacroStepPanel = [](TKvxDBEditForm &) -> TKvxTitleForm * {
+        return nullptr;
+    };
 }
 
 } // namespace KvxAccel

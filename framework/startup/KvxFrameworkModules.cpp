@@ -157,8 +157,9 @@ void AddKvxFrameworkModules()
         {QStringLiteral("SelColor"), SelColorInit, {}},
         // No chooser is open at start; one left open is freed at the end.
         {QStringLiteral("ChooseFrm"), ChooseFrmInit, ChooseFrmDone},
-        // The design surface and its inspector.
-        {QStringLiteral("DesignForm"), DesignFormInit, {}},
+        // The design surface and its inspector; the edit forms replay their designs and record
+        // their macros from here on.
+        {QStringLiteral("DesignForm"), DesignFormInit, DesignFormDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},
