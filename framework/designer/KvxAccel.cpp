@@ -140,13 +140,18 @@ QString MacroFile(const QString &folder, const QString &name)
     return folder + wanted;
 }
 
-void Initialize()
+void RegisterClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterClass<TKvxAccelPanelFrm>();
         RegisterClass<TKvxMemoEditFrm>();
     });
+}
+
+void Initialize()
+{
+    RegisterClasses();
     KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &form) {
         return std::unique_ptr<IKvxMacroRecorder>(std::make_unique<TAccellObj>(&form));
     };

@@ -155,6 +155,8 @@ private:
 };
 
 namespace KvxAccel {
+// Registers the macro windows' classes.
+void RegisterClasses();
 // Registers the macro windows' classes and installs the edit forms' makers of their recorder
 // and step panel; Finalize puts the neutral makers back.
 void Initialize();
