@@ -11,9 +11,9 @@
 //
 // The module's start-up registers the classes and sets ParavanCount to 0.
 
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleForm.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Lists.h"
 
