@@ -4,7 +4,7 @@
 // else is a bug. LoadDesignBytes is the entry a structure-aware mode feeds as well.
 
 #include "FuzzTableFile.h"
-#include "framework/designer/DesignFiles.h"
+#include "framework/data/DesignFiles.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"

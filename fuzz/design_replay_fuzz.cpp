@@ -11,7 +11,7 @@
 
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/designer/DesignFiles.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/startup/KvxFrameworkModules.h"
 #include "platform/db/DataSource.h"

@@ -3,7 +3,7 @@
 // its own quotes with every inner quote doubled, and must fill the code placeholder with a
 // number or not at all. A crash, a hang or a broken rule is a bug.
 
-#include "framework/grid/KvxDBDataSourceText.h"
+#include "framework/data/KvxDBDataSourceText.h"
 
 #include <QString>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // panels' own setters in the same run, with the same table work on both sides. The ratio is
 // what access by name costs.
 #include "framework/controls/KvxPanels.h"
-#include "framework/designer/DesignFiles.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "platform/db/Field.h"

@@ -3,14 +3,14 @@
 // among those of a data source's master table that no control shows yet.
 
 #include "framework/base/DesignerGlobals.h"
+#include "framework/data/DesignFiles.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/designer/ChooseFrm.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/designer/ObjInspector.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

@@ -13,8 +13,10 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/designer/CachedProperty.h"
 #include "framework/designer/ControlProps.h"
+#include "framework/designer/DesignTool.h"
 #include "framework/designer/EditMemo.h"
 #include "framework/designer/InputAlign.h"
+#include "framework/designer/KvxAccel.h"
 #include "framework/designer/ObjInspector.h"
 #include "framework/designer/SelAndMove.h"
 #include "framework/forms/KvxMessageBox.h"
@@ -1111,6 +1113,14 @@ void DesignFormInit()
     RegisterClass<TESelAndMove>();
     RegisterClass<TEInputAlign>();
     RegisterClass<TEditMemo>();
+    DesignToolInit();
+    KvxAccel::Initialize();
+}
+
+void DesignFormDone()
+{
+    KvxAccel::Finalize();
+    DesignToolDone();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -182,5 +182,8 @@ private:
 void ShowRecordValues(const QList<QObject *> &controls);
 // The open design surface; nullptr while none is open.
 TDesignForm *OpenDesignForm();
-// Start-up: registers the classes of the surface, the inspector and the designer's dialogs.
+// Start-up: registers the classes of the surface, the inspector and the designer's dialogs, and
+// installs the edit forms' design replay and macro recorder (DesignToolInit,
+// KvxAccel::Initialize). Shut-down takes the replay and the recorder back.
 void DesignFormInit();
+void DesignFormDone();

@@ -2,10 +2,10 @@
 // list for lookup display fields) under the inspector's anchor button, whose Tag carries the
 // lookup code of the control being edited between the picks.
 
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/designer/SelAndMove.h"

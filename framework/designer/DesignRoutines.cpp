@@ -1,8 +1,8 @@
 #include "framework/designer/DesignRoutines.h"
 
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 

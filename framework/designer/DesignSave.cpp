@@ -2,15 +2,15 @@
 // state the surface started from, and what differs is written to the edited form's two design
 // files, which the form replays at its next first show.
 
+#include "framework/data/DesignFiles.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

@@ -1,8 +1,8 @@
 #include "framework/designer/DesignTool.h"
 
+#include "framework/data/DesignFiles.h"
 #include "framework/designer/CachedProperty.h"
 #include "framework/designer/ControlProps.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -1073,4 +1073,19 @@ void TDesignTool::GridAfterPost(TControl *X)
         panel->SetVisible(true);
         panel->SetParent(X->Parent());
     }
+}
+
+void DesignToolInit()
+{
+    KvxDesignerHooks::NewDesignReplayTool = [](TKvxDBEditForm &form) {
+        return std::unique_ptr<IKvxDesignReplayTool>(std::make_unique<TDesignTool>(
+            &form, form.ControlsTbl.get(), form.DesignTbl.get(), form.OrigDesignTbl.get(), true));
+    };
+}
+
+void DesignToolDone()
+{
+    KvxDesignerHooks::NewDesignReplayTool = [](TKvxDBEditForm &) {
+        return std::unique_ptr<IKvxDesignReplayTool>();
+    };
 }

@@ -8,8 +8,10 @@
 // field's name, so that the same methods serve any class that publishes those names. The
 // tool also makes the controls a design adds (DesignToolNew.cpp).
 //
-// The tool owns nothing: the tables and the form belong to the caller.
+// The tool owns nothing: the tables and the form belong to the caller. The edit form's replay
+// reaches it as its IKvxDesignReplayTool, made through the maker DesignToolInit installs.
 
+#include "framework/forms/KvxDesignerFace.h"
 #include "platform/toolkit/Controls.h"
 
 #include <QPointer>
@@ -31,7 +33,7 @@ class TMemTable;
 class TMemTableAppender;
 class TWinControl;
 
-class TDesignTool
+class TDesignTool : public IKvxDesignReplayTool
 {
 public:
     using TNotifyEvent = ::TNotifyEvent;
@@ -39,7 +41,7 @@ public:
 
     TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSursaTbl, TMemTable *aDestTbl,
                 bool Loading);
-    virtual ~TDesignTool();
+    ~TDesignTool() override;
     TDesignTool(const TDesignTool &) = delete;
     TDesignTool &operator=(const TDesignTool &) = delete;
 
@@ -96,7 +98,7 @@ public:
     // The Init method of kind i (0 to 25); false for a kind without one, which applies
     // nothing. When a setter raises, the destination record is dropped and the exception
     // goes on to the caller.
-    bool InitKind(TControl *X, int i);
+    bool InitKind(TControl *X, int i) override;
 
     // --- Data binding ----------------------------------------------------------------------
     TDataSource *ExtDatasource(int j, const QString &DSName);
@@ -148,7 +150,7 @@ public:
     // Replay's added control of kind i under parent, named name. A kind replay does not
     // create, a failing creation, or a name that is not an identifier or is taken on the form
     // frees what was made, shows "Control not found!#[name]" and gives nullptr.
-    TControl *NewNamedControl(int i, TControl *parent, const QString &name);
+    TControl *NewNamedControl(int i, TControl *parent, const QString &name) override;
     void NewVButton(TControl *SS, TControl *D);
     void NewVTouchButton(TControl *SS, TControl *D);
     void NewMaskEdit(TControl *SS, TControl *D);
@@ -156,7 +158,7 @@ public:
     void NewCheckbox(TControl *SS, TControl *D);
     void NewCombo(TControl *SS, TControl *D);
     void NewRadioGroup(TControl *SS, TControl *D);
-    void CreateGridColums(TControl *FGrid);
+    void CreateGridColums(TControl *FGrid) override;
 
     // --- State ---------------------------------------------------------------------------
     bool isLoadingFromDisk = false;
@@ -243,6 +245,11 @@ private:
     // A record is being built in FBulkRows.
     bool FBulkRowOpen = false;
 };
+
+// Start-up: edit forms replay their designs through a TDesignTool in replay mode over their
+// control list, design table and table of earlier values. Shut-down: they replay nothing.
+void DesignToolInit();
+void DesignToolDone();
 
 // The fields 7 to 29 that kind i captures and applies, bit j set for field j.
 std::uint32_t DesignHandledFields(int i);

@@ -1,8 +1,8 @@
 // The factory's data-binding routines: data sources and lookup sources by name, the field
 // dictionary's used marks and the display formats of bound fields.
 
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/designer/DesignRoutines.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"

@@ -140,13 +140,34 @@ QString MacroFile(const QString &folder, const QString &name)
     return folder + wanted;
 }
 
-void Initialize()
+void RegisterClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         RegisterClass<TKvxAccelPanelFrm>();
         RegisterClass<TKvxMemoEditFrm>();
     });
+}
+
+void Initialize()
+{
+    RegisterClasses();
+    KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &form) {
+        return std::unique_ptr<IKvxMacroRecorder>(std::make_unique<TAccellObj>(&form));
+    };
+    KvxDesignerHooks::NewMacroStepPanel = [](TKvxDBEditForm &form) -> TKvxTitleForm * {
+        return TForm::Create<TKvxAccelPanelFrm>(&form);
+    };
+}
+
+void Finalize()
+{
+    KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &) {
+        return std::unique_ptr<IKvxMacroRecorder>();
+    };
+    KvxDesignerHooks::NewMacroStepPanel = [](TKvxDBEditForm &) -> TKvxTitleForm * {
+        return nullptr;
+    };
 }
 
 } // namespace KvxAccel

@@ -2,14 +2,18 @@
 // The macro recorder and player of a data-bound edit form. In record mode (F7) the user presses
 // F8 on a control and chooses what the step does; the steps are kept per form in a macro file
 // (an in-memory table file, docs/formats/macro.md) in the form's macro folder. Playing (F8)
-// walks the steps; the step panel (KvxAccelPanel.h) shows each step's control to the user.
-// Main thread only.
+// walks the steps; the step panel (KvxAccelPanel.h) shows each step's control to the user. The
+// edit form reaches both through its designer face (forms/KvxDesignerFace.h), whose makers
+// KvxAccel::Initialize installs. Main thread only.
+
+#include "framework/forms/KvxDesignerFace.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TComponent;
@@ -92,31 +96,31 @@ public:
     QString CurrentValue() const;
 };
 
-class TAccellObj
+class TAccellObj : public IKvxMacroRecorder
 {
 public:
     explicit TAccellObj(TKvxDBEditForm *owner);
-    ~TAccellObj();
+    ~TAccellObj() override;
     TAccellObj(const TAccellObj &) = delete;
     TAccellObj &operator=(const TAccellObj &) = delete;
 
     // Records one step for a control.
-    void DoRec(TComponent *aCtrl);
+    void DoRec(TComponent *aCtrl) override;
     // Opens the macro window in its start mode; false when the recording was not started.
-    bool MakeStruct();
+    bool MakeStruct() override;
     // Loads the current macro; false (traced) when the file is missing, unreadable or not a
     // macro step table.
-    bool Load();
+    bool Load() override;
     // Plays the steps while playMode stays set.
-    void Execute(bool &playMode);
+    void Execute(bool &playMode) override;
     // The recorder's part of its form's release, run before the form is freed: a step under
     // way ends, and a recording is saved through the macro window (a failure is shown with its
     // reason). False while a play still runs below: ReleaseAfterPlay is set and the form must
     // wait for it to unwind. Freeing the form without a release runs none of this.
-    bool EndForRelease();
+    bool EndForRelease() override;
     // Hands the recorded steps to the macro window's save mode; its modal result, 2 without a
     // recording.
-    int Save();
+    int Save() override;
     void EmptyColl();
     // The recorded steps as a step table (orders 10, 20, ...; empty entries leave gaps).
     void FillTable(TMemTable &table) const;
@@ -124,8 +128,12 @@ public:
     // The message box's user name ("USER" when it has none) lasts as long as a macro: a
     // recorder sets it when made and when a recording or play starts, and takes it back when
     // that ends (and when the recorder goes), so later boxes show the name they had before.
-    void BeginUserName();
-    void EndUserName();
+    void BeginUserName() override;
+    void EndUserName() override;
+
+    TAccellObj *AsAccellObj() override { return this; }
+    QString MacroName() const override { return TableName; }
+    bool TakeReleaseAfterPlay() override { return std::exchange(ReleaseAfterPlay, false); }
 
     TKvxDBEditForm *Form() const;
     TMemTable *Table() const { return FTable.get(); }
@@ -148,5 +156,9 @@ private:
 
 namespace KvxAccel {
 // Registers the macro windows' classes.
+void RegisterClasses();
+// Registers the macro windows' classes and installs the edit forms' makers of their recorder
+// and step panel; Finalize puts the neutral makers back.
 void Initialize();
+void Finalize();
 } // namespace KvxAccel

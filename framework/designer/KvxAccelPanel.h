@@ -16,7 +16,7 @@
 
 class TKvxDBEditForm;
 
-class TKvxAccelPanelFrm : public TKvxTitleForm
+class TKvxAccelPanelFrm : public TKvxTitleForm, public IKvxMacroStepPanel
 {
     Q_OBJECT
 public:
@@ -38,7 +38,7 @@ public:
     void KillWizard() override;
     void LocalComeback(QObject *sender);
     // Returns a borrowed control to its place; nothing when none is borrowed or it is gone.
-    void GiveBack();
+    void GiveBack() override;
     bool Borrowing() const { return FBorrowed != nullptr; }
 
     TEdit *Fenta = nullptr;

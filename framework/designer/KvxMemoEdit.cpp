@@ -141,7 +141,7 @@ void TKvxMemoEditFrm::BuildComponents()
 
 int TKvxMemoEditFrm::Execute(bool before, QString &aFPath, QString &aFName, TMemTable *steps)
 {
-    KvxAccel::Initialize();
+    KvxAccel::RegisterClasses();
     std::unique_ptr<TKvxMemoEditFrm> form(TForm::Create<TKvxMemoEditFrm>(nullptr));
     form->FNAme = aFName;
     form->FPath = aFPath;

@@ -10,7 +10,7 @@
 #include "framework/controls/KvxDesignMarks.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxTabCtrl32.h"
-#include "framework/designer/DesignFiles.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/designer/DesignForm.h"
 #include "framework/designer/ObjInspector.h"
 #include "framework/forms/KvxMessageBox.h"

@@ -7,14 +7,13 @@
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
-#include "framework/designer/DesignFiles.h"
-#include "framework/designer/KvxAccel.h"
-#include "framework/designer/KvxAccelPanel.h"
+#include "framework/forms/KvxDesignerFace.h"
 #include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMultiForms.h"
@@ -569,7 +568,7 @@ void TKvxDBEditForm::WndProc(TMessage &message)
             // A form opened by a playing macro goes on playing its own steps; without a macro
             // of its own it leaves the play mode, which would otherwise hold its keys.
             if (KX_PlayMODE) {
-                if (GetAccelObj()->Load())
+                if (GetAccelObj() && FAccelObj->Load())
                     PlayMacro();
                 else
                     RestoreCaption();
@@ -672,7 +671,6 @@ void KvxDBEditForm::Initialize()
     RegisterClass<TKvxDBLocalNotPersistentDataSource>();
     RegisterClass<TNotPersistentEventProxy>();
     RegisterClass<TKvxDBEditForm>();
-    KvxAccel::Initialize();
 }
 
 void KvxDBEditForm::Finalize() {}

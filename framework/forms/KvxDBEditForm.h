@@ -6,13 +6,14 @@
 // stored design replayed; each close writes the settings. F7 and F8 drive the macro recorder
 // and player, a coloured record panel over the title bar shows the mode; designed buttons run
 // form actions and designed lookups import lines (KvxDBEditFormMacros.cpp,
-// KvxDBEditFormImport.cpp). Main thread only.
+// KvxDBEditFormImport.cpp). The design replay's control factory, the recorder and the step
+// panel are the designer's, made through its face (KvxDesignerFace.h). Main thread only.
 //
 // The module's start-up registers the classes and sets ParavanCount to 0.
 
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleForm.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Lists.h"
 
@@ -21,10 +22,10 @@
 #include <array>
 #include <memory>
 
+class IKvxMacroRecorder;
 class IKvxReader;
 class IKvxWriter;
 class TAccellObj;
-class TKvxAccelPanelFrm;
 class TFrmSmartComp;
 class TKvxTouchButton;
 class TMemTable;
@@ -122,11 +123,12 @@ public:
     TKvxDBNetState NetState() const;
 
     // --- Macro recorder and player -------------------------------------------------------
-    // Made on first read with the form as owner.
+    // Made on first read with the form as owner; nullptr without the designer.
     TAccellObj *GetAccelObj();
     TAccellObj *AccelObj() { return GetAccelObj(); }
     bool HasAccelObj() const { return FAccelObj != nullptr; }
-    // The step panel (a TKvxAccelPanelFrm), made on first read with the form as owner.
+    // The step panel (a TKvxAccelPanelFrm), made on first read with the form as owner; nullptr
+    // without the designer.
     TKvxTitleForm *AccelPanel();
     // Ends a step under way: its borrowed control goes back, the panel closes, play stops.
     void EndMacroStep();
@@ -270,8 +272,8 @@ private:
     TDataChangeEvent FOnDataChange;
     TNotifyEvent FOnUpdateData;
     QPointer<TKvxDBEventProxy> FEventProxy;
-    QPointer<TKvxAccelPanelFrm> FAccelPanel;
-    std::unique_ptr<TAccellObj> FAccelObj;
+    QPointer<TKvxTitleForm> FAccelPanel;
+    std::unique_ptr<IKvxMacroRecorder> FAccelObj;
     bool FMaximized = false;
     bool FMinimized = false;
 };

@@ -1,11 +1,11 @@
 // The edit form's configuration files: choosing some of them to reset or to upload, and the
-// designer's entry. The files are chosen in the designer's check-list chooser.
+// designer's entry. The files are chosen in the designer's check-list chooser, which the
+// routines of base/DesignerGlobals.h open.
 
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
-#include "framework/designer/ChooseFrm.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"

@@ -1,14 +1,15 @@
 // The edit form's side of its run-time design: at the first show the two design files are
 // loaded into DesignTbl and replayed onto the live controls through the designer's control
-// factory (TDesignTool). Containers come first, so that the controls added inside them find
+// factory (IKvxDesignReplayTool, which the designer installs; without it no row is applied).
+// Containers come first, so that the controls added inside them find
 // their parents; the form's own controls are never destroyed by the replay, whatever their
 // rows hold.
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/designer/DesignFiles.h"
-#include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxDesignerFace.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -91,7 +92,7 @@ void DeleteControlRows(TMemTable &table, qint64 id)
 }
 
 // One run of ExecDesign: the factory and the form's tables; each step reads the current row
-// of DesignTbl.
+// of DesignTbl. Without a factory (no designer) the rows apply nothing.
 class TDesignReplay
 {
 public:
@@ -100,7 +101,7 @@ public:
         , Design(*form.DesignTbl)
         , Controls(*form.ControlsTbl)
         , Parents(*form.ParentsTbl)
-        , Tool(&form, form.ControlsTbl.get(), form.DesignTbl.get(), form.OrigDesignTbl.get(), true)
+        , Tool(KvxDesignerHooks::NewDesignReplayTool(form))
     {}
 
     void PrepareControls();
@@ -117,7 +118,7 @@ private:
     TMemTable &Design;
     TMemTable &Controls;
     TMemTable &Parents;
-    TDesignTool Tool;
+    std::unique_ptr<IKvxDesignReplayTool> Tool;
 };
 
 // The extensions editor keeps the design of its master panel per company: a general design
@@ -201,8 +202,10 @@ void TDesignReplay::ReplayContainer()
                 ApplyOwnRow(c, tip);
         return;
     }
+    if (!Tool)
+        return;
     Form.Customizable = true;
-    TControl *c = Tool.NewNamedControl(tip, parent, name);
+    TControl *c = Tool->NewNamedControl(tip, parent, name);
     if (!c || !ApplyAddedRow(c, tip))
         return;
     const bool sheet = tip == 25;
@@ -220,9 +223,9 @@ void TDesignReplay::ReplayContainer()
 bool TDesignReplay::ApplyAddedRow(TControl *c, int tip)
 {
     try {
-        Tool.InitKind(c, tip);
+        Tool->InitKind(c, tip);
         if (tip == 24)
-            Tool.CreateGridColums(c);
+            Tool->CreateGridColums(c);
         return true;
     } catch (...) {
         TraceDesign(c->Name() + QStringLiteral(": ") + ErrorText(std::current_exception()));
@@ -236,8 +239,10 @@ bool TDesignReplay::ApplyAddedRow(TControl *c, int tip)
 
 bool TDesignReplay::ApplyOwnRow(TControl *c, int tip)
 {
+    if (!Tool)
+        return false;
     try {
-        return Tool.InitKind(c, tip);
+        return Tool->InitKind(c, tip);
     } catch (...) {
         // The form's own control keeps what it had; only the row is given up.
         TraceDesign(c->Name() + QStringLiteral(": ") + ErrorText(std::current_exception()));
@@ -257,9 +262,11 @@ void TDesignReplay::ReplayControl()
             ReportDesign(QStringLiteral("Control not found!#[") + name + u']');
             return;
         }
+        if (!Tool)
+            return;
         Form.Customizable = true;
         // Reports itself a kind it does not make or a name it cannot give.
-        c = Tool.NewNamedControl(tip, parent, name);
+        c = Tool->NewNamedControl(tip, parent, name);
     } else if (tip == 0) {
         c = &Form;
     } else if (IsDesignKind(tip) && LocateControlName(Controls, name)) {

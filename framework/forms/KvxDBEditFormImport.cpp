@@ -4,14 +4,12 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/grid/KvxDBLookup.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
-#include "platform/rtl/Updating.h"
 
-#include <QPointer>
 #include <vector>
 
 namespace {
@@ -26,40 +24,6 @@ QString LookupText(QObject *lookup)
 {
     const QVariant text = lookup->property("Text");
     return text.isValid() ? text.toString() : lookup->property("Caption").toString();
-}
-
-// The form's lookup bound to its main data source and to the field (upper-cased name).
-TKvxDBLookup *BoundLookup(const TKvxDBEditForm &form, const QString &fieldName)
-{
-    if (!form.MainSource)
-        return nullptr;
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        auto *lookup = qobject_cast<TKvxDBLookup *>(form.Components(i));
-        if (lookup && lookup->DataSource() == form.MainSource.data() &&
-            lookup->DataField().toUpper() == fieldName)
-            return lookup;
-    }
-    return nullptr;
-}
-
-// Writes code into the field through the lookup's own search, as a click of the user's would,
-// without the handler the user attached (put back however the search ends). A search not
-// confirmed puts back the code the field held: the lookup's OldCode is that of its last
-// search, from before the import, and would overwrite the field with a stale code.
-void ImportThroughLookup(TKvxDBLookup *lookup, qint64 code)
-{
-    const QPointer<TKvxDBLookup> guard(lookup);
-    const qint64 oldCode = lookup->KeyValue();
-    lookup->SetKeyValue(code);
-    const TNotifyEvent handler = lookup->OnClick;
-    lookup->OnClick = nullptr;
-    RunRestoring([&] { lookup->Click(); },
-                 [&] {
-                     if (guard)
-                         guard->OnClick = handler;
-                 });
-    if (guard && guard->ViewResult != mrOk)
-        guard->SetKeyValue(oldCode);
 }
 
 } // namespace
@@ -130,15 +94,9 @@ void TKvxDBEditForm::ExecuteImport(TDataSet *info)
         if (!source)
             continue;
         if (TField *field = master->FindField(name)) {
-            QPointer<TKvxDBLookup> lookup = BoundLookup(*this, name);
-            if (lookup && lookup->OnClick)
-                lookup->OnClick(lookup);
-            if (lookup && lookup->LookupSource()) {
-                // The lookup writes the field itself, through its own search.
-                ImportThroughLookup(lookup, source->AsLargeInt());
-                continue;
-            }
-            field->SetValue(source->Value());
+            // A lookup bound to the field writes it itself, through its own search.
+            if (!KvxDBEditFormHooks::ImportThroughLookup(*this, name, *source))
+                field->SetValue(source->Value());
         } else if (TKvxDBTable *extension = master->TblExtensie();
                    extension && extension->FindField(name)) {
             extension->FindField(name)->SetValue(source->Value());

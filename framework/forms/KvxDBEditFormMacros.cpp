@@ -6,9 +6,8 @@
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
-#include "framework/designer/KvxAccel.h"
-#include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxDesignerFace.h"
 #include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -19,22 +18,19 @@
 #include <QFontMetrics>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 TAccellObj *TKvxDBEditForm::GetAccelObj()
 {
     if (!FAccelObj)
-        FAccelObj = std::make_unique<TAccellObj>(this);
-    return FAccelObj.get();
+        FAccelObj = KvxDesignerHooks::NewMacroRecorder(*this);
+    return FAccelObj ? FAccelObj->AsAccellObj() : nullptr;
 }
 
 TKvxTitleForm *TKvxDBEditForm::AccelPanel()
 {
-    if (!FAccelPanel) {
-        KvxAccel::Initialize();
-        FAccelPanel = TForm::Create<TKvxAccelPanelFrm>(this);
-    }
+    if (!FAccelPanel)
+        FAccelPanel = KvxDesignerHooks::NewMacroStepPanel(*this);
     return FAccelPanel.data();
 }
 
@@ -42,7 +38,8 @@ void TKvxDBEditForm::EndMacroStep()
 {
     if (!FAccelPanel)
         return;
-    FAccelPanel->GiveBack();
+    if (auto *panel = dynamic_cast<IKvxMacroStepPanel *>(FAccelPanel.data()))
+        panel->GiveBack();
     if (FAccelPanel->Modal())
         FAccelPanel->SetModalResult(mrCancel);
     KX_PlayMODE = false;
@@ -84,16 +81,17 @@ void FitPanelHeight(TPanel *panel, TKvxTitleBar *bar)
     panel->SetHeight(std::max(bar->Height(), needed.height() + 2 * panel->BorderWidth() + 4));
 }
 
-QString MacroName(const TAccellObj *accel)
+QString MacroName(const IKvxMacroRecorder *accel)
 {
-    return accel ? accel->TableName : QString();
+    return accel ? accel->MacroName() : QString();
 }
 
 } // namespace
 
 void TKvxDBEditForm::ShowRecMode()
 {
-    GetAccelObj()->BeginUserName();
+    if (GetAccelObj())
+        FAccelObj->BeginUserName();
     ShowPanel(RecPanel.data(), TitleBar(),
               QStringLiteral("RecordMode: WIZZARD = ") + MacroName(FAccelObj.get()) +
                   QStringLiteral(";   Inregistreaza controlul cu < F8 >"),
@@ -106,7 +104,8 @@ void TKvxDBEditForm::ShowRecMode()
 void TKvxDBEditForm::ShowPlayMode()
 {
     TranslationMode = false;
-    GetAccelObj()->BeginUserName();
+    if (GetAccelObj())
+        FAccelObj->BeginUserName();
     KX_PlayMODE = true;
     if (BRecord)
         BRecord->SetVisible(false);
@@ -137,7 +136,7 @@ void TKvxDBEditForm::PlayMacro()
     const auto end = [this] {
         RestoreCaption();
         // A release that came during the play waited for it to unwind.
-        if (std::exchange(FAccelObj->ReleaseAfterPlay, false))
+        if (FAccelObj->TakeReleaseAfterPlay())
             PostMessage(this, CM_RELEASE);
     };
     try {
@@ -156,7 +155,7 @@ void TKvxDBEditForm::KeyDown(WORD &key, TShiftState shift)
         if (key == VK_F7 && !KX_PlayMODE) {
             KX_RecordMODE = !KX_RecordMODE;
             if (KX_RecordMODE)
-                KX_RecordMODE = GetAccelObj()->MakeStruct();
+                KX_RecordMODE = GetAccelObj() && FAccelObj->MakeStruct();
             else if (FAccelObj)
                 // A macro list closed with 1 goes on recording.
                 KX_RecordMODE = FAccelObj->Save() == 1;
@@ -167,12 +166,13 @@ void TKvxDBEditForm::KeyDown(WORD &key, TShiftState shift)
             key = 0;
         } else if (key == VK_F8) {
             if (KX_RecordMODE) {
-                GetAccelObj()->DoRec(ActiveControl());
+                if (GetAccelObj())
+                    FAccelObj->DoRec(ActiveControl());
                 key = 0;
             } else if (!KX_PlayMODE) {
-                if (GetAccelObj()->Load())
+                if (GetAccelObj() && FAccelObj->Load())
                     PlayMacro();
-                else
+                else if (FAccelObj)
                     FAccelObj->EndUserName();
                 key = 0;
             }

@@ -12,8 +12,8 @@
 
 #include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBSQLProperty.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataViewInfoText.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/rtl/ClassRegistry.h"

@@ -5,16 +5,18 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBDataModule.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBButtons.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Updating.h"
 #include "platform/toolkit/ExtCtrls.h"
 
 #include <mutex>
@@ -511,10 +513,62 @@ void TKvxDBLookup::ApplyParentColors()
     Invalidate();
 }
 
+// --- The edit form's line import ----------------------------------------------------------------
+
+namespace {
+
+// The form's lookup bound to its main data source and to the field (upper-cased name).
+TKvxDBLookup *BoundLookup(const TKvxDBEditForm &form, const QString &fieldName)
+{
+    if (!form.MainSource)
+        return nullptr;
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto *lookup = qobject_cast<TKvxDBLookup *>(form.Components(i));
+        if (lookup && lookup->DataSource() == form.MainSource.data() &&
+            lookup->DataField().toUpper() == fieldName)
+            return lookup;
+    }
+    return nullptr;
+}
+
+// Writes code into the field through the lookup's own search, as a click of the user's would,
+// without the handler the user attached (put back however the search ends). A search not
+// confirmed puts back the code the field held: the lookup's OldCode is that of its last
+// search, from before the import, and would overwrite the field with a stale code.
+void ImportThroughLookup(TKvxDBLookup *lookup, qint64 code)
+{
+    const QPointer<TKvxDBLookup> guard(lookup);
+    const qint64 oldCode = lookup->KeyValue();
+    lookup->SetKeyValue(code);
+    const TNotifyEvent handler = lookup->OnClick;
+    lookup->OnClick = nullptr;
+    RunRestoring([&] { lookup->Click(); },
+                 [&] {
+                     if (guard)
+                         guard->OnClick = handler;
+                 });
+    if (guard && guard->ViewResult != mrOk)
+        guard->SetKeyValue(oldCode);
+}
+
+bool ImportThroughBoundLookup(TKvxDBEditForm &form, const QString &fieldName, TField &value)
+{
+    QPointer<TKvxDBLookup> lookup = BoundLookup(form, fieldName);
+    if (lookup && lookup->OnClick)
+        lookup->OnClick(lookup);
+    if (!lookup || !lookup->LookupSource())
+        return false;
+    ImportThroughLookup(lookup, value.AsLargeInt());
+    return true;
+}
+
+} // namespace
+
 // --- Registration -------------------------------------------------------------------------------
 
 void KvxDBLookup::Initialize()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TKvxDBLookup>(); });
+    KvxDBEditFormHooks::ImportThroughLookup = ImportThroughBoundLookup;
 }

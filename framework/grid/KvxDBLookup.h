@@ -9,8 +9,8 @@
 
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/DataSource.h"
 #include "platform/toolkit/Forms.h"
 

@@ -13,9 +13,9 @@
 // (those raise EAbstractError here). Main thread only.
 
 #include "framework/controls/KvxButtonKindType.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleForm.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/toolkit/ActnList.h"

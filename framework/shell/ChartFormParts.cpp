@@ -2,9 +2,9 @@
 
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 
 TChartFormFrame BuildChartFormFrame(TKvxDBEditForm *form, const QString &caption, TColor color,

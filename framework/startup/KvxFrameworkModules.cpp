@@ -22,6 +22,7 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
@@ -48,7 +49,6 @@
 #include "framework/grid/KvxDBActives.h"
 #include "framework/grid/KvxDBAlphaKeys.h"
 #include "framework/grid/KvxDBButtons.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -157,8 +157,9 @@ void AddKvxFrameworkModules()
         {QStringLiteral("SelColor"), SelColorInit, SelColorDone},
         // No chooser is open at start; one left open is freed at the end.
         {QStringLiteral("ChooseFrm"), ChooseFrmInit, ChooseFrmDone},
-        // The design surface and its inspector.
-        {QStringLiteral("DesignForm"), DesignFormInit, {}},
+        // The design surface and its inspector; the edit forms replay their designs and record
+        // their macros from here on.
+        {QStringLiteral("DesignForm"), DesignFormInit, DesignFormDone},
         {QStringLiteral("KvxPersistent"), KvxPersistentInit, KvxPersistentDone},
         // Its dialog words overwrite the button kinds' captions, so it comes after them.
         {QStringLiteral("MLCtrl32"), MLCtrl32Init, MLCtrl32Done},

@@ -12,7 +12,8 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/controls/KvxTabCtrl32.h"
-#include "framework/designer/DesignFiles.h"
+#include "framework/data/DesignFiles.h"
+#include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
@@ -61,6 +62,8 @@ inline void RegisterDesignKindClasses()
     RegisterKvxDBGridClasses();
     KvxDBNavigatorToolBar::Initialize();
     KvxDBLookup::Initialize();
+    // The edit forms replay their designs through the designer's control factory.
+    DesignToolInit();
 }
 
 // A control of kind i (1 to 25) on form, named "K<i>", Tag i, at (20, 30) 120 x 40, bound to

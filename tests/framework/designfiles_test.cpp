@@ -1,5 +1,5 @@
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/designer/DesignFiles.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,6 @@
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/designer/DesignRoutines.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Component.h"

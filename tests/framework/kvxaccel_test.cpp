@@ -154,6 +154,8 @@ protected:
         SetProgramFolder(Folder.path() + QStringLiteral("/"));
         Screen->SetMetrics(TScreenMetrics{});
         Boxes = std::make_unique<TKvxScriptedBoxes>();
+        // The edit forms make their recorders and step panels through the designer's makers.
+        KvxAccel::Initialize();
     }
     void TearDown() override
     {

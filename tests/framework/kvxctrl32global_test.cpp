@@ -1,8 +1,8 @@
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/data/DesignFiles.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/designer/ChooseFrm.h"
-#include "framework/designer/DesignFiles.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/startup/KvxFrameworkModules.h"
 

@@ -55,6 +55,8 @@ class KvxDBButtonsTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The edit forms make their step panels through the designer's makers.
+        KvxAccel::Initialize();
         Form = std::make_unique<TForm>(nullptr);
         Table = new TMemTable(Form.get());
         Table->FieldDefs().Add("ID", ftInteger);

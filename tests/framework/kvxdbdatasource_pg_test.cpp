@@ -5,8 +5,8 @@
 
 #include "KvxInvoiceFixture.h"
 #include "WideCodes.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/grid/KvxDBDataSource.h"
 
 #include <gtest/gtest.h>
 

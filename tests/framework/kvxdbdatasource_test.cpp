@@ -5,9 +5,9 @@
 
 #include "KvxConnectionFixture.h"
 #include "WideCodes.h"
+#include "framework/data/KvxDBDataSource.h"
+#include "framework/data/KvxDBDataSourceText.h"
 #include "framework/data/KvxDBTables.h"
-#include "framework/grid/KvxDBDataSource.h"
-#include "framework/grid/KvxDBDataSourceText.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"

@@ -55,6 +55,8 @@ protected:
         KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
+        // The import writes a field through its bound lookup by the lookup picker's hook.
+        KvxDBLookup::Initialize();
         Master->MainDetail = Lines.get();
         Master->TipDocTbl = 1500;
         KvxMent32Global::g_CurrentConnection = Conn.get();

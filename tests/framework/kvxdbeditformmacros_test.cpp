@@ -79,6 +79,8 @@ protected:
         Boxes = std::make_unique<TKvxScriptedBoxes>();
         Screen->SetMetrics(TScreenMetrics{});
         SQLTools::RegisterClasses();
+        // The edit forms make their recorders and step panels through the designer's makers.
+        KvxAccel::Initialize();
     }
     void TearDown() override
     {

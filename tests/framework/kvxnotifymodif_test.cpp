@@ -5,9 +5,9 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/MLCtrl32.h"
+#include "framework/data/KvxDBDataSource.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/grid/KvxDBDataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
 

@@ -1,4 +1,4 @@
-#include "framework/designer/DesignFiles.h"
+#include "framework/data/DesignFiles.h"
 
 #include "framework/data/KvxHolder.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "framework/grid/KvxDBDataSourceText.h"
+#include "framework/data/KvxDBDataSourceText.h"
 
 #include <cmath>
 #include <vector>

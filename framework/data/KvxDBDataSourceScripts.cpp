@@ -2,14 +2,14 @@
 // destination table and the field's SQL-on-change script from the host's field dictionary.
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBDataSource.h"
+#include "framework/data/KvxDBDataSourceText.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/SqLiteDB.h"
-#include "framework/grid/KvxDBDataSource.h"
-#include "framework/grid/KvxDBDataSourceText.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/DateTimeText.h"
 

@@ -1,4 +1,4 @@
-#include "framework/grid/KvxDBDataSource.h"
+#include "framework/data/KvxDBDataSource.h"
 
 #include "framework/base/KvxAppState.h"
 #include "framework/data/KvxDBTables.h"
