@@ -89,11 +89,10 @@ QString TKvxLabelLink::Text(const QString &hint) const
 
 void KvxRecordInputLine(TControl *control, const QString &first, const QString &second)
 {
-    if (control->ComponentState() & csLoading)
+    // Asked in order of cost: most changes come while nothing is being recorded.
+    if (!ScriptRecorderOn || (control->ComponentState() & csLoading))
         return;
-    if (KvxTitledFormWaiting(control->Owner()))
-        return;
-    if (!ScriptRecorderOn || RecorderFormName(control).isEmpty())
+    if (KvxTitledFormWaiting(control->Owner()) || RecorderFormName(control).isEmpty())
         return;
     RecorderAddLine(RecorderExecuteFormLine(control) + control->Name() + QStringLiteral("', '") +
                     RecorderQuoted(first) + QStringLiteral("', '") + RecorderQuoted(second) +

@@ -51,11 +51,10 @@ bool TranslateOnRightPress(TComponent *object, TMouseButton button)
 // form owns it) shows and was activated, while recording, and whose form has a recorder name.
 bool RecorderWants(TControl *control)
 {
-    if (control->ComponentState() & csLoading)
+    // Asked in order of cost: most changes come while nothing is being recorded.
+    if (!ScriptRecorderOn || (control->ComponentState() & csLoading))
         return false;
-    if (KvxTitledFormWaiting(control->Owner()))
-        return false;
-    return ScriptRecorderOn && !RecorderFormName(control).isEmpty();
+    return !KvxTitledFormWaiting(control->Owner()) && !RecorderFormName(control).isEmpty();
 }
 
 // A caption as the recorder quotes it.
