@@ -7,9 +7,9 @@
 // session). A crash, a hang, or a condition whose single quotes do not pair up (a value leaking out
 // of its literal) is a bug.
 
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/grid/KvxDBFilterLang.h"
-#include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Strings.h"

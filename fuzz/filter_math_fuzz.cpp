@@ -3,7 +3,7 @@
 // form evaluates back to it; rounding stays within half a unit of the last kept decimal; a
 // crash, a hang or anything else is a bug.
 
-#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/data/KvxDBFilterMath.h"
 
 #include <cmath>
 #include <cstdint>

@@ -14,14 +14,12 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/forms/KvxDesignerFace.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxHolderForm.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMultiForms.h"
 #include "framework/forms/KvxPersistent.h"
-#include "framework/grid/KvxDBGrids.h"
-#include "framework/grid/KvxDBNavigatorToolBar.h"
-#include "framework/grid/KvxDBSearchBaseForm.h"
-#include "framework/grid/SmarComp.h"
+#include "framework/forms/SmarComp.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Lists.h"
@@ -117,7 +115,7 @@ TKvxDBEditForm::~TKvxDBEditForm()
     delete BRecord.data();
     delete BWizzard.data();
     delete RecPanel.data();
-    if (auto *search = qobject_cast<TKvxDBSearchBaseForm *>(SearchForm.data()))
+    if (auto *search = KvxFaceOf<IKvxEditFormSearch>(SearchForm.data()))
         search->EditFormGone(this);
     delete MainSource.data();
     delete FEventProxy.data();
@@ -212,35 +210,42 @@ void TKvxDBEditForm::TellSearchFormClosed()
 namespace {
 
 // The first default navigator among the form's components.
-TKvxDBDefNavigatorToolbar *FirstDefNavigator(const TKvxDBEditForm *form)
+TComponent *FirstDefNavigator(const TKvxDBEditForm *form)
 {
     for (int i = 0; i < form->ComponentCount(); ++i)
-        if (auto *navigator = qobject_cast<TKvxDBDefNavigatorToolbar *>(form->Components(i)))
-            return navigator;
+        if (form->Components(i)->InheritsFrom(QStringLiteral("TKvxDBDefNavigatorToolbar")))
+            return form->Components(i);
     return nullptr;
+}
+
+// One of the navigator's buttons, read by its property's name; nullptr without it.
+TControl *NavigatorButton(const TComponent *navigator, const char *name)
+{
+    return navigator ? qobject_cast<TControl *>(navigator->property(name).value<QObject *>())
+                     : nullptr;
 }
 
 } // namespace
 
 TKvxDBNetState TKvxDBEditForm::NetState() const
 {
-    const auto *search = qobject_cast<const TKvxDBSearchBaseForm *>(SearchForm.data());
+    const auto *search = KvxFaceOf<IKvxEditFormSearch>(SearchForm.data());
     return search ? search->NetState() : dsNetInactive;
 }
 
 bool TKvxDBEditForm::HasBtnAdd()
 {
-    const TKvxDBDefNavigatorToolbar *navigator = FirstDefNavigator(this);
-    return !navigator || (navigator->BtnAdd() && navigator->BtnAdd()->Enabled());
+    const TComponent *navigator = FirstDefNavigator(this);
+    const TControl *add = NavigatorButton(navigator, "BtnAdd");
+    return !navigator || (add && add->Enabled());
 }
 
 void TKvxDBEditForm::EnableBtnIesire()
 {
     if (!g_AppClosing)
         return;
-    if (TKvxDBDefNavigatorToolbar *navigator = FirstDefNavigator(this))
-        if (navigator->BtnIesire())
-            navigator->BtnIesire()->SetEnabled(true);
+    if (TControl *exit = NavigatorButton(FirstDefNavigator(this), "BtnIesire"))
+        exit->SetEnabled(true);
 }
 
 void TKvxDBEditForm::HideWizButtons()
@@ -257,7 +262,7 @@ void TKvxDBEditForm::ClearGridsSelections()
     if (!Griduri)
         return;
     for (int i = 0; i < Griduri->Count(); ++i)
-        if (auto *grid = qobject_cast<TKvxDBCustomGrid *>(Griduri->Objects(i)))
+        if (auto *grid = KvxFaceOf<IKvxFormGrid>(Griduri->Objects(i)))
             grid->ClearSelection();
 }
 
@@ -530,7 +535,7 @@ void TKvxDBEditForm::DoClose(TCloseAction &action)
     if (!(ComponentState() & csDesigning) && !SkipDesignSaveOnClose) {
         if (Griduri)
             for (int i = 0; i < Griduri->Count(); ++i)
-                if (auto *grid = qobject_cast<TKvxDBCustomGrid *>(Griduri->Objects(i))) {
+                if (auto *grid = KvxFaceOf<IKvxFormGrid>(Griduri->Objects(i))) {
                     try {
                         grid->StopConfig();
                     } catch (...) {
@@ -617,10 +622,9 @@ void TKvxDBEditForm::WMActivate(const TMessage &message)
 {
     if (ComponentState() & csDesigning)
         return;
-    if (Modal() && FOriginalCurrentView && SearchForm &&
-        SearchForm->InheritsFrom(QStringLiteral("TKvxDBSearchBaseForm"))) {
-        if (auto *search = qobject_cast<TKvxDBSearchBaseForm *>(SearchForm.data()))
-            search->ReloadModule();
+    if (auto *search = KvxFaceOf<IKvxEditFormSearch>(SearchForm.data());
+        search && Modal() && FOriginalCurrentView) {
+        search->ReloadModule();
         return;
     }
     // Only a plain activation selects the document; a click on the form does not.

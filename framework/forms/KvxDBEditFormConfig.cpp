@@ -7,9 +7,9 @@
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "framework/grid/KvxDBGrids.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/Updating.h"
 
@@ -34,8 +34,8 @@ QStringList TKvxDBEditForm::getDesignFileList() const
 {
     QStringList names{SaveName, ExtractFileName(DesignTblName), ExtractFileName(DesignTblNameAll)};
     for (int i = ComponentCount() - 1; i >= 0; --i)
-        if (auto *grid = qobject_cast<TKvxDBCustomGrid *>(Components(i)))
-            names << grid->SaveName;
+        if (auto *grid = KvxFaceOf<IKvxFormGrid>(Components(i)))
+            names << grid->LayoutSaveName();
     return names;
 }
 

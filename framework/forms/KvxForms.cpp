@@ -5,15 +5,13 @@
 #include "framework/base/KvxStatusControls.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxPickListCodes.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/forms/KvxTranslate.h"
+#include "framework/forms/SmarComp.h"
 #include "framework/forms/ToolTipFrm.h"
-#include "framework/grid/KvxDBActiveCombo.h"
-#include "framework/grid/KvxDBColumnTitles.h"
-#include "framework/grid/KvxListDlg.h"
-#include "framework/grid/SmarComp.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/dbcontrols/DBGrids.h"
@@ -106,19 +104,20 @@ void TranslateGridColumns(IKvxReader *reader, TCustomDBGrid *grid, const QString
         TColumn *column = columns->Items(i);
         const QString field = column->FieldName();
         TColumnTitle *title = column->Title();
-        auto *kvxTitle = qobject_cast<TKvxDBColumnTitle *>(title);
-        TKvxDBColumnTitleCtrlProps *control = kvxTitle ? kvxTitle->ButtonProps() : nullptr;
-        if (control && control->Active()) {
+        // The framework grid's titles may carry a control (ButtonProps), read by name.
+        QObject *control = title->property("ButtonProps").value<QObject *>();
+        if (control && control->property("Active").toBool()) {
             // The title's control speaks for the title; an empty translation keeps the text.
             const QString key = name + QStringLiteral(".Button.") + field;
-            const QString caption = ReadText(reader, key, 1, control->Caption());
+            const QString caption =
+                ReadText(reader, key, 1, control->property("Caption").toString());
             if (!caption.isEmpty()) {
-                control->SetCaption(caption);
+                control->setProperty("Caption", caption);
                 title->SetCaption(caption);
             }
-            const QString hint = ReadText(reader, key, 2, control->Hint());
+            const QString hint = ReadText(reader, key, 2, control->property("Hint").toString());
             if (!hint.isEmpty())
-                control->SetHint(hint);
+                control->setProperty("Hint", hint);
         } else {
             title->SetCaption(
                 ReadText(reader, name + QStringLiteral(".Title.") + field, 1, title->Caption()));
@@ -351,18 +350,11 @@ void TKvxForm::SolveTraducere(TComponent *compon)
         return;
     }
     auto has = [compon](const char *cls) { return compon->InheritsFrom(QLatin1String(cls)); };
-    if (auto *active = qobject_cast<TKvxDBActiveCombo *>(compon)) {
-        // The full lines are translated. The stored lines go before the list takes the new
-        // text, which stores them again while the combo translates values, and the shown text
-        // is read again from the field.
-        const QString items = active->OrigItems()->Count() > 0 ? active->OrigItems()->Text()
-                                                               : active->Items()->Text();
-        if (!items.contains(ShowRecordMark)) {
-            const QString text = ReadText(reader, name + QStringLiteral(".PickList"), 3, items);
-            active->OrigItems()->Clear();
-            active->Items()->SetText(text);
-            active->DoDataChange(active);
-        }
+    if (auto *active = KvxFaceOf<IKvxTranslatedPickList>(compon)) {
+        // The full lines are translated.
+        const QString items = active->PickListText();
+        if (!items.contains(ShowRecordMark))
+            active->SetPickListText(ReadText(reader, name + QStringLiteral(".PickList"), 3, items));
     } else if (auto *combo = qobject_cast<TCustomComboBox *>(compon)) {
         TStrings *items = combo->Items();
         if (!items->Text().contains(ShowRecordMark)) {
@@ -581,8 +573,8 @@ bool TKvxForm::AnswerRightClick()
             PostMessage(active, WM_KEYDOWN, VK_RETURN);
             return true;
         }
-        if (auto *list = qobject_cast<TKvxListDialogFrm *>(active)) {
-            if (list->Dlg && list->Dlg->SkipCloseOnRightClick)
+        if (auto *list = KvxFaceOf<IKvxRightClickDialog>(active)) {
+            if (!list->ClosesOnRightClick())
                 return false;
             PostMessage(active, WM_KEYDOWN, VK_ESCAPE);
             return true;

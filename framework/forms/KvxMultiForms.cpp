@@ -7,7 +7,7 @@
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 
@@ -61,7 +61,7 @@ void TMultiFormsItem::SetCaption(const QString &s)
 
 // --- TMultiFormsObj ----------------------------------------------------------------------------
 
-TMultiFormsObj::TMultiFormsObj(TKvxDBModule *aOrigModul, TKvxDBSearchBaseForm *aSearchForm)
+TMultiFormsObj::TMultiFormsObj(TKvxDBModule *aOrigModul, TForm *aSearchForm)
     : MainConnection(KvxMent32Global::g_CurrentConnection)
     , OrigModul(aOrigModul)
     , SearchForm(aSearchForm)
@@ -155,7 +155,8 @@ void TMultiFormsObj::SelectItem(TMultiFormsItem *aItem, bool withShow)
     CurrentItem = aItem;
     aItem->Button->SetDown(true);
     KvxMent32Global::g_CurrentConnection = aItem->Connection;
-    if (TKvxDBModule *viewModule = SearchForm ? SearchForm->ViewModule() : nullptr;
+    const IKvxEditFormSearch *search = KvxFaceOf<IKvxEditFormSearch>(SearchForm.data());
+    if (TKvxDBModule *viewModule = search ? search->ViewModule() : nullptr;
         viewModule && aItem->Modul)
         viewModule->SetCurrentModuleVar(aItem->Modul);
     TKvxDBEditForm *const form = aItem->EditForm;
@@ -183,8 +184,8 @@ void TMultiFormsObj::SetNextForm()
             return;
         }
     }
-    if (SearchForm)
-        SearchForm->ReloadMulti();
+    if (auto *search = KvxFaceOf<IKvxEditFormSearch>(SearchForm.data()))
+        search->ReloadMulti();
 }
 
 void TMultiFormsObj::ForgetItem(TMultiFormsItem *aItem)

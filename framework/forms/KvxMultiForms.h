@@ -12,7 +12,7 @@
 #include <array>
 
 class TKvxDBEditForm;
-class TKvxDBSearchBaseForm;
+class TForm;
 class TKvxNiceSpeedButton;
 class TKvxSQLConnection;
 class TWinControl;
@@ -50,7 +50,8 @@ class TMultiFormsObj
 public:
     static constexpr qint32 MaxForms = 8;
 
-    TMultiFormsObj(TKvxDBModule *aOrigModul, TKvxDBSearchBaseForm *aSearchForm);
+    // aSearchForm: the browse form of the set, reached through its IKvxEditFormSearch face.
+    TMultiFormsObj(TKvxDBModule *aOrigModul, TForm *aSearchForm);
     // Items still open outlive the set: they forget it.
     ~TMultiFormsObj();
     TMultiFormsObj(const TMultiFormsObj &) = delete;
@@ -75,7 +76,7 @@ public:
 
     QPointer<TKvxSQLConnection> MainConnection;
     QPointer<TKvxDBModule> OrigModul;
-    QPointer<TKvxDBSearchBaseForm> SearchForm;
+    QPointer<TForm> SearchForm;
     qint32 Cate = MaxForms;
     std::array<TMultiFormsItem *, MaxForms> Items{};
     qint32 ItemIndex = -1;

@@ -71,6 +71,18 @@ TKvxDBActiveCombo::~TKvxDBActiveCombo()
     FDataLink.OnUpdateData = nullptr;
 }
 
+QString TKvxDBActiveCombo::PickListText() const
+{
+    return OrigItems()->Count() > 0 ? OrigItems()->Text() : Items()->Text();
+}
+
+void TKvxDBActiveCombo::SetPickListText(const QString &text)
+{
+    OrigItems()->Clear();
+    Items()->SetText(text);
+    DoDataChange(this);
+}
+
 TStringList *TKvxDBActiveCombo::OrigItems() const
 {
     if (!FOrigItems)

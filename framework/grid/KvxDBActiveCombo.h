@@ -11,12 +11,15 @@
 // box's add and insert hooks, which, while TranslateValue is on, keep the full line there and
 // put only its text into the list.
 
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/grid/KvxDBActiveShared.h"
 #include "platform/dbcontrols/DBCtrls.h"
 
 #include <memory>
 
-class TKvxDBActiveCombo : public TDBComboBox, public TKvxDBActiveShared
+class TKvxDBActiveCombo : public TDBComboBox,
+                          public TKvxDBActiveShared,
+                          public IKvxTranslatedPickList
 {
     Q_OBJECT
     Q_PROPERTY(TKvxActiveLabel *AssocLabel READ AssocLabel WRITE SetAssocLabel)
@@ -53,6 +56,11 @@ public:
     // The field's value shown again: through OrigItems while TranslateValue is on, else by the
     // link's own handler. The translation routines call it after they changed the list.
     void DoDataChange(QObject *sender);
+    // The full lines the translation reads: OrigItems once it holds them, else the list.
+    QString PickListText() const override;
+    // The translated lines replace the list, the stored full lines go first (the list stores
+    // them again while the combo translates values) and the field's value shows again.
+    void SetPickListText(const QString &text) override;
     // Shows text: the equal item (case ignored) is selected; the editable styles take the text
     // when no item equals it.
     void PutComboText(const QString &text);

@@ -3,8 +3,8 @@
 // into one SQL condition, DoFiltrate filters the grid's own dataset from the same cells unless
 // the owner takes the filtering over.
 
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/data/KvxHolder.h"
-#include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
 #include "platform/db/ControlsDisabled.h"

@@ -6,7 +6,7 @@
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/controls/KvxImageSource1.h"
-#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "platform/rtl/FloatText.h"

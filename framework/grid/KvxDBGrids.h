@@ -14,6 +14,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/controls/KvxDesignMarks.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBColumns.h"
@@ -139,7 +140,10 @@ protected:
     TInplaceEdit *CreateEditor() override;
 };
 
-class TKvxDBCustomGrid : public TDBGrid, public IKvxPersistent, public IKvxDBColumnsGrid
+class TKvxDBCustomGrid : public TDBGrid,
+                         public IKvxPersistent,
+                         public IKvxDBColumnsGrid,
+                         public IKvxFormGrid
 {
     Q_OBJECT
     Q_PROPERTY(TColor ZebraColor READ ZebraColor WRITE SetZebraColor)
@@ -345,7 +349,7 @@ public:
     void MakeFirstColumnFromFilter();
     void MakeSortColumnFromFilter();
     // Empties the multi-selection.
-    void ClearSelection();
+    void ClearSelection() override;
     // Installs the grid's own record filter on its dataset; the grid removes it when it goes,
     // and leaves a filter it did not install alone.
     void SetLocalFilter(std::function<void(TDataSet *, bool &)> handler);
@@ -408,7 +412,7 @@ public:
     void InitRunTimeConfig(const QString &formName, const QString &docName,
                            const QString &masterName);
     // Writes the layout when editing is on (the form closes); the editing state stays.
-    void StopConfig();
+    void StopConfig() override;
     // Does nothing: the layout is written when editing ends and in StopConfig.
     void SaveConfig() {}
     // Toggles layout editing; leaving it writes the layout and reads it back.
@@ -429,6 +433,7 @@ public:
     static QString LayoutFolder();
 
     QString SaveName;
+    QString LayoutSaveName() const override { return SaveName; }
     // Layout editing is on.
     bool ConfigState = false;
     // The grid and its filter row do not take the focus by themselves.

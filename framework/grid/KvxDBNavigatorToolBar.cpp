@@ -40,7 +40,7 @@ TKvxDBSearchBaseForm *MultiDocumentSearchForm(TForm *form)
     if (!editForm || editForm->Modal() || !editForm->MultiFormItem)
         return nullptr;
     const TMultiFormsObj *set = editForm->MultiFormItem->Owner;
-    return set ? set->SearchForm.data() : nullptr;
+    return set ? qobject_cast<TKvxDBSearchBaseForm *>(set->SearchForm.data()) : nullptr;
 }
 
 // The screen cursor goes back to the default however the operation ends.

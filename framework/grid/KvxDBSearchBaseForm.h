@@ -15,6 +15,7 @@
 #include "framework/controls/KvxButtonKindType.h"
 #include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxDBTables.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -127,7 +128,9 @@ using TClickProc = std::function<void(QObject *sender)>;
 // The application's name in check files (the view test run's error file).
 inline QString ApplicationTag = QStringLiteral("?");
 
-class TKvxDBSearchBaseForm : public TKvxTitleForm, public IKvxDBSearchForm
+class TKvxDBSearchBaseForm : public TKvxTitleForm,
+                             public IKvxDBSearchForm,
+                             public IKvxEditFormSearch
 {
     Q_OBJECT
     Q_PROPERTY(TKvxDBNotPersistentDataSource *BaseDS READ BaseDS)
@@ -152,9 +155,9 @@ public:
     // The view's table, taken from the view by SetView.
     TKvxDBTable *Table() const { return FTable; }
     // The data module that holds the view's description; nil when none does.
-    TKvxDBModule *ViewModule() const;
+    TKvxDBModule *ViewModule() const override;
     // dsNetInactive without a description or a table in it; else the description table's.
-    TKvxDBNetState NetState() const;
+    TKvxDBNetState NetState() const override;
 
     // The form itself (slot 1).
     virtual TForm *AsSearchForm() { return this; }
@@ -170,7 +173,7 @@ public:
     qint64 AddRecordWithEditForm(int helpContext);
     void FreeEditForm();
     // The edit form went by other means: the link to it is dropped.
-    void EditFormGone(TKvxDBEditForm *form);
+    void EditFormGone(TKvxDBEditForm *form) override;
 
     // --- Settings ---------------------------------------------------------------------------
     // Nothing with an empty SaveName; failures pass on.
@@ -203,10 +206,10 @@ public:
 
     // --- Multi-document and translation -----------------------------------------------------
     // The view's module takes the dataset's Tag and the table the view as current.
-    void ReloadModule();
+    void ReloadModule() override;
     // With open documents gone: the set's main connection becomes current again and the
     // view's module takes the variables of the module the set started with.
-    void ReloadMulti();
+    void ReloadMulti() override;
     // Reads the captions, hints and column titles again in CurrentLanguage.
     void GetTrad();
     // The developer's test run over the module's views (KvxDBSearchBaseFormViews.cpp): the

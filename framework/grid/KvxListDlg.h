@@ -6,6 +6,7 @@
 // While the window is open, every change of the items or of the placement re-arranges it.
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "platform/rtl/Component.h"
 #include "platform/toolkit/Graphics.h"
@@ -194,11 +195,14 @@ inline std::function<void(TKvxListDialogFrm &form, bool next)> FindText = [](TKv
 // button, a string grid of the items and, for checking actions on PostgreSQL, a tester panel.
 // Typing over a sorted list jumps to the row that begins with the typed text; Enter, a double
 // click or the on-screen pad's OK choose the current row.
-class TKvxListDialogFrm : public TKvxTitleForm
+class TKvxListDialogFrm : public TKvxTitleForm, public IKvxRightClickDialog
 {
     Q_OBJECT
 public:
     explicit TKvxListDialogFrm(TComponent *owner);
+
+    // A right click closes the window as Escape does unless its dialog asked it not to.
+    bool ClosesOnRightClick() const override { return !(Dlg && Dlg->SkipCloseOnRightClick); }
 
     // The dialog that shows the window.
     QPointer<TKvxListDlg> Dlg;

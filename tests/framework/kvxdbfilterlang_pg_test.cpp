@@ -4,8 +4,8 @@
 #include "../support/PgFixture.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/data/KvxDBRoutines.h"
-#include "framework/grid/KvxDBFilterMath.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"

@@ -3,10 +3,10 @@
 
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
-#include "framework/grid/KvxDBFilterMath.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/Strings.h"

@@ -1,7 +1,7 @@
 // The arithmetic typed into numeric cells and the calculator bar: evaluation, rounding and the
 // written form of numbers, with the fixed format settings (decimal ",", thousands ".").
 
-#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/grid/KvxDBFilterMath.h"
 #include "framework/grid/KvxEditMiniFilter.h"
 #include "framework/grid/KvxSearchForm.h"
 #include "platform/db/Field.h"

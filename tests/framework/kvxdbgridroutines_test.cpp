@@ -1,7 +1,7 @@
 // The grid's shared routines: value lists, the shared cell bitmap, local sorts, edited-number
 // checks, dropping a pending message, and the rounding of the arithmetic module.
 
-#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"

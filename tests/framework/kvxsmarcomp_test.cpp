@@ -1,7 +1,7 @@
 // The calculator bar, offscreen: its components, the operand added from outside, the result
 // panel's colour on screen, and the keys and buttons that move the result into the sum.
 
-#include "framework/grid/SmarComp.h"
+#include "framework/forms/SmarComp.h"
 #include "platform/rtl/ClassRegistry.h"
 
 #include <QApplication>

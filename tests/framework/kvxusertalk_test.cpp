@@ -4,10 +4,10 @@
 #include "KvxScriptedBoxes.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBCtrl32Global.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBFilterLang.h"
-#include "framework/grid/KvxDBFilterMath.h"
 #include "platform/toolkit/Screen.h"
 
 #include <gtest/gtest.h>

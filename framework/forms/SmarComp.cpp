@@ -1,6 +1,6 @@
-#include "framework/grid/SmarComp.h"
+#include "framework/forms/SmarComp.h"
 
-#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/data/KvxDBFilterMath.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -1,4 +1,4 @@
-#include "framework/grid/KvxDBFilterMath.h"
+#include "framework/data/KvxDBFilterMath.h"
 
 #include "platform/rtl/FormatSettings.h"
 
