@@ -15,8 +15,12 @@ namespace KvxDBEditFormHooks {
 // and to that field (fieldName upper-cased): the lookup's click handler runs first, then a lookup
 // with a lookup source writes value's code through its own search. True when a lookup wrote the
 // field; false (the import writes value itself) without such a lookup, and until the lookup
-// picker installs it (KvxDBLookup::Initialize).
+// picker installs it (KvxDBLookup::Initialize; its Finalize puts NoLookupImport back).
+inline bool NoLookupImport(TKvxDBEditForm &, const QString &, TField &)
+{
+    return false;
+}
 inline std::function<bool(TKvxDBEditForm &form, const QString &fieldName, TField &value)>
-    ImportThroughLookup = [](TKvxDBEditForm &, const QString &, TField &) { return false; };
+    ImportThroughLookup = NoLookupImport;
 
 } // namespace KvxDBEditFormHooks

@@ -572,3 +572,8 @@ void KvxDBLookup::Initialize()
     std::call_once(once, [] { RegisterClass<TKvxDBLookup>(); });
     KvxDBEditFormHooks::ImportThroughLookup = ImportThroughBoundLookup;
 }
+
+void KvxDBLookup::Finalize()
+{
+    KvxDBEditFormHooks::ImportThroughLookup = KvxDBEditFormHooks::NoLookupImport;
+}

@@ -188,7 +188,9 @@ namespace KvxDBLookup {
 inline TNotifyEvent g_LookupClickHook;
 inline TNotifyEvent g_LookupComebackHook;
 
-// Registers the class; the start-up slot "KvxDBLookup".
+// Registers the class and installs the edit form's import through a bound lookup; the start-up
+// slot "KvxDBLookup", whose Finalize takes the hook back.
 void Initialize();
+void Finalize();
 
 } // namespace KvxDBLookup

@@ -142,7 +142,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBNavigatorToolBar"), KvxDBNavigatorToolBar::Initialize,
          KvxDBNavigatorToolBar::Finalize},
         // The lookup picker, and the edit form's line import driving it.
-        {QStringLiteral("KvxDBLookup"), KvxDBLookup::Initialize, {}},
+        {QStringLiteral("KvxDBLookup"), KvxDBLookup::Initialize, KvxDBLookup::Finalize},
         {QStringLiteral("KvxListDlg"), RegisterKvxListDlgClasses, {}},
         // The shared find dialog, made on first use; its shut-down frees it.
         {QStringLiteral("FindText"), FindTextInit, FindTextDone},
