@@ -3,7 +3,7 @@
 // cell at most once, and no more cells than the palette has; anything else, or a crash, is a
 // bug.
 
-#include "framework/forms/SelColorPaste.h"
+#include "framework/grid/SelColorPaste.h"
 
 #include <QStringList>
 

@@ -60,15 +60,20 @@ inline std::function<int(TForm *owner, const QString &viewName, bool isCustomFor
     ShowViewColumnsDesigner =
         [](TForm *, const QString &, bool, std::function<QString(const QString &)>) { return 0; };
 
-// --- What the controls open above them ---------------------------------------------------------
+// --- What the controls and forms open above them -----------------------------------------------
 // Installed by the forms and the grid at start and put back by their shut-down; until then a
-// control opens nothing and chooses nothing.
-// A right press in translation mode opens the translation editor of the object's texts (forms,
-// installed by KvxTranslateInit); nothing without it.
+// control (or a form) opens nothing and chooses nothing.
+// A right press in translation mode opens the translation editor of the object's texts
+// (TranslateObject, installed by the forms' KvxTranslateInit; the editors live in the grid);
+// nothing without it.
 inline std::function<void(TComponent *object)> OpenTranslationEditor = [](TComponent *) {};
-// The colour picker of a drawn control's click (forms' ChooseColorGuarded, installed by
+// The colour picker of a drawn control's click (the grid's ChooseColorGuarded, installed by
 // SelColorInit): the colour chosen, or `color` itself (nothing chosen) without the picker.
 inline std::function<TColor(TColor color)> ChooseColorGuarded = [](TColor color) { return color; };
+// The colour picker itself, for the forms' own colour choices (a message box's or a title bar's
+// colours), which show it whatever the right-click switch says (the grid's ChooseColor,
+// installed by SelColorInit): the colour chosen, or `color` itself without the picker.
+inline std::function<TColor(TColor color)> ChooseColor = [](TColor color) { return color; };
 // The on-screen pad over a control while the touch mode is on (the grid's
 // TFrmAlphaKeys::Execute, installed by KvxAlphaKeys::Initialize): the control's text is edited
 // in `text` (numeric: on the number pad; password: hidden) and the pad's modal result answers,

@@ -1,5 +1,6 @@
 #include "framework/forms/KvxMessageForm.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxActiveLabel.h"
@@ -9,7 +10,6 @@
 #include "framework/controls/KvxImageProviders.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/data/KvxDBCtrl32Global.h"
-#include "framework/forms/SelColor.h"
 #include "platform/rtl/Base64.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"
@@ -172,7 +172,7 @@ void TKvxMessageForm::DblClick(QObject *sender)
 {
     const int type = int(Tip);
     if (sender && sender == TopPanel) {
-        const TColor colour = ChooseColor(DlgColor[type]);
+        const TColor colour = KvxHooks::ChooseColor(DlgColor[type]);
         DlgColor[type] = colour;
         for (TPanel *panel : {MsgPanel, TopPanel, CaptPanel, BtnPanel})
             if (panel)

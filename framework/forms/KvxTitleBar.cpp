@@ -6,7 +6,6 @@
 #include "framework/controls/KvxDesign.h"
 #include "framework/controls/KvxImageSource.h"
 #include "framework/forms/KvxTranslate.h"
-#include "framework/forms/SelColor.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Canvas.h"
@@ -383,7 +382,7 @@ void TKvxTitleBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
         const TColor picked = PickColor(x, y);
         TColor chosen = 0;
         if (button == mbRight) {
-            const TColor answer = ChooseColor(picked);
+            const TColor answer = KvxHooks::ChooseColor(picked);
             if (answer != picked) {
                 SaveColor(x, y, answer);
                 chosen = answer;

@@ -7,12 +7,12 @@
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/data/Permissions.h"
-#include "framework/forms/SelColor.h"
 #include "framework/forms/WinOpenDlg.h"
 #include "framework/grid/KvxColumnEditor.h"
 #include "framework/grid/KvxDBColumnTitles.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/SelColor.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/ProgramFolder.h"
 

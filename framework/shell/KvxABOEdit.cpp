@@ -6,9 +6,9 @@
 
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
-#include "framework/forms/SelColor.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/SelColor.h"
 #include "framework/shell/KvxGraphTools.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -1,6 +1,6 @@
 #pragma once
-// The colour picker in tests of the controls that open it: a session that starts the picker as
-// the program does (the controls reach it through the hook SelColorInit installs), keeps the
+// The colour picker in tests of the controls and forms that open it: a session that starts the
+// picker as the program does (they reach it through the hooks SelColorInit installs), keeps the
 // picker's files and settings in a folder of its own and lets the guarded picker show, and
 // answers that pick a colour through the scripted modal runner.
 
@@ -8,7 +8,7 @@
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
-#include "framework/forms/SelColor.h"
+#include "framework/grid/SelColor.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Forms.h"
 
@@ -36,7 +36,8 @@ public:
         : Runner(runner)
         , FOwnFolder(ownFolder)
     {
-        FSavedHook = KvxHooks::ChooseColorGuarded;
+        FSavedGuarded = KvxHooks::ChooseColorGuarded;
+        FSavedPicker = KvxHooks::ChooseColor;
         SelColorInit();
         if (FOwnFolder)
             SetProgramFolder(Folder.path());
@@ -62,7 +63,8 @@ public:
         ConfigFolder = FSavedConfig;
         if (FOwnFolder)
             SetProgramFolder(QString());
-        KvxHooks::ChooseColorGuarded = FSavedHook;
+        KvxHooks::ChooseColorGuarded = FSavedGuarded;
+        KvxHooks::ChooseColor = FSavedPicker;
     }
     TPickerSession(const TPickerSession &) = delete;
     TPickerSession &operator=(const TPickerSession &) = delete;
@@ -78,7 +80,8 @@ public:
     TScriptedModalRunner *Runner = nullptr;
 
 private:
-    std::function<TColor(TColor)> FSavedHook;
+    std::function<TColor(TColor)> FSavedGuarded;
+    std::function<TColor(TColor)> FSavedPicker;
     QString FSavedConfig;
     bool FSavedSwitch = true;
     bool FOwnRunner = false;

@@ -4,8 +4,8 @@
 // written. Every editor expected must open, and no other.
 
 #include "TranslationFixtures.h"
-#include "framework/forms/KvxTradEditors.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxTradEditors.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 

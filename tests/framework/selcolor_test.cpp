@@ -1,14 +1,15 @@
 // The colour picker: how pasted text becomes colours, where the picker starts and what it
-// returns, its editing commands, the palette's files between runs, the guarded variant and the
-// chosen colour on the form, its title bar and its OK button.
+// returns, its editing commands, the palette's files between runs, the guarded variant, the
+// hooks the controls and forms reach it by, and the chosen colour on the form, its title bar and
+// its OK button.
 
 #include "ControlShot.h"
 #include "KvxScriptedBoxes.h"
 #include "SelColorPicker.h"
 
 #include "framework/controls/KvxActiveInputs.h"
-#include "framework/forms/SelColorPaste.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/SelColorPaste.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Files.h"
@@ -321,6 +322,26 @@ TEST_F(SelColorTest, GuardedPickerStaysShutWhileRightClicksAnswer)
     EXPECT_FALSE(RightClickAnswers);
 }
 
+// The controls reach the guarded picker and the forms (a message box's and a title bar's
+// colours) the plain one, which shows whatever the switch says and leaves it as it was; after the
+// shut-down neither shows a window and the colour given stays.
+TEST_F(SelColorTest, ControlsGetTheGuardedPickerAndFormsThePlainOneUntilShutDown)
+{
+    RightClickAnswers = true;
+    EXPECT_EQ(KvxHooks::ChooseColorGuarded(0x6D71FD), 0x6D71FD);
+    EXPECT_EQ(Picker.Runner->Pending(), 0u);
+    Picker.Runner->Answer(PickInPicker(0x00C000));
+    EXPECT_EQ(KvxHooks::ChooseColor(0x6D71FD), 0x00C000);
+    EXPECT_TRUE(RightClickAnswers);
+
+    SelColorDone();
+    RightClickAnswers = false;
+    EXPECT_EQ(KvxHooks::ChooseColorGuarded(0x6D71FD), 0x6D71FD);
+    EXPECT_EQ(KvxHooks::ChooseColor(0x6D71FD), 0x6D71FD);
+    EXPECT_EQ(Picker.Runner->Pending(), 0u);
+    EXPECT_TRUE(Picker.Runner->Unanswered().isEmpty()) << "no window";
+}
+
 TEST_F(SelColorTest, ChosenColourShowsOnTheFormTitleAndOkButton)
 {
     Run(clWhite, [](TESelColor &p) {
@@ -328,7 +349,8 @@ TEST_F(SelColorTest, ChosenColourShowsOnTheFormTitleAndOkButton)
         const QImage shot = Shot(&p);
         const QColor expected(0xCC, 0x66, 0x33);
         const QPoint buttonBar = p.PButt->ClientToParent(QPoint(0, 0), &p);
-        EXPECT_EQ(shot.pixelColor(buttonBar + QPoint(p.BPick->BoundsRect().right() + 4, 2)), expected)
+        EXPECT_EQ(shot.pixelColor(buttonBar + QPoint(p.BPick->BoundsRect().right() + 4, 2)),
+                  expected)
             << "the form's colour around the buttons";
         TKvxTitleBar *bar = p.TitleBar();
         ASSERT_NE(bar, nullptr);

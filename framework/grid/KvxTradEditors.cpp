@@ -1,4 +1,4 @@
-#include "framework/forms/KvxTradEditors.h"
+#include "framework/grid/KvxTradEditors.h"
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxMainWindowFace.h"
@@ -10,11 +10,11 @@
 #include "framework/data/KvxDBDataModule.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxTitleBar.h"
-#include "framework/forms/KvxTradEditorsStore.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxTradEditorsStore.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"

@@ -1,4 +1,4 @@
-#include "framework/forms/SelColor.h"
+#include "framework/grid/SelColor.h"
 
 #include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxActiveInputs.h"
@@ -8,10 +8,10 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
-#include "framework/forms/SelColorPaste.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/SelColorPaste.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -642,9 +642,11 @@ void SelColorInit()
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TESelColor>(); });
     KvxHooks::ChooseColorGuarded = &ChooseColorGuarded;
+    KvxHooks::ChooseColor = [](TColor color) { return ChooseColor(color); };
 }
 
 void SelColorDone()
 {
     KvxHooks::ChooseColorGuarded = [](TColor color) { return color; };
+    KvxHooks::ChooseColor = [](TColor color) { return color; };
 }

@@ -17,11 +17,11 @@
 #include "framework/controls/KvxTabCtrl32.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxProgres.h"
-#include "framework/forms/KvxTradEditors.h"
-#include "framework/forms/KvxTradEditorsStore.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBGrids.h"
+#include "framework/grid/KvxTradEditors.h"
+#include "framework/grid/KvxTradEditorsStore.h"
 
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

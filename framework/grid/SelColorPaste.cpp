@@ -1,4 +1,4 @@
-#include "framework/forms/SelColorPaste.h"
+#include "framework/grid/SelColorPaste.h"
 
 #include "platform/rtl/SysUtils.h"
 

@@ -133,6 +133,7 @@ TColor ChooseColorGuarded(TColor color);
 TESelColor *ESelColor();
 
 // Start-up: registers the picker's class and makes ChooseColorGuarded the controls' picker
-// (KvxHooks::ChooseColorGuarded); shut-down takes the hook back.
+// (KvxHooks::ChooseColorGuarded) and ChooseColor the forms' (KvxHooks::ChooseColor); shut-down
+// takes both hooks back.
 void SelColorInit();
 void SelColorDone();
