@@ -63,10 +63,10 @@ inline std::function<int(TForm *owner, const QString &viewName, bool isCustomFor
 // --- What the controls and forms open above them -----------------------------------------------
 // Installed by the forms and the grid at start and put back by their shut-down; until then a
 // control (or a form) opens nothing and chooses nothing.
-// A right press in translation mode opens the translation editor of the object's texts
-// (TranslateObject, installed by the forms' KvxTranslateInit; the editors live in the grid);
-// nothing without it.
-inline std::function<void(TComponent *object)> OpenTranslationEditor = [](TComponent *) {};
+// A right press in translation mode opens the translation editor of the object's texts (the
+// grid's TranslateObject, installed by KvxTradEditorsInit); nothing without it.
+inline void NoTranslationEditor(TComponent *) {}
+inline std::function<void(TComponent *object)> OpenTranslationEditor = NoTranslationEditor;
 // The colour picker of a drawn control's click (the grid's ChooseColorGuarded, installed by
 // SelColorInit): the colour chosen, or `color` itself (nothing chosen) without the picker.
 inline std::function<TColor(TColor color)> ChooseColorGuarded = [](TColor color) { return color; };

@@ -196,7 +196,7 @@ void TKvxDBEditForm::BWizzardClick(QObject *)
 void TKvxDBEditForm::PanelMouseDown(QObject *sender, TMouseButton button, TShiftState, int, int)
 {
     if (TranslationMode && button == mbRight)
-        TranslateObject(qobject_cast<TComponent *>(sender));
+        KvxHooks::OpenTranslationEditor(qobject_cast<TComponent *>(sender));
 }
 
 namespace {

@@ -415,7 +415,7 @@ TMouseEvent TKvxForm::TranslationHandler()
     // The translation editor opens on a right-button release while translation editing is on.
     return [](QObject *sender, TMouseButton button, TShiftState, int, int) {
         if (button == mbRight && TranslationMode)
-            TranslateObject(qobject_cast<TComponent *>(sender));
+            KvxHooks::OpenTranslationEditor(qobject_cast<TComponent *>(sender));
     };
 }
 

@@ -370,7 +370,7 @@ void TKvxTitleBar::SaveColor(int x, int y, TColor color)
 void TKvxTitleBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbRight && TranslationMode) {
-        TranslateObject(this);
+        KvxHooks::OpenTranslationEditor(this);
         return;
     }
     TGraphicControl::MouseDown(button, shift, x, y);

@@ -1,7 +1,6 @@
 #include "framework/forms/KvxTranslate.h"
 
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/base/MlText.h"
 #include "framework/data/KvxHolder.h"
@@ -770,11 +769,9 @@ bool UpdateFormsFromLexicon()
 void KvxTranslateInit()
 {
     TKvxPersistenceTrad::Finalize();
-    KvxHooks::OpenTranslationEditor = &TranslateObject;
 }
 
 void KvxTranslateDone()
 {
-    KvxHooks::OpenTranslationEditor = [](TComponent *) {};
     TKvxPersistenceTrad::Finalize();
 }

@@ -115,11 +115,6 @@ bool TranslateMessageModule(TComponent *module);
 // Texts no translation is kept for: nothing, "...", "=", "%", "-" and whole 32-bit numbers.
 bool IsUntranslatedText(const QString &value);
 
-// The translation editor of obj's texts, chosen by its class (KvxTradEditors.cpp): what a
-// right press on a framework control opens while TranslationMode is on. An object without
-// owner is reported.
-void TranslateObject(TComponent *obj);
-
 // Makes "Multilang", "Multilang/RO" and the CurrentLanguage folder beside the program when they
 // are missing; answers false, after telling the user which one, when one cannot be made.
 bool EnsureMultilangFolders();
@@ -192,9 +187,7 @@ void GenerateLexicon(QObject *sender);
 // left as it was. Answers false for "RO" (nothing done), true otherwise, also when cancelled.
 bool UpdateFormsFromLexicon();
 
-// The module's start-up (empty path, no reader or writer, the translation classes, and
-// TranslateObject as the controls' translation editor, KvxHooks::OpenTranslationEditor) and
-// shut-down (frees the reader and writer it still holds and takes the hook back), for the
-// framework's start-up list.
+// The module's start-up (empty path, no reader or writer, the translation classes) and
+// shut-down (frees the reader and writer it still holds), for the framework's start-up list.
 void KvxTranslateInit();
 void KvxTranslateDone();

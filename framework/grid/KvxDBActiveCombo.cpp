@@ -8,6 +8,7 @@
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxAlphaKeys.h"
 #include "framework/grid/KvxDBGridRoutines.h"
+#include "framework/grid/KvxTradEditors.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Updating.h"
 

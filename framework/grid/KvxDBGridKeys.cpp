@@ -16,6 +16,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/toolkit/Clipbrd.h"
 // FindText.h holds guarded pointers to these targets.
+#include "framework/grid/KvxTradEditors.h"
 #include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/TreeView.h"
 

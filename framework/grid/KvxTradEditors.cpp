@@ -16,6 +16,7 @@
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxTradEditorsStore.h"
 
+#include "framework/base/KvxHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -360,4 +361,10 @@ void KvxTradEditorsInit()
     RegisterClass<TFrmKvxTrad>();
     RegisterClass<TFrmTradGrid>();
     RegisterClass<TKvxTradTextFrm>();
+    KvxHooks::OpenTranslationEditor = &TranslateObject;
+}
+
+void KvxTradEditorsDone()
+{
+    KvxHooks::OpenTranslationEditor = KvxHooks::NoTranslationEditor;
 }

@@ -199,5 +199,12 @@ private:
 // The texts editor TranslateObject has open, while it is shown.
 extern QPointer<TKvxTradTextFrm> TradTextForm;
 
-// Registers the editors' classes.
+// The translation editor of obj's texts, chosen by its class: what a right press on a framework
+// control or form opens while TranslationMode is on (below the grid through
+// KvxHooks::OpenTranslationEditor). An object without owner is reported.
+void TranslateObject(TComponent *obj);
+
+// Registers the editors' classes and makes TranslateObject the translation editor the controls
+// and forms open (KvxHooks::OpenTranslationEditor); the shut-down takes the hook back.
 void KvxTradEditorsInit();
+void KvxTradEditorsDone();

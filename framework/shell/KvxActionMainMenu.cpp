@@ -4,6 +4,7 @@
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
 #include "framework/forms/KvxTranslate.h"
+#include "framework/grid/KvxTradEditors.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
 

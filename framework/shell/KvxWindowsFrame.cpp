@@ -14,6 +14,7 @@
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/forms/KvxTranslate.h"
 #include "framework/grid/KvxListDlg.h"
+#include "framework/grid/KvxTradEditors.h"
 #include "framework/shell/ChartPrintPrev.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Buttons.h"

@@ -113,7 +113,7 @@ void AddKvxFrameworkModules()
         // The translation store: empty path, no reader or writer.
         {QStringLiteral("KvxTranslate"), KvxTranslateInit, KvxTranslateDone},
         // The translation editors' classes.
-        {QStringLiteral("KvxTradEditors"), KvxTradEditorsInit, {}},
+        {QStringLiteral("KvxTradEditors"), KvxTradEditorsInit, KvxTradEditorsDone},
         // The built-in palette, before the image source reads the saved one over it.
         {QStringLiteral("KvxTitleBar"), KvxTitleBarInit, KvxTitleBarDone},
         // The pictures, then the themes that name the module backgrounds among them.

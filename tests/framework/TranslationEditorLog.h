@@ -22,6 +22,8 @@ public:
     explicit TTranslationEditorLog(TScriptedModalRunner *runner = nullptr, bool ownFolder = true)
         : Runner(runner)
     {
+        // The editors are what a right press opens in translation mode.
+        KvxTradEditorsInit();
         if (ownFolder)
             FFolder.emplace();
         // The editors' own settings go to a folder of the test's.
@@ -42,6 +44,7 @@ public:
         if (FOwnRunner)
             SetModalRunner(nullptr);
         ConfigFolder = FSavedConfigFolder;
+        KvxTradEditorsDone();
     }
     TTranslationEditorLog(const TTranslationEditorLog &) = delete;
     TTranslationEditorLog &operator=(const TTranslationEditorLog &) = delete;

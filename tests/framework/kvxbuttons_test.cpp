@@ -398,7 +398,7 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
 TEST_F(NiceButton, AfterTheFormsShutDownARightClickOpensNothing)
 {
     SelColorDone();
-    KvxTranslateDone();
+    KvxTradEditorsDone();
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *shown = runner.get();
     SetModalRunner(std::move(runner));
