@@ -24,7 +24,7 @@ void TKvxDesignDrop::Drop(int x, int y)
     // Only an open designer has a surface to drop on: a kind left armed after it closed drops
     // nothing.
     if (DesignDropKind > 0 && DesignerActive && DesignForm)
-        DesignDropNewObject(qobject_cast<TForm *>(FContainer->Owner()), FContainer, x, y);
+        DesignerEntry::DropNewObject(qobject_cast<TForm *>(FContainer->Owner()), FContainer, x, y);
 }
 
 void TKvxDesignDrop::MouseMove(int x, int y)
@@ -44,8 +44,8 @@ void TKvxDesignDrop::CloseBand()
         std::unique_ptr<TKvxResizePanels> band = std::move(FResizeCursor);
         if (DesignForm) {
             try {
-                DesignSelectItems(FContainer, band->LastLeft, band->LastTop, band->Width,
-                                  band->Height, false);
+                DesignerEntry::SelectItems(FContainer, band->LastLeft, band->LastTop, band->Width,
+                                           band->Height, false);
             } catch (...) {
                 // A failed selection leaves the selection as it was; the band goes regardless.
                 FailureHook();

@@ -252,9 +252,12 @@ void ChooseFrmInit()
 {
     ChooserForm = nullptr;
     RegisterClass<TChooseFrm>();
+    DesignerEntry::Chooser = {OpenChooseForm, AddChooseLine, ShowChooseForm, ChosenLines,
+                              CloseChooseForm};
 }
 
 void ChooseFrmDone()
 {
     CloseChooseForm();
+    DesignerEntry::Chooser = {};
 }

@@ -80,11 +80,17 @@ private:
 // The open chooser; nullptr otherwise.
 inline QPointer<TChooseFrm> ChooserForm;
 
-// OpenChooseForm, AddChooseLine, ShowChooseForm, ChosenLines and CloseChooseForm
-// (base/DesignerGlobals.h) work on this chooser: ShowChooseForm answers false without one, and
-// otherwise ticks "Toate" unless noneTicked, places the chooser under the button (centred
-// without one) and shows it modally, true when it closed with OK.
-// Start-up and shut-down: no chooser is open.
+// The chooser's routines, which the folders below reach as DesignerEntry::Chooser
+// (base/DesignerGlobals.h): ShowChooseForm answers false without an open chooser, and otherwise
+// ticks "Toate" unless noneTicked, places the chooser under the button (centred without one)
+// and shows it modally, true when it closed with OK.
+void OpenChooseForm(const QString &caption);
+void AddChooseLine(const QString &text, bool ticked);
+bool ShowChooseForm(TButton *button, bool noneTicked);
+QStringList ChosenLines();
+void CloseChooseForm();
+// Start-up: no chooser is open, and the routines above become DesignerEntry::Chooser.
+// Shut-down closes an open chooser and puts the neutral chooser back.
 void ChooseFrmInit();
 void ChooseFrmDone();
 

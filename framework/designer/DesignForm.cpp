@@ -1115,12 +1115,28 @@ void DesignFormInit()
     RegisterClass<TEditMemo>();
     DesignToolInit();
     KvxAccel::Initialize();
+    InstallDesignerEntries();
 }
 
 void DesignFormDone()
 {
+    RemoveDesignerEntries();
     KvxAccel::Finalize();
     DesignToolDone();
+}
+
+void InstallDesignerEntries()
+{
+    DesignerEntry::LaunchDesigner = LaunchDesigner;
+    DesignerEntry::DropNewObject = DesignDropNewObject;
+    DesignerEntry::SelectItems = DesignSelectItems;
+}
+
+void RemoveDesignerEntries()
+{
+    DesignerEntry::LaunchDesigner = DesignerEntry::NoDesigner;
+    DesignerEntry::DropNewObject = DesignerEntry::NoDrop;
+    DesignerEntry::SelectItems = DesignerEntry::NoSelection;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -182,8 +182,19 @@ private:
 void ShowRecordValues(const QList<QObject *> &controls);
 // The open design surface; nullptr while none is open.
 TDesignForm *OpenDesignForm();
-// Start-up: registers the classes of the surface, the inspector and the designer's dialogs, and
+// Opens the designer over a data-bound edit form and returns when it closed.
+void LaunchDesigner(TForm *form);
+// Selects the children of parinte that meet the rectangle; nothing without an open surface.
+void DesignSelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, bool mess);
+// Creates a control of the pending DesignDropKind on parinte at (x, y) of the open surface
+// (DesignDrop.cpp); nothing without one. The drop is disarmed in every case a surface is open.
+bool DesignDropNewObject(TForm *frm, TWinControl *parinte, int x, int y);
+// The three routines above become the DesignerEntry hooks the forms and containers call; the
+// removal puts the neutral ones back.
+void InstallDesignerEntries();
+void RemoveDesignerEntries();
+// Start-up: registers the classes of the surface, the inspector and the designer's dialogs,
 // installs the edit forms' design replay and macro recorder (DesignToolInit,
-// KvxAccel::Initialize). Shut-down takes the replay and the recorder back.
+// KvxAccel::Initialize) and the designer's entries. Shut-down takes them back.
 void DesignFormInit();
 void DesignFormDone();

@@ -41,7 +41,7 @@ QStringList TKvxDBEditForm::getDesignFileList() const
 
 QStringList TKvxDBEditForm::ChooseConfig()
 {
-    OpenChooseForm(QStringLiteral("Configurari macheta"));
+    DesignerEntry::Chooser.Open(QStringLiteral("Configurari macheta"));
     return RunRestoring(
         [&] {
             // The labels follow getDesignFileList's order; every grid's file is a "Grila".
@@ -52,21 +52,21 @@ QStringList TKvxDBEditForm::ChooseConfig()
             for (int i = 0; i < files.size(); ++i) {
                 const QString &file = files[i];
                 if (!file.isEmpty() && FileExists(ConfigFolder + file))
-                    AddChooseLine(labels[std::min(i, 3)] + QStringLiteral(" ( ") + file +
-                                      QStringLiteral(" )"),
-                                  true);
+                    DesignerEntry::Chooser.AddLine(labels[std::min(i, 3)] + QStringLiteral(" ( ") +
+                                                       file + QStringLiteral(" )"),
+                                                   true);
             }
             QStringList chosen;
-            if (!ShowChooseForm(nullptr, false))
+            if (!DesignerEntry::Chooser.Show(nullptr, false))
                 return chosen;
-            for (const QString &line : ChosenLines()) {
+            for (const QString &line : DesignerEntry::Chooser.Chosen()) {
                 const QString file = FileOfLine(line);
                 if (!file.isEmpty())
                     chosen << file;
             }
             return chosen;
         },
-        [] { CloseChooseForm(); });
+        [] { DesignerEntry::Chooser.Close(); });
 }
 
 void TKvxDBEditForm::ExportConfig(const QStringList &aList)
@@ -102,7 +102,7 @@ void TKvxDBEditForm::MesajReload()
 
 void TKvxDBEditForm::SwitchHideMode()
 {
-    LaunchDesigner(this);
+    DesignerEntry::LaunchDesigner(this);
 }
 
 void SaveFormsPalette()

@@ -3,8 +3,6 @@
 #include "framework/controls/KvxButtonKinds.h"
 #include "framework/forms/KvxMessageBox.h"
 
-KVX_ML_MODULE_BUILD(TMLCtrl32, MLCtrl32, KVX_MLCTRL32_TEXTS)
-
 void TMLCtrl32::CopyDialogWords() const
 {
     const std::pair<TKvxButtonKind, TmlText *> words[] = {
@@ -20,13 +18,6 @@ void TMLCtrl32::CopyDialogWords() const
     titles[mtInformation] = mlInformatie1->Text();
     titles[mtConfirmation] = mlConfirma1->Text();
     titles[mtCustom].clear();
-}
-
-QString MLCtrl32Text(TmlText *TMLCtrl32::*text, const char *fallback)
-{
-    if (MLCtrl32)
-        return (MLCtrl32->*text)->Text();
-    return fallback ? QString::fromUtf8(fallback) : QString();
 }
 
 void MLCtrl32Init()

@@ -4,6 +4,7 @@
 
 #include "DesignFormFixture.h"
 #include "DesignOverInvoiceFixture.h"
+#include "DesignerEntries.h"
 #include "KvxConnectionFixture.h"
 #include "KvxInvoiceFixture.h"
 #include "KvxScriptedBoxes.h"
@@ -229,6 +230,8 @@ TEST_F(DesignActionsTest, TheDocumentTypeDecidesWhichActionsAreReadAndWhetherThe
 class DesignOverNewInvoiceTest : public DesignOverInvoiceTest
 {
 protected:
+    // The designer's drop, selection, launch and chooser, as its start-up installs them.
+    TDesignerEntries Entries;
     void SetUp() override
     {
         DesignOverInvoiceTest::SetUp();

@@ -1,6 +1,7 @@
 // The design surface over an edit form built like the sample's: the replica of its controls,
 // and a user selecting replicas with the mouse.
 
+#include "DesignerEntries.h"
 #include "framework/designer/DesignForm.h"
 
 #include "ControlShot.h"
@@ -34,6 +35,8 @@ namespace {
 class DesignFormTest : public testing::Test
 {
 protected:
+    // The designer's drop, selection, launch and chooser, as its start-up installs them.
+    TDesignerEntries Entries;
     static void SetUpTestSuite() { RegisterDesignKindClasses(); }
 
     void SetUp() override

@@ -3,6 +3,7 @@
 #include "framework/data/DesignFiles.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/designer/ChooseFrm.h"
+#include "framework/designer/DesignForm.h"
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/startup/KvxFrameworkModules.h"
 
@@ -523,6 +524,17 @@ TEST(DesignerGlobals, EntryPointsAnswerNeutrallyWithoutASurfaceOrChooser)
     EXPECT_TRUE(DesignSingleSelect);
     EXPECT_EQ(DesignDropKind, 0);
     EXPECT_EQ(DesignForm, nullptr);
-    EXPECT_FALSE(DesignDropNewObject(nullptr, nullptr, 1, 2));
-    EXPECT_FALSE(ShowChooseForm(nullptr, false));
+    // Before the designer's start-up the entries are neutral; after it they reach the designer,
+    // which answers the same way while no surface or chooser is open.
+    for (const bool installed : {false, true}) {
+        if (installed) {
+            InstallDesignerEntries();
+            ChooseFrmInit();
+        }
+        EXPECT_FALSE(DesignerEntry::DropNewObject(nullptr, nullptr, 1, 2)) << installed;
+        EXPECT_FALSE(DesignerEntry::Chooser.Show(nullptr, false)) << installed;
+        EXPECT_TRUE(DesignerEntry::Chooser.Chosen().isEmpty()) << installed;
+    }
+    ChooseFrmDone();
+    RemoveDesignerEntries();
 }

@@ -4,6 +4,7 @@
 // entry, and the upload of the chosen files to the PostgreSQL test server. The files are chosen
 // by a user in the designer's chooser.
 
+#include "DesignerEntries.h"
 #include "framework/forms/KvxDBEditForm.h"
 
 #include "ChooserUser.h"
@@ -79,6 +80,8 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 class KvxDBEditFormConfigTest : public testing::Test
 {
 protected:
+    // The designer's drop, selection, launch and chooser, as its start-up installs them.
+    TDesignerEntries Entries;
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());

@@ -3,6 +3,7 @@
 // Netscape bar.
 
 #include "ControlShot.h"
+#include "DesignerEntries.h"
 #include "OpenDesignSurface.h"
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxHooks.h"
@@ -213,6 +214,8 @@ public:
 class PaintedPanel : public testing::Test
 {
 protected:
+    // The designer's drop, selection, launch and chooser, as its start-up installs them.
+    TDesignerEntries Entries;
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);

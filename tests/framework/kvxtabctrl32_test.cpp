@@ -1,6 +1,7 @@
 // The owner-drawn tab controls: the face's recolouring, the metrics, the painted tabs and
 // captions, hover, the disabled-tab veto, the recorder line, the tab sheet's designer clicks,
 // the menu tab bar and the first show's lists.
+#include "DesignerEntries.h"
 #include "OpenDesignSurface.h"
 #include "SelColorPicker.h"
 #include "TranslationEditorLog.h"
@@ -60,6 +61,8 @@ std::unique_ptr<TBitmap> StripedFace(int width, int height)
 class TabCtrl : public testing::Test
 {
 protected:
+    // The designer's drop, selection, launch and chooser, as its start-up installs them.
+    TDesignerEntries Entries;
     static void SetUpTestSuite()
     {
         InitKvxImageSource();

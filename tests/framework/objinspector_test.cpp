@@ -2,6 +2,7 @@
 // palette, moving, sizing, aligning and spacing, deleting, the object list's cell buttons and
 // saving with the hidden controls shown, driven by mouse and keys as a user drives them.
 
+#include "DesignerEntries.h"
 #include "framework/designer/ObjInspector.h"
 
 #include "DesignFormFixture.h"
@@ -86,6 +87,8 @@ void AnswerList(TKvxScriptedBoxes &boxes, QStringList &offered, const QString &p
 class ObjInspectorTest : public testing::Test
 {
 protected:
+    // The designer's drop, selection, launch and chooser, as its start-up installs them.
+    TDesignerEntries Entries;
     static void SetUpTestSuite() { RegisterDesignKindClasses(); }
 
     void SetUp() override
