@@ -19,6 +19,9 @@ struct TAccess
     QVariant (*Read)(const TControl &control, QMetaType type);
     // nullptr: written through the meta-object.
     void (*Write)(TControl &control, const void *value);
+    // The value as an integer, as IntegerOf gives it from Read's answer; nullptr for a value
+    // that is no number (a text, a font).
+    int (*ReadInteger)(const TControl &control) = nullptr;
 };
 
 template<class T, auto Get>
@@ -26,6 +29,12 @@ QVariant Read(const TControl &control, QMetaType type)
 {
     const T value = (control.*Get)();
     return QVariant(type, &value);
+}
+
+template<class T, auto Get>
+int ReadInteger(const TControl &control)
+{
+    return int((control.*Get)());
 }
 
 template<class T, auto Set>
@@ -44,17 +53,19 @@ inline const TAccess *AccessOf(const QMetaProperty &property)
         };
         using C = TControl;
         return std::vector<TAccess>{
-            {at("Left"), Read<int, &C::Left>, nullptr},
-            {at("Top"), Read<int, &C::Top>, nullptr},
-            {at("Width"), Read<int, &C::Width>, nullptr},
-            {at("Height"), Read<int, &C::Height>, nullptr},
-            {at("Visible"), Read<bool, &C::Visible>, nullptr},
-            {at("Align"), Read<TAlign, &C::Align>, nullptr},
+            {at("Left"), Read<int, &C::Left>, nullptr, ReadInteger<int, &C::Left>},
+            {at("Top"), Read<int, &C::Top>, nullptr, ReadInteger<int, &C::Top>},
+            {at("Width"), Read<int, &C::Width>, nullptr, ReadInteger<int, &C::Width>},
+            {at("Height"), Read<int, &C::Height>, nullptr, ReadInteger<int, &C::Height>},
+            {at("Visible"), Read<bool, &C::Visible>, nullptr, ReadInteger<bool, &C::Visible>},
+            {at("Align"), Read<TAlign, &C::Align>, nullptr, ReadInteger<TAlign, &C::Align>},
             {at("Font"), Read<TFont *, &C::Font>, nullptr},
-            {at("Color"), Read<TColor, &C::Color>, Write<TColor, &C::SetColor>},
-            {at("ParentColor"), Read<bool, &C::ParentColor>, Write<bool, &C::SetParentColor>},
+            {at("Color"), Read<TColor, &C::Color>, Write<TColor, &C::SetColor>,
+             ReadInteger<TColor, &C::Color>},
+            {at("ParentColor"), Read<bool, &C::ParentColor>, Write<bool, &C::SetParentColor>,
+             ReadInteger<bool, &C::ParentColor>},
             {at("AlignWithMargins"), Read<bool, &C::AlignWithMargins>,
-             Write<bool, &C::SetAlignWithMargins>},
+             Write<bool, &C::SetAlignWithMargins>, ReadInteger<bool, &C::AlignWithMargins>},
             {at("Caption"), Read<QString, &C::Caption>, Write<QString, &C::SetCaption>},
             {at("Text"), Read<QString, &C::Text>, Write<QString, &C::SetText>},
         };

@@ -1024,8 +1024,7 @@ void TDesignForm::DoShow()
     if (SourceFrm) {
         SetBounds(SourceFrm->Left(), SourceFrm->Top(), Width(), Height());
         // The starting state, before the user changes anything: a save writes what differs.
-        CaptureDesign(true);
-        FSavedDesign = CapturedDesign();
+        CaptureStartState();
     }
 }
 

@@ -146,6 +146,29 @@ QVariant ReadProp(QObject *obj, const char *name)
     return property ? ReadProperty(obj, property) : QVariant();
 }
 
+// A number-like property (an integer, a colour, a flag, an enumeration) as an integer, as
+// IntegerOf gives it from ReadProp's answer; TControl's own are read through their getters,
+// without a variant between.
+int ReadInteger(QObject *obj, const char *name)
+{
+    const auto &property = CachedProperty(obj->metaObject(), name);
+    if (!property)
+        return 0;
+    if (property.Access && property.Access->ReadInteger)
+        return property.Access->ReadInteger(*static_cast<const TControl *>(obj));
+    return IntegerOf(ReadProperty(obj, property));
+}
+
+bool ReadBoolean(QObject *obj, const char *name)
+{
+    const auto &property = CachedProperty(obj->metaObject(), name);
+    if (!property)
+        return false;
+    if (property.Access && property.Access->ReadInteger)
+        return property.Access->ReadInteger(*static_cast<const TControl *>(obj)) != 0;
+    return ReadProperty(obj, property).toBool();
+}
+
 bool HasProp(QObject *obj, const char *name)
 {
     return CachedProperty(obj->metaObject(), name).has_value();
@@ -574,7 +597,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FVisible:
     case FTranslateValue: {
         const char *name = PropertyNames[size_t(j)];
-        const bool value = XAsBoolean(ReadProp(X, name).toBool(), j);
+        const bool value = XAsBoolean(ReadBoolean(X, name), j);
         if (j == FCaptionVisible)
             XCaptionVisible = value;
         else if (j == FCentered)
@@ -590,12 +613,12 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
         break;
     }
     case FKind:
-        XKind = XAsKind(IntegerOf(ReadProp(X, "Kind")), j);
+        XKind = XAsKind(ReadInteger(X, "Kind"), j);
         if (replay)
             WriteOrdinal(X, "Kind", XKind);
         break;
     case FAlign:
-        XAlign = XAsAlign(IntegerOf(ReadProp(X, "Align")), j);
+        XAlign = XAsAlign(ReadInteger(X, "Align"), j);
         if (replay && XAlign <= 6)
             WriteOrdinal(X, "Align", XAlign);
         break;
@@ -607,7 +630,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FWidth:
     case FHeight: {
         const char *name = PropertyNames[size_t(j)];
-        int value = XAsInteger(IntegerOf(ReadProp(X, name)), j);
+        int value = XAsInteger(ReadInteger(X, name), j);
         if (j == FLeft || j == FTop || j == FWidth || j == FHeight)
             value = qint16(value);
         if ((j == FWidth || j == FHeight) && value < 0)
