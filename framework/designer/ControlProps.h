@@ -79,6 +79,30 @@ inline const TAccess *AccessOf(const QMetaProperty &property)
 
 } // namespace ControlProps
 
+namespace ControlProps {
+
+// The property read as the meta-object reads it, but asked of the class that declares it: the
+// meta-object's own way passes the request down every class from the object's own, working out
+// each one's offset on the way, to end in that same call.
+inline QVariant ReadDeclared(QObject *object, const QMetaProperty &property)
+{
+    const QMetaObject *declaring = property.enclosingMetaObject();
+    const QMetaType type = property.metaType();
+    if (!declaring || !declaring->d.static_metacall || type == QMetaType::fromType<QVariant>())
+        return property.read(object);
+    QVariant value(type, nullptr);
+    int status = -1;
+    void *argv[] = {value.data(), &value, &status};
+    declaring->d.static_metacall(object, QMetaObject::ReadProperty,
+                                 property.relativePropertyIndex(), argv);
+    // A getter that hands out a reference or pointer set argv[0] to it.
+    if (argv[0] != value.data())
+        return QVariant(type, argv[0]);
+    return value;
+}
+
+} // namespace ControlProps
+
 // The property found on object's class read from object, through access where it is TControl's
 // own (AccessOf's answer for it).
 inline QVariant ReadProperty(QObject *object, const QMetaProperty &property,
@@ -86,7 +110,7 @@ inline QVariant ReadProperty(QObject *object, const QMetaProperty &property,
 {
     if (access)
         return access->Read(*static_cast<const TControl *>(object), property.metaType());
-    return property.read(object);
+    return ControlProps::ReadDeclared(object, property);
 }
 
 inline QVariant ReadProperty(QObject *object, const QMetaProperty &property)
