@@ -101,6 +101,26 @@ inline QVariant ReadDeclared(QObject *object, const QMetaProperty &property)
     return value;
 }
 
+// A value of the property's own type written as the meta-object writes it, asked of the class
+// that declares it (as ReadDeclared); any other value, or a property that is not plainly
+// writable, takes the meta-object's way with its conversions.
+inline bool WriteDeclared(QObject *object, const QMetaProperty &property, const QVariant &value)
+{
+    const QMetaObject *declaring = property.enclosingMetaObject();
+    const QMetaType type = property.metaType();
+    if (!declaring || !declaring->d.static_metacall || !property.isWritable() ||
+        type == QMetaType::fromType<QVariant>() || value.metaType() != type)
+        return property.write(object, value);
+    int status = -1;
+    int flags = 0;
+    // The setter takes the value by reference and leaves it as it is.
+    void *argv[] = {const_cast<void *>(value.constData()), const_cast<QVariant *>(&value), &status,
+                    &flags};
+    declaring->d.static_metacall(object, QMetaObject::WriteProperty,
+                                 property.relativePropertyIndex(), argv);
+    return status != 0;
+}
+
 } // namespace ControlProps
 
 // The property found on object's class read from object, through access where it is TControl's
@@ -124,7 +144,7 @@ inline bool WriteProperty(QObject *object, const QMetaProperty &property, const 
                           const ControlProps::TAccess *access)
 {
     if (!access || !access->Write || value.metaType() != property.metaType())
-        return property.write(object, value);
+        return ControlProps::WriteDeclared(object, property, value);
     access->Write(*static_cast<TControl *>(object), value.constData());
     return true;
 }
