@@ -350,11 +350,6 @@ void TDesignTool::PutString(int j, const QString &value)
     FBulkRows->SetString(j, dest->FittedText(value));
 }
 
-bool TDesignTool::DestMayHold(const QString &foldedName) const
-{
-    return !FNamedTbl || FNamedTbl != DestTbl || FDestNames.contains(foldedName);
-}
-
 // --- Value functions -------------------------------------------------------------------
 
 TField *TDesignTool::DestField(int j) const
@@ -515,7 +510,11 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     const QString name = X->Name();
     const bool tracked = FNamedTbl == DestTbl;
     const QString folded = tracked ? FoldedName(name) : QString();
-    if (DestMayHold(folded)) {
+    // A name the tool has not seen is recorded as seen in the same look-up.
+    const qsizetype seen = FDestNames.size();
+    if (tracked)
+        FDestNames.insert(folded);
+    if (!tracked || FDestNames.size() == seen) {
         // The look-up meets the rows built in bulk too.
         FinishBulkRows();
         if (DestTbl->Locate(QStringLiteral("Name"), name, {loCaseInsensitive})) {
@@ -523,8 +522,6 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
             return DestField(0)->AsInteger() == 1;
         }
     }
-    if (tracked)
-        FDestNames.insert(folded);
     StartDestRecord();
     TField *nameField = DestField(3);
     if (isLoadingFromDisk && SursaTbl) {
@@ -566,12 +563,31 @@ void TDesignTool::RePositionAlignedControl(TControl *X, int i, bool isCustom)
 
 // --- The generic step ------------------------------------------------------------------
 
+namespace {
+
+// The fields kind i handles that its design records carry (DesignFieldApplies), worked out once
+// per kind: every control's step walks them.
+std::uint32_t AppliedFields(int i)
+{
+    static const std::array<std::uint32_t, HandledFields.size()> applied = [] {
+        std::array<std::uint32_t, HandledFields.size()> masks{};
+        for (int kind = 0; kind < int(masks.size()); ++kind)
+            for (int j = 7; j <= 29; ++j)
+                if ((HandledFields[size_t(kind)] & Bit(j)) && DesignFieldApplies(kind, j))
+                    masks[size_t(kind)] |= Bit(j);
+        return masks;
+    }();
+    return i >= 0 && i < int(applied.size()) ? applied[size_t(i)] : 0;
+}
+
+} // namespace
+
 void TDesignTool::ApplyFields(TControl *X, int i)
 {
     IsCustom = PrepareDOrig(X, i);
-    const std::uint32_t handled = DesignHandledFields(i);
+    const std::uint32_t applied = AppliedFields(i);
     for (int j = 7; j <= 29; ++j) {
-        if (!(handled & Bit(j)) || !DesignFieldApplies(i, j) || !NotNullFlag(j))
+        if (!(applied & Bit(j)) || !NotNullFlag(j))
             continue;
         const bool addedOnly = (AddedOnly & Bit(j)) || (j == FValues && ValuesIsImageIndex(i));
         if (addedOnly && !IsCustom)
