@@ -86,7 +86,8 @@ void OpenSurface(benchmark::State &state)
     for (auto _ : state) {
         std::unique_ptr<TDesignForm> surface(TForm::Create<TDesignForm>(nullptr));
         surface->InitDesign(scene.Form.get());
-        surface->CaptureDesign(true);
+        // The starting state, as the surface's show captures it.
+        surface->CaptureStartState();
         benchmark::DoNotOptimize(surface->ComponentCount());
     }
 }

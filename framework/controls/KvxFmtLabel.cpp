@@ -3,6 +3,8 @@
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxFmtMarkup.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 #include <memory>
 
@@ -55,15 +57,50 @@ void TKvxFmtLabel::SetShadowColor(TColor value)
     Invalidate();
 }
 
+namespace {
+
+// A caption measured in one font: its lines and its size.
+struct TMeasuredCaption
+{
+    QString Caption;
+    std::unique_ptr<TFont> Font;
+    std::shared_ptr<const std::vector<TKvxFmtLabel::TMeasuredLine>> Lines;
+    QSize Size;
+};
+
+// The captions measured last, newest at the back: a form's information line shows the same few
+// captions again and again (the designer's, each time it opens), and shaping their text is most
+// of a label's cost.
+std::vector<TMeasuredCaption> &MeasuredCaptions()
+{
+    static std::vector<TMeasuredCaption> captions;
+    return captions;
+}
+
+constexpr size_t MeasuredCaptionsKept = 16;
+
+bool SameFont(const TFont &a, const TFont &b)
+{
+    return a.Equals(b) && a.PixelsPerInch() == b.PixelsPerInch();
+}
+
+} // namespace
+
 void TKvxFmtLabel::Measure()
 {
-    FLines.clear();
     FMeasured = true;
-    const std::vector<TFmtLine> lines = KvxFmtMarkup::Read(Caption(), Font()->Style());
-    TCanvas measure;
+    const QString caption = Caption();
+    std::vector<TMeasuredCaption> &measuredCaptions = MeasuredCaptions();
+    for (const TMeasuredCaption &known : measuredCaptions)
+        if (known.Caption == caption && SameFont(*known.Font, *Font())) {
+            FLines = known.Lines;
+            FCaptionSize = known.Size;
+            return;
+        }
+    auto lines = std::make_shared<std::vector<TMeasuredLine>>();
     int width = 0;
     int height = 0;
-    for (const TFmtLine &line : lines) {
+    for (const TFmtLine &line : KvxFmtMarkup::Read(caption, Font()->Style())) {
         TMeasuredLine measured;
         for (const TFmtSegment &segment : line) {
             TMeasuredLine::TSegment s;
@@ -76,31 +113,62 @@ void TKvxFmtLabel::Measure()
                 s.Font->SetSize(*segment.Font.Size);
             if (segment.Font.Color)
                 s.Font->SetColor(*segment.Font.Color);
-            measure.Font()->Assign(s.Font.get());
-            const TTextMetric metrics = measure.GetTextMetrics();
-            s.Width = measure.TextWidth(s.Text);
-            s.Ascent = metrics.tmAscent;
+            // One set of metrics per segment gives its width, ascent and height, as a canvas
+            // with the segment's font would.
+            const QFontMetrics metrics(s.Font->ToQFont());
+            s.Width = metrics.horizontalAdvance(s.Text);
+            s.Ascent = metrics.ascent();
             measured.Width += s.Width;
-            measured.Ascent = std::max(measured.Ascent, metrics.tmAscent);
-            measured.Height = std::max(measured.Height, metrics.tmHeight);
+            measured.Ascent = std::max(measured.Ascent, s.Ascent);
+            measured.Height = std::max(measured.Height, metrics.height());
             measured.Segments.push_back(std::move(s));
         }
         width = std::max(width, measured.Width);
         height += measured.Height;
-        FLines.push_back(std::move(measured));
+        lines->push_back(std::move(measured));
     }
+    FLines = std::move(lines);
     FCaptionSize = QSize(width, height);
+    if (measuredCaptions.size() == MeasuredCaptionsKept)
+        measuredCaptions.erase(measuredCaptions.begin());
+    auto font = std::make_unique<TFont>();
+    font->Assign(Font());
+    measuredCaptions.push_back({caption, std::move(font), FLines, FCaptionSize});
+}
+
+void TKvxFmtLabel::EnsureMeasured()
+{
+    if (!FMeasured)
+        Measure();
+}
+
+// With AutoSize the label fits the caption it draws, measured once for the sizing, the growing
+// and the paints: the markup's raw text, codes and all, is never drawn, so it is not measured.
+// An empty caption takes a blank line's size, as any label does.
+void TKvxFmtLabel::AdjustBounds()
+{
+    if (!AutoSize() || (ComponentState() & csLoading))
+        return;
+    if (Caption().isEmpty()) {
+        TLabel::AdjustBounds();
+        return;
+    }
+    EnsureMeasured();
+    int left = Left();
+    // A right-aligned label grows to the left, so its right edge stays where it was.
+    if (Alignment() == taRightJustify && !WordWrap())
+        left = Left() + Width() - FCaptionSize.width();
+    SetBounds(left, Top(), WordWrap() ? Width() : FCaptionSize.width(), FCaptionSize.height());
 }
 
 void TKvxFmtLabel::Relayout()
 {
     if (ComponentState() & csLoading)
         return;
-    FMeasured = false;
     Invalidate();
     if (Caption().isEmpty())
         return;
-    Measure();
+    EnsureMeasured();
     if (Width() < FCaptionSize.width() || Height() < FCaptionSize.height()) {
         const bool acces = FAcces;
         FAcces = false;
@@ -173,14 +241,18 @@ void TKvxFmtLabel::Loaded()
     Relayout();
 }
 
+// A new caption or font is measured again, once, by the first of the sizing, the layout and the
+// paint that needs it.
 void TKvxFmtLabel::TextChanged()
 {
+    FMeasured = false;
     TLabel::TextChanged();
     Relayout();
 }
 
 void TKvxFmtLabel::FontChanged()
 {
+    FMeasured = false;
     TLabel::FontChanged();
     Relayout();
 }
@@ -211,8 +283,7 @@ void TKvxFmtLabel::Paint()
     // A parent resized in a way its children do not hear of: place the label after this paint.
     if (!PlacedForParentSize())
         PostMessage(this, FmtLabelPlaceMessage);
-    if (!FMeasured)
-        Measure();
+    EnsureMeasured();
     DrawLines(canvas);
 }
 
@@ -220,7 +291,9 @@ void TKvxFmtLabel::DrawLines(TCanvas &canvas)
 {
     canvas.Brush()->SetStyle(bsClear);
     int y = 0;
-    for (const TMeasuredLine &line : FLines) {
+    if (!FLines)
+        return;
+    for (const TMeasuredLine &line : *FLines) {
         int x = 0;
         if (Alignment() == taRightJustify)
             x = Width() - line.Width;

@@ -3,13 +3,14 @@
 // one-pixel shadow, a palette of 37 colours, and an alignment of its own (Align, TKvxAlign) that
 // places the label inside its parent in place of the base control's. Size and place are worked
 // out when the caption, the font, the alignment or the parent's size change, never inside the
-// paint: the label only grows to its caption. FAcces is off while the label resizes, moves or
-// clears itself, so that those changes start no nested paint.
+// paint: with AutoSize the label fits its formatted caption, else it only grows to it. FAcces is
+// off while the label resizes, moves or clears itself, so that those changes start no nested paint.
 
 #include "platform/toolkit/StdCtrls.h"
 
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 namespace KvxFmtLabelTypes {
@@ -39,6 +40,8 @@ public:
     QSize CaptionSize() const { return FCaptionSize; }
     // False while the label changes its own bounds or clears itself.
     bool Acces() const { return FAcces; }
+    // One line of the caption as measured: its segments, each with its font, and its size.
+    struct TMeasuredLine;
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl *parent) override;
@@ -49,12 +52,14 @@ protected:
     void TextChanged() override;
     void FontChanged() override;
     void WndProc(TMessage &message) override;
+    void AdjustBounds() override;
 
 private:
-    struct TMeasuredLine;
     // Reads and measures the caption, grows the label to it and places it.
     void Relayout();
     void Measure();
+    // Measures the caption unless it was measured since it or the font last changed.
+    void EnsureMeasured();
     void Place();
     bool PlacedForParentSize() const;
     void DrawLines(TCanvas &canvas);
@@ -62,7 +67,8 @@ private:
     bool FAcces = true;
     TKvxAlign FAlign = alMNone;
     TColor FShadowColor = clBtnShadow;
-    std::vector<TMeasuredLine> FLines;
+    // Shared with the labels that show the same caption in the same font.
+    std::shared_ptr<const std::vector<TMeasuredLine>> FLines;
     bool FMeasured = false;
     QSize FCaptionSize;
     // The parent's client size the label was last placed in.

@@ -19,6 +19,9 @@ struct TAccess
     QVariant (*Read)(const TControl &control, QMetaType type);
     // nullptr: written through the meta-object.
     void (*Write)(TControl &control, const void *value);
+    // The value as an integer, as IntegerOf gives it from Read's answer; nullptr for a value
+    // that is no number (a text, a font).
+    int (*ReadInteger)(const TControl &control) = nullptr;
 };
 
 template<class T, auto Get>
@@ -26,6 +29,12 @@ QVariant Read(const TControl &control, QMetaType type)
 {
     const T value = (control.*Get)();
     return QVariant(type, &value);
+}
+
+template<class T, auto Get>
+int ReadInteger(const TControl &control)
+{
+    return int((control.*Get)());
 }
 
 template<class T, auto Set>
@@ -44,17 +53,19 @@ inline const TAccess *AccessOf(const QMetaProperty &property)
         };
         using C = TControl;
         return std::vector<TAccess>{
-            {at("Left"), Read<int, &C::Left>, nullptr},
-            {at("Top"), Read<int, &C::Top>, nullptr},
-            {at("Width"), Read<int, &C::Width>, nullptr},
-            {at("Height"), Read<int, &C::Height>, nullptr},
-            {at("Visible"), Read<bool, &C::Visible>, nullptr},
-            {at("Align"), Read<TAlign, &C::Align>, nullptr},
+            {at("Left"), Read<int, &C::Left>, nullptr, ReadInteger<int, &C::Left>},
+            {at("Top"), Read<int, &C::Top>, nullptr, ReadInteger<int, &C::Top>},
+            {at("Width"), Read<int, &C::Width>, nullptr, ReadInteger<int, &C::Width>},
+            {at("Height"), Read<int, &C::Height>, nullptr, ReadInteger<int, &C::Height>},
+            {at("Visible"), Read<bool, &C::Visible>, nullptr, ReadInteger<bool, &C::Visible>},
+            {at("Align"), Read<TAlign, &C::Align>, nullptr, ReadInteger<TAlign, &C::Align>},
             {at("Font"), Read<TFont *, &C::Font>, nullptr},
-            {at("Color"), Read<TColor, &C::Color>, Write<TColor, &C::SetColor>},
-            {at("ParentColor"), Read<bool, &C::ParentColor>, Write<bool, &C::SetParentColor>},
+            {at("Color"), Read<TColor, &C::Color>, Write<TColor, &C::SetColor>,
+             ReadInteger<TColor, &C::Color>},
+            {at("ParentColor"), Read<bool, &C::ParentColor>, Write<bool, &C::SetParentColor>,
+             ReadInteger<bool, &C::ParentColor>},
             {at("AlignWithMargins"), Read<bool, &C::AlignWithMargins>,
-             Write<bool, &C::SetAlignWithMargins>},
+             Write<bool, &C::SetAlignWithMargins>, ReadInteger<bool, &C::AlignWithMargins>},
             {at("Caption"), Read<QString, &C::Caption>, Write<QString, &C::SetCaption>},
             {at("Text"), Read<QString, &C::Text>, Write<QString, &C::SetText>},
         };
@@ -68,6 +79,50 @@ inline const TAccess *AccessOf(const QMetaProperty &property)
 
 } // namespace ControlProps
 
+namespace ControlProps {
+
+// The property read as the meta-object reads it, but asked of the class that declares it: the
+// meta-object's own way passes the request down every class from the object's own, working out
+// each one's offset on the way, to end in that same call.
+inline QVariant ReadDeclared(QObject *object, const QMetaProperty &property)
+{
+    const QMetaObject *declaring = property.enclosingMetaObject();
+    const QMetaType type = property.metaType();
+    if (!declaring || !declaring->d.static_metacall || type == QMetaType::fromType<QVariant>())
+        return property.read(object);
+    QVariant value(type, nullptr);
+    int status = -1;
+    void *argv[] = {value.data(), &value, &status};
+    declaring->d.static_metacall(object, QMetaObject::ReadProperty,
+                                 property.relativePropertyIndex(), argv);
+    // A getter that hands out a reference or pointer set argv[0] to it.
+    if (argv[0] != value.data())
+        return QVariant(type, argv[0]);
+    return value;
+}
+
+// A value of the property's own type written as the meta-object writes it, asked of the class
+// that declares it (as ReadDeclared); any other value, or a property that is not plainly
+// writable, takes the meta-object's way with its conversions.
+inline bool WriteDeclared(QObject *object, const QMetaProperty &property, const QVariant &value)
+{
+    const QMetaObject *declaring = property.enclosingMetaObject();
+    const QMetaType type = property.metaType();
+    if (!declaring || !declaring->d.static_metacall || !property.isWritable() ||
+        type == QMetaType::fromType<QVariant>() || value.metaType() != type)
+        return property.write(object, value);
+    int status = -1;
+    int flags = 0;
+    // The setter takes the value by reference and leaves it as it is.
+    void *argv[] = {const_cast<void *>(value.constData()), const_cast<QVariant *>(&value), &status,
+                    &flags};
+    declaring->d.static_metacall(object, QMetaObject::WriteProperty,
+                                 property.relativePropertyIndex(), argv);
+    return status != 0;
+}
+
+} // namespace ControlProps
+
 // The property found on object's class read from object, through access where it is TControl's
 // own (AccessOf's answer for it).
 inline QVariant ReadProperty(QObject *object, const QMetaProperty &property,
@@ -75,7 +130,7 @@ inline QVariant ReadProperty(QObject *object, const QMetaProperty &property,
 {
     if (access)
         return access->Read(*static_cast<const TControl *>(object), property.metaType());
-    return property.read(object);
+    return ControlProps::ReadDeclared(object, property);
 }
 
 inline QVariant ReadProperty(QObject *object, const QMetaProperty &property)
@@ -89,7 +144,7 @@ inline bool WriteProperty(QObject *object, const QMetaProperty &property, const 
                           const ControlProps::TAccess *access)
 {
     if (!access || !access->Write || value.metaType() != property.metaType())
-        return property.write(object, value);
+        return ControlProps::WriteDeclared(object, property, value);
     access->Write(*static_cast<TControl *>(object), value.constData());
     return true;
 }

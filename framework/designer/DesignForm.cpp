@@ -160,8 +160,12 @@ void CopyProp(QObject *source, QObject *replica, const char *name)
         return;
     try {
         if (plan.Fonts) {
-            static_cast<TControl *>(replica)->Font()->Assign(
-                static_cast<TControl *>(source)->Font());
+            // An equal font is left as it is, as Assign would leave it, without Assign's look
+            // at what kind of object it was given: most replicas keep their sources' font.
+            TFont *to = static_cast<TControl *>(replica)->Font();
+            TFont *from = static_cast<TControl *>(source)->Font();
+            if (!to->Equals(*from))
+                to->Assign(from);
             return;
         }
         if (QObject *object =
@@ -218,14 +222,37 @@ std::optional<QVariant> OwnTypeValue(const QMetaProperty &property, const QVaria
     return typed;
 }
 
+// OwnTypeValue of a text, found once per property and text: the replicas are given the same few
+// enumeration names (bvNone, taLeftJustify...) by the hundred.
+std::optional<QVariant> OwnTypeValueOfText(const TCachedProperty &property, const QString &text)
+{
+    struct TKnown
+    {
+        const TCachedProperty *Property;
+        QString Text;
+        std::optional<QVariant> Value;
+    };
+    static std::vector<TKnown> known;
+    for (const TKnown &k : known)
+        if (k.Property == &property && k.Text == text)
+            return k.Value;
+    std::optional<QVariant> value = OwnTypeValue(*property, text);
+    // Bounded, in case texts other than the replica's own names come this way.
+    if (known.size() < 64)
+        known.push_back({&property, text, value});
+    return value;
+}
+
 void SetProp(QObject *replica, const char *name, const QVariant &value)
 {
     const TCachedProperty &property = CachedProperty(replica->metaObject(), name);
     if (!property)
         return;
+    const bool text = value.metaType() == QMetaType::fromType<QString>();
     // The replica's setters take these values; one that does not goes the text form's way,
     // which reports it as before.
-    if (const std::optional<QVariant> own = OwnTypeValue(*property, value);
+    if (const std::optional<QVariant> own =
+            text ? OwnTypeValueOfText(property, value.toString()) : OwnTypeValue(*property, value);
         own && property->isWritable()) {
         try {
             if (WriteProperty(replica, property, *own))
@@ -1024,8 +1051,7 @@ void TDesignForm::DoShow()
     if (SourceFrm) {
         SetBounds(SourceFrm->Left(), SourceFrm->Top(), Width(), Height());
         // The starting state, before the user changes anything: a save writes what differs.
-        CaptureDesign(true);
-        FSavedDesign = CapturedDesign();
+        CaptureStartState();
     }
 }
 

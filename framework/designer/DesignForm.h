@@ -90,6 +90,9 @@ public:
     // Captures every replica into DesignTbl, or, with merge, into the starting state
     // OrigDesignTbl, which then takes the values the edited form had before its stored design.
     void CaptureDesign(bool withMerge);
+    // The starting state, captured once when the surface shows: OrigDesignTbl for a save to
+    // compare with, and, until the first save, what closing compares with too.
+    void CaptureStartState();
 
     // The data-binding pickers the inspector calls, each showing its list under the anchor
     // button B, whose Tag carries the lookup code of the control being edited.
@@ -137,7 +140,15 @@ private:
     // Every replica's design record, as a save would capture it.
     QList<QVariantList> CapturedDesign();
     // What CapturedDesign answered when the surface showed or was last saved.
+    QList<QVariantList> SavedDesign();
+    // What CapturedDesign answered at the last save, or at the show when the starting state
+    // cannot stand for it.
     QList<QVariantList> FSavedDesign;
+    // The starting state stands for what CapturedDesign answered at the show: no save since.
+    bool FStartStateSaved = false;
+    // The records of the starting state that the merge changed, by record number, as they were
+    // captured: the rest of OrigDesignTbl is the capture as it was.
+    QHash<int, QVariantList> FUnmergedStart;
     // Builds the replica of one source control in dest; nullptr for a class without one.
     TControl *Replicate(TControl *source, TWinControl *dest);
     void ReplicateTabs(TControl *source, TControl *replica);

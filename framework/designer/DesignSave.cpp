@@ -109,7 +109,10 @@ void TDesignForm::CaptureDesign(bool withMerge)
         }
         tool.EndBulkCapture();
     }
-    if (!withMerge || !UsableDesignTable(sourceOrig))
+    if (!withMerge)
+        return;
+    FUnmergedStart.clear();
+    if (!UsableDesignTable(sourceOrig))
         return;
     // Where a stored design changed a field, the starting state takes the value the form had
     // before that design: a field set back to it still differs from the form's own.
@@ -118,6 +121,8 @@ void TDesignForm::CaptureDesign(bool withMerge)
         if (!LocateDesignRecord(dest, from.Fields(dfName)->AsString(),
                                 from.Fields(dfTip)->AsInteger()))
             continue;
+        if (!FUnmergedStart.contains(dest.RecNo()))
+            FUnmergedStart.insert(dest.RecNo(), DesignRecordValues(dest));
         dest.Edit();
         const int custom = from.Fields(dfCustom)->AsInteger();
         dest.Fields().Fields(dfCustom)->SetAsInteger(custom);
@@ -288,26 +293,57 @@ void TDesignForm::BSaveClick(QObject *)
     ReduceToChanges();
     WriteDesignFiles();
     FSavedDesign = CapturedDesign();
+    FStartStateSaved = false;
 }
 
-QList<QVariantList> TDesignForm::CapturedDesign()
+namespace {
+
+// The records of a design table in its order, as closing compares them. The tree path counts the
+// surface's own children too (its selection marks among them), so it moves without a change of
+// the design. unmerged: records to take as given, by record number.
+QList<QVariantList> ComparedRecords(TMemTable &table, const QHash<int, QVariantList> &unmerged = {})
 {
-    MakeTblDesign(*DesignTbl);
-    CaptureDesign(false);
     QList<QVariantList> rows;
-    for (DesignTbl->First(); !DesignTbl->Eof(); DesignTbl->Next()) {
-        QVariantList values = DesignRecordValues(*DesignTbl);
-        // The tree path counts the surface's own children too (its selection marks among
-        // them), so it moves without a change of the design.
+    for (table.First(); !table.Eof(); table.Next()) {
+        const auto given = unmerged.constFind(table.RecNo());
+        QVariantList values = given != unmerged.constEnd() ? *given : DesignRecordValues(table);
         values[dfTree] = QVariant();
         rows << values;
     }
     return rows;
 }
 
+} // namespace
+
+void TDesignForm::CaptureStartState()
+{
+    // Captured into a new starting state, the records are the ones CapturedDesign would give
+    // now: closing compares with them, as they were before the merge, until the first save.
+    // Only a starting state captured before (a second show) needs the capture of its own.
+    const bool fresh = !UsableDesignTable(OrigDesignTbl.get()) || OrigDesignTbl->IsEmpty();
+    CaptureDesign(true);
+    FStartStateSaved = fresh;
+    if (!fresh)
+        FSavedDesign = CapturedDesign();
+}
+
+QList<QVariantList> TDesignForm::CapturedDesign()
+{
+    MakeTblDesign(*DesignTbl);
+    CaptureDesign(false);
+    return ComparedRecords(*DesignTbl);
+}
+
+QList<QVariantList> TDesignForm::SavedDesign()
+{
+    if (!FStartStateSaved)
+        return FSavedDesign;
+    return ComparedRecords(*OrigDesignTbl, FUnmergedStart);
+}
+
 bool TDesignForm::DesignUnsaved()
 {
     const bool actionsChanged = TblActions && TblActions->Active() &&
                                 (TblActions->State() != dsBrowse || TblActions->ChangeCount() > 0);
-    return actionsChanged || CapturedDesign() != FSavedDesign;
+    return actionsChanged || CapturedDesign() != SavedDesign();
 }

@@ -146,6 +146,29 @@ QVariant ReadProp(QObject *obj, const char *name)
     return property ? ReadProperty(obj, property) : QVariant();
 }
 
+// A number-like property (an integer, a colour, a flag, an enumeration) as an integer, as
+// IntegerOf gives it from ReadProp's answer; TControl's own are read through their getters,
+// without a variant between.
+int ReadInteger(QObject *obj, const char *name)
+{
+    const auto &property = CachedProperty(obj->metaObject(), name);
+    if (!property)
+        return 0;
+    if (property.Access && property.Access->ReadInteger)
+        return property.Access->ReadInteger(*static_cast<const TControl *>(obj));
+    return IntegerOf(ReadProperty(obj, property));
+}
+
+bool ReadBoolean(QObject *obj, const char *name)
+{
+    const auto &property = CachedProperty(obj->metaObject(), name);
+    if (!property)
+        return false;
+    if (property.Access && property.Access->ReadInteger)
+        return property.Access->ReadInteger(*static_cast<const TControl *>(obj)) != 0;
+    return ReadProperty(obj, property).toBool();
+}
+
 bool HasProp(QObject *obj, const char *name)
 {
     return CachedProperty(obj->metaObject(), name).has_value();
@@ -327,11 +350,6 @@ void TDesignTool::PutString(int j, const QString &value)
     FBulkRows->SetString(j, dest->FittedText(value));
 }
 
-bool TDesignTool::DestMayHold(const QString &foldedName) const
-{
-    return !FNamedTbl || FNamedTbl != DestTbl || FDestNames.contains(foldedName);
-}
-
 // --- Value functions -------------------------------------------------------------------
 
 TField *TDesignTool::DestField(int j) const
@@ -492,7 +510,11 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     const QString name = X->Name();
     const bool tracked = FNamedTbl == DestTbl;
     const QString folded = tracked ? FoldedName(name) : QString();
-    if (DestMayHold(folded)) {
+    // A name the tool has not seen is recorded as seen in the same look-up.
+    const qsizetype seen = FDestNames.size();
+    if (tracked)
+        FDestNames.insert(folded);
+    if (!tracked || FDestNames.size() == seen) {
         // The look-up meets the rows built in bulk too.
         FinishBulkRows();
         if (DestTbl->Locate(QStringLiteral("Name"), name, {loCaseInsensitive})) {
@@ -500,8 +522,6 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
             return DestField(0)->AsInteger() == 1;
         }
     }
-    if (tracked)
-        FDestNames.insert(folded);
     StartDestRecord();
     TField *nameField = DestField(3);
     if (isLoadingFromDisk && SursaTbl) {
@@ -543,12 +563,31 @@ void TDesignTool::RePositionAlignedControl(TControl *X, int i, bool isCustom)
 
 // --- The generic step ------------------------------------------------------------------
 
+namespace {
+
+// The fields kind i handles that its design records carry (DesignFieldApplies), worked out once
+// per kind: every control's step walks them.
+std::uint32_t AppliedFields(int i)
+{
+    static const std::array<std::uint32_t, HandledFields.size()> applied = [] {
+        std::array<std::uint32_t, HandledFields.size()> masks{};
+        for (int kind = 0; kind < int(masks.size()); ++kind)
+            for (int j = 7; j <= 29; ++j)
+                if ((HandledFields[size_t(kind)] & Bit(j)) && DesignFieldApplies(kind, j))
+                    masks[size_t(kind)] |= Bit(j);
+        return masks;
+    }();
+    return i >= 0 && i < int(applied.size()) ? applied[size_t(i)] : 0;
+}
+
+} // namespace
+
 void TDesignTool::ApplyFields(TControl *X, int i)
 {
     IsCustom = PrepareDOrig(X, i);
-    const std::uint32_t handled = DesignHandledFields(i);
+    const std::uint32_t applied = AppliedFields(i);
     for (int j = 7; j <= 29; ++j) {
-        if (!(handled & Bit(j)) || !DesignFieldApplies(i, j) || !NotNullFlag(j))
+        if (!(applied & Bit(j)) || !NotNullFlag(j))
             continue;
         const bool addedOnly = (AddedOnly & Bit(j)) || (j == FValues && ValuesIsImageIndex(i));
         if (addedOnly && !IsCustom)
@@ -574,7 +613,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FVisible:
     case FTranslateValue: {
         const char *name = PropertyNames[size_t(j)];
-        const bool value = XAsBoolean(ReadProp(X, name).toBool(), j);
+        const bool value = XAsBoolean(ReadBoolean(X, name), j);
         if (j == FCaptionVisible)
             XCaptionVisible = value;
         else if (j == FCentered)
@@ -590,12 +629,12 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
         break;
     }
     case FKind:
-        XKind = XAsKind(IntegerOf(ReadProp(X, "Kind")), j);
+        XKind = XAsKind(ReadInteger(X, "Kind"), j);
         if (replay)
             WriteOrdinal(X, "Kind", XKind);
         break;
     case FAlign:
-        XAlign = XAsAlign(IntegerOf(ReadProp(X, "Align")), j);
+        XAlign = XAsAlign(ReadInteger(X, "Align"), j);
         if (replay && XAlign <= 6)
             WriteOrdinal(X, "Align", XAlign);
         break;
@@ -607,7 +646,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FWidth:
     case FHeight: {
         const char *name = PropertyNames[size_t(j)];
-        int value = XAsInteger(IntegerOf(ReadProp(X, name)), j);
+        int value = XAsInteger(ReadInteger(X, name), j);
         if (j == FLeft || j == FTop || j == FWidth || j == FHeight)
             value = qint16(value);
         if ((j == FWidth || j == FHeight) && value < 0)

@@ -230,10 +230,6 @@ private:
     T *NewMemoKind(TControl *D, int kind);
     void Announce(TControl *c);
     void SetupNew(TControl *c, TWinControl *parent, int w, int h);
-    // Whether DestTbl may hold a record named name: always, unless the tool has seen every
-    // record DestTbl holds (it was empty when the tool began and the tool appended the rest).
-    // foldedName: the name case-folded (empty while the tool keeps no names).
-    bool DestMayHold(const QString &foldedName) const;
 
     // The names (case-folded) of the records the tool appended to FNamedTbl, which was empty
     // when the tool began; a capture of hundreds of controls then looks up only names it has

@@ -68,6 +68,24 @@ protected:
                          table.Fields().Fields(dfNull)->AsInteger()});
         return rows;
     }
+    // A stored design relabels the label "LCod" to "Client"; the form replays it.
+    void RelabelByStoredDesign()
+    {
+        TMemTable stored(nullptr);
+        MakeDesignTable(stored);
+        AppendDesignRecord(stored, false, 2, QStringLiteral("0.01.00"), QStringLiteral("LCod"),
+                           QStringLiteral("PMain"));
+        stored.Fields().Fields(dfNull)->SetAsInteger(DesignFieldBit(dfCaption));
+        stored.Fields().Fields(dfCaption)->SetAsString(QStringLiteral("Client"));
+        stored.Fields().Fields(dfVisible)->SetAsBoolean(true);
+        stored.Post();
+        SaveDesignFile(stored, Form->DesignTblNameAll);
+        Form->LoadDesign();
+        ASSERT_EQ(
+            GetPropValue(Form->FindComponent(QStringLiteral("LCod")), QStringLiteral("Caption"))
+                .toString(),
+            QStringLiteral("Client"));
+    }
     static QString FieldOf(const QString &file, const QString &name, int field)
     {
         TMemTable table(nullptr);
@@ -103,23 +121,7 @@ TEST_F(DesignSaveTest, AnUnchangedFormDeletesTheCompanyFileAndWritesAnEmptyGener
 
 TEST_F(DesignSaveTest, AMovedControlKeepsTheBitsOfItsMoveAndOfTheStoredDesign)
 {
-    // A stored design relabelled the label; the form replays it.
-    {
-        TMemTable stored(nullptr);
-        MakeDesignTable(stored);
-        AppendDesignRecord(stored, false, 2, QStringLiteral("0.01.00"), QStringLiteral("LCod"),
-                           QStringLiteral("PMain"));
-        stored.Fields().Fields(dfNull)->SetAsInteger(DesignFieldBit(dfCaption));
-        stored.Fields().Fields(dfCaption)->SetAsString(QStringLiteral("Client"));
-        stored.Fields().Fields(dfVisible)->SetAsBoolean(true);
-        stored.Post();
-        SaveDesignFile(stored, Form->DesignTblNameAll);
-        Form->LoadDesign();
-        ASSERT_EQ(
-            GetPropValue(Form->FindComponent(QStringLiteral("LCod")), QStringLiteral("Caption"))
-                .toString(),
-            QStringLiteral("Client"));
-    }
+    ASSERT_NO_FATAL_FAILURE(RelabelByStoredDesign());
     OpenSurface();
     MoveBy("LCod", 30, 5);
     MoveBy("ECod", 6, 12);
@@ -140,6 +142,27 @@ TEST_F(DesignSaveTest, AMovedControlKeepsTheBitsOfItsMoveAndOfTheStoredDesign)
         (QList<QPair<QString, int>>{{QStringLiteral("LCod"), kMoved | DesignFieldBit(dfCaption)}}));
     EXPECT_EQ(FieldOf(Form->DesignTblNameAll, QStringLiteral("LCod"), dfCaption),
               QStringLiteral("Cod client"));
+}
+
+// Closing asks to save when the replica differs from what it was at the show, or at the last
+// save: a stored design the show merged into the starting state is no difference by itself.
+TEST_F(DesignSaveTest, ClosingComparesWithTheShowUntilTheFirstSaveThenWithThatSave)
+{
+    ASSERT_NO_FATAL_FAILURE(RelabelByStoredDesign());
+    OpenSurface();
+    EXPECT_FALSE(Surface->DesignUnsaved()) << "as shown, the stored design in it";
+    MoveBy("ECod", 6, 0);
+    EXPECT_TRUE(Surface->DesignUnsaved());
+    MoveBy("ECod", -6, 0);
+    EXPECT_FALSE(Surface->DesignUnsaved()) << "moved back to where it showed";
+    SetPropValue(Replica("LCod"), QStringLiteral("Caption"), QStringLiteral("Cod client"));
+    EXPECT_TRUE(Surface->DesignUnsaved()) << "relabelled to the form's own caption";
+
+    Surface->BSaveClick(nullptr);
+    EXPECT_FALSE(Surface->DesignUnsaved());
+    SetPropValue(Replica("LCod"), QStringLiteral("Caption"), QStringLiteral("Client"));
+    EXPECT_TRUE(Surface->DesignUnsaved())
+        << "the caption it showed with is a change since the save";
 }
 
 TEST_F(DesignSaveTest, TheExtensionsEditorKeepsEveryRecordInTheCompanyFile)
