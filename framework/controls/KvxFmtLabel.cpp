@@ -136,29 +136,15 @@ void TKvxFmtLabel::Measure()
     measuredCaptions.push_back({caption, std::move(font), FLines, FCaptionSize});
 }
 
+void TKvxFmtLabel::ForgetMeasuredCaptions()
+{
+    MeasuredCaptions().clear();
+}
+
 void TKvxFmtLabel::EnsureMeasured()
 {
     if (!FMeasured)
         Measure();
-}
-
-// With AutoSize the label fits the caption it draws, measured once for the sizing, the growing
-// and the paints: the markup's raw text, codes and all, is never drawn, so it is not measured.
-// An empty caption takes a blank line's size, as any label does.
-void TKvxFmtLabel::AdjustBounds()
-{
-    if (!AutoSize() || (ComponentState() & csLoading))
-        return;
-    if (Caption().isEmpty()) {
-        TLabel::AdjustBounds();
-        return;
-    }
-    EnsureMeasured();
-    int left = Left();
-    // A right-aligned label grows to the left, so its right edge stays where it was.
-    if (Alignment() == taRightJustify && !WordWrap())
-        left = Left() + Width() - FCaptionSize.width();
-    SetBounds(left, Top(), WordWrap() ? Width() : FCaptionSize.width(), FCaptionSize.height());
 }
 
 void TKvxFmtLabel::Relayout()

@@ -3,8 +3,9 @@
 // one-pixel shadow, a palette of 37 colours, and an alignment of its own (Align, TKvxAlign) that
 // places the label inside its parent in place of the base control's. Size and place are worked
 // out when the caption, the font, the alignment or the parent's size change, never inside the
-// paint: with AutoSize the label fits its formatted caption, else it only grows to it. FAcces is
-// off while the label resizes, moves or clears itself, so that those changes start no nested paint.
+// paint: the label only grows to its caption (AutoSize, the base label's, fits the caption's
+// text). FAcces is off while the label resizes, moves or clears itself, so that those changes
+// start no nested paint.
 
 #include "platform/toolkit/StdCtrls.h"
 
@@ -42,6 +43,9 @@ public:
     bool Acces() const { return FAcces; }
     // One line of the caption as measured: its segments, each with its font, and its size.
     struct TMeasuredLine;
+    // The captions measured last are kept, with their fonts, for labels that show them again;
+    // the labels module's shut-down forgets them, before the fonts' application goes.
+    static void ForgetMeasuredCaptions();
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl *parent) override;
@@ -52,7 +56,6 @@ protected:
     void TextChanged() override;
     void FontChanged() override;
     void WndProc(TMessage &message) override;
-    void AdjustBounds() override;
 
 private:
     // Reads and measures the caption, grows the label to it and places it.

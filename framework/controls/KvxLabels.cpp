@@ -16,3 +16,8 @@ void KvxLabelsInit()
         RegisterClass<TKvxFmtLabel>();
     });
 }
+
+void KvxLabelsDone()
+{
+    TKvxFmtLabel::ForgetMeasuredCaptions();
+}

@@ -191,7 +191,7 @@ void AddKvxFrameworkModules()
         {QStringLiteral("KvxDBDataView"), KvxDBDataView::RegisterClasses, {}},
         {QStringLiteral("SqLiteDB"), SqLiteDB::RegisterClasses, {}},
         // Last: the titled forms made from here on find their information label's class.
-        {QStringLiteral("KvxLabels"), KvxLabelsInit, {}},
+        {QStringLiteral("KvxLabels"), KvxLabelsInit, KvxLabelsDone},
     };
     for (const TFrameworkModule &module : modules)
         AddFrameworkModule(module);
