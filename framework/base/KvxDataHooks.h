@@ -15,8 +15,9 @@ namespace KvxHooks {
 
 // Shows for a moment, over control, that its field cannot be changed now, pointing at the form's
 // edit button (nullptr when it has none).
-inline std::function<void(TButton *editBtn, TControl *control)> ShowNotEditable = [](TButton *,
-                                                                                     TControl *) {};
+inline void NoNotEditableNotice(TButton *, TControl *) {}
+inline std::function<void(TButton *editBtn, TControl *control)> ShowNotEditable =
+    NoNotEditableNotice;
 
 // Shows the rules' report of a save (kind 0 an error, 2 a warning) and answers the form's modal
 // result, 1 when the user ignores a warning; without the version form no warning is ignored.

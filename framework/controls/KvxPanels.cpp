@@ -553,5 +553,5 @@ void KvxPanelsInit()
 
 void KvxPanelsDone()
 {
-    KvxHooks::CreateTransparentPanel = [](TWinControl *) -> TWinControl * { return nullptr; };
+    KvxHooks::CreateTransparentPanel = KvxHooks::NoTransparentPanel;
 }

@@ -729,7 +729,7 @@ void KvxMessageBoxDone()
         KvxUserTalk::Install(nullptr);
     ServerWait::Install(nullptr);
     ServerWaitNotice.reset();
-    KvxHooks::ShowNotEditable = [](TButton *, TControl *) {};
+    KvxHooks::ShowNotEditable = KvxHooks::NoNotEditableNotice;
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());
     MessageUserName.clear();

@@ -782,7 +782,7 @@ void FindTextInit()
 
 void FindTextDone()
 {
-    KvxListDlgHooks::FindText = [](TKvxListDialogFrm &, bool) {};
-    KvxHooks::FindInTree = [](TComponent *, TTreeView *, bool) {};
+    KvxListDlgHooks::FindText = KvxListDlgHooks::NoFindText;
+    KvxHooks::FindInTree = KvxHooks::NoTreeFind;
     TFrmFindText::FreeInstance();
 }

@@ -1274,7 +1274,7 @@ void Initialize()
 
 void Finalize()
 {
-    KvxHooks::OpenTouchPad = [](TWinControl *, bool, bool, QString &) { return 0; };
+    KvxHooks::OpenTouchPad = KvxHooks::NoTouchPad;
     for (QPointer<TFrmAlphaKeys> &pad : g_Pads)
         pad = nullptr;
 }

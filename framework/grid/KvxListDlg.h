@@ -186,8 +186,8 @@ inline bool PGCheckAsQA = false;
 namespace KvxListDlgHooks {
 
 // The find-text dialog over the list (F4), or its next match (F5); nothing until it exists.
-inline std::function<void(TKvxListDialogFrm &form, bool next)> FindText = [](TKvxListDialogFrm &,
-                                                                             bool) {};
+inline void NoFindText(TKvxListDialogFrm &, bool) {}
+inline std::function<void(TKvxListDialogFrm &form, bool next)> FindText = NoFindText;
 
 } // namespace KvxListDlgHooks
 

@@ -647,6 +647,6 @@ void SelColorInit()
 
 void SelColorDone()
 {
-    KvxHooks::ChooseColorGuarded = [](TColor color) { return color; };
-    KvxHooks::ChooseColor = [](TColor color) { return color; };
+    KvxHooks::ChooseColorGuarded = KvxHooks::NoColorChosen;
+    KvxHooks::ChooseColor = KvxHooks::NoColorChosen;
 }

@@ -615,7 +615,7 @@ void KvxWindowsInit()
 
 void KvxWindowsDone()
 {
-    KvxHooks::ShowModalBrowser = [](const QString &, const QString &) {};
-    KvxHooks::PickScreenColor = [] {};
+    KvxHooks::ShowModalBrowser = KvxHooks::NoModalBrowser;
+    KvxHooks::PickScreenColor = KvxHooks::NoScreenColorPicker;
     TraceFirmaLunaHook = nullptr;
 }

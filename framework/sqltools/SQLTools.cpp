@@ -24,9 +24,8 @@ void RegisterClasses()
 
 void RemoveHooks()
 {
-    KvxHooks::ShowSQLOnGrid = [](TDataSet *, int) {};
-    KvxHooks::ShowViewColumnsDesigner = [](TForm *, const QString &, bool,
-                                           std::function<QString(const QString &)>) { return 0; };
+    KvxHooks::ShowSQLOnGrid = KvxHooks::NoSQLOnGrid;
+    KvxHooks::ShowViewColumnsDesigner = KvxHooks::NoViewColumnsDesigner;
 }
 
 } // namespace SQLTools

@@ -513,12 +513,15 @@ TEST_F(SampleTouch, TheFilterCellsSearchBarFindsAndOpensTheOrder)
 {
     ASSERT_TRUE(OpenOrders());
     Click(MainNow().topLeft() + FirstFilterCell);
-    const auto pad = Form(QStringLiteral("TFrmDBAlphaKeys"));
-    ASSERT_TRUE(pad) << "the click on the filter cell opened no keys";
+    ASSERT_TRUE(Form(QStringLiteral("TFrmDBAlphaKeys")))
+        << "the click on the filter cell opened no keys";
     WaitForStill();
+    // Where the pad stands once every window stopped moving: it may show before it takes its
+    // place above the browse form it served.
+    const auto pad = Form(QStringLiteral("TFrmDBAlphaKeys"));
     const auto browse = Form(QStringLiteral("TKvxSFormExt"));
     const auto menu = WaitForNamed(QStringLiteral("TSampleMainWnd"), QStringLiteral("PMenu"));
-    ASSERT_TRUE(browse && menu);
+    ASSERT_TRUE(pad && browse && menu);
     EXPECT_GE(browse->Rect.top(), menu->Rect.bottom()) << "the browse form covers the menu bar";
     EXPECT_LE(browse->Rect.bottom(), pad->Rect.top()) << "the pad covers the browse form";
     for (const char *key : {"bleftX", "benterx", "bCancel"}) {
