@@ -109,36 +109,14 @@ bool Repositions(int i)
     return i >= 1 && i <= 24 && i != 12;
 }
 
-constexpr std::array<const char *, 30> PropertyNames{"",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "",
-                                                     "Caption",
-                                                     "CaptionVisible",
-                                                     "Centered",
-                                                     "Kind",
-                                                     "TipBulina",
-                                                     "Color",
-                                                     "MiddleColor",
-                                                     "ParentColor",
-                                                     "Visible",
-                                                     "Align",
-                                                     "Left",
-                                                     "Top",
-                                                     "Width",
-                                                     "Height",
-                                                     "DataSource",
-                                                     "DataField",
-                                                     "LookupSource",
-                                                     "LookupField",
-                                                     "LookupDisplay",
-                                                     "IsBold",
-                                                     "Items",
-                                                     "Values",
-                                                     "InvertDSState"};
+// The property a design field (7 to 29) reads and writes: the name its inspector row shows;
+// nullptr outside the properties.
+const char *PropertyName(int field)
+{
+    return field >= DesignFirstProperty && field <= DesignLastProperty
+               ? DesignCaptions[size_t(field - 3)]
+               : nullptr;
+}
 
 QVariant ReadProp(QObject *obj, const char *name)
 {
@@ -268,7 +246,7 @@ QString DesignPropertyName(int i, int j)
         return QStringLiteral("Text");
     if (j == FValues && ValuesIsImageIndex(i))
         return QStringLiteral("ImageIndex");
-    return QString::fromLatin1(PropertyNames[size_t(j)]);
+    return QString::fromLatin1(PropertyName(j));
 }
 
 TDesignTool::TDesignTool(TKvxDBEditForm *aFrm, TMemTable *aCTbl, TMemTable *aSursaTbl,
@@ -612,7 +590,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FParentColor:
     case FVisible:
     case FTranslateValue: {
-        const char *name = PropertyNames[size_t(j)];
+        const char *name = PropertyName(j);
         const bool value = XAsBoolean(ReadBoolean(X, name), j);
         if (j == FCaptionVisible)
             XCaptionVisible = value;
@@ -645,7 +623,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FTop:
     case FWidth:
     case FHeight: {
-        const char *name = PropertyNames[size_t(j)];
+        const char *name = PropertyName(j);
         int value = XAsInteger(ReadInteger(X, name), j);
         if (j == FLeft || j == FTop || j == FWidth || j == FHeight)
             value = qint16(value);
@@ -697,7 +675,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     }
     case FLookupField:
     case FLookupDisplay: {
-        const char *name = PropertyNames[size_t(j)];
+        const char *name = PropertyName(j);
         const QString value = XAsString(ReadProp(X, name).toString(), j);
         (j == FLookupField ? XLookupField : XLookupDisplay) = value;
         if (replay)
