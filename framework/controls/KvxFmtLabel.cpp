@@ -79,6 +79,22 @@ std::vector<TMeasuredCaption> &MeasuredCaptions()
 
 constexpr size_t MeasuredCaptionsKept = 16;
 
+// The extents the base label measured last for its size, as the captions above.
+struct TMeasuredExtent
+{
+    QString Text;
+    std::unique_ptr<TFont> Font;
+    unsigned Flags;
+    QRect From;
+    QRect Extent;
+};
+
+std::vector<TMeasuredExtent> &MeasuredExtents()
+{
+    static std::vector<TMeasuredExtent> extents;
+    return extents;
+}
+
 bool SameFont(const TFont &a, const TFont &b)
 {
     return a.Equals(b) && a.PixelsPerInch() == b.PixelsPerInch();
@@ -136,9 +152,26 @@ void TKvxFmtLabel::Measure()
     measuredCaptions.push_back({caption, std::move(font), FLines, FCaptionSize});
 }
 
+QRect TKvxFmtLabel::TextExtent(const QString &text, QRect rect, unsigned flags)
+{
+    std::vector<TMeasuredExtent> &extents = MeasuredExtents();
+    for (const TMeasuredExtent &known : extents)
+        if (known.Flags == flags && known.From == rect && known.Text == text &&
+            SameFont(*known.Font, *Font()))
+            return known.Extent;
+    const QRect extent = TLabel::TextExtent(text, rect, flags);
+    if (extents.size() == MeasuredCaptionsKept)
+        extents.erase(extents.begin());
+    auto font = std::make_unique<TFont>();
+    font->Assign(Font());
+    extents.push_back({text, std::move(font), flags, rect, extent});
+    return extent;
+}
+
 void TKvxFmtLabel::ForgetMeasuredCaptions()
 {
     MeasuredCaptions().clear();
+    MeasuredExtents().clear();
 }
 
 void TKvxFmtLabel::EnsureMeasured()

@@ -56,6 +56,8 @@ protected:
     void TextChanged() override;
     void FontChanged() override;
     void WndProc(TMessage &message) override;
+    // A caption's extent measured before in the same font, with the same flags, is taken again.
+    QRect TextExtent(const QString &text, QRect rect, unsigned flags) override;
 
 private:
     // Reads and measures the caption, grows the label to it and places it.

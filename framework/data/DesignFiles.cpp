@@ -238,9 +238,12 @@ QString DesignTreePath(const QString &parentPath, int position)
     path.reserve(parentPath.size() + 4);
     path += parentPath;
     path += u'.';
-    if (position >= 0 && position < 10)
-        path += u'0';
-    path += QString::number(position);
+    if (position >= 0 && position < 100) {
+        path += QChar(u'0' + position / 10);
+        path += QChar(u'0' + position % 10);
+    } else {
+        path += QString::number(position);
+    }
     return path;
 }
 

@@ -53,14 +53,21 @@ public:
     {}
     const TCachedProperty &Find(const char *name)
     {
-        for (const auto &[known, entry] : FEntries)
-            if (known == name)
-                return *entry;
+        // Every control of a class is asked for the same names in the same order: the entry
+        // after the one found last is tried first.
+        if (FNext < FEntries.size() && FEntries[FNext].first == name)
+            return *FEntries[FNext++].second;
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (FEntries[i].first == name) {
+                FNext = i + 1;
+                return *FEntries[i].second;
+            }
         auto entry = std::make_unique<TCachedProperty>();
         entry->Property = FindProperty(FMeta, QString::fromLatin1(name));
         if (entry->Property)
             entry->Access = ControlProps::AccessOf(*entry->Property);
         FEntries.emplace_back(name, std::move(entry));
+        FNext = FEntries.size();
         return *FEntries.back().second;
     }
 
@@ -68,9 +75,12 @@ private:
     const QMetaObject *FMeta;
     // The entries stay in place, so a reference handed out stays valid.
     std::vector<std::pair<const char *, std::unique_ptr<TCachedProperty>>> FEntries;
+    size_t FNext = 0;
 };
 
-inline const TCachedProperty &CachedProperty(const QMetaObject *meta, const char *name)
+// The properties found so far on one class; a caller asking one object for several names finds
+// its class once.
+inline TClassPropertyCache &ClassProperties(const QMetaObject *meta)
 {
     // The class asked last is most often asked again: one control's names come one after
     // another.
@@ -84,7 +94,12 @@ inline const TCachedProperty &CachedProperty(const QMetaObject *meta, const char
         lastMeta = meta;
         lastClass = cache.get();
     }
-    return lastClass->Find(name);
+    return *lastClass;
+}
+
+inline const TCachedProperty &CachedProperty(const QMetaObject *meta, const char *name)
+{
+    return ClassProperties(meta).Find(name);
 }
 
 // Read and written as ControlProps.h's ReadProperty and WriteProperty, with the access found.

@@ -22,6 +22,9 @@ struct TAccess
     // The value as an integer, as IntegerOf gives it from Read's answer; nullptr for a value
     // that is no number (a text, a font).
     int (*ReadInteger)(const TControl &control) = nullptr;
+    // The value taken from one control's getter to another's setter, without a variant between;
+    // nullptr where the property has no setter of its own here.
+    void (*Copy)(const TControl &from, TControl &to) = nullptr;
 };
 
 template<class T, auto Get>
@@ -43,6 +46,12 @@ void Write(TControl &control, const void *value)
     (control.*Set)(*static_cast<const T *>(value));
 }
 
+template<auto Get, auto Set>
+void Copy(const TControl &from, TControl &to)
+{
+    (to.*Set)((from.*Get)());
+}
+
 inline const TAccess *AccessOf(const QMetaProperty &property)
 {
     if (property.enclosingMetaObject() != &TControl::staticMetaObject)
@@ -61,13 +70,16 @@ inline const TAccess *AccessOf(const QMetaProperty &property)
             {at("Align"), Read<TAlign, &C::Align>, nullptr, ReadInteger<TAlign, &C::Align>},
             {at("Font"), Read<TFont *, &C::Font>, nullptr},
             {at("Color"), Read<TColor, &C::Color>, Write<TColor, &C::SetColor>,
-             ReadInteger<TColor, &C::Color>},
+             ReadInteger<TColor, &C::Color>, Copy<&C::Color, &C::SetColor>},
             {at("ParentColor"), Read<bool, &C::ParentColor>, Write<bool, &C::SetParentColor>,
-             ReadInteger<bool, &C::ParentColor>},
+             ReadInteger<bool, &C::ParentColor>, Copy<&C::ParentColor, &C::SetParentColor>},
             {at("AlignWithMargins"), Read<bool, &C::AlignWithMargins>,
-             Write<bool, &C::SetAlignWithMargins>, ReadInteger<bool, &C::AlignWithMargins>},
-            {at("Caption"), Read<QString, &C::Caption>, Write<QString, &C::SetCaption>},
-            {at("Text"), Read<QString, &C::Text>, Write<QString, &C::SetText>},
+             Write<bool, &C::SetAlignWithMargins>, ReadInteger<bool, &C::AlignWithMargins>,
+             Copy<&C::AlignWithMargins, &C::SetAlignWithMargins>},
+            {at("Caption"), Read<QString, &C::Caption>, Write<QString, &C::SetCaption>, nullptr,
+             Copy<&C::Caption, &C::SetCaption>},
+            {at("Text"), Read<QString, &C::Text>, Write<QString, &C::SetText>, nullptr,
+             Copy<&C::Text, &C::SetText>},
         };
     }();
     const int index = property.propertyIndex();

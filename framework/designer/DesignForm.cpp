@@ -85,6 +85,8 @@ struct TCopyPlan
     QMetaEnum ToEnum;
     // Both are TControl's own font, copied by its Assign.
     bool Fonts = false;
+    // Both are TControl's own property of a plain type: from getter to setter.
+    void (*Copy)(const TControl &from, TControl &to) = nullptr;
 
     bool CopiesAsItIs(const QVariant &value) const
     {
@@ -115,6 +117,8 @@ TCopyPlan MakeCopyPlan(const QMetaObject *from, const QMetaObject *to, const cha
         static const int font = TControl::staticMetaObject.indexOfProperty("Font");
         plan.Fonts =
             source.Access && source.Access == replica.Access && source.Access->Index == font;
+        if (source.Access && source.Access == replica.Access && plan.SameType && !plan.EitherEnum)
+            plan.Copy = source.Access->Copy;
     }
     return plan;
 }
@@ -159,6 +163,14 @@ void CopyProp(QObject *source, QObject *replica, const char *name)
     if (!plan.From)
         return;
     try {
+        if (plan.Copy) {
+            // A value the replica's setter refuses keeps the replica's own, as WriteAsItIs.
+            try {
+                plan.Copy(*static_cast<TControl *>(source), *static_cast<TControl *>(replica));
+            } catch (const Exception &) {
+            }
+            return;
+        }
         if (plan.Fonts) {
             // An equal font is left as it is, as Assign would leave it, without Assign's look
             // at what kind of object it was given: most replicas keep their sources' font.

@@ -16,6 +16,7 @@
 
 #include <QHash>
 #include <QMetaEnum>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -118,18 +119,22 @@ const char *PropertyName(int field)
                : nullptr;
 }
 
+// The readers take the property found on obj's class, or its name.
+QVariant ReadProp(QObject *obj, const TCachedProperty &property)
+{
+    return property ? ReadProperty(obj, property) : QVariant();
+}
+
 QVariant ReadProp(QObject *obj, const char *name)
 {
-    const auto &property = CachedProperty(obj->metaObject(), name);
-    return property ? ReadProperty(obj, property) : QVariant();
+    return ReadProp(obj, CachedProperty(obj->metaObject(), name));
 }
 
 // A number-like property (an integer, a colour, a flag, an enumeration) as an integer, as
 // IntegerOf gives it from ReadProp's answer; TControl's own are read through their getters,
 // without a variant between.
-int ReadInteger(QObject *obj, const char *name)
+int ReadInteger(QObject *obj, const TCachedProperty &property)
 {
-    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property)
         return 0;
     if (property.Access && property.Access->ReadInteger)
@@ -137,9 +142,8 @@ int ReadInteger(QObject *obj, const char *name)
     return IntegerOf(ReadProperty(obj, property));
 }
 
-bool ReadBoolean(QObject *obj, const char *name)
+bool ReadBoolean(QObject *obj, const TCachedProperty &property)
 {
-    const auto &property = CachedProperty(obj->metaObject(), name);
     if (!property)
         return false;
     if (property.Access && property.Access->ReadInteger)
@@ -198,9 +202,9 @@ TStrings *StringsProp(QObject *obj, const char *name)
     return qobject_cast<TStrings *>(ReadProp(obj, name).value<QObject *>());
 }
 
-QString ReadText(QObject *obj, const char *name)
+QString ReadText(QObject *obj, const TCachedProperty &property)
 {
-    const QVariant value = ReadProp(obj, name);
+    const QVariant value = ReadProp(obj, property);
     if (auto *strings = qobject_cast<TStrings *>(value.value<QObject *>()))
         return strings->Text();
     return value.toString();
@@ -266,6 +270,9 @@ TDesignTool::~TDesignTool() = default;
 void TDesignTool::BeginBulkCapture()
 {
     FBulk = !isLoadingFromDisk && DestTbl && FNamedTbl == DestTbl;
+    // A record per component of the form, about.
+    if (FBulk && SourceFrm)
+        FDestNames.reserve(size_t(SourceFrm->ComponentCount()) + 1);
 }
 
 void TDesignTool::EndBulkCapture()
@@ -277,6 +284,7 @@ void TDesignTool::EndBulkCapture()
 void TDesignTool::FinishBulkRows()
 {
     FBulkRowOpen = false;
+    FBulkFields.clear();
     if (const std::unique_ptr<TMemTableAppender> rows = std::move(FBulkRows))
         rows->Finish();
 }
@@ -287,14 +295,19 @@ void TDesignTool::StartDestRecord()
         DestTbl->Append();
         return;
     }
-    if (!FBulkRows)
+    if (!FBulkRows) {
         FBulkRows = std::make_unique<TMemTableAppender>(*DestTbl);
+        const TFields &fields = DestTbl->Fields();
+        FBulkFields.resize(size_t(fields.Count()));
+        for (int j = 0; j < fields.Count(); ++j)
+            FBulkFields[size_t(j)] = fields.Fields(j);
+    }
     FBulkRowOpen = true;
 }
 
 void TDesignTool::PutInteger(int j, int value)
 {
-    TField *dest = DestField(j);
+    TField *dest = FBulkRowOpen ? BulkField(j) : DestField(j);
     if (!dest)
         return;
     if (!FBulkRowOpen) {
@@ -307,7 +320,7 @@ void TDesignTool::PutInteger(int j, int value)
 
 void TDesignTool::PutBoolean(int j, bool value)
 {
-    TField *dest = DestField(j);
+    TField *dest = FBulkRowOpen ? BulkField(j) : DestField(j);
     if (!dest)
         return;
     if (FBulkRowOpen)
@@ -318,22 +331,34 @@ void TDesignTool::PutBoolean(int j, bool value)
 
 void TDesignTool::PutString(int j, const QString &value)
 {
-    TField *dest = DestField(j);
+    TField *dest = FBulkRowOpen ? BulkField(j) : DestField(j);
     if (!dest)
         return;
     if (!FBulkRowOpen) {
         dest->SetAsString(value);
         return;
     }
-    FBulkRows->SetString(j, dest->FittedText(value));
+    // A text that fits goes as it is, without a copy of it.
+    if (dest->TextFits(value))
+        FBulkRows->SetString(j, value);
+    else
+        FBulkRows->SetString(j, dest->FittedText(value));
 }
 
 // --- Value functions -------------------------------------------------------------------
 
 TField *TDesignTool::DestField(int j) const
 {
-    return DestTbl && j >= 0 && j < DestTbl->Fields().Count() ? DestTbl->Fields().Fields(j)
-                                                              : nullptr;
+    const TMemTable *table = DestTbl.data();
+    if (!table)
+        return nullptr;
+    const TFields &fields = table->Fields();
+    return j >= 0 && j < fields.Count() ? fields.Fields(j) : nullptr;
+}
+
+TField *TDesignTool::BulkField(int j) const
+{
+    return size_t(j) < FBulkFields.size() ? FBulkFields[size_t(j)] : nullptr;
 }
 
 TField *TDesignTool::SursaField(int j) const
@@ -444,20 +469,21 @@ bool TDesignTool::XAsInvertDSState(TControl *X, int i, int j)
 
 namespace {
 
-// The name case-folded, as QString::toCaseFolded folds it; a name of ASCII letters, digits and
-// underscores (a component's name is one) folds by lowering its letters, without the look-ups
-// the full folding makes for each character.
-QString FoldedName(const QString &name)
+// The hash of the name case-folded, as QString::toCaseFolded folds it: equal for names that
+// fold alike. A name of ASCII letters, digits and underscores (a component's name is one) folds
+// by lowering its letters, on the stack, without the look-ups the full folding makes for each
+// character.
+size_t FoldedNameHash(const QString &name)
 {
-    QString folded(name.size(), Qt::Uninitialized);
-    QChar *out = folded.data();
+    QVarLengthArray<char16_t, 64> folded(name.size());
+    char16_t *out = folded.data();
     for (const QChar c : name) {
         const char16_t unit = c.unicode();
         if (unit >= 0x80)
-            return name.toCaseFolded();
-        *out++ = QChar(unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit);
+            return qHash(name.toCaseFolded());
+        *out++ = unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
     }
-    return folded;
+    return qHash(QStringView(folded.data(), folded.size()));
 }
 
 } // namespace
@@ -487,12 +513,9 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
         return false;
     const QString name = X->Name();
     const bool tracked = FNamedTbl == DestTbl;
-    const QString folded = tracked ? FoldedName(name) : QString();
-    // A name the tool has not seen is recorded as seen in the same look-up.
-    const qsizetype seen = FDestNames.size();
-    if (tracked)
-        FDestNames.insert(folded);
-    if (!tracked || FDestNames.size() == seen) {
+    // A name whose hash the tool has not seen is new, and is recorded as seen in the same
+    // look-up; a hash seen before (the same name, or rarely another) takes the look-up.
+    if (!tracked || !FDestNames.insert(FoldedNameHash(name)).second) {
         // The look-up meets the rows built in bulk too.
         FinishBulkRows();
         if (DestTbl->Locate(QStringLiteral("Name"), name, {loCaseInsensitive})) {
@@ -509,7 +532,7 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
         DestField(4)->SetAsInteger(SursaField(0)->AsInteger() == 1 ? 0x1FFFFFFF : 0);
         // A replayed record keeps its own name, which the look-ups then meet.
         if (tracked)
-            FDestNames.insert(FoldedName(nameField->AsString()));
+            FDestNames.insert(FoldedNameHash(nameField->AsString()));
         return DestField(0)->AsInteger() == 1;
     }
     const int custom = X->HelpKeyword() == QStringLiteral("New") ? 1 : 0;
@@ -522,7 +545,7 @@ bool TDesignTool::PrepareDOrig(TControl *X, int i)
     PutInteger(4, custom == 1 ? 0x1FFFFFFF : 0);
     // A name longer than the field is kept cut, which the look-ups then meet.
     if (tracked && name.size() > nameField->Size())
-        FDestNames.insert(FoldedName(nameField->FittedText(name)));
+        FDestNames.insert(FoldedNameHash(nameField->FittedText(name)));
     return custom == 1;
 }
 
@@ -563,6 +586,8 @@ std::uint32_t AppliedFields(int i)
 void TDesignTool::ApplyFields(TControl *X, int i)
 {
     IsCustom = PrepareDOrig(X, i);
+    // Every field reads a property of X's class.
+    TClassPropertyCache &props = ClassProperties(X->metaObject());
     const std::uint32_t applied = AppliedFields(i);
     for (int j = 7; j <= 29; ++j) {
         if (!(applied & Bit(j)) || !NotNullFlag(j))
@@ -570,17 +595,17 @@ void TDesignTool::ApplyFields(TControl *X, int i)
         const bool addedOnly = (AddedOnly & Bit(j)) || (j == FValues && ValuesIsImageIndex(i));
         if (addedOnly && !IsCustom)
             continue;
-        ApplyField(X, i, j);
+        ApplyField(X, i, j, props);
     }
 }
 
-void TDesignTool::ApplyField(TControl *X, int i, int j)
+void TDesignTool::ApplyField(TControl *X, int i, int j, TClassPropertyCache &props)
 {
     const bool replay = isLoadingFromDisk;
     switch (j) {
     case FCaption: {
         const char *name = CaptionIsText(i) ? "Text" : "Caption";
-        XCaption = XAsString(ReadProp(X, name).toString(), j);
+        XCaption = XAsString(ReadProp(X, props.Find(name)).toString(), j);
         if (replay)
             WriteProp(X, name, XCaption);
         break;
@@ -591,7 +616,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FVisible:
     case FTranslateValue: {
         const char *name = PropertyName(j);
-        const bool value = XAsBoolean(ReadBoolean(X, name), j);
+        const bool value = XAsBoolean(ReadBoolean(X, props.Find(name)), j);
         if (j == FCaptionVisible)
             XCaptionVisible = value;
         else if (j == FCentered)
@@ -607,12 +632,12 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
         break;
     }
     case FKind:
-        XKind = XAsKind(ReadInteger(X, "Kind"), j);
+        XKind = XAsKind(ReadInteger(X, props.Find("Kind")), j);
         if (replay)
             WriteOrdinal(X, "Kind", XKind);
         break;
     case FAlign:
-        XAlign = XAsAlign(ReadInteger(X, "Align"), j);
+        XAlign = XAsAlign(ReadInteger(X, props.Find("Align")), j);
         if (replay && XAlign <= 6)
             WriteOrdinal(X, "Align", XAlign);
         break;
@@ -624,7 +649,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FWidth:
     case FHeight: {
         const char *name = PropertyName(j);
-        int value = XAsInteger(ReadInteger(X, name), j);
+        int value = XAsInteger(ReadInteger(X, props.Find(name)), j);
         if (j == FLeft || j == FTop || j == FWidth || j == FHeight)
             value = qint16(value);
         if ((j == FWidth || j == FHeight) && value < 0)
@@ -663,7 +688,7 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
         ApplyDataSourceField(X, i, j, "LookupSource", true);
         break;
     case FDataField: {
-        const QString current = ReadProp(X, "DataField").toString();
+        const QString current = ReadProp(X, props.Find("DataField")).toString();
         if (replay && i == 19) {
             const QString stored = SursaField(j) ? SursaField(j)->AsString() : QString();
             ComboSteps(X, stored);
@@ -676,28 +701,28 @@ void TDesignTool::ApplyField(TControl *X, int i, int j)
     case FLookupField:
     case FLookupDisplay: {
         const char *name = PropertyName(j);
-        const QString value = XAsString(ReadProp(X, name).toString(), j);
+        const QString value = XAsString(ReadProp(X, props.Find(name)).toString(), j);
         (j == FLookupField ? XLookupField : XLookupDisplay) = value;
         if (replay)
             WriteProp(X, name, value);
         break;
     }
     case FItems:
-        XItemsText = XAsText(ReadText(X, "Items"), j);
+        XItemsText = XAsText(ReadText(X, props.Find("Items")), j);
         if (replay)
             WriteText(X, "Items", XItemsText);
         break;
     case FValues:
         if (ValuesIsImageIndex(i)) {
             // The image index travels as decimal text.
-            const int current = ReadProp(X, "ImageIndex").toInt();
+            const int current = ReadProp(X, props.Find("ImageIndex")).toInt();
             XValuesText = XAsString(QString::number(current), j);
             bool ok = false;
             const int index = XValuesText.trimmed().toInt(&ok);
             if (replay && ok)
                 WriteProp(X, "ImageIndex", index);
         } else {
-            XValuesText = XAsText(ReadText(X, "Values"), j);
+            XValuesText = XAsText(ReadText(X, props.Find("Values")), j);
             if (replay)
                 WriteText(X, "Values", XValuesText);
         }

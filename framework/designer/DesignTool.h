@@ -15,14 +15,16 @@
 #include "platform/toolkit/Controls.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
+class TClassPropertyCache;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -201,7 +203,7 @@ private:
     // The generic step: kind i's handled fields, then the caller's extras, re-positioning
     // and the post.
     void ApplyFields(TControl *X, int i);
-    void ApplyField(TControl *X, int i, int j);
+    void ApplyField(TControl *X, int i, int j, TClassPropertyCache &props);
     void Finish(TControl *X, int i, bool reposition);
     void ApplyDataSourceField(TControl *X, int i, int j, const char *propName, bool lookup);
     void LookupSteps(TControl *X);
@@ -211,6 +213,8 @@ private:
     void ComboSteps(TControl *X, const QString &storedField);
     void SetFlatBorder(TControl *X);
     TField *DestField(int j) const;
+    // DestField while a bulk row is open, from the fields taken when the rows began.
+    TField *BulkField(int j) const;
     TField *SursaField(int j) const;
     // Field j of the destination record, in the bulk row or through the field, with the
     // field's own checks either way.
@@ -231,15 +235,17 @@ private:
     void Announce(TControl *c);
     void SetupNew(TControl *c, TWinControl *parent, int w, int h);
 
-    // The names (case-folded) of the records the tool appended to FNamedTbl, which was empty
-    // when the tool began; a capture of hundreds of controls then looks up only names it has
-    // seen, each look-up being a walk over the records.
+    // The hashes of the names (case-folded) of the records the tool appended to FNamedTbl,
+    // which was empty when the tool began; a capture of hundreds of controls then looks up only
+    // names whose hash it has seen, each look-up being a walk over the records.
     QPointer<TMemTable> FNamedTbl;
-    QSet<QString> FDestNames;
+    std::unordered_set<size_t> FDestNames;
     bool FBulk = false;
     std::unique_ptr<TMemTableAppender> FBulkRows;
     // A record is being built in FBulkRows.
     bool FBulkRowOpen = false;
+    // The destination's fields, by number, while FBulkRows stands.
+    std::vector<TField *> FBulkFields;
 };
 
 // Start-up: edit forms replay their designs through a TDesignTool in replay mode over their

@@ -105,9 +105,18 @@ void TDataSet::SetActive(bool value)
 
 void TDataSet::CreateFields()
 {
+    // Definitions have distinct names, so a definition can only meet a field that was there
+    // before: the fields made here need no look at each other.
+    const int existing = FFields.Count();
+    const auto existed = [this, existing](const QString &name) {
+        for (int k = 0; k < existing; ++k)
+            if (FFields[k]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
         const TFieldDef &def = FFieldDefs[i];
-        if (FFields.FindField(def.Name))
+        if (existed(def.Name))
             continue;
         const TFieldClass fieldClass = DefaultFieldClass(def.DataType);
         if (!fieldClass)
@@ -119,9 +128,11 @@ void TDataSet::CreateFields()
         field->SetRequired(def.Required());
         field->SetReadOnly(def.Attributes.testFlag(faReadonly));
         field->SetVisible(!def.Attributes.testFlag(faHiddenCol));
-        const auto kept = FKeptFieldSettings.constFind(def.Name.toUpper());
-        if (kept != FKeptFieldSettings.cend() && kept->DataType == field->DataType())
-            field->SetDisplaySettings(*kept);
+        if (!FKeptFieldSettings.isEmpty()) {
+            const auto kept = FKeptFieldSettings.constFind(def.Name.toUpper());
+            if (kept != FKeptFieldSettings.cend() && kept->DataType == field->DataType())
+                field->SetDisplaySettings(*kept);
+        }
         field->SetDataSet(this);
         FDynamicFields.push_back(std::move(field));
     }
@@ -153,7 +164,12 @@ void TDataSet::BindFields()
             field->Bind(-(++FCalcFieldCount));
             continue;
         }
-        const int index = FFieldDefs.IndexOf(field->FieldName());
+        // Fields made from the definitions stand in their order: the same place is tried first.
+        const QString name = field->FieldName();
+        const int index =
+            i < FFieldDefs.Count() && FFieldDefs[i].Name.compare(name, Qt::CaseInsensitive) == 0
+                ? i
+                : FFieldDefs.IndexOf(name);
         if (index < 0)
             DatabaseError(QStringLiteral("Field '%1' not found").arg(field->FieldName()), this);
         field->Bind(index + 1);

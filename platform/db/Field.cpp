@@ -504,7 +504,7 @@ void TField::SetAsStringValue(const QString &text)
 
 QString TField::FittedText(const QString &text) const
 {
-    return IsBlob() ? text : CutToSize(text, FSize);
+    return TextFits(text) ? text : CutToSize(text, FSize);
 }
 
 void TField::SetAsInteger(int value)

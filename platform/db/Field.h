@@ -158,6 +158,11 @@ public:
     // a text as a text field keeps it (cut to its size; a memo's whole).
     void CheckIntegerRange(qint64 number) const;
     QString FittedText(const QString &text) const;
+    // Whether FittedText keeps the text whole.
+    bool TextFits(const QString &text) const
+    {
+        return IsBlob() || FSize <= 0 || text.size() <= FSize;
+    }
 
     // Called by the dataset: a data field's 1-based number, or -(slot + 1) for a calculated one.
     void Bind(int fieldNo) { FFieldNo = fieldNo; }

@@ -189,16 +189,21 @@ void TCustomLabel::AdjustBounds()
     QRect rect = ClientRect();
     if (!FWordWrap)
         rect.setWidth(0x7FFF);
-    TCanvas measure;
-    measure.Font()->Assign(Font());
-    QRect needed = rect;
-    measure.DrawText(Caption().isEmpty() ? QStringLiteral(" ") : Caption(), needed,
-                     DrawTextFlags() | DT_CALCRECT);
+    const QRect needed =
+        TextExtent(Caption().isEmpty() ? QStringLiteral(" ") : Caption(), rect, DrawTextFlags());
     int left = Left();
     // A right-aligned label grows to the left, so its right edge stays where it was.
     if (FAlignment == taRightJustify && !FWordWrap)
         left = Left() + Width() - needed.width();
     SetBounds(left, Top(), FWordWrap ? Width() : needed.width(), needed.height());
+}
+
+QRect TCustomLabel::TextExtent(const QString &text, QRect rect, unsigned flags)
+{
+    TCanvas measure;
+    measure.Font()->Assign(Font());
+    measure.DrawText(text, rect, flags | DT_CALCRECT);
+    return rect;
 }
 
 void TCustomLabel::TextChanged()

@@ -126,6 +126,8 @@ protected:
     void WndProc(TMessage &message) override;
     // Fits the size to the text when AutoSize is on.
     virtual void AdjustBounds();
+    // The rectangle text needs from rect's corner, drawn with flags in the label's font.
+    virtual QRect TextExtent(const QString &text, QRect rect, unsigned flags);
     unsigned DrawTextFlags() const;
 
 private:

@@ -381,6 +381,28 @@ TEST_F(DataSetTest, CalculatedAndLookupFields)
     EXPECT_EQ(seen.mid(0, 2), QStringList({"x  16002 null", "a two 16004 null"}));
 }
 
+TEST(DataSetFields, AFieldMadeBeforeOpeningStandsForTheDefinitionOfItsNameInAnyCase)
+{
+    TMemTable table(nullptr);
+    table.FieldDefs().Add("Port", ftInteger);
+    table.FieldDefs().Add("Name", ftString, 20);
+    auto *const name = new TStringField(&table);
+    name->SetFieldName("NAME");
+    name->SetSize(20);
+    name->SetDataSet(&table);
+    table.CreateDataSet();
+    // No second field of that name; each field binds to its own column, whatever its place.
+    ASSERT_EQ(table.Fields().Count(), 2);
+    table.Append();
+    table.FieldByName("port")->SetAsInteger(8001);
+    name->SetAsString("unu");
+    table.Post();
+    table.First();
+    EXPECT_EQ(table.FieldByName("Name"), name);
+    EXPECT_EQ(name->AsString(), "unu");
+    EXPECT_EQ(table.FieldByName("Port")->AsInteger(), 8001);
+}
+
 TEST_F(DataSetTest, LinksHearDistinctNotificationsAndControlsCanBeSilenced)
 {
     TDataSource source(nullptr);

@@ -305,6 +305,36 @@ TEST_F(FmtLabel, AnyCaptionIsReadAndDrawn)
     }
 }
 
+TEST_F(FmtLabel, AutoSizedLabelsOfOneCaptionTakeTheSizeOfTheirOwnFont)
+{
+    // The base label sizes itself to the caption's text, marks included; labels that show the
+    // caption again take that size only in the same font.
+    const QString caption = QStringLiteral("@0[Move: @6Ctrl+Sageti@0] [Sterge: @6Delete@0]");
+    const auto make = [&](int height) {
+        auto *label = new TKvxFmtLabel(Form.get());
+        label->Font()->SetHeight(height);
+        label->SetParent(Panel);
+        label->SetCaption(caption);
+        return label;
+    };
+    const auto extent = [&](TKvxFmtLabel *label) {
+        TCanvas measure;
+        measure.Font()->Assign(label->Font());
+        return QSize(measure.TextWidth(caption), measure.TextHeight(caption));
+    };
+    TKvxFmtLabel *first = make(-11);
+    TKvxFmtLabel *large = make(-20);
+    TKvxFmtLabel *again = make(-11);
+    EXPECT_EQ(first->BoundsRect().size(), extent(first));
+    EXPECT_EQ(large->BoundsRect().size(), extent(large));
+    EXPECT_GT(large->Width(), first->Width());
+    EXPECT_EQ(again->BoundsRect().size(), extent(again));
+    again->Font()->SetHeight(-20);
+    EXPECT_EQ(again->BoundsRect().size(), extent(large));
+    TKvxFmtLabel::ForgetMeasuredCaptions();
+    EXPECT_EQ(make(-11)->BoundsRect().size(), extent(first));
+}
+
 TEST_F(FmtLabel, LoadingAppliesTheFontRule)
 {
     PpiScale = 1.0;
