@@ -100,6 +100,22 @@ bool SameFont(const TFont &a, const TFont &b)
     return a.Equals(b) && a.PixelsPerInch() == b.PixelsPerInch();
 }
 
+std::unique_ptr<TFont> CopyOfFont(TFont *font)
+{
+    auto copy = std::make_unique<TFont>();
+    copy->Assign(font);
+    return copy;
+}
+
+// Keeps a measure as the newest, the oldest going when the kept ones are full.
+template<class TMeasure>
+void KeepMeasure(std::vector<TMeasure> &kept, TMeasure measure)
+{
+    if (kept.size() == MeasuredCaptionsKept)
+        kept.erase(kept.begin());
+    kept.push_back(std::move(measure));
+}
+
 } // namespace
 
 void TKvxFmtLabel::Measure()
@@ -145,11 +161,7 @@ void TKvxFmtLabel::Measure()
     }
     FLines = std::move(lines);
     FCaptionSize = QSize(width, height);
-    if (measuredCaptions.size() == MeasuredCaptionsKept)
-        measuredCaptions.erase(measuredCaptions.begin());
-    auto font = std::make_unique<TFont>();
-    font->Assign(Font());
-    measuredCaptions.push_back({caption, std::move(font), FLines, FCaptionSize});
+    KeepMeasure(measuredCaptions, {caption, CopyOfFont(Font()), FLines, FCaptionSize});
 }
 
 QRect TKvxFmtLabel::TextExtent(const QString &text, QRect rect, unsigned flags)
@@ -160,11 +172,7 @@ QRect TKvxFmtLabel::TextExtent(const QString &text, QRect rect, unsigned flags)
             SameFont(*known.Font, *Font()))
             return known.Extent;
     const QRect extent = TLabel::TextExtent(text, rect, flags);
-    if (extents.size() == MeasuredCaptionsKept)
-        extents.erase(extents.begin());
-    auto font = std::make_unique<TFont>();
-    font->Assign(Font());
-    extents.push_back({text, std::move(font), flags, rect, extent});
+    KeepMeasure(extents, {text, CopyOfFont(Font()), flags, rect, extent});
     return extent;
 }
 

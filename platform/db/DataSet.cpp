@@ -106,17 +106,11 @@ void TDataSet::SetActive(bool value)
 void TDataSet::CreateFields()
 {
     // Definitions have distinct names, so a definition can only meet a field that was there
-    // before: the fields made here need no look at each other.
-    const int existing = FFields.Count();
-    const auto existed = [this, existing](const QString &name) {
-        for (int k = 0; k < existing; ++k)
-            if (FFields[k]->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    };
+    // before: without such fields the look-up is left out.
+    const bool fieldsBefore = FFields.Count() > 0;
     for (int i = 0; i < FFieldDefs.Count(); ++i) {
         const TFieldDef &def = FFieldDefs[i];
-        if (existed(def.Name))
+        if (fieldsBefore && FFields.FindField(def.Name))
             continue;
         const TFieldClass fieldClass = DefaultFieldClass(def.DataType);
         if (!fieldClass)
