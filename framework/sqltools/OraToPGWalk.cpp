@@ -42,13 +42,6 @@ void TOracleToPostGre::RecordFileRoutines(TXmlElement root)
     FStatementLine = line;
 }
 
-void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
-{
-    for (const TXmlNode *node = ChildOf(aNode, QStringLiteral("statement")); node;
-         node = node->NextSibling())
-        PerformStmt(node, true);
-}
-
 void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
 {
     using THandler = void (TOracleToPostGre::*)(TXmlElement);
