@@ -554,14 +554,16 @@ QString CalledRoutine(TXmlElement statement)
 {
     if (GetNodeAttribute(statement, QStringLiteral("type")) != u"sstplsql_procbasicstmt")
         return {};
-    return ChildText(
-               ChildOf(ChildOf(ChildOf(ChildOf(statement, QStringLiteral("plsql_basic_statement")),
-                                       QStringLiteral("expression")),
-                               QStringLiteral("functionCall_expr")),
-                       QStringLiteral("functionCall")),
-               QStringLiteral("functionName"), QStringLiteral("full_name"))
-        .trimmed()
-        .toUpper();
+    const TXmlNode *expression = ChildOf(
+        ChildOf(statement, QStringLiteral("plsql_basic_statement")), QStringLiteral("expression"));
+    // A call with arguments, or a bare name (a procedure called without them).
+    QString name = ChildText(ChildOf(ChildOf(expression, QStringLiteral("functionCall_expr")),
+                                     QStringLiteral("functionCall")),
+                             QStringLiteral("functionName"), QStringLiteral("full_name"));
+    if (name.isEmpty())
+        name = ChildText(ChildOf(expression, QStringLiteral("column_referenced_expr")),
+                         QStringLiteral("objectName"), QStringLiteral("full_name"));
+    return name.trimmed().toUpper();
 }
 
 // True when the call statement calls a routine that may change data: any but one of the

@@ -823,7 +823,7 @@ const char *const kAtomicityTables = "CREATE TEMP TABLE t7_rows(id int PRIMARY K
 
 // What each procedure leaves in t7_rows, which holds 1:one before it.
 #define KX_T7_ROWS "SELECT string_agg(id || ':' || note, ',' ORDER BY id) FROM t7_rows"
-// The rows of a view of two or three ids, "-" for a NULL one.
+// The rows of a view of two or three ids: a NULL second one as "-", a NULL third left out.
 #define KX_T7_VIEW                                                                                 \
     "SELECT string_agg(concat_ws(':', aid, coalesce(bid::text, '-'), cid), ',' ORDER BY aid, "     \
     "bid) FROM t7_v"
@@ -1041,7 +1041,7 @@ const TOracleResultRow kOuterJoinRows[] = {
     {"a chain of two marked tables",
      "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, c.id cid FROM t7_a a, t7_b b, "
      "t7_c c WHERE a.id = b.a_id (+) AND b.id = c.b_id (+);",
-     nullptr, KX_T7_VIEW, V, "1:10:100,1:11:-,2:12:101,3:-:-"},
+     nullptr, KX_T7_VIEW, V, "1:10:100,1:11,2:12:101,3:-"},
     {"another table of the FROM list stays crossed and filtered",
      "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_d d, t7_a a, "
      "t7_b b WHERE a.id = b.a_id (+) AND d.id = a.id AND d.v > 5;",
