@@ -399,9 +399,45 @@ void TOracleToPostGre::PerformRaise(TXmlElement aNode)
     // A named RAISE raises that condition; a bare "raise;" would re-raise, or fail outside a
     // handler.
     const QString condition = PostgresCondition(name);
+    if (const QString state = UserExceptionState(name); condition.isEmpty() && !state.isEmpty()) {
+        AddLines(QStringLiteral("RAISE ") + name + u';',
+                 QStringLiteral("RAISE EXCEPTION USING ERRCODE = '") + state +
+                     QStringLiteral("', MESSAGE = 'User-Defined Exception';"));
+        return;
+    }
     AddLines(QStringLiteral("RAISE ") + name + u';',
              condition.isEmpty() ? QStringLiteral("RAISE EXCEPTION '") + name + QStringLiteral("';")
                                  : QStringLiteral("RAISE ") + condition + u';');
+}
+
+void TOracleToPostGre::PerformExceptionDecl(TXmlElement aNode)
+{
+    const QString name = NameUnder(aNode, QStringLiteral("exception_name"));
+    FOraOutput->Add(u' ' + name + QStringLiteral(" EXCEPTION;"));
+    const QString key = name.section(u'.', -1).trimmed().toUpper();
+    if (key.isEmpty() || FUserExceptions.contains(key))
+        return;
+    // "K" and four letters or digits from the name: a class no PostgreSQL condition uses, the
+    // same in every file that declares the name, so that one routine catches what another
+    // raises.
+    uint32_t hash = 2166136261u;
+    for (const QChar c : key) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    QString state = QStringLiteral("K");
+    for (int i = 0; i < 4; ++i, hash /= 36)
+        state += QLatin1Char("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[hash % 36]);
+    for (auto it = FUserExceptions.cbegin(); it != FUserExceptions.cend(); ++it)
+        if (it.value() == state)
+            WarnNotTranslated(QStringLiteral("EXCEPTION ") + name +
+                              QStringLiteral(" (acelasi SQLSTATE ca ") + it.key() + u')');
+    FUserExceptions.insert(key, state);
+}
+
+QString TOracleToPostGre::UserExceptionState(const QString &name) const
+{
+    return FUserExceptions.value(name.section(u'.', -1).trimmed().toUpper());
 }
 
 void TOracleToPostGre::PerformReturnStmt(TXmlElement aNode)
@@ -526,9 +562,12 @@ bool TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
             if (object->Name() != u"objectName")
                 continue;
             const QString name = ChildText(object, QStringLiteral("full_name"));
-            const QString condition = PostgresCondition(name);
-            // PostgreSQL knows no condition declared in the source: the handler would refuse
-            // the body, and a RAISE of that name arrives as a plain exception.
+            QString condition = PostgresCondition(name);
+            // A condition the source declares is caught by its own SQLSTATE; PostgreSQL knows no
+            // other name: the handler would refuse the body.
+            if (const QString state = UserExceptionState(name);
+                condition.isEmpty() && !state.isEmpty())
+                condition = QStringLiteral("SQLSTATE '") + state + u'\'';
             if (condition.isEmpty())
                 WarnNotTranslated(QStringLiteral("WHEN ") + name);
             oraNames << name;

@@ -158,6 +158,13 @@ public:
     void PerformOpenCursorDeclaration(TXmlElement aNode);
     void PerformCaseStmt(TXmlElement aNode);
     void PerformRaise(TXmlElement aNode);
+    // An exception the source declares: PostgreSQL knows it by a SQLSTATE of its own, which its
+    // RAISE raises and its handlers name.
+    void PerformExceptionDecl(TXmlElement aNode);
+    // The SQLSTATE of a declared exception (by its last name part, any case); empty for any
+    // other name. Two names of one SQLSTATE are reported at the second's declaration.
+    QString UserExceptionState(const QString &name) const;
+    QHash<QString, QString> FUserExceptions;
     // " USING args" of dynamic SQL; the statement, when written as one literal, gets its
     // placeholders numbered as PostgreSQL binds them (otherwise it is reported).
     TStringResult GetUsingClause(TXmlElement usingList, TXmlElement dynamicSql,

@@ -78,6 +78,7 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
         {u"sst_openstmt", &TOracleToPostGre::PerformOpenCursorDeclaration},
         {u"sst_casestmt", &TOracleToPostGre::PerformCaseStmt},
         {u"sstl_raisestmt", &TOracleToPostGre::PerformRaise},
+        {u"sstplsql_exceptiondecl", &TOracleToPostGre::PerformExceptionDecl},
     };
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // Warnings name the line of the innermost statement that has one.

@@ -614,7 +614,7 @@ const TOracleResultRow kRows[] = {
     {"START WITH ... CONNECT BY",
      "SELECT COUNT(*) FROM t4_nums START WITH n = 1 CONNECT BY PRIOR n = c;", nullptr, "", R,
      "netradus, linia 1: START WITH ... CONNECT BY"},
-    {"a handler of a declared exception",
+    {"a handler of a declared exception, and of one PostgreSQL does not know",
      "CREATE OR REPLACE FUNCTION t4_handler RETURN NUMBER IS\n"
      "  my_err EXCEPTION;\n"
      "BEGIN\n"
@@ -622,8 +622,10 @@ const TOracleResultRow kRows[] = {
      "EXCEPTION\n"
      "  WHEN my_err THEN\n"
      "    RETURN 2;\n"
+     "  WHEN VALUE_ERROR THEN\n"
+     "    RETURN 3;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 2: <sstplsql_exceptiondecl>\nnetradus, linia 6: WHEN my_err"},
+     nullptr, "", R, "netradus, linia 8: WHEN VALUE_ERROR"},
     {"an insert-only MERGE and an action's WHERE",
      "CREATE OR REPLACE PROCEDURE t4_merge_insert IS\n"
      "BEGIN\n"
@@ -985,6 +987,23 @@ const TOracleResultRow kHandlerRows[] = {
      "DO $$ BEGIN PERFORM t7_unnamed(); EXCEPTION WHEN OTHERS THEN INSERT INTO t7_rows VALUES "
      "(9, SQLSTATE || ' ' || SQLERRM); END $$; " KX_T7_ROWS,
      V, "1:one,9:P0001 ORA-20001: out"},
+    {"declared exceptions, each caught by its own name",
+     "CREATE OR REPLACE PROCEDURE t7_named(p NUMBER) IS\n"
+     "  e_first EXCEPTION;\n"
+     "  e_second EXCEPTION;\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "  IF p = 1 THEN\n"
+     "    RAISE e_first;\n"
+     "  END IF;\n"
+     "  RAISE e_second;\n"
+     "EXCEPTION\n"
+     "  WHEN e_first THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'first');\n"
+     "  WHEN e_second THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'second');\n"
+     "END;\n",
+     nullptr, "SELECT t7_named(2); " KX_T7_ROWS, V, "1:one,2:two,9:second"},
     {"a handler block that changes no data stays PostgreSQL's own",
      "CREATE OR REPLACE FUNCTION t7_plain(p NUMBER) RETURN NUMBER IS\n"
      "BEGIN\n"
