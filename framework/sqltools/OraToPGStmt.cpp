@@ -653,6 +653,23 @@ bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging)
     return false;
 }
 
+bool TOracleToPostGre::SetsPackageGlobal(TXmlElement aNode, bool target)
+{
+    if (!aNode)
+        return false;
+    QString type, package;
+    if (target && aNode->Name() == u"objectName")
+        return FindPackageGlobal(ChildText(aNode, QStringLiteral("full_name")), type, package);
+    // The targets of an assignment and of SELECT ... INTO.
+    target = target ||
+             (aNode->Name() == u"left" && aNode->ParentName() == u"assignment_statement") ||
+             aNode->Name() == u"into_list";
+    for (int i = 0; i < aNode->ChildCount(); ++i)
+        if (SetsPackageGlobal(aNode->ChildAt(i), target))
+            return true;
+    return false;
+}
+
 void TOracleToPostGre::GuardLines(const std::function<void()> &write)
 {
     if (!InRegion()) {
@@ -694,7 +711,7 @@ void TOracleToPostGre::WriteHandledBody(TXmlElement body, TXmlElement exceptionC
         ParcurgeStatements(body);
         return;
     }
-    if (!RoutineChangesData(body, FUnchangingRoutines)) {
+    if (!RoutineChangesData(body, FUnchangingRoutines) && !SetsPackageGlobal(body, false)) {
         // Nothing the block changes can be lost: PostgreSQL's own handler, which undoes the
         // block before it runs, gives Oracle's result, without a sub-block per statement.
         {

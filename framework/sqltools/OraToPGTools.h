@@ -347,6 +347,10 @@ public:
     // Writes the PostgreSQL lines of one statement; inside a protected list, in a sub-block that
     // records its error there and leaves the list.
     void GuardLines(const std::function<void()> &write);
+    // True when a statement under the element sets a package global (an assignment's or a
+    // SELECT ... INTO's target): its setting would go back with a block PostgreSQL undoes, where
+    // Oracle's package state stays. target: the element is inside such a target.
+    bool SetsPackageGlobal(TXmlElement aNode, bool target);
     // True while the statements of an exception handler are walked: SQLCODE and SQLERRM read
     // the error being handled there.
     bool FInHandler = false;

@@ -1004,6 +1004,24 @@ const TOracleResultRow kHandlerRows[] = {
      "    INSERT INTO t7_rows (id, note) VALUES (9, 'second');\n"
      "END;\n",
      nullptr, "SELECT t7_named(2); " KX_T7_ROWS, V, "1:one,2:two,9:second"},
+    {"a package global set before the error keeps its value for the handler",
+     "CREATE OR REPLACE PACKAGE t7_pkg IS\n"
+     "  g_step NUMBER := 0;\n"
+     "  FUNCTION run RETURN NUMBER;\n"
+     "END t7_pkg;\n",
+     "CREATE OR REPLACE PACKAGE BODY t7_pkg IS\n"
+     "  FUNCTION run RETURN NUMBER IS\n"
+     "    v NUMBER;\n"
+     "  BEGIN\n"
+     "    g_step := 1;\n"
+     "    v := 1 / 0;\n"
+     "    RETURN v;\n"
+     "  EXCEPTION\n"
+     "    WHEN ZERO_DIVIDE THEN\n"
+     "      RETURN g_step;\n"
+     "  END;\n"
+     "END t7_pkg;\n",
+     "SELECT KXQ_RESULT FROM t7_pkg_run(NULL, NULL)", V, "1"},
     {"a handler block that changes no data stays PostgreSQL's own",
      "CREATE OR REPLACE FUNCTION t7_plain(p NUMBER) RETURN NUMBER IS\n"
      "BEGIN\n"
