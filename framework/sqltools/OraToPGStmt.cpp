@@ -615,7 +615,7 @@ bool CallChangesData(TXmlElement statement, const QSet<QString> &unchanging)
 
 // The statements that run in no sub-block of their own in a protected list: declarations,
 // which Oracle does not run there either, the empty statement, and loops, which guard their own
-// parts (OraToPGStmt's loop handler).
+// parts (PerformLoopStmt).
 bool GuardsItself(const QString &type)
 {
     static const QSet<QString> types{QStringLiteral("sstplsql_vardecl"),
