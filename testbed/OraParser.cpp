@@ -788,7 +788,9 @@ private:
         const QString name = Identifier();
         if (Accept(QStringLiteral("EXCEPTION"))) {
             Expect(QStringLiteral(";"));
-            return Statement(QStringLiteral("sstplsql_exceptiondecl"));
+            XPtr statement = Statement(QStringLiteral("sstplsql_exceptiondecl"));
+            statement->Add(NameElement(QStringLiteral("exception_name"), name));
+            return statement;
         }
         const bool constant = Accept(QStringLiteral("CONSTANT"));
         const QString kind = constant ? QStringLiteral("constant") : QStringLiteral("variable");

@@ -646,7 +646,7 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
         return result;
     }
     // An old-style outer join has no place in PostgreSQL's WHERE.
-    if (GetNodeAttribute(object, QStringLiteral("outer_join")) == u"TRUE")
+    if (GetNodeAttribute(object, QStringLiteral("outer_join")) == u"TRUE" && !FOuterJoinsPlaced)
         WarnNotTranslated(QStringLiteral("(+)"));
     QString tipData;
     QString package;

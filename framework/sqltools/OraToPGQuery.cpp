@@ -6,6 +6,8 @@
 
 #include "framework/sqltools/OraToPGTools.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -83,6 +85,31 @@ QString RequalifyOrderBy(const QString &orderBy, const QStringList &names, const
 }
 
 } // namespace
+
+QList<TXmlElement> AndTerms(TXmlElement condition, bool throughParentheses)
+{
+    QList<TXmlElement> terms;
+    QList<TXmlElement> pending{condition};
+    while (!pending.isEmpty()) {
+        TXmlElement node = pending.takeFirst();
+        const QString type = GetNodeAttribute(node, QStringLiteral("expr_type"));
+        const TXmlNode *binary = ChildOf(node, QStringLiteral("binary_expr"));
+        const TXmlNode *inner = ChildOf(ChildOf(node, QStringLiteral("parenthesis_expr")),
+                                        QStringLiteral("first_expr"));
+        const QString innerType = GetNodeAttribute(inner, QStringLiteral("expr_type"));
+        if (type == u"logical_and_t" && binary && binary->Child(QStringLiteral("first_expr")) &&
+            binary->Child(QStringLiteral("second_expr"))) {
+            pending.prepend(binary->Child(QStringLiteral("second_expr")));
+            pending.prepend(binary->Child(QStringLiteral("first_expr")));
+        } else if (throughParentheses && type == u"parenthesis_t" &&
+                   (innerType == u"logical_and_t" || innerType == u"parenthesis_t")) {
+            pending.prepend(inner);
+        } else {
+            terms << node;
+        }
+    }
+    return terms;
+}
 
 int CountRownum(TXmlElement aNode)
 {
@@ -203,20 +230,7 @@ TStringResult TOracleToPostGre::TranslateRownumCondition(TXmlElement aNode, QStr
         !result.PG.contains(QStringLiteral("ROWNUM"), Qt::CaseInsensitive))
         return result;
     // The terms of a top-level AND chain; a ROWNUM bound among them leaves the condition.
-    QList<TXmlElement> terms;
-    QList<TXmlElement> pending{aNode};
-    while (!pending.isEmpty()) {
-        TXmlElement node = pending.takeFirst();
-        const TXmlNode *binary = ChildOf(node, QStringLiteral("binary_expr"));
-        if (GetNodeAttribute(node, QStringLiteral("expr_type")) == u"logical_and_t" && binary &&
-            binary->Child(QStringLiteral("first_expr")) &&
-            binary->Child(QStringLiteral("second_expr"))) {
-            pending.prepend(binary->Child(QStringLiteral("second_expr")));
-            pending.prepend(binary->Child(QStringLiteral("first_expr")));
-        } else {
-            terms << node;
-        }
-    }
+    const QList<TXmlElement> terms = AndTerms(aNode, false);
     QStringList kept;
     for (TXmlElement term : terms) {
         const QString pg = GetCondition(term).PG;
@@ -421,6 +435,188 @@ TStringResult TOracleToPostGre::GetJoinedTable(TXmlElement aNode)
     return result;
 }
 
+namespace {
+
+// The names a term of a WHERE reads outside its sub-queries: the qualifiers of its columns
+// marked (+) and of its other qualified names.
+struct TTermNames
+{
+    QSet<QString> Marked;
+    QSet<QString> Other;
+    bool MarkedUnqualified = false;
+    bool MarkUnderOr = false;
+};
+
+void CollectTermNames(const TXmlNode *node, TTermNames &names, bool underOr)
+{
+    if (!node || node->Name() == u"subquery_expr" || node->Name() == u"exists_expr" ||
+        node->Name() == u"query_table_reference")
+        return;
+    if (node->Name() == u"objectName") {
+        const QString full = ChildText(node, QStringLiteral("full_name")).trimmed().toUpper();
+        const qsizetype dot = full.lastIndexOf(u'.');
+        const QString qualifier = dot > 0 ? full.left(dot).section(u'.', -1) : QString();
+        if (GetNodeAttribute(node, QStringLiteral("outer_join")) != u"TRUE") {
+            if (!qualifier.isEmpty())
+                names.Other.insert(qualifier);
+            return;
+        }
+        names.MarkUnderOr = names.MarkUnderOr || underOr;
+        if (qualifier.isEmpty())
+            names.MarkedUnqualified = true;
+        else
+            names.Marked.insert(qualifier);
+        return;
+    }
+    const bool orHere = GetNodeAttribute(node, QStringLiteral("expr_type")) == u"logical_or_t";
+    for (int i = 0; i < node->ChildCount(); ++i)
+        CollectTermNames(node->ChildAt(i), names, underOr || orHere);
+}
+
+bool HasOuterJoinMark(const TXmlNode *node)
+{
+    TTermNames names;
+    CollectTermNames(node, names, false);
+    return names.MarkedUnqualified || !names.Marked.isEmpty();
+}
+
+} // namespace
+
+bool TOracleToPostGre::PlaceOuterJoins(TXmlElement fromClause, TXmlElement condition,
+                                       TOraQueryClauses &c)
+{
+    // The FROM items and the names that qualify their columns.
+    QList<TXmlElement> items;
+    QList<TStringResult> itemTexts;
+    QList<QStringList> itemNames;
+    for (const TXmlNode *item = ChildOf(fromClause, QStringLiteral("table_reference")); item;
+         item = item->NextSibling()) {
+        if (GetNodeAttribute(item, QStringLiteral("type")) == u"join") {
+            WarnNotTranslated(QStringLiteral("(+) impreuna cu JOIN"));
+            return false;
+        }
+        items << item;
+        itemTexts << GetFromItem(item, true);
+        itemNames << QStringList();
+        CollectFromNames(item, itemNames.last());
+    }
+    const auto itemOf = [&](const QString &name) {
+        for (int i = 0; i < itemNames.size(); ++i)
+            if (itemNames[i].contains(name))
+                return i;
+        return -1;
+    };
+    // Each marked table takes the terms that mark it into its ON; it is joined after the tables
+    // those terms read. The other terms stay in the WHERE.
+    QList<QList<TXmlElement>> onTerms(items.size());
+    QList<QSet<int>> after(items.size());
+    QList<TXmlElement> whereTerms;
+    for (TXmlElement term : AndTerms(condition, true)) {
+        TTermNames names;
+        CollectTermNames(term, names, false);
+        if (names.Marked.isEmpty() && !names.MarkedUnqualified) {
+            whereTerms << term;
+            continue;
+        }
+        const QString text = GetCondition(term).Ora.simplified();
+        QString shape;
+        if (names.MarkUnderOr)
+            shape = QStringLiteral("(+) intr-o conditie cu OR: ");
+        else if (names.MarkedUnqualified)
+            shape = QStringLiteral("(+) pe o coloana necalificata: ");
+        else if (names.Marked.size() > 1)
+            shape = QStringLiteral("(+) pe coloanele a doua tabele in aceeasi conditie: ");
+        else if (itemOf(*names.Marked.cbegin()) < 0)
+            shape = QStringLiteral("(+) pe o tabela din afara blocului: ");
+        if (!shape.isEmpty()) {
+            WarnNotTranslated(shape + text);
+            return false;
+        }
+        const int marked = itemOf(*names.Marked.cbegin());
+        onTerms[marked] << term;
+        for (const QString &name : names.Other)
+            if (const int other = itemOf(name); other >= 0 && other != marked)
+                after[marked].insert(other);
+    }
+    // A table is outer joined to the tables its marked terms read, which come first; a marked
+    // table whose terms read no other is joined to nothing, and tables marked towards each other
+    // have no order.
+    QList<int> group(items.size());
+    for (int i = 0; i < items.size(); ++i)
+        group[i] = i;
+    const std::function<int(int)> root = [&](int i) {
+        return group[i] == i ? i : group[i] = root(group[i]);
+    };
+    for (int i = 0; i < items.size(); ++i) {
+        if (!onTerms[i].isEmpty() && after[i].isEmpty()) {
+            WarnNotTranslated(QStringLiteral("(+) fara legatura cu alta tabela: ") +
+                              GetCondition(onTerms[i].first()).Ora.simplified());
+            return false;
+        }
+        for (int other : after[i])
+            group[root(i)] = root(other);
+    }
+    QList<bool> placed(items.size(), false);
+    QStringList fromPG;
+    QStringList fromOra;
+    for (int first = 0; first < items.size(); ++first) {
+        fromOra << itemTexts[first].Ora;
+        if (placed[first])
+            continue;
+        const int g = root(first);
+        QStringList joined;
+        // The tables no term marks, crossed as the FROM list crosses them.
+        for (int i = first; i < items.size(); ++i)
+            if (root(i) == g && onTerms[i].isEmpty()) {
+                joined << (joined.isEmpty() ? QString()
+                                            : OraToPGCrLf + QStringLiteral("CROSS JOIN ")) +
+                              itemTexts[i].PG;
+                placed[i] = true;
+            }
+        for (bool progress = true; progress;) {
+            progress = false;
+            for (int i = first; i < items.size(); ++i) {
+                if (placed[i] || root(i) != g ||
+                    std::any_of(after[i].cbegin(), after[i].cend(),
+                                [&](int d) { return !placed[d]; }))
+                    continue;
+                QStringList on;
+                for (TXmlElement term : onTerms[i])
+                    on << GetCondition(term).PG.trimmed();
+                joined << OraToPGCrLf + QStringLiteral("LEFT JOIN ") + itemTexts[i].PG +
+                              QStringLiteral(" ON ") + on.join(QStringLiteral(" AND "));
+                placed[i] = progress = true;
+            }
+        }
+        for (int i = first; i < items.size(); ++i)
+            if (root(i) == g && !placed[i]) {
+                WarnNotTranslated(QStringLiteral("(+) in ambele sensuri intre tabele"));
+                return false;
+            }
+        fromPG << joined.join(QString());
+    }
+    c.From.Ora = fromOra.join(QStringLiteral(", "));
+    c.From.PG = fromPG.join(QStringLiteral(", "));
+    c.FromItems = int(items.size());
+    for (const QStringList &names : itemNames)
+        c.FromNames << names;
+    // The WHERE keeps the unmarked terms, a ROWNUM bound among them read as a limit.
+    c.Where.Ora = GetCondition(condition).Ora;
+    QStringList kept;
+    for (TXmlElement term : whereTerms) {
+        QString limit;
+        const TStringResult text = TranslateRownumCondition(term, limit);
+        if (!limit.isEmpty() && c.Limit.isEmpty())
+            c.Limit = limit;
+        else if (!text.PG.trimmed().isEmpty())
+            kept << text.PG.trimmed();
+        if (CountRownum(term) > (limit.isEmpty() ? 0 : 1))
+            WarnNotTranslated(QStringLiteral("ROWNUM in ") + text.Ora.simplified());
+    }
+    c.Where.PG = kept.join(QStringLiteral(" AND "));
+    return true;
+}
+
 void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesised,
                                              QStringList &ora, QStringList &pg)
 {
@@ -429,6 +625,8 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
     // ROWNUM is a column of this block's select list only while it is written; a nested
     // block's conditions read it as a bound.
     TFlagScope outerList(FInSelectList, false);
+    // The (+) marks of this block's own clauses are its own to place.
+    TFlagScope outerJoinMarks(FOuterJoinsPlaced, false);
     // The first block of an INSERT's query fills the INSERT's columns; the blocks inside it
     // fill none.
     const TInsertTarget insertTarget = std::exchange(FInsertTarget, {});
@@ -540,21 +738,34 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         }
     }
 
+    // An old-style outer join of this block: its terms are placed in ANSI joins; a shape that
+    // has no ANSI form is reported and the text left as it was.
+    const TXmlNode *whereCondition =
+        ChildOf(aNode->Child(QStringLiteral("where_clause")), QStringLiteral("condition"));
+    const bool outerJoins = HasOuterJoinMark(whereCondition);
+    bool joinsPlaced = false;
+    if (outerJoins) {
+        const TFlagScope placing(FOuterJoinsPlaced, true);
+        joinsPlaced =
+            PlaceOuterJoins(aNode->Child(QStringLiteral("from_clause")), whereCondition, c);
+    }
     const QString outerJoinLimit = std::exchange(FPendingJoinLimit, QString());
     position = 0;
     for (const TXmlNode *item = ChildOf(aNode->Child(QStringLiteral("from_clause")),
                                         QStringLiteral("table_reference"));
-         item; item = item->NextSibling()) {
+         item && !joinsPlaced; item = item->NextSibling()) {
         if (++position > 1)
             c.From.Append(separator);
         c.From.Append(GetFromItem(item, true));
         CollectFromNames(item, c.FromNames);
         ++c.FromItems;
     }
-    c.Limit = std::exchange(FPendingJoinLimit, outerJoinLimit);
+    if (const QString joinLimit = std::exchange(FPendingJoinLimit, outerJoinLimit);
+        !joinLimit.isEmpty())
+        c.Limit = joinLimit;
 
-    if (const TXmlNode *condition =
-            ChildOf(aNode->Child(QStringLiteral("where_clause")), QStringLiteral("condition"))) {
+    if (const TXmlNode *condition = joinsPlaced ? nullptr : whereCondition) {
+        const TFlagScope reported(FOuterJoinsPlaced, outerJoins);
         QString limit;
         c.Where = TranslateRownumCondition(condition, limit);
         if (!limit.isEmpty())

@@ -22,11 +22,14 @@ struct TEnclosingRoutine
         , ReturnType(t.FCurrentReturnType, t.FCurrentReturnType)
         , Locals(t.FRoutineLocals, t.FRoutineLocals)
         , LocalTypes(t.FRoutineLocalTypes, t.FRoutineLocalTypes)
+        , Regions(t.FRegions, {})
     {}
     TFlagScope<QString> Name;
     TFlagScope<QString> ReturnType;
     TFlagScope<QSet<QString>> Locals;
     TFlagScope<QHash<QString, QString>> LocalTypes;
+    // A routine's statements record their errors in its own protected lists only.
+    TFlagScope<QList<int>> Regions;
 };
 
 } // namespace
@@ -124,11 +127,8 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
     }
     if (const TXmlNode *body = aNode->Child(QStringLiteral("body_statement_list"))) {
         AddLines(QStringLiteral("BEGIN"), QStringLiteral("begin"));
-        ParcurgeStatements(body);
         // The routine's own handlers, as a block's are written.
-        WarnHandlerUndoesWork(body, aNode->Child(QStringLiteral("exception_clause")),
-                              FCurrentFunctionName);
-        WriteExceptionHandlers(aNode->Child(QStringLiteral("exception_clause")));
+        WriteHandledBody(body, aNode->Child(QStringLiteral("exception_clause")));
         FOraOutput->Add(QStringLiteral("END;"));
         FOraOutput->Add(QString());
         FOraOutput->Add(QString());

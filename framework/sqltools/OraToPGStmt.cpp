@@ -293,46 +293,66 @@ void TOracleToPostGre::PerformCaseStmt(TXmlElement aNode)
 void TOracleToPostGre::PerformLoopStmt(TXmlElement aNode)
 {
     const QString endLoop = QStringLiteral("END LOOP;");
-    if (const TXmlNode *loop = ChildOf(aNode, QStringLiteral("cursor_for_loop_statement"))) {
-        const QString record =
-            ChildText(loop, QStringLiteral("record"), QStringLiteral("full_name"));
-        if (FCursoareLoop && FCursoareLoop->IndexOf(record.toUpper()) < 0)
-            FCursoareLoop->Add(record.toUpper());
-        const QString head = QStringLiteral("FOR ") + record + QStringLiteral(" IN ");
-        AddLines(head, head);
-        if (const TXmlNode *select = loop->Child(QStringLiteral("select_statement"))) {
-            // The loop's query in its parentheses, once: the tree may mark them already.
-            const bool bracketed =
-                GetNodeAttribute(select, QStringLiteral("is_parenthesis")).toUpper() == u"TRUE";
-            if (!bracketed)
-                AddLines(QStringLiteral("("), QStringLiteral("("));
-            AddLines(GetQueryExpression(select));
-            if (!bracketed)
-                AddLines(QStringLiteral(")"), QStringLiteral(")"));
-        } else {
-            // A declared cursor, with its arguments when it takes some.
-            TStringResult cursor;
-            cursor.Append(NameUnder(loop, QStringLiteral("cursor_name")));
-            cursor.Append(CursorArguments(loop->Child(QStringLiteral("functionArgs"))));
-            AddLines(cursor);
-        }
-        AddLines(QStringLiteral("LOOP"), QStringLiteral("LOOP"));
-        ParcurgeStatements(loop->Child(QStringLiteral("loop")));
-        AddLines(endLoop, endLoop);
-    } else if (const TXmlNode *plain = ChildOf(aNode, QStringLiteral("loop_statement"))) {
+    // In a protected list a cursor loop runs in one sub-block, its statements each in their own:
+    // an error of its query undoes the rows' work, as when Oracle's first fetch of a batch fails.
+    if (const TXmlNode *loop = ChildOf(aNode, QStringLiteral("cursor_for_loop_statement")))
+        GuardLines([&] { WriteCursorLoop(loop); });
+    else if (const TXmlNode *plain = ChildOf(aNode, QStringLiteral("loop_statement"))) {
         AddLines(QStringLiteral("LOOP"), QStringLiteral("LOOP"));
         ParcurgeStatements(plain->Child(QStringLiteral("loop")));
         AddLines(endLoop, endLoop);
     } else if (const TXmlNode *whileLoop = ChildOf(aNode, QStringLiteral("while_statement"))) {
-        TStringResult head;
-        head.Append(QStringLiteral("WHILE "));
-        if (const TXmlNode *condition = whileLoop->Child(QStringLiteral("condition")))
-            head.Append(GetCondition(condition));
-        head.Append(QStringLiteral(" LOOP "));
-        AddLines(head);
+        TStringResult condition;
+        if (const TXmlNode *node = whileLoop->Child(QStringLiteral("condition")))
+            condition = GetCondition(node);
+        if (InRegion()) {
+            // The test of each round is a statement of its own, so that its error keeps the
+            // rounds before it.
+            FOraOutput->Add(QStringLiteral("WHILE ") + condition.Ora + QStringLiteral(" LOOP "));
+            FPGOutput->Add(QStringLiteral("LOOP"));
+            GuardLines([&] {
+                FPGOutput->Add(QStringLiteral("IF (") + condition.PG +
+                               QStringLiteral(") IS NOT TRUE THEN EXIT; END IF;"));
+            });
+        } else {
+            TStringResult head;
+            head.Append(QStringLiteral("WHILE "));
+            head.Append(condition);
+            head.Append(QStringLiteral(" LOOP "));
+            AddLines(head);
+        }
         ParcurgeStatements(whileLoop->Child(QStringLiteral("loop")));
         AddLines(endLoop, endLoop);
     }
+}
+
+void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
+{
+    const QString endLoop = QStringLiteral("END LOOP;");
+    const QString record = ChildText(loop, QStringLiteral("record"), QStringLiteral("full_name"));
+    if (FCursoareLoop && FCursoareLoop->IndexOf(record.toUpper()) < 0)
+        FCursoareLoop->Add(record.toUpper());
+    const QString head = QStringLiteral("FOR ") + record + QStringLiteral(" IN ");
+    AddLines(head, head);
+    if (const TXmlNode *select = loop->Child(QStringLiteral("select_statement"))) {
+        // The loop's query in its parentheses, once: the tree may mark them already.
+        const bool bracketed =
+            GetNodeAttribute(select, QStringLiteral("is_parenthesis")).toUpper() == u"TRUE";
+        if (!bracketed)
+            AddLines(QStringLiteral("("), QStringLiteral("("));
+        AddLines(GetQueryExpression(select));
+        if (!bracketed)
+            AddLines(QStringLiteral(")"), QStringLiteral(")"));
+    } else {
+        // A declared cursor, with its arguments when it takes some.
+        TStringResult cursor;
+        cursor.Append(NameUnder(loop, QStringLiteral("cursor_name")));
+        cursor.Append(CursorArguments(loop->Child(QStringLiteral("functionArgs"))));
+        AddLines(cursor);
+    }
+    AddLines(QStringLiteral("LOOP"), QStringLiteral("LOOP"));
+    ParcurgeStatements(loop->Child(QStringLiteral("loop")));
+    AddLines(endLoop, endLoop);
 }
 
 void TOracleToPostGre::PerformIfStmt(TXmlElement aNode)
@@ -379,9 +399,45 @@ void TOracleToPostGre::PerformRaise(TXmlElement aNode)
     // A named RAISE raises that condition; a bare "raise;" would re-raise, or fail outside a
     // handler.
     const QString condition = PostgresCondition(name);
+    if (const QString state = UserExceptionState(name); condition.isEmpty() && !state.isEmpty()) {
+        AddLines(QStringLiteral("RAISE ") + name + u';',
+                 QStringLiteral("RAISE EXCEPTION USING ERRCODE = '") + state +
+                     QStringLiteral("', MESSAGE = 'User-Defined Exception';"));
+        return;
+    }
     AddLines(QStringLiteral("RAISE ") + name + u';',
              condition.isEmpty() ? QStringLiteral("RAISE EXCEPTION '") + name + QStringLiteral("';")
                                  : QStringLiteral("RAISE ") + condition + u';');
+}
+
+void TOracleToPostGre::PerformExceptionDecl(TXmlElement aNode)
+{
+    const QString name = NameUnder(aNode, QStringLiteral("exception_name"));
+    FOraOutput->Add(u' ' + name + QStringLiteral(" EXCEPTION;"));
+    const QString key = name.section(u'.', -1).trimmed().toUpper();
+    if (key.isEmpty() || FUserExceptions.contains(key))
+        return;
+    // "K" and four letters or digits from the name: a class no PostgreSQL condition uses, the
+    // same in every file that declares the name, so that one routine catches what another
+    // raises.
+    uint32_t hash = 2166136261u;
+    for (const QChar c : key) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    QString state = QStringLiteral("K");
+    for (int i = 0; i < 4; ++i, hash /= 36)
+        state += QLatin1Char("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[hash % 36]);
+    for (auto it = FUserExceptions.cbegin(); it != FUserExceptions.cend(); ++it)
+        if (it.value() == state)
+            WarnNotTranslated(QStringLiteral("EXCEPTION ") + name +
+                              QStringLiteral(" (acelasi SQLSTATE ca ") + it.key() + u')');
+    FUserExceptions.insert(key, state);
+}
+
+QString TOracleToPostGre::UserExceptionState(const QString &name) const
+{
+    return FUserExceptions.value(name.section(u'.', -1).trimmed().toUpper());
 }
 
 void TOracleToPostGre::PerformReturnStmt(TXmlElement aNode)
@@ -460,12 +516,8 @@ void TOracleToPostGre::PerformBlockWithLabelStmt(TXmlElement aNode)
         WalkLocalDeclarations(section);
     }
     AddLines(QStringLiteral("BEGIN "), QStringLiteral("BEGIN "));
-    ParcurgeStatements(block->Child(QStringLiteral("body_statement_list")));
-    const QString label = GetNodeAttribute(block, QStringLiteral("label"));
-    WarnHandlerUndoesWork(block->Child(QStringLiteral("body_statement_list")),
-                          block->Child(QStringLiteral("exception_clause")),
-                          label.isEmpty() ? QStringLiteral("BEGIN ... EXCEPTION") : label);
-    WriteExceptionHandlers(block->Child(QStringLiteral("exception_clause")));
+    WriteHandledBody(block->Child(QStringLiteral("body_statement_list")),
+                     block->Child(QStringLiteral("exception_clause")));
     AddLines(QStringLiteral("END; "), QStringLiteral("END; "));
 }
 
@@ -493,9 +545,10 @@ void TOracleToPostGre::WalkLocalDeclarations(TXmlElement section)
     }
 }
 
-void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
+bool TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
 {
     bool first = true;
+    bool others = false;
     for (int i = 0; clause && i < clause->ChildCount(); ++i) {
         const TXmlNode *handler = clause->ChildAt(i);
         if (handler->Name() != u"exception_handler")
@@ -509,13 +562,17 @@ void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
             if (object->Name() != u"objectName")
                 continue;
             const QString name = ChildText(object, QStringLiteral("full_name"));
-            const QString condition = PostgresCondition(name);
-            // PostgreSQL knows no condition declared in the source: the handler would refuse
-            // the body, and a RAISE of that name arrives as a plain exception.
+            QString condition = PostgresCondition(name);
+            // A condition the source declares is caught by its own SQLSTATE; PostgreSQL knows no
+            // other name: the handler would refuse the body.
+            if (const QString state = UserExceptionState(name);
+                condition.isEmpty() && !state.isEmpty())
+                condition = QStringLiteral("SQLSTATE '") + state + u'\'';
             if (condition.isEmpty())
                 WarnNotTranslated(QStringLiteral("WHEN ") + name);
             oraNames << name;
             pgNames << (condition.isEmpty() ? name : condition);
+            others = others || condition == u"OTHERS";
         }
         if (oraNames.isEmpty())
             continue;
@@ -526,7 +583,56 @@ void TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
         TFlagScope inHandler(FInHandler, true);
         ParcurgeStatements(handler->Child(QStringLiteral("statement_list")));
     }
+    return others;
 }
+
+namespace {
+
+// The upper-cased name of the routine a call statement calls; empty for any other statement.
+QString CalledRoutine(TXmlElement statement)
+{
+    if (GetNodeAttribute(statement, QStringLiteral("type")) != u"sstplsql_procbasicstmt")
+        return {};
+    const TXmlNode *expression = ChildOf(
+        ChildOf(statement, QStringLiteral("plsql_basic_statement")), QStringLiteral("expression"));
+    // A call with arguments, or a bare name (a procedure called without them).
+    QString name = ChildText(ChildOf(ChildOf(expression, QStringLiteral("functionCall_expr")),
+                                     QStringLiteral("functionCall")),
+                             QStringLiteral("functionName"), QStringLiteral("full_name"));
+    if (name.isEmpty())
+        name = ChildText(ChildOf(expression, QStringLiteral("column_referenced_expr")),
+                         QStringLiteral("objectName"), QStringLiteral("full_name"));
+    return name.trimmed().toUpper();
+}
+
+// True when the call statement calls a routine that may change data: any but one of the
+// source known to change nothing; raising changes nothing.
+bool CallChangesData(TXmlElement statement, const QSet<QString> &unchanging)
+{
+    const QString name = CalledRoutine(statement);
+    return !name.isEmpty() && name != u"RAISE_APPLICATION_ERROR" && !unchanging.contains(name);
+}
+
+// The statements that run in no sub-block of their own in a protected list: declarations,
+// which Oracle does not run there either, the empty statement, and loops, which guard their own
+// parts (PerformLoopStmt).
+bool GuardsItself(const QString &type)
+{
+    static const QSet<QString> types{QStringLiteral("sstplsql_vardecl"),
+                                     QStringLiteral("sst_cursordecl"),
+                                     QStringLiteral("sstplsql_tabletypedef"),
+                                     QStringLiteral("sstplsql_typedecl"),
+                                     QStringLiteral("sstplsql_pragma"),
+                                     QStringLiteral("sstplsql_createfunction"),
+                                     QStringLiteral("sstplsql_createprocedure"),
+                                     QStringLiteral("sstplsql_createpackage"),
+                                     QStringLiteral("sstcreateview"),
+                                     QStringLiteral("sst_nullstmt"),
+                                     QStringLiteral("sst_loopstmt")};
+    return types.contains(type);
+}
+
+} // namespace
 
 // True when a statement under the element can change data: DML, dynamic SQL, or a call of a
 // procedure, which may do either unless it is a routine of the source known to change nothing.
@@ -537,20 +643,9 @@ bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging)
         if (child->Name() == u"statement") {
             const QString type = GetNodeAttribute(child, QStringLiteral("type"));
             if (type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
-                type == u"sstmerge" || type == u"sstplsql_execimmestmt")
+                type == u"sstmerge" || type == u"sstplsql_execimmestmt" ||
+                CallChangesData(child, unchanging))
                 return true;
-            if (type == u"sstplsql_procbasicstmt") {
-                const QString call = ChildText(
-                    ChildOf(ChildOf(ChildOf(ChildOf(child, QStringLiteral("plsql_basic_statement")),
-                                            QStringLiteral("expression")),
-                                    QStringLiteral("functionCall_expr")),
-                            QStringLiteral("functionCall")),
-                    QStringLiteral("functionName"), QStringLiteral("full_name"));
-                // Raising changes nothing.
-                const QString name = call.trimmed().toUpper();
-                if (name != u"RAISE_APPLICATION_ERROR" && !unchanging.contains(name))
-                    return true;
-            }
         }
         if (RoutineChangesData(child, unchanging))
             return true;
@@ -558,17 +653,102 @@ bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging)
     return false;
 }
 
-void TOracleToPostGre::WarnHandlerUndoesWork(TXmlElement body, TXmlElement exceptionClause,
-                                             const QString &blockName)
+bool TOracleToPostGre::SetsPackageGlobal(TXmlElement aNode, bool target)
 {
-    // Oracle undoes only the statement that raised; PL/pgSQL undoes the whole block before its
-    // handler runs, so what the block changed before the error would be lost.
-    const TXmlNode *handler = ChildOf(exceptionClause, QStringLiteral("exception_handler"));
-    if (!handler || !RoutineChangesData(body, FUnchangingRoutines))
+    if (!aNode)
+        return false;
+    QString type, package;
+    if (target && aNode->Name() == u"objectName")
+        return FindPackageGlobal(ChildText(aNode, QStringLiteral("full_name")), type, package);
+    // The targets of an assignment and of SELECT ... INTO.
+    target = target ||
+             (aNode->Name() == u"left" && aNode->ParentName() == u"assignment_statement") ||
+             aNode->Name() == u"into_list";
+    for (int i = 0; i < aNode->ChildCount(); ++i)
+        if (SetsPackageGlobal(aNode->ChildAt(i), target))
+            return true;
+    return false;
+}
+
+void TOracleToPostGre::GuardLines(const std::function<void()> &write)
+{
+    if (!InRegion()) {
+        write();
         return;
-    const TStatementLineScope lineScope(FStatementLine, handler);
-    WarnNotTranslated(QStringLiteral("EXCEPTION in ") + blockName +
-                      QStringLiteral(" (handlerul ar anula modificarile dinaintea erorii)"));
+    }
+    const QString n = QString::number(FRegions.last());
+    FPGOutput->Add(QStringLiteral("BEGIN"));
+    write();
+    FPGOutput->Add(QStringLiteral("EXCEPTION WHEN OTHERS THEN GET STACKED DIAGNOSTICS kxq_state") +
+                   n + QStringLiteral(" = RETURNED_SQLSTATE, kxq_message") + n +
+                   QStringLiteral(" = MESSAGE_TEXT; EXIT kxq_try") + n + u';');
+    FPGOutput->Add(QStringLiteral("END;"));
+}
+
+void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
+{
+    for (const TXmlNode *node = ChildOf(aNode, QStringLiteral("statement")); node;
+         node = node->NextSibling()) {
+        if (!InRegion() || GuardsItself(GetNodeAttribute(node, QStringLiteral("type")))) {
+            PerformStmt(node, true);
+            continue;
+        }
+        // A routine called here that fails after its own changes loses them with its
+        // sub-block, where Oracle keeps them for the handler.
+        if (CallChangesData(node, FUnchangingRoutines)) {
+            const TStatementLineScope lineScope(FStatementLine, node);
+            WarnNotTranslated(QStringLiteral("apelul ") + CalledRoutine(node) +
+                              QStringLiteral(" intr-un bloc cu handler (ce schimba rutina "
+                                             "inainte de o eroare a ei s-ar anula)"));
+        }
+        GuardLines([&] { PerformStmt(node, true); });
+    }
+}
+
+void TOracleToPostGre::WriteHandledBody(TXmlElement body, TXmlElement exceptionClause)
+{
+    if (!ChildOf(exceptionClause, QStringLiteral("exception_handler"))) {
+        ParcurgeStatements(body);
+        return;
+    }
+    if (!RoutineChangesData(body, FUnchangingRoutines) && !SetsPackageGlobal(body, false)) {
+        // Nothing the block changes can be lost: PostgreSQL's own handler, which undoes the
+        // block before it runs, gives Oracle's result, without a sub-block per statement.
+        {
+            TFlagScope<QList<int>> regions(FRegions, FRegions + QList<int>{0});
+            ParcurgeStatements(body);
+        }
+        WriteExceptionHandlers(exceptionClause);
+        return;
+    }
+    const int number = ++FRegionCount;
+    const QString n = QString::number(number);
+    for (const QString &line :
+         {QStringLiteral("DECLARE"),
+          QStringLiteral("kxq_state") + n + QStringLiteral(" text; kxq_message") + n +
+              QStringLiteral(" text;"),
+          QStringLiteral("BEGIN"), QStringLiteral("<<kxq_try") + n + QStringLiteral(">>"),
+          QStringLiteral("BEGIN")})
+        FPGOutput->Add(line);
+    {
+        TFlagScope<QList<int>> regions(FRegions, FRegions + QList<int>{number});
+        ParcurgeStatements(body);
+    }
+    // The handlers catch the recorded error raised again; their own statements belong to the
+    // enclosing list, and an error none of them names goes on to it as it came.
+    for (const QString &line :
+         {QStringLiteral("END;"),
+          QStringLiteral("IF kxq_state") + n + QStringLiteral(" IS NOT NULL THEN"),
+          QStringLiteral("BEGIN"),
+          QStringLiteral("RAISE EXCEPTION USING ERRCODE = kxq_state") + n +
+              QStringLiteral(", MESSAGE = kxq_message") + n + u';'})
+        FPGOutput->Add(line);
+    if (!WriteExceptionHandlers(exceptionClause)) {
+        FPGOutput->Add(QStringLiteral("WHEN OTHERS THEN"));
+        GuardLines([&] { FPGOutput->Add(QStringLiteral("RAISE;")); });
+    }
+    for (const char *line : {"END;", "END IF;", "END;"})
+        FPGOutput->Add(QString::fromLatin1(line));
 }
 
 void TOracleToPostGre::PerformExitStmt(TXmlElement aNode)

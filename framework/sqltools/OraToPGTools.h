@@ -158,6 +158,13 @@ public:
     void PerformOpenCursorDeclaration(TXmlElement aNode);
     void PerformCaseStmt(TXmlElement aNode);
     void PerformRaise(TXmlElement aNode);
+    // An exception the source declares: PostgreSQL knows it by a SQLSTATE of its own, which its
+    // RAISE raises and its handlers name.
+    void PerformExceptionDecl(TXmlElement aNode);
+    // The SQLSTATE of a declared exception (by its last name part, any case); empty for any
+    // other name. Two names of one SQLSTATE are reported at the second's declaration.
+    QString UserExceptionState(const QString &name) const;
+    QHash<QString, QString> FUserExceptions;
     // " USING args" of dynamic SQL; the statement, when written as one literal, gets its
     // placeholders numbered as PostgreSQL binds them (otherwise it is reported).
     TStringResult GetUsingClause(TXmlElement usingList, TXmlElement dynamicSql,
@@ -221,6 +228,13 @@ public:
     // A WHERE or join condition; a ROWNUM bound among the terms of its top-level AND chain
     // leaves the PostgreSQL condition for limit.
     TStringResult TranslateRownumCondition(TXmlElement aNode, QString &limit);
+    // The old-style outer joins of a query block as ANSI joins: each table whose columns a term
+    // of the WHERE marks (+) is LEFT JOINed after the tables those terms read, with the terms in
+    // its ON; c gets the FROM and the WHERE's other terms. False, with the shape reported, where
+    // the marks have no ANSI form.
+    bool PlaceOuterJoins(TXmlElement fromClause, TXmlElement condition, TOraQueryClauses &c);
+    // True while the WHERE of a block whose outer joins are placed (or reported) is translated.
+    bool FOuterJoinsPlaced = false;
     // The next alias of a sub-query written without one: A_PG ... Z_PG, AA_PG, AB_PG, ...
     QString NextGeneratedAlias();
 
@@ -318,9 +332,25 @@ public:
     // Puts at the head of FPGOutput the CREATE OR REPLACE of every helper function (kxq_char,
     // kxq_substr, ...) the text calls and does not define yet.
     void WriteHelpers();
-    // Reports a block whose handler would undo data changes Oracle keeps.
-    void WarnHandlerUndoesWork(TXmlElement body, TXmlElement exceptionClause,
-                               const QString &blockName);
+    // The statements of a block (or routine) and its handlers, between its BEGIN and END. A
+    // block whose statements can change data keeps Oracle's statement-level atomicity: each
+    // statement runs in a sub-block of its own that records its error (SQLSTATE, message) and
+    // leaves the block's statements, so that only the failing statement is undone; the handlers
+    // then run on the recorded error, raised again in a block that holds them.
+    void WriteHandledBody(TXmlElement body, TXmlElement exceptionClause);
+    // The numbers of the protected statement lists being walked, innermost last; 0 for a list
+    // whose block's own handler catches in place (it changes no data).
+    QList<int> FRegions;
+    int FRegionCount = 0;
+    // True while the statements walked record their errors in a protected list.
+    bool InRegion() const { return !FRegions.isEmpty() && FRegions.last() > 0; }
+    // Writes the PostgreSQL lines of one statement; inside a protected list, in a sub-block that
+    // records its error there and leaves the list.
+    void GuardLines(const std::function<void()> &write);
+    // True when a statement under the element sets a package global (an assignment's or a
+    // SELECT ... INTO's target): its setting would go back with a block PostgreSQL undoes, where
+    // Oracle's package state stays. target: the element is inside such a target.
+    bool SetsPackageGlobal(TXmlElement aNode, bool target);
     // True while the statements of an exception handler are walked: SQLCODE and SQLERRM read
     // the error being handled there.
     bool FInHandler = false;
@@ -381,8 +411,11 @@ private:
     void WriteStatementMark(TXmlElement aNode);
     // A routine's or a block's declarations; a routine declared among them is reported.
     void WalkLocalDeclarations(TXmlElement section);
-    // Every handler of an exception_clause with every name it catches (nothing without one).
-    void WriteExceptionHandlers(TXmlElement clause);
+    // Every handler of an exception_clause with every name it catches (nothing without one);
+    // true when one of them catches OTHERS.
+    bool WriteExceptionHandlers(TXmlElement clause);
+    // A cursor FOR loop with its query and statements.
+    void WriteCursorLoop(TXmlElement loop);
     // Routines (OraToPGRoutines.cpp): one parameter's texts, the PostgreSQL mode given; a
     // parameter after one with a default gets "default NULL" on the PostgreSQL side.
     TStringResult GetParameterText(TXmlElement aNode, const QString &pgMode, bool &defaultSeen);
@@ -462,6 +495,8 @@ int CountChildNodes(TXmlElement aNode, const QString &name);
 QString ChildText(TXmlElement aNode, const QString &child);
 QString ChildText(TXmlElement aNode, const QString &child, const QString &grandChild);
 
+// The terms of the condition's top-level AND chain, also inside brackets when asked.
+QList<TXmlElement> AndTerms(TXmlElement condition, bool throughParentheses);
 // How many ROWNUM names the element holds outside its sub-queries.
 int CountRownum(TXmlElement aNode);
 // True and the LIMIT/OFFSET text when the condition is a ROWNUM bound.

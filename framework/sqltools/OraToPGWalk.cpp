@@ -42,13 +42,6 @@ void TOracleToPostGre::RecordFileRoutines(TXmlElement root)
     FStatementLine = line;
 }
 
-void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
-{
-    for (const TXmlNode *node = ChildOf(aNode, QStringLiteral("statement")); node;
-         node = node->NextSibling())
-        PerformStmt(node, true);
-}
-
 void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
 {
     using THandler = void (TOracleToPostGre::*)(TXmlElement);
@@ -85,6 +78,7 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
         {u"sst_openstmt", &TOracleToPostGre::PerformOpenCursorDeclaration},
         {u"sst_casestmt", &TOracleToPostGre::PerformCaseStmt},
         {u"sstl_raisestmt", &TOracleToPostGre::PerformRaise},
+        {u"sstplsql_exceptiondecl", &TOracleToPostGre::PerformExceptionDecl},
     };
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // Warnings name the line of the innermost statement that has one.

@@ -469,7 +469,8 @@ const TOracleResultRow kRows[] = {
      "=> 1);\n"
      "END;\n",
      nullptr, "SELECT KXQ_RESULT FROM t5_total(NULL, NULL)", V, "119 109 12.6"},
-    {"a handler that would undo the block's earlier work",
+    // The failing statement alone is undone: the block's earlier row stays for the handler.
+    {"a handler after the block's earlier work",
      "CREATE OR REPLACE FUNCTION t5_log_fail(p NUMBER) RETURN NUMBER IS\n"
      "  v NUMBER;\n"
      "BEGIN\n"
@@ -480,12 +481,13 @@ const TOracleResultRow kRows[] = {
      "  WHEN ZERO_DIVIDE THEN\n"
      "    RETURN -1;\n"
      "END;\n",
-     nullptr, "", R,
-     "netradus, linia 8: EXCEPTION in t5_log_fail (handlerul ar anula modificarile dinaintea "
-     "erorii)"},
+     nullptr,
+     "CREATE TEMP TABLE t5_out AS SELECT KXQ_RESULT r FROM t5_log_fail(NULL, 77); SELECT r || "
+     "'/' || (SELECT count(*) FROM t4_orders WHERE id = 77) FROM t5_out",
+     V, "-1/1"},
     {"an old-style outer join",
      "SELECT COUNT(*) FROM t4_orders o, t4_customers c WHERE o.customer_id = c.id (+);", nullptr,
-     "", R, "netradus, linia 1: (+)"},
+     "", V, "6"},
     {"calls of routines nothing records",
      "CREATE OR REPLACE PROCEDURE t4_calls IS\n"
      "  v NUMBER;\n"
@@ -612,7 +614,7 @@ const TOracleResultRow kRows[] = {
     {"START WITH ... CONNECT BY",
      "SELECT COUNT(*) FROM t4_nums START WITH n = 1 CONNECT BY PRIOR n = c;", nullptr, "", R,
      "netradus, linia 1: START WITH ... CONNECT BY"},
-    {"a handler of a declared exception",
+    {"a handler of a declared exception, and of one PostgreSQL does not know",
      "CREATE OR REPLACE FUNCTION t4_handler RETURN NUMBER IS\n"
      "  my_err EXCEPTION;\n"
      "BEGIN\n"
@@ -620,8 +622,10 @@ const TOracleResultRow kRows[] = {
      "EXCEPTION\n"
      "  WHEN my_err THEN\n"
      "    RETURN 2;\n"
+     "  WHEN VALUE_ERROR THEN\n"
+     "    RETURN 3;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 2: <sstplsql_exceptiondecl>\nnetradus, linia 6: WHEN my_err"},
+     nullptr, "", R, "netradus, linia 8: WHEN VALUE_ERROR"},
     {"an insert-only MERGE and an action's WHERE",
      "CREATE OR REPLACE PROCEDURE t4_merge_insert IS\n"
      "BEGIN\n"
@@ -761,6 +765,39 @@ protected:
         return translated;
     }
 
+    // Each row translated, loaded and called in a transaction rolled back after it.
+    template<size_t N>
+    void CheckRows(const TOracleResultRow (&rows)[N])
+    {
+        Run(QStringLiteral("SET check_function_bodies = on"));
+        for (const TOracleResultRow &row : rows) {
+            SCOPED_TRACE(row.Name);
+            const TTranslated translated = Translate(row);
+            const QString expected = QString::fromUtf8(row.Expected);
+            switch (row.Outcome) {
+            case TOutcome::Reported:
+                EXPECT_EQ(translated.ExitCode, 3);
+                EXPECT_EQ(translated.Errors.join(u'\n'), expected)
+                    << translated.Output.toStdString();
+                break;
+            case TOutcome::Refused:
+                EXPECT_EQ(translated.ExitCode, 1);
+                EXPECT_EQ(translated.Errors.join(u'\n'), expected);
+                break;
+            case TOutcome::Value: {
+                EXPECT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
+                Run(QStringLiteral("BEGIN"));
+                QString value = Run(translated.Output);
+                if (*row.Call)
+                    value = value.startsWith(u"<error") ? value : Run(QString::fromUtf8(row.Call));
+                Run(QStringLiteral("ROLLBACK"));
+                EXPECT_EQ(CanonicalValue(value), expected) << translated.Output.toStdString();
+                break;
+            }
+            }
+        }
+    }
+
     PGconn *Connection = nullptr;
 };
 
@@ -770,30 +807,314 @@ TEST_F(OraToPGTranslationTable, EveryRowTranslatesToOraclesValueOrIsReported)
 {
     StartAgent();
     ASSERT_EQ(Run(QString::fromLatin1(kOracleTables)), QString());
-    Run(QStringLiteral("SET check_function_bodies = on"));
-    for (const TOracleResultRow &row : kRows) {
-        SCOPED_TRACE(row.Name);
-        const TTranslated translated = Translate(row);
-        const QString expected = QString::fromUtf8(row.Expected);
-        switch (row.Outcome) {
-        case TOutcome::Reported:
-            EXPECT_EQ(translated.ExitCode, 3);
-            EXPECT_EQ(translated.Errors.join(u'\n'), expected) << translated.Output.toStdString();
-            break;
-        case TOutcome::Refused:
-            EXPECT_EQ(translated.ExitCode, 1);
-            EXPECT_EQ(translated.Errors.join(u'\n'), expected);
-            break;
-        case TOutcome::Value: {
-            EXPECT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
-            Run(QStringLiteral("BEGIN"));
-            QString value = Run(translated.Output);
-            if (*row.Call)
-                value = value.startsWith(u"<error") ? value : Run(QString::fromUtf8(row.Call));
-            Run(QStringLiteral("ROLLBACK"));
-            EXPECT_EQ(CanonicalValue(value), expected) << translated.Output.toStdString();
-            break;
-        }
-        }
-    }
+    CheckRows(kRows);
+}
+
+namespace {
+
+const char *const kAtomicityTables = "CREATE TEMP TABLE t7_rows(id int PRIMARY KEY, note varchar);"
+                                     "INSERT INTO t7_rows VALUES (1, 'one');"
+                                     "CREATE TEMP TABLE t7_a(id int, name varchar);"
+                                     "INSERT INTO t7_a VALUES (1, 'a1'), (2, 'a2'), (3, 'a3');"
+                                     "CREATE TEMP TABLE t7_b(id int, a_id int, x int);"
+                                     "INSERT INTO t7_b VALUES (10, 1, 5), (11, 1, 6), (12, 2, 7);"
+                                     "CREATE TEMP TABLE t7_c(id int, b_id int);"
+                                     "INSERT INTO t7_c VALUES (100, 10), (101, 12);"
+                                     "CREATE TEMP TABLE t7_d(id int, v int);"
+                                     "INSERT INTO t7_d VALUES (1, 5), (2, 7), (3, 9);";
+
+// What each procedure leaves in t7_rows, which holds 1:one before it.
+#define KX_T7_ROWS "SELECT string_agg(id || ':' || note, ',' ORDER BY id) FROM t7_rows"
+// The rows of a view of two or three ids: a NULL second one as "-", a NULL third left out.
+#define KX_T7_VIEW                                                                                 \
+    "SELECT string_agg(concat_ws(':', aid, coalesce(bid::text, '-'), cid), ',' ORDER BY aid, "     \
+    "bid) FROM t7_v"
+
+// Blocks with handlers: Oracle undoes only the failing statement, keeps the block's earlier work,
+// then runs the handler; the expected rows are Oracle's.
+const TOracleResultRow kHandlerRows[] = {
+    {"the failing statement first",
+     "CREATE OR REPLACE PROCEDURE t7_first IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'dup');\n"
+     "END;\n",
+     nullptr, "SELECT t7_first(); " KX_T7_ROWS, V, "1:one,9:dup"},
+    {"the failing statement last",
+     "CREATE OR REPLACE PROCEDURE t7_last IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "  UPDATE t7_rows SET note = 'uno' WHERE id = 1;\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'dup');\n"
+     "END;\n",
+     nullptr, "SELECT t7_last(); " KX_T7_ROWS, V, "1:uno,2:two,9:dup"},
+    {"a WHILE loop's statement fails in its third round",
+     "CREATE OR REPLACE PROCEDURE t7_loop IS\n"
+     "  v NUMBER := 2;\n"
+     "BEGIN\n"
+     "  WHILE v < 6 LOOP\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (CASE WHEN v = 4 THEN 1 ELSE v END, 'w');\n"
+     "    v := v + 1;\n"
+     "  END LOOP;\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'at ' || v);\n"
+     "END;\n",
+     nullptr, "SELECT t7_loop(); " KX_T7_ROWS, V, "1:one,2:w,3:w,9:at 4"},
+    {"a WHILE loop's condition fails in its third round",
+     "CREATE OR REPLACE PROCEDURE t7_while IS\n"
+     "  v NUMBER := 2;\n"
+     "BEGIN\n"
+     "  WHILE 10 / (4 - v) > 0 LOOP\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (v, 'w');\n"
+     "    v := v + 1;\n"
+     "  END LOOP;\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'zero');\n"
+     "END;\n",
+     nullptr, "SELECT t7_while(); " KX_T7_ROWS, V, "1:one,2:w,3:w,9:zero"},
+    {"a cursor loop's statement fails in its second row",
+     "CREATE OR REPLACE PROCEDURE t7_cursor IS\n"
+     "BEGIN\n"
+     "  FOR r IN (SELECT id FROM t7_a ORDER BY id) LOOP\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (CASE r.id WHEN 2 THEN 1 ELSE r.id + 10 END, "
+     "'c');\n"
+     "  END LOOP;\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'dup');\n"
+     "END;\n",
+     nullptr, "SELECT t7_cursor(); " KX_T7_ROWS, V, "1:one,9:dup,11:c"},
+    {"a SELECT INTO without rows after a change",
+     "CREATE OR REPLACE FUNCTION t7_read RETURN VARCHAR2 IS\n"
+     "  v VARCHAR2(20);\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "  SELECT note INTO v FROM t7_rows WHERE id = 99;\n"
+     "  RETURN v;\n"
+     "EXCEPTION\n"
+     "  WHEN NO_DATA_FOUND THEN\n"
+     "    RETURN 'none';\n"
+     "END;\n",
+     nullptr,
+     "CREATE TEMP TABLE t7_out AS SELECT KXQ_RESULT r FROM t7_read(NULL, NULL); SELECT r || '/' "
+     "|| (" KX_T7_ROWS ") FROM t7_out",
+     V, "none/1:one,2:two"},
+    {"a nested block's handler catches, the outer block goes on",
+     "CREATE OR REPLACE PROCEDURE t7_nested IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'outer');\n"
+     "  BEGIN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (3, 'inner');\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (4, 'skipped');\n"
+     "  EXCEPTION\n"
+     "    WHEN DUP_VAL_ON_INDEX THEN\n"
+     "      INSERT INTO t7_rows (id, note) VALUES (5, 'inner handler');\n"
+     "  END;\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (6, 'after');\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'outer handler');\n"
+     "END;\n",
+     nullptr, "SELECT t7_nested(); " KX_T7_ROWS, V,
+     "1:one,2:outer,3:inner,5:inner handler,6:after"},
+    {"a nested handler logs and raises again, the outer handler catches",
+     "CREATE OR REPLACE PROCEDURE t7_reraise IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'outer');\n"
+     "  BEGIN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (3, 'inner');\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "  EXCEPTION\n"
+     "    WHEN DUP_VAL_ON_INDEX THEN\n"
+     "      INSERT INTO t7_rows (id, note) VALUES (5, 'logged');\n"
+     "      RAISE;\n"
+     "  END;\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (6, 'skipped');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, SQLCODE);\n"
+     "END;\n",
+     nullptr, "SELECT t7_reraise(); " KX_T7_ROWS, V, "1:one,2:outer,3:inner,5:logged,9:-1"},
+    {"a nested handler that does not name the error passes it on",
+     "CREATE OR REPLACE PROCEDURE t7_passed IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'outer');\n"
+     "  BEGIN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (3, 'inner');\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "  EXCEPTION\n"
+     "    WHEN NO_DATA_FOUND THEN\n"
+     "      INSERT INTO t7_rows (id, note) VALUES (5, 'not this one');\n"
+     "  END;\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, SQLCODE);\n"
+     "END;\n",
+     nullptr, "SELECT t7_passed(); " KX_T7_ROWS, V, "1:one,2:outer,3:inner,9:-1"},
+    {"a handler that changes data reads the application error",
+     "CREATE OR REPLACE PROCEDURE t7_app IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "  RAISE_APPLICATION_ERROR(-20042, 'stop here');\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (3, 'skipped');\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, SQLERRM);\n"
+     "    IF SQLCODE = -20042 THEN\n"
+     "      UPDATE t7_rows SET note = 'code ' || SQLCODE WHERE id = 2;\n"
+     "    END IF;\n"
+     "END;\n",
+     nullptr, "SELECT t7_app(); " KX_T7_ROWS, V, "1:one,2:code -20042,9:ORA-20042: stop here"},
+    {"an error no handler names leaves the call, undone whole",
+     "CREATE OR REPLACE PROCEDURE t7_unnamed IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "  RAISE_APPLICATION_ERROR(-20001, 'out');\n"
+     "EXCEPTION\n"
+     "  WHEN NO_DATA_FOUND THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'no');\n"
+     "END;\n",
+     nullptr,
+     "DO $$ BEGIN PERFORM t7_unnamed(); EXCEPTION WHEN OTHERS THEN INSERT INTO t7_rows VALUES "
+     "(9, SQLSTATE || ' ' || SQLERRM); END $$; " KX_T7_ROWS,
+     V, "1:one,9:P0001 ORA-20001: out"},
+    {"declared exceptions, each caught by its own name",
+     "CREATE OR REPLACE PROCEDURE t7_named(p NUMBER) IS\n"
+     "  e_first EXCEPTION;\n"
+     "  e_second EXCEPTION;\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'two');\n"
+     "  IF p = 1 THEN\n"
+     "    RAISE e_first;\n"
+     "  END IF;\n"
+     "  RAISE e_second;\n"
+     "EXCEPTION\n"
+     "  WHEN e_first THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'first');\n"
+     "  WHEN e_second THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'second');\n"
+     "END;\n",
+     nullptr, "SELECT t7_named(2); " KX_T7_ROWS, V, "1:one,2:two,9:second"},
+    {"a package global set before the error keeps its value for the handler",
+     "CREATE OR REPLACE PACKAGE t7_pkg IS\n"
+     "  g_step NUMBER := 0;\n"
+     "  FUNCTION run RETURN NUMBER;\n"
+     "END t7_pkg;\n",
+     "CREATE OR REPLACE PACKAGE BODY t7_pkg IS\n"
+     "  FUNCTION run RETURN NUMBER IS\n"
+     "    v NUMBER;\n"
+     "  BEGIN\n"
+     "    g_step := 1;\n"
+     "    v := 1 / 0;\n"
+     "    RETURN v;\n"
+     "  EXCEPTION\n"
+     "    WHEN ZERO_DIVIDE THEN\n"
+     "      RETURN g_step;\n"
+     "  END;\n"
+     "END t7_pkg;\n",
+     "SELECT KXQ_RESULT FROM t7_pkg_run(NULL, NULL)", V, "1"},
+    {"a handler block that changes no data stays PostgreSQL's own",
+     "CREATE OR REPLACE FUNCTION t7_plain(p NUMBER) RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  RETURN 10 / p;\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    RETURN -1;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t7_plain(NULL, 0)", V, "-1"},
+    // A called routine's work before its error is undone with the call's own sub-block, where
+    // Oracle keeps it for the caller's handler.
+    {"a caller's handler after a routine that changes data",
+     "CREATE OR REPLACE PROCEDURE t7_inner IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (3, 'inner');\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (4, 'logged');\n"
+     "    RAISE;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+     "  t7_inner;\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, SQLCODE);\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 14: apelul T7_INNER intr-un bloc cu handler (ce schimba rutina inainte de "
+     "o eroare a ei s-ar anula)"},
+};
+
+// Old-style outer joins as ANSI joins, with the rows Oracle returns.
+const TOracleResultRow kOuterJoinRows[] = {
+    {"a table marked on its join column",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_a a, t7_b b "
+     "WHERE a.id = b.a_id (+);",
+     nullptr, KX_T7_VIEW, V, "1:10,1:11,2:12,3:-"},
+    {"a marked filter joins, it does not filter",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_a a, t7_b b "
+     "WHERE a.id = b.a_id (+) AND b.x (+) = 5;",
+     nullptr, KX_T7_VIEW, V, "1:10,2:-,3:-"},
+    {"the mark on the left, a filter of the kept table",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_a a, t7_b b "
+     "WHERE b.a_id (+) = a.id AND a.id < 3;",
+     nullptr, KX_T7_VIEW, V, "1:10,1:11,2:12"},
+    {"an unmarked filter of the marked table",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_a a, t7_b b "
+     "WHERE a.id = b.a_id (+) AND b.x = 5;",
+     nullptr, KX_T7_VIEW, V, "1:10"},
+    {"a chain of two marked tables",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, c.id cid FROM t7_a a, t7_b b, "
+     "t7_c c WHERE a.id = b.a_id (+) AND b.id = c.b_id (+);",
+     nullptr, KX_T7_VIEW, V, "1:10:100,1:11,2:12:101,3:-"},
+    {"another table of the FROM list stays crossed and filtered",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_d d, t7_a a, "
+     "t7_b b WHERE a.id = b.a_id (+) AND d.id = a.id AND d.v > 5;",
+     nullptr, KX_T7_VIEW, V, "2:12,3:-"},
+    {"a table marked towards two others",
+     "CREATE OR REPLACE VIEW t7_v AS SELECT a.id aid, b.id bid, NULL cid FROM t7_a a, t7_d d, "
+     "t7_b b WHERE a.id = d.id AND b.a_id (+) = a.id AND b.x (+) = d.v;",
+     nullptr, KX_T7_VIEW, V, "1:10,2:12,3:-"},
+    {"a marked column compared with a parameter",
+     "CREATE OR REPLACE FUNCTION t7_over(p_x NUMBER) RETURN VARCHAR2 IS\n"
+     "  s VARCHAR2(100);\n"
+     "BEGIN\n"
+     "  FOR r IN (SELECT a.id aid, b.id bid FROM t7_a a, t7_b b WHERE a.id = b.a_id (+) AND "
+     "b.x (+) > p_x ORDER BY a.id, b.id) LOOP\n"
+     "    s := s || r.aid || ':' || r.bid || ',';\n"
+     "  END LOOP;\n"
+     "  RETURN s;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t7_over(NULL, 5)", V, "1:11,2:12,3:,"},
+    {"a mark in an OR",
+     "SELECT COUNT(*) FROM t7_a a, t7_b b WHERE a.id = b.a_id (+) OR b.x (+) = 5;", nullptr, "", R,
+     "netradus, linia 1: (+) intr-o conditie cu OR: a.id = b.a_id OR b.x = 5"},
+    {"marks on both sides", "SELECT COUNT(*) FROM t7_a a, t7_b b WHERE a.id (+) = b.a_id (+);",
+     nullptr, "", R,
+     "netradus, linia 1: (+) pe coloanele a doua tabele in aceeasi conditie: a.id = b.a_id"},
+    {"two tables marked towards each other",
+     "SELECT COUNT(*) FROM t7_a a, t7_b b WHERE a.id = b.a_id (+) AND b.x = a.id (+);", nullptr, "",
+     R, "netradus, linia 1: (+) in ambele sensuri intre tabele"},
+};
+
+} // namespace
+
+TEST_F(OraToPGTranslationTable, HandlersKeepStatementAtomicityAndOuterJoinsJoin)
+{
+    StartAgent();
+    ASSERT_EQ(Run(QString::fromLatin1(kAtomicityTables)), QString());
+    CheckRows(kHandlerRows);
+    CheckRows(kOuterJoinRows);
 }
