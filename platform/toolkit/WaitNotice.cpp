@@ -6,6 +6,7 @@
 #include <QBackingStore>
 #include <QLabel>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace {
+
+bool DrawingNow = false;
 
 // Paints the whole of window into its backing store and shows it, without waiting for the
 // window system to report the window exposed (that report comes through the event loop).
@@ -114,6 +117,7 @@ void TWaitNotice::KeepDrawn()
 {
     if (!Showing())
         return;
+    const QScopedValueRollback drawing(DrawingNow, true);
     // Only the repaints the windows asked for: every other posted event stays in its place.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     ShowWindowsAgain(FWindow.get());
@@ -135,6 +139,11 @@ void TWaitNotice::Hide()
         FActive->activateWindow();
     }
     FActive.clear();
+}
+
+bool TWaitNotice::Drawing()
+{
+    return DrawingNow;
 }
 
 bool TWaitNotice::Showing() const

@@ -28,6 +28,9 @@ public:
     bool Showing() const;
     // The text shown, while the notice shows; else empty.
     QString Text() const;
+    // Whether a notice draws the windows now: what fails there is told after the wait, as a
+    // message box now would turn the event loop in the middle of it.
+    static bool Drawing();
 
 private:
     std::unique_ptr<QWidget> FWindow;

@@ -205,7 +205,7 @@ TEST_F(KvxServerWaitTest, NothingButDrawingRunsWhileASaveWaits)
             Scalar(*Conn, QStringLiteral("SELECT 1"));
             busyRead = QStringLiteral("read");
         } catch (const ESQLError &error) {
-            busyRead = error.Code() == TSQLErrorCode::Busy ? error.Message() : QStringLiteral("?");
+busyRead = QString::number(int(error.Code())) + u' ' + error.Message();
         }
         for (auto [change, told] :
              {std::pair<std::function<void()>, QString *>{[&] { Master->Edit(); }, &headChange},
@@ -325,8 +325,9 @@ TEST_F(KvxServerWaitTest, CancelDeleteAndLockOnAStoppedServerShowTheNoticeAndEnd
         EXPECT_TRUE(NoticeText().isEmpty());
         EXPECT_EQ(ranEarly, 0);
         EXPECT_TRUE(WaitFor([&] { return ranAfter == 1; }, 10000));
-        if (c.editFirst)
+        if (c.editFirst) {
             EXPECT_EQ(Master->NetState(), dsNetBrowse) << "Renunt always leaves the edit";
+        }
         Resume();
     }
     EXPECT_EQ(Value(QStringLiteral("SELECT nrdoc FROM firma1.fact WHERE codfact = 80")),
