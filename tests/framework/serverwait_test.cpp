@@ -205,7 +205,9 @@ TEST_F(KvxServerWaitTest, NothingButDrawingRunsWhileASaveWaits)
             Scalar(*Conn, QStringLiteral("SELECT 1"));
             busyRead = QStringLiteral("read");
         } catch (const ESQLError &error) {
-busyRead = QString::number(int(error.Code())) + u' ' + error.Message();
+            busyRead = error.Code() == TSQLErrorCode::Busy
+                           ? error.Message()
+                           : QStringLiteral("another error: ") + error.Message();
         }
         for (auto [change, told] :
              {std::pair<std::function<void()>, QString *>{[&] { Master->Edit(); }, &headChange},
