@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QDateTime>
 #include <QLabel>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -122,6 +123,16 @@ void TWaitNotice::KeepDrawn()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     ShowWindowsAgain(FWindow.get());
     PaintNow(*FWindow);
+    // The window manager raises a window the user clicks (the main window over the forms it
+    // owns) while no event of the program runs: a few times a second the forms go back over
+    // their owners and the notice over all.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - FRaisedAt >= 250) {
+        FRaisedAt = now;
+        RaiseOwnedWindows();
+        FWindow->raise();
+    }
+    X11::Flush();
 }
 
 void TWaitNotice::Hide()

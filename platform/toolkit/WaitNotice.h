@@ -36,4 +36,5 @@ private:
     std::unique_ptr<QWidget> FWindow;
     QLabel *FText = nullptr;
     QPointer<QWidget> FActive; // the window the user waited in
+    qint64 FRaisedAt = 0;      // when KeepDrawn last put the windows back in their order (ms)
 };

@@ -316,4 +316,10 @@ void LowerInputBar(WId window)
     xcb_flush(c);
 }
 
+void Flush()
+{
+    if (xcb_connection_t *c = Connection())
+        xcb_flush(c);
+}
+
 } // namespace X11

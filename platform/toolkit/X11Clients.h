@@ -50,5 +50,8 @@ void IgnoreActivationRequestsOfHiddenWindows();
 // before it. Nothing off X11.
 void RaiseInputBar();
 void LowerInputBar(WId window);
+// Sends the requests the application queued for the server (the event loop does so when it
+// turns); nothing off X11.
+void Flush();
 
 } // namespace X11

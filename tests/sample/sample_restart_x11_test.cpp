@@ -256,5 +256,6 @@ TEST_F(SampleRestart, AClickOnTheMainWindowDuringAWaitLeavesTheFormsOnTop)
     EXPECT_GT(after.indexOf(search), after.indexOf(Main))
         << "the main window stayed over the forms";
     EXPECT_NE(ScreenPicture().copy(navigator), editButtons) << "the saved record kept Renunt";
-    CloseProgram(edit, search);
+    Program.Process.kill();
+    Program.Process.waitForFinished(WindowWaitMs);
 }
