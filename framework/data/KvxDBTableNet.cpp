@@ -700,6 +700,7 @@ void TKvxDBTable::NetEdit()
 
 void TKvxDBTable::NetAppend()
 {
+    const TUserActionWait userAction; // the user waits for it: the windows stay drawn
     inAppend = true;
     try {
         if (BeforeNetAppend)
@@ -894,6 +895,7 @@ void TKvxDBTable::NetDelete()
 
 void TKvxDBTable::NetCancel()
 {
+    const TUserActionWait userAction; // the user waits for it: the windows stay drawn
     if (BeforeNetCancel)
         BeforeNetCancel(this);
     if (!Editing())
@@ -936,6 +938,7 @@ void TKvxDBTable::NetCancel()
 
 void TKvxDBTable::NetMove(void (TDataSet::*move)())
 {
+    const TUserActionWait userAction; // the user waits for it: the windows stay drawn
     if (!PostPendingEditReported())
         return;
     // Moving goes back to the view's rows, also from a saved record the view does not show.

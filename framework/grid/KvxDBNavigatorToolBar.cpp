@@ -217,14 +217,23 @@ void TKvxDBNavigatorToolbar::DataSetChanged()
     if (!(ComponentState() & csDesigning))
         RunCustomizers();
     ClosingStateFix(false);
+    // A save ends with the record read again, not with a change of the data set's state.
+    if (RecordEdited() != FEditLayout)
+        EditingChanged();
+}
+
+bool TKvxDBNavigatorToolbar::RecordEdited() const
+{
+    const TKvxDBMasterTable *table = MasterTable();
+    return table && (table->State() == dsEdit || table->State() == dsInsert ||
+                     table->NetState() == dsNetEdit || table->NetState() == dsNetInsert);
 }
 
 void TKvxDBNavigatorToolbar::EditingChanged()
 {
     if (!FDataLink->Active() || !Enabled())
         return;
-    const TKvxDBMasterTable *table = MasterTable();
-    const bool editing = table && (table->State() == dsEdit || table->State() == dsInsert);
+    const bool editing = RecordEdited();
     SetButtonEnabled(mkSave, editing);
     SetButtonEnabled(mkCancel, editing);
     SetButtonEnabled(mkEdit, !editing && ViewEditMode().testFlag(eoEdit) &&
@@ -310,6 +319,7 @@ void TKvxDBNavigatorToolbar::Edit()
     SetButtonVisible(mkClose, false);
     SetButtonVisible(mkCancel, true);
     SetButtonVisible(mkEdit, false);
+    FEditLayout = true;
 }
 
 void TKvxDBNavigatorToolbar::View()
@@ -324,6 +334,7 @@ void TKvxDBNavigatorToolbar::View()
     SetButtonVisible(mkSave, false);
     SetButtonVisible(mkEdit, FNavigateOptions.testFlag(noEdit));
     SetButtonVisible(mkCancel, false);
+    FEditLayout = false;
 }
 
 // --- Clicks and operations ---------------------------------------------------------------------

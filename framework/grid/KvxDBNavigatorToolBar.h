@@ -128,6 +128,8 @@ public:
     bool SkipAfterBeforOp = false;
     // The parent form is a messaging form; set by Edit.
     bool eMesagerie = false;
+    // The buttons show the edit layout.
+    bool FEditLayout = false;
     // The last nopCancel was refused by the user.
     bool CancelAborted = false;
     // CloseForm ran since the last operation began.
@@ -156,6 +158,9 @@ private:
     void ActiveChanged();
     void DataSetChanged();
     void EditingChanged();
+    // The record is typed in: the table edits it, or saves it (its data set left the edit
+    // state but the server has not answered yet).
+    bool RecordEdited() const;
     // While g_AppClosing: only closing (and saving a messaging form) stays possible.
     void ClosingStateFix(bool blockView);
     void RecordClick(TKvxButtonKind kind);

@@ -2,10 +2,21 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/db/FilterExpression.h"
+#include "platform/db/ServerWait.h"
 #include "platform/db/ValueCompare.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {
+
+// Code run while a save, lock or cancel waits for the server (a window's drawing) would change a
+// record in the middle of that action, which then saves or drops the change unseen.
+void CheckNotWaiting(TDataSet *dataSet)
+{
+    if (ServerWait::Waiting())
+        DatabaseError(QStringLiteral("The data cannot change while the program waits for the "
+                                     "database server's answer"),
+                      dataSet);
+}
 
 // Restores a value when the scope ends, also on an exception.
 template<typename T>
@@ -370,6 +381,8 @@ void TDataSet::SetFieldValue(TField *field, const QVariant &value)
     }
     if (!keyState && FState != dsEdit && FState != dsInsert)
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"), this);
+    if (!keyState)
+        CheckNotWaiting(this);
     if (slot >= 0)
         DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()),
                       this);
@@ -499,6 +512,7 @@ void TDataSet::Insert()
 
 void TDataSet::BeginInsert(bool append)
 {
+    CheckNotWaiting(this);
     CheckActive();
     CheckBrowseMode();
     CheckEditable();
@@ -521,6 +535,7 @@ void TDataSet::Edit()
 {
     if (FState == dsEdit || FState == dsInsert)
         return;
+    CheckNotWaiting(this);
     CheckActive();
     if (RowCount() == 0) {
         Insert();
@@ -579,6 +594,7 @@ void TDataSet::Post()
     }
     if (FState != dsEdit && FState != dsInsert)
         return;
+    CheckNotWaiting(this);
     DoBeforePost();
     CheckRequiredFields();
     const bool inserting = FState == dsInsert;
@@ -604,6 +620,7 @@ void TDataSet::Cancel()
     }
     if (FState != dsEdit && FState != dsInsert)
         return;
+    CheckNotWaiting(this);
     DoBeforeCancel();
     const bool inserting = FState == dsInsert;
     FEditValues.clear();
@@ -618,6 +635,7 @@ void TDataSet::Cancel()
 
 void TDataSet::Delete()
 {
+    CheckNotWaiting(this);
     CheckActive();
     if (FState == dsInsert || FState == dsSetKey) {
         Cancel();

@@ -667,8 +667,17 @@ public:
     {
         if (!FConn)
             SQLError(TSQLErrorCode::NotConnected, QStringLiteral("Not connected"));
+        // A call made while another one waits for its answer (from code run in the middle of
+        // it) would take that answer as its own, or have its own taken.
+        if (!Idle())
+            SQLError(TSQLErrorCode::Busy,
+                     QStringLiteral("The connection still waits for the answer to another "
+                                    "command; nothing else can be sent on it until it comes"));
         return FConn;
     }
+
+    // No command of this session waits for (or still holds) an answer.
+    bool Idle() const { return !FConn || PQtransactionStatus(FConn) != PQTRANS_ACTIVE; }
 
     QByteArray NextStatementName() { return "kx_s" + QByteArray::number(++FStatementCount); }
 
@@ -722,7 +731,7 @@ PGconn *TPgCommand::Conn() const
 
 TPgCommand::~TPgCommand()
 {
-    if (!FStatement.isEmpty() && FDriver.Connected() &&
+    if (!FStatement.isEmpty() && FDriver.Connected() && FDriver.Idle() &&
         PQtransactionStatus(FDriver.Conn()) == PQTRANS_IDLE)
         PQclear(PQexec(FDriver.Conn(), ("DEALLOCATE " + FStatement).constData()));
     // Inside a transaction the statement stays until the session ends: a DEALLOCATE there

@@ -4,7 +4,7 @@
 
 namespace {
 
-TServerWaiter *Installed = nullptr;
+TServerWaiter *InstalledWaiter = nullptr;
 std::thread::id InstalledBy;
 thread_local int ActionDepth = 0;
 thread_local bool Handing = false;
@@ -13,15 +13,26 @@ thread_local bool Handing = false;
 
 void ServerWait::Install(TServerWaiter *waiter)
 {
-    Installed = waiter;
+    InstalledWaiter = waiter;
     InstalledBy = std::this_thread::get_id();
+}
+
+TServerWaiter *ServerWait::Installed()
+{
+    return InstalledWaiter;
+}
+
+bool ServerWait::Waiting()
+{
+    return Handing;
 }
 
 TServerWaiter *ServerWait::ForThisCall()
 {
-    if (!Installed || ActionDepth == 0 || Handing || std::this_thread::get_id() != InstalledBy)
+    if (!InstalledWaiter || ActionDepth == 0 || Handing ||
+        std::this_thread::get_id() != InstalledBy)
         return nullptr;
-    return Installed;
+    return InstalledWaiter;
 }
 
 TUserActionWait::TUserActionWait()

@@ -1,9 +1,10 @@
 #pragma once
-// A user's action that waits for the server (a save, a record's lock) must not freeze the
-// program's windows: while such a wait lasts, the driver hands it, slice by slice, to the waiter
-// the program installed, which keeps the windows drawn and tells the user what is waited for.
-// Outside such an action (a grid reading rows while it paints, a batch run) the driver waits as
-// it always did, so nothing runs in the middle of those calls.
+// A user's action that waits for the server (a save, a record's lock, a cancel) must not freeze
+// the program's windows: while such a wait lasts, the driver hands it, slice by slice, to the
+// waiter the program installed, which keeps the windows drawn and tells the user what is waited
+// for. Only drawing runs meanwhile; no other event, call or timer of the program does, and a
+// dataset refuses changes. Outside such an action (a grid reading rows while it paints, a batch
+// run) the driver waits as it always did.
 
 #include <chrono>
 
@@ -12,7 +13,8 @@ class TServerWaiter
 public:
     virtual ~TServerWaiter() = default;
     // Called every few tenths of a second while the answer has not come; elapsed counts from
-    // the call's start. It must not throw, and must not call the server.
+    // the call's start. It must not throw, must not call the server and must run nothing but
+    // drawing (no event loop).
     virtual void Waiting(std::chrono::milliseconds elapsed) = 0;
     // The answer came (or the wait ended): what Waiting showed goes.
     virtual void Answered() = 0;
@@ -22,9 +24,13 @@ namespace ServerWait {
 
 // Installs waiter (not owned; nullptr removes it). Called from the thread of the windows.
 void Install(TServerWaiter *waiter);
+TServerWaiter *Installed();
 // The waiter a call on this thread may hand its wait to: the installed one inside a user's
 // action on the thread that installed it, and not while it is already waiting; else nullptr.
 TServerWaiter *ForThisCall();
+// Whether this thread is inside a wait handed to the waiter: what runs now runs in the middle of
+// a user's action, and must change nothing.
+bool Waiting();
 
 } // namespace ServerWait
 

@@ -11,6 +11,7 @@
 #include "platform/toolkit/ModalForms.h"
 #include "platform/toolkit/PerformedKeys.h"
 #include "platform/toolkit/Screen.h"
+#include "platform/toolkit/WaitNotice.h"
 #include "platform/toolkit/X11Clients.h"
 
 #include <QAbstractEventDispatcher>
@@ -222,6 +223,19 @@ void TApplication::Terminate()
 
 void TApplication::HandleException(QObject *sender)
 {
+    if (TWaitNotice::Drawing()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, error = std::current_exception(), guard = QPointer<QObject>(sender)] {
+                try {
+                    std::rethrow_exception(error);
+                } catch (...) {
+                    HandleException(guard.data());
+                }
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     try {
         throw;
     } catch (const EAbort &) {

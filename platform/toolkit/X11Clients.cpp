@@ -216,4 +216,110 @@ void IgnoreActivationRequestsOfHiddenWindows()
     qGuiApp->installNativeEventFilter(filter.get());
 }
 
+namespace {
+
+// Drops, while it is up, the input the server sends the application's windows; it goes up at
+// once and comes down when the mark sent at its lowering comes back: the server sends events in
+// order, so every input given before the lowering was dropped, and none given after.
+class TInputBar : public QAbstractNativeEventFilter
+{
+public:
+    explicit TInputBar(xcb_connection_t *c)
+        : FMark(Atom(c, "_KX_INPUT_BAR_MARK"))
+        , FProtocols(Atom(c, "WM_PROTOCOLS"))
+        , FDeleteWindow(Atom(c, "WM_DELETE_WINDOW"))
+    {
+        const TReply<xcb_query_extension_reply_t> input(
+            xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr));
+        FInputOpcode = input && input->present ? input->major_opcode : 0;
+    }
+
+    int Raised = 0; // bars up, counting those whose marks have not come back
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (Raised == 0 || type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+        case XCB_MOTION_NOTIFY:
+            return true;
+        case XCB_CLIENT_MESSAGE: {
+            const auto *sent = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if (sent->type == FMark) {
+                --Raised;
+                return true;
+            }
+            return sent->type == FProtocols && sent->data.data32[0] == FDeleteWindow;
+        }
+        case XCB_GE_GENERIC: {
+            // The input extension's keys, buttons, motion and touches.
+            const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
+            const uint16_t kind = generic->event_type;
+            return FInputOpcode != 0 && generic->extension == FInputOpcode &&
+                   ((kind >= 2 && kind <= 6) || (kind >= 18 && kind <= 20));
+        }
+        default:
+            return false;
+        }
+    }
+
+    xcb_atom_t Mark() const { return FMark; }
+
+private:
+    xcb_atom_t FMark;
+    xcb_atom_t FProtocols;
+    xcb_atom_t FDeleteWindow;
+    uint8_t FInputOpcode = 0;
+};
+
+TInputBar *InputBar()
+{
+    static std::unique_ptr<TInputBar> bar;
+    xcb_connection_t *c = Connection();
+    if (!bar && c) {
+        bar = std::make_unique<TInputBar>(c);
+        qGuiApp->installNativeEventFilter(bar.get());
+    }
+    return bar.get();
+}
+
+} // namespace
+
+void RaiseInputBar()
+{
+    if (TInputBar *bar = InputBar())
+        ++bar->Raised;
+}
+
+void LowerInputBar(WId window)
+{
+    TInputBar *bar = InputBar();
+    xcb_connection_t *c = Connection();
+    if (!bar || !c || bar->Raised == 0)
+        return;
+    if (!window) {
+        --bar->Raised;
+        return;
+    }
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = static_cast<xcb_window_t>(window);
+    mark.type = bar->Mark();
+    xcb_send_event(c, 0, mark.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&mark));
+    xcb_flush(c);
+}
+
+void Flush()
+{
+    if (xcb_connection_t *c = Connection())
+        xcb_flush(c);
+}
+
 } // namespace X11

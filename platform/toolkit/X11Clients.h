@@ -42,4 +42,16 @@ void FollowServerFocus();
 // nothing off X11.
 void IgnoreActivationRequestsOfHiddenWindows();
 
+// While the application waits with its windows drawn and its event loop still: the input the
+// user gives its windows (keys, the mouse, close requests) reaches none of them, as with a modal
+// window, instead of running once the wait is over on a screen that has changed meanwhile. The
+// bar goes up at once; LowerInputBar sends a mark through the server on the given window (one of
+// the application's) and the bar comes down when the mark comes back, after all input given
+// before it. Nothing off X11.
+void RaiseInputBar();
+void LowerInputBar(WId window);
+// Sends the requests the application queued for the server (the event loop does so when it
+// turns); nothing off X11.
+void Flush();
+
 } // namespace X11

@@ -522,28 +522,9 @@ TEST_F(KvxMasterTableTest, ASaveWhoseCommitAnswerWasLostIsAskedAfter)
 // A server that stops answering in the middle of a save (its backend stopped) holds the program
 // no longer than the connection's statement time-out and a few seconds: the save ends with the
 // framework's sentence for a server that does not answer, the typed values stay, and the next
-// save, once the server goes on, writes them. Meanwhile the program goes on drawing its windows
-// under a notice that says what it waits for.
+// save, once the server goes on, writes them. (What runs during the wait: serverwait_test.cpp.)
 TEST_F(KvxMasterTableTest, ASaveOnAStoppedServerEndsWithinTheTimeOut)
 {
-    KvxMessageBoxInit();
-    const auto messageBoxDone = qScopeGuard([] { KvxMessageBoxDone(); });
-    // Told what was shown when an event posted at the stop was delivered, in the save's wait.
-    struct TProbe : QObject
-    {
-        QString Notice;
-        bool Delivered = false;
-        bool event(QEvent *event) override
-        {
-            if (event->type() != QEvent::User)
-                return QObject::event(event);
-            Delivered = true;
-            for (QWidget *window : QApplication::topLevelWidgets())
-                if (window->objectName() == QLatin1String("WaitNotice") && window->isVisible())
-                    Notice = window->findChild<QLabel *>()->text();
-            return true;
-        }
-    } probe;
     AddDocument(70, QStringLiteral("DOC"), {1});
     Conn->SetStatementTimeOut(1000);
     OpenOn(70);
@@ -560,7 +541,6 @@ TEST_F(KvxMasterTableTest, ASaveOnAStoppedServerEndsWithinTheTimeOut)
     Master->RemotePostRecord = true;
     Master->OnRemotePostRecord = [&](QObject *, TKvxDBStoredProc *proc, qint64 &id) {
         stopped = ::kill(pid_t(pid), SIGSTOP) == 0;
-        QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
         proc->ExecProc();
         id = 70;
     };
@@ -574,13 +554,6 @@ TEST_F(KvxMasterTableTest, ASaveOnAStoppedServerEndsWithinTheTimeOut)
     }
     EXPECT_GE(timer.elapsed(), 1000);
     EXPECT_LT(timer.elapsed(), 8000);
-    EXPECT_TRUE(probe.Delivered) << "nothing was delivered while the save waited";
-    EXPECT_TRUE(
-        probe.Notice.startsWith(QStringLiteral("Se asteapta raspunsul serverului bazei de date (")))
-        << probe.Notice.toStdString();
-    for (QWidget *window : QApplication::topLevelWidgets())
-        EXPECT_FALSE(window->objectName() == QLatin1String("WaitNotice") && window->isVisible())
-            << "the notice stayed after the save ended";
     ASSERT_TRUE(stopped);
     ::kill(pid_t(pid), SIGCONT);
     stopped = false;

@@ -8,6 +8,7 @@
 #include "sample/SampleDriver.h"
 #include "support/PgCluster.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace SampleDriver;
@@ -185,4 +186,76 @@ TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
     Click(Geometry(other).topLeft() + ModifyButton); // "Renunt", nothing changed: no question
     WaitForStill();
     CloseProgram(other, search);
+}
+
+// The server stops answering while a customer is saved: the wait notice shows over the forms.
+// A click on the main window meanwhile raises nothing over the search and customer forms (nor
+// over the notice) and the customer form keeps its edit buttons; once the server goes on, the
+// save ends as saved and the forms stand over the main window as before.
+TEST_F(SampleRestart, AClickOnTheMainWindowDuringAWaitLeavesTheFormsOnTop)
+{
+    const WId search = OpenSearch(Code);
+    ASSERT_NE(search, 0u);
+    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
+    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const QPoint at = Geometry(edit).topLeft();
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
+    Retype(at + NameField, QStringLiteral("Asteptat Ion"));
+    // The navigator's lower button as the edit state shows it ("Renunt"; "Modific" in the
+    // browse state), with the pointer away from it.
+    const QRect navigator(at + ModifyButton - QPoint(50, 10), QSize(100, 20));
+    Xdo({QStringLiteral("mousemove"), QString::number(at.x() + 60), QString::number(at.y() + 300)});
+    WaitForStill();
+    const QImage editButtons = ScreenPicture().copy(navigator);
+
+    // Every session of the program stops (the server's processes of its database).
+    QList<pid_t> stopped;
+    const auto resume = qScopeGuard([&] {
+        for (const pid_t backend : stopped)
+            ::kill(backend, SIGCONT);
+    });
+    const QString backends = DbValue(QStringLiteral(
+        "SELECT string_agg(pid::text, ',') FROM pg_stat_activity WHERE datname = "
+        "current_database() AND pid <> pg_backend_pid() AND backend_type = 'client backend'"));
+    for (const QString &backend : backends.split(u',', Qt::SkipEmptyParts)) {
+        const pid_t pid = backend.toInt();
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        stopped << pid;
+    }
+    ASSERT_FALSE(stopped.isEmpty());
+    Click(at + SaveButton);
+    const WId notice = WaitForWindow(Program.Pid(), QStringLiteral("Asteptare"), 10000, true);
+    ASSERT_NE(notice, 0u) << "no wait notice: " << WindowsNow().toStdString();
+    // A click on the main window, away from the forms.
+    const QRect formsArea = Geometry(search).united(Geometry(edit)).united(Geometry(notice));
+    QPoint onMain(MainRect.right() - 30, MainRect.bottom() - 30);
+    ASSERT_FALSE(formsArea.contains(onMain)) << "the forms cover the main window";
+    Click(onMain);
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-wait-click.png"));
+    const QList<WId> during = Stacking();
+    EXPECT_GT(during.indexOf(notice), during.indexOf(edit)) << WindowsNow().toStdString();
+    EXPECT_GT(during.indexOf(edit), during.indexOf(search));
+    EXPECT_GT(during.indexOf(search), during.indexOf(Main))
+        << "the main window rose over the forms";
+    EXPECT_EQ(ScreenPicture().copy(navigator), editButtons)
+        << "the navigator showed Modific before the server answered";
+    EXPECT_EQ(CustomerValue(Code, QStringLiteral("denumire")), QStringLiteral("Popescu Maria"));
+
+    for (const pid_t backend : std::exchange(stopped, {}))
+        ::kill(backend, SIGCONT);
+    EXPECT_TRUE(WaitFor(
+        [&] { return CustomerValue(Code, QStringLiteral("denumire")) == u"Asteptat Ion"; }, 15000))
+        << "the save did not end once the server went on";
+    EXPECT_TRUE(WaitUntilGone(notice)) << "the notice stayed";
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-wait-answered.png"));
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "the save was refused";
+    const QList<WId> after = Stacking();
+    EXPECT_GT(after.indexOf(edit), after.indexOf(search));
+    EXPECT_GT(after.indexOf(search), after.indexOf(Main))
+        << "the main window stayed over the forms";
+    EXPECT_NE(ScreenPicture().copy(navigator), editButtons) << "the saved record kept Renunt";
+    Program.Process.kill();
+    Program.Process.waitForFinished(WindowWaitMs);
 }

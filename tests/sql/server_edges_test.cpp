@@ -22,8 +22,13 @@ public:
     void Float(int, double) override { Kind = "date-time"; }
     void Boolean(int, bool) override { Kind = "boolean"; }
     void Bytes(int, std::string_view) override { Kind = "text"; }
-    void EndRow() override {}
+    void EndRow() override
+    {
+        if (OnRow)
+            OnRow();
+    }
     std::string Kind;
+    std::function<void()> OnRow;
 };
 
 } // namespace
@@ -157,6 +162,32 @@ TEST_F(PgTest, EdgesOfWhatTheServerAnswers)
                                      scratch);
                  EXPECT_EQ(sink.Kind, kind) << text;
              }
+         }},
+        {"a command sent on a session still answering another is refused; the first ends whole",
+         [&] {
+             TSQLDriver &driver = Connection->Driver();
+             auto command =
+                 driver.NewCommand(QStringLiteral("SELECT g FROM generate_series(1, 3000) g"), {});
+             TKindSink sink;
+             int rows = 0;
+             QString refused;
+             sink.OnRow = [&] {
+                 if (++rows != 1)
+                     return;
+                 try {
+                     driver.ExecDirect(QStringLiteral("SELECT 1"));
+                     refused = QStringLiteral("sent");
+                 } catch (const ESQLError &error) {
+                     refused = error.Code() == TSQLErrorCode::Busy ? error.Message()
+                                                                   : QStringLiteral("?");
+                 }
+             };
+             TParams params;
+             EXPECT_EQ(command->Execute(params, &sink), 3000);
+             EXPECT_EQ(rows, 3000);
+             EXPECT_TRUE(refused.contains(QStringLiteral("still waits for the answer")))
+                 << refused.toStdString();
+             EXPECT_EQ(Scalar(QStringLiteral("SELECT 7")).toInt(), 7);
          }},
     };
     for (const auto &[name, run] : cases) {
