@@ -126,7 +126,8 @@ TEST_F(OraToPGDeclaredTypes, ColumnsWinOverRoutinesAndLocals)
                             "    v NUMBER;\n"
                             "  BEGIN\n"
                             "    SELECT SUM(nights) INTO v FROM t6_bookings;\n"
-                            "    RETURN v + nights(DATE '2024-01-01', DATE '2024-01-11');\n"
+                            "    RETURN v + nights(TO_DATE('2024-01-01', 'YYYY-MM-DD'), "
+                            "TO_DATE('2024-01-11', 'YYYY-MM-DD'));\n"
                             "  END;\n"
                             "  FUNCTION price_of(p_id NUMBER) RETURN NUMBER IS\n"
                             "    price NUMBER := -1;\n"
@@ -136,7 +137,9 @@ TEST_F(OraToPGDeclaredTypes, ColumnsWinOverRoutinesAndLocals)
                             "  END;\n"
                             "END t6_stay;\n";
     Load(header, body);
-    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_stay_total_nights(NULL, NULL)")), u"13")
+    EXPECT_EQ(CanonicalValue(
+                  Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_stay_total_nights(NULL, NULL)"))),
+              u"13")
         << Output.toStdString();
     EXPECT_EQ(
         CanonicalValue(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_stay_price_of(NULL, 2)"))),
