@@ -601,8 +601,10 @@ QString TOracleToPostGre::PackageSettingRead(const QString &package, const QStri
     // A text reads as it is kept; any other type as its own, so that SQL compares and counts
     // it as that type (a DATE global as a moment, not as text).
     const QString type = SettingType(oracleType);
+    const bool cast =
+        type.startsWith(u"numeric") || type.startsWith(u"timestamp") || type.startsWith(u"char(");
     return QStringLiteral("NULLIF(NULLIF(") + read + QStringLiteral(", ''), ") + PackageNullMark() +
-           u')' + (type.startsWith(u"varchar") ? QString() : QStringLiteral("::") + type);
+           u')' + (cast ? QStringLiteral("::") + type : QString());
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType,
