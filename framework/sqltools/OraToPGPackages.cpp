@@ -162,9 +162,12 @@ QString TypedSettingValue(const QString &value, const QString &oracleType)
     const QString type = MapOracleType(oracleType);
     if (type.startsWith(u"numeric(") || type.startsWith(u"timestamp"))
         return QStringLiteral("(") + value + QStringLiteral(")::") + type;
-    if (type.startsWith(u"varchar(") || type.startsWith(u"char("))
-        return QStringLiteral("kxq_fit(") + value + QStringLiteral(", ") +
-               type.section(u'(', 1).chopped(1) + u')';
+    if (type.startsWith(u"varchar(") || type.startsWith(u"char(")) {
+        const QString fitted = QStringLiteral("kxq_fit(") + value + QStringLiteral(", ") +
+                               type.section(u'(', 1).chopped(1) + u')';
+        // A CHAR pads to its length, and reads so beside the setting's own CHAR read.
+        return type.startsWith(u"char(") ? fitted + QStringLiteral("::") + type : fitted;
+    }
     return value;
 }
 

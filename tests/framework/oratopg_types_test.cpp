@@ -187,8 +187,8 @@ TEST_F(OraToPGDeclaredTypes, NextvalOncePerRow)
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_last(NULL, NULL)")), u"46047");
 }
 
-// A global rounds as its type to whatever sets it, a DATE global without default reads as a
-// moment in SQL, and a default reads the package's constant it names.
+// A global rounds as its type to whatever sets it, a CHAR global keeps its blanks, a DATE global
+// without default reads as a moment in SQL, and a default reads the package's constant it names.
 TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
 {
     Load("CREATE OR REPLACE PACKAGE t6_cfg IS\n"
@@ -196,6 +196,7 @@ TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
          "  g_bonus NUMBER(5,2) := c_base * 2;\n"
          "  g_since DATE;\n"
          "  g_tag VARCHAR2(4);\n"
+         "  g_bin CHAR(4) := 'A1';\n"
          "  PROCEDURE set_all;\n"
          "  FUNCTION report RETURN VARCHAR2;\n"
          "END t6_cfg;\n",
@@ -210,14 +211,15 @@ TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
          "    v_n NUMBER;\n"
          "  BEGIN\n"
          "    SELECT COUNT(*) INTO v_n FROM t6_bookings WHERE start_date >= g_since;\n"
-         "    RETURN g_bonus || '|' || v_n || '|' || g_tag;\n"
+         "    RETURN g_bonus || '|' || v_n || '|' || g_tag || '|' || g_bin || ']';\n"
          "  END;\n"
          "END t6_cfg;\n");
-    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_report(NULL, NULL)")), u"25|0|")
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_report(NULL, NULL)")),
+              u"25|0||A1  ]")
         << Output.toStdString();
     Run(QStringLiteral("SELECT t6_cfg_set_all()::text"));
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_report(NULL, NULL)")),
-              u"12.35|2|ABCD");
+              u"12.35|2|ABCD|A1  ]");
     // The generated setter rounds and refuses as the declared type does.
     Run(QStringLiteral("SELECT t6_cfg_setg_bonus(7.125)::text"));
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_getg_bonus(NULL, NULL)")), u"7.13");
