@@ -1,5 +1,6 @@
 #include "testbed/OraParser.h"
 
+#include <QSet>
 #include <QStringList>
 #include <memory>
 #include <utility>
@@ -571,8 +572,10 @@ private:
                 return Routine(false, true);
             if (Is(QStringLiteral("VIEW")))
                 return View();
+            if (Is(QStringLiteral("TABLE")) || Is(QStringLiteral("GLOBAL")))
+                return Table();
             FPos = start;
-            Fail(QStringLiteral("PACKAGE, FUNCTION, PROCEDURE or VIEW"));
+            Fail(QStringLiteral("PACKAGE, FUNCTION, PROCEDURE, VIEW or TABLE"));
         }
         if (Is(QStringLiteral("PACKAGE")))
             return Package();
@@ -712,6 +715,77 @@ private:
         view->Add(SelectStatement());
         Accept(QStringLiteral(";"));
         return statement;
+    }
+
+    // CREATE TABLE: each column with its type, which tell the translator what names a
+    // statement's tables hold and how their values compare. What follows a column's type and the
+    // table's constraints are kept as written; storage clauses after the list are not read.
+    XPtr Table()
+    {
+        if (Accept(QStringLiteral("GLOBAL")))
+            Expect(QStringLiteral("TEMPORARY"));
+        Expect(QStringLiteral("TABLE"));
+        XPtr statement = Statement(QStringLiteral("sstcreatetable"));
+        XNode *table = statement->Add(QStringLiteral("create_table_statement"));
+        table->Add(NameElement(QStringLiteral("table_name"), QualifiedName()));
+        Expect(QStringLiteral("("));
+        do {
+            const bool constraint = Is(QStringLiteral("CONSTRAINT")) ||
+                                    Is(QStringLiteral("PRIMARY")) || Is(QStringLiteral("UNIQUE")) ||
+                                    Is(QStringLiteral("FOREIGN")) || Is(QStringLiteral("CHECK"));
+            XNode *item = table->Add(constraint ? QStringLiteral("table_constraint")
+                                                : QStringLiteral("column_definition"));
+            if (!constraint) {
+                item->Add(NameElement(QStringLiteral("column_name"), Identifier()));
+                item->Add(QStringLiteral("datatype"))->Add(QStringLiteral("value"), ColumnType());
+            }
+            const size_t from = FPos;
+            SkipToListEnd();
+            if (FPos > from)
+                item->Add(QStringLiteral("rest"), JoinTokens(FTokens, from, FPos));
+        } while (Accept(QStringLiteral(",")));
+        Expect(QStringLiteral(")"));
+        while (!AtEnd() && !Is(QStringLiteral(";")))
+            ++FPos;
+        return statement;
+    }
+
+    // A column's type: the tokens up to its first constraint, default or the list's end.
+    QString ColumnType()
+    {
+        static const QSet<QString> ends = {
+            QStringLiteral(","),         QStringLiteral(")"),          QStringLiteral("DEFAULT"),
+            QStringLiteral("NOT"),       QStringLiteral("NULL"),       QStringLiteral("PRIMARY"),
+            QStringLiteral("UNIQUE"),    QStringLiteral("CONSTRAINT"), QStringLiteral("REFERENCES"),
+            QStringLiteral("CHECK"),     QStringLiteral("ENABLE"),     QStringLiteral("DISABLE"),
+            QStringLiteral("GENERATED"), QStringLiteral("COLLATE"),    QStringLiteral("VISIBLE"),
+            QStringLiteral("INVISIBLE")};
+        const size_t from = FPos;
+        int depth = 0;
+        while (!AtEnd() && (depth > 0 || !ends.contains(Cur().Upper) ||
+                            Cur().Kind == TKind::Quoted || Cur().Kind == TKind::String)) {
+            if (Is(QStringLiteral("(")))
+                ++depth;
+            else if (Is(QStringLiteral(")")))
+                --depth;
+            ++FPos;
+        }
+        if (FPos == from)
+            Fail(QStringLiteral("a type"));
+        return JoinTokens(FTokens, from, FPos);
+    }
+
+    // Up to, not over, the "," or ")" that ends an item of a parenthesised list.
+    void SkipToListEnd()
+    {
+        int depth = 0;
+        while (!AtEnd() && (depth > 0 || (!Is(QStringLiteral(",")) && !Is(QStringLiteral(")"))))) {
+            if (Is(QStringLiteral("(")))
+                ++depth;
+            else if (Is(QStringLiteral(")")))
+                --depth;
+            ++FPos;
+        }
     }
 
     // --- Declarations ---

@@ -55,11 +55,7 @@ QString CalledName(TXmlElement aNode)
 // as a package global; empty when neither declares it.
 QString DeclaredTypeOf(TOracleToPostGre &translator, const QString &name)
 {
-    QString declared = translator.FRoutineLocalTypes.value(name.toUpper());
-    QString package;
-    if (declared.isEmpty())
-        translator.FindPackageGlobal(name, declared, package);
-    return declared;
+    return translator.NameType(name);
 }
 
 // True when the declared type is one of PL/SQL's integer types, whose values write alike.
@@ -513,16 +509,29 @@ TStringResult TOracleToPostGre::GetComparareSimpla(TXmlElement aNode)
     bool constantCategory = false;
     // Oracle's other spelling of "not equal"; PostgreSQL reads "^" as a power.
     const QString pgOp = op == u"^=" ? QStringLiteral("<>") : op;
-    if (const TXmlNode *first = comparison->Child(QStringLiteral("first_expr"))) {
+    const TXmlNode *first = comparison->Child(QStringLiteral("first_expr"));
+    const TXmlNode *second = comparison->Child(QStringLiteral("second_expr"));
+    TStringResult left = GetInfoExpresie(first, false);
+    TStringResult right = GetInfoExpresie(second, false);
+    // A CHAR compares blank-padded with a literal or another CHAR in both dialects; with any
+    // other text Oracle compares its blanks too, which PostgreSQL's cast to text drops.
+    if (first && second) {
+        const bool charFirst = IsCharOperand(first);
+        const bool charSecond = IsCharOperand(second);
+        if (charFirst && !charSecond && !IsTextLiteral(right.PG.trimmed()))
+            left.PG = QStringLiteral("kxq_char(") + left.PG + u')';
+        else if (charSecond && !charFirst && !IsTextLiteral(left.PG.trimmed()))
+            right.PG = QStringLiteral("kxq_char(") + right.PG + u')';
+    }
+    if (first) {
         result.Append(QStringLiteral(" "));
-        result.Append(GetInfoExpresie(first, false));
+        result.Append(left);
         constantCategory = Upper(result.PG).contains(
             QStringLiteral("SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT"));
     }
     result.Ora += u' ' + op;
     result.PG += u' ' + pgOp;
-    if (const TXmlNode *second = comparison->Child(QStringLiteral("second_expr"))) {
-        const TStringResult right = GetInfoExpresie(second, false);
+    if (second) {
         result.Ora += u' ' + right.Ora;
         // The category's constants are texts: a whole number compared with one is quoted.
         result.PG += u' ' + (constantCategory && IsWholeInteger(right.PG) ? u'\'' + right.PG + u'\''
@@ -572,7 +581,7 @@ TStringResult TOracleToPostGre::GetInfoConstantaSimpla(TXmlElement aNode)
 }
 
 QString TOracleToPostGre::PackageSettingRead(const QString &package, const QString &variable,
-                                             bool numeric)
+                                             const QString &oracleType)
 {
     const QString setting = package + u'.' + variable;
     // A global of this package declared with a default reads as its getters do: never set, or
@@ -581,16 +590,21 @@ QString TOracleToPostGre::PackageSettingRead(const QString &package, const QStri
         FVarGlobale->FindKey({variable.toUpper()})) {
         const QString initial =
             FVarGlobale->FieldByName(QStringLiteral("ValIni"))->AsString().trimmed();
+        const QString type = FVarGlobale->FieldByName(QStringLiteral("TipData"))->AsString();
         if (!initial.isEmpty())
-            return SettingReadOrDefault(
-                setting, FVarGlobale->FieldByName(QStringLiteral("TipData"))->AsString(), initial);
+            return SettingReadOrDefault(setting, type, TypedSettingValue(initial, type));
     }
     const QString read = QStringLiteral("current_setting('") + setting + QStringLiteral("', true)");
     // An unset setting reads NULL, and one set to NULL or back by a rolled-back transaction
     // reads as the empty text, which is NULL to Oracle and which no cast accepts.
     // A global set to NULL holds the NULL mark.
+    // A text reads as it is kept; any other type as its own, so that SQL compares and counts
+    // it as that type (a DATE global as a moment, not as text).
+    const QString type = SettingType(oracleType);
+    const bool cast =
+        type.startsWith(u"numeric") || type.startsWith(u"timestamp") || type.startsWith(u"char(");
     return QStringLiteral("NULLIF(NULLIF(") + read + QStringLiteral(", ''), ") + PackageNullMark() +
-           u')' + (numeric ? QStringLiteral("::numeric") : QString());
+           u')' + (cast ? QStringLiteral("::") + type : QString());
 }
 
 TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString &ObjType,
@@ -648,12 +662,23 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     // An old-style outer join has no place in PostgreSQL's WHERE.
     if (GetNodeAttribute(object, QStringLiteral("outer_join")) == u"TRUE" && !FOuterJoinsPlaced)
         WarnNotTranslated(QStringLiteral("(+)"));
+    // Inside SQL a column of the statement's tables wins over a global or a routine of its name;
+    // where a table's columns are not known, such a name is reported.
+    TColumnLookup column = TColumnLookup::NotColumn;
+    if (!FSqlScopes.isEmpty() && !result.Ora.contains(u'.')) {
+        QString columnType;
+        column = LookupColumn(result.Ora, columnType);
+        if (column == TColumnLookup::Column)
+            return result;
+    }
     QString tipData;
     QString package;
-    if (FindPackageGlobal(result.Ora, tipData, package) && !inGetInfoVarGlobale) {
-        bool hasScale = false;
+    // The first pass reads the globals declared before, which a later global's default may use.
+    if (FindPackageGlobal(result.Ora, tipData, package)) {
+        if (column == TColumnLookup::Unknown)
+            WarnNameNotKnown(result.Ora, QStringLiteral("variabila de pachet"));
         result.PG = PackageSettingRead(package, ReplaceFirst(result.Ora, package + u'.', QString()),
-                                       IsNumericType(tipData, hasScale));
+                                       tipData);
         return result;
     }
     TStringResult name;
@@ -661,6 +686,8 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     int pgParams = 0;
     QString kind;
     if (FindTranslatedFunction(name, pgParams, kind)) {
+        if (column == TColumnLookup::Unknown)
+            WarnNameNotKnown(result.Ora, QStringLiteral("rutina"));
         const QString call =
             CompleteCallArgs(name.PG, pgParams, kind,
                              FilledParams(name.PG, CurrentRowFilled(), name.PG, pgParams, kind));
@@ -678,6 +705,17 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
         result.PG = QStringLiteral("PERFORM ") + result.PG + QStringLiteral("()");
     }
     const QString upper = Upper(result.Ora);
+    // Every NEXTVAL of a sequence in one statement reads one number per row, as Oracle's do: the
+    // first takes it, the others read it back (evaluated after it in the row's list).
+    if (upper.endsWith(QStringLiteral(".NEXTVAL"))) {
+        const QString sequence = upper.chopped(8).trimmed();
+        const auto taken = FStatementNextval.constFind(sequence);
+        if (taken != FStatementNextval.cend() && *taken != aNode) {
+            result.PG = QStringLiteral("currval('") + sequence + QStringLiteral("')");
+            return result;
+        }
+        FStatementNextval.insert(sequence, aNode);
+    }
     if (upper.contains(u"SEQ_") && upper.contains(u"NEXTVAL")) {
         result.PG = QStringLiteral("NEXTVAL('") +
                     QString(upper).remove(QStringLiteral(".NEXTVAL")) + QStringLiteral("')");
@@ -711,8 +749,9 @@ bool TOracleToPostGre::TranslatePackageGetterCall(const QString &pgName, QString
     const QString name = Upper(pgName);
     for (const TFixedGetter &getter : kFixed)
         if (name.contains(QStringView(getter.Name))) {
-            read = PackageSettingRead(QString::fromUtf16(getter.Package),
-                                      QString::fromUtf16(getter.Variable), true);
+            read =
+                PackageSettingRead(QString::fromUtf16(getter.Package),
+                                   QString::fromUtf16(getter.Variable), QStringLiteral("NUMBER"));
             return true;
         }
     const QStringList parts = name.split(u'_');
@@ -724,9 +763,8 @@ bool TOracleToPostGre::TranslatePackageGetterCall(const QString &pgName, QString
     if (!FFunctiiSet || !FFunctiiSet->FindKey({Upper(SkemaOraMartor), package, variable}) ||
         FFunctiiSet->FieldByName(QStringLiteral("PGParams"))->AsInteger() != 2)
         return false;
-    read = PackageSettingRead(
-        package, variable,
-        FFunctiiSet->FieldByName(QStringLiteral("TipData"))->AsString().contains(u"NUMBER"));
+    read = PackageSettingRead(package, variable,
+                              FFunctiiSet->FieldByName(QStringLiteral("TipData"))->AsString());
     return true;
 }
 

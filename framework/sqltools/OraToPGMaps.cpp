@@ -215,7 +215,17 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
      "$kxq$ SELECT NULLIF(v, '') $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-     "$kxq$ SELECT v::text $kxq$;"},
+     "$kxq$ SELECT v::text $kxq$;\n"
+     // A CHAR keeps its blanks, which PostgreSQL's cast to text drops and its output keeps.
+     "CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;"},
+    {"kxq_fit(",
+     // A text for a global of a declared length: a longer one is refused, as Oracle refuses
+     // it (PostgreSQL's cast would cut it).
+     "CREATE OR REPLACE FUNCTION kxq_fit(v text, n int) RETURNS text LANGUAGE plpgsql "
+     "IMMUTABLE AS $kxq$ BEGIN IF length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', "
+     "MESSAGE = format('value too long for type character varying(%s)', n); END IF; RETURN v; "
+     "END $kxq$;"},
     {"kxq_substr(",
      // SUBSTR: a start of 0 is 1, a negative one counts from the end, a length below 1 and a
      // start past either end give NULL.
@@ -317,23 +327,58 @@ void TOracleToPostGre::WarnUnknownRoutine(const QString &name)
         WarnNotTranslated(name.trimmed() + QStringLiteral(" (rutina necunoscuta)"));
 }
 
+namespace {
+
+// The base of a compacted type and what its parentheses hold, without BYTE or CHAR after a
+// length: "NUMBER(10,2)" gives NUMBER and 10,2.
+std::pair<QString, QString> TypeParts(const QString &compact)
+{
+    const qsizetype open = compact.indexOf(u'(');
+    if (open < 0)
+        return {compact, {}};
+    QString size = compact.mid(open + 1).section(u')', 0, 0);
+    for (const char16_t *unit : {u"BYTE", u"CHAR"})
+        if (size.endsWith(QStringView(unit)))
+            size.chop(4);
+    return {compact.left(open), size};
+}
+
+} // namespace
+
 QString NumericTypeOf(const QString &oracleType)
 {
-    Q_UNUSED(oracleType);
-    return QStringLiteral("numeric");
+    // NUMBER(p) is NUMBER(p,0); NUMBER(*,s) has Oracle's 38 digits. PostgreSQL's numeric(p,s)
+    // rounds half away from zero and refuses what needs more digits, as Oracle does.
+    const QString size = TypeParts(Compact(oracleType)).second;
+    if (size.isEmpty())
+        return QStringLiteral("numeric");
+    QString precision = size.section(u',', 0, 0);
+    if (precision == u"*")
+        precision = QStringLiteral("38");
+    const QString scale = size.contains(u',') ? size.section(u',', 1, 1) : QStringLiteral("0");
+    return QStringLiteral("numeric(") + precision + u',' + scale + u')';
 }
 
 QString MapOracleType(const QString &oracleType)
 {
     const QString t = Compact(oracleType);
+    const auto [base, size] = TypeParts(t);
+    // A declared length holds: a longer value is refused, as Oracle refuses it.
+    if (base == u"VARCHAR2" || base == u"VARCHAR" || base == u"NVARCHAR2")
+        return size.isEmpty() ? QStringLiteral("varchar") : QStringLiteral("varchar(%1)").arg(size);
+    // CHAR(n) pads to its length; CHAR alone is CHAR(1) in both dialects.
+    if (base == u"CHAR" || base == u"NCHAR" || base == u"CHARACTER")
+        return QStringLiteral("char(%1)").arg(size.isEmpty() ? QStringLiteral("1") : size);
     if (t.startsWith(u"VARCHAR") || t.startsWith(u"CLOB"))
         return QStringLiteral("varchar");
-    if (t.startsWith(u"INTEGER") || t.startsWith(u"PLS_INTEGER"))
-        return QStringLiteral("NUMERIC");
+    // Oracle's integer types round what they are given.
+    if (base == u"INTEGER" || base == u"INT" || base == u"SMALLINT" || base == u"PLS_INTEGER" ||
+        base == u"BINARY_INTEGER")
+        return QStringLiteral("numeric(38,0)");
     // Oracle's DATE holds the time of day to the second.
     if (t.startsWith(u"DATE"))
         return QStringLiteral("timestamp(0)");
-    if (t.startsWith(u"NUMBER") || t.startsWith(u"NUMERIC"))
+    if (base == u"NUMBER" || base == u"NUMERIC" || base == u"DECIMAL")
         return NumericTypeOf(oracleType);
     if (t.contains(u"%ROWTYPE"))
         return QStringLiteral("RECORD");
@@ -342,6 +387,19 @@ QString MapOracleType(const QString &oracleType)
     if (t.contains(u"ROWID"))
         return QStringLiteral("NUMERIC");
     return oracleType;
+}
+
+QString MapParameterType(const QString &oracleType)
+{
+    // Oracle takes a parameter's or a result's value with its own length and digits, whatever
+    // the type's size; PostgreSQL drops a size there too.
+    const QString mapped = MapOracleType(oracleType);
+    const QString compact = Compact(oracleType);
+    if (compact.contains(u'%') || !mapped.contains(u'(') || mapped.startsWith(u"timestamp"))
+        return mapped;
+    if (mapped.startsWith(u"char("))
+        return QStringLiteral("char");
+    return mapped.section(u'(', 0, 0);
 }
 
 bool IsNumericType(const QString &type, bool &hasScale)

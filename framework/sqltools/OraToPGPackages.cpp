@@ -154,6 +154,23 @@ QString SettingType(const QString &oracleType)
                                                : MapOracleType(oracleType);
 }
 
+QString TypedSettingValue(const QString &value, const QString &oracleType)
+{
+    // What the global's declared type makes of a value, as an assignment to it does: a number
+    // rounded to its scale (too many digits refused), a moment to the second, a text longer
+    // than its length refused.
+    const QString type = MapOracleType(oracleType);
+    if (type.startsWith(u"numeric(") || type.startsWith(u"timestamp"))
+        return QStringLiteral("(") + value + QStringLiteral(")::") + type;
+    if (type.startsWith(u"varchar(") || type.startsWith(u"char(")) {
+        const QString fitted = QStringLiteral("kxq_fit(") + value + QStringLiteral(", ") +
+                               type.section(u'(', 1).chopped(1) + u')';
+        // A CHAR pads to its length, and reads so beside the setting's own CHAR read.
+        return type.startsWith(u"char(") ? fitted + QStringLiteral("::") + type : fitted;
+    }
+    return value;
+}
+
 QString PackageNullMark()
 {
     return QStringLiteral("chr(1)");
@@ -213,13 +230,14 @@ void TOracleToPostGre::GeneratePackageSetter(const QString &function, const QStr
     TStringList &out = *FPGOutput_Analiza;
     out.Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + name);
     out.Add(QStringLiteral("("));
-    out.Add(u'a' + variable + u' ' + MapOracleType(oracleType));
+    out.Add(u'a' + variable + u' ' + MapParameterType(oracleType));
     out.Add(QStringLiteral(") RETURNS void AS"));
     out.Add(QStringLiteral("$BODY$"));
     out.Add(QStringLiteral("begin"));
     // set_config takes text only: every type is cast, a date as a number is.
     out.Add(QStringLiteral("perform set_config('") + FPackageName + u'.' + variable + u'\'' +
-            PackageSettingValue(u'a' + variable) + QStringLiteral(",false);"));
+            PackageSettingValue(TypedSettingValue(u'a' + variable, oracleType)) +
+            QStringLiteral(",false);"));
     AddRoutineEnd(out);
 }
 
@@ -229,7 +247,8 @@ void TOracleToPostGre::GeneratePackageGetter(const QString &function, const QStr
     const QString name = FPackageName + u'_' + function;
     ListaFunctii->Add(name);
     const QString type = SettingType(oracleType);
-    const QString fallback = initial.isEmpty() ? QStringLiteral("NULL") : initial;
+    const QString fallback =
+        initial.isEmpty() ? QStringLiteral("NULL") : TypedSettingValue(initial, oracleType);
     // A setting never set reads NULL and one set back by a rolled-back transaction reads the
     // empty text: both give the declared default, as a package's fresh state does.
     const QString reading =
@@ -237,7 +256,7 @@ void TOracleToPostGre::GeneratePackageGetter(const QString &function, const QStr
     TStringList &out = *FPGOutput_Analiza;
     out.Add(QStringLiteral("CREATE OR REPLACE FUNCTION ") + name);
     out.Add(QStringLiteral("("));
-    out.Add(QStringLiteral("KXQ_RESULT INOUT ") + type +
+    out.Add(QStringLiteral("KXQ_RESULT INOUT ") + MapParameterType(type) +
             QStringLiteral(", FakeParam INOUT numeric "));
     out.Add(QStringLiteral(") AS"));
     out.Add(QStringLiteral("$BODY$"));

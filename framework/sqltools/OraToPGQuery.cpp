@@ -631,6 +631,14 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
     // fill none.
     const TInsertTarget insertTarget = std::exchange(FInsertTarget, {});
 
+    // Every clause of the block reads the columns of its FROM items (and of the blocks around).
+    QStringList tables;
+    for (const TXmlNode *item = ChildOf(aNode->Child(QStringLiteral("from_clause")),
+                                        QStringLiteral("table_reference"));
+         item; item = item->NextSibling())
+        tables << TableNamesOf(item);
+    const TSqlScope scope(FSqlScopes, tables);
+
     // The positions whose INTO target holds text: Oracle writes a number there as TO_CHAR does.
     QSet<int> textTargets;
     int position = 0;

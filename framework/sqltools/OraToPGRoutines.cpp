@@ -46,7 +46,7 @@ TStringResult TOracleToPostGre::GetParameterText(TXmlElement aNode, const QStrin
     if (const TXmlNode *defaultNode = ChildOf(aNode, QStringLiteral("default_value")))
         value = GetInfoExpresie(defaultNode, false);
     TStringResult text{name + u' ' + mode + u' ' + type,
-                       name + u' ' + pgMode + u' ' + MapOracleType(type)};
+                       name + u' ' + pgMode + u' ' + MapParameterType(type)};
     if (!value.Ora.isEmpty())
         text.Ora += QStringLiteral(" default ") + value.Ora;
     if (!value.PG.isEmpty()) {
@@ -111,6 +111,8 @@ void TOracleToPostGre::AddFunctionRow(const TFunctionRow &row)
 void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &declare)
 {
     FPGOutput->Add(QStringLiteral("$BODY$"));
+    // Inside SQL a column wins over a local or parameter of the same name, as in Oracle.
+    FPGOutput->Add(QStringLiteral("#variable_conflict use_column"));
     bodyHead = FPGOutput->Count() - 1;
     // Its callers' handlers need not fear for their work when it changes nothing.
     if (!RoutineChangesData(aNode->Child(QStringLiteral("body_statement_list")),
@@ -200,8 +202,7 @@ void TOracleToPostGre::PerformCreateFunction(TXmlElement aNode)
             ChildText(function, QStringLiteral("return_datatype"), QStringLiteral("value"));
         FCurrentReturnType = returnType;
         QString oraParams;
-        QString pgParams =
-            QStringLiteral("(KXQ_Result INOUT ") + MapOracleType(MapOracleType(returnType));
+        QString pgParams = QStringLiteral("(KXQ_Result INOUT ") + MapParameterType(returnType);
         int count = 0;
         bool defaultSeen = false;
         // The result parameter and those before the first default are filled by every call.

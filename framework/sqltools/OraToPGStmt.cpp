@@ -148,6 +148,8 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
     if (!decl)
         return;
     const QString name = NameUnder(decl, QStringLiteral("cursor_name"));
+    // Its %ROWTYPE is no table's row.
+    FRoutineLocalTypes.insert(name.toUpper(), QStringLiteral("CURSOR"));
     // A cursor's parameters, which its query reads and its OPEN passes.
     TStringResult parameters;
     if (const TXmlNode *list = decl->Child(QStringLiteral("parameter_declaration_list"))) {

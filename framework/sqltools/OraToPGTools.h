@@ -132,6 +132,8 @@ public:
     TStringResult GetDmlCondition(TXmlElement aNode, const QString &statement);
     int GetIndexOf(const QString &word) const;
     void RetypeDeclaredVariable(const QString &name, const QString &pgType);
+    // The PostgreSQL type of a declared local or global.
+    QString DeclaredPGType(const QString &oracleType) const;
 
     // Packages, routines and views.
     void PerformCreatePackage(TXmlElement aNode);
@@ -205,9 +207,11 @@ public:
     TStringResult GetInfoDinBoundClause(TXmlElement aNode);
     // True and the setting's read when the PostgreSQL name is a getter of a package global.
     bool TranslatePackageGetterCall(const QString &pgName, QString &read);
-    // The read of a package setting; a numeric one is cast, and one of a global this package
-    // declares with a default reads as its getters do, the default when unset or emptied.
-    QString PackageSettingRead(const QString &package, const QString &variable, bool numeric);
+    // The read of a package setting as the global's type (a number, a moment, a CHAR with its
+    // blanks); one of a global this package declares with a default reads as its getters do,
+    // the default when unset or emptied.
+    QString PackageSettingRead(const QString &package, const QString &variable,
+                               const QString &oracleType);
 
     // Queries (OraToPGQuery.cpp).
     TStringResult AnalizaSelect(TXmlElement aNode);
@@ -373,6 +377,34 @@ public:
     // The routines of a file are known to its calls, as a package's own are: one pass over the
     // routines' heads records them before the walk.
     void RecordFileRoutines(TXmlElement root);
+    // The tables the translator knows (OraToPGCatalogue.cpp), from the CREATE TABLE statements
+    // of the sources it is given: by upper-cased name, with and without its schema, each column
+    // (upper-cased) with its Oracle type in order.
+    QHash<QString, QList<std::pair<QString, QString>>> FTables;
+    void RecordTable(TXmlElement aNode);
+    // Records the tables of the parsed source (FXmlDoc), translating nothing.
+    void RecordTables();
+    // A CREATE TABLE of the source: recorded, and written with its columns' types mapped.
+    void PerformCreateTable(TXmlElement aNode);
+    // The upper-cased tables of the SQL statements being translated, the innermost statement's
+    // last; an empty name stands for a FROM item whose columns are not known (a sub-query).
+    QList<QStringList> FSqlScopes;
+    enum class TColumnLookup { Column, NotColumn, Unknown };
+    // Whether an unqualified name inside SQL is a column of the statements' tables (its type
+    // then comes back), is none, or may be one of a table whose columns are not known.
+    TColumnLookup LookupColumn(const QString &name, QString &type) const;
+    // The Oracle type a name reads as here: a column of the statements' tables, else a local,
+    // parameter or package global; empty when none declares it.
+    QString NameType(const QString &name);
+    // True when the expression is a CHAR (a column, local or global): PostgreSQL compares it as
+    // Oracle does with a literal or another CHAR, and drops its blanks as text.
+    bool IsCharOperand(TXmlElement aNode);
+    // Reports a name in SQL that is a global or routine unless a table whose columns are not
+    // known has a column of that name.
+    void WarnNameNotKnown(const QString &name, const QString &what);
+    // The sequences whose NEXTVAL the current statement already took, with the element that
+    // took it: every other NEXTVAL of the statement reads the same number, as in Oracle.
+    QHash<QString, TXmlElement> FStatementNextval;
     QString ParolaOra;
     QString SkemaOra;
     QString SkemaOraMartor;
@@ -490,6 +522,22 @@ private:
     QString &FLine;
     const QString FOuter;
 };
+// The tables of one SQL statement, in scope while it is translated.
+class TSqlScope
+{
+public:
+    TSqlScope(QList<QStringList> &scopes, const QStringList &tables)
+        : FScopes(scopes)
+    {
+        FScopes.append(tables);
+    }
+    ~TSqlScope() { FScopes.removeLast(); }
+    TSqlScope(const TSqlScope &) = delete;
+    TSqlScope &operator=(const TSqlScope &) = delete;
+
+private:
+    QList<QStringList> &FScopes;
+};
 int CountChildNodes(TXmlElement aNode, const QString &name);
 // The text of the child's child, empty when either is missing.
 QString ChildText(TXmlElement aNode, const QString &child);
@@ -503,7 +551,11 @@ int CountRownum(TXmlElement aNode);
 bool RownumToLimit(const QString &condition, QString &limit);
 
 // The maps of types, names and built-in calls.
+// A declared type with its size: numeric(p,s), varchar(n), char(n), numeric(38,0) for the
+// integer types.
 QString MapOracleType(const QString &oracleType);
+// A parameter's or a function result's type, without a size, which Oracle does not keep there.
+QString MapParameterType(const QString &oracleType);
 QString NumericTypeOf(const QString &oracleType);
 bool IsNumericType(const QString &type, bool &hasScale);
 // The type a package global's setting is read as: every number as numeric, a scale included.
@@ -512,6 +564,9 @@ QString SettingType(const QString &oracleType);
 // rolled-back transaction left it empty.
 QString SettingReadOrDefault(const QString &setting, const QString &oracleType,
                              const QString &fallback);
+// The value as the global's declared type takes it (rounded, refused when too long), for its
+// setting.
+QString TypedSettingValue(const QString &value, const QString &oracleType);
 // What a package setting holds for a global set to NULL (set_config would store the empty text,
 // which reads as never set), as an SQL expression.
 QString PackageNullMark();
@@ -531,6 +586,9 @@ QStringList HelperDefinitions(const QString &text);
 bool IsTextLiteral(const QString &text);
 // True when the Oracle type holds text.
 bool IsTextType(const QString &oracleType);
+// The upper-cased tables a FROM item reads (a join's both sides); an empty name for a
+// sub-query's.
+QStringList TableNamesOf(TXmlElement fromItem);
 QString AddAliasAs(const QString &table, const QString &alias);
 QString StripAliasFromSet(const QString &assignment, const QString &alias);
 // The PostgreSQL side of a call with its arguments finished by the call's name (upper-cased).

@@ -68,6 +68,7 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
         {u"sstplsql_createfunction", &TOracleToPostGre::PerformCreateFunction},
         {u"sstplsql_createprocedure", &TOracleToPostGre::PerformCreateProcedure},
         {u"sstcreateview", &TOracleToPostGre::PerformCreateView},
+        {u"sstcreatetable", &TOracleToPostGre::PerformCreateTable},
         {u"sstplsql_procbasicstmt", &TOracleToPostGre::PerformBasicStmt},
         {u"sstselect", &TOracleToPostGre::PerformSelectStmt},
         {u"sstinsert", &TOracleToPostGre::PerformInsertStmt},
@@ -83,6 +84,8 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // Warnings name the line of the innermost statement that has one.
     const TStatementLineScope lineScope(FStatementLine, aNode);
+    // A statement's NEXTVALs of one sequence share a number; the next statement takes anew.
+    TFlagScope nextval(FStatementNextval, {});
     for (const TRow &row : rows) {
         if (type != QStringView(row.Type))
             continue;
@@ -160,7 +163,8 @@ void TOracleToPostGre::PerformAsignment(TXmlElement aNode)
         if (at >= 0)
             variable.remove(at, package.size() + 1);
         FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable + u'\'' +
-                       PackageSettingValue(IsTextType(tipData) ? OracleText(right.PG) : right.PG) +
+                       PackageSettingValue(TypedSettingValue(
+                           IsTextType(tipData) ? OracleText(right.PG) : right.PG, tipData)) +
                        QStringLiteral(",false);"));
         return;
     }
@@ -245,7 +249,7 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
                                 ? QStringLiteral(" NOT NULL")
                                 : QString();
     QString ora = name + marker + type + notNull;
-    QString pg = name + marker + MapOracleType(type) + notNull;
+    QString pg = name + marker + DeclaredPGType(type) + notNull;
     if (hasDefault) {
         ora += QStringLiteral(" := ") + value.Ora;
         pg += QStringLiteral(" := ") + (IsTextType(type) ? OracleText(value.PG) : value.PG);
@@ -267,6 +271,20 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
         FPGOutput->Add(pg + u';');
 }
 
+QString TOracleToPostGre::DeclaredPGType(const QString &oracleType) const
+{
+    // A table's %ROWTYPE is PostgreSQL's row type of the table, whose fields read NULL before
+    // they are filled; a cursor's has no PostgreSQL name and stays a RECORD.
+    if (const qsizetype rowType =
+            oracleType.indexOf(QStringLiteral("%ROWTYPE"), 0, Qt::CaseInsensitive);
+        rowType > 0) {
+        const QString source = oracleType.left(rowType).trimmed();
+        if (FRoutineLocalTypes.value(source.toUpper()) != u"CURSOR")
+            return source + QStringLiteral("%ROWTYPE");
+    }
+    return MapOracleType(oracleType);
+}
+
 TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
 {
     TStringResult table;
@@ -278,6 +296,13 @@ TStringResult TOracleToPostGre::GetUpdateExpression(TXmlElement aNode)
         table = AnalizaSelect(query);
     }
     TStringResult sets;
+    // The SET values and the condition read the target's columns.
+    const TSqlScope scope(FSqlScopes,
+                          {ChildText(ChildOf(target, QStringLiteral("named_table_reference")),
+                                     QStringLiteral("table_name"), QStringLiteral("full_name"))
+                               .trimmed()
+                               .remove(u'"')
+                               .toUpper()});
     TFlagScope setTable(FSetTable,
                         ChildText(ChildOf(target, QStringLiteral("named_table_reference")),
                                   QStringLiteral("table_name"), QStringLiteral("full_name")));
@@ -311,9 +336,15 @@ TStringResult TOracleToPostGre::GetDeleteExpression(TXmlElement aNode)
 {
     TStringResult table;
     QString alias;
-    if (const TXmlNode *named = ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
-                                        QStringLiteral("named_table_reference")))
+    const TXmlNode *named = ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
+                                    QStringLiteral("named_table_reference"));
+    if (named)
         table = GetTableReference(named, alias);
+    const TSqlScope scope(
+        FSqlScopes, {ChildText(named, QStringLiteral("table_name"), QStringLiteral("full_name"))
+                         .trimmed()
+                         .remove(u'"')
+                         .toUpper()});
     const TStringResult condition = GetDmlCondition(aNode, QStringLiteral("DELETE"));
     const TStringResult returning = GetReturningClause(aNode);
     const auto side = [&](const QString &t, const QString &c, const QString &r) {

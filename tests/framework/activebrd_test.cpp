@@ -313,7 +313,8 @@ TEST_F(ActiveBrdTest, ArrowsKeyFilterAndMoves)
     EXPECT_EQ(tile->Left(), 17);
 
     // The move arrows step by 10 and the fields follow.
-    ClickControl(qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BMutaJos"))));
+    ClickControl(
+        qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BMutaJos"))));
     ClickControl(
         qobject_cast<TKvxNiceButton *>(inspector->FindComponent(QStringLiteral("BMutaDreapta"))));
     EXPECT_EQ(tile->BoundsRect(), QRect(27, 110, 80, 40));

@@ -312,8 +312,8 @@ TEST_F(ActiveLabel, AChangedCaptionMeasuresAsANewLabelDoes)
         {"$1Nume$0 clientul ^10nr. 22", -16}, // a middle run changed
         {"^10Nume$0 client ^10nr. 22", -16},  // the same text in another size
         {"$1Nume$0 client ^10nr. 22", -16},
-        {"$1Nume$0 client ^10nr. 22", -22},   // the label's font changed
-        {"nr. 22\r$1Nume$0 client", -22},     // the runs moved
+        {"$1Nume$0 client ^10nr. 22", -22}, // the label's font changed
+        {"nr. 22\r$1Nume$0 client", -22},   // the runs moved
         {"x", -22},
     };
     auto *label = Add(QString());

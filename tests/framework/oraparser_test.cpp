@@ -46,6 +46,9 @@ std::unique_ptr<TParsed> Parse(const QString &source)
 
 TEST(OraParser, StatementsAndTheirShapes)
 {
+    static const char *const kTable =
+        "CREATE GLOBAL TEMPORARY TABLE s.t (id NUMBER(10) PRIMARY KEY, c CHAR(6) DEFAULT 'x' NOT "
+        "NULL, CONSTRAINT k UNIQUE (c)) ON COMMIT DELETE ROWS;";
     struct Case
     {
         const char *Source;
@@ -54,6 +57,12 @@ TEST(OraParser, StatementsAndTheirShapes)
     };
     const Case cases[] = {
         {"x := 5;", "@type", "sst_assignstmt"},
+        // A table's columns with their types; constraints and the rest as written.
+        {kTable, "@type", "sstcreatetable"},
+        {kTable, "create_table_statement/table_name/full_name/#", "s.t"},
+        {kTable, "create_table_statement/column_definition/datatype/value/#", "NUMBER(10)"},
+        {kTable, "create_table_statement/column_definition/rest/#", "PRIMARY KEY"},
+        {kTable, "create_table_statement/table_constraint/rest/#", "CONSTRAINT k UNIQUE(c)"},
         {"x := 5;", "assignment_statement/right/@expr_type", "simple_constant_t"},
         {"x := a + b * c;", "assignment_statement/right/binary_expr/@operator", "+"},
         {"x := a + b * c;",

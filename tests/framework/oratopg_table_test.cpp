@@ -4,16 +4,7 @@
 // parser with its position (exit status 1). A translation that runs and gives another value
 // than Oracle's fails its row.
 
-#include "ParserAgentFixture.h"
-#include "support/PgFixture.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
-
-#include <gtest/gtest.h>
-#include <libpq-fe.h>
+#include "OraToPGProgramFixture.h"
 
 namespace {
 
@@ -668,101 +659,24 @@ const TOracleResultRow kRows[] = {
      "", R, "netradus, linia 1: BEGIN ... END t4_init (pachet)"},
 };
 
-// A number as Oracle prints it: no trailing zeros after the point.
-QString CanonicalValue(const QString &value)
-{
-    static const QRegularExpression decimal(QStringLiteral("^-?\\d+\\.\\d+$"));
-    if (!decimal.match(value).hasMatch())
-        return value;
-    QString out = value;
-    while (out.endsWith(u'0'))
-        out.chop(1);
-    if (out.endsWith(u'.'))
-        out.chop(1);
-    return out;
-}
-
-class OraToPGTranslationTable : public ParserAgentFixture
+class OraToPGTranslationTable : public OraToPGProgramFixture
 {
 protected:
-    void SetUp() override
-    {
-        ParserAgentFixture::SetUp();
-        KX_REQUIRE_PG();
-        Connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
-        ASSERT_EQ(PQstatus(Connection), CONNECTION_OK) << PQerrorMessage(Connection);
-    }
-    void TearDown() override
-    {
-        if (Connection)
-            PQfinish(Connection);
-        ParserAgentFixture::TearDown();
-    }
-
-    // The last result's first value; "<null>" for NULL, "<error: ...>" with the server's message.
-    QString Run(const QString &sql)
-    {
-        PGresult *result = PQexec(Connection, sql.toUtf8().constData());
-        QString value;
-        const auto status = PQresultStatus(result);
-        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
-            value = PQgetisnull(result, 0, 0) ? QStringLiteral("<null>")
-                                              : QString::fromUtf8(PQgetvalue(result, 0, 0));
-        else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            value = QStringLiteral("<error: ") +
-                    QString::fromUtf8(PQerrorMessage(Connection)).trimmed() + u'>';
-        PQclear(result);
-        return value;
-    }
-
-    // kxq-ora2pg on the row's source: exit status, standard output and standard error.
-    struct TTranslated
-    {
-        int ExitCode = -1;
-        QString Output;
-        QStringList Errors;
-    };
+    // kxq-ora2pg on the row's source.
     TTranslated Translate(const TOracleResultRow &row)
     {
-        const QString root = QFileInfo(Folder()).path();
-        const auto write = [&](const QString &name, const char *text) {
-            QFile file(root + u'/' + name);
-            EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(text);
-            return file.fileName();
-        };
         QStringList arguments;
         if (row.Body) {
             const QString name = QString::fromLatin1(row.Oracle)
                                      .section(QStringLiteral("PACKAGE "), 1)
                                      .section(u' ', 0, 0);
             arguments << QStringLiteral("--package") << name
-                      << write(QStringLiteral("header.sql"), row.Oracle)
-                      << write(QStringLiteral("body.sql"), row.Body);
+                      << WriteSource(QStringLiteral("header.sql"), row.Oracle)
+                      << WriteSource(QStringLiteral("body.sql"), row.Body);
         } else {
-            arguments << write(QStringLiteral("source.sql"), row.Oracle);
+            arguments << WriteSource(QStringLiteral("source.sql"), row.Oracle);
         }
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("KX_PLATFORM_ROOT"), root);
-        program.setProcessEnvironment(environment);
-        program.start(qEnvironmentVariable("KX_BIN_DIR") + QStringLiteral("/kxq-ora2pg"),
-                      arguments);
-        TTranslated translated;
-        if (!program.waitForFinished(60000)) {
-            program.kill();
-            program.waitForFinished();
-            return translated;
-        }
-        translated.ExitCode = program.exitCode();
-        translated.Output = QString::fromUtf8(program.readAllStandardOutput());
-        // The program's own lines; the platform may print notices of its own.
-        const QString prefix = QStringLiteral("kxq-ora2pg: ");
-        for (const QString &line :
-             QString::fromUtf8(program.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts))
-            if (line.startsWith(prefix))
-                translated.Errors << line.mid(prefix.size());
-        return translated;
+        return Ora2Pg(arguments);
     }
 
     // Each row translated, loaded and called in a transaction rolled back after it.
@@ -797,8 +711,6 @@ protected:
             }
         }
     }
-
-    PGconn *Connection = nullptr;
 };
 
 } // namespace

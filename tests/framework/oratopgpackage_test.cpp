@@ -115,7 +115,8 @@ TEST_F(OraToPGPackage, GlobalsLiveInSettingsOnTheServer)
     } steps[] = {
         // A new session reads the declared defaults; a global without one reads NULL.
         {"SELECT KXQ_RESULT FROM PKG_T3_V(NULL, NULL)", "0"},
-        {"SELECT KXQ_RESULT FROM PKG_T3_GETSUMA(NULL, NULL)", "1.5"},
+        // A NUMBER(10,2) global holds its value with the type's two decimals.
+        {"SELECT KXQ_RESULT FROM PKG_T3_GETSUMA(NULL, NULL)", "1.50"},
         {"SELECT KXQ_RESULT FROM PKG_T3_LBL(NULL, NULL)", "none"},
         {"SELECT KXQ_RESULT FROM PKG_T3_D_START(NULL, NULL)", "<null>"},
         // A body reads them as the getters do, a text global as well as a number.
@@ -136,7 +137,7 @@ TEST_F(OraToPGPackage, GlobalsLiveInSettingsOnTheServer)
         {"SELECT KXQ_RESULT FROM PKG_T3_GETD_START(NULL, NULL)", "2024-05-06 00:00:00"},
         // An assignment in the body goes through set_config, a read through current_setting.
         {"SELECT PKG_T3_bump(2)::text", ""},
-        {"SELECT KXQ_RESULT FROM PKG_T3_SUMA(NULL, NULL)", "3.5"},
+        {"SELECT KXQ_RESULT FROM PKG_T3_SUMA(NULL, NULL)", "3.50"},
         {"SELECT PKG_T3_setlbl('abc')::text", ""},
         {"SELECT current_setting('PKG_T3.lbl')", "ABC"},
         {"SELECT KXQ_RESULT FROM PKG_T3_describe(NULL, NULL)", "ABC:3.5"},

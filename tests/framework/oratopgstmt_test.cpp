@@ -314,7 +314,8 @@ TEST(OraToPGStmt, SelectIntoAGlobalSetsItAtOnce)
     const QStringList pg = Lines(*t.FPGOutput);
     const qsizetype body = pg.indexOf(QStringLiteral("$BODY$"));
     ASSERT_GE(body, 0) << pg.join(u'\n').toStdString();
-    EXPECT_EQ(pg.mid(body, 4), (QStringList{"$BODY$", "DECLARE", "glb_V numeric;", "begin"}));
+    EXPECT_EQ(pg.mid(body, 4), (QStringList{"$BODY$", "#variable_conflict use_column", "DECLARE",
+                                            "glb_V numeric;"}));
     const auto select = std::find_if(pg.begin(), pg.end(), [](const QString &line) {
         return line.contains(QStringLiteral("INTO STRICT glb_V"));
     });

@@ -12,14 +12,36 @@ using namespace OraToPGFixture;
 TEST(OraToPGMaps, TypesAndIdentifiers)
 {
     const std::pair<const char *, const char *> types[] = {
-        {"VARCHAR2(100)", "varchar"}, {"clob", "varchar"},        {"INTEGER", "NUMERIC"},
-        {"pls_integer", "NUMERIC"},   {"DATE", "timestamp(0)"},           {"NUMBER(12, 2)", "numeric"},
-        {"NUMERIC", "numeric"},       {"t%ROWTYPE", "RECORD"},    {"SYS_REFCURSOR", "REFCURSOR"},
-        {"UROWID", "NUMERIC"},        {"TIMESTAMP", "TIMESTAMP"}, {"char(1)", "char(1)"},
+        {"VARCHAR2(100)", "varchar(100)"},
+        {"varchar2(12 BYTE)", "varchar(12)"},
+        {"VARCHAR2", "varchar"},
+        {"clob", "varchar"},
+        {"INTEGER", "numeric(38,0)"},
+        {"pls_integer", "numeric(38,0)"},
+        {"DATE", "timestamp(0)"},
+        {"NUMBER(12, 2)", "numeric(12,2)"},
+        {"NUMBER(5)", "numeric(5,0)"},
+        {"NUMBER(*,2)", "numeric(38,2)"},
+        {"NUMBER", "numeric"},
+        {"NUMERIC", "numeric"},
+        {"t%ROWTYPE", "RECORD"},
+        {"SYS_REFCURSOR", "REFCURSOR"},
+        {"UROWID", "NUMERIC"},
+        {"TIMESTAMP", "TIMESTAMP"},
+        {"char(1)", "char(1)"},
+        {"CHAR", "char(1)"},
+        {"nchar(6)", "char(6)"},
         {"T.C%TYPE", "T.C%TYPE"},
     };
     for (const auto &[oracle, pg] : types)
         EXPECT_EQ(MapOracleType(QString::fromLatin1(oracle)), QString::fromLatin1(pg)) << oracle;
+    // Oracle takes a parameter's and a result's value whole, whatever size the type names.
+    const std::pair<const char *, const char *> parameters[] = {
+        {"VARCHAR2(100)", "varchar"}, {"NUMBER(12,2)", "numeric"}, {"INTEGER", "numeric"},
+        {"CHAR(6)", "char"},          {"DATE", "timestamp(0)"},    {"T.C%TYPE", "T.C%TYPE"},
+    };
+    for (const auto &[oracle, pg] : parameters)
+        EXPECT_EQ(MapParameterType(QString::fromLatin1(oracle)), QString::fromLatin1(pg)) << oracle;
 
     const std::tuple<const char *, bool, bool> numeric[] = {
         {"NUMBER(10,2)", true, true},   {"number ( 10 , 2 )", true, true},

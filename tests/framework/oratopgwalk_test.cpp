@@ -124,7 +124,7 @@ TEST(OraToPGWalk, Declarations)
                            "TYPE t_ids IS TABLE OF NUMBER;"}));
     EXPECT_EQ(
         Lines(*t.FPGOutput),
-        QStringList({"v varchar := 'a';", "d timestamp(0);", "k CONSTANT numeric := 1;",
+        QStringList({"v varchar(10) := 'a';", "d timestamp(0);", "k CONSTANT numeric := 1;",
                      "-- netradus: TYPE t_ids IS TABLE OF", "TYPE t_ids IS TABLE OF NUMBER;"}));
 }
 

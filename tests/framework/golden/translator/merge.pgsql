@@ -7,6 +7,7 @@ CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v anycompatible) RETURNS 
 CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;
 BEGIN 
 FOR s IN ( SELECT * FROM m_source s) LOOP
 UPDATE  m_target t

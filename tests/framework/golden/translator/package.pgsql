@@ -1,13 +1,15 @@
 CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;
+CREATE OR REPLACE FUNCTION kxq_fit(v text, n int) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $kxq$ BEGIN IF length(v) > n THEN RAISE EXCEPTION USING ERRCODE = '22001', MESSAGE = format('value too long for type character varying(%s)', n); END IF; RETURN v; END $kxq$;
 CREATE OR REPLACE FUNCTION PKG_T3_SETd_start
 (
 ad_start timestamp(0)
 ) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.d_start',coalesce((ad_start)::varchar, chr(1)),false);
+perform set_config('PKG_T3.d_start',coalesce(((ad_start)::timestamp(0))::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -21,7 +23,7 @@ asuma numeric
 ) RETURNS void AS
 $BODY$
 begin
-perform set_config('PKG_T3.suma',coalesce((asuma)::varchar, chr(1)),false);
+perform set_config('PKG_T3.suma',coalesce(((asuma)::numeric(10,2))::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -90,10 +92,10 @@ KXQ_RESULT INOUT varchar, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := (CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none') END);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar(20), kxq_fit('none', 20)) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
-KXQ_Result := 'none';
+KXQ_Result := kxq_fit('none', 20);
 RETURN ;
 END;
 end;
@@ -110,10 +112,10 @@ KXQ_RESULT INOUT varchar, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := (CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none') END);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar(20), kxq_fit('none', 20)) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
-KXQ_Result := 'none';
+KXQ_Result := kxq_fit('none', 20);
 RETURN ;
 END;
 end;
@@ -130,10 +132,10 @@ KXQ_RESULT INOUT numeric, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := (CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, (1.5)::numeric(10,2)) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
-KXQ_Result := 1.5;
+KXQ_Result := (1.5)::numeric(10,2);
 RETURN ;
 END;
 end;
@@ -150,10 +152,10 @@ KXQ_RESULT INOUT numeric, FakeParam INOUT numeric
 $BODY$
 begin
 BEGIN 
-  KXQ_Result := (CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END);
+  KXQ_Result := (CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, (1.5)::numeric(10,2)) END);
   RETURN ;
   EXCEPTION WHEN undefined_object THEN
-KXQ_Result := 1.5;
+KXQ_Result := (1.5)::numeric(10,2);
 RETURN ;
 END;
 end;
@@ -207,6 +209,7 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION PKG_T3_fill(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 DECLARE
 glb_v numeric;
 begin
@@ -226,8 +229,9 @@ COST 100;
 CREATE OR REPLACE FUNCTION PKG_T3_bump
 (p_by IN numeric) RETURNS void AS
 $BODY$
+#variable_conflict use_column
 begin
-perform set_config('PKG_T3.suma',coalesce(((CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END) + p_by)::varchar, chr(1)),false);
+perform set_config('PKG_T3.suma',coalesce((((CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, (1.5)::numeric(10,2)) END) + p_by)::numeric(10,2))::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -239,8 +243,9 @@ COST 100;
 CREATE OR REPLACE FUNCTION PKG_T3_setlbl
 (p  varchar) RETURNS void AS
 $BODY$
+#variable_conflict use_column
 begin
-perform set_config('PKG_T3.lbl',coalesce((kxq_char(UPPER(kxq_char(p))))::varchar, chr(1)),false);
+perform set_config('PKG_T3.lbl',coalesce((kxq_fit(kxq_char(UPPER(kxq_char(p))), 20))::varchar, chr(1)),false);
 end;
 $BODY$
 LANGUAGE plpgsql VOLATILE
@@ -251,8 +256,9 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION PKG_T3_describe(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 begin
-KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char((CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar, 'none') END)),'') || ':' || coalesce(kxq_char((CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, 1.5) END)),''), ''));
+KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char((CASE WHEN current_setting('PKG_T3.lbl', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.lbl', true), '')::varchar(20), kxq_fit('none', 20)) END)),'') || ':' || coalesce(kxq_char((CASE WHEN current_setting('PKG_T3.suma', true) = chr(1) THEN NULL ELSE COALESCE(NULLIF(current_setting('PKG_T3.suma', true), '')::numeric, (1.5)::numeric(10,2)) END)),''), ''));
 RETURN;
 end;
 $BODY$

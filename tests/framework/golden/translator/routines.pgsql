@@ -7,10 +7,12 @@ CREATE OR REPLACE FUNCTION kxq_into(target anyelement, v anycompatible) RETURNS 
 CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT regexp_replace(CASE WHEN strpos(v::text, '.') > 0 THEN rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\.', '\1.') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
+CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;
 
 
 CREATE OR REPLACE FUNCTION f_zero(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 begin
 KXQ_Result :=  42;
 RETURN;
@@ -24,6 +26,7 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION f_def(KXQ_Result INOUT varchar,p1 INOUT numeric,p2 INOUT varchar default 'x',p3 INOUT numeric default NULL) AS
 $BODY$
+#variable_conflict use_column
 begin
 KXQ_Result :=  kxq_char(NULLIF(coalesce(kxq_char(p2),'') || coalesce(kxq_char(p1),'') || coalesce(kxq_char(p3),''), ''));
 RETURN;
@@ -38,6 +41,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION p_out
 (p INOUT numeric, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 begin
 p := 7;
 end;
@@ -51,6 +55,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION p_twice
 (a INOUT numeric,b INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 begin
 b := a * 2;
 end;
@@ -63,6 +68,7 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION f_caller(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 DECLARE
 v numeric;
 begin
@@ -80,6 +86,7 @@ COST 100;
 CREATE OR REPLACE FUNCTION p_void
 (a IN numeric) RETURNS void AS
 $BODY$
+#variable_conflict use_column
 begin
 INSERT INTO t3_log
 (
@@ -99,8 +106,9 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION f_fallback(KXQ_Result INOUT varchar, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 DECLARE
-v varchar;
+v varchar(10);
 begin
 SELECT 'a'
 INTO STRICT v
@@ -122,6 +130,7 @@ COST 100;
 
 CREATE OR REPLACE FUNCTION f_sum(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS
 $BODY$
+#variable_conflict use_column
 DECLARE
 R RECORD;
 s numeric := 0;

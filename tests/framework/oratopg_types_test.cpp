@@ -1,0 +1,234 @@
+// Routines as a user migrates them, through the parser agent and kxq-ora2pg, loaded into
+// PostgreSQL and called: declared types keep their digits, lengths and blanks, names inside SQL
+// are columns before locals, globals and routines, a statement's NEXTVALs share a number, and
+// package globals read as their types. Each value is what Oracle's documented semantics give.
+
+#include "OraToPGProgramFixture.h"
+
+namespace {
+
+// The tables the routines read, as Oracle declares them; kxq-ora2pg translates them too.
+const char *const kTables = "CREATE TABLE t6_bookings (\n"
+                            "  id NUMBER(10) PRIMARY KEY,\n"
+                            "  room CHAR(6) NOT NULL,\n"
+                            "  nights NUMBER(3),\n"
+                            "  price NUMBER(10,2),\n"
+                            "  start_date DATE\n"
+                            ") TABLESPACE users;\n"
+                            "CREATE TABLE t6_tickets (id NUMBER(10), code VARCHAR2(12 BYTE), "
+                            "seat NUMBER(10));\n";
+
+class OraToPGDeclaredTypes : public OraToPGProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        OraToPGProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartAgent();
+        TablesFile = WriteSource(QStringLiteral("tables.sql"), kTables);
+        const TTranslated tables = Ora2Pg({TablesFile});
+        ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.join(u'\n').toStdString();
+        // Every test in its own transaction, rolled back.
+        Run(QStringLiteral("BEGIN"));
+        Run(QStringLiteral("SET LOCAL check_function_bodies = on"));
+        ASSERT_EQ(Run(tables.Output), QString()) << tables.Output.toStdString();
+        ASSERT_EQ(Run(QStringLiteral(
+                      "INSERT INTO t6_bookings VALUES (1, 'A1', 1, 100.50, '2024-02-10'), "
+                      "(2, 'B2', 2, 80, '2024-03-05'), (3, 'C3', NULL, 45, '2024-04-01')")),
+                  QString());
+    }
+    void TearDown() override
+    {
+        if (Connection)
+            Run(QStringLiteral("ROLLBACK"));
+        OraToPGProgramFixture::TearDown();
+    }
+
+    // The source (a package's header and body when body is given) translated with the tables
+    // known and loaded; the exit status must be 0.
+    void Load(const QByteArray &source, const QByteArray &body = {})
+    {
+        QStringList arguments{QStringLiteral("--tables"), TablesFile};
+        if (body.isEmpty())
+            arguments << WriteSource(QStringLiteral("source.sql"), source);
+        else
+            arguments << QStringLiteral("--package")
+                      << QString::fromLatin1(source)
+                             .section(QStringLiteral("PACKAGE "), 1)
+                             .section(u' ', 0, 0)
+                      << WriteSource(QStringLiteral("header.sql"), source)
+                      << WriteSource(QStringLiteral("body.sql"), body);
+        const TTranslated translated = Ora2Pg(arguments);
+        ASSERT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
+        ASSERT_EQ(Run(translated.Output), QString()) << translated.Output.toStdString();
+        Output = translated.Output;
+    }
+
+    QString TablesFile;
+    QString Output;
+};
+
+} // namespace
+
+// Locals keep their declared digits, lengths and blanks; a table's %ROWTYPE reads NULL fields
+// before it is filled; a CHAR column compares with a padded text as Oracle compares them.
+TEST_F(OraToPGDeclaredTypes, DeclaredTypesHoldAsInOracle)
+{
+    Load("CREATE OR REPLACE FUNCTION t6_pay(p_minutes IN NUMBER) RETURN VARCHAR2 IS\n"
+         "  v_rate  NUMBER(10,2) := 3100 / 168;\n"
+         "  v_hours INTEGER := p_minutes / 60;\n"
+         "  v_room  CHAR(6) := 'A1';\n"
+         "  r       t6_bookings%ROWTYPE;\n"
+         "  v_n     NUMBER;\n"
+         "  v_m     NUMBER;\n"
+         "  v_pair  VARCHAR2(20);\n"
+         "BEGIN\n"
+         "  SELECT COUNT(*) INTO v_n FROM t6_bookings WHERE room = RPAD('A1', 6);\n"
+         "  SELECT COUNT(*) INTO v_m FROM t6_bookings WHERE room = 'B2';\n"
+         "  SELECT room || '|' INTO v_pair FROM t6_bookings WHERE id = 3;\n"
+         "  RETURN v_rate || '|' || v_hours || '|' || v_room || '|' || NVL(TO_CHAR(r.nights), "
+         "'null') || '|' || v_n || v_m || '|' || v_pair;\n"
+         "END;\n"
+         "CREATE OR REPLACE PROCEDURE t6_code(p_code VARCHAR2) IS\n"
+         "  v_code VARCHAR2(8);\n"
+         "BEGIN\n"
+         "  v_code := p_code;\n"
+         "END;\n");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_pay(NULL, 10470)")),
+              u"18.45|175|A1    |null|11|C3    |")
+        << Output.toStdString();
+    // A parameter takes its value whole; a local of eight characters refuses a ninth, as
+    // Oracle's VALUE_ERROR does.
+    Run(QStringLiteral("SAVEPOINT s"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT t6_code('ABCDEFGH')::text")), QString());
+    EXPECT_TRUE(Run(QStringLiteral("SELECT t6_code('ABCDEFGHI')::text"))
+                    .contains(QStringLiteral("value too long")));
+    Run(QStringLiteral("ROLLBACK TO s"));
+}
+
+// Inside SQL a column wins over a routine and a local of its name; without the tables' columns
+// such a name is reported, not guessed.
+TEST_F(OraToPGDeclaredTypes, ColumnsWinOverRoutinesAndLocals)
+{
+    const QByteArray header = "CREATE OR REPLACE PACKAGE t6_stay IS\n"
+                              "  FUNCTION nights(a DATE, b DATE) RETURN NUMBER;\n"
+                              "  FUNCTION total_nights RETURN NUMBER;\n"
+                              "  FUNCTION price_of(p_id NUMBER) RETURN NUMBER;\n"
+                              "END t6_stay;\n";
+    const QByteArray body = "CREATE OR REPLACE PACKAGE BODY t6_stay IS\n"
+                            "  FUNCTION nights(a DATE, b DATE) RETURN NUMBER IS\n"
+                            "  BEGIN\n"
+                            "    RETURN b - a;\n"
+                            "  END;\n"
+                            "  FUNCTION total_nights RETURN NUMBER IS\n"
+                            "    v NUMBER;\n"
+                            "  BEGIN\n"
+                            "    SELECT SUM(nights) INTO v FROM t6_bookings;\n"
+                            "    RETURN v + nights(TO_DATE('2024-01-01', 'YYYY-MM-DD'), "
+                            "TO_DATE('2024-01-11', 'YYYY-MM-DD'));\n"
+                            "  END;\n"
+                            "  FUNCTION price_of(p_id NUMBER) RETURN NUMBER IS\n"
+                            "    price NUMBER := -1;\n"
+                            "  BEGIN\n"
+                            "    SELECT price INTO price FROM t6_bookings WHERE id = p_id;\n"
+                            "    RETURN price;\n"
+                            "  END;\n"
+                            "END t6_stay;\n";
+    Load(header, body);
+    EXPECT_EQ(CanonicalValue(
+                  Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_stay_total_nights(NULL, NULL)"))),
+              u"13")
+        << Output.toStdString();
+    EXPECT_EQ(
+        CanonicalValue(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_stay_price_of(NULL, 2)"))),
+        u"80");
+
+    const TTranslated unknown = Ora2Pg({QStringLiteral("--package"), QStringLiteral("t6_stay"),
+                                        WriteSource(QStringLiteral("header.sql"), header),
+                                        WriteSource(QStringLiteral("body.sql"), body)});
+    EXPECT_EQ(unknown.ExitCode, 3);
+    EXPECT_EQ(
+        unknown.Errors,
+        QStringList{QStringLiteral(
+            "netradus, linia 9: nights: coloana sau rutina (coloanele tabelei necunoscute)")});
+}
+
+// Every NEXTVAL of one statement gives the row one number; CURRVAL reads the session's last.
+TEST_F(OraToPGDeclaredTypes, NextvalOncePerRow)
+{
+    Run(QStringLiteral("CREATE SEQUENCE t6_ticket_seq START 41"));
+    Load("CREATE OR REPLACE PROCEDURE t6_issue(p_seat NUMBER) IS\n"
+         "BEGIN\n"
+         "  INSERT INTO t6_tickets (id, code, seat)\n"
+         "  VALUES (t6_ticket_seq.NEXTVAL, 'TK' || LPAD(t6_ticket_seq.NEXTVAL, 6, '0'), p_seat);\n"
+         "END;\n"
+         "CREATE OR REPLACE PROCEDURE t6_issue_all IS\n"
+         "BEGIN\n"
+         "  INSERT INTO t6_tickets (id, code, seat)\n"
+         "  SELECT t6_ticket_seq.NEXTVAL, 'TK' || t6_ticket_seq.NEXTVAL, id FROM t6_bookings;\n"
+         "END;\n"
+         "CREATE OR REPLACE FUNCTION t6_last RETURN NUMBER IS\n"
+         "  v_a NUMBER;\n"
+         "  v_b NUMBER;\n"
+         "BEGIN\n"
+         "  v_a := t6_ticket_seq.NEXTVAL;\n"
+         "  v_b := t6_ticket_seq.NEXTVAL;\n"
+         "  RETURN v_a * 1000 + t6_ticket_seq.CURRVAL;\n"
+         "END;\n");
+    Run(QStringLiteral("SELECT t6_issue(7)::text, t6_issue(8)::text"));
+    Run(QStringLiteral("SELECT t6_issue_all()::text"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT string_agg(id || ':' || code || ':' || seat, ',' ORDER BY "
+                                 "id) FROM t6_tickets")),
+              u"41:TK000041:7,42:TK000042:8,43:TK43:1,44:TK44:2,45:TK45:3")
+        << Output.toStdString();
+    // Two statements take two numbers.
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_last(NULL, NULL)")), u"46047");
+}
+
+// A global rounds as its type to whatever sets it, a CHAR global keeps its blanks, a DATE global
+// without default reads as a moment in SQL, and a default reads the package's constant it names.
+TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
+{
+    Load("CREATE OR REPLACE PACKAGE t6_cfg IS\n"
+         "  c_base CONSTANT NUMBER := 12.5;\n"
+         "  g_bonus NUMBER(5,2) := c_base * 2;\n"
+         "  g_since DATE;\n"
+         "  g_tag VARCHAR2(4);\n"
+         "  g_bin CHAR(4) := 'A1';\n"
+         "  PROCEDURE set_all;\n"
+         "  FUNCTION report RETURN VARCHAR2;\n"
+         "END t6_cfg;\n",
+         "CREATE OR REPLACE PACKAGE BODY t6_cfg IS\n"
+         "  PROCEDURE set_all IS\n"
+         "  BEGIN\n"
+         "    g_bonus := 12.345;\n"
+         "    g_since := TO_DATE('2024-03-01', 'YYYY-MM-DD');\n"
+         "    g_tag := 'ABCD';\n"
+         "  END;\n"
+         "  FUNCTION report RETURN VARCHAR2 IS\n"
+         "    v_n NUMBER;\n"
+         "  BEGIN\n"
+         "    SELECT COUNT(*) INTO v_n FROM t6_bookings WHERE start_date >= g_since;\n"
+         "    RETURN g_bonus || '|' || v_n || '|' || g_tag || '|' || g_bin || ']';\n"
+         "  END;\n"
+         "END t6_cfg;\n");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_report(NULL, NULL)")),
+              u"25|0||A1  ]")
+        << Output.toStdString();
+    Run(QStringLiteral("SELECT t6_cfg_set_all()::text"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_report(NULL, NULL)")),
+              u"12.35|2|ABCD|A1  ]");
+    // The generated setter rounds and refuses as the declared type does.
+    Run(QStringLiteral("SELECT t6_cfg_setg_bonus(7.125)::text"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_cfg_getg_bonus(NULL, NULL)")), u"7.13");
+    Run(QStringLiteral("SAVEPOINT s"));
+    EXPECT_TRUE(Run(QStringLiteral("SELECT t6_cfg_setg_tag('ABCDE')::text"))
+                    .contains(QStringLiteral("value too long")));
+    Run(QStringLiteral("ROLLBACK TO s"));
+    Run(QStringLiteral("SAVEPOINT s"));
+    EXPECT_TRUE(Run(QStringLiteral("SELECT t6_cfg_setg_bonus(1000)::text"))
+                    .contains(QStringLiteral("numeric field overflow")));
+    Run(QStringLiteral("ROLLBACK TO s"));
+}
