@@ -589,14 +589,9 @@ void TKvxDBTable::RebaseOntoKeptSave()
 {
     const qint64 code = FKeptCode;
     // The record exists now: it is edited as the one the kept save wrote, under its code.
+    // The view is shown anew after the save: refreshed now, it would read the record over the
+    // typed rows.
     FLastRecId = code;
-    if (CurrentView()) {
-        try {
-            CurrentView()->RefreshCrtRecord(code);
-        } catch (const std::exception &) {
-            // A view that cannot show it yet: the table keeps to the code itself.
-        }
-    }
     FSavedOutsideView = GetMasterRecord() != code ? code : 0;
     SetNetState(dsNetEdit);
     // The kept save let go of the lock with its commit: it is taken again, and one that another

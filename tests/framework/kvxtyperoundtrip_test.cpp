@@ -160,11 +160,12 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
         };
     };
     int value = 0;
-    for (const QByteArray zone : {QByteArrayLiteral("UTC"), QByteArrayLiteral("Asia/Kathmandu")}) {
+    for (const char *const zone : {"UTC", "Asia/Kathmandu"}) {
         const TZoneGuard program(zone);
         for (const auto &road : roads) {
-            SCOPED_TRACE(std::string(road.Name) + ", program in " + zone.toStdString());
-            const std::unique_ptr<TKvxSQLConnection> connection = NewConnection(QString());
+            SCOPED_TRACE(std::string(road.Name) + ", program in " + zone);
+            const std::unique_ptr<TKvxSQLConnection> connection =
+                NewConnection(QStringLiteral("FIRMA1"));
             connection->Open();
             connection->ExecDirect(QStringLiteral("SET TimeZone = 'America/St_Johns'"));
             const QString start = ServerText();
