@@ -188,7 +188,8 @@
     X(mlMeniulEsteAfisatVerticalInStangadacaDorestiSaLucreziInVechiulStilApasaButonulMenuAflatInColtulDinStangasusbifeazaNuMaiAfisaAcestMesajDacaAceastaInformatieNuMaiEsteNecesara, "Meniul este afisat vertical in stanga!##Daca doresti sa lucrezi in vechiul stil, apasa butonul MENU aflat in coltul din stanga/sus!##Bifeaza \"Nu mai afisa acest mesaj\" daca aceasta informatie nu mai este necesara.") \
     X(mlResetezNuantele, "Resetez nuantele?") \
     X(mlResetezPaleta, "Resetez paleta?") \
-    X(mlServerulNuRaspunde, "Legatura cu serverul bazei de date s-a pierdut sau serverul nu raspunde.#Ce nu s-a salvat a ramas in forma: incercati din nou dupa ce serverul porneste.")
+    X(mlServerulNuRaspunde, "Legatura cu serverul bazei de date s-a pierdut sau serverul nu raspunde.#Ce nu s-a salvat a ramas in forma: incercati din nou dupa ce serverul porneste.") \
+    X(mlSalvareaAReusitDarNuAPututFiAfisata, "Inregistrarea a fost salvata, dar nu a putut fi citita din nou de pe server.#Nu o salvati a doua oara: deschideti-o din nou dupa ce serverul raspunde.")
 // clang-format on
 
 class TMLCtrl32 : public TMlTextModule

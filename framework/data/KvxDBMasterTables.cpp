@@ -231,6 +231,60 @@ bool TKvxDBMasterTable::RowsAsStarted()
     return true;
 }
 
+bool TKvxDBMasterTable::RebaseTyped(bool ontoKept)
+{
+    // Every table is checked before any is changed: the document is carried whole or not at
+    // all. The head goes first, so that the lines added take its code.
+    struct TPlan
+    {
+        TKvxDBTable *Table;
+        std::vector<TTypedRow> Typed;
+        std::vector<TRowValues> Server;
+        std::vector<int> Match;
+    };
+    std::vector<TPlan> plans;
+    plans.push_back({this, TypedRows(ontoKept ? &FSentRows : nullptr), ServerRows(), {}});
+    if (!CanRebase(plans.back().Typed, plans.back().Server, ontoKept, plans.back().Match))
+        return false;
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails()) {
+        if (!detail || !detail->Active())
+            continue;
+        plans.push_back({detail,
+                         detail->TypedRows(ontoKept ? &detail->FSentRows : nullptr),
+                         detail->ServerRows(),
+                         {}});
+        if (!detail->CanRebase(plans.back().Typed, plans.back().Server, ontoKept,
+                               plans.back().Match))
+            return false;
+    }
+    Rebase(plans.front().Typed, plans.front().Server, plans.front().Match);
+    FSentRows.clear();
+    for (size_t i = 1; i < plans.size(); ++i) {
+        auto *const detail = static_cast<TKvxDBDetailTable *>(plans[i].Table);
+        detail->Rebase(plans[i].Typed, plans[i].Server, plans[i].Match);
+        detail->FSentRows.clear();
+    }
+    return true;
+}
+
+void TKvxDBMasterTable::NoteSentRows()
+{
+    TKvxDBTable::NoteSentRows();
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail)
+            detail->NoteSentRows();
+}
+
+bool TKvxDBMasterTable::TypedSinceSent()
+{
+    if (TKvxDBTable::TypedSinceSent())
+        return true;
+    for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
+        if (detail && detail->Active() && detail->TypedSinceSent())
+            return true;
+    return false;
+}
+
 void TKvxDBMasterTable::ClearDetails()
 {
     if (!FClearTempsName.isEmpty()) {
@@ -486,9 +540,16 @@ void TKvxDBMasterTable::NetPost()
     const qint64 viewCode = hasViewRow ? FirstFieldCode(*viewDataset) : 0;
     const bool wasInsert = NetState() == dsNetInsert;
 
-    TKvxDBTable::NetPost();
+    // Saved but not read back: the record's cached texts are dropped all the same, and the
+    // user hears that it was saved.
+    std::exception_ptr notShown;
+    try {
+        TKvxDBTable::NetPost();
+    } catch (const ESavedNotShown &) {
+        notShown = std::current_exception();
+    }
 
-    if (KvxDBRoutines::g_TestNetPost)
+    if (KvxDBRoutines::g_TestNetPost && !notShown)
         CompareNetPostJournal();
     if (!wasInsert && hasViewRow && CurrentViewDataset() == viewDataset)
         CurrCodeIsLost = FirstFieldCode(*viewDataset) != viewCode;
@@ -504,6 +565,8 @@ void TKvxDBMasterTable::NetPost()
     } catch (...) {
         // Dropping cached texts only saves a later read; the save itself has succeeded.
     }
+    if (notShown)
+        std::rethrow_exception(notShown);
 }
 
 TLocalSQLMod *TKvxDBMasterTable::LocalSQLMod()

@@ -3,11 +3,13 @@
 
 #include "framework/data/KvxDBTables.h"
 
+#include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/ServerWait.h"
 #include "platform/db/SqlDriver.h"
 #include "platform/db/SqlErrors.h"
@@ -18,6 +20,7 @@
 
 #include <QRegularExpression>
 #include <QTime>
+#include <algorithm>
 #include <exception>
 #include <map>
 
@@ -303,19 +306,22 @@ void TKvxDBTable::ClearTable()
     }
 }
 
-void TKvxDBTable::NewRecord()
+void TKvxDBTable::InsertIntoWorkTable()
 {
     ClearTable();
-    {
-        TTableTransaction transaction(this);
-        transaction.Run([this] {
-            SetInsertParams();
-            TKvxDBStoredProc *const proc = FSQLProcs[tspINSERT];
-            proc->Unprepare();
-            proc->ExecProc();
-        });
-        transaction.Commit();
-    }
+    TTableTransaction transaction(this);
+    transaction.Run([this] {
+        SetInsertParams();
+        TKvxDBStoredProc *const proc = FSQLProcs[tspINSERT];
+        proc->Unprepare();
+        proc->ExecProc();
+    });
+    transaction.Commit();
+}
+
+void TKvxDBTable::NewRecord()
+{
+    InsertIntoWorkTable();
     inNetRefresh = true;
     try {
         RefreshWorkTable();
@@ -549,10 +555,12 @@ void TKvxDBTable::CarryEditIntoStandingSession()
     const quint64 session = connection->StandingSession();
     if (RowsSessionId() == session)
         return;
-    // A new record's row came from the ended session's insert procedure, under a code that a
-    // second run would not give again: it cannot be carried over.
-    if (FNetState != dsNetEdit)
-        CheckWorkTableSession();
+    // A new record's rows came from the ended session's insert procedure: it runs again in
+    // this one, and the typed values go onto the record it makes.
+    if (FNetState != dsNetEdit) {
+        CarryNewRecordIntoStandingSession();
+        return;
+    }
     // The ended session's lock is the server's to hand over: it is taken again in this one, and
     // one that another user took meanwhile is refused with the holder's name.
     if (std::exchange(FIsLocked, false))
@@ -567,6 +575,293 @@ void TKvxDBTable::CarryEditIntoStandingSession()
 }
 
 void TKvxDBTable::DoDetailsCarried(quint64) {}
+
+void TKvxDBTable::CarryNewRecordIntoStandingSession()
+{
+    InsertIntoWorkTable();
+    // Rows the insert gives that do not fit the typed ones (a package whose new record now
+    // comes with other lines) leave the record as it was: the session's sentence tells why.
+    if (!RebaseTyped(false))
+        CheckWorkTableSession();
+}
+
+void TKvxDBTable::RebaseOntoKeptSave()
+{
+    const qint64 code = FKeptCode;
+    // The record exists now: it is edited as the one the kept save wrote, under its code.
+    // The view is shown anew after the save: refreshed now, it would read the record over the
+    // typed rows.
+    FLastRecId = code;
+    FSavedOutsideView = GetMasterRecord() != code ? code : 0;
+    SetNetState(dsNetEdit);
+    // The kept save let go of the lock with its commit: it is taken again, and one that another
+    // user took meanwhile is refused with the holder's name.
+    FIsLocked = false;
+    LockRecord(false);
+    ReadRecordIntoWorkTable();
+    if (!RebaseTyped(true)) {
+        try {
+            UnlockRecord();
+        } catch (const std::exception &) {
+            FIsLocked = false;
+        }
+        throw EDatabaseError(KvxDBTables::ChangedByAnotherUserMessage(FTableName));
+    }
+    FKeptCode = 0;
+    TraceMessage(TimeText() + QStringLiteral(" the save whose answer was lost had been kept; what "
+                                             "was typed since is saved as an edit of it"),
+                 QString());
+}
+
+namespace {
+
+bool SameValue(const QVariant &a, const QVariant &b, TFieldType type)
+{
+    return a.isNull() || b.isNull() ? a.isNull() == b.isNull()
+                                    : CompareFieldValues(a, b, type) == 0;
+}
+
+// The values of a cursor's current row in the field-definition order of defs.
+TRowValues CurrentValues(TDataSet &cursor, const TFieldDefs &defs)
+{
+    TRowValues values;
+    for (int i = 0; i < defs.Count(); ++i) {
+        TField *const field = cursor.FindField(defs[i].Name);
+        values.push_back(field ? field->AsVariant() : QVariant());
+    }
+    return values;
+}
+
+} // namespace
+
+TKvxDBTable::TSentRows TKvxDBTable::SentRows()
+{
+    TSentRows rows;
+    if (!Active())
+        return rows;
+    TMemTable cursor(nullptr);
+    cursor.CloneCursor(this, true, false);
+    cursor.SetFilterChanges({rtUnmodified, rtModified, rtInserted});
+    for (cursor.First(); !cursor.Eof(); cursor.Next())
+        rows.emplace(cursor.PackedRowId(cursor.RecNo() - 1), CurrentValues(cursor, FieldDefs()));
+    return rows;
+}
+
+void TKvxDBTable::NoteSentRows()
+{
+    FSentRows = SentRows();
+}
+
+bool TKvxDBTable::TypedSinceSent()
+{
+    for (const TTypedRow &row : TypedRows(&FSentRows)) {
+        if (!row.Base || !row.Typed)
+            return true;
+        for (int i = 0; i < FieldDefs().Count(); ++i)
+            if (!SameValue((*row.Base)[size_t(i)], (*row.Typed)[size_t(i)],
+                           FieldDefs()[i].DataType))
+                return true;
+    }
+    return false;
+}
+
+std::vector<TKvxDBTable::TTypedRow> TKvxDBTable::TypedRows(const TSentRows *since)
+{
+    std::vector<TTypedRow> rows;
+    if (!Active())
+        return rows;
+    TMemTable cursor(nullptr);
+    cursor.CloneCursor(this, true, false);
+    cursor.SetFilterChanges({rtUnmodified, rtModified, rtInserted, rtDeleted});
+    for (cursor.First(); !cursor.Eof(); cursor.Next()) {
+        const TUpdateStatus status = cursor.UpdateStatus();
+        TRowValues values = CurrentValues(cursor, FieldDefs());
+        TTypedRow row;
+        if (since) {
+            const auto sent = since->find(cursor.PackedRowId(cursor.RecNo() - 1));
+            if (sent != since->end())
+                row.Base = sent->second;
+        } else if (status != usInserted) {
+            const std::optional<TRowValues> original = cursor.OriginalValues();
+            row.Base = original ? *original : values;
+        }
+        if (status != usDeleted)
+            row.Typed = std::move(values);
+        if (row.Base || row.Typed)
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<TRowValues> TKvxDBTable::ServerRows()
+{
+    TSQLQuery server(nullptr);
+    server.SetConnection(Connection());
+    server.SQL()->SetText(QStringLiteral("SELECT * FROM ") + FTableName);
+    server.Open();
+    std::vector<TRowValues> rows;
+    for (server.First(); !server.Eof(); server.Next())
+        rows.push_back(CurrentValues(server, FieldDefs()));
+    return rows;
+}
+
+std::vector<int> TKvxDBTable::LinkFieldIndexes() const
+{
+    TDataSource *const source = MasterSource();
+    if (!source || !source->DataSet() || MasterFields().isEmpty() || IndexFieldNames().isEmpty())
+        return {};
+    const int index = FieldDefs().IndexOf(IndexFieldNames());
+    return index >= 0 ? std::vector<int>{index} : std::vector<int>{};
+}
+
+QVariant TKvxDBTable::LinkValue() const
+{
+    TDataSource *const source = MasterSource();
+    TField *const field = source && source->DataSet() && !MasterFields().isEmpty()
+                              ? source->DataSet()->FindField(MasterFields())
+                              : nullptr;
+    return field ? field->AsVariant() : QVariant();
+}
+
+bool TKvxDBTable::CanRebase(const std::vector<TTypedRow> &typed,
+                            const std::vector<TRowValues> &server, bool checkOthers,
+                            std::vector<int> &match) const
+{
+    const TFieldDefs &defs = FieldDefs();
+    const int key = FieldCount() > 0 ? defs.IndexOf(Fields()[0]->FieldName()) : -1;
+    const std::vector<int> links = LinkFieldIndexes();
+    // The columns the server keeps; a detail's key and link are the package's to give.
+    std::vector<int> compared;
+    for (int i = 0; i < defs.Count(); ++i)
+        if (!defs[i].Attributes.testFlag(faInternalCalc))
+            compared.push_back(i);
+    const auto same = [&](const TRowValues &a, const TRowValues &b, int i) {
+        return SameValue(a[size_t(i)], b[size_t(i)], defs[i].DataType);
+    };
+    match.assign(typed.size(), -1);
+    std::vector<bool> used(server.size(), false);
+    const auto pair = [&](const auto &fits) {
+        for (size_t t = 0; t < typed.size(); ++t) {
+            if (!typed[t].Base || match[t] >= 0)
+                continue;
+            for (size_t r = 0; r < server.size(); ++r)
+                if (!used[r] && fits(*typed[t].Base, server[r])) {
+                    match[t] = int(r);
+                    used[r] = true;
+                    break;
+                }
+        }
+    };
+    // By the key the row was read or sent with; then by its values, the key and the link
+    // apart (a line the kept save gave its key, a row of the new record made again).
+    if (key >= 0)
+        pair([&](const TRowValues &base, const TRowValues &row) {
+            return !base[size_t(key)].isNull() && same(base, row, key);
+        });
+    pair([&](const TRowValues &base, const TRowValues &row) {
+        for (const int i : compared)
+            if (i != key && std::find(links.begin(), links.end(), i) == links.end() &&
+                !same(base, row, i))
+                return false;
+        return true;
+    });
+    // One row left on each side is the same row.
+    const auto leftTyped = std::count_if(typed.begin(), typed.end(), [&](const TTypedRow &row) {
+        return row.Base && match[size_t(&row - typed.data())] < 0;
+    });
+    if (leftTyped == 1 && std::count(used.begin(), used.end(), false) == 1)
+        pair([](const TRowValues &, const TRowValues &) { return true; });
+    for (size_t t = 0; t < typed.size(); ++t)
+        if (typed[t].Base && match[t] < 0)
+            return false;
+    if (std::find(used.begin(), used.end(), false) != used.end())
+        return false; // rows none of the typed ones started from: another user's
+    if (!checkOthers)
+        return true;
+    // A field typed since the sent values must still hold them on the server.
+    for (size_t t = 0; t < typed.size(); ++t) {
+        if (!typed[t].Base || !typed[t].Typed)
+            continue;
+        for (const int i : compared)
+            if (!same(*typed[t].Base, *typed[t].Typed, i) &&
+                !same(*typed[t].Base, server[size_t(match[t])], i))
+                return false;
+    }
+    return true;
+}
+
+void TKvxDBTable::Rebase(const std::vector<TTypedRow> &typed, const std::vector<TRowValues> &server,
+                         const std::vector<int> &match)
+{
+    const TFieldDefs &defs = FieldDefs();
+    auto packet = std::make_shared<TDataPacket>();
+    packet->FieldDefs.Assign(defs);
+    packet->IndexDefs.Assign(IndexDefs());
+    for (const TRowValues &values : server)
+        packet->Rows.push_back({values, usUnmodified, std::nullopt});
+    const std::vector<int> links = LinkFieldIndexes();
+    const QVariant link = LinkValue();
+    for (size_t t = 0; t < typed.size(); ++t) {
+        const TTypedRow &row = typed[t];
+        if (match[t] < 0) {
+            // A row added: the link follows the master's record.
+            TDataPacket::Row added{*row.Typed, usInserted, std::nullopt};
+            for (const int i : links)
+                added.Values[size_t(i)] = link;
+            packet->HasChangeLog = true;
+            packet->Rows.push_back(std::move(added));
+            continue;
+        }
+        TDataPacket::Row &target = packet->Rows[size_t(match[t])];
+        if (!row.Typed) {
+            target.Original = target.Values;
+            target.Status = usDeleted;
+            packet->HasChangeLog = true;
+            continue;
+        }
+        // The client's own columns go as typed; the server's only where the typing changed
+        // them.
+        for (int i = 0; i < defs.Count(); ++i)
+            if (defs[i].Attributes.testFlag(faInternalCalc))
+                target.Values[size_t(i)] = (*row.Typed)[size_t(i)];
+        TRowValues values = target.Values;
+        bool changed = false;
+        for (int i = 0; i < defs.Count(); ++i) {
+            const QVariant &typedValue = (*row.Typed)[size_t(i)];
+            if (!defs[i].Attributes.testFlag(faInternalCalc) &&
+                !SameValue((*row.Base)[size_t(i)], typedValue, defs[i].DataType) &&
+                !SameValue(values[size_t(i)], typedValue, defs[i].DataType)) {
+                values[size_t(i)] = typedValue;
+                changed = true;
+            }
+        }
+        if (changed) {
+            target.Original = target.Values;
+            target.Values = std::move(values);
+            target.Status = usModified;
+            packet->HasChangeLog = true;
+        }
+    }
+    const quint64 session = Connection()->SessionId();
+    SaveStateClone();
+    ReleaseClone();
+    SetData(packet);
+    RealocaClone();
+    RestoreStateClone();
+    SetRowsSessionId(session);
+}
+
+bool TKvxDBTable::RebaseTyped(bool ontoKept)
+{
+    const std::vector<TTypedRow> typed = TypedRows(ontoKept ? &FSentRows : nullptr);
+    const std::vector<TRowValues> server = ServerRows();
+    std::vector<int> match;
+    if (!CanRebase(typed, server, ontoKept, match))
+        return false;
+    Rebase(typed, server, match);
+    FSentRows.clear();
+    return true;
+}
 
 bool TKvxDBTable::RowsAsStarted()
 {
@@ -747,31 +1042,36 @@ void TKvxDBTable::NetPost()
         BeforeNetPost(this);
     if (!Editing())
         DatabaseError(QStringLiteral("Database not in edit/insert mode"), this);
-    // A save whose commit lost its answer is asked after first: one the server kept is done,
-    // and saving it again would write a second copy of a new record.
+    // A save whose commit lost its answer is asked after first: one the server kept is not
+    // written again (a new record would be there twice); what was typed since is saved as an
+    // edit of the kept record.
     if (!FUnknownCommit.isEmpty() && Connection()) {
         const int kept = Connection()->CommitKept(FUnknownCommit);
         if (kept < 0)
             SQLError(TSQLErrorCode::CommitUnknown,
                      QStringLiteral("Whether the server kept the last save is still not known"));
         FUnknownCommit.clear();
-        if (kept == 1) {
-            FinishKeptSave();
-            return;
-        }
+        if (kept == 1)
+            FKeptCode = FUnknownCommitCode;
     }
-    // A record opened in a session that the server ended is saved in the one that replaced it.
-    CarryEditIntoStandingSession();
-    DoPostDetails();
-    FInsidePost = true;
+    PostTyped();
+    if (FKeptCode != 0 && !TypedSinceSent()) {
+        FinishKeptSave();
+        return;
+    }
     try {
-        if (State() == dsEdit || State() == dsInsert)
-            Post();
+        if (FKeptCode != 0)
+            RebaseOntoKeptSave();
+        // A record opened in a session that the server ended is saved in the one that replaced
+        // it.
+        CarryEditIntoStandingSession();
+        PostTyped();
     } catch (...) {
-        FInsidePost = false;
+        // Refused before anything was sent: the typed values stay, in the edit state.
+        if (State() != dsEdit && State() != dsInsert)
+            Edit();
         throw;
     }
-    FInsidePost = false;
     const bool wasLocked = FIsLocked;
     // An edited record keeps its code; a new one gets it from the save.
     const qint64 editedCode = FNetState == dsNetEdit ? MasterRecord() : 0;
@@ -801,6 +1101,8 @@ void TKvxDBTable::NetPost()
         if (layerError && layerError->Code() == TSQLErrorCode::CommitUnknown && Connection()) {
             FUnknownCommit = Connection()->UnresolvedCommit();
             FUnknownCommitCode = FLastRecId != 0 ? FLastRecId : editedCode;
+            // What the save sent, so that the next one knows what was typed since.
+            NoteSentRows();
         }
         // The record stays in edit, so it must stay locked against other users too: a lock
         // that cannot be taken again is told together with the save's error. A session that
@@ -830,27 +1132,43 @@ void TKvxDBTable::NetPost()
 void TKvxDBTable::FinishKeptSave()
 {
     // The server holds what was typed: the typed rows give way to what it reads back.
+    const qint64 code = std::exchange(FKeptCode, 0);
     DoCancelDetails();
     Cancel();
     CancelUpdates();
-    FLastRecId = FUnknownCommitCode;
+    FLastRecId = code;
     if (FIsLocked)
         UnlockRecord();
     TraceMessage(TimeText() + QStringLiteral(" the save whose answer was lost had been kept"),
                  QString());
-    AfterSave(FUnknownCommitCode);
+    AfterSave(code);
+}
+
+void TKvxDBTable::PostTyped()
+{
+    DoPostDetails();
+    FInsidePost = true;
+    try {
+        if (State() == dsEdit || State() == dsInsert)
+            Post();
+    } catch (...) {
+        FInsidePost = false;
+        throw;
+    }
+    FInsidePost = false;
 }
 
 void TKvxDBTable::AfterSave(qint64 savedCode)
 {
-    // The record is saved: a view that cannot show it anew must not keep the table in edit,
-    // where "Modific" and "Renunt" would find nothing to do. Its failure is told afterwards.
-    std::exception_ptr viewFailure;
+    // The record is saved: whatever happens to its reading back, the table leaves the edit
+    // state, where "Modific" and "Renunt" would find nothing to do, and the user hears that it
+    // was saved (typed again, a new record would be there twice).
+    std::exception_ptr readBack;
     if (CurrentView()) {
         try {
             CurrentView()->RefreshCrtRecord(FLastRecId);
         } catch (...) {
-            viewFailure = std::current_exception();
+            readBack = std::current_exception();
         }
     }
     SetNetState(dsNetBrowse);
@@ -860,11 +1178,31 @@ void TKvxDBTable::AfterSave(qint64 savedCode)
     FSavedOutsideView = 0;
     if (CurrentView() && savedCode != 0 && GetMasterRecord() != savedCode)
         FSavedOutsideView = savedCode;
-    NetRefresh();
+    if (!readBack) {
+        try {
+            NetRefresh();
+        } catch (...) {
+            readBack = std::current_exception();
+        }
+    }
+    if (readBack) {
+        QString reason;
+        try {
+            std::rethrow_exception(readBack);
+        } catch (const std::exception &error) {
+            reason = QString::fromUtf8(error.what());
+        } catch (...) {
+        }
+        TraceMessage(TimeText() + QStringLiteral(" saved; the record was not read back: ") + reason,
+                     QString());
+        throw ESavedNotShown(
+            MLCtrl32Text(&TMLCtrl32::mlSalvareaAReusitDarNuAPututFiAfisata,
+                         "Inregistrarea a fost salvata, dar nu a putut fi citita din nou de pe "
+                         "server.#Nu o salvati a doua oara: deschideti-o din nou dupa ce serverul "
+                         "raspunde."));
+    }
     if (!g_SkipNetEvents && MasterRecord() != 0 && AfterNetPost)
         AfterNetPost(this);
-    if (viewFailure)
-        std::rethrow_exception(viewFailure);
 }
 
 void TKvxDBTable::NetDelete()
@@ -900,8 +1238,9 @@ void TKvxDBTable::NetCancel()
         BeforeNetCancel(this);
     if (!Editing())
         return;
-    // A save whose answer was lost is given up with the edit.
+    // A save whose answer was lost is given up with the edit; a kept one shows as read back.
     FUnknownCommit.clear();
+    FKeptCode = 0;
     DoCancelDetails();
     Cancel();
     KvxDBCtrl32Global::NotifyModif(FTableName,

@@ -77,6 +77,10 @@ TKXDateTimeField::TKXDateTimeField(TComponent *owner)
     : TDateTimeField(owner)
 {}
 
+TKXDateTimeField::TKXDateTimeField(TComponent *owner, TFieldType type)
+    : TDateTimeField(owner, type)
+{}
+
 void TKXDateTimeField::SetAsDateTime(double value)
 {
     // The zero date is tested before anything is stored: storing it first would fail on a
@@ -112,8 +116,9 @@ TDictionaryProvider FieldValuesDictionaryProvider;
 TDictionaryProvider LookupsDictionaryProvider;
 TActionsDictionaryProvider ActionsDictionaryProvider;
 TDictionaryProvider DocTypesDictionaryProvider;
-// The class the start-up replaced, given back at shut-down.
+// The classes the start-up replaced, given back at shut-down.
 TFieldClass PlatformDateTimeClass;
+TFieldClass PlatformTimeStampClass;
 
 template<typename TProvider>
 auto Ask(const TProvider &provider, bool kind) -> decltype(provider(kind))
@@ -191,13 +196,19 @@ void Initialize()
     RegisterClass<TKvxDBDetailTable>();
     if (!PlatformDateTimeClass)
         PlatformDateTimeClass = DefaultFieldClass(ftDateTime);
+    if (!PlatformTimeStampClass)
+        PlatformTimeStampClass = DefaultFieldClass(ftTimeStamp);
     SetDefaultFieldClass(ftDateTime, [](TComponent *owner) { return new TKXDateTimeField(owner); });
+    SetDefaultFieldClass(
+        ftTimeStamp, [](TComponent *owner) { return new TKXDateTimeField(owner, ftTimeStamp); });
 }
 
 void Finalize()
 {
     if (PlatformDateTimeClass)
         SetDefaultFieldClass(ftDateTime, std::exchange(PlatformDateTimeClass, nullptr));
+    if (PlatformTimeStampClass)
+        SetDefaultFieldClass(ftTimeStamp, std::exchange(PlatformTimeStampClass, nullptr));
 }
 
 } // namespace KvxDBTables

@@ -10,6 +10,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
 #include "platform/db/MemTable.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Updating.h"
 
 #include "framework/data/KvxDBCtrl32Global.h"
@@ -19,13 +20,24 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 class TForm;
 class TKvxSQLConnection;
+
+// A save the server kept whose record could not be read back afterwards (the connection ended
+// right after the commit's answer): the record has left the edit state, and the user is told
+// that it was saved, never that it was refused.
+class ESavedNotShown : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // A second cursor over source's rows, owned by source; and the freeing of one (closed first),
 // leaving the reference nil. Shared by the framework's tables.
@@ -63,6 +75,8 @@ class TKXDateTimeField : public TDateTimeField
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TKXDateTimeField(TComponent *owner);
+    // Of another date-time kind: a time stamp with time zone (ftTimeStamp).
+    TKXDateTimeField(TComponent *owner, TFieldType type);
 
     void SetAsDateTime(double value) override;
 };
@@ -340,6 +354,8 @@ protected:
     void RefreshWorkTable();
     // Empties the work table and reads the current record into it (the GOTO procedure).
     void ReadRecordIntoWorkTable();
+    // Empties the work table and makes a new record in it (the INSERT procedure).
+    void InsertIntoWorkTable();
     // A record being edited whose rows were read in a session the server has ended since is
     // moved into the standing one: its lock taken again, the record read into the new session's
     // work table, the dataset's rows (the typed values) counted as that session's. A new
@@ -359,10 +375,62 @@ protected:
     // A lock wait that timed out (SQLSTATE 55P03) is told with the lock's phrase and the
     // holder's name where it can be found; false for any other error.
     bool NameLockHolder(Exception &error);
-    // The end of a save the server kept: the view shown anew, the saved record read back.
+    // The end of a save the server kept: the view shown anew, the saved record read back. A
+    // read-back that fails leaves the record out of edit and raises ESavedNotShown.
     void AfterSave(qint64 savedCode);
     // A save whose commit lost its answer was kept after all: the edit ends as saved.
     void FinishKeptSave();
+
+    // --- Typed values carried onto what the server holds -------------------------------------
+    // One row of typed values: those the typing started from (none: a row added since) and
+    // those typed (none: a row deleted since); in field-definition order.
+    struct TTypedRow
+    {
+        std::optional<TRowValues> Base;
+        std::optional<TRowValues> Typed;
+    };
+    // The rows a save sent, by row id, as they stood (deleted rows left out).
+    using TSentRows = std::map<quint64, TRowValues>;
+    TSentRows SentRows();
+    // The rows of the change log with what they started from: the values as read, or, with
+    // `since`, the values a save sent (rows deleted before it left out).
+    std::vector<TTypedRow> TypedRows(const TSentRows *since);
+    // The rows of the work table as the server holds them now, in field-definition order
+    // (null where the server has no such column).
+    std::vector<TRowValues> ServerRows();
+    // The typed rows put onto the server's rows (its rows become the ones read, the typed
+    // changes the change log): each row typed from is found among the server's rows (by its
+    // key, else by its values, else as the last one left). With `checkOthers`, a field typed
+    // since that the server no longer holds as it was is another user's change. False, with
+    // nothing changed, when a row cannot be found, the server has rows none of the typed ones
+    // started from, or another user changed a typed field.
+    bool CanRebase(const std::vector<TTypedRow> &typed, const std::vector<TRowValues> &server,
+                   bool checkOthers, std::vector<int> &match) const;
+    void Rebase(const std::vector<TTypedRow> &typed, const std::vector<TRowValues> &server,
+                const std::vector<int> &match);
+    // The record and its details carried onto what the server's work tables hold now: false,
+    // with nothing changed, when the rows do not fit (see CanRebase).
+    virtual bool RebaseTyped(bool ontoKept);
+    // Since the save whose answer was lost: the rows as sent, per table (this one first).
+    virtual void NoteSentRows();
+    virtual bool TypedSinceSent();
+    // A new record whose work table lived in a session that ended: its insert procedure runs
+    // again in the standing session and the typed values are put onto the new record.
+    void CarryNewRecordIntoStandingSession();
+    // The save whose answer was lost was kept: what was typed since is saved as an edit of the
+    // kept record, locked again and read back first.
+    void RebaseOntoKeptSave();
+    // The details' and the record's edits into their change logs.
+    void PostTyped();
+    // The fields that link a detail's rows to its master (none for a master).
+    std::vector<int> LinkFieldIndexes() const;
+    // The value a new row's link field takes: the master's now.
+    QVariant LinkValue() const;
+    // The rows as sent by the save whose answer was lost.
+    TSentRows FSentRows;
+    // That save was kept: the code of the kept record, until what was typed since is put onto
+    // it (0: none).
+    qint64 FKeptCode = 0;
     // The batched apply of the change log: 0 when deletes, inserts and updates all went, else 1.
     int FastApplyUpdates(bool autonomous = false);
 
@@ -563,6 +631,9 @@ protected:
     void DoDetailsOpened() override;
     void DoDetailsCarried(quint64 session) override;
     bool RowsAsStarted() override;
+    bool RebaseTyped(bool ontoKept) override;
+    void NoteSentRows() override;
+    bool TypedSinceSent() override;
     void DoAfterOpen() override;
     void DoBeforeClose() override;
     void InternalRefresh() override;
@@ -787,8 +858,9 @@ TKvxDBSQLTable *GetActionsDictionary(bool kind);
 // The document types with configured validations.
 TMemTable *GetDocTypesDictionary(bool kind);
 
-// The module's start-up makes TKXDateTimeField the class of every date-time field made from
-// then on; its shut-down puts the platform's class back. For the framework's start-up list.
+// The module's start-up makes TKXDateTimeField the class of every date-time and time-stamp field
+// made from then on; its shut-down puts the platform's class back. For the framework's start-up
+// list.
 void Initialize();
 void Finalize();
 

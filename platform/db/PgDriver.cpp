@@ -60,6 +60,35 @@ enum : quint32 {
 // Day count of 2000-01-01, the server's epoch, in TDateTime.
 constexpr double PgEpochDays = 36526.0;
 constexpr double MicrosPerDay = 86400000000.0;
+constexpr qint64 MicrosInDay = 86400000000LL;
+
+// A TDateTime from whole days since 30.12.1899 and microseconds into that day (any number,
+// carried into the days). The day and its time are added once, so that a value the server
+// keeps to the microsecond reads back to the same microsecond.
+double DaysOf(qint64 days, qint64 micros)
+{
+    qint64 carry = micros / MicrosInDay;
+    micros %= MicrosInDay;
+    if (micros < 0) {
+        micros += MicrosInDay;
+        --carry;
+    }
+    return static_cast<double>(days + carry) + static_cast<double>(micros) / MicrosPerDay;
+}
+
+// The offset from UTC, in seconds, of the program's zone at an instant given as UTC days since
+// 30.12.1899 and microseconds into that day.
+int LocalOffsetAt(qint64 days, qint64 micros)
+{
+    const qint64 unixMs = (days - 25569) * 86400000LL + micros / 1000;
+    return QDateTime::fromMSecsSinceEpoch(unixMs, Qt::UTC).toLocalTime().offsetFromUtc();
+}
+
+// The program's local time of an instant given in UTC days and microseconds, as a TDateTime.
+double LocalDaysOf(qint64 days, qint64 micros)
+{
+    return DaysOf(days, micros + LocalOffsetAt(days, micros) * 1000000LL);
+}
 
 template<typename T>
 T Big(const char *data)
@@ -205,31 +234,41 @@ struct TBoundRow
     std::vector<int> Formats;
 };
 
-// The ISO text of a TDateTime day count, which the server reads under any DateStyle. Pure
-// arithmetic: going through local time would read the time zone files for every value.
+// The ISO text of a TDateTime day count, which the server reads under any DateStyle, to the
+// microsecond the server keeps. Pure arithmetic for the zoneless kinds: going through local
+// time would read the time zone files for every value. A time stamp with time zone (ftTimeStamp)
+// holds the program's local time and goes with that time's offset, so that the server keeps
+// the instant whatever the session's TimeZone.
 QByteArray DateText(double value, TFieldType type)
 {
     double whole = std::floor(value);
-    qint64 millis = std::llround((value - whole) * 86400000.0);
-    if (millis >= 86400000) {
+    qint64 micros = std::llround((value - whole) * MicrosPerDay);
+    if (micros >= static_cast<qint64>(MicrosPerDay)) {
         whole += 1;
-        millis -= 86400000;
+        micros -= static_cast<qint64>(MicrosPerDay);
     }
     const QDate date = QDate::fromJulianDay(2415019 + static_cast<qint64>(whole)); // 30.12.1899
-    char text[40];
-    const int seconds = static_cast<int>(millis / 1000);
-    const int ms = static_cast<int>(millis % 1000);
+    char text[48];
+    const int seconds = static_cast<int>(micros / 1000000);
+    const int fraction = static_cast<int>(micros % 1000000);
     int length;
     if (type == ftDate)
         length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(),
                                date.day());
     else if (type == ftTime)
-        length = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", seconds / 3600,
-                               seconds / 60 % 60, seconds % 60, ms);
+        length = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%06d", seconds / 3600,
+                               seconds / 60 % 60, seconds % 60, fraction);
     else
-        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(),
+        length = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%06d", date.year(),
                                date.month(), date.day(), seconds / 3600, seconds / 60 % 60,
-                               seconds % 60, ms);
+                               seconds % 60, fraction);
+    if (type == ftTimeStamp) {
+        const int offset =
+            QDateTime(date, QTime::fromMSecsSinceStartOfDay(seconds * 1000)).offsetFromUtc();
+        const int size = std::abs(offset);
+        length += std::snprintf(text + length, sizeof text - size_t(length), "%c%02d:%02d:%02d",
+                                offset < 0 ? '-' : '+', size / 3600, size / 60 % 60, size % 60);
+    }
     return QByteArray(text, length);
 }
 
@@ -1287,8 +1326,10 @@ TSQLColumn PgTypes::Column(const QString &name, quint32 typeOid, int typeModifie
         column.DataType = ftTime;
         break;
     case oidTimestamp:
-    case oidTimestampTz:
         column.DataType = ftDateTime;
+        break;
+    case oidTimestampTz: // shown in the program's zone, written back with its offset
+        column.DataType = ftTimeStamp;
         break;
     case oidBytea:
         column.DataType = ftBlob;
@@ -1343,8 +1384,9 @@ quint32 PgTypes::ParamOid(TFieldType type)
     case ftTime:
         return oidTime;
     case ftDateTime:
-    case ftTimeStamp:
         return oidTimestamp;
+    case ftTimeStamp:
+        return oidTimestampTz;
     case ftBlob:
         return oidBytea;
     default:
@@ -1458,19 +1500,19 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
     case oidTime:
         sink.Float(column, static_cast<double>(Big<qint64>(data)) / MicrosPerDay);
         return;
-    case oidTimestamp: {
-        const qint64 micros = Big<qint64>(data);
-        const qint64 days = micros / 86400000000LL - (micros % 86400000000LL < 0 ? 1 : 0);
-        const qint64 rest = micros - days * 86400000000LL;
-        sink.Float(column, PgEpochDays + static_cast<double>(days) +
-                               static_cast<double>(rest) / MicrosPerDay);
-        return;
-    }
+    case oidTimestamp:
     case oidTimestampTz: {
-        // The session shows such values in the local time zone; so do we.
-        const qint64 millis = Big<qint64>(data) / 1000 + 946684800000LL;
-        sink.Float(column, DBFormat::ToDateTime(
-                               QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toLocalTime()));
+        const qint64 micros = Big<qint64>(data);
+        qint64 days = micros / MicrosInDay;
+        qint64 rest = micros % MicrosInDay;
+        if (rest < 0) {
+            rest += MicrosInDay;
+            --days;
+        }
+        days += static_cast<qint64>(PgEpochDays);
+        // An instant is shown in the program's zone, to the microsecond.
+        sink.Float(column,
+                   typeOid == oidTimestampTz ? LocalDaysOf(days, rest) : DaysOf(days, rest));
         return;
     }
     case oidUuid: {
@@ -1545,10 +1587,21 @@ namespace {
 const char *const MonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Reads a date-time text the server wrote under a DateStyle into a TDateTime; false when it
-// is none ("infinity" and the like).
+// A date-time text the server wrote: days since 30.12.1899, microseconds into the day, and the
+// offset from UTC in seconds when the text carries a numeric one (a time stamp with time zone
+// in the ISO style).
+struct TDateTimeParts
+{
+    qint64 Days = 0;
+    qint64 Micros = 0;
+    bool Zoned = false;
+    int Offset = 0;
+};
+
+// Reads a date-time text the server wrote under a DateStyle; false when it is none
+// ("infinity" and the like).
 bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TDateStyle &style,
-                       double &value)
+                       TDateTimeParts &parts)
 {
     std::vector<long long> numbers;
     std::vector<size_t> starts;
@@ -1608,30 +1661,47 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
             next = 3;
         }
     }
-    double fraction = 0;
+    qint64 micros = 0;
     if (numbers.size() >= next + 3) {
-        fraction = (numbers[next] * 3600 + numbers[next + 1] * 60 + numbers[next + 2]) / 86400.0;
+        micros = (numbers[next] * 3600 + numbers[next + 1] * 60 + numbers[next + 2]) * 1000000LL;
         if (numbers.size() > next + 3 && starts[next + 3] > 0 &&
             text[starts[next + 3] - 1] == '.') {
-            const size_t digits = std::min<size_t>(6, text.size() - starts[next + 3]);
-            double part = 0, scale = 1;
-            for (size_t k = 0;
-                 k < digits && std::isdigit(static_cast<unsigned char>(text[starts[next + 3] + k]));
-                 ++k) {
-                part = part * 10 + (text[starts[next + 3] + k] - '0');
-                scale *= 10;
+            qint64 part = 0;
+            int digits = 0;
+            for (size_t k = starts[next + 3];
+                 digits < 6 && k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]));
+                 ++k, ++digits)
+                part = part * 10 + (text[k] - '0');
+            for (; digits < 6; ++digits)
+                part *= 10;
+            micros += part;
+        }
+        // A numeric offset follows the seconds: "+02", "-03:30", "+05:45:10".
+        const size_t sign = text.find_first_of("+-", starts[next + 2]);
+        if (sign != std::string_view::npos) {
+            int fields[3] = {0, 0, 0};
+            int field = 0;
+            size_t k = sign + 1;
+            for (; k < text.size() && field < 3; ++k) {
+                if (std::isdigit(static_cast<unsigned char>(text[k])))
+                    fields[field] = fields[field] * 10 + (text[k] - '0');
+                else if (text[k] == ':')
+                    ++field;
+                else
+                    break;
             }
-            fraction += part / scale / 86400.0;
+            parts.Zoned = k > sign + 1;
+            parts.Offset =
+                (text[sign] == '-' ? -1 : 1) * (fields[0] * 3600 + fields[1] * 60 + fields[2]);
         }
     }
-    if (typeOid == 1083) {
-        value = fraction;
+    parts.Micros = micros;
+    if (typeOid == 1083)
         return true;
-    }
     const QDate date(year, mon, day);
     if (!date.isValid())
         return false;
-    value = static_cast<double>(date.toJulianDay() - 2415019) + fraction;
+    parts.Days = date.toJulianDay() - 2415019;
     return true;
 }
 
@@ -1652,6 +1722,9 @@ void PgTypes::DecodeText(quint32 typeOid, const char *data, int length, int colu
         sink.Integer(column, std::strtoll(data, nullptr, 10));
         return;
     case oidFloat4:
+        // Read as the single the server holds, so that it compares equal to it again.
+        sink.Float(column, std::strtof(data, nullptr));
+        return;
     case oidFloat8:
         sink.Float(column, std::strtod(data, nullptr));
         return;
@@ -1666,12 +1739,18 @@ void PgTypes::DecodeText(quint32 typeOid, const char *data, int length, int colu
     case oidTime:
     case oidTimestamp:
     case oidTimestampTz: {
-        double value = 0;
-        if (ParseDateTimeText(text, typeOid, style, value)) {
-            sink.Float(column, value);
-            return;
-        }
-        break;
+        TDateTimeParts parts;
+        if (!ParseDateTimeText(text, typeOid, style, parts))
+            break;
+        if (typeOid == oidTime)
+            sink.Float(column, static_cast<double>(parts.Micros) / MicrosPerDay);
+        else if (typeOid == oidDate)
+            sink.Float(column, static_cast<double>(parts.Days));
+        else if (typeOid == oidTimestampTz && parts.Zoned)
+            sink.Float(column, LocalDaysOf(parts.Days, parts.Micros - parts.Offset * 1000000LL));
+        else
+            sink.Float(column, DaysOf(parts.Days, parts.Micros));
+        return;
     }
     default:
         break;

@@ -53,32 +53,6 @@ protected:
         KvxInvoiceTest::TearDown();
     }
 
-    // A document written behind the tables' back, with one line per quantity.
-    void AddDocument(qint64 code, const QString &nrdoc, const QList<int> &quantities)
-    {
-        Exec(QStringLiteral("INSERT INTO firma1.fact VALUES (%1, 7, '%2', current_date, 0)")
-                 .arg(code)
-                 .arg(nrdoc));
-        int nr = 0;
-        for (const int quantity : quantities)
-            Exec(QStringLiteral("INSERT INTO firma1.factlin VALUES (nextval('firma1.factlin_seq'), "
-                                "%1, %2, 100, %3, 2.5)")
-                     .arg(code)
-                     .arg(++nr)
-                     .arg(quantity));
-    }
-
-    void AppendLine(int article, double quantity)
-    {
-        Lines->Append();
-        Lines->FieldByName(QStringLiteral("codarticol"))->SetAsLargeInt(article);
-        Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(quantity);
-        Lines->FieldByName(QStringLiteral("pret"))->SetAsFloat(10);
-        Lines->Post();
-    }
-
-    qint64 Count(const QString &sql) const { return Value(sql).toLongLong(); }
-
     // Edits the open document: its number, and the quantity of its first line.
     void TypeEdit(const QString &number, double quantity)
     {

@@ -177,7 +177,7 @@ TEST_F(TextModulesTest, ModulesHoldTheirKeysByName)
         int Texts;
     } modules[] = {{Ml, "Ml", 1},   {Ml0, "Ml0", 0}, {Ml1, "Ml1", 7},
                    {Ml2, "Ml2", 0}, {Ml3, "Ml3", 0}, {Ml4, "Ml4", 0},
-                   {Ml5, "Ml5", 0}, {Ml6, "Ml6", 2}, {MLCtrl32, "MLCtrl32", 180}};
+                   {Ml5, "Ml5", 0}, {Ml6, "Ml6", 2}, {MLCtrl32, "MLCtrl32", 181}};
     for (const auto &m : modules) {
         ASSERT_NE(m.Module, nullptr) << m.Name;
         EXPECT_EQ(m.Module->Name(), QLatin1String(m.Name));
@@ -193,7 +193,7 @@ TEST_F(TextModulesTest, ModulesHoldTheirKeysByName)
         EXPECT_EQ(keys.size(), texts.size()) << m.Name;
     }
     EXPECT_EQ(MLCtrl32->Texts().first(), MLCtrl32->mlAtentie);
-    EXPECT_EQ(MLCtrl32->Texts().last(), MLCtrl32->mlServerulNuRaspunde);
+    EXPECT_EQ(MLCtrl32->Texts().last(), MLCtrl32->mlSalvareaAReusitDarNuAPututFiAfisata);
     // Another spelling of the key finds the same text; an unknown key finds none.
     EXPECT_EQ(MLCtrl32->FindText(QStringLiteral("mlSendToKxqgroupNotice")),
               MLCtrl32->mlSendToKXQgroupNotice);

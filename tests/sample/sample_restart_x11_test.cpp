@@ -259,3 +259,30 @@ TEST_F(SampleRestart, AClickOnTheMainWindowDuringAWaitLeavesTheFormsOnTop)
     Program.Process.kill();
     Program.Process.waitForFinished(WindowWaitMs);
 }
+
+// A new customer typed while the server restarts: "Salvez" makes the record again in the new
+// session and saves what was typed, without a message; the customer is in the database once.
+TEST_F(SampleRestart, ANewCustomerOutlivesTheServersRestart)
+{
+    const WId search = OpenCustomerSearch(Program.Pid(), MainRect);
+    ASSERT_NE(search, 0u);
+    Click(Geometry(search).topLeft() + QPoint(665, 21)); // the search form's "+"
+    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), WindowWaitMs, true);
+    ASSERT_NE(edit, 0u) << "the new customer's form did not show";
+    WaitForStill();
+    const QPoint at = Geometry(edit).topLeft();
+    Click(at + QPoint(307, 167)); // "Denumire"
+    Type(QStringLiteral("Client Dupa Repornire"));
+    WaitForStill();
+
+    ASSERT_TRUE(Cluster.Restart()) << Cluster.Error.toStdString();
+    Click(at + SaveButton);
+    const QString saved = QStringLiteral(
+        "SELECT count(*) FROM firma1.clienti WHERE denumire = 'Client Dupa Repornire'");
+    EXPECT_TRUE(WaitFor([&] { return DbValue(saved) == u"1"; }, 15000))
+        << "the new customer was not saved after the restart";
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-restart-new-saved.png"));
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "the save after the restart was refused";
+    EXPECT_EQ(DbValue(saved), QStringLiteral("1"));
+}

@@ -2,7 +2,8 @@
 // A loopback relay in front of the PostgreSQL test server that can lose the answer to a
 // COMMIT: armed, it forwards the next simple-query "COMMIT" of any client, waits until the
 // server answers, and then closes that client's connection without passing the answer on, as
-// a network that fails at that moment does. While it refuses, every new connection is closed
+// a network that fails at that moment does. Armed to cut after the answer, it passes the
+// answer on and then closes the connection. While it refuses, every new connection is closed
 // at once (a server that cannot be reached). It listens on a free port of 127.0.0.1 and stops
 // its threads and sockets when destroyed.
 
@@ -57,7 +58,10 @@ public:
     int Port() const { return FPort; }
     // The next COMMIT's answer is lost.
     void DropNextCommitAnswer() { FDropCommit = true; }
+    // The next COMMIT's answer arrives, and the connection ends right after it.
+    void CutAfterNextCommitAnswer() { FCutCommit = true; }
     bool CommitAnswerDropped() const { return FDropped; }
+    bool CutAfterCommitAnswer() const { return FCut; }
     void SetRefusing(bool refusing) { FRefusing = refusing; }
 
 private:
@@ -97,6 +101,7 @@ private:
         std::string fromClient;
         bool startup = true;
         bool commitSent = false;
+        bool cutAfterAnswer = false;
         char buffer[8192];
         while (!FStopping) {
             pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -107,7 +112,9 @@ private:
                 if (got <= 0 || !SendAll(server, buffer, size_t(got)))
                     break;
                 fromClient.append(buffer, size_t(got));
-                commitSent = ScanClient(fromClient, startup) || commitSent;
+                const TCommit commit = ScanClient(fromClient, startup);
+                commitSent = commit == TCommit::Drop || commitSent;
+                cutAfterAnswer = commit == TCommit::Cut || cutAfterAnswer;
             }
             if (ends[1].revents) {
                 if (commitSent) {
@@ -117,17 +124,22 @@ private:
                 const ssize_t got = ::read(server, buffer, sizeof buffer);
                 if (got <= 0 || !SendAll(client, buffer, size_t(got)))
                     break;
+                if (cutAfterAnswer) {
+                    FCut = true; // the answer went on; the connection ends here
+                    break;
+                }
             }
         }
         ::close(client);
         ::close(server);
     }
 
-    // Takes the whole messages off the front of the client's bytes; true when one was the
-    // COMMIT to lose (the proxy is disarmed then).
-    bool ScanClient(std::string &bytes, bool &startup)
+    enum class TCommit { None, Drop, Cut };
+    // Takes the whole messages off the front of the client's bytes; tells when one was the
+    // COMMIT armed for (the proxy is disarmed then).
+    TCommit ScanClient(std::string &bytes, bool &startup)
     {
-        bool commit = false;
+        TCommit commit = TCommit::None;
         for (;;) {
             const size_t header = startup ? 4 : 5;
             if (bytes.size() < header)
@@ -149,7 +161,9 @@ private:
             } else if (bytes[0] == 'Q') {
                 const std::string text(bytes.data() + 5, total - 6);
                 if (text == "COMMIT" && FDropCommit.exchange(false))
-                    commit = true;
+                    commit = TCommit::Drop;
+                else if (text == "COMMIT" && FCutCommit.exchange(false))
+                    commit = TCommit::Cut;
             }
             bytes.erase(0, total);
         }
@@ -173,6 +187,8 @@ private:
     std::atomic<bool> FStopping{false};
     std::atomic<bool> FDropCommit{false};
     std::atomic<bool> FDropped{false};
+    std::atomic<bool> FCutCommit{false};
+    std::atomic<bool> FCut{false};
     std::atomic<bool> FRefusing{false};
     std::thread FAcceptor;
     std::mutex FMutex;

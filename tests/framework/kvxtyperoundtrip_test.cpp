@@ -1,0 +1,200 @@
+// Every column type the PostgreSQL driver maps goes back to the server as it was read: a row of
+// each type is read, written back unchanged and with one other field changed, through the
+// platform's apply (the row found by every value as read), read in binary and as text, with the
+// program in two time zones and its session in a third. (The framework's batched apply meets
+// the time stamps in the lines' test; its UPDATE form cannot yet write an interval, json, uuid
+// or array column.) The server must hold exactly what it held, and the as-read check must
+// never take the user's own row for another user's change.
+
+#include "KvxConnectionFixture.h"
+#include "framework/data/KvxDBTables.h"
+
+#include <QDateTime>
+#include <QScopeGuard>
+#include <ctime>
+#include <functional>
+
+namespace {
+
+class KvxTypeRoundTripTest : public KvxPgConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        KvxPgConnectionTest::SetUp();
+        if (IsSkipped())
+            return;
+        Run(QStringLiteral(
+            "CREATE TABLE firma1.tipuri (id bigint PRIMARY KEY, ts timestamp, tstz timestamptz, "
+            "num numeric(15, 4), dbl double precision, rl real, i2 smallint, txt text, "
+            "vc varchar(20), ch char(5), by bytea, bo boolean, dt date, tm time, iv interval, "
+            "js json, jb jsonb, uu uuid, ar integer[], tstzar timestamptz[])"));
+        Run(QStringLiteral(
+            "INSERT INTO firma1.tipuri VALUES (1, '2024-03-31 02:30:15.123456', "
+            "'2024-07-01 23:59:59.654321+00', 12345.6789, 0.1, 0.1, 7, 'abc  ', 'ab  ', 'x', "
+            "'\\x00ff10', true, '2024-02-29', '13:14:15.987654', '1 day 02:03:04.5', "
+            "'{\"a\": [1, 2]}', '{\"b\": null}', 'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', "
+            "'{1,2,3}', '{\"2024-01-01 00:00:00.000001+00\"}'), "
+            "(2, '1999-12-31 23:59:59.999999', '2024-12-31 22:30:00.000001-03:30', -0.0001, "
+            "-1.5e300, 3.4e38, -32768, '', '', '', '', false, '0001-01-01', '00:00:00.000001', "
+            "'-1 mons', 'null', '[]', '00000000-0000-0000-0000-000000000000', '{}', '{}'), "
+            "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+            "NULL, NULL, NULL, NULL, NULL, NULL)"));
+    }
+
+    void Run(const QString &sql) const
+    {
+        TSQLQuery query(nullptr);
+        query.SetConnection(Admin.get());
+        query.SQL()->SetText(sql);
+        query.ExecSQL();
+    }
+
+    // The rows as the server writes them, in one fixed zone, but for the one field a case
+    // changes (i2), which follows.
+    QString ServerText() const
+    {
+        return Scalar(*Admin, QStringLiteral("SELECT string_agg(ROW(id, ts, tstz, num, dbl, rl, "
+                                             "txt, vc, ch, by, bo, dt, tm, iv, js, jb, uu, ar, "
+                                             "tstzar)::text || ' ' || coalesce(i2::text, '-'), "
+                                             "E'\\n' ORDER BY id) FROM firma1.tipuri"))
+            .toString();
+    }
+};
+
+// The program's zone, for the length of a case.
+class TZoneGuard
+{
+public:
+    explicit TZoneGuard(const QByteArray &zone)
+        : FOld(qgetenv("TZ"))
+        , FHad(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TZoneGuard()
+    {
+        if (FHad)
+            qputenv("TZ", FOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray FOld;
+    bool FHad;
+};
+
+TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
+{
+    Run(QStringLiteral("SET TimeZone = 'UTC'"));
+    const QString before = ServerText();
+    ASSERT_FALSE(before.isEmpty());
+    // Each road reads the table on a session of the test's own, whose zone is neither of the
+    // program's, and hands back what its apply raised (empty when it went). Rows whose columns
+    // the driver all reads in binary come so; an interval among them brings every column as
+    // text.
+    using TChange = std::function<void(TDataSet &)>;
+    using TRoad = std::function<QString(TKvxSQLConnection &, const TChange &)>;
+    const auto platformApply = [](const QString &columns) {
+        return [columns](TKvxSQLConnection &connection, const TChange &change) {
+            TSQLQuery query(nullptr);
+            query.SetConnection(&connection);
+            query.SetCachedUpdates(true);
+            query.UpdateOptions().UpdateTableName = QStringLiteral("firma1.tipuri");
+            query.SQL()->SetText(QStringLiteral("SELECT ") + columns +
+                                 QStringLiteral(" FROM firma1.tipuri ORDER BY id"));
+            query.Open();
+            change(query);
+            try {
+                query.ApplyUpdates(0);
+            } catch (const std::exception &error) {
+                return QString::fromUtf8(error.what());
+            }
+            return query.ChangeCount() == 0 ? QString() : QStringLiteral("rows left in the log");
+        };
+    };
+    const struct
+    {
+        const char *Name;
+        TRoad Save;
+    } roads[] = {
+        {"the platform's apply, every value as read, read as text",
+         platformApply(QStringLiteral("*"))},
+        {"the platform's apply, every value as read, read in binary",
+         platformApply(QStringLiteral("id, ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, "
+                                      "tm, js, jb, uu"))},
+    };
+    const auto unchanged = [](TDataSet &table) {
+        // Every field written back with the value it was read with.
+        for (table.First(); !table.Eof(); table.Next()) {
+            table.Edit();
+            for (int i = 0; i < table.FieldCount(); ++i)
+                table.Fields()[i]->SetAsVariant(table.Fields()[i]->AsVariant());
+            table.Post();
+        }
+    };
+    const auto oneField = [](int value) {
+        return [value](TDataSet &table) {
+            for (table.First(); !table.Eof(); table.Next()) {
+                table.Edit();
+                table.FieldByName(QStringLiteral("i2"))->SetAsInteger(value);
+                table.Post();
+            }
+        };
+    };
+    int value = 0;
+    for (const char *const zone : {"UTC", "Asia/Kathmandu"}) {
+        const TZoneGuard program(zone);
+        for (const auto &road : roads) {
+            SCOPED_TRACE(std::string(road.Name) + ", program in " + zone);
+            const std::unique_ptr<TKvxSQLConnection> connection =
+                NewConnection(QStringLiteral("FIRMA1"));
+            connection->Open();
+            connection->ExecDirect(QStringLiteral("SET TimeZone = 'America/St_Johns'"));
+            const QString start = ServerText();
+            EXPECT_EQ(road.Save(*connection, unchanged), QString());
+            EXPECT_EQ(ServerText(), start) << "an unchanged row came back changed";
+            ++value;
+            EXPECT_EQ(road.Save(*connection, oneField(value)), QString())
+                << "the row's own values were taken for another user's change";
+            QStringList expected = start.split(u'\n');
+            for (QString &row : expected)
+                row = row.section(u' ', 0, -2) + u' ' + QString::number(value);
+            EXPECT_EQ(ServerText(), expected.join(u'\n'));
+        }
+    }
+    // The instants are the same as first written, whatever zone read and wrote them.
+    EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT string_agg(tstz::text, ' ' ORDER BY id) "
+                                            "FROM firma1.tipuri"))
+                  .toString(),
+              QStringLiteral("2024-07-01 23:59:59.654321+00 2025-01-01 02:00:00.000001+00"));
+}
+
+// A time stamp with time zone is shown in the program's zone, to the microsecond.
+TEST_F(KvxTypeRoundTripTest, AnInstantIsShownInTheProgramsZone)
+{
+    const TZoneGuard program("Asia/Kathmandu"); // +05:45
+    const std::unique_ptr<TKvxSQLConnection> connection = NewConnection(QString());
+    connection->Open();
+    connection->ExecDirect(QStringLiteral("SET TimeZone = 'America/St_Johns'"));
+    for (const char *sql : {"SELECT tstz FROM firma1.tipuri WHERE id = 1",
+                            // An interval among the columns brings the row as text.
+                            "SELECT tstz, iv FROM firma1.tipuri WHERE id = 1"}) {
+        SCOPED_TRACE(sql);
+        TSQLQuery query(nullptr);
+        query.SetConnection(connection.get());
+        query.SQL()->SetText(QString::fromLatin1(sql));
+        query.Open();
+        TField *const field = query.Fields()[0];
+        EXPECT_EQ(field->DataType(), ftTimeStamp);
+        const qint64 micros = std::llround(field->AsFloat() * 86400000000.0);
+        const qint64 expected = (QDate(2024, 7, 2).toJulianDay() - 2415019) * 86400000000LL +
+                                (5LL * 3600 + 44 * 60 + 59) * 1000000LL + 654321;
+        EXPECT_EQ(micros, expected);
+    }
+}
+
+} // namespace
