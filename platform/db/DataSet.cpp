@@ -427,6 +427,20 @@ void TDataSet::First()
     DoAfterScroll();
 }
 
+void TDataSet::FirstOfRowsChosen()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const int count = RowCount();
+    ++FChangeStamp;
+    FCurrent = count > 0 ? 0 : -1;
+    FBof = true;
+    FEof = count == 0;
+    FActivePos = -1;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
 void TDataSet::Last()
 {
     CheckActive();
@@ -962,7 +976,7 @@ void TDataSet::SetFilter(const QString &text)
     if (Active() && FFiltered) {
         CheckBrowseMode();
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
@@ -974,7 +988,7 @@ void TDataSet::SetFiltered(bool value)
     if (Active()) {
         CheckBrowseMode();
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
@@ -987,7 +1001,7 @@ void TDataSet::SetFilterOptions(TFilterOptions options)
         FFilterExpression->Bind([this](const QString &n) { return FindField(n); }, FFilterOptions);
     if (Active() && FFiltered) {
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
@@ -996,7 +1010,7 @@ void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler)
     FOnFilterRecord = std::move(handler);
     if (Active() && FFiltered) {
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
