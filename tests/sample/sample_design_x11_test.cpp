@@ -434,12 +434,20 @@ TEST_F(SampleDesign, WhatWasTypedIntoANewRecordSurvivesTheDesigner)
     Click(add->Rect.center());
     const QString why = TakeMessage(Program.Pid(), QStringLiteral("sample-design-add-refused.png"));
     EXPECT_TRUE(why.contains(QStringLiteral("sursa de date"))) << why.toStdString();
-    // A click on the surface drops nothing.
+    // A click on the surface drops nothing: the controls the designer added are the label saved
+    // before, on the form already.
+    const auto surfaceNames = [&] {
+        QStringList names;
+        for (const TPlacedControl &c : ReadLayout(Program.LayoutFile))
+            if (c.FormClass == QStringLiteral("TDesignForm") &&
+                c.Name.startsWith(QStringLiteral("KXQ_")))
+                names << c.Name;
+        names.sort();
+        return names;
+    };
+    const QStringList before = surfaceNames();
     ASSERT_TRUE(ClickAndWait(surface.bottomRight() - QPoint(120, 40)));
-    EXPECT_FALSE(WaitForControl(
-        QStringLiteral("TDesignForm"),
-        [](const TPlacedControl &c) { return c.Name.startsWith(QStringLiteral("KXQ_")); }, 1000))
-        << "the click after Add dropped a control";
+    EXPECT_EQ(surfaceNames(), before) << "the click after Add dropped a control";
     ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BClose")}));
     ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TDesignForm"))) << "the surface stayed";
     WaitForStill();
