@@ -501,8 +501,16 @@ bool TKvxDBMasterTable::GetChanged()
 
 bool TKvxDBMasterTable::GlobalChanged()
 {
-    if (Changed())
-        return true;
+    return Changed() || DetailsChanged();
+}
+
+bool TKvxDBMasterTable::UserChanged()
+{
+    return TKvxDBTable::GetChanged() || DetailsChanged();
+}
+
+bool TKvxDBMasterTable::DetailsChanged()
+{
     for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
         if (detail && detail->Changed())
             return true;
@@ -800,12 +808,14 @@ namespace {
 class TTypedChanges
 {
 public:
-    explicit TTypedChanges(TKvxDBMasterTable &table)
+    // With userOnly, a new record counts as changed only for what was typed into it: the
+    // values it was made with are not the user's.
+    explicit TTypedChanges(TKvxDBMasterTable &table, bool userOnly = false)
     {
         g_DiscardingTypedText = true;
         g_DiscardedTypedText.clear();
         const auto end = qScopeGuard([] { g_DiscardingTypedText = false; });
-        FChanged = table.GlobalChanged();
+        FChanged = userOnly ? table.UserChanged() : table.GlobalChanged();
         FTexts = std::exchange(g_DiscardedTypedText, {});
         FChanged = FChanged || !FTexts.empty();
     }
@@ -851,6 +861,15 @@ bool AskSaveChanges(TKvxDBTable *table)
         typed.Keep();
         return false;
     }
+}
+
+bool TypedIntoRecord(TKvxDBMasterTable *table)
+{
+    if (!table || !table->Active())
+        return false;
+    const TTypedChanges typed(*table, true);
+    typed.Keep();
+    return typed.Changed();
 }
 
 bool AskCancelChanges(TKvxDBMasterTable *table)

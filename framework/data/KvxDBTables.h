@@ -556,6 +556,8 @@ public:
     // At the end and at the beginning at once (the view's flags when a view is set).
     bool IsEmpty();
     bool GlobalChanged();
+    // The same, without counting a new record as changed for being new: what the user changed.
+    bool UserChanged();
 
     // --- Configured rules and design SQL ---
     // One entry per table whose fields the document type's server rules name: the table's
@@ -685,6 +687,7 @@ private:
     // A copy of the list for a loop: an operation on one detail may change the list or free
     // another detail (a freed one reads as nil).
     std::vector<QPointer<TKvxDBDetailTable>> ListedDetails() const;
+    bool DetailsChanged();
     // Puts the details in order of falling Level (those of level 0 or less stay put).
     void OrderDetailsByLevel();
     // Runs a move with the hourglass shown, restoring the screen cursor also on failure.
@@ -780,6 +783,10 @@ inline QPointer<TStringList> g_EditedTables;
 bool AskSaveChanges(TKvxDBTable *table);
 // Asks whether to drop a master's unsaved changes; true when they were dropped or none.
 bool AskCancelChanges(TKvxDBMasterTable *table);
+// Whether the user typed anything into the master's record or its details that is not saved,
+// the controls' texts not yet in their fields included (they stay typed); a new record's own
+// values do not count.
+bool TypedIntoRecord(TKvxDBMasterTable *table);
 // A data-aware control asks its dataset into edit state; a refusal shows a timed notice by
 // the form's edit button.
 bool EditFromDataLink(TFieldDataLink *link);

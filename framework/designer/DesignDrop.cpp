@@ -97,8 +97,14 @@ bool TDesignForm::DropNewObject(TForm *frm, TWinControl *parinte, int x, int y)
                 CreateControlOfKind(tool, DesignDropKind, parinte, x, y);
                 if (FInspector)
                     FInspector->DoInspect();
-            } else if (AddBoundFields(tool, parinte, x, y) && FInspector) {
-                FInspector->DoInspect();
+            } else {
+                const int before = form->ComponentCount();
+                if (AddBoundFields(tool, parinte, x, y) && FInspector) {
+                    // Only fields put on the form count as a change to reload for.
+                    if (form->ComponentCount() != before)
+                        FInspector->Salvat = true;
+                    FInspector->DoInspect();
+                }
             }
         },
         [] {

@@ -1194,6 +1194,23 @@ bool InsertingNewRecord(TKvxDBEditForm &form)
     return data->State() == dsInsert;
 }
 
+TKvxDBMasterTable *MainMaster(TKvxDBEditForm &form)
+{
+    return qobject_cast<TKvxDBMasterTable *>(form.MainSource ? form.MainSource->DataSet()
+                                                             : nullptr);
+}
+
+// A saved design shows at the form's next opening, for which the new record is cancelled. What
+// the user typed into it is not dropped unasked: "Nu" keeps the record and the form.
+bool MayDropTypedRecord()
+{
+    return KvxMessageBox::ShowMultiLangMessage(
+               QStringLiteral("Inregistrarea noua are date introduse care nu sunt salvate!##"
+                              "Designul salvat se vede la redeschiderea formei.##"
+                              "Renunti la inregistrare si inchizi forma?"),
+               QString(), mtConfirmation, 0, {mbYes, mbNo}, mbNo, 0) == mrYes;
+}
+
 } // namespace
 
 void ShowRecordValues(const QList<QObject *> &controls)
@@ -1203,14 +1220,17 @@ void ShowRecordValues(const QList<QObject *> &controls)
             auto *edit = qobject_cast<TKvxDBActiveEdit *>(control);
             auto *memo = qobject_cast<TKvxDBActiveMemo *>(control);
             // An emptied text would be taken for the user's: the next save would write it over
-            // the record's values (the new record's code and defaults among them).
-            if (edit && edit->Field())
-                edit->DataLink()->Reset();
-            else if (edit)
+            // the record's values (the new record's code and defaults among them). A text the
+            // user typed and that is not in its field yet stays, as the user's.
+            if (edit && edit->Field()) {
+                if (!edit->DataLink()->Modified())
+                    edit->DataLink()->Reset();
+            } else if (edit) {
                 edit->SetText(QString());
-            else if (memo && memo->Field())
-                memo->DataLink()->Reset();
-            else if (memo)
+            } else if (memo && memo->Field()) {
+                if (!memo->DataLink()->Modified())
+                    memo->DataLink()->Reset();
+            } else if (memo)
                 memo->Lines()->Clear();
         }
     } catch (...) {
@@ -1240,6 +1260,8 @@ void LaunchDesigner(TForm *target)
         return;
     }
     const QPointer<TKvxDBEditForm> guard(form);
+    // Asked before the designer opens: its replicas are bound to the same record.
+    const bool typed = hasAdd && KvxDBTables::TypedIntoRecord(MainMaster(*form));
     DesignerActive = true;
     QPointer<TDesignForm> surface;
     QPointer<TKvxGlassButton> cancelButton;
@@ -1264,8 +1286,7 @@ void LaunchDesigner(TForm *target)
             if (modified) {
                 try {
                     KvxDBTables::GetFieldsDictionary(true);
-                    if (auto *master = qobject_cast<TKvxDBMasterTable *>(
-                            form->MainSource ? form->MainSource->DataSet() : nullptr))
+                    if (TKvxDBMasterTable *master = MainMaster(*form))
                         master->ResetReplaceFldList();
                 } catch (...) {
                     // The dictionary and the replace list are read again when next needed.
@@ -1285,10 +1306,11 @@ void LaunchDesigner(TForm *target)
     if (!guard)
         return;
     // A saved design shows at the form's next opening: the new record is cancelled, without the
-    // question, which would only ask about the designer's own changes.
-    if (hasAdd && modified && cancelButton) {
-        if (auto *master = qobject_cast<TKvxDBMasterTable *>(
-                form->MainSource ? form->MainSource->DataSet() : nullptr))
+    // cancel's question, which would only ask about the designer's own changes; a record the
+    // user typed into is cancelled only when the user agrees.
+    if (hasAdd && modified && cancelButton && (!typed || MayDropTypedRecord()) && guard &&
+        cancelButton) {
+        if (TKvxDBMasterTable *master = MainMaster(*form))
             master->SkipCancelMess = true;
         PostMessage(cancelButton, BM_CLICK, 0, 0);
     }

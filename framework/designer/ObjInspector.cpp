@@ -536,7 +536,17 @@ void TFrmObjInspector::B1Click(QObject *sender)
 
 void TFrmObjInspector::BAddObjClick(QObject *)
 {
-    Salvat = true;
+    // Bound fields come from the data sources the form registers for its design: without one
+    // there is nothing to offer, and the user hears why instead of a drop that does nothing.
+    TDesignForm *const designed = DesignFrm();
+    const TKvxDBEditForm *const form = designed ? designed->SourceFrm.data() : nullptr;
+    if (!form || !form->DSDesignList || form->DSDesignList->Count() == 0) {
+        KvxMessageBox::ShowMultiLangMessage(
+            QStringLiteral("Forma nu are nicio sursa de date pentru design!##"
+                           "Nu am campuri de adaugat; macheta a ramas neschimbata."),
+            QStringLiteral("Interface design"), mtError, 0, TMsgDlgButtons{mbOK}, mbOK, 0);
+        return;
+    }
     // Bound fields are offered and placed with the controls hidden at run time hidden.
     if (BInvisible->Down()) {
         BInvisible->SetDown(false);

@@ -55,12 +55,15 @@ void TKvxDBCustomGrid::FillPickList(TStrings &list)
 
 void TKvxDBCustomGrid::ApplyEditText()
 {
-    TField *field = SelectedField();
+    // The text goes to the cell it was typed into: a click may have made another column
+    // current since, and the text would otherwise land in that column's field.
+    TField *field = EditedField();
     if (!field || Row() < TitleOffset())
         return;
     AddWiz();
     const TFieldType type = field->DataType();
-    const int dataCol = SelectedIndex();
+    const int rawCol = EditedCol();
+    const int dataCol = RawToDataColumn(rawCol);
     const TKvxDBColumn *column =
         dataCol >= 0 && dataCol < Columns()->Count() ? Column(dataCol) : nullptr;
     if (KvxDBGridEdit::IsDateType(type) && column && column->DefaultMonthYear)
@@ -73,7 +76,7 @@ void TKvxDBCustomGrid::ApplyEditText()
     if (OnBeforeUpdateData)
         OnBeforeUpdateData(this, FEditText_);
     KvxDBGridRoutines::CheckEditText(field, FEditText_);
-    TDBGrid::SetEditText(Col(), Row(), FEditText_);
+    TDBGrid::SetEditText(rawCol, Row(), FEditText_);
 }
 
 void TKvxDBCustomGrid::DoAfterUpdateData()
@@ -86,7 +89,7 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
 {
     if (OnErrorUpdateData)
         OnErrorUpdateData(this, FEditText_);
-    if (TField *field = SelectedField()) {
+    if (TField *field = EditedField()) {
         const TFieldType type = field->DataType();
         const bool isDate = KvxDBGridEdit::IsDateType(type);
         if (isDate)
@@ -103,8 +106,10 @@ void TKvxDBCustomGrid::DoErrorUpdateData(const std::exception &error)
             // tells its reason instead of vanishing without a word.
             KvxMessageBox::ShowOKMessage(QString::fromUtf8(error.what()), QString(), mtError);
         FEditText_ = field->Text();
-        TDBGrid::SetEditText(Col(), Row(), FEditText_);
-        if (TInplaceEdit *editor = InplaceEditor()) {
+        const int rawCol = EditedCol();
+        TDBGrid::SetEditText(rawCol, Row(), FEditText_);
+        // The editor shows the refused text only while it stands on its cell.
+        if (TInplaceEdit *editor = rawCol == Col() ? InplaceEditor() : nullptr) {
             editor->SetText(FEditText_);
             editor->SetModified(false);
             if (isDate)

@@ -296,6 +296,12 @@ void TKvxDBCustomGrid::DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCo
         const TActiveRecordScope active(link, dataRow);
         TField *field = column->Field();
         const QString text = DataCellText(column);
+        // A number or a date shows whole or as marks; a text from a value list or a lookup is
+        // a text, cut with an ellipsis.
+        const KvxDBGridRoutines::TCellFit fit =
+            ShowsWholeOrNothing(field) && !column->GetTranslateValue() && !column->IsLookupBtn()
+                ? KvxDBGridRoutines::TCellFit::WholeOrMarks
+                : KvxDBGridRoutines::TCellFit::Ellipsis;
 
         // c.
         if (!Enabled())
@@ -343,7 +349,7 @@ void TKvxDBCustomGrid::DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCo
                          FTmpTreeIcon.get());
             textRect.setLeft(textRect.left() + iconWidth + 2);
             KvxDBGridRoutines::DrawCellText(canvas, textRect, 0, 2, text, column->Alignment(),
-                                            column->Hidden());
+                                            column->Hidden(), fit);
         } else {
             if (OnDrawACell) {
                 // e.
@@ -396,7 +402,7 @@ void TKvxDBCustomGrid::DrawDataCellOf(TKvxDBColumn *column, int aCol, int dataCo
             // h.
             if (!painted && DefaultDrawing())
                 KvxDBGridRoutines::DrawCellText(canvas, rect, 2, 2, text, column->Alignment(),
-                                                column->Hidden());
+                                                column->Hidden(), fit);
         }
         // i.
         if (Columns()->State() == csDefault)

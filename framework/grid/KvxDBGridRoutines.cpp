@@ -5,6 +5,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
+#include "platform/dbcontrols/DBGrids.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FloatText.h"
 #include "platform/rtl/FormatSettings.h"
@@ -112,7 +113,7 @@ QSize CellBitmapSize()
 }
 
 void DrawCellText(TCanvas *canvas, const QRect &rect, int dx, int dy, const QString &text,
-                  TAlignment alignment, bool hidden)
+                  TAlignment alignment, bool hidden, TCellFit fit)
 {
     TCellBitmap &shared = Shared();
     const std::lock_guard guard(shared.Lock);
@@ -132,11 +133,16 @@ void DrawCellText(TCanvas *canvas, const QRect &rect, int dx, int dy, const QStr
     target->Brush()->Assign(canvas->Brush());
     target->Brush()->SetStyle(bsSolid);
     target->FillRect(QRect(0, 0, w, h));
-    const QString shown = hidden ? QString(text.size(), QLatin1Char('*')) : text;
+    QString shown = hidden ? QString(text.size(), QLatin1Char('*')) : text;
     if (!shown.isEmpty()) {
         target->Brush()->SetStyle(bsClear);
         QRect textRect = Rect(dx, dy, w - 1, h - 1);
-        target->DrawText(shown, textRect, AlignmentFlag(alignment) | DT_EXPANDTABS | DT_NOPREFIX);
+        unsigned flags = AlignmentFlag(alignment) | DT_EXPANDTABS | DT_NOPREFIX;
+        if (fit != TCellFit::Clip)
+            flags |= DT_END_ELLIPSIS;
+        if (fit == TCellFit::WholeOrMarks && !hidden)
+            shown = CellTextThatFits(*target, shown, textRect.width(), true);
+        target->DrawText(shown, textRect, flags);
     }
     canvas->CopyRect(rect, target, QRect(0, 0, w, h));
 }

@@ -29,10 +29,16 @@ int CellBitmapUsers();
 // The shared bitmap's size; it only grows.
 QSize CellBitmapSize();
 
+// What a text too wide for its cell shows: its part that fits (a caption), the part with an
+// ellipsis at the end (a value's text), or "#" marks across the cell (a number or a date, whose
+// part would read as another value).
+enum class TCellFit { Clip, Ellipsis, WholeOrMarks };
+
 // Draws text (one "*" per character when hidden) in the canvas's font and brush over rect, at
-// (dx, dy) inside it. The cell is composed off-screen and copied, so it is painted once.
+// (dx, dy) inside it, fitted to it as fit says. The cell is composed off-screen and copied, so
+// it is painted once.
 void DrawCellText(TCanvas *canvas, const QRect &rect, int dx, int dy, const QString &text,
-                  TAlignment alignment, bool hidden);
+                  TAlignment alignment, bool hidden, TCellFit fit = TCellFit::Clip);
 
 // "1==Activ": text Activ, value 1 (both trimmed); a plain item is both.
 QString ItemText(const QString &item);

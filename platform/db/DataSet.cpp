@@ -440,6 +440,20 @@ void TDataSet::First()
     DoAfterScroll();
 }
 
+void TDataSet::FirstOfRowsChosen()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    const int count = RowCount();
+    ++FChangeStamp;
+    FCurrent = count > 0 ? 0 : -1;
+    FBof = true;
+    FEof = count == 0;
+    FActivePos = -1;
+    DataEvent(deDataSetChange);
+    DoAfterScroll();
+}
+
 void TDataSet::Last()
 {
     CheckActive();
@@ -980,7 +994,7 @@ void TDataSet::SetFilter(const QString &text)
     if (Active() && FFiltered) {
         CheckBrowseMode();
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
@@ -992,7 +1006,7 @@ void TDataSet::SetFiltered(bool value)
     if (Active()) {
         CheckBrowseMode();
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
@@ -1005,7 +1019,7 @@ void TDataSet::SetFilterOptions(TFilterOptions options)
         FFilterExpression->Bind([this](const QString &n) { return FindField(n); }, FFilterOptions);
     if (Active() && FFiltered) {
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 
@@ -1014,7 +1028,7 @@ void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler)
     FOnFilterRecord = std::move(handler);
     if (Active() && FFiltered) {
         FilterChanged();
-        First();
+        FirstOfRowsChosen();
     }
 }
 

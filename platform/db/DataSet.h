@@ -223,6 +223,10 @@ protected:
     void BindFields();
     // Runs after rows were replaced wholesale (load, data copy, empty).
     void Resync();
+    // The cursor chose its rows again (a filter or a range changed): the first is current and
+    // every link hears that the whole set changed, also when the position stays the first, so
+    // that a grid shows the rows now chosen and its rows stand for them.
+    void FirstOfRowsChosen();
 
     virtual void DoBeforeOpen();
     virtual void DoAfterOpen();

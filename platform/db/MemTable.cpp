@@ -1048,7 +1048,7 @@ void TMemTable::CloneCursor(TMemTable *source, bool reset, bool keepSettings)
         PackRange();
         FRangeActive = true;
         BuildView();
-        First();
+        FirstOfRowsChosen();
     }
     if (!reset) {
         const int position = PositionOf(FStore->Find(sourceRowId));
@@ -1402,7 +1402,7 @@ void TMemTable::ApplyRange()
     PackRange();
     FRangeActive = true;
     BuildView();
-    First();
+    FirstOfRowsChosen();
 }
 
 void TMemTable::SetRange(const QVariantList &startValues, const QVariantList &endValues)
@@ -1414,7 +1414,7 @@ void TMemTable::SetRange(const QVariantList &startValues, const QVariantList &en
     PackRange();
     FRangeActive = true;
     BuildView();
-    First();
+    FirstOfRowsChosen();
 }
 
 void TMemTable::CancelRange()

@@ -1,5 +1,6 @@
 #include "platform/dbcontrols/DBGrids.h"
 
+#include "platform/db/Field.h"
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/StdCtrls.h"
 
@@ -50,16 +51,18 @@ void MoveToShownRecord(TDataLink *link, int record, int distance)
         dataSet->MoveBy(distance);
 }
 
-// Fills rect with the canvas brush and writes text in it on one line, two pixels in.
-void WriteText(TCanvas &canvas, const QRect &rect, const QString &text, TAlignment alignment)
+// Fills rect with the canvas brush and writes the field's text in it on one line, two pixels
+// in, never a part of a number's digits.
+void WriteText(TCanvas &canvas, const QRect &rect, const TField *field, TAlignment alignment)
 {
     canvas.FillRect(rect);
+    const QString text = field ? field->DisplayText() : QString();
     if (text.isEmpty())
         return;
     QRect inner = rect.adjusted(2, 0, -2, 0);
-    canvas.DrawText(text, inner,
-                    AlignmentFlags(alignment) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
-                        DT_END_ELLIPSIS);
+    canvas.DrawText(
+        CellTextThatFits(canvas, text, inner.width(), ShowsWholeOrNothing(field)), inner,
+        AlignmentFlags(alignment) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 bool IsLookupField(const TField *field)
@@ -89,6 +92,20 @@ int LineHeight(const TFont *font)
 }
 
 } // namespace
+
+bool ShowsWholeOrNothing(const TField *field)
+{
+    return qobject_cast<const TNumericField *>(field) ||
+           qobject_cast<const TDateTimeField *>(field);
+}
+
+QString CellTextThatFits(const TCanvas &canvas, const QString &text, int width, bool wholeOrNothing)
+{
+    if (!wholeOrNothing || canvas.TextWidth(text) <= width)
+        return text;
+    const int mark = std::max(1, canvas.TextWidth(QStringLiteral("#")));
+    return QString(std::max(1, width / mark), u'#');
+}
 
 // ---------------------------------------------------------------------------------------------
 // TGridDataLink
@@ -880,6 +897,21 @@ bool TCustomDBGrid::CanEditAcceptKey(QChar key) const
     return field && field->IsValidChar(key) && CanEditModify();
 }
 
+TField *TCustomDBGrid::EditedField() const
+{
+    return FEditField ? FEditField.data() : SelectedField();
+}
+
+int TCustomDBGrid::EditedCol() const
+{
+    if (!FEditField)
+        return Col();
+    for (int i = 0; i < Columns()->Count(); ++i)
+        if (Columns()->Items(i)->Field() == FEditField)
+            return DataToRawColumn(i);
+    return Col();
+}
+
 QString TCustomDBGrid::GetEditText(int aCol, int aRow)
 {
     Q_UNUSED(aRow);
@@ -1417,15 +1449,13 @@ void TCustomDBGrid::DefaultDrawColumnCell(const QRect &rect, int dataCol, TColum
     Q_UNUSED(dataCol);
     Q_UNUSED(state);
     const TField *field = column ? column->Field() : nullptr;
-    WriteText(*Canvas(), rect, field ? field->DisplayText() : QString(),
-              column ? column->Alignment() : taLeftJustify);
+    WriteText(*Canvas(), rect, field, column ? column->Alignment() : taLeftJustify);
 }
 
 void TCustomDBGrid::DefaultDrawDataCell(const QRect &rect, TField *field, TGridDrawState state)
 {
     Q_UNUSED(state);
-    WriteText(*Canvas(), rect, field ? field->DisplayText() : QString(),
-              field ? field->Alignment() : taLeftJustify);
+    WriteText(*Canvas(), rect, field, field ? field->Alignment() : taLeftJustify);
 }
 
 void TCustomDBGrid::DrawColumnCell(const QRect &rect, int dataCol, TColumn *column,

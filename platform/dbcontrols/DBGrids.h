@@ -75,6 +75,16 @@ inline constexpr TDBGridOptions DefaultDBGridOptions{
 
 class TCustomDBGrid;
 
+// Whether a field's value is read whole or not at all (a number or a date): cut to a cell's
+// width, some of its digits would read as another value.
+bool ShowsWholeOrNothing(const TField *field);
+// What a cell width pixels wide shows of a value's text in the canvas's font: the text when it
+// fits; a value read whole or not at all that does not fit shows "#" marks across the cell, as
+// a spreadsheet shows a number too wide for its column; any other text ends with an ellipsis
+// where it is cut (DT_END_ELLIPSIS, which the caller's drawing adds).
+QString CellTextThatFits(const TCanvas &canvas, const QString &text, int width,
+                         bool wholeOrNothing);
+
 // Gives the dataset back, at the end of a scope, the active record it had (the current one,
 // or one an outer drawer chose).
 class TActivePositionScope
@@ -336,6 +346,11 @@ protected:
     int RawToDataColumn(int rawCol) const { return rawCol - IndicatorOffset(); }
     int DataToRawColumn(int dataCol) const { return dataCol + IndicatorOffset(); }
     TColumn *ColumnAt(int rawCol) const;
+    // The cell whose text was typed last: its field and grid column, which a text still on its
+    // way to the record belongs to even after another cell became current; the selected ones
+    // while no text was typed.
+    TField *EditedField() const;
+    int EditedCol() const;
 
 private:
     void UpdateRowCount();

@@ -16,6 +16,9 @@ const TKvxDBEditMode AllOperations =
 // The fixture's user 8 holds this right with every access bit and the empty filter.
 const QString SampleRight = QStringLiteral("VW_63");
 
+// A code's column: wide enough for a ten-digit code in the grid's font.
+constexpr int CodeColumnWidth = 85;
+
 TKvxDBMasterTable *MakeMaster(TSampleModule *module, const QString &name, const QString &table,
                               const QString &key)
 {
@@ -109,13 +112,14 @@ void TSampleModule::BuildComponents()
     VClienti->SetEditClass<TFrmClient>();
     // The columns' widths add up to no more than the grid's width in the form's size: the grid
     // takes missing pixels from every column alike, which would cut the narrow ones' titles.
-    VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), 70);
-    VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 160);
+    // The codes' columns fit the longest codes (ten digits, as 4294967401).
+    VClienti->AddColumn(QStringLiteral("CODCLIENT"), QStringLiteral("Cod"), CodeColumnWidth);
+    VClienti->AddColumn(QStringLiteral("DENUMIRE"), QStringLiteral("Denumire"), 145);
     VClienti->AddColumn(QStringLiteral("DATAINREG"), QStringLiteral("Data inregistrarii"), 120);
     VClienti->AddColumn(QStringLiteral("PLAFON"), QStringLiteral("Plafon"), 80);
     VClienti->AddColumn(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 120);
     VClienti->AddColumn(QStringLiteral("ACTIV"), QStringLiteral("Activ"), 50);
-    VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), 75);
+    VClienti->AddColumn(QStringLiteral("COMANDA"), QStringLiteral("Comanda"), CodeColumnWidth);
 
     // Both orders' views read the state as its code in text: the grid's column shows the
     // state's text for it, and the filter row's cell takes that text (the filter language
@@ -149,7 +153,7 @@ void TSampleModule::BuildComponents()
     VAlegereComanda->SetHeight(400);
     VAlegereComanda->SetEditClass<TFrmComanda>();
     for (TKvxDBDataViewInfo *info : {VComenzi, VAlegereComanda}) {
-        info->AddColumn(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 70);
+        info->AddColumn(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), CodeColumnWidth);
         info->AddColumn(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 80);
         info->AddColumn(QStringLiteral("DATADOC"), QStringLiteral("Data"), 90);
         info->AddColumn(QStringLiteral("VALOARE"), QStringLiteral("Valoare"), 90);

@@ -452,6 +452,58 @@ TEST_F(DataSetTest, LinksHearDistinctNotificationsAndControlsCanBeSilenced)
     EXPECT_EQ(link.Log.mid(0, 2), QStringList({"active", "active"}));
 }
 
+// A filter or a range chooses the rows again: the first row is current and every link hears that
+// the whole set changed, also when the current row was the first already (a grid would go on
+// showing the rows chosen before, and a click on one would open another record).
+TEST_F(DataSetTest, ChoosingTheRowsAgainTellsTheLinksTheSetChanged)
+{
+    TDataSource source(nullptr);
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    source.SetDataSet(&Table);
+    Table.SetIndexFieldNames("Port");
+    const struct
+    {
+        const char *what;
+        std::function<void()> action;
+        int rows;
+    } cases[] = {
+        {"filter on",
+         [&] {
+             Table.SetFilter("Port > 8001");
+             Table.SetFiltered(true);
+         },
+         4},
+        {"filter changed", [&] { Table.SetFilter("Port > 8003"); }, 2},
+        {"options changed", [&] { Table.SetFilterOptions(foCaseInsensitive); }, 2},
+        {"event filter",
+         [&] {
+             Table.SetOnFilterRecord([](TDataSet *ds, bool &accept) {
+                 accept = ds->FieldByName("Port")->AsInteger() != 8004;
+             });
+         },
+         1},
+        {"filter off", [&] { Table.SetFiltered(false); }, 5},
+        {"range", [&] { Table.SetRange({8002}, {8003}); }, 2},
+        {"range under silenced controls",
+         [&] {
+             Table.DisableControls();
+             Table.SetRange({8001}, {8001});
+             Table.EnableControls();
+         },
+         1},
+    };
+    for (const auto &c : cases) {
+        Table.First();
+        link.Log.clear();
+        c.action();
+        EXPECT_EQ(link.Log, QStringList({"dataset"})) << c.what;
+        EXPECT_EQ(Table.RecordCount(), c.rows) << c.what;
+        EXPECT_TRUE(Table.Bof()) << c.what;
+        EXPECT_EQ(Table.RecNo(), 1) << c.what;
+    }
+}
+
 // Each open makes the fields anew; what a program set on them for showing and typing values
 // comes back for a column of the same name and type, also after a read that left it out.
 TEST_F(DataSetTest, FieldsMadeAgainKeepTheirDisplaySettings)

@@ -1,6 +1,7 @@
 #include "DBControlsFixture.h"
 #include "platform/dbcontrols/DBGrids.h"
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/StdEdits.h"
 
 #include <QDir>
@@ -131,6 +132,41 @@ TEST_F(DBGridTest, ShowsTitlesAndTheRowsThatFit)
 
 // An empty data set shows the titles and nothing below them: no blank row with its lines and
 // indicator cell. The first record brings its row.
+// A number wider than its cell shows "#" marks across it, never some of its digits: two
+// different numbers too wide, a negative one among them, draw the same cell; one that fits draws
+// its own; a text is cut with an ellipsis, whatever follows the part that shows.
+TEST_F(DBGridTest, ANumberTooWideShowsMarksAndATextAnEllipsis)
+{
+    Open(0);
+    for (const int id : {5, 2147483647, 1999999999, -2147483647, 12})
+        Table->AppendRecord({id,
+                             id % 2 ? QStringLiteral("Gama Logistic SRL Nord")
+                                    : QStringLiteral("Gama Logistic SRL Sud"),
+                             QStringLiteral("x"), true, QString()});
+    Table->First();
+    Grid->Columns()->Items(0)->SetWidth(40);
+    Grid->Columns()->Items(1)->SetWidth(60);
+    Repaint();
+    const QImage image = Picture();
+    const auto cell = [&](int col, int row) {
+        return image.copy(Grid->CellRect(col, row).adjusted(0, 0, -1, -1));
+    };
+    EXPECT_EQ(cell(1, 2), cell(1, 3)) << "a cut number shows some of its digits";
+    EXPECT_EQ(cell(1, 2), cell(1, 4)) << "a cut negative number shows some of its digits";
+    EXPECT_NE(cell(1, 2), cell(1, 5)) << "a number that fits shows marks";
+    EXPECT_EQ(cell(2, 2), cell(2, 3)) << "the names differ only past the ellipsis";
+
+    TBitmap bitmap(10, 10);
+    const TCanvas &canvas = *bitmap.Canvas();
+    EXPECT_EQ(CellTextThatFits(canvas, QStringLiteral("4294967401"), 1000, true),
+              QStringLiteral("4294967401"));
+    const QString marks = CellTextThatFits(canvas, QStringLiteral("-4294967401"), 30, true);
+    EXPECT_FALSE(marks.isEmpty());
+    EXPECT_EQ(marks, QString(marks.size(), u'#'));
+    EXPECT_LE(canvas.TextWidth(marks), 30);
+    EXPECT_EQ(CellTextThatFits(canvas, QStringLiteral("Gama"), 5, false), QStringLiteral("Gama"));
+}
+
 TEST_F(DBGridTest, AnEmptyDataSetShowsNoRowBelowTheTitles)
 {
     Grid->SetColor(clWhite);

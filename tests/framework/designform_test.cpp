@@ -394,6 +394,24 @@ public:
     TMemTable Fields{nullptr};
 };
 
+// "Add" on a form that registers no data source for its design says why and arms nothing: a
+// click on the surface then drops nothing, and nothing counts as a change to reopen the form for.
+TEST_F(DesignSurfaceTest, AddWithoutADesignDataSourceSaysWhyAndChangesNothing)
+{
+    ASSERT_EQ(Form->DSDesignList->Count(), 0);
+    TKvxScriptedBoxes boxes;
+    boxes.Answer(mrOk);
+    Inspector().BAddObjClick(nullptr);
+    ASSERT_EQ(boxes.Shown.size(), 1u);
+    EXPECT_TRUE(boxes.Shown[0].Text.contains(QStringLiteral("sursa de date pentru design")));
+    EXPECT_EQ(DesignDropKind, 0);
+    EXPECT_FALSE(Inspector().Salvat);
+    const int before = Surface->ComponentCount();
+    ClickPoint(Surface.get(), {460, 300});
+    EXPECT_EQ(Surface->ComponentCount(), before);
+    EXPECT_FALSE(Inspector().Salvat);
+}
+
 TEST_F(DesignSurfaceTest, AFieldDropOffersTheFieldsNoControlShowsAndPlacesTheTickedOnes)
 {
     TDropDictionary dictionary;
@@ -424,6 +442,7 @@ TEST_F(DesignSurfaceTest, AFieldDropOffersTheFieldsNoControlShowsAndPlacesTheTic
     ClickPoint(Surface.get(), {460, 300});
     EXPECT_EQ(DesignDropKind, 0);
     EXPECT_TRUE(ChooserForm.isNull());
+    EXPECT_TRUE(Inspector().Salvat) << "fields put on the form are no change to reopen it for";
     EXPECT_EQ(dictionary.Fields.RecordCount(), 5) << "the range is cancelled";
     EXPECT_EQ(offered, (QStringList{"Cod client", "Cod client", "Obs."}));
     EXPECT_TRUE(codes.contains(wide));

@@ -263,3 +263,33 @@ TEST_F(KvxDBGridTest, LogoSitsUnderTheRowsAndSurvivesABadFile)
     EXPECT_EQ(image.pixelColor(x + 20, bottom - 35), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(x + 20, bottom - 10), QColor(Qt::red));
 }
+
+// A number wider than its cell shows marks across the cell, never some of its digits (which
+// would read as another number): two different numbers too wide, a negative one among them,
+// draw the same cell, one that fits draws its own; widened, the column shows the digits.
+TEST_F(KvxDBGridTest, ANumberTooWideForItsCellShowsMarksNeverSomeOfItsDigits)
+{
+    Open(0);
+    for (const int id : {5, 2147483647, 1999999999, -2147483647, 12})
+        Table->AppendRecord({id, QStringLiteral("x"), QStringLiteral("x"), id});
+    Table->First();
+    TKvxDBColumn *ids = Grid->Column(0);
+    ids->SetUseZebraColor(false);
+    ids->SetWidth(40);
+    const auto cells = [&] {
+        const QImage image = Picture();
+        std::vector<QImage> shown;
+        for (int row = 1; row <= 5; ++row)
+            shown.push_back(image.copy(Grid->CellRect(1, row).adjusted(0, 0, -1, -1)));
+        return shown;
+    };
+    std::vector<QImage> narrow = cells();
+    EXPECT_EQ(narrow[1], narrow[2]) << "a cut number shows some of its digits";
+    EXPECT_EQ(narrow[1], narrow[3]) << "a cut negative number shows some of its digits";
+    EXPECT_NE(narrow[1], narrow[4]) << "a number that fits shows marks";
+
+    ids->SetWidth(150);
+    const std::vector<QImage> wide = cells();
+    EXPECT_NE(wide[1], wide[2]) << "the widened column still shows marks";
+    EXPECT_NE(wide[1], wide[3]);
+}

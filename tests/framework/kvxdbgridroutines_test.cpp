@@ -133,6 +133,34 @@ TEST(GridRoutinesCellText, MaskedTextShowsOneStarPerCharacterOverTheSharedBitmap
     EXPECT_EQ(CellBitmapUsers(), users - 1);
 }
 
+// A text too wide for its cell: a caption is cut where the cell ends, a value's text ends with
+// an ellipsis, and a number or a date shows marks, whatever its digits or sign.
+TEST(GridRoutinesCellText, ATextTooWideIsCutAsItsKindAsks)
+{
+    AcquireCellBitmap();
+    const auto draw = [](const QString &text, TCellFit fit) {
+        TBitmap target(60, 20);
+        target.Canvas()->Brush()->SetColor(clWhite);
+        target.Canvas()->Font()->SetColor(clBlack);
+        DrawCellText(target.Canvas(), QRect(0, 0, 40, 20), 2, 2, text, taRightJustify, false, fit);
+        return target.Image().copy();
+    };
+    const QString name = QStringLiteral("Gama Logistic SRL");
+    EXPECT_NE(draw(name, TCellFit::Ellipsis), draw(name, TCellFit::Clip));
+    EXPECT_EQ(draw(name, TCellFit::Ellipsis),
+              draw(name + QStringLiteral(" Nord"), TCellFit::Ellipsis));
+    const QImage marks = draw(QStringLiteral("4294967401"), TCellFit::WholeOrMarks);
+    EXPECT_EQ(marks, draw(QStringLiteral("-1294967401"), TCellFit::WholeOrMarks));
+    EXPECT_EQ(marks, draw(QStringLiteral("2025-02-02 10:00"), TCellFit::WholeOrMarks));
+    EXPECT_NE(marks, draw(QStringLiteral("4294967401"), TCellFit::Clip));
+    // What fits shows as it is, in every mode.
+    EXPECT_EQ(draw(QStringLiteral("12"), TCellFit::WholeOrMarks),
+              draw(QStringLiteral("12"), TCellFit::Clip));
+    EXPECT_EQ(draw(QStringLiteral("ab"), TCellFit::Ellipsis),
+              draw(QStringLiteral("ab"), TCellFit::Clip));
+    ReleaseCellBitmap();
+}
+
 TEST(GridRoutinesSorting, IndexesByFieldNameWithNulls)
 {
     TMemTable table(nullptr);

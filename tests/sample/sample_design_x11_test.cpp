@@ -353,3 +353,111 @@ TEST_F(SampleDesign, LeavingTheDesignerUnsavedGivesTheNewRecordBack)
 }
 
 } // namespace
+
+namespace {
+
+// What was typed into a new customer survives the designer: a design saved over it asks before
+// the record goes ("Nu" keeps it, its typed name and its code, and "Salvez" stores it), and the
+// inspector's "Add", on a form that registers no data source for its design, says why and
+// changes nothing (no reminder to reopen the form, the typed name still there to save).
+TEST_F(SampleDesign, WhatWasTypedIntoANewRecordSurvivesTheDesigner)
+{
+    const auto shown = [&](const char *name) {
+        return WaitForNamed(QStringLiteral("TFrmClient"), QLatin1String(name))
+            .value_or(TPlacedControl{})
+            .Caption;
+    };
+    // A new customer with a name typed (the field not left), then the designer over it.
+    const auto typedCustomerInDesigner = [&](const QString &name) {
+        if (!NewCustomer())
+            return QString();
+        Click(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"))
+                  .value_or(TPlacedControl{})
+                  .Rect.center());
+        Type(name);
+        WaitForStill();
+        const QString code = shown("ECODCLIENT");
+        if (!Press(QStringLiteral("TFrmClient"), {QStringLiteral("BDesign")}) ||
+            !WaitForNamed(QStringLiteral("TDesignForm"), QStringLiteral("PFields")) ||
+            !Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("ToLeft")}))
+            return QString();
+        return code;
+    };
+    const auto storedName = [](const QString &code) {
+        return DbValue(QStringLiteral("SELECT denumire FROM firma1.clienti WHERE codclient = ") +
+                       code);
+    };
+    const auto saveAndClose = [&] {
+        ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BSave")}));
+        WaitForStill();
+        ASSERT_TRUE(Press(QStringLiteral("TFrmClient"), {QStringLiteral("BClose")}));
+        ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmClient"))) << "the form stayed";
+    };
+
+    // 1. A label put on the surface, the design saved, the designer closed.
+    const QString code = typedCustomerInDesigner(QStringLiteral("Test Pierdere"));
+    ASSERT_FALSE(code.isEmpty()) << "the designer did not open over a new customer";
+    const std::optional<TPlacedControl> label =
+        WaitForControl(QStringLiteral("TFrmObjInspector"), [](const TPlacedControl &c) {
+            return c.Caption == QStringLiteral("Label");
+        });
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(ClickAndWait(label->Rect.center()));
+    const QRect surface = WaitForNamed(QStringLiteral("TDesignForm"), QStringLiteral("PFields"))
+                              .value_or(TPlacedControl{})
+                              .Rect;
+    ASSERT_TRUE(ClickAndWait(surface.bottomRight() - QPoint(120, 40)));
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BSave")}));
+    Click(WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("BClose"))
+              .value_or(TPlacedControl{})
+              .Rect.center());
+    EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-design-typed-reminder.png"))
+                    .contains(QStringLiteral("Reincarca")));
+    // The question, answered with its default: "Nu", the record stays.
+    const QString question =
+        TakeMessage(Program.Pid(), QStringLiteral("sample-design-typed-question.png"));
+    EXPECT_TRUE(question.contains(QStringLiteral("Inregistrarea noua"))) << question.toStdString();
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TDesignForm"))) << "the surface stayed";
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"), 5000))
+        << "the customer form closed with the typed record";
+    EXPECT_EQ(shown("ECODCLIENT"), code);
+    EXPECT_EQ(shown("EDENUMIRE"), QStringLiteral("Test Pierdere"));
+    saveAndClose();
+    EXPECT_EQ(storedName(code), QStringLiteral("Test Pierdere"));
+
+    // 2. "Add" on a form without a design data source: told why, nothing changed.
+    const QString second = typedCustomerInDesigner(QStringLiteral("Test Adaugare"));
+    ASSERT_FALSE(second.isEmpty()) << "the designer did not open over a new customer";
+    const std::optional<TPlacedControl> add =
+        WaitForNamed(QStringLiteral("TFrmObjInspector"), QStringLiteral("BAddObj"));
+    ASSERT_TRUE(add);
+    Click(add->Rect.center());
+    const QString why = TakeMessage(Program.Pid(), QStringLiteral("sample-design-add-refused.png"));
+    EXPECT_TRUE(why.contains(QStringLiteral("sursa de date"))) << why.toStdString();
+    // A click on the surface drops nothing: the controls the designer added are the label saved
+    // before, on the form already.
+    const auto surfaceNames = [&] {
+        QStringList names;
+        for (const TPlacedControl &c : ReadLayout(Program.LayoutFile))
+            if (c.FormClass == QStringLiteral("TDesignForm") &&
+                c.Name.startsWith(QStringLiteral("KXQ_")))
+                names << c.Name;
+        names.sort();
+        return names;
+    };
+    const QStringList before = surfaceNames();
+    ASSERT_TRUE(ClickAndWait(surface.bottomRight() - QPoint(120, 40)));
+    EXPECT_EQ(surfaceNames(), before) << "the click after Add dropped a control";
+    ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BClose")}));
+    ASSERT_TRUE(WaitUntilNoForm(QStringLiteral("TDesignForm"))) << "the surface stayed";
+    WaitForStill();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 1000), 0u) << "closing after Add asked or told";
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("EDENUMIRE"), 5000))
+        << "the customer form closed after Add";
+    EXPECT_EQ(shown("ECODCLIENT"), second);
+    EXPECT_EQ(shown("EDENUMIRE"), QStringLiteral("Test Adaugare"));
+    saveAndClose();
+    EXPECT_EQ(storedName(second), QStringLiteral("Test Adaugare"));
+}
+
+} // namespace

@@ -365,6 +365,36 @@ TEST_F(SampleTools, TheViewColumnsGridKeepsAnEditedCellWhenTheMemoTakesTheFocus)
     EXPECT_EQ(memoText.trimmed(), QStringLiteral("CM.CODCLIENT = C.CODCLIENT"));
 }
 
+// A join's table and alias stay as typed when the focus goes to the join condition's memo and
+// comes back by a click on the table cell, which is then left for another control: the alias
+// typed last does not land in the table cell.
+TEST_F(SampleTools, TheViewColumnsGridKeepsAJoinsTableAndAliasAfterTheMemo)
+{
+    ASSERT_TRUE(OpenCustomers());
+    const std::optional<TPlacedControl> joins = DesignerWithAnOrdersJoin(*this);
+    ASSERT_TRUE(joins);
+    Keys({QStringLiteral("Tab")});
+    Type(QStringLiteral("Y"));
+    const std::optional<TPlacedControl> memo =
+        WaitForNamed(ViewColumnsForm, QStringLiteral("MemoS"));
+    ASSERT_TRUE(memo);
+    Click(memo->Rect.center());
+    Type(QStringLiteral("Y.CODCLIENT = C.CODCLIENT"));
+    WaitForStill();
+    ASSERT_TRUE(ClickAndWait(joins->Rect.topLeft() + QPoint(60, 27)));
+    Click(memo->Rect.center());
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-join-table-kept.png"));
+    const auto cellText = [&](int x) {
+        return CopiedText([&] {
+            Click(joins->Rect.topLeft() + QPoint(x, 27));
+            Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+        });
+    };
+    EXPECT_EQ(cellText(60), QStringLiteral("COMENZI")) << "the table cell took the alias";
+    EXPECT_EQ(cellText(240), QStringLiteral("Y")) << "the alias cell lost what was typed";
+}
+
 // The customers' form action, from the designer to the grid: the actions page lists the
 // fixture's query under its kind's name, its SQL is edited with completion and passes "Test
 // SQL"; a button dropped on the form and given the action's number, saved, shows the
@@ -540,3 +570,51 @@ TEST_F(SampleTools, TheComplexSearchLooksThroughTheRowsReadAndSwitchesBack)
     EXPECT_TRUE(lineSays({QStringLiteral("o linie")}));
     EXPECT_FALSE(line().contains(QStringLiteral("Cautare complexa"))) << line().toStdString();
 }
+
+namespace {
+
+// The complex search shows the rows its filter keeps as soon as Enter applies it, and a double
+// click on a row opens the record that row shows: the server's filter reads the four customers
+// whose code holds "100", the complex search keeps 1003 alone; the grid's other rows go at once,
+// and the row left opens customer 1003.
+TEST_F(SampleTools, TheComplexSearchShowsTheRowsItKeepsAndOpensTheRecordShown)
+{
+    ASSERT_TRUE(OpenCustomers());
+    const QString form = QStringLiteral("TKvxSForm");
+    const std::optional<TPlacedControl> cells = WaitForNamed(form, QStringLiteral("GFilter"));
+    const std::optional<TPlacedControl> grid = WaitForNamed(form, QStringLiteral("Grid"));
+    ASSERT_TRUE(cells && grid);
+    const auto filterByCode = [&](const QString &text) {
+        Click(QPoint(cells->Rect.left() + 40, cells->Rect.center().y()));
+        Keys({QStringLiteral("End"), QStringLiteral("shift+Home")});
+        Type(text);
+        KeysAndWait({QStringLiteral("Return")});
+        WaitForStill();
+    };
+    // The rows under the first one, over the first columns' text.
+    const QRect laterRows(grid->Rect.topLeft() + QPoint(20, 44), QSize(240, 50));
+    filterByCode(QStringLiteral("100"));
+    ASSERT_GT(DarkPixels(ScreenPicture(), laterRows), 50) << "the server's filter read no rows";
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("alt+c")}));
+    filterByCode(QStringLiteral("1003"));
+    SavePicture(QStringLiteral("sample-complex-search-kept.png"));
+    EXPECT_TRUE(WaitForNamed(form, QStringLiteral("LAll"))
+                    .value_or(TPlacedControl{})
+                    .Caption.contains(QStringLiteral("o linie")));
+    EXPECT_EQ(DarkPixels(ScreenPicture(), laterRows), 0) << "the grid shows rows it dropped";
+
+    const QPoint firstRow = grid->Rect.topLeft() + QPoint(120, 29);
+    Xdo({QStringLiteral("mousemove"), QString::number(firstRow.x()),
+         QString::number(firstRow.y())});
+    Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+         QStringLiteral("1")});
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("ECODCLIENT")))
+        << "the double click opened no customer";
+    WaitForStill();
+    EXPECT_EQ(WaitForNamed(QStringLiteral("TFrmClient"), QStringLiteral("ECODCLIENT"))
+                  .value_or(TPlacedControl{})
+                  .Caption,
+              QStringLiteral("1003"));
+}
+
+} // namespace
