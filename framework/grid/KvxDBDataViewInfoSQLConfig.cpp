@@ -89,8 +89,23 @@ TKvxNotices TKvxDBDataViewInfo::ReadSQLConfig()
     // condition, start a second statement, add rows of its own, call what acts outside the
     // view's transaction) is refused before the view runs anything; the view opens without the
     // file's design, as in safe mode.
-    if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
-        !fault.isEmpty()) {
+    QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
+    // What the design calls and reads must be on the allowlist: asked of the server, once per
+    // reading of the file (the view's read asks again before it runs).
+    TSQLConnection *const connection = SQLConnection();
+    if (fault.isEmpty() && KvxDBRoutines::g_IsPostgreSQL && OnCustomizeSqlText && connection &&
+        connection->Connected()) {
+        QString withDesign;
+        const KvxDBDataViewInfo::TViewDesign kept = Design();
+        RunRestoring(
+            [&] {
+                UseDesign(design);
+                withDesign = DesignedSelect();
+            },
+            [&] { UseDesign(kept); });
+        fault = KvxDBReadOnly::AddedObjectRefused(*connection, withDesign, BaseSelect());
+    }
+    if (!fault.isEmpty()) {
         ConfigLoaded = true;
         return {{QStringLiteral("Fisierul de design al view-ului nu este folosit: %1 (%2). "
                                 "View-ul va fi deschis fara coloane suplimentare.")
@@ -135,6 +150,64 @@ QString TKvxDBDataViewInfo::SpliceSQLConfig(const QString &selectList, const QSt
     return sql;
 }
 
+bool TKvxDBDataViewInfo::UsesDesign() const
+{
+    return OnCustomizeSqlText && (!SuplimCols.isEmpty() || !SuplimJoins.isEmpty() ||
+                                  SuplimFilter != SuplimFilterCFGTABLES1);
+}
+
+QString TKvxDBDataViewInfo::SQLTextWithoutDesign()
+{
+    if (!OnCustomizeSqlText)
+        return SQL()->Text();
+    const KvxDBDataViewInfo::TViewDesign kept = Design();
+    const bool loaded = ConfigLoaded;
+    const QString sql = SQL()->Text();
+    const QString byKey = SQLFilteredByPK()->Text();
+    QString text;
+    RunRestoring(
+        [&] {
+            UseDesign({QString(), QString(), QString(), QString(), SuplimFilterCFGTABLES1});
+            ConfigLoaded = true;
+            OnCustomizeSqlText(this);
+            text = SQL()->Text();
+        },
+        [&] {
+            UseDesign(kept);
+            ConfigLoaded = loaded;
+            SetSQLText(sql);
+            SetSQLFilteredByPKText(byKey);
+        });
+    return text;
+}
+
+QString TKvxDBDataViewInfo::DesignedSelect()
+{
+    const bool loaded = ConfigLoaded;
+    const QString sql = SQL()->Text();
+    const QString byKey = SQLFilteredByPK()->Text();
+    QString select;
+    RunRestoring(
+        [&] {
+            ConfigLoaded = true;
+            OnCustomizeSqlText(this);
+            select =
+                KvxDBCtrl32Global::ExpandSQLText(SQL()->Text().trimmed(), false, QString()).Base;
+        },
+        [&] {
+            ConfigLoaded = loaded;
+            SetSQLText(sql);
+            SetSQLFilteredByPKText(byKey);
+        });
+    return select;
+}
+
+QString TKvxDBDataViewInfo::BaseSelect()
+{
+    return KvxDBCtrl32Global::ExpandSQLText(SQLTextWithoutDesign().trimmed(), false, QString())
+        .Base;
+}
+
 QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
 {
     TSQLConnection *const connection = SQLConnection();
@@ -148,28 +221,20 @@ QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
     // The handler builds the select from the design in the fields; they, and the texts it
     // sets, are the view's own again afterwards.
     const KvxDBDataViewInfo::TViewDesign kept = Design();
-    const bool loaded = ConfigLoaded;
-    const QString sql = SQL()->Text();
-    const QString byKey = SQLFilteredByPK()->Text();
     QString select;
     RunRestoring(
         [&] {
             UseDesign(design);
-            ConfigLoaded = true;
-            OnCustomizeSqlText(this);
-            select = KvxDBCtrl32Global::ExpandSQLPlaceholders(SQL()->Text().trimmed(), true,
-                                                              QStringLiteral("1=0"), this);
+            select = DesignedSelect();
         },
-        [&] {
-            UseDesign(kept);
-            ConfigLoaded = loaded;
-            SetSQLText(sql);
-            SetSQLFilteredByPKText(byKey);
-        });
-    // Read as the view reads: nothing the design calls can write, and a refusal leaves the
-    // caller's transaction as it was.
+        [&] { UseDesign(kept); });
+    // Read as the view reads, through the same judge: what the design adds must be on the
+    // allowlist, nothing it calls can write, and a refusal leaves the caller's transaction as
+    // it was. No copy of a ViewFromTemp view is made for the check.
     TKvxDBReadOnlyQuery query(nullptr);
     query.SetConnection(connection);
+    query.SetDesignBase(QStringLiteral("SELECT * FROM (") + BaseSelect() +
+                        QStringLiteral("\r\n) kx_design WHERE 1=0"));
     query.SQL()->SetText(QStringLiteral("SELECT * FROM (") + select +
                          QStringLiteral("\r\n) kx_design WHERE 1=0"));
     try {
