@@ -260,8 +260,9 @@ public:
     // design's columns, joins or a filter of the file into it.
     bool UsesDesign() const;
     // The view's SQL text as OnCustomizeSqlText builds it without the user's design (the
-    // configuration table's filter kept); the view's design and texts are as before afterwards.
-    QString SQLTextWithoutDesign();
+    // configuration table's filter kept), or its by-key text (byKey); the view's design and
+    // texts are as before afterwards.
+    QString SQLTextWithoutDesign(bool byKey = false);
 
     void Assign(TPersistent *source) override;
     void Loaded() override;
@@ -336,9 +337,12 @@ private:
     // The design's five parts, as the view's fields hold them.
     KvxDBDataViewInfo::TViewDesign Design() const;
     void UseDesign(const KvxDBDataViewInfo::TViewDesign &design);
-    // The select OnCustomizeSqlText builds with the design in the fields, without its filter
-    // markers and without a copy made; the same without the user's design. Texts restored.
-    QString DesignedSelect();
+    // The SQL text (or the by-key text) OnCustomizeSqlText builds with design in the fields;
+    // the design and the texts are the view's own again afterwards.
+    QString SQLTextFor(const KvxDBDataViewInfo::TViewDesign &design, bool byKey);
+    // The select with design, and without the user's design, with no filter markers and no
+    // copy made.
+    QString DesignedSelect(const KvxDBDataViewInfo::TViewDesign &design);
     QString BaseSelect();
 
     // The current-view dataset of the table positioned on code; false (after the message)

@@ -86,24 +86,16 @@ TKvxNotices TKvxDBDataViewInfo::ReadSQLConfig()
     const KvxDBDataViewInfo::TViewDesign design = KvxDBDataViewInfo::CutViewDesign(
         ViewDesignFile::DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
     // A fragment that could reach past its place in the select (close the view's own
-    // condition, start a second statement, add rows of its own, call what acts outside the
-    // view's transaction) is refused before the view runs anything; the view opens without the
-    // file's design, as in safe mode.
+    // condition, start a second statement, add rows of its own) is refused before the view runs
+    // anything; the view opens without the file's design, as in safe mode.
     QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
     // What the design calls and reads must be on the allowlist: asked of the server, once per
     // reading of the file (the view's read asks again before it runs).
     TSQLConnection *const connection = SQLConnection();
     if (fault.isEmpty() && KvxDBRoutines::g_IsPostgreSQL && OnCustomizeSqlText && connection &&
         connection->Connected()) {
-        QString withDesign;
-        const KvxDBDataViewInfo::TViewDesign kept = Design();
-        RunRestoring(
-            [&] {
-                UseDesign(design);
-                withDesign = DesignedSelect();
-            },
-            [&] { UseDesign(kept); });
-        fault = KvxDBReadOnly::AddedObjectRefused(*connection, withDesign, BaseSelect());
+        fault =
+            KvxDBReadOnly::AddedObjectRefused(*connection, DesignedSelect(design), BaseSelect());
     }
     if (!fault.isEmpty()) {
         ConfigLoaded = true;
@@ -156,50 +148,42 @@ bool TKvxDBDataViewInfo::UsesDesign() const
                                   SuplimFilter != SuplimFilterCFGTABLES1);
 }
 
-QString TKvxDBDataViewInfo::SQLTextWithoutDesign()
+QString TKvxDBDataViewInfo::SQLTextFor(const KvxDBDataViewInfo::TViewDesign &design, bool byKey)
 {
     if (!OnCustomizeSqlText)
-        return SQL()->Text();
+        return byKey ? SQLFilteredByPK()->Text() : SQL()->Text();
+    // The handler builds the texts from the design in the fields; they, and the texts it sets,
+    // are the view's own again afterwards.
     const KvxDBDataViewInfo::TViewDesign kept = Design();
     const bool loaded = ConfigLoaded;
     const QString sql = SQL()->Text();
-    const QString byKey = SQLFilteredByPK()->Text();
+    const QString byKeySql = SQLFilteredByPK()->Text();
     QString text;
     RunRestoring(
         [&] {
-            UseDesign({QString(), QString(), QString(), QString(), SuplimFilterCFGTABLES1});
+            UseDesign(design);
             ConfigLoaded = true;
             OnCustomizeSqlText(this);
-            text = SQL()->Text();
+            text = byKey ? SQLFilteredByPK()->Text() : SQL()->Text();
         },
         [&] {
             UseDesign(kept);
             ConfigLoaded = loaded;
             SetSQLText(sql);
-            SetSQLFilteredByPKText(byKey);
+            SetSQLFilteredByPKText(byKeySql);
         });
     return text;
 }
 
-QString TKvxDBDataViewInfo::DesignedSelect()
+QString TKvxDBDataViewInfo::SQLTextWithoutDesign(bool byKey)
 {
-    const bool loaded = ConfigLoaded;
-    const QString sql = SQL()->Text();
-    const QString byKey = SQLFilteredByPK()->Text();
-    QString select;
-    RunRestoring(
-        [&] {
-            ConfigLoaded = true;
-            OnCustomizeSqlText(this);
-            select =
-                KvxDBCtrl32Global::ExpandSQLText(SQL()->Text().trimmed(), false, QString()).Base;
-        },
-        [&] {
-            ConfigLoaded = loaded;
-            SetSQLText(sql);
-            SetSQLFilteredByPKText(byKey);
-        });
-    return select;
+    return SQLTextFor({QString(), QString(), QString(), QString(), SuplimFilterCFGTABLES1}, byKey);
+}
+
+QString TKvxDBDataViewInfo::DesignedSelect(const KvxDBDataViewInfo::TViewDesign &design)
+{
+    return KvxDBCtrl32Global::ExpandSQLText(SQLTextFor(design, false).trimmed(), false, QString())
+        .Base;
 }
 
 QString TKvxDBDataViewInfo::BaseSelect()
@@ -218,16 +202,7 @@ QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
     if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
         !fault.isEmpty())
         return fault;
-    // The handler builds the select from the design in the fields; they, and the texts it
-    // sets, are the view's own again afterwards.
-    const KvxDBDataViewInfo::TViewDesign kept = Design();
-    QString select;
-    RunRestoring(
-        [&] {
-            UseDesign(design);
-            select = DesignedSelect();
-        },
-        [&] { UseDesign(kept); });
+    const QString select = DesignedSelect(design);
     // Read as the view reads, through the same judge: what the design adds must be on the
     // allowlist, nothing it calls can write, and a refusal leaves the caller's transaction as
     // it was. No copy of a ViewFromTemp view is made for the check.

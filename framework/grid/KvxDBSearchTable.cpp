@@ -398,20 +398,31 @@ void TKvxDBFilteredDirectSearchTable::RefreshAtPK(TKvxDBPatternSQLProperty *sqlF
                                                   qint64 code, TKvxDBNetState masterState,
                                                   bool forceAppend)
 {
+    // The by-key text takes the view's design too: judged against the same text without it.
+    const auto fill = [&](TKvxDBPatternSQLProperty &property) {
+        property.SetSimpleFilter(QString::number(code));
+        property.SetFilteringEnabled(true);
+        if (KvxDBRoutines::g_IsPostgreSQL) {
+            QString text = property.Text();
+            text.remove(QStringLiteral("<OWNER>."), Qt::CaseInsensitive);
+            property.SetText(text);
+        } else {
+            property.SetDBOwnerPrefix(KvxSQLConnection::SchemaOf(Connection()));
+        }
+        return property.SQLWithOwner();
+    };
+    QString designBase;
+    if (TKvxDBDataViewInfo *const info = ViewInfo(); info && info->UsesDesign()) {
+        TKvxDBPatternSQLProperty base;
+        base.Assign(sqlFilteredByPK);
+        base.SetText(info->SQLTextWithoutDesign(true));
+        designBase = fill(base);
+    }
     DisableControls();
     RunRestoring(
         [&] {
-            sqlFilteredByPK->SetSimpleFilter(QString::number(code));
-            sqlFilteredByPK->SetFilteringEnabled(true);
-            if (KvxDBRoutines::g_IsPostgreSQL) {
-                QString text = sqlFilteredByPK->Text();
-                text.remove(QStringLiteral("<OWNER>."), Qt::CaseInsensitive);
-                FPKDataset->SQL()->SetText(text);
-                sqlFilteredByPK->SetText(text);
-            } else {
-                sqlFilteredByPK->SetDBOwnerPrefix(KvxSQLConnection::SchemaOf(Connection()));
-            }
-            FPKDataset->SQL()->SetText(sqlFilteredByPK->SQLWithOwner());
+            FPKDataset->SQL()->SetText(fill(*sqlFilteredByPK));
+            FPKDataset->SetDesignBase(designBase);
             FPKDataset->SetConnection(Connection());
             FPKDataset->SetStatementTimeOut(StatementTimeOut());
             FPKDataset->Open();
