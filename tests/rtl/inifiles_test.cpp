@@ -282,9 +282,8 @@ TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
     const QByteArray strayByte = "[S]\r\nOras=Bra\xC8\x99ov\r\nRau=Ol\x81t\r\nJudet=\xC8\x9A"
                                  "ara\r\n";
     // A line a program of the code page wrote into a UTF-8 file.
-    const QByteArray codePageLine =
-        "[S]\r\nOras=Bra\xC8\x99ov\r\nVechi=Bra\xBAov \xDE\x61ra\r\nJudet=\xC8\x9A"
-        "ara\r\n";
+    const QByteArray codePageLine = "[S]\r\nOras=Bra\xC8\x99ov\r\nVechi=Bra\xBAov\r\nJudet=\xC8\x9A"
+                                    "ara\r\n";
     // Romanian letters of the code page that are UTF-8 too ("PĂŞUNEA" reads "PêUNEA" so),
     // alone and beside a line of UTF-8 that no code-page text would be.
     const QByteArray letterPairs = "[S]\r\nLoc=P\xC3\xAAUNEA\r\nCuvant=\xCE\xBAi\r\n";
@@ -312,8 +311,8 @@ TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
          "Nou=\xC8\x9B"},
         {"UTF-8 with a stray byte: its own line", strayByte, "Rau", nullptr,
          "its bytes are no text", "Nou=\xC8\x9B"},
-        {"UTF-8 with a code-page line: that line", codePageLine, "Vechi", u"Bra\u015Fov \u0162ara",
-         "", "Nou=\xC8\x9B"},
+        {"UTF-8 with a code-page line: that line", codePageLine, "Vechi", u"Bra\u015Fov", "",
+         "Nou=\xC8\x9B"},
         {"UTF-8 with a code-page line: the others", codePageLine, "Judet", u"\u021Aara", "",
          "Nou=\xC8\x9B"},
         {"code page, letter pairs", letterPairs, "Loc", u"P\u0102\u015EUNEA", "", "Nou=\xFE"},

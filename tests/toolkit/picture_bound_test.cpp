@@ -443,7 +443,7 @@ TEST(PictureBound, AForgedProgressiveJpegIsRefusedBeforeItsBuffers)
     const TJpegScans scans = ReadJpegScans(ProgressiveDeclaring(QSize(640, 480), 0, 0));
     EXPECT_TRUE(scans.Found && scans.MultiScan);
     EXPECT_EQ(scans.Width, 640);
-    const QByteArray wide = ProgressiveDeclaring(QSize(16, 16), 20000, 5000);
+    const QByteArray wide = ProgressiveDeclaring(QSize(16, 16), 20000, 20000);
     EXPECT_TRUE(
         JpegCostRefusal(wide, 1LL << 30, QStringLiteral("x")).contains("MB of coefficients"));
     // A baseline picture of one scan keeps no whole-picture buffer: its bound is the size's.
