@@ -1,14 +1,16 @@
-// Feeds arbitrary bytes to the readers of GIF pictures and SVG drawings as a file or blob could
-// hold them: the GIF header's canvas, the GIF picture read whole by Qt's reader under its bound
-// and as the viewer shows it (its first frame decoded as far as its codes reach) at the viewer's
-// scales, and the drawing read by its header and rendered at the viewer's scales. Reading works
-// or raises EInOutError; a decode gives the size the header declares at that scale, or nothing;
-// a GIF picture the reader decodes the same way each time shows the reader's pixels; a crash, a
+// Feeds arbitrary bytes to the readers of GIF and PNG pictures and SVG drawings as a file or blob
+// could hold them: the GIF header's canvas, the GIF picture read whole by Qt's reader under its
+// bound and as the viewer shows it (its first frame decoded as far as its codes reach) at the
+// viewer's scales, and the drawing read by its header and rendered at the viewer's scales. Reading
+// works or raises EInOutError; a decode gives the size the header declares at that scale, or
+// nothing; a GIF picture the reader decodes the same way each time shows the reader's pixels; a PNG
+// whose header asks for more than Qt's allocation limit is refused before decoding; a crash, a
 // hang or undefined behaviour is a bug.
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/GifFrame.h"
 #include "platform/toolkit/PictureBound.h"
+#include "platform/toolkit/PictureCost.h"
 #include "platform/toolkit/ScaledPicture.h"
 
 #include <QByteArray>
@@ -49,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QSize canvas = GifCanvasSize(bytes);
     if (canvas.isValid() && (canvas.width() > 0xFFFF * 2 || canvas.height() > 0xFFFF * 2))
         std::abort();
+    if (bytes.startsWith("\x89PNG")) {
+        TImageGraphic png("PNG");
+        try {
+            png.LoadFromBytes(bytes);
+        } catch (const EInOutError &) {
+            return 0;
+        }
+        if (!PngCostRefusal(bytes, QStringLiteral("x")).isEmpty())
+            std::abort();
+        return 0;
+    }
     if (bytes.startsWith("GIF")) {
         TImageGraphic read("GIF");
         try {

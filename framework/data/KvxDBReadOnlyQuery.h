@@ -6,6 +6,11 @@
 // statement (the driver prepares it). With a StatementTimeOut the server ends a statement of the
 // level that runs longer (SET LOCAL, undone by the level's rollback); the open or refresh then
 // fails with a message that says so.
+//
+// A view's design (the columns, joins and filter a user added to its select) is judged here,
+// before anything of it runs: with a DesignBase, the select without the design, whatever the
+// text calls or reads beyond what the base does must be on the allowlist (AddedObjectRefused).
+// CopyInto fills a view's temporary copy through the same level and the same check.
 
 #include "framework/data/KvxDBSQLTable.h"
 
@@ -20,6 +25,16 @@ public:
     int StatementTimeOut() const { return FStatementTimeOut; }
     void SetStatementTimeOut(int milliseconds);
 
+    // The select without its design; a null text (the default) judges nothing.
+    QString DesignBase() const { return FDesignBase; }
+    void SetDesignBase(const QString &select) { FDesignBase = select; }
+
+    // PostgreSQL: (re)makes the temporary table of select's columns and fills it with its rows,
+    // read under the level (read only, the time-out) and committed. The table is made empty
+    // first, which runs nothing of the select. False, with nothing done, inside a caller's
+    // transaction: the copy would go with it, and a committed level would leave it read-only.
+    bool CopyInto(const QString &table, const QString &select);
+
 protected:
     void InternalOpen() override;
     void DoAfterOpen() override;
@@ -28,8 +43,10 @@ protected:
 private:
     // Starts the read-only level on the query's connection.
     void BeginReading();
-    // Rolls it back, when one is open.
-    void EndReading();
+    // Rolls it back, when one is open (commits it with keep).
+    void EndReading(bool keep = false);
+    // Raises the refusal when text calls or reads beyond the design base what is not allowed.
+    void CheckDesign(const QString &text);
     // Runs step inside the level's error handling: the level ends when it raises, and the
     // server's end of a statement at the time-out is told as such.
     template<class F>
@@ -37,6 +54,24 @@ private:
 
     bool FReading = false;
     int FStatementTimeOut = 0;
+    QString FDesignBase;
     // The driver's wait for an answer before the level widened it; 0 when it did not.
     int FSessionAnswerTimeOut = 0;
 };
+
+namespace KvxDBReadOnly {
+
+// What select calls or reads that base (when not null) does not and that is not known to be
+// harmless, as "functia nepermisa pg_sleep(double precision)"; empty when everything is. Known
+// harmless: the catalogue's functions marked IMMUTABLE, those marked STABLE that are casts,
+// operators' functions or on a list of computing ones (to_char, now, format...); functions of
+// the session's own schemas (its search path, without the catalogue) that the server marks
+// IMMUTABLE or STABLE and the user may run (an aggregate's steps too); operators whose function
+// is such; tables and views of the own schemas and the session's temporary ones; types other
+// than domains outside the catalogue. The server reads both texts as views it never runs (in a
+// level rolled back) and the check walks their stored trees, so a name, a cast or an operator
+// counts as what it resolves to. A text the server cannot read raises its error. PostgreSQL
+// only: empty on Oracle.
+QString AddedObjectRefused(TSQLConnection &connection, const QString &select, const QString &base);
+
+} // namespace KvxDBReadOnly

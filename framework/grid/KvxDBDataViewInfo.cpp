@@ -2,6 +2,7 @@
 
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBDataModule.h"
+#include "framework/data/KvxDBReadOnlyQuery.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxDebug.h"
@@ -278,8 +279,10 @@ void RegisterClasses()
 namespace KvxDBCtrl32Global {
 
 QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString &filter,
-                              TKvxDBDataViewInfo *info)
+                              TKvxDBDataViewInfo *info, bool *fromCopy)
 {
+    if (fromCopy)
+        *fromCopy = false;
     const TExpandedSQL expanded = ExpandSQLText(sql, hasFilter, filter);
     static const QString noRows = QStringLiteral("WHERE 1=0");
     if (!KvxDBRoutines::g_IsPostgreSQL || !info || !info->ViewFromTemp ||
@@ -295,14 +298,22 @@ QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString 
     const quint64 session = connection->StandingSession();
     if (!info->TempCreated || info->TempSessionId != session) {
         info->TempCreated = false;
-        connection->ExecuteDirect(QStringLiteral("DROP TABLE IF EXISTS ") + table);
-        QString base = expanded.Base;
-        base.remove(noRows);
-        connection->ExecuteDirect(QStringLiteral("CREATE TEMPORARY TABLE ") + table +
-                                  QStringLiteral(" ON COMMIT PRESERVE ROWS AS \r") + base);
+        const auto unfiltered = [](const QString &text) {
+            QString base = ExpandSQLText(text, false, QString()).Base;
+            return base.remove(noRows);
+        };
+        TKvxDBReadOnlyQuery copy(nullptr);
+        copy.SetConnection(connection);
+        copy.SetStatementTimeOut(KvxDBSearchTable::ViewStatementTimeOut());
+        if (info->UsesDesign())
+            copy.SetDesignBase(unfiltered(info->SQLTextWithoutDesign().trimmed()));
+        if (!copy.CopyInto(table, unfiltered(sql)))
+            return expanded.Result;
         info->TempCreated = true;
         info->TempSessionId = session;
     }
+    if (fromCopy)
+        *fromCopy = true;
     QString result = QStringLiteral("SELECT * FROM ") + table;
     if (!filter.isEmpty())
         result += QStringLiteral(" WHERE ") + filter;

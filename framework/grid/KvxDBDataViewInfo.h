@@ -256,6 +256,13 @@ public:
     // takes no design (OnCustomizeSqlText unset) or has no open connection. The view's design
     // and texts are as before afterwards.
     QString DesignRefusal(const QString &designText);
+    // Whether the view's select takes a design of the user's now: OnCustomizeSqlText puts the
+    // design's columns, joins or a filter of the file into it.
+    bool UsesDesign() const;
+    // The view's SQL text as OnCustomizeSqlText builds it without the user's design (the
+    // configuration table's filter kept), or its by-key text (byKey); the view's design and
+    // texts are as before afterwards.
+    QString SQLTextWithoutDesign(bool byKey = false);
 
     void Assign(TPersistent *source) override;
     void Loaded() override;
@@ -330,6 +337,13 @@ private:
     // The design's five parts, as the view's fields hold them.
     KvxDBDataViewInfo::TViewDesign Design() const;
     void UseDesign(const KvxDBDataViewInfo::TViewDesign &design);
+    // The SQL text (or the by-key text) OnCustomizeSqlText builds with design in the fields;
+    // the design and the texts are the view's own again afterwards.
+    QString SQLTextFor(const KvxDBDataViewInfo::TViewDesign &design, bool byKey);
+    // The select with design, and without the user's design, with no filter markers and no
+    // copy made.
+    QString DesignedSelect(const KvxDBDataViewInfo::TViewDesign &design);
+    QString BaseSelect();
 
     // The current-view dataset of the table positioned on code; false (after the message)
     // when it is not there.
@@ -386,11 +400,13 @@ namespace KvxDBCtrl32Global {
 // The browse-form form of sql (see ExpandSQLText). On PostgreSQL a data view marked
 // ViewFromTemp is read through its temporary table TMP_VIEW_<Index>, made once per view and
 // session (again in a session that replaced a lost one) from the unfiltered text on the current
-// connection; the filter then applies to that
-// copy. A text with "WHERE 1=0" is never read so. The DROP's and CREATE's errors propagate
-// and leave TempCreated false.
+// connection; the filter then applies to that copy (fromCopy, when given, says so). The copy is
+// filled as the view reads (TKvxDBReadOnlyQuery::CopyInto): read only, under the view's
+// time-out, with the view's design judged first. Inside a caller's transaction no copy is made
+// and the text reads the view itself. A text with "WHERE 1=0" is never read so. The errors
+// propagate and leave TempCreated false.
 QString ExpandSQLPlaceholders(const QString &sql, bool hasFilter, const QString &filter,
-                              TKvxDBDataViewInfo *info);
+                              TKvxDBDataViewInfo *info, bool *fromCopy = nullptr);
 
 } // namespace KvxDBCtrl32Global
 

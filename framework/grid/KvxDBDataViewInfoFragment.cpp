@@ -2,9 +2,6 @@
 
 #include <QList>
 
-#include <algorithm>
-#include <iterator>
-
 namespace KvxDBDataViewInfo {
 
 namespace {
@@ -320,87 +317,11 @@ QString Scan(const QString &s, bool postgreSQL, bool endsLine, QList<TToken> &to
     return level == 0 ? QString() : QStringLiteral("paranteze neinchise");
 }
 
-// PostgreSQL's functions whose effect reaches past the view's read-only transaction and its
-// rollback: other sessions and their locks, waits, notices, the server's settings, files, log
-// and replication, other servers, and text run as SQL (which no check here could read). By
-// whole name or by the start of the name.
-bool SideEffectFunction(const QString &name)
-{
-    static const QLatin1String names[] = {
-        QLatin1String("set_config"),   QLatin1String("pg_notify"),
-        QLatin1String("loread"),       QLatin1String("lowrite"),
-        QLatin1String("nextval"),      QLatin1String("setval"),
-        QLatin1String("ts_stat"),      QLatin1String("ts_rewrite"),
-        QLatin1String("txid_current"), QLatin1String("pg_current_xact_id"),
-        QLatin1String("pg_stat_file"), QLatin1String("pg_reload_conf"),
-    };
-    static const QLatin1String starts[] = {
-        QLatin1String("pg_sleep"),
-        QLatin1String("pg_advisory"),
-        QLatin1String("pg_try_advisory"),
-        QLatin1String("pg_terminate"),
-        QLatin1String("pg_cancel"),
-        QLatin1String("pg_signal"),
-        QLatin1String("pg_rotate"),
-        QLatin1String("pg_promote"),
-        QLatin1String("pg_switch"),
-        QLatin1String("pg_create"),
-        QLatin1String("pg_drop"),
-        QLatin1String("pg_copy_"),
-        QLatin1String("pg_replication"),
-        QLatin1String("pg_logical"),
-        QLatin1String("pg_sync_replication"),
-        QLatin1String("pg_wal_replay"),
-        QLatin1String("pg_backup"),
-        QLatin1String("pg_start_backup"),
-        QLatin1String("pg_stop_backup"),
-        QLatin1String("pg_stat_reset"),
-        QLatin1String("pg_stat_statements_reset"),
-        QLatin1String("pg_read_"),
-        QLatin1String("pg_ls_"),
-        QLatin1String("pg_file_"),
-        QLatin1String("pg_log_"),
-        QLatin1String("pg_import"),
-        QLatin1String("pg_export"),
-        QLatin1String("pg_restore_"),
-        QLatin1String("pg_clear_"),
-        QLatin1String("lo_"),
-        QLatin1String("dblink"),
-        QLatin1String("postgres_fdw"),
-        QLatin1String("query_to_xml"),
-        QLatin1String("cursor_to_xml"),
-        QLatin1String("table_to_xml"),
-        QLatin1String("schema_to_xml"),
-        QLatin1String("database_to_xml"),
-    };
-    return std::find(std::begin(names), std::end(names), name) != std::end(names) ||
-           std::any_of(std::begin(starts), std::end(starts),
-                       [&name](QLatin1String start) { return name.startsWith(start); });
-}
-
-// A name as the server looks it up: a plain one in lower case, a quoted one as written.
-QString NameOf(const QString &s, const TToken &token)
-{
-    const QString text = s.mid(token.Start, token.End - token.Start);
-    if (token.Kind == TTokenKind::Word)
-        return text.toLower();
-    return text.mid(1, text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-}
-
 bool IsWord(const QString &s, const TToken &token, QLatin1String word)
 {
     return token.Kind == TTokenKind::Word && QStringView(s)
                                                      .sliced(token.Start, token.End - token.Start)
                                                      .compare(word, Qt::CaseInsensitive) == 0;
-}
-
-// A name written U&"...": its escapes could spell any name.
-bool UnicodeName(const QString &s, const QList<TToken> &tokens, qsizetype at)
-{
-    const TToken &token = tokens[at];
-    return token.Kind == TTokenKind::QuotedName && at >= 2 && tokens[at - 1].End == token.Start &&
-           s[tokens[at - 1].Start] == u'&' && tokens[at - 2].End == tokens[at - 1].Start &&
-           IsWord(s, tokens[at - 2], QLatin1String("u"));
 }
 
 } // namespace
@@ -419,7 +340,6 @@ QString DesignFragmentFault(const QString &s, bool postgreSQL, TFragmentPlace pl
         return fault;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const TToken &token = tokens[i];
-        const TToken *const next = i + 1 < tokens.size() ? &tokens[i + 1] : nullptr;
         // After AS any word is a column's name.
         const bool label = i > 0 && IsWord(s, tokens[i - 1], QLatin1String("as"));
         if (token.Level == 0 && !label) {
@@ -434,14 +354,6 @@ QString DesignFragmentFault(const QString &s, bool postgreSQL, TFragmentPlace pl
                     return QString(word).toUpper() + QStringLiteral(" in afara parantezelor");
             }
         }
-        if (!postgreSQL || (token.Kind != TTokenKind::Word && token.Kind != TTokenKind::QuotedName))
-            continue;
-        const bool called = next && next->Kind == TTokenKind::Open && s[next->Start] == u'(';
-        if (UnicodeName(s, tokens, i) &&
-            (called || (next && IsWord(s, *next, QLatin1String("uescape")))))
-            return QStringLiteral("un nume de functie scris cu U&");
-        if (called && SideEffectFunction(NameOf(s, token)))
-            return QStringLiteral("functia interzisa ") + NameOf(s, token);
     }
     return {};
 }

@@ -26,9 +26,8 @@ enum class TFragmentPlace {
 
 // FragmentFault, then what a fragment that balances may still not do in its place: no set
 // operation (UNION, INTERSECT, EXCEPT, Oracle's MINUS) outside its parentheses, which would add
-// rows of its own; in the columns no FROM outside them; and, on PostgreSQL, no call of a
-// function whose effect reaches past the view's read-only transaction (other sessions, locks
-// kept after its rollback, waits, the server's files, other servers, text run as SQL).
+// rows of its own; in the columns no FROM outside them. What the fragment calls and reads is
+// judged by the server's catalogue, on an allowlist (KvxDBReadOnly::AddedObjectRefused).
 QString DesignFragmentFault(const QString &fragment, bool postgreSQL, TFragmentPlace place);
 
 } // namespace KvxDBDataViewInfo

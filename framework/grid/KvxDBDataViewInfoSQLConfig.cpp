@@ -86,11 +86,18 @@ TKvxNotices TKvxDBDataViewInfo::ReadSQLConfig()
     const KvxDBDataViewInfo::TViewDesign design = KvxDBDataViewInfo::CutViewDesign(
         ViewDesignFile::DecodeDesignFile(file.readAll()), SuplimFilterCFGTABLES1);
     // A fragment that could reach past its place in the select (close the view's own
-    // condition, start a second statement, add rows of its own, call what acts outside the
-    // view's transaction) is refused before the view runs anything; the view opens without the
-    // file's design, as in safe mode.
-    if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
-        !fault.isEmpty()) {
+    // condition, start a second statement, add rows of its own) is refused before the view runs
+    // anything; the view opens without the file's design, as in safe mode.
+    QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
+    // What the design calls and reads must be on the allowlist: asked of the server, once per
+    // reading of the file (the view's read asks again before it runs).
+    TSQLConnection *const connection = SQLConnection();
+    if (fault.isEmpty() && KvxDBRoutines::g_IsPostgreSQL && OnCustomizeSqlText && connection &&
+        connection->Connected()) {
+        fault =
+            KvxDBReadOnly::AddedObjectRefused(*connection, DesignedSelect(design), BaseSelect());
+    }
+    if (!fault.isEmpty()) {
         ConfigLoaded = true;
         return {{QStringLiteral("Fisierul de design al view-ului nu este folosit: %1 (%2). "
                                 "View-ul va fi deschis fara coloane suplimentare.")
@@ -135,6 +142,56 @@ QString TKvxDBDataViewInfo::SpliceSQLConfig(const QString &selectList, const QSt
     return sql;
 }
 
+bool TKvxDBDataViewInfo::UsesDesign() const
+{
+    return OnCustomizeSqlText && (!SuplimCols.isEmpty() || !SuplimJoins.isEmpty() ||
+                                  SuplimFilter != SuplimFilterCFGTABLES1);
+}
+
+QString TKvxDBDataViewInfo::SQLTextFor(const KvxDBDataViewInfo::TViewDesign &design, bool byKey)
+{
+    if (!OnCustomizeSqlText)
+        return byKey ? SQLFilteredByPK()->Text() : SQL()->Text();
+    // The handler builds the texts from the design in the fields; they, and the texts it sets,
+    // are the view's own again afterwards.
+    const KvxDBDataViewInfo::TViewDesign kept = Design();
+    const bool loaded = ConfigLoaded;
+    const QString sql = SQL()->Text();
+    const QString byKeySql = SQLFilteredByPK()->Text();
+    QString text;
+    RunRestoring(
+        [&] {
+            UseDesign(design);
+            ConfigLoaded = true;
+            OnCustomizeSqlText(this);
+            text = byKey ? SQLFilteredByPK()->Text() : SQL()->Text();
+        },
+        [&] {
+            UseDesign(kept);
+            ConfigLoaded = loaded;
+            SetSQLText(sql);
+            SetSQLFilteredByPKText(byKeySql);
+        });
+    return text;
+}
+
+QString TKvxDBDataViewInfo::SQLTextWithoutDesign(bool byKey)
+{
+    return SQLTextFor({QString(), QString(), QString(), QString(), SuplimFilterCFGTABLES1}, byKey);
+}
+
+QString TKvxDBDataViewInfo::DesignedSelect(const KvxDBDataViewInfo::TViewDesign &design)
+{
+    return KvxDBCtrl32Global::ExpandSQLText(SQLTextFor(design, false).trimmed(), false, QString())
+        .Base;
+}
+
+QString TKvxDBDataViewInfo::BaseSelect()
+{
+    return KvxDBCtrl32Global::ExpandSQLText(SQLTextWithoutDesign().trimmed(), false, QString())
+        .Base;
+}
+
 QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
 {
     TSQLConnection *const connection = SQLConnection();
@@ -145,31 +202,14 @@ QString TKvxDBDataViewInfo::DesignRefusal(const QString &designText)
     if (const QString fault = DesignFault(design, SuplimFilterCFGTABLES1.isEmpty());
         !fault.isEmpty())
         return fault;
-    // The handler builds the select from the design in the fields; they, and the texts it
-    // sets, are the view's own again afterwards.
-    const KvxDBDataViewInfo::TViewDesign kept = Design();
-    const bool loaded = ConfigLoaded;
-    const QString sql = SQL()->Text();
-    const QString byKey = SQLFilteredByPK()->Text();
-    QString select;
-    RunRestoring(
-        [&] {
-            UseDesign(design);
-            ConfigLoaded = true;
-            OnCustomizeSqlText(this);
-            select = KvxDBCtrl32Global::ExpandSQLPlaceholders(SQL()->Text().trimmed(), true,
-                                                              QStringLiteral("1=0"), this);
-        },
-        [&] {
-            UseDesign(kept);
-            ConfigLoaded = loaded;
-            SetSQLText(sql);
-            SetSQLFilteredByPKText(byKey);
-        });
-    // Read as the view reads: nothing the design calls can write, and a refusal leaves the
-    // caller's transaction as it was.
+    const QString select = DesignedSelect(design);
+    // Read as the view reads, through the same judge: what the design adds must be on the
+    // allowlist, nothing it calls can write, and a refusal leaves the caller's transaction as
+    // it was. No copy of a ViewFromTemp view is made for the check.
     TKvxDBReadOnlyQuery query(nullptr);
     query.SetConnection(connection);
+    query.SetDesignBase(QStringLiteral("SELECT * FROM (") + BaseSelect() +
+                        QStringLiteral("\r\n) kx_design WHERE 1=0"));
     query.SQL()->SetText(QStringLiteral("SELECT * FROM (") + select +
                          QStringLiteral("\r\n) kx_design WHERE 1=0"));
     try {

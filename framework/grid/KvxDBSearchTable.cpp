@@ -40,22 +40,6 @@ void PositionOnSearchInitCode(TDataSet *view)
         props->SetToPos(form->SearchStart(), form->SearchInitCode());
 }
 
-// How long a view's statement may run, in milliseconds: Defaults.Ini [View] StatementTimeout,
-// in seconds, read at each open; a minute without the file or the key, none for 0.
-int ViewStatementTimeOut()
-{
-    constexpr int kDefaultSeconds = 60;
-    int seconds = kDefaultSeconds;
-    try {
-        TMemIniFile ini(ProgramFileToRead(QStringLiteral("Defaults.Ini")));
-        seconds = ini.ReadInteger(QStringLiteral("View"), QStringLiteral("StatementTimeout"),
-                                  kDefaultSeconds);
-    } catch (const std::exception &) {
-        // No readable file: the default.
-    }
-    return std::clamp(seconds, 0, 24 * 3600) * 1000;
-}
-
 } // namespace
 
 // --- TKvxDBDataViewCfg ---------------------------------------------------------------------------
@@ -256,8 +240,8 @@ void TKvxDBDirectSearchTable::DoBeforeOpen()
             info->OnCustomizeSqlText(info);
         }
     }
-    SetSQLText(RebuiltSQLText(info));
-    SetStatementTimeOut(ViewStatementTimeOut());
+    RebuildSQLText(info);
+    SetStatementTimeOut(KvxDBSearchTable::ViewStatementTimeOut());
     TKvxDBReadOnlyQuery::DoBeforeOpen();
 }
 
@@ -267,16 +251,29 @@ void TKvxDBDirectSearchTable::DoBeforeRefresh()
     if (info && info->OnCustomizeSqlText) {
         info->OnCustomizeSqlText(info);
         FSQLProps->Assign(info->SQL());
-        SetSQLText(RebuiltSQLText(info));
+        RebuildSQLText(info);
     }
     TKvxDBReadOnlyQuery::DoBeforeRefresh();
 }
 
-QString TKvxDBDirectSearchTable::RebuiltSQLText(TKvxDBDataViewInfo *info) const
+QString TKvxDBDirectSearchTable::RebuiltSQLText(TKvxDBDataViewInfo *info, bool *fromCopy) const
 {
     const QString text = info ? info->SQL()->Text() : SQL()->Text();
     return KvxDBCtrl32Global::ExpandSQLPlaceholders(text.trimmed(), HasSQLFilter(), SQLFilterText(),
-                                                    info);
+                                                    info, fromCopy);
+}
+
+void TKvxDBDirectSearchTable::RebuildSQLText(TKvxDBDataViewInfo *info)
+{
+    bool fromCopy = false;
+    SetSQLText(RebuiltSQLText(info, &fromCopy));
+    // A copy was judged with its design when it was filled; a view read itself is judged at
+    // each open, against the same text without the design.
+    SetDesignBase(info && info->UsesDesign() && !fromCopy
+                      ? KvxDBCtrl32Global::ExpandSQLText(info->SQLTextWithoutDesign().trimmed(),
+                                                         HasSQLFilter(), SQLFilterText())
+                            .Result
+                      : QString());
 }
 
 void TKvxDBDirectSearchTable::SetSQLText(const QString &text)
@@ -300,6 +297,20 @@ void TKvxDBDirectSearchTable::DoAfterOpen()
 {
     TKvxDBReadOnlyQuery::DoAfterOpen();
     SearchOpenPending = false;
+}
+
+int KvxDBSearchTable::ViewStatementTimeOut()
+{
+    constexpr int kDefaultSeconds = 60;
+    int seconds = kDefaultSeconds;
+    try {
+        TMemIniFile ini(ProgramFileToRead(QStringLiteral("Defaults.Ini")));
+        seconds = ini.ReadInteger(QStringLiteral("View"), QStringLiteral("StatementTimeout"),
+                                  kDefaultSeconds);
+    } catch (const std::exception &) {
+        // No readable file: the default.
+    }
+    return std::clamp(seconds, 0, 24 * 3600) * 1000;
 }
 
 // --- TKvxDBFilteredDirectSearchTable -------------------------------------------------------------
@@ -387,20 +398,31 @@ void TKvxDBFilteredDirectSearchTable::RefreshAtPK(TKvxDBPatternSQLProperty *sqlF
                                                   qint64 code, TKvxDBNetState masterState,
                                                   bool forceAppend)
 {
+    // The by-key text takes the view's design too: judged against the same text without it.
+    const auto fill = [&](TKvxDBPatternSQLProperty &property) {
+        property.SetSimpleFilter(QString::number(code));
+        property.SetFilteringEnabled(true);
+        if (KvxDBRoutines::g_IsPostgreSQL) {
+            QString text = property.Text();
+            text.remove(QStringLiteral("<OWNER>."), Qt::CaseInsensitive);
+            property.SetText(text);
+        } else {
+            property.SetDBOwnerPrefix(KvxSQLConnection::SchemaOf(Connection()));
+        }
+        return property.SQLWithOwner();
+    };
+    QString designBase;
+    if (TKvxDBDataViewInfo *const info = ViewInfo(); info && info->UsesDesign()) {
+        TKvxDBPatternSQLProperty base;
+        base.Assign(sqlFilteredByPK);
+        base.SetText(info->SQLTextWithoutDesign(true));
+        designBase = fill(base);
+    }
     DisableControls();
     RunRestoring(
         [&] {
-            sqlFilteredByPK->SetSimpleFilter(QString::number(code));
-            sqlFilteredByPK->SetFilteringEnabled(true);
-            if (KvxDBRoutines::g_IsPostgreSQL) {
-                QString text = sqlFilteredByPK->Text();
-                text.remove(QStringLiteral("<OWNER>."), Qt::CaseInsensitive);
-                FPKDataset->SQL()->SetText(text);
-                sqlFilteredByPK->SetText(text);
-            } else {
-                sqlFilteredByPK->SetDBOwnerPrefix(KvxSQLConnection::SchemaOf(Connection()));
-            }
-            FPKDataset->SQL()->SetText(sqlFilteredByPK->SQLWithOwner());
+            FPKDataset->SQL()->SetText(fill(*sqlFilteredByPK));
+            FPKDataset->SetDesignBase(designBase);
             FPKDataset->SetConnection(Connection());
             FPKDataset->SetStatementTimeOut(StatementTimeOut());
             FPKDataset->Open();

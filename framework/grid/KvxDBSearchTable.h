@@ -39,6 +39,10 @@ inline constexpr int g_CodeFieldIndex = 0;
 // set when an open failed.
 inline bool SearchOpenPending = false;
 
+// How long a view's statement may run, in milliseconds: Defaults.Ini [View] StatementTimeout,
+// in seconds, read at each call; a minute without the file or the key, none for 0.
+int ViewStatementTimeOut();
+
 } // namespace KvxDBSearchTable
 
 using KvxDBSearchTable::TKvxDBSearchType;
@@ -180,7 +184,9 @@ protected:
 private:
     // The description's SQL (else the query's own text) with the placeholders filled for this
     // table's filter.
-    QString RebuiltSQLText(TKvxDBDataViewInfo *info) const;
+    QString RebuiltSQLText(TKvxDBDataViewInfo *info, bool *fromCopy = nullptr) const;
+    // The text and the design base (TKvxDBReadOnlyQuery::SetDesignBase) the open reads with.
+    void RebuildSQLText(TKvxDBDataViewInfo *info);
     // Puts text into the query; an open query keeps its rows (a refresh runs the new text).
     void SetSQLText(const QString &text);
     // Runs change (which applies a filter) and goes back to the current record when it is

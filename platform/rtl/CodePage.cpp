@@ -124,10 +124,8 @@ QByteArray EncodeLegacyText(const QString &text)
 
 void LoadLegacyTextFile(TStrings *lines, const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(
-            QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    QFile file;
+    OpenRegularFile(file, fileName);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFileError(

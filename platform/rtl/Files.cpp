@@ -361,12 +361,33 @@ QString MoveAside(const QString &fileName, const QString &extension, QString &er
     return {};
 }
 
-QString ReadTextFile(const QString &fileName)
+void OpenRegularFile(QFile &file, const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFileError(QStringLiteral("Cannot open file \"%1\": %2")
+                             .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        throw EFileError(
+            QStringLiteral("Cannot open file \"%1\": it is not a regular file").arg(fileName));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw EFileError(
             QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    }
+}
+
+QString ReadTextFile(const QString &fileName)
+{
+    QFile file;
+    OpenRegularFile(file, fileName);
     QByteArray bytes = file.readAll();
     if (file.error() != QFile::NoError)
         throw EFileError(

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QFile;
+
 // The running program's file and its folder (with a trailing "/").
 QString ExePath();
 QString ExeFolder();
@@ -52,6 +54,12 @@ void AtomicWriteFile(const QString &fileName,
 // the extension added, or, when that is taken, with ".1", ".2" and so on after it: an earlier
 // copy is never replaced. Returns the new name, or empty with the system's reason in `error`.
 QString MoveAside(const QString &fileName, const QString &extension, QString &error);
+
+// Opens a file to read only when it is a regular file (or a link to one), raising EFileError
+// naming it otherwise: a pipe without a writer would hold the reader for ever, a device would
+// never end. The open itself does not wait (it is made without blocking, then reads block as
+// usual).
+void OpenRegularFile(QFile &file, const QString &fileName);
 
 // UTF-8 text; reading drops a byte-order mark and raises EFileError when the file cannot be read.
 QString ReadTextFile(const QString &fileName);

@@ -245,9 +245,7 @@ TCustomIniFile::TContent TCustomIniFile::ReadFileContent(const QString &fileName
     QFile file(fileName);
     if (!file.exists())
         return content;
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(
-            QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    OpenRegularFile(file, fileName);
     // A file that tells its size is refused by it; one that does not (a pipe) is read up to one
     // byte past the bound.
     const QByteArray bytes =
@@ -287,7 +285,13 @@ TCustomIniFile::TContent TCustomIniFile::ReadFileContent(const QString &fileName
             break;
         case TEncoding::Utf8:
         case TEncoding::Utf8Mark:
+            // A line that is no UTF-8 in a file that is (a line written by a program of the
+            // code page) reads in the code page and keeps its bytes.
             readable = DecodeUnicodeLine(bytesOfLine, QStringConverter::Utf8, line.Text);
+            if (!readable && DecodeCodePageBytes(bytesOfLine, line.Text)) {
+                readable = true;
+                line.Raw = bytesOfLine.toByteArray();
+            }
             break;
         case TEncoding::CodePage:
             // A line that is UTF-8 beyond doubt, in a file that is not (a line added by an

@@ -4,12 +4,13 @@
 // TMemIniFile works in memory and writes its file only on UpdateFile; TIniFile persists every
 // write at once. A file is read in the encoding it holds and written back in the same one:
 // UTF-8 or UTF-16 after a byte-order mark (a mark elsewhere is text of its line), UTF-8 when
-// its bytes read as UTF-8 (or mostly do: a stray byte damages its own line only), else the
+// its bytes read as UTF-8 (or mostly do: a line that is no UTF-8 reads in the code page), else the
 // legacy code page (Windows-1250, as the settings files of the Windows programs are). Bytes
 // that are UTF-8 and Romanian letters of the code page alike ("PĂŞUNEA") count for neither and
 // follow the rest of the file; in a code-page file a line that is UTF-8 beyond them reads as
 // UTF-8 and is written back as it was. A new file is written in the code page; a text the code
-// page cannot hold turns a code-page file into UTF-8 with a mark. A file larger than
+// page cannot hold turns a code-page file into UTF-8 with a mark. Only a regular file is read
+// (OpenRegularFile: a pipe or a device is refused naming it). A file larger than
 // kMaxIniFileBytes is refused with EFileError naming it, before it is read.
 // Lines end in CR LF when written, either ending when read. Lines that are not "[section]" or
 // "key=value" (comments starting with ";", stray text) are kept in place when the file is

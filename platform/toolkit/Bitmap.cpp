@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/JPEGImage.h"
 #include "platform/toolkit/PictureBound.h"
+#include "platform/toolkit/PictureCost.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -63,6 +64,8 @@ ReadPicture ReadImage(QIODevice &device, const QString &what)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format().toUpper();
+    // Before the reader reads the header: it is peeked at from the picture's first byte.
+    CheckPictureCost(device.peek(kPictureHeadBytes), device.size() - device.pos(), format, what);
     CheckDeclaredPictureSize(reader, what);
     QImage image = reader.read();
     if (image.isNull())

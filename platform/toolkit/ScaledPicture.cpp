@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/GifFrame.h"
 #include "platform/toolkit/PictureBound.h"
+#include "platform/toolkit/PictureCost.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -73,6 +74,10 @@ void TScaledPicture::ReadData(const QByteArray &data, const QByteArray &readerFo
     CheckDeclaredPictureSize(header.Reader, u'(' + FKind + u')');
     if (fullSize.isValid())
         CheckPictureSize(fullSize, readerFormat == "gif", u'(' + FKind + u')');
+    // What decoding costs, from the data's own start: the reader has read past it.
+    CheckPictureCost(
+        QByteArrayView(data).first(std::min<qsizetype>(data.size(), kPictureHeadBytes)),
+        data.size(), readerFormat, u'(' + FKind + u')');
     FData = data;
     FReaderFormat = readerFormat;
     FFullSize = fullSize.isValid() ? fullSize : header.Size;

@@ -521,8 +521,7 @@ TEST(KvxViewDesignFragment, OnlyBalancedFragmentsWithoutSeparatorsPass)
               QStringLiteral("un caracter nul"));
 }
 
-// A fragment that balances may still not add rows, read other tables past the select list or
-// call what acts outside the view's transaction.
+// A fragment that balances may still not add rows or read other tables past the select list.
 TEST(KvxViewDesignFragment, WhatABalancedFragmentMayNotDoInItsPlace)
 {
     using KvxDBDataViewInfo::TFragmentPlace;
@@ -545,20 +544,9 @@ TEST(KvxViewDesignFragment, WhatABalancedFragmentMayNotDoInItsPlace)
         {"left join T X on X.A = V.A minus select 1 from dual", false, TFragmentPlace::Joins,
          "MINUS in afara parantezelor"},
         {"V.A = 1 or V.B in (select 1 except select 2)", true, TFragmentPlace::Filter, ""},
-        {"pg_terminate_backend(1) or true", true, TFragmentPlace::Filter,
-         "functia interzisa pg_terminate_backend"},
-        {"PG_CATALOG.Pg_Advisory_Lock (42) is not null", true, TFragmentPlace::Filter,
-         "functia interzisa pg_advisory_lock"},
-        {"\"pg_sleep\" /* a */ (6) is not null", true, TFragmentPlace::Filter,
-         "functia interzisa pg_sleep"},
-        {", (select 1 from dblink('x', 'y') t(a int)) as D", true, TFragmentPlace::Columns,
-         "functia interzisa dblink"},
-        {"lo_import('/etc/passwd') > 0 and set_config('a.b', 'c', false) > ''", true,
-         TFragmentPlace::Filter, "functia interzisa lo_import"},
-        {"length(query_to_xml('select pg_sleep(5)', true, false, '')::text) > 0", true,
-         TFragmentPlace::Filter, "functia interzisa query_to_xml"},
-        {"U&\"pg\\005Fsleep\"(1) is not null", true, TFragmentPlace::Filter,
-         "un nume de functie scris cu U&"},
+        // What a fragment calls is the server catalogue's to judge (an allowlist, on the
+        // server): the text's reading leaves it be.
+        {"pg_terminate_backend(1) or true", true, TFragmentPlace::Filter, ""},
         {"'pg_sleep(1)' = V.A and \"PG_SLEEP\" = 1 and pg_sleep_x = 2 -- pg_notify(", true,
          TFragmentPlace::Filter, ""},
         {"1=1) OR (1=1", true, TFragmentPlace::Filter,

@@ -3,6 +3,7 @@
 // that would reach past its place never runs, and a view's statement ends at its time-out.
 
 #include "KvxSearchFormFixture.h"
+#include "framework/data/KvxDBReadOnlyQuery.h"
 #include "framework/data/ViewDesignFile.h"
 #include "framework/grid/KvxDBDataViewInfoFragment.h"
 #include "framework/grid/KvxDBDataViewInfoText.h"
@@ -277,10 +278,10 @@ TEST_F(KvxViewDesignPgTest, ADesignThatReachesPastItsPlaceNeverRuns)
         {"rows of the columns' own", "1 as D from ARTICOLE V union all select V.CODARTICOL, 2",
          "V.CODARTICOL = 1", "FROM in afara parantezelor in coloanele suplimentare", 4},
         {"a lock kept after the rollback", "", "pg_advisory_lock(42) is not null",
-         "functia interzisa pg_advisory_lock in filtrul", 4},
+         "functia nepermisa pg_advisory_lock(bigint)", 4},
         {"another session ended", "",
          "V.CODARTICOL = 1 or pg_catalog.PG_TERMINATE_BACKEND(0) is null",
-         "functia interzisa pg_terminate_backend in filtrul", 4},
+         "functia nepermisa pg_terminate_backend(integer,bigint)", 4},
         {"a sound design", "V.DENUMIRE as D2", "V.CODARTICOL = 1 and $\u20ac$x$\u20ac$ = 'x'", "",
          1},
     };
@@ -386,4 +387,136 @@ TEST_F(KvxViewDesignPgTest, AViewsStatementEndsAtItsTimeOutWithAMessage)
     }
     EXPECT_EQ(Value(QStringLiteral("SELECT current_setting('statement_timeout')")).toString(),
               QStringLiteral("1s"));
+}
+
+namespace {
+
+// A table of documents and a package's routine that deletes them (VOLATILE, as a routine is
+// unless marked), beside a function the server marks IMMUTABLE.
+void MakeDocuments(TSQLConnection &admin)
+{
+    admin.ExecDirect(QStringLiteral(
+        "CREATE TABLE firma1.kx_documente (cod int); "
+        "INSERT INTO firma1.kx_documente SELECT generate_series(1, 5); "
+        "CREATE FUNCTION firma1.pkg_documente_sterge() RETURNS int LANGUAGE plpgsql AS "
+        "$$ BEGIN DELETE FROM firma1.kx_documente; RETURN 1; END $$; "
+        "CREATE FUNCTION firma1.kx_dublu(x numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+        "$$ SELECT x * 2 $$; CREATE SEQUENCE firma1.kx_seq"));
+}
+
+} // namespace
+
+// What a design adds to the view's select is judged by the server's catalogue: what is known to
+// only compute or read the company's own tables passes, anything else is refused by its name,
+// however it is spelled or reached (a cast, a subquery, a relation of the catalogue).
+TEST_F(KvxViewDesignPgTest, TheDesignCheckAcceptsOnlyWhatIsKnownHarmless)
+{
+    MakeDocuments(*Admin);
+    const QString base = QStringLiteral("SELECT V.CODARTICOL FROM ARTICOLE V");
+    const struct
+    {
+        const char *Columns;
+        const char *Joins;
+        const char *Refused; // empty: accepted
+    } cases[] = {
+        {"upper(V.DENUMIRE), lower(V.UM), coalesce(V.UM, 'buc'), nullif(V.UM, '')", "", ""},
+        {"round(V.CODARTICOL * 1.5, 2), abs(-V.CODARTICOL), V.CODARTICOL % 3", "", ""},
+        {"to_char(now(), 'DD.MM.YYYY'), current_date + 1, now() - interval '1 day'", "", ""},
+        {"date_trunc('month', current_date), extract(year from now()), age(now(), now())", "", ""},
+        {"CAST(V.CODARTICOL AS text) || '-' || V.DENUMIRE, format('%s', V.UM)", "", ""},
+        {"kx_dublu(V.CODARTICOL), (SELECT count(*) FROM kx_documente)", "", ""},
+        {"J.TEXT", "left join JURNAL J on J.COD = V.CODARTICOL", ""},
+        {"pkg_documente_sterge()", "", "functia nepermisa pkg_documente_sterge()"},
+        {"P.*", "cross join pg_hba_file_rules P", "relatia nepermisa pg_hba_file_rules"},
+        {"(SELECT count(*) FROM pg_show_all_file_settings())", "",
+         "functia nepermisa pg_show_all_file_settings()"},
+        {"brin_summarize_new_values(CAST('articole' AS regclass))", "",
+         "functia nepermisa brin_summarize_new_values(regclass)"},
+        {"setseed(0.5)", "", "functia nepermisa setseed(double precision)"},
+        {"gin_clean_pending_list(CAST('articole' AS regclass))", "",
+         "functia nepermisa gin_clean_pending_list(regclass)"},
+        {"pg_advisory_lock(42)", "", "functia nepermisa pg_advisory_lock(bigint)"},
+        {"\"pg_sleep\"(1)", "", "functia nepermisa pg_sleep(double precision)"},
+        {"pg_catalog.PG_SLEEP(1)", "", "functia nepermisa pg_sleep(double precision)"},
+        {"U&\"pg_\\0073leep\"(1)", "", "functia nepermisa pg_sleep(double precision)"},
+        {"S.X", "cross join LATERAL (SELECT pg_sleep(0) AS X) S",
+         "functia nepermisa pg_sleep(double precision)"},
+        {"current_setting('data_directory')", "", "functia nepermisa current_setting(text)"},
+        {"nextval('kx_seq')", "", "functia nepermisa nextval(regclass)"},
+        {"(SELECT count(*) FROM pg_catalog.pg_authid)", "", "relatia nepermisa pg_authid"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Columns);
+        const QString select = QStringLiteral("SELECT V.CODARTICOL, ") +
+                               QString::fromUtf8(c.Columns) + QStringLiteral(" FROM ARTICOLE V ") +
+                               QString::fromUtf8(c.Joins);
+        EXPECT_EQ(KvxDBReadOnly::AddedObjectRefused(*Conn, select, base).toStdString(), c.Refused);
+        EXPECT_FALSE(Conn->InTransaction());
+    }
+    // What the view's own select calls is the view's: only what the design adds is judged.
+    const QString own =
+        QStringLiteral("SELECT V.CODARTICOL, pkg_documente_sterge() FROM ARTICOLE V");
+    EXPECT_EQ(KvxDBReadOnly::AddedObjectRefused(*Conn, own + QStringLiteral(", JURNAL J"), own),
+              QString());
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM firma1.kx_documente")).toInt(), 5);
+}
+
+// A view read through its temporary copy fills it as the view reads: a design that calls a
+// writing routine is refused at its reading with its name, and a copy filled without the check
+// is still read only; either way nothing is written and no copy is kept.
+TEST_F(KvxViewDesignPgTest, AViewFromTempWithAWritingDesignWritesNothing)
+{
+    MakeDocuments(*Admin);
+    const auto documents = [&] {
+        return Value(QStringLiteral("SELECT count(*) FROM firma1.kx_documente")).toInt();
+    };
+    TKvxDBDataViewInfo *info =
+        ArticlesView(QStringLiteral("SELECT V.CODARTICOL"), QStringLiteral("FROM ARTICOLE V"));
+    info->ViewFromTemp = true;
+    WriteDesign(info, QStringLiteral("pkg_documente_sterge() as STERS"), QString());
+    Boxes->Answer(mrOk);
+    {
+        std::unique_ptr<TDataSet> view(info->GetView(1));
+        EXPECT_EQ(view->RecordCount(), 4);
+        EXPECT_FALSE(view->FindField(QStringLiteral("STERS")));
+    }
+    ASSERT_EQ(Boxes->Shown.size(), 1u);
+    EXPECT_TRUE(
+        Boxes->Shown[0].Text.contains(QStringLiteral("functia nepermisa pkg_documente_sterge()")))
+        << Boxes->Shown[0].Text.toStdString();
+    EXPECT_EQ(documents(), 5);
+
+    // The copy's own road, the design in the view's fields without the file's reading.
+    info->TempCreated = false;
+    info->SuplimCols = QStringLiteral(", pkg_documente_sterge() as STERS");
+    info->OnCustomizeSqlText(info);
+    try {
+        KvxDBCtrl32Global::ExpandSQLPlaceholders(info->SQL()->Text(), false, QString(), info);
+        ADD_FAILURE() << "the copy was filled";
+    } catch (const EDatabaseError &refusal) {
+        EXPECT_TRUE(
+            refusal.Message().contains(QStringLiteral("functia nepermisa pkg_documente_sterge()")))
+            << refusal.Message().toStdString();
+    }
+    EXPECT_FALSE(info->TempCreated);
+    EXPECT_EQ(documents(), 5);
+
+    // Unjudged (no design of the user's), the copy is still filled read only.
+    TKvxDBReadOnlyQuery copy(nullptr);
+    copy.SetConnection(Conn.get());
+    EXPECT_THROW(copy.CopyInto(QStringLiteral("TMP_KX_COPY"),
+                               QStringLiteral("SELECT pkg_documente_sterge() AS STERS")),
+                 EDatabaseError);
+    EXPECT_EQ(documents(), 5);
+    EXPECT_FALSE(Conn->InTransaction());
+
+    // A sound design's copy is made, kept for the session and read with the filter.
+    EXPECT_TRUE(copy.CopyInto(QStringLiteral("TMP_KX_COPY"),
+                              QStringLiteral("SELECT V.CODARTICOL FROM ARTICOLE V")));
+    EXPECT_EQ(Value(QStringLiteral("SELECT count(*) FROM TMP_KX_COPY")).toInt(), 4);
+    // Inside a caller's transaction no copy is made: it would go with the transaction.
+    Conn->StartTransaction();
+    EXPECT_FALSE(copy.CopyInto(QStringLiteral("TMP_KX_OTHER"),
+                               QStringLiteral("SELECT V.CODARTICOL FROM ARTICOLE V")));
+    Conn->Rollback();
 }

@@ -1,7 +1,9 @@
+#include "platform/rtl/CodePage.h"
 #include "platform/rtl/DateTimeText.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
 #include "platform/rtl/IniFiles.h"
+#include "platform/rtl/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 #include <memory>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 
@@ -275,8 +278,12 @@ QByteArray Utf16File(std::u16string_view text, bool bigEndian)
 // that cannot be read is refused with the file, section and key, never guessed.
 TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
 {
-    const QByteArray strayByte = "[S]\r\nOras=Bra\xC8\x99ov\r\nRau=Ol\xFFt\r\nJudet=\xC8\x9A"
+    // 0x81 is no text in the code page either.
+    const QByteArray strayByte = "[S]\r\nOras=Bra\xC8\x99ov\r\nRau=Ol\x81t\r\nJudet=\xC8\x9A"
                                  "ara\r\n";
+    // A line a program of the code page wrote into a UTF-8 file.
+    const QByteArray codePageLine = "[S]\r\nOras=Bra\xC8\x99ov\r\nVechi=Bra\xBAov\r\nJudet=\xC8\x9A"
+                                    "ara\r\n";
     // Romanian letters of the code page that are UTF-8 too ("PĂŞUNEA" reads "PêUNEA" so),
     // alone and beside a line of UTF-8 that no code-page text would be.
     const QByteArray letterPairs = "[S]\r\nLoc=P\xC3\xAAUNEA\r\nCuvant=\xCE\xBAi\r\n";
@@ -304,6 +311,10 @@ TEST_F(IniFilesTest, EachFileKeepsItsEncodingAndAnUnreadableValueIsRefused)
          "Nou=\xC8\x9B"},
         {"UTF-8 with a stray byte: its own line", strayByte, "Rau", nullptr,
          "its bytes are no text", "Nou=\xC8\x9B"},
+        {"UTF-8 with a code-page line: that line", codePageLine, "Vechi", u"Bra\u015Fov", "",
+         "Nou=\xC8\x9B"},
+        {"UTF-8 with a code-page line: the others", codePageLine, "Judet", u"\u021Aara", "",
+         "Nou=\xC8\x9B"},
         {"code page, letter pairs", letterPairs, "Loc", u"P\u0102\u015EUNEA", "", "Nou=\xFE"},
         {"code page, small letter pair", letterPairs, "Cuvant", u"\u00CE\u015Fi", "", "Nou=\xFE"},
         {"code page with a UTF-8 line: that line", mixed, "Oras", u"Bra\u0219ov", "", "Nou=\xFE"},
@@ -455,4 +466,35 @@ TEST_F(IniFilesTest, AByteOrderMarkInsideTheFileStaysTextThroughASave)
             ini.UpdateFile();
         }
     }
+}
+
+// Only a regular file is read: a pipe with no writer (which would hold the reader for ever) and
+// a device are refused at once, with the file's name; a link to a file is read.
+TEST_F(IniFilesTest, OnlyARegularFileIsOpened)
+{
+    const QString pipe = Path(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString link = Path(QStringLiteral("link.ini"));
+    AtomicWriteFile(Path(QStringLiteral("real.ini")), "[S]\r\nK=v\r\n");
+    ASSERT_TRUE(QFile::link(Path(QStringLiteral("real.ini")), link));
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString &name : {pipe, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            TMemIniFile ini(name);
+            ADD_FAILURE() << "read";
+        } catch (const EFileError &error) {
+            EXPECT_TRUE(error.Message().contains(name) &&
+                        error.Message().contains(QStringLiteral("not a regular file")))
+                << error.Message().toStdString();
+        }
+        TStringList lines;
+        EXPECT_THROW(LoadLegacyTextFile(&lines, name), EFileError);
+        EXPECT_THROW(ReadTextFile(name), EFileError);
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    TMemIniFile ini(link);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K"), QString()),
+              QStringLiteral("v"));
 }

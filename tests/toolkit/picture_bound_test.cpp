@@ -5,6 +5,7 @@
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/JPEGImage.h"
 #include "platform/toolkit/PictureBound.h"
+#include "platform/toolkit/PictureCost.h"
 #include "platform/toolkit/ScaledPicture.h"
 #include "tests/support/GifPicture.h"
 
@@ -15,6 +16,8 @@
 #include <QScopeGuard>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
@@ -321,4 +324,150 @@ TEST(PictureBound, AForgedGifUnderTheBoundDecodesOnlyWhatItsCodesReach)
     // At full size, pixel for pixel.
     const QByteArray corner = cases[3].Data;
     EXPECT_EQ(PixelsApart(Shown(corner, jsFullSize), ReaderDecoded(corner)), 0);
+}
+
+namespace {
+
+// The process's peak resident memory so far, in kilobytes.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A progressive JPEG of size, its frame header then made to say width x height: a few hundred
+// bytes that ask the decoder for the coefficients of the whole declared picture.
+QByteArray ProgressiveDeclaring(QSize size, int width, int height)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPEG");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    QByteArray data = buffer.data();
+    const qsizetype frame = data.indexOf(QByteArray("\xFF\xC2", 2));
+    EXPECT_GT(frame, 0) << "no progressive frame";
+    if (width > 0) {
+        qToBigEndian<quint16>(quint16(height), data.data() + frame + 5);
+        qToBigEndian<quint16>(quint16(width), data.data() + frame + 7);
+    }
+    return data;
+}
+
+// A PNG of width x height in one colour (8 bits, red, green and blue), written by hand so that
+// a picture of tens of megapixels takes a few hundred kilobytes.
+QByteArray FlatPng(quint32 width, quint32 height)
+{
+    const auto chunk = [](const char *type, const QByteArray &body) {
+        QByteArray out(4, '\0');
+        qToBigEndian<quint32>(quint32(body.size()), out.data());
+        const QByteArray typed = QByteArray(type) + body;
+        QByteArray crc(4, '\0');
+        qToBigEndian<quint32>(
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.data()), uInt(typed.size()))),
+            crc.data());
+        return out + typed + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(width, header.data());
+    qToBigEndian<quint32>(height, header.data() + 4);
+    header[8] = 8; // bits
+    header[9] = 2; // red, green and blue
+    QByteArray row(1 + 3 * qsizetype(width), char(0x60));
+    row[0] = 0; // no filter
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    QByteArray packed;
+    QByteArray out(256 * 1024, '\0');
+    for (quint32 y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef *>(row.data());
+        stream.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            packed.append(out.constData(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", {});
+}
+
+} // namespace
+
+// A progressive (or multi-scan) JPEG asks the decoder for the coefficients of its whole
+// declared size at any scale: a forged header over a few hundred bytes is refused before
+// anything is allocated, fast and without the memory, with its size named; a real progressive
+// picture is decoded as before.
+TEST(PictureBound, AForgedProgressiveJpegIsRefusedBeforeItsBuffers)
+{
+    const QByteArray forged = ProgressiveDeclaring(QSize(16, 16), 10000, 10000);
+    EXPECT_LT(forged.size(), 2048);
+    const long peakBefore = PeakKilobytes();
+    QElapsedTimer clock;
+    clock.start();
+    for (bool plain : {false, true}) {
+        SCOPED_TRACE(plain ? "plain picture" : "JPEG picture");
+        try {
+            if (plain) {
+                TBitmap bitmap;
+                bitmap.LoadFromBytes(forged);
+            } else {
+                TJPEGImage jpeg;
+                jpeg.ReadJPEGData(forged);
+                jpeg.SetScale(jsEighth);
+                jpeg.ToImage();
+            }
+            ADD_FAILURE() << "the forged progressive picture was read";
+        } catch (const EInOutError &refusal) {
+            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("10000 x 10000 pixels")))
+                << refusal.Message().toStdString();
+            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("progressive or multi-scan")));
+        }
+    }
+    // Unbounded, it took 2.8 s and 620 MB.
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_LT(PeakKilobytes() - peakBefore, 64 * 1024);
+
+    // A real progressive picture, and the bound of its coefficients.
+    TJPEGImage real;
+    real.ReadJPEGData(ProgressiveDeclaring(QSize(640, 480), 0, 0));
+    EXPECT_EQ(real.ToImage().size(), QSize(640, 480));
+    const TJpegScans scans = ReadJpegScans(ProgressiveDeclaring(QSize(640, 480), 0, 0));
+    EXPECT_TRUE(scans.Found && scans.MultiScan);
+    EXPECT_EQ(scans.Width, 640);
+    const QByteArray wide = ProgressiveDeclaring(QSize(16, 16), 20000, 20000);
+    EXPECT_TRUE(
+        JpegCostRefusal(wide, 1LL << 30, QStringLiteral("x")).contains("MB of coefficients"));
+    // A baseline picture of one scan keeps no whole-picture buffer: its bound is the size's.
+    EXPECT_FALSE(ReadJpegScans(JpegDeclaring(10000, 10000)).MultiScan);
+}
+
+// A PNG is decoded whole before it is scaled: one beyond Qt's allocation limit (a 40-megapixel
+// photograph, 160 MB decoded) is refused with its size named, not with Qt's bare "Unable to
+// read image data"; under the limit it reads.
+TEST(PictureBound, APngBeyondTheAllocationLimitIsRefusedNamingItsSize)
+{
+    const QByteArray large = FlatPng(8000, 5000);
+    EXPECT_LT(large.size(), 1024 * 1024);
+    TBitmap bitmap;
+    try {
+        bitmap.LoadFromBytes(large);
+        ADD_FAILURE() << "a 40-megapixel PNG read beyond the allocation limit";
+    } catch (const EInOutError &refusal) {
+        EXPECT_TRUE(refusal.Message().contains(QStringLiteral("8000 x 5000 pixels")))
+            << refusal.Message().toStdString();
+        EXPECT_FALSE(refusal.Message().contains(QStringLiteral("Unable to read image data")));
+    }
+    const QByteArray small = FlatPng(2000, 1500);
+    bitmap.LoadFromBytes(small);
+    EXPECT_EQ(bitmap.Width(), 2000);
+    EXPECT_EQ(PngDecodedBytes(large), qint64(8000) * 5000 * 4);
 }

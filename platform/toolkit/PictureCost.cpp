@@ -1,0 +1,172 @@
+#include "platform/toolkit/PictureCost.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace {
+
+int Byte(QByteArrayView data, qsizetype at)
+{
+    return at < data.size() ? static_cast<unsigned char>(data[at]) : -1;
+}
+
+int Word(QByteArrayView data, qsizetype at)
+{
+    const int high = Byte(data, at);
+    const int low = Byte(data, at + 1);
+    return high < 0 || low < 0 ? -1 : high << 8 | low;
+}
+
+quint32 Long(QByteArrayView data, qsizetype at)
+{
+    return quint32(Word(data, at)) << 16 | quint32(Word(data, at + 2));
+}
+
+bool FrameMarker(int marker)
+{
+    // SOF0 to SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool ProgressiveMarker(int marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+QString SizeSentence(const QString &what, qint64 width, qint64 height)
+{
+    return QStringLiteral("The picture %1 declares %2 x %3 pixels, ")
+        .arg(what)
+        .arg(width)
+        .arg(height);
+}
+
+} // namespace
+
+TJpegScans ReadJpegScans(QByteArrayView head)
+{
+    TJpegScans scans;
+    if (Word(head, 0) != 0xFFD8)
+        return scans;
+    int components = 0;
+    qsizetype at = 2;
+    while (at < head.size()) {
+        if (Byte(head, at) != 0xFF)
+            return scans;
+        while (Byte(head, at) == 0xFF) // fill bytes
+            ++at;
+        const int marker = Byte(head, at++);
+        if (marker < 0)
+            return scans;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length
+        const int length = Word(head, at);
+        if (length < 2)
+            return scans;
+        if (FrameMarker(marker)) {
+            scans.Height = Word(head, at + 3);
+            scans.Width = Word(head, at + 5);
+            components = Byte(head, at + 7);
+            if (scans.Width <= 0 || scans.Height <= 0 || components <= 0 ||
+                length < 8 + 3 * components)
+                return scans;
+            int maxH = 1;
+            int maxV = 1;
+            for (int c = 0; c < components; ++c) {
+                const int sampling = Byte(head, at + 9 + 3 * c);
+                maxH = std::max(maxH, sampling >> 4);
+                maxV = std::max(maxV, sampling & 15);
+            }
+            for (int c = 0; c < components; ++c) {
+                const int sampling = Byte(head, at + 9 + 3 * c);
+                const int h = std::max(1, sampling >> 4);
+                const int v = std::max(1, sampling & 15);
+                // Blocks of the colour's samples, padded to whole units of the largest factor.
+                const qint64 across = (qint64(scans.Width) * h + 8 * maxH - 1) / (8 * maxH);
+                const qint64 down = (qint64(scans.Height) * v + 8 * maxV - 1) / (8 * maxV);
+                scans.Blocks += ((across + h - 1) / h * h) * ((down + v - 1) / v * v);
+            }
+            scans.MultiScan = ProgressiveMarker(marker);
+        } else if (marker == 0xDA) {
+            if (components == 0)
+                return scans;
+            scans.MultiScan = scans.MultiScan || Byte(head, at + 2) < components;
+            scans.Found = true;
+            return scans;
+        } else if (marker == 0xD9) {
+            return scans;
+        }
+        at += length;
+    }
+    return scans;
+}
+
+QString JpegCostRefusal(QByteArrayView head, qint64 dataSize, const QString &what)
+{
+    const TJpegScans scans = ReadJpegScans(head);
+    if (!scans.Found || !scans.MultiScan)
+        return {};
+    // 64 coefficients of two bytes each.
+    const qint64 bytes = scans.Blocks * 128;
+    if (bytes > kMaxJpegCoefficientBytes)
+        return SizeSentence(what, scans.Width, scans.Height) +
+               QStringLiteral("more than a progressive or multi-scan JPEG picture may have (%1 MB "
+                              "of coefficients, at most %2 MB)")
+                   .arg(bytes >> 20)
+                   .arg(kMaxJpegCoefficientBytes >> 20);
+    if (scans.Blocks > dataSize * 8)
+        return SizeSentence(what, scans.Width, scans.Height) +
+               QStringLiteral("more than its %1 bytes of a progressive or multi-scan JPEG picture "
+                              "can hold")
+                   .arg(dataSize);
+    return {};
+}
+
+qint64 PngDecodedBytes(QByteArrayView head)
+{
+    if (!head.startsWith("\x89PNG\r\n\x1A\n") || head.size() < 29 ||
+        head.sliced(12, 4) != QByteArrayView("IHDR"))
+        return 0;
+    const qint64 width = Long(head, 16);
+    const qint64 height = Long(head, 20);
+    const int depth = Byte(head, 24);
+    const int colour = Byte(head, 25);
+    // Qt's forms: grey and palette one byte a pixel (grey of 16 bits two), colour and grey with
+    // alpha four, any of 16 bits eight.
+    int perPixel = 4;
+    if (colour == 3 || (colour == 0 && depth <= 8))
+        perPixel = 1;
+    else if (colour == 0)
+        perPixel = 2;
+    else if (depth == 16)
+        perPixel = 8;
+    return width * height * perPixel;
+}
+
+QString PngCostRefusal(QByteArrayView head, const QString &what)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    const qint64 bytes = PngDecodedBytes(head);
+    if (limit <= 0 || bytes <= limit)
+        return {};
+    return SizeSentence(what, Long(head, 16), Long(head, 20)) +
+           QStringLiteral("more than a PNG picture may have (%1 MB decoded, at most %2 MB)")
+               .arg(bytes >> 20)
+               .arg(limit >> 20);
+}
+
+void CheckPictureCost(QByteArrayView head, qint64 dataSize, const QByteArray &format,
+                      const QString &what)
+{
+    const QByteArray kind = format.toLower();
+    QString refusal;
+    if (kind == "jpeg" || kind == "jpg")
+        refusal = JpegCostRefusal(head, dataSize, what);
+    else if (kind == "png")
+        refusal = PngCostRefusal(head, what);
+    if (!refusal.isEmpty())
+        throw EInOutError(refusal);
+}
