@@ -475,15 +475,20 @@ TEST_F(KvxViewDesignPgTest, AViewFromTempWithAWritingDesignWritesNothing)
     info->ViewFromTemp = true;
     WriteDesign(info, QStringLiteral("pkg_documente_sterge() as STERS"), QString());
     Boxes->Answer(mrOk);
-    {
+    // The design is refused with its routine's name before anything of it runs: at the file's
+    // reading (the view opens without it) or at the copy's fill (the view does not open).
+    QString refused;
+    try {
         std::unique_ptr<TDataSet> view(info->GetView(1));
         EXPECT_EQ(view->RecordCount(), 4);
         EXPECT_FALSE(view->FindField(QStringLiteral("STERS")));
+        ASSERT_EQ(Boxes->Shown.size(), 1u);
+        refused = Boxes->Shown[0].Text;
+    } catch (const EDatabaseError &refusal) {
+        refused = refusal.Message();
     }
-    ASSERT_EQ(Boxes->Shown.size(), 1u);
-    EXPECT_TRUE(
-        Boxes->Shown[0].Text.contains(QStringLiteral("functia nepermisa pkg_documente_sterge()")))
-        << Boxes->Shown[0].Text.toStdString();
+    EXPECT_TRUE(refused.contains(QStringLiteral("functia nepermisa pkg_documente_sterge()")))
+        << refused.toStdString();
     EXPECT_EQ(documents(), 5);
 
     // The copy's own road, the design in the view's fields without the file's reading.
