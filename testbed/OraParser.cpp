@@ -2174,6 +2174,16 @@ private:
             call->Add(QStringLiteral("generic_function"))->Add(ArgumentList(&quantifier));
             if (!quantifier.isEmpty())
                 call->Attr(QStringLiteral("aggregateType"), quantifier);
+            // An ordered aggregate (LISTAGG): WITHIN GROUP (ORDER BY ...).
+            if (Accept(QStringLiteral("WITHIN"))) {
+                Expect(QStringLiteral("GROUP"));
+                Expect(QStringLiteral("("));
+                Expect(QStringLiteral("ORDER"));
+                Expect(QStringLiteral("BY"));
+                OrderItems(call->Add(QStringLiteral("within_group"))
+                               ->Add(QStringLiteral("order_by_clause")));
+                Expect(QStringLiteral(")"));
+            }
             if (Accept(QStringLiteral("KEEP")))
                 KeepDenseRank(call);
             if (Accept(QStringLiteral("OVER")))

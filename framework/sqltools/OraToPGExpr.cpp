@@ -66,7 +66,82 @@ bool IsIntegerType(const QString &declared)
            compact.startsWith(u"BINARY_INTEGER");
 }
 
+// The numeric built-ins whose result is a number whatever their arguments.
+bool IsNumberBuiltin(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("ABS"),           QStringLiteral("CEIL"),      QStringLiteral("FLOOR"),
+        QStringLiteral("SIGN"),          QStringLiteral("MOD"),       QStringLiteral("POWER"),
+        QStringLiteral("SQRT"),          QStringLiteral("EXP"),       QStringLiteral("LN"),
+        QStringLiteral("LOG"),           QStringLiteral("SUM"),       QStringLiteral("AVG"),
+        QStringLiteral("COUNT"),         QStringLiteral("LENGTH"),    QStringLiteral("INSTR"),
+        QStringLiteral("ASCII"),         QStringLiteral("TO_NUMBER"), QStringLiteral("BITAND"),
+        QStringLiteral("ROW_NUMBER"),    QStringLiteral("RANK"),      QStringLiteral("DENSE_RANK"),
+        QStringLiteral("NTILE"),         QStringLiteral("STDDEV"),    QStringLiteral("VARIANCE"),
+        QStringLiteral("MONTHS_BETWEEN")};
+    return names.contains(name);
+}
+
 } // namespace
+
+// True when the expression is a number whatever the values: a number literal, a numeric local,
+// parameter or global, arithmetic of such, a built-in that gives numbers. A column, a record's
+// field or a call may hold a moment or a text, whose "+" and "-" Oracle computes otherwise.
+bool TOracleToPostGre::IsKnownNumber(TXmlElement aNode)
+{
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return IsKnownNumber(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                     QStringLiteral("first_expr")));
+    if (type == u"arithmetic_times_t" || type == u"arithmetic_divide_t" ||
+        type == u"arithmetic_modulo_t")
+        return true;
+    if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t") {
+        const TXmlNode *binary = ChildOf(aNode, QStringLiteral("binary_expr"));
+        const TXmlNode *first = ChildOf(binary, QStringLiteral("first_expr"));
+        const TXmlNode *second = ChildOf(binary, QStringLiteral("second_expr"));
+        if (type == u"arithmetic_minus_t" && MomentKind(first) != TMoment::None &&
+            MomentKind(second) != TMoment::None)
+            return true;
+        return IsKnownNumber(first) && IsKnownNumber(second);
+    }
+    if (type == u"unary_minus_t" || type == u"unary_plus_t") {
+        const TXmlNode *unary = ChildOf(aNode, QStringLiteral("unary_expr"));
+        const TXmlNode *operand = ChildOf(unary, QStringLiteral("second_expr"));
+        return IsKnownNumber(operand ? operand : ChildOf(unary, QStringLiteral("first_expr")));
+    }
+    if (type == u"simple_constant_t") {
+        const QString value = ChildText(ChildOf(aNode, QStringLiteral("constant_expr")),
+                                        QStringLiteral("literal"), QStringLiteral("value"))
+                                  .trimmed();
+        return !value.isEmpty() && (value.at(0).isDigit() || value.at(0) == u'.');
+    }
+    if (type == u"simple_object_name_t") {
+        const QString name = ReferencedName(aNode);
+        const QString upper = name.toUpper();
+        if (upper == u"ROWNUM" || upper == u"SQL%ROWCOUNT" || upper.endsWith(u".NEXTVAL") ||
+            upper.endsWith(u".CURRVAL"))
+            return true;
+        bool hasScale = false;
+        const QString declared = DeclaredTypeOf(*this, name);
+        return !declared.isEmpty() && IsNumericType(declared, hasScale);
+    }
+    if (type == u"function_t") {
+        const QString name = CalledName(aNode);
+        if (IsNumberBuiltin(name))
+            return true;
+        // These give a number of a number.
+        if (name == u"ROUND" || name == u"TRUNC" || name == u"MAX" || name == u"MIN" ||
+            name == u"NVL" || name == u"GREATEST" || name == u"LEAST")
+            return IsKnownNumber(
+                ChildOf(ChildOf(ChildOf(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                                QStringLiteral("functionCall")),
+                                        QStringLiteral("generic_function")),
+                                QStringLiteral("functionArgs")),
+                        QStringLiteral("expression")));
+    }
+    return false;
+}
 
 // What kind of moment an operand is in PostgreSQL: none, a date (a DATE parameter or local,
 // TO_DATE), or a timestamp (SYSDATE and its kin, TO_TIMESTAMP, a TRUNC of a moment, a
@@ -248,6 +323,19 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
         const TXmlNode *binary = aNode->Child(QStringLiteral("binary_expr"));
         const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
         const TMoment second = MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
+        const TXmlNode *left = ChildOf(binary, QStringLiteral("first_expr"));
+        const TXmlNode *right = ChildOf(binary, QStringLiteral("second_expr"));
+        const bool leftKnown = first != TMoment::None || IsKnownNumber(left);
+        const bool rightKnown = second != TMoment::None || IsKnownNumber(right);
+        // An operand whose type only the server knows: the helper's overloads choose there.
+        if (binary && (!leftKnown || !rightKnown)) {
+            const TStringResult a = GetInfoExpresie(left, false);
+            const TStringResult b = GetInfoExpresie(right, false);
+            const bool minus = type == u"arithmetic_minus_t";
+            return {a.Ora + (minus ? QStringLiteral(" - ") : QStringLiteral(" + ")) + b.Ora,
+                    (minus ? QStringLiteral("kxq_sub(") : QStringLiteral("kxq_add(")) + a.PG +
+                        QStringLiteral(", ") + b.PG + u')'};
+        }
         if (first != TMoment::None || second != TMoment::None)
             return DateArithmetic(binary, type == u"arithmetic_minus_t", first, second);
     }
@@ -646,6 +734,21 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     // nothing does; elsewhere the query layer reads it as a bound.
     if (upperName == u"ROWNUM" && FInSelectList) {
         result.PG = QStringLiteral("row_number() over ()");
+        return result;
+    }
+    // The implicit cursor's attributes read the row count every DML statement keeps.
+    if (FRowCountRead && upperName.startsWith(u"SQL%")) {
+        const QString attribute = upperName.mid(4).trimmed();
+        if (attribute == u"ROWCOUNT")
+            result.PG = QStringLiteral("kxq_rowcount");
+        else if (attribute == u"FOUND")
+            result.PG = QStringLiteral("(kxq_rowcount > 0)");
+        else if (attribute == u"NOTFOUND")
+            result.PG = QStringLiteral("(kxq_rowcount = 0)");
+        else if (attribute == u"ISOPEN")
+            result.PG = QStringLiteral("FALSE");
+        else
+            WarnNotTranslated(result.Ora);
         return result;
     }
     // In a handler SQLCODE and SQLERRM read Oracle's code and message of the error held;

@@ -55,6 +55,14 @@ QString ArgumentRule(const QString &name, int position, const QString &argument)
     // Oracle's REPLACE reads a NULL search or replacement as nothing to find or to put.
     if (name == u"REPLACE" && position > 1 && !IsTextLiteral(argument))
         return QStringLiteral("coalesce(") + argument + QStringLiteral(", '')");
+    // Oracle computes them in decimal; PostgreSQL takes an integer argument into binary
+    // floating point.
+    static const QSet<QString> decimal = {QStringLiteral("EXP"),  QStringLiteral("LN"),
+                                          QStringLiteral("LOG"),  QStringLiteral("POWER"),
+                                          QStringLiteral("SQRT"), QStringLiteral("SIGN"),
+                                          QStringLiteral("CEIL"), QStringLiteral("FLOOR")};
+    if (decimal.contains(name))
+        return u'(' + argument + QStringLiteral(")::numeric");
     if (name == u"PKG_CARNETEDOC_SOLVENUMARDOC" && position == 2)
         return u'(' + argument + QStringLiteral(")::character varying");
     if (name == u"ROUND") {
@@ -71,113 +79,87 @@ QString ArgumentRule(const QString &name, int position, const QString &argument)
 bool IsBuiltinWithoutCounterpart(const QString &name)
 {
     static const QStringList names = {
-        QStringLiteral("NVL2"),           QStringLiteral("INSTR"),
-        QStringLiteral("INSTRB"),         QStringLiteral("ADD_MONTHS"),
-        QStringLiteral("MONTHS_BETWEEN"), QStringLiteral("LAST_DAY"),
-        QStringLiteral("NEXT_DAY"),       QStringLiteral("SYS_GUID"),
-        QStringLiteral("USERENV"),        QStringLiteral("SYS_CONTEXT"),
-        QStringLiteral("LNNVL"),          QStringLiteral("NANVL"),
-        QStringLiteral("REMAINDER"),      QStringLiteral("EMPTY_CLOB"),
-        QStringLiteral("EMPTY_BLOB"),     QStringLiteral("RAWTOHEX"),
-        QStringLiteral("HEXTORAW"),       QStringLiteral("NLS_UPPER"),
-        QStringLiteral("NLS_LOWER"),      QStringLiteral("WM_CONCAT"),
-        QStringLiteral("SUBSTRB"),        QStringLiteral("LENGTHB"),
-        QStringLiteral("TO_CLOB"),        QStringLiteral("TO_BLOB"),
-        QStringLiteral("DUMP"),           QStringLiteral("VSIZE"),
-        QStringLiteral("SOUNDEX"),        QStringLiteral("SYS_CONNECT_BY_PATH"),
-        QStringLiteral("MEDIAN"),         QStringLiteral("RAISE_APPLICATION_ERROR"),
-        QStringLiteral("SQLERRM"),        QStringLiteral("SQLCODE")};
+        QStringLiteral("INSTR"), QStringLiteral("INSTRB"), QStringLiteral("NEXT_DAY"),
+        QStringLiteral("SYS_GUID"), QStringLiteral("USERENV"), QStringLiteral("SYS_CONTEXT"),
+        QStringLiteral("LNNVL"), QStringLiteral("NANVL"), QStringLiteral("REMAINDER"),
+        QStringLiteral("EMPTY_CLOB"), QStringLiteral("EMPTY_BLOB"), QStringLiteral("RAWTOHEX"),
+        QStringLiteral("HEXTORAW"), QStringLiteral("NLS_UPPER"), QStringLiteral("NLS_LOWER"),
+        QStringLiteral("WM_CONCAT"), QStringLiteral("SUBSTRB"), QStringLiteral("LENGTHB"),
+        QStringLiteral("TO_CLOB"), QStringLiteral("TO_BLOB"), QStringLiteral("DUMP"),
+        QStringLiteral("VSIZE"), QStringLiteral("SOUNDEX"), QStringLiteral("SYS_CONNECT_BY_PATH"),
+        QStringLiteral("MEDIAN"), QStringLiteral("RAISE_APPLICATION_ERROR"),
+        QStringLiteral("SQLERRM"), QStringLiteral("SQLCODE"),
+        // Computed by PostgreSQL in binary floating point, or not proven alike on their edges.
+        QStringLiteral("ACOS"), QStringLiteral("ASIN"), QStringLiteral("ATAN"),
+        QStringLiteral("ATAN2"), QStringLiteral("COS"), QStringLiteral("COSH"),
+        QStringLiteral("SIN"), QStringLiteral("SINH"), QStringLiteral("TAN"),
+        QStringLiteral("TANH"), QStringLiteral("CORR"), QStringLiteral("COVAR_POP"),
+        QStringLiteral("COVAR_SAMP"), QStringLiteral("CUME_DIST"), QStringLiteral("PERCENT_RANK"),
+        QStringLiteral("NTH_VALUE"), QStringLiteral("REGEXP_COUNT"), QStringLiteral("REGEXP_INSTR"),
+        QStringLiteral("WIDTH_BUCKET")};
     // Oracle's supplied packages have no PostgreSQL schema of their name.
     return names.contains(name) || name.startsWith(u"DBMS_") || name.startsWith(u"UTL_");
 }
 
-// Oracle's functions that PostgreSQL has under the same name and reads the same way, and those
-// a rule rewrites: a call of any other name must be a routine the functions table knows.
-bool IsSharedBuiltin(const QString &name)
+} // namespace
+
+// The allowlist: the Oracle built-ins written as PostgreSQL's function of the same name (after
+// the argument rules above), because PostgreSQL computes Oracle's result with them on NULL, the
+// empty text (NULL in Oracle), zero, negatives, scale, blanks and moments. Each name has its
+// rows in tests/framework/oratopg_allowlist_test.cpp, which fails for a name without any. A
+// result that decimal cannot hold exactly (AVG, SQRT, a power with a fraction) has PostgreSQL's
+// precision, 16 significant digits or more, where Oracle keeps 38.
+const QStringList &ProvenBuiltins()
 {
-    static const QSet<QString> names = {QStringLiteral("ABS"),
-                                        QStringLiteral("ACOS"),
-                                        QStringLiteral("ASCII"),
-                                        QStringLiteral("ASIN"),
-                                        QStringLiteral("ATAN"),
-                                        QStringLiteral("ATAN2"),
-                                        QStringLiteral("AVG"),
-                                        QStringLiteral("BITAND"),
-                                        QStringLiteral("CEIL"),
-                                        QStringLiteral("CHR"),
-                                        QStringLiteral("COALESCE"),
-                                        QStringLiteral("CONCAT"),
-                                        QStringLiteral("CORR"),
-                                        QStringLiteral("COS"),
-                                        QStringLiteral("COSH"),
-                                        QStringLiteral("COUNT"),
-                                        QStringLiteral("COVAR_POP"),
-                                        QStringLiteral("COVAR_SAMP"),
-                                        QStringLiteral("CUME_DIST"),
-                                        QStringLiteral("DECODE"),
-                                        QStringLiteral("DENSE_RANK"),
-                                        QStringLiteral("EXP"),
-                                        QStringLiteral("FIRST_VALUE"),
-                                        QStringLiteral("FLOOR"),
-                                        QStringLiteral("GREATEST"),
-                                        QStringLiteral("INITCAP"),
-                                        QStringLiteral("LAG"),
-                                        QStringLiteral("LAST_VALUE"),
-                                        QStringLiteral("LEAD"),
-                                        QStringLiteral("LEAST"),
-                                        QStringLiteral("LENGTH"),
-                                        QStringLiteral("LISTAGG"),
-                                        QStringLiteral("LN"),
-                                        QStringLiteral("LOG"),
-                                        QStringLiteral("LOWER"),
-                                        QStringLiteral("LPAD"),
-                                        QStringLiteral("LTRIM"),
-                                        QStringLiteral("MAX"),
-                                        QStringLiteral("MIN"),
-                                        QStringLiteral("MOD"),
-                                        QStringLiteral("NTH_VALUE"),
-                                        QStringLiteral("NTILE"),
-                                        QStringLiteral("NULLIF"),
-                                        QStringLiteral("NVL"),
-                                        QStringLiteral("PERCENT_RANK"),
-                                        QStringLiteral("POWER"),
-                                        QStringLiteral("RANK"),
-                                        QStringLiteral("REGEXP_COUNT"),
-                                        QStringLiteral("REGEXP_INSTR"),
-                                        QStringLiteral("REGEXP_LIKE"),
-                                        QStringLiteral("REGEXP_REPLACE"),
-                                        QStringLiteral("REGEXP_SUBSTR"),
-                                        QStringLiteral("REPLACE"),
-                                        QStringLiteral("ROUND"),
-                                        QStringLiteral("ROW_NUMBER"),
-                                        QStringLiteral("RPAD"),
-                                        QStringLiteral("RTRIM"),
-                                        QStringLiteral("SIGN"),
-                                        QStringLiteral("SIN"),
-                                        QStringLiteral("SINH"),
-                                        QStringLiteral("SQRT"),
-                                        QStringLiteral("STDDEV"),
-                                        QStringLiteral("STDDEV_POP"),
-                                        QStringLiteral("STDDEV_SAMP"),
-                                        QStringLiteral("STRAGG3200"),
-                                        QStringLiteral("STRING_AGG"),
-                                        QStringLiteral("SUBSTR"),
-                                        QStringLiteral("SUM"),
-                                        QStringLiteral("TAN"),
-                                        QStringLiteral("TANH"),
-                                        QStringLiteral("TO_CHAR"),
-                                        QStringLiteral("TO_DATE"),
-                                        QStringLiteral("TO_NUMBER"),
-                                        QStringLiteral("TO_TIMESTAMP"),
-                                        QStringLiteral("TRANSLATE"),
-                                        QStringLiteral("TRUNC"),
-                                        QStringLiteral("UPPER"),
-                                        QStringLiteral("VARIANCE"),
-                                        QStringLiteral("VAR_POP"),
-                                        QStringLiteral("VAR_SAMP"),
-                                        QStringLiteral("WIDTH_BUCKET")};
-    return names.contains(name);
+    static const QStringList names = {
+        QStringLiteral("ABS"),         QStringLiteral("ASCII"),      QStringLiteral("AVG"),
+        QStringLiteral("CEIL"),        QStringLiteral("CHR"),        QStringLiteral("COALESCE"),
+        QStringLiteral("COUNT"),       QStringLiteral("DENSE_RANK"), QStringLiteral("EXP"),
+        QStringLiteral("FIRST_VALUE"), QStringLiteral("FLOOR"),      QStringLiteral("INITCAP"),
+        QStringLiteral("LAG"),         QStringLiteral("LAST_VALUE"), QStringLiteral("LEAD"),
+        QStringLiteral("LENGTH"),      QStringLiteral("LN"),         QStringLiteral("LOG"),
+        QStringLiteral("LOWER"),       QStringLiteral("LPAD"),       QStringLiteral("LTRIM"),
+        QStringLiteral("MAX"),         QStringLiteral("MIN"),        QStringLiteral("NTILE"),
+        QStringLiteral("NULLIF"),      QStringLiteral("NVL"),        QStringLiteral("POWER"),
+        QStringLiteral("RANK"),        QStringLiteral("REPLACE"),    QStringLiteral("ROUND"),
+        QStringLiteral("ROW_NUMBER"),  QStringLiteral("RPAD"),       QStringLiteral("RTRIM"),
+        QStringLiteral("SIGN"),        QStringLiteral("SQRT"),       QStringLiteral("STDDEV_POP"),
+        QStringLiteral("STDDEV_SAMP"), QStringLiteral("SUM"),        QStringLiteral("TRANSLATE"),
+        QStringLiteral("UPPER"),       QStringLiteral("VAR_POP"),    QStringLiteral("VAR_SAMP")};
+    return names;
 }
+
+// The built-ins a rule of TranslateBuiltinFunction or a helper function (kHelpers) writes with
+// Oracle's semantics; their rows stand beside the allowlist's.
+const QStringList &RewrittenBuiltins()
+{
+    static const QStringList names = {QStringLiteral("ADD_MONTHS"),
+                                      QStringLiteral("BITAND"),
+                                      QStringLiteral("CONCAT"),
+                                      QStringLiteral("DECODE"),
+                                      QStringLiteral("GREATEST"),
+                                      QStringLiteral("LAST_DAY"),
+                                      QStringLiteral("LEAST"),
+                                      QStringLiteral("LISTAGG"),
+                                      QStringLiteral("MOD"),
+                                      QStringLiteral("MONTHS_BETWEEN"),
+                                      QStringLiteral("NVL2"),
+                                      QStringLiteral("REGEXP_LIKE"),
+                                      QStringLiteral("REGEXP_REPLACE"),
+                                      QStringLiteral("REGEXP_SUBSTR"),
+                                      QStringLiteral("STDDEV"),
+                                      QStringLiteral("STRAGG3200"),
+                                      QStringLiteral("SUBSTR"),
+                                      QStringLiteral("TO_CHAR"),
+                                      QStringLiteral("TO_DATE"),
+                                      QStringLiteral("TO_NUMBER"),
+                                      QStringLiteral("TO_TIMESTAMP"),
+                                      QStringLiteral("TRUNC"),
+                                      QStringLiteral("VARIANCE")};
+    return names;
+}
+
+namespace {
 
 // The helper functions the translation calls where PostgreSQL has no expression of Oracle's
 // result; each is written into the translation that calls it, replaced if it exists.
@@ -249,18 +231,117 @@ const THelper kHelpers[] = {
      "WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year' WHEN 'Q' THEN 'quarter' WHEN 'IW' THEN "
      "'week' WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute' ELSE "
      "'TRUNC ' || f END, v) $kxq$;"},
+    {"kxq_greatest(",
+     // NULL when any value is; text compared by its characters' codes, as Oracle compares.
+     "CREATE OR REPLACE FUNCTION kxq_greatest(VARIADIC v anycompatiblearray) RETURNS "
+     "anycompatible LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN array_position(v, NULL) IS "
+     "NULL THEN (SELECT max(e) FROM unnest(v) e) END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_greatest(VARIADIC v text[]) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT CASE WHEN array_position(v, NULL) IS NULL THEN (SELECT max(e "
+     "COLLATE \"C\") FROM unnest(v) e) END $kxq$;"},
+    {"kxq_least(",
+     "CREATE OR REPLACE FUNCTION kxq_least(VARIADIC v anycompatiblearray) RETURNS anycompatible "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN array_position(v, NULL) IS NULL THEN "
+     "(SELECT min(e) FROM unnest(v) e) END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_least(VARIADIC v text[]) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT CASE WHEN array_position(v, NULL) IS NULL THEN (SELECT min(e "
+     "COLLATE \"C\") FROM unnest(v) e) END $kxq$;"},
+    {"kxq_mod(",
+     // MOD(n, 0) is n; the sign follows the dividend, as PostgreSQL's mod gives it.
+     "CREATE OR REPLACE FUNCTION kxq_mod(n numeric, m numeric) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT CASE WHEN m = 0 THEN n ELSE mod(n, m) END $kxq$;"},
+    {"kxq_add(",
+     // "+" where an operand's type is known only at run time: days to a moment, numbers
+     // added, and a text read as the number Oracle converts it to.
+     "CREATE OR REPLACE FUNCTION kxq_add(a numeric, b numeric) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a + b $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b numeric) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT (a + b * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a numeric, b timestamp) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT (b + a * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a text, b numeric) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a::numeric + b $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a numeric, b text) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a + b::numeric $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a text, b text) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a::numeric + b::numeric $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b text) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT (a + b::numeric * interval '1 day')::timestamp(0) $kxq$;"},
+    {"kxq_sub(",
+     // "-" likewise: moments apart in days, days taken from a moment, numbers.
+     "CREATE OR REPLACE FUNCTION kxq_sub(a numeric, b numeric) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a - b $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b timestamp) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT extract(epoch FROM a - b) / 86400 $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b numeric) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT (a - b * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a text, b numeric) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a::numeric - b $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a numeric, b text) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a - b::numeric $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a text, b text) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT a::numeric - b::numeric $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b text) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT (a - b::numeric * interval '1 day')::timestamp(0) $kxq$;"},
+    {"kxq_add_months(",
+     // From a month's last day to the last day of the month reached; a day the month lacks
+     // is its last; the time of day stays.
+     "CREATE OR REPLACE FUNCTION kxq_add_months(d timestamp, n numeric) RETURNS timestamp "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN date_trunc('day', d) = date_trunc('month', "
+     "d) + interval '1 month' - interval '1 day' THEN date_trunc('month', d) + (trunc(n)::int + "
+     "1) * interval '1 month' - interval '1 day' + (d - date_trunc('day', d)) ELSE d + "
+     "trunc(n)::int * interval '1 month' END $kxq$;"},
+    {"kxq_last_day(",
+     "CREATE OR REPLACE FUNCTION kxq_last_day(d timestamp) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT date_trunc('month', d) + interval '1 month' - interval '1 day' + "
+     "(d - date_trunc('day', d)) $kxq$;"},
+    {"kxq_months_between(",
+     // Whole months between the same days or two last days, else a month of 31 days.
+     "CREATE OR REPLACE FUNCTION kxq_months_between(a timestamp, b timestamp) RETURNS numeric "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (extract(year FROM a) - extract(year FROM b)) * 12 "
+     "+ extract(month FROM a) - extract(month FROM b) + CASE WHEN extract(day FROM a) = "
+     "extract(day FROM b) OR (date_trunc('day', a) = date_trunc('month', a) + interval '1 month' "
+     "- interval '1 day' AND date_trunc('day', b) = date_trunc('month', b) + interval '1 month' "
+     "- interval '1 day') THEN 0 ELSE (extract(day FROM a) - extract(day FROM b) + "
+     "(extract(epoch FROM a::time) - extract(epoch FROM b::time)) / 86400) / 31 END $kxq$;"},
+    {"kxq_to_char(",
+     // A number by its format: a zero value by the form that writes its 0, a value too wide
+     // for the format as Oracle's row of #.
+     "CREATE OR REPLACE FUNCTION kxq_to_char(v numeric, f text, fz text) RETURNS text LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT CASE WHEN to_char(v, f) LIKE '%#%' THEN repeat('#', "
+     "length(regexp_replace(f, '^FM', '')) + 1) ELSE to_char(v, CASE WHEN v = 0 THEN fz ELSE f "
+     "END) END $kxq$;"},
+    {"kxq_to_number(",
+     // A text read by its format: digits no more than the format's on either side of the
+     // point, commas where it groups, a leading sign; anything else is an invalid number.
+     "CREATE OR REPLACE FUNCTION kxq_to_number(v text, f text) RETURNS numeric LANGUAGE plpgsql "
+     "IMMUTABLE AS $kxq$ DECLARE fmt text := regexp_replace(upper(f), '^FM', ''); m text[]; "
+     "whole text; BEGIN IF v IS NULL OR v = '' THEN RETURN NULL; END IF; IF fmt !~ "
+     "'^[90,]*(\\.[90]*)?$' THEN RAISE EXCEPTION 'TO_NUMBER: formatul % fara corespondent', f "
+     "USING ERRCODE = '22023'; END IF; m := regexp_match(btrim(v), "
+     "'^([+-]?)([0-9,]*)(\\.([0-9]*))?$'); whole := replace(m[2], ',', ''); IF m IS NULL OR "
+     "whole || coalesce(m[4], '') = '' OR (m[2] <> '' AND strpos(split_part(fmt, '.', 1), ',') "
+     "= 0 AND strpos(m[2], ',') > 0) OR length(whole) > length(regexp_replace(split_part(fmt, "
+     "'.', 1), '[^90]', '', 'g')) OR length(coalesce(m[4], '')) > "
+     "length(regexp_replace(split_part(fmt, '.', 2), '[^90]', '', 'g')) THEN RAISE EXCEPTION "
+     "'invalid number: %', v USING ERRCODE = '22P02'; END IF; RETURN (m[1] || CASE WHEN whole = "
+     "'' THEN '0' ELSE whole END || '.' || coalesce(NULLIF(m[4], ''), '0'))::numeric; END "
+     "$kxq$;"},
     {"kxq_sql",
      // SQLCODE of the error a handler holds; an error without an Oracle code stops there.
      "CREATE OR REPLACE FUNCTION kxq_sqlcode(state text, message text) RETURNS numeric "
      "LANGUAGE plpgsql AS $kxq$ BEGIN IF state = 'P0001' AND message ~ '^ORA-[0-9]{5}: ' "
      "THEN RETURN -substr(message, 5, 5)::numeric; END IF; RETURN CASE state WHEN 'P0002' "
-     "THEN 100 WHEN 'P0003' THEN -1422 WHEN '23505' THEN -1 WHEN '22012' THEN -1476 ELSE "
+     "THEN 100 WHEN 'P0003' THEN -1422 WHEN '23505' THEN -1 WHEN '22012' THEN -1476 WHEN '22P02' "
+     "THEN -1722 WHEN '22003' THEN -6502 WHEN '22001' THEN -6502 ELSE "
      "kxq_no_oracle_code(state, message) END; END $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_sqlerrm(state text, message text) RETURNS text "
      "LANGUAGE plpgsql AS $kxq$ BEGIN IF state = 'P0001' AND message ~ '^ORA-[0-9]{5}: ' "
      "THEN RETURN message; END IF; RETURN CASE state WHEN 'P0002' THEN 'ORA-01403: no data "
      "found' WHEN 'P0003' THEN 'ORA-01422: exact fetch returns more than requested number of "
-     "rows' WHEN '22012' THEN 'ORA-01476: divisor is equal to zero' WHEN '23505' THEN "
+     "rows' WHEN '22012' THEN 'ORA-01476: divisor is equal to zero' WHEN '22P02' THEN "
+     "'ORA-01722: invalid number' WHEN '22003' THEN 'ORA-06502: PL/SQL: numeric or value error' "
+     "WHEN '22001' THEN 'ORA-06502: PL/SQL: numeric or value error' WHEN '23505' THEN "
      "'ORA-00001: unique constraint (' || upper(substring(message from 'constraint "
      "\"([^\"]*)\"')) || ') violated' ELSE kxq_no_oracle_code(state, message)::text END; END "
      "$kxq$;\n"
@@ -323,7 +404,8 @@ void TOracleToPostGre::WarnUnknownRoutine(const QString &name)
     const QString upper = name.trimmed().toUpper();
     if (IsBuiltinWithoutCounterpart(upper))
         WarnNotTranslated(name.trimmed());
-    else if (!IsSharedBuiltin(upper))
+    else if (!ProvenBuiltins().contains(upper) && !RewrittenBuiltins().contains(upper) &&
+             upper != u"STRING_AGG")
         WarnNotTranslated(name.trimmed() + QStringLiteral(" (rutina necunoscuta)"));
 }
 
@@ -626,6 +708,8 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
             }
             result.Ora += u')';
             result.PG = TranslateBuiltinFunction(NAME, result.PG, args);
+            if (!found)
+                TranslateOracleBuiltin(NAME, args, F, result);
         }
         // The error as Oracle's SQLERRM reads it, which a caller's WHEN OTHERS catches.
         if (NAME == u"RAISE_APPLICATION_ERROR" && isStatement && args.size() >= 2) {

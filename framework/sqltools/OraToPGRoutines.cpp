@@ -177,6 +177,10 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
         }
         FIntoVarGlobale->Clear();
     }
+    if (FRowCountRead) {
+        ensureDeclare();
+        FPGOutput->Insert(declare + 1, QStringLiteral("kxq_rowcount integer := 0;"));
+    }
     for (const char *line : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""})
         FPGOutput->Add(QString::fromLatin1(line));
 }

@@ -18,6 +18,12 @@ QString PostgresCondition(const QString &oracleName)
         return name;
     if (name == u"ZERO_DIVIDE")
         return QStringLiteral("division_by_zero");
+    if (name == u"INVALID_NUMBER")
+        return QStringLiteral("invalid_text_representation");
+    // Oracle's arithmetic, conversion and size errors of PL/SQL; a RAISE raises the first.
+    if (name == u"VALUE_ERROR")
+        return QStringLiteral("numeric_value_out_of_range OR string_data_right_truncation OR "
+                              "invalid_text_representation");
     if (name == u"DUP_VAL_ON_INDEX")
         return QStringLiteral("unique_violation");
     return {};
@@ -409,7 +415,8 @@ void TOracleToPostGre::PerformRaise(TXmlElement aNode)
     }
     AddLines(QStringLiteral("RAISE ") + name + u';',
              condition.isEmpty() ? QStringLiteral("RAISE EXCEPTION '") + name + QStringLiteral("';")
-                                 : QStringLiteral("RAISE ") + condition + u';');
+                                 : QStringLiteral("RAISE ") +
+                                       condition.section(QStringLiteral(" OR "), 0, 0) + u';');
 }
 
 void TOracleToPostGre::PerformExceptionDecl(TXmlElement aNode)

@@ -245,6 +245,11 @@ public:
     // Types, names and calls.
     TStringResult TranslateFunctionCall(TXmlElement E, bool isStatement, QString &type,
                                         QString &builtIn, QString &aggregateType);
+    // A built-in that a rule or a helper function writes with Oracle's semantics
+    // (OraToPGBuiltins.cpp), or a form of one that is reported; false leaves the call as the
+    // maps wrote it.
+    bool TranslateOracleBuiltin(const QString &name, const QStringList &args, TXmlElement call,
+                                TStringResult &result);
     TStringResult TranslateKeepDenseRank(TXmlElement F, const TStringResult &call);
     TStringResult TranslateAnalyticClause(TXmlElement over, bool afterKeep,
                                           const TStringResult &call);
@@ -303,6 +308,8 @@ public:
     // What kind of moment an expression is in PostgreSQL, for Oracle's date arithmetic.
     enum class TMoment { None, Date, Timestamp };
     TMoment MomentKind(TXmlElement aNode) const;
+    // True when the expression is a number whatever the values it reads (OraToPGExpr.cpp).
+    bool IsKnownNumber(TXmlElement aNode);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
@@ -355,6 +362,9 @@ public:
     // SELECT ... INTO's target): its setting would go back with a block PostgreSQL undoes, where
     // Oracle's package state stays. target: the element is inside such a target.
     bool SetsPackageGlobal(TXmlElement aNode, bool target);
+    // True when the source reads SQL%ROWCOUNT, SQL%FOUND or SQL%NOTFOUND: every DML statement
+    // of a routine then keeps its row count in kxq_rowcount.
+    bool FRowCountRead = false;
     // True while the statements of an exception handler are walked: SQLCODE and SQLERRM read
     // the error being handled there.
     bool FInHandler = false;
@@ -573,6 +583,16 @@ QString PackageNullMark();
 // ",value" for set_config: the value as text, NULL as the NULL mark.
 QString PackageSettingValue(const QString &value);
 QString MapOracleIdentifier(const QString &name);
+// The allowlist of built-ins written as PostgreSQL's own, and the built-ins a rule or a helper
+// writes with Oracle's semantics; any other built-in is reported (OraToPGMaps.cpp).
+const QStringList &ProvenBuiltins();
+const QStringList &RewrittenBuiltins();
+// A date format model in PostgreSQL's elements (FM held as Oracle holds it); false when an
+// element is not one both read alike.
+bool OracleDateFormat(const QString &format, QString &pg);
+// A number format model (FM, 9, 0, "," and "."), with the form a zero value is written by;
+// false for any other.
+bool OracleNumberFormat(const QString &format, QString &pg, QString &pgZero);
 // Fills the arguments a call leaves out with NULL, up to paramCount, or only up to fillTo when
 // the rest have defaults.
 QString CompleteCallArgs(const QString &call, int paramCount, const QString &kind,

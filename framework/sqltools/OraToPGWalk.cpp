@@ -8,6 +8,8 @@
 bool TOracleToPostGre::XmlToPostgres()
 {
     FXmlDoc->Document.LoadFromUtf8(FXmlDoc->Text());
+    FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
+                        .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
     if (const TXmlNode *root = FXmlDoc->Document.Root()) {
         if (!inGetInfoVarGlobale)
             RecordFileRoutines(root);
@@ -93,6 +95,13 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
             (this->*row.Handler)(aNode);
         else
             PerformVarDecl(aNode, inCreatePackageBody);
+        // SQL%ROWCOUNT reads the rows of the routine's last DML statement.
+        if (FRowCountRead && !FCurrentFunctionName.isEmpty() &&
+            (type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
+             type == u"sstselect" || type == u"sstplsql_execimmestmt"))
+            FPGOutput->Add(QStringLiteral("GET DIAGNOSTICS kxq_rowcount = ROW_COUNT;"));
+        else if (FRowCountRead && type == u"sstmerge")
+            WarnNotTranslated(QStringLiteral("SQL%ROWCOUNT dupa MERGE"));
         return;
     }
     WriteStatementMark(aNode);

@@ -626,8 +626,55 @@ const TOracleResultRow kRows[] = {
      nullptr, "", R,
      "netradus, linia 3: MERGE WHEN NOT MATCHED THEN INSERT ... WHERE\n"
      "netradus, linia 3: MERGE ... WHEN NOT MATCHED THEN INSERT"},
-    {"a built-in without a counterpart", "SELECT NVL2(note, 1, 0) FROM t4_orders;", nullptr, "", R,
-     "netradus, linia 1: NVL2"},
+    {"a built-in without a counterpart", "SELECT INSTR(note, 'x') FROM t4_orders;", nullptr, "", R,
+     "netradus, linia 1: INSTR"},
+    {"LEAST of a NULL cap sends to review, SQL%ROWCOUNT after the UPDATE",
+     "CREATE OR REPLACE FUNCTION t6_redeem(p_wanted IN NUMBER, p_cap IN NUMBER) RETURN VARCHAR2 "
+     "IS\n"
+     "  v_grant NUMBER;\n"
+     "BEGIN\n"
+     "  v_grant := LEAST(p_wanted, 800, p_cap);\n"
+     "  IF v_grant IS NULL THEN\n"
+     "    RETURN 'review';\n"
+     "  END IF;\n"
+     "  UPDATE t4_nums SET c = c WHERE n <= v_grant;\n"
+     "  RETURN 'granted ' || v_grant || ' rows ' || SQL%ROWCOUNT || ' rest ' || MOD(v_grant, 7)"
+     " || ' ' || MOD(v_grant, 0);\n"
+     "END;\n",
+     nullptr,
+     "SELECT (SELECT kxq_result FROM t6_redeem(NULL, 10, NULL)) || ' / ' || kxq_result FROM "
+     "t6_redeem(NULL, 10, 12)",
+     V, "review / granted 10 rows 10 rest 3 10"},
+    {"TO_NUMBER reads its format, VALUE_ERROR catches what it refuses",
+     "CREATE OR REPLACE FUNCTION t6_amount(p_text IN VARCHAR2) RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN TO_CHAR(TO_NUMBER(p_text, '9,999.99'), 'FM9990.00');\n"
+     "EXCEPTION\n"
+     "  WHEN VALUE_ERROR THEN\n"
+     "    RETURN 'bad amount';\n"
+     "END;\n",
+     nullptr,
+     "SELECT (SELECT kxq_result FROM t6_amount(NULL, '1,234.5')) || ' / ' || kxq_result FROM "
+     "t6_amount(NULL, '12,345.00')",
+     V, "1234.50 / bad amount"},
+    {"ADD_MONTHS, LAST_DAY and MONTHS_BETWEEN at month ends, FM held",
+     "CREATE OR REPLACE FUNCTION t6_renewal(p_start IN DATE) RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN TO_CHAR(ADD_MONTHS(p_start, 1), 'fmDD Month YYYY') || ' / ' ||\n"
+     "         TO_CHAR(LAST_DAY(p_start), 'DD') || ' / ' ||\n"
+     "         ROUND(MONTHS_BETWEEN(ADD_MONTHS(p_start, 1), p_start + 1), 4);\n"
+     "END;\n",
+     nullptr, "SELECT kxq_result FROM t6_renewal(NULL, '2024-01-31')", V,
+     "29 February 2024 / 31 / .9032"},
+    {"LISTAGG of numbers WITHIN GROUP",
+     "SELECT LISTAGG(n, ',') WITHIN GROUP (ORDER BY n DESC) FROM t4_nums WHERE n <= 3;", nullptr,
+     "", V, "3,2,1"},
+    {"days between table columns and added to them",
+     "SELECT ROUND(MAX(posted_at) - MIN(posted_at), 6) || ' ' || TO_CHAR(MIN(posted_at) + 1.5, "
+     "'YYYY-MM-DD HH24:MI') FROM t5_ledger;",
+     nullptr, "", V, "1.322917 2024-05-10 20:00"},
+    {"NVL2 by its first argument", "SELECT NVL2(note, 1, 0) FROM t4_orders ORDER BY id DESC;",
+     nullptr, "", V, "0"},
     {"a numeric FOR loop and a COMMIT",
      "CREATE OR REPLACE PROCEDURE t4_loop IS\n"
      "  v NUMBER := 0;\n"

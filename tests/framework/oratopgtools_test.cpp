@@ -121,7 +121,7 @@ TEST(OraToPGMaps, BuiltInCalls)
     };
     const Case cases[] = {
         {"NVL", {"a", "b"}, "NVL(a, b)", "COALESCE(a, b)"},
-        {"LISTAGG", {"x", "';'"}, "LISTAGG(x, ';')", "STRING_AGG(x, ';')"},
+        {"LISTAGG", {"x", "';'"}, "LISTAGG(x, ';')", "string_agg(kxq_char(x), ';')"},
         {"STRAGG3200", {"x"}, "STRAGG3200(x)", "STRING_AGG(x,',')"},
         // TRUNC and SUBSTR go to helpers that read as Oracle's.
         {"TRUNC", {"x"}, "TRUNC(x)", "kxq_trunc(x)"},
@@ -154,7 +154,7 @@ TEST(OraToPGMaps, BuiltInCalls)
         {"ROUND", {"x", "n"}, "ROUND(x, n)", "ROUND((x)::numeric, (n)::int)"},
         {"TO_NUMBER", {"a||b"}, "TO_NUMBER(a||b)", "(a||b)::numeric"},
         {"TO_CHAR", {"x"}, "TO_CHAR(x)", "kxq_char(x)"},
-        {"TO_CHAR", {"x", "'DD'"}, "TO_CHAR(x, 'DD')", "TO_CHAR(x, 'DD')"},
+        {"TO_CHAR", {"x", "'DD'"}, "TO_CHAR(x, 'DD')", "to_char(x, 'DD')"},
         {"PKG_CARNETEDOC_SOLVENUMARDOC",
          {"a", "b"},
          "PKG_CARNETEDOC_SOLVENUMARDOC(a, b)",

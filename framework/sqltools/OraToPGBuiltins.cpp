@@ -1,0 +1,253 @@
+// The built-ins written with Oracle's semantics where PostgreSQL's function of the same name
+// computes another result: a rule rewrites the call, or a helper function (kHelpers in
+// OraToPGMaps.cpp) computes it; a form neither covers is reported. Format models are written
+// element by element from an allowlist of elements both dialects read alike.
+
+#include "framework/sqltools/OraToPGTools.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+struct TFormatElement
+{
+    const char16_t *Oracle;
+    // A name (month, day, meridian), whose letter case sets the case of what is written.
+    bool Named;
+};
+
+// Longest first where one element begins another.
+constexpr TFormatElement kDateElements[] = {
+    {u"YYYY", false}, {u"YY", false},   {u"MONTH", true}, {u"MON", true}, {u"MM", false},
+    {u"MI", false},   {u"DDD", false},  {u"DD", false},   {u"DAY", true}, {u"DY", true},
+    {u"HH24", false}, {u"HH12", false}, {u"HH", false},   {u"SS", false}, {u"AM", true},
+    {u"PM", true},    {u"IW", false},   {u"Q", false}};
+
+// A name element's case as Oracle reads it: two capitals write capitals, one a capital first.
+QString NamedCase(const QString &written)
+{
+    if (written.size() > 1 && written.at(0).isUpper() && written.at(1).isUpper())
+        return written.toUpper();
+    if (written.at(0).isUpper())
+        return written.at(0) + written.mid(1).toLower();
+    return written.toLower();
+}
+
+// The body of a quoted literal, quotes undoubled; false when the text is no literal.
+bool LiteralBody(const QString &text, QString &body)
+{
+    const QString trimmed = text.trimmed();
+    if (!IsTextLiteral(trimmed))
+        return false;
+    body = trimmed.mid(1, trimmed.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return true;
+}
+
+QString Quoted(const QString &body)
+{
+    return u'\'' + QString(body).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+} // namespace
+
+bool OracleDateFormat(const QString &format, QString &pg)
+{
+    pg.clear();
+    bool fm = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (QStringLiteral(" -/,.;:").contains(c)) {
+            pg += c;
+            ++i;
+            continue;
+        }
+        if (c == u'"') {
+            const qsizetype close = format.indexOf(u'"', i + 1);
+            if (close < 0)
+                return false;
+            pg += format.mid(i, close - i + 1);
+            i = close + 1;
+            continue;
+        }
+        // Oracle's FM holds until the next FM; PostgreSQL's takes the next element only.
+        if (format.mid(i, 2).toUpper() == u"FM") {
+            fm = !fm;
+            i += 2;
+            continue;
+        }
+        bool matched = false;
+        for (const TFormatElement &element : kDateElements) {
+            const QString name = QString::fromUtf16(element.Oracle);
+            const QString written = format.mid(i, name.size());
+            if (written.toUpper() != name)
+                continue;
+            pg += (fm ? QStringLiteral("FM") : QString()) +
+                  (element.Named ? NamedCase(written) : name);
+            i += name.size();
+            matched = true;
+            break;
+        }
+        if (!matched)
+            return false;
+    }
+    return true;
+}
+
+bool OracleNumberFormat(const QString &format, QString &pg, QString &pgZero)
+{
+    QString body = format.toUpper();
+    const bool fm = body.startsWith(u"FM");
+    if (fm)
+        body = body.mid(2);
+    static const QRegularExpression model(QStringLiteral("^[90][90,]*(\\.[90]*)?$|^\\.[90]+$"));
+    if (!model.match(body).hasMatch())
+        return false;
+    const QString prefix = fm ? QStringLiteral("FM") : QString();
+    pg = prefix + body;
+    // Oracle writes a zero value's integer part as 0 even under 9s.
+    const qsizetype point = body.contains(u'.') ? body.indexOf(u'.') : body.size();
+    const QString integer = body.left(point);
+    QString zero = body;
+    if (!integer.contains(u'0') && integer.contains(u'9'))
+        zero[integer.lastIndexOf(u'9')] = u'0';
+    pgZero = prefix + zero;
+    return true;
+}
+
+bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QStringList &args,
+                                              TXmlElement call, TStringResult &result)
+{
+    const auto report = [&](const QString &what) {
+        WarnNotTranslated(what);
+        return true;
+    };
+    const auto helper = [&](const QString &function, const QStringList &arguments) {
+        result.PG = function + u'(' + arguments.join(QStringLiteral(", ")) + u')';
+        return true;
+    };
+    const bool windowed = ChildOf(call, QStringLiteral("over_clause"));
+    if (name == u"GREATEST" || name == u"LEAST")
+        // NULL when any argument is NULL, as Oracle gives it.
+        return helper(QStringLiteral("kxq_") + name.toLower(), args);
+    if (name == u"MOD" && args.size() == 2)
+        return helper(QStringLiteral("kxq_mod"), args);
+    if (name == u"ADD_MONTHS" && args.size() == 2)
+        return helper(QStringLiteral("kxq_add_months"), args);
+    if (name == u"LAST_DAY" && args.size() == 1)
+        return helper(QStringLiteral("kxq_last_day"), args);
+    if (name == u"MONTHS_BETWEEN" && args.size() == 2)
+        return helper(QStringLiteral("kxq_months_between"), args);
+    if (name == u"NVL2") {
+        if (args.size() != 3)
+            return report(QStringLiteral("NVL2"));
+        result.PG = QStringLiteral("CASE WHEN (") + args[0] +
+                    QStringLiteral(") IS NOT NULL THEN ") + args[1] + QStringLiteral(" ELSE ") +
+                    args[2] + QStringLiteral(" END");
+        return true;
+    }
+    if (name == u"CONCAT" && args.size() == 2) {
+        const auto text = [](const QString &arg) {
+            return IsTextLiteral(arg)
+                       ? arg
+                       : QStringLiteral("coalesce(") + OracleText(arg) + QStringLiteral(", '')");
+        };
+        result.PG = QStringLiteral("NULLIF(") + text(args[0]) + QStringLiteral(" || ") +
+                    text(args[1]) + QStringLiteral(", '')");
+        return true;
+    }
+    // Oracle's STDDEV and VARIANCE of one value are 0; PostgreSQL's are NULL.
+    if ((name == u"STDDEV" || name == u"VARIANCE") && args.size() == 1) {
+        if (windowed)
+            return report(name + QStringLiteral(" OVER"));
+        result.PG = QStringLiteral("(CASE WHEN count(") + args[0] +
+                    QStringLiteral(") = 1 THEN 0 ELSE ") + name.toLower() + u'(' + args[0] +
+                    QStringLiteral(") END)");
+        return true;
+    }
+    // Oracle's regular expressions: "." and brackets take no newline, REGEXP_REPLACE replaces
+    // every match and reads a NULL replacement as nothing, and no result is the empty text.
+    if (name == u"REGEXP_LIKE") {
+        QString flags;
+        if (args.size() == 3 && !LiteralBody(args[2], flags))
+            return report(QStringLiteral("REGEXP_LIKE cu optiuni calculate"));
+        if (args.size() < 2 || args.size() > 3 || !QStringLiteral("ic").contains(flags))
+            return report(QStringLiteral("REGEXP_LIKE cu optiunile ") + flags);
+        return helper(QStringLiteral("regexp_like"),
+                      {args[0], args[1], Quoted(QStringLiteral("p") + flags)});
+    }
+    if (name == u"REGEXP_SUBSTR") {
+        if (args.size() < 2 || args.size() > 4)
+            return report(QStringLiteral("REGEXP_SUBSTR cu ") + QString::number(args.size()) +
+                          QStringLiteral(" argumente"));
+        result.PG = QStringLiteral("NULLIF(regexp_substr(") + args[0] + QStringLiteral(", ") +
+                    args[1] + QStringLiteral(", ") + args.value(2, QStringLiteral("1")) +
+                    QStringLiteral(", ") + args.value(3, QStringLiteral("1")) +
+                    QStringLiteral(", 'p'), '')");
+        return true;
+    }
+    if (name == u"REGEXP_REPLACE") {
+        if (args.size() < 2 || args.size() > 5)
+            return report(QStringLiteral("REGEXP_REPLACE cu ") + QString::number(args.size()) +
+                          QStringLiteral(" argumente"));
+        const QString replacement =
+            args.size() > 2 ? QStringLiteral("coalesce(") + args[2] + QStringLiteral(", '')")
+                            : QStringLiteral("''");
+        const QString rest = args.size() > 3
+                                 ? args[3] + QStringLiteral(", ") +
+                                       args.value(4, QStringLiteral("0")) + QStringLiteral(", 'p'")
+                                 : QStringLiteral("'gp'");
+        result.PG = QStringLiteral("NULLIF(regexp_replace(") + args[0] + QStringLiteral(", ") +
+                    args[1] + QStringLiteral(", ") + replacement + QStringLiteral(", ") + rest +
+                    QStringLiteral("), '')");
+        return true;
+    }
+    if (name == u"TO_NUMBER" && args.size() >= 2) {
+        if (args.size() > 2)
+            return report(QStringLiteral("TO_NUMBER cu parametri NLS"));
+        return helper(QStringLiteral("kxq_to_number"), {OracleText(args[0]), args[1]});
+    }
+    if (name == u"TO_CHAR" && args.size() >= 2) {
+        QString format, pg, pgZero;
+        if (args.size() > 2)
+            return report(QStringLiteral("TO_CHAR cu parametri NLS"));
+        if (!LiteralBody(args[1], format))
+            return report(QStringLiteral("TO_CHAR cu format calculat"));
+        if (OracleNumberFormat(format, pg, pgZero))
+            return helper(QStringLiteral("kxq_to_char"), {args[0], Quoted(pg), Quoted(pgZero)});
+        if (!OracleDateFormat(format, pg))
+            return report(QStringLiteral("TO_CHAR cu formatul ") + args[1]);
+        return helper(QStringLiteral("to_char"), {args[0], Quoted(pg)});
+    }
+    if ((name == u"TO_DATE" || name == u"TO_TIMESTAMP") && args.size() >= 2) {
+        QString format, pg;
+        if (args.size() > 2)
+            return report(name + QStringLiteral(" cu parametri NLS"));
+        if (!LiteralBody(args[1], format))
+            return report(name + QStringLiteral(" cu format calculat"));
+        if (!OracleDateFormat(format, pg))
+            return report(name + QStringLiteral(" cu formatul ") + args[1]);
+        result.PG = QStringLiteral("to_timestamp(") + args[0] + QStringLiteral(", ") + Quoted(pg) +
+                    (name == u"TO_DATE" ? QStringLiteral(")::timestamp(0)")
+                                        : QStringLiteral(")::timestamp"));
+        return true;
+    }
+    if (name == u"LISTAGG") {
+        // Every value as Oracle's text, in the order of WITHIN GROUP; no separator is none.
+        const QString value = ReplaceFirst(args.value(0), QStringLiteral("ALL "), QString());
+        if (args.isEmpty() || args.size() > 2 || value.startsWith(QStringLiteral("DISTINCT ")))
+            return report(QStringLiteral("LISTAGG cu DISTINCT sau fara argumente"));
+        if (windowed)
+            return report(QStringLiteral("LISTAGG ... OVER"));
+        QString order;
+        if (const TXmlNode *within = ChildOf(ChildOf(call, QStringLiteral("within_group")),
+                                             QStringLiteral("order_by_clause"))) {
+            const TStringResult items = GetOrderByItems(within);
+            result.Ora += QStringLiteral(" WITHIN GROUP (ORDER BY ") + items.Ora + u')';
+            order = QStringLiteral(" ORDER BY ") + items.PG;
+        }
+        result.PG = QStringLiteral("string_agg(") + OracleText(value) + QStringLiteral(", ") +
+                    args.value(1, QStringLiteral("NULL")) + order + u')';
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,404 @@
+// The allowlist of built-ins written as PostgreSQL's own, the built-ins and operators a rule or
+// a helper function writes with Oracle's semantics, and the format elements: each row is Oracle
+// source through the stand-in parser and the translator, run on the real server, against the
+// result Oracle documents for it. Moments read as TO_CHAR writes them under NLS_DATE_FORMAT
+// 'YYYY-MM-DD HH24:MI:SS'.
+
+#include "OraToPGServerFixture.h"
+#include "testbed/OraParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TAllowlistRow
+{
+    // The allowlist's name, helper or operator the row proves.
+    const char *Construct;
+    // An expression (its TO_CHAR is the result) or, ending in ";", statements that set
+    // KXQ_Result.
+    const char *Oracle;
+    // Oracle's result; "<null>", "ERR <SQLSTATE>" for an error, or "netradus: <construct>".
+    const char *Expected;
+};
+
+// d of the rows: a month's last day with a time, a NULL, a leap day, a time before midnight.
+const TAllowlistRow kAllowlistRows[] = {
+    // The allowlist.
+    {"ABS", "ABS(-2.5)", "2.5"},
+    {"ABS", "ABS(v_nothing)", "<null>"},
+    {"ABS", "ABS(0)", "0"},
+    {"ASCII", "ASCII('ab')", "97"},
+    {"ASCII", "ASCII('')", "<null>"},
+    {"AVG", "SELECT TO_CHAR(AVG(n)) INTO KXQ_Result FROM al_rows;", "2.5"},
+    {"AVG", "SELECT TO_CHAR(AVG(n)) INTO KXQ_Result FROM al_rows WHERE g = 9;", "<null>"},
+    {"CEIL", "CEIL(-2.5)", "-2"},
+    {"CEIL", "CEIL(2.1)", "3"},
+    {"CHR", "CHR(65)", "A"},
+    {"CHR", "CHR(NULL)", "<null>"},
+    {"COALESCE", "COALESCE(NULL, '', 'x')", "x"},
+    {"COUNT",
+     "SELECT TO_CHAR(COUNT(n) || '/' || COUNT(*) || '/' || COUNT(s)) INTO KXQ_Result FROM al_rows;",
+     "3/4/3"},
+    {"DENSE_RANK",
+     "SELECT TO_CHAR(MAX(r)) INTO KXQ_Result FROM (SELECT DENSE_RANK() OVER (ORDER BY g) r FROM "
+     "al_rows);",
+     "2"},
+    {"EXP", "EXP(0)", "1"},
+    {"EXP", "ROUND(EXP(1), 10)", "2.7182818285"},
+    {"FIRST_VALUE",
+     "SELECT TO_CHAR(MAX(f)) INTO KXQ_Result FROM (SELECT FIRST_VALUE(s) OVER (ORDER BY g DESC, n) "
+     "f FROM "
+     "al_rows);",
+     "<null>"},
+    {"FLOOR", "FLOOR(-2.5)", "-3"},
+    {"FLOOR", "FLOOR(2.5)", "2"},
+    {"INITCAP", "INITCAP('hello wORLD-x')", "Hello World-X"},
+    {"INITCAP", "INITCAP('')", "<null>"},
+    {"LAG",
+     "SELECT TO_CHAR(SUM(l)) INTO KXQ_Result FROM (SELECT LAG(n, 1, 100) OVER (ORDER BY g, s) l "
+     "FROM "
+     "al_rows);",
+     "110"},
+    {"LAST_VALUE",
+     "SELECT TO_CHAR(MAX(l)) INTO KXQ_Result FROM (SELECT LAST_VALUE(n) OVER (ORDER BY g, s ROWS "
+     "BETWEEN "
+     "UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING) l FROM al_rows);",
+     "-2.5"},
+    {"LEAD",
+     "SELECT TO_CHAR(SUM(l)) INTO KXQ_Result FROM (SELECT LEAD(n) OVER (ORDER BY g, s) l FROM "
+     "al_rows);",
+     "7.5"},
+    {"LENGTH", "LENGTH('abc ')", "4"},
+    {"LENGTH", "LENGTH('')", "<null>"},
+    {"LENGTH", "LENGTH(12.50)", "4"},
+    {"LN", "LN(1)", "0"},
+    {"LN", "ROUND(LN(10), 6)", "2.302585"},
+    {"LOG", "LOG(10, 100)", "2"},
+    {"LOG", "LOG(2, 8)", "3"},
+    {"LOWER", "LOWER('AbC')", "abc"},
+    {"LOWER", "LOWER(v_text)", "<null>"},
+    {"LPAD", "LPAD('7', 3, '0')", "007"},
+    {"LPAD", "LPAD('abc', 2)", "ab"},
+    {"LPAD", "LPAD('x', 0)", "<null>"},
+    {"LPAD", "LPAD('x', -1)", "<null>"},
+    {"LPAD", "LPAD(5, 3)", "  5"},
+    {"LTRIM", "LTRIM('  ab ')", "ab "},
+    {"LTRIM", "LTRIM('xx', 'x')", "<null>"},
+    {"MAX",
+     "SELECT TO_CHAR(MAX(n) || '/' || MAX(s) || '/' || MAX(d)) INTO KXQ_Result FROM al_rows;",
+     "10/c/2024-03-01 23:59:59"},
+    {"MIN", "SELECT TO_CHAR(MIN(n) || '/' || MIN(s)) INTO KXQ_Result FROM al_rows;", "-2.5/a"},
+    {"NTILE",
+     "SELECT TO_CHAR(MAX(t)) INTO KXQ_Result FROM (SELECT NTILE(3) OVER (ORDER BY g, s) t FROM "
+     "al_rows);",
+     "3"},
+    {"NULLIF", "NULLIF(1, 1)", "<null>"},
+    {"NULLIF", "NULLIF(2, 1)", "2"},
+    {"NVL", "NVL(NULL, 5)", "5"},
+    {"NVL", "NVL('', 'x')", "x"},
+    {"POWER", "POWER(2, 10)", "1024"},
+    {"POWER", "POWER(2, -1)", ".5"},
+    {"POWER", "POWER(0, 0)", "1"},
+    {"POWER", "POWER(-2, 3)", "-8"},
+    {"RANK",
+     "SELECT TO_CHAR(MAX(r)) INTO KXQ_Result FROM (SELECT RANK() OVER (ORDER BY g) r FROM "
+     "al_rows);",
+     "3"},
+    {"REPLACE", "REPLACE('abcabc', 'b')", "acac"},
+    {"REPLACE", "REPLACE('abc', 'b', NULL)", "ac"},
+    {"REPLACE", "REPLACE('abc', 'abc', 'x')", "x"},
+    {"REPLACE", "REPLACE('abc', 'abc')", "<null>"},
+    {"ROUND", "ROUND(2.5)", "3"},
+    {"ROUND", "ROUND(-2.5)", "-3"},
+    {"ROUND", "ROUND(1.234, 2)", "1.23"},
+    {"ROUND", "ROUND(1250, -2)", "1300"},
+    {"ROUND", "ROUND(0.125, 2)", ".13"},
+    {"ROUND", "ROUND(NULL)", "<null>"},
+    {"ROW_NUMBER",
+     "SELECT TO_CHAR(MAX(r)) INTO KXQ_Result FROM (SELECT ROW_NUMBER() OVER (ORDER BY g) r FROM "
+     "al_rows);",
+     "4"},
+    {"RPAD", "RPAD('ab', 4, '*')", "ab**"},
+    {"RPAD", "RPAD('abc', 2)", "ab"},
+    {"RTRIM", "RTRIM('ab  ')", "ab"},
+    {"RTRIM", "RTRIM('  ')", "<null>"},
+    {"SIGN", "SIGN(-3)", "-1"},
+    {"SIGN", "SIGN(0)", "0"},
+    {"SIGN", "SIGN(2.5)", "1"},
+    {"SQRT", "SQRT(16)", "4"},
+    {"SQRT", "SQRT(2.25)", "1.5"},
+    {"SQRT", "SQRT(0)", "0"},
+    {"STDDEV_POP", "SELECT TO_CHAR(STDDEV_POP(n)) INTO KXQ_Result FROM al_rows WHERE g = 2;",
+     "1.25"},
+    {"STDDEV_SAMP", "SELECT TO_CHAR(STDDEV_SAMP(n)) INTO KXQ_Result FROM al_rows WHERE g = 1;",
+     "<null>"},
+    {"STDDEV_SAMP",
+     "SELECT TO_CHAR(ROUND(STDDEV_SAMP(n), 6)) INTO KXQ_Result FROM al_rows WHERE g = 2;",
+     "1.767767"},
+    {"SUM", "SELECT TO_CHAR(SUM(n)) INTO KXQ_Result FROM al_rows;", "7.5"},
+    {"SUM", "SELECT TO_CHAR(SUM(n)) INTO KXQ_Result FROM al_rows WHERE g = 9;", "<null>"},
+    {"TRANSLATE", "TRANSLATE('abc', 'ab', 'x')", "xc"},
+    {"TRANSLATE", "TRANSLATE('ab', 'ab', '')", "<null>"},
+    {"UPPER", "UPPER('aBc')", "ABC"},
+    {"VAR_POP", "SELECT TO_CHAR(VAR_POP(n)) INTO KXQ_Result FROM al_rows WHERE g = 2;", "1.5625"},
+    {"VAR_SAMP", "SELECT TO_CHAR(VAR_SAMP(n)) INTO KXQ_Result FROM al_rows WHERE g = 2;", "3.125"},
+
+    // The built-ins a rule or a helper writes.
+    {"ADD_MONTHS", "ADD_MONTHS(TO_DATE('2024-01-31 10:30', 'YYYY-MM-DD HH24:MI'), 1)",
+     "2024-02-29 10:30:00"},
+    {"ADD_MONTHS", "ADD_MONTHS(TO_DATE('2024-02-29', 'YYYY-MM-DD'), 1)", "2024-03-31 00:00:00"},
+    {"ADD_MONTHS", "ADD_MONTHS(TO_DATE('2024-02-29', 'YYYY-MM-DD'), 12)", "2025-02-28 00:00:00"},
+    {"ADD_MONTHS", "ADD_MONTHS(TO_DATE('2024-03-30', 'YYYY-MM-DD'), -1)", "2024-02-29 00:00:00"},
+    {"ADD_MONTHS", "SELECT TO_CHAR(MAX(ADD_MONTHS(d, 1))) INTO KXQ_Result FROM al_rows;",
+     "2024-04-01 23:59:59"},
+    {"ADD_MONTHS", "ADD_MONTHS(NULL, 1)", "<null>"},
+    {"BITAND", "BITAND(6, 3)", "2"},
+    {"CONCAT", "CONCAT('a', NULL)", "a"},
+    {"CONCAT", "CONCAT(NULL, NULL)", "<null>"},
+    {"CONCAT", "CONCAT('n=', 1.50)", "n=1.5"},
+    {"DECODE", "DECODE(NULL, NULL, 'n', 'v')", "n"},
+    {"DECODE", "DECODE(2, 1, 'a', 2, 'b', 'c')", "b"},
+    {"DECODE", "DECODE(3, 1, 'a')", "<null>"},
+    {"GREATEST", "GREATEST(1, 3, 2)", "3"},
+    {"GREATEST", "GREATEST(1, NULL, 3)", "<null>"},
+    {"GREATEST", "GREATEST('a', 'B')", "a"},
+    {"GREATEST", "GREATEST(5, '10')", "10"},
+    {"GREATEST",
+     "SELECT TO_CHAR(MAX(GREATEST(d, TO_DATE('2024-02-15', 'YYYY-MM-DD')))) INTO KXQ_Result FROM "
+     "al_rows;",
+     "2024-03-01 23:59:59"},
+    {"LEAST", "LEAST(100, 800, NULL)", "<null>"},
+    {"LEAST", "LEAST(100, 800, 50.5)", "50.5"},
+    {"LEAST", "LEAST('b', 'a')", "a"},
+    {"LAST_DAY", "LAST_DAY(TO_DATE('2024-02-10 08:00', 'YYYY-MM-DD HH24:MI'))",
+     "2024-02-29 08:00:00"},
+    {"LAST_DAY", "LAST_DAY(TO_DATE('2023-12-31', 'YYYY-MM-DD'))", "2023-12-31 00:00:00"},
+    {"LISTAGG",
+     "SELECT TO_CHAR(LISTAGG(s, ',') WITHIN GROUP (ORDER BY s)) INTO KXQ_Result FROM al_rows;",
+     "a,b,c"},
+    {"LISTAGG",
+     "SELECT TO_CHAR(LISTAGG(n, ';') WITHIN GROUP (ORDER BY n)) INTO KXQ_Result FROM al_rows;",
+     "-2.5;0;10"},
+    {"LISTAGG",
+     "SELECT TO_CHAR(LISTAGG(s) WITHIN GROUP (ORDER BY s DESC)) INTO KXQ_Result FROM al_rows;",
+     "cba"},
+    {"LISTAGG",
+     "SELECT TO_CHAR(LISTAGG(s, ',') WITHIN GROUP (ORDER BY s)) INTO KXQ_Result FROM al_rows WHERE "
+     "g = 9;",
+     "<null>"},
+    {"LISTAGG",
+     "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY s) OVER (PARTITION BY g) INTO "
+     "KXQ_Result FROM al_rows;",
+     "netradus: LISTAGG ... OVER"},
+    {"MOD", "MOD(7, 0)", "7"},
+    {"MOD", "MOD(-7, 3)", "-1"},
+    {"MOD", "MOD(7, -3)", "1"},
+    {"MOD", "MOD(7.5, 2)", "1.5"},
+    {"MOD", "MOD(NULL, 2)", "<null>"},
+    {"MONTHS_BETWEEN",
+     "MONTHS_BETWEEN(TO_DATE('2024-03-31', 'YYYY-MM-DD'), TO_DATE('2024-02-29', 'YYYY-MM-DD'))",
+     "1"},
+    {"MONTHS_BETWEEN",
+     "MONTHS_BETWEEN(TO_DATE('2024-03-15 10:00', 'YYYY-MM-DD HH24:MI'), TO_DATE('2024-01-15', "
+     "'YYYY-MM-DD'))",
+     "2"},
+    {"MONTHS_BETWEEN",
+     "ROUND(MONTHS_BETWEEN(TO_DATE('1995-02-02', 'YYYY-MM-DD'), TO_DATE('1995-01-01', "
+     "'YYYY-MM-DD')), 10)",
+     "1.0322580645"},
+    {"MONTHS_BETWEEN",
+     "ROUND(MONTHS_BETWEEN(TO_DATE('2024-01-01', 'YYYY-MM-DD'), TO_DATE('2024-02-02 12:00', "
+     "'YYYY-MM-DD HH24:MI')), 6)",
+     "-1.048387"},
+    {"NVL2", "NVL2(NULL, 'a', 'b')", "b"},
+    {"NVL2", "NVL2(0, 'a', 'b')", "a"},
+    {"REGEXP_LIKE", "CASE WHEN REGEXP_LIKE('ABC', '^a', 'i') THEN 'y' ELSE 'n' END", "y"},
+    {"REGEXP_LIKE", "CASE WHEN REGEXP_LIKE('a' || CHR(10) || 'b', 'a.b') THEN 'y' ELSE 'n' END",
+     "n"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('a1b22c', '[0-9]+', '#')", "a#b#c"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('a1b2', '[0-9]')", "ab"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('123', '[0-9]')", "<null>"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('a1b2c3', '[0-9]', 'X', 1, 2)", "a1bXc3"},
+    {"REGEXP_SUBSTR", "REGEXP_SUBSTR('ab12cd345', '[0-9]+')", "12"},
+    {"REGEXP_SUBSTR", "REGEXP_SUBSTR('ab12cd345', '[0-9]+', 1, 2)", "345"},
+    {"REGEXP_SUBSTR", "REGEXP_SUBSTR('abc', '[0-9]*')", "<null>"},
+    {"STDDEV", "SELECT TO_CHAR(STDDEV(n)) INTO KXQ_Result FROM al_rows WHERE g = 1;", "0"},
+    {"STDDEV", "SELECT TO_CHAR(STDDEV(n)) INTO KXQ_Result FROM al_rows WHERE g = 9;", "<null>"},
+    {"STRAGG3200", "SELECT TO_CHAR(STRAGG3200(s)) INTO KXQ_Result FROM al_rows WHERE g = 2;", "c"},
+    {"SUBSTR", "SUBSTR('abcdef', -2)", "ef"},
+    {"SUBSTR", "SUBSTR('abc', 0, 2)", "ab"},
+    {"SUBSTR", "SUBSTR('abc', 5)", "<null>"},
+    {"SUBSTR", "SUBSTR('abc', 2, 0)", "<null>"},
+    {"SUBSTR", "SUBSTR(12345, 2, 3)", "234"},
+    {"TO_CHAR", "TO_CHAR(1234.5, '9,999.99')", " 1,234.50"},
+    {"TO_CHAR", "TO_CHAR(0, '99.99')", "  0.00"},
+    {"TO_CHAR", "TO_CHAR(0.1, '99.99')", "   .10"},
+    {"TO_CHAR", "TO_CHAR(-0.2, '99.99')", "  -.20"},
+    {"TO_CHAR", "TO_CHAR(0, '90.99')", "  0.00"},
+    {"TO_CHAR", "TO_CHAR(12345, '999')", "####"},
+    {"TO_CHAR", "TO_CHAR(1234.5, 'FM9,999.99')", "1,234.5"},
+    {"TO_CHAR", "TO_CHAR(123.45, 'FM999.009')", "123.45"},
+    {"TO_CHAR", "TO_CHAR(123, 'FM999.009')", "123.00"},
+    {"TO_CHAR", "TO_CHAR(7, '000')", " 007"},
+    {"TO_CHAR", "TO_CHAR(-7, '000')", "-007"},
+    {"TO_CHAR", "TO_CHAR(NULL, '99')", "<null>"},
+    {"TO_CHAR", "TO_CHAR(5, '$99')", "netradus: TO_CHAR cu formatul '$99'"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'fmDD Month YYYY')", "5 March 2024"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'DD Month YYYY')", "05 March     2024"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'DD-MON-YY')", "05-MAR-24"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'Dy, DD.MM.YYYY HH24:MI:SS')", "Tue, 05.03.2024 14:07:09"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'HH:MI AM')", "02:07 PM"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'fmHH12:MI pm')", "2:7 pm"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'fmDD fmMM')", "5 03"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'Q IW DDD')", "1 10 065"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'month|')", "netradus: TO_CHAR cu formatul 'month|'"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'MONTH DAY fmDay')", "MARCH     TUESDAY   Tuesday"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'YYYY\"-Q\"Q')", "2024-Q1"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'DDTH')", "netradus: TO_CHAR cu formatul 'DDTH'"},
+    {"TO_CHAR", "TO_CHAR(v_date, v_text)", "netradus: TO_CHAR cu format calculat"},
+    {"TO_DATE", "TO_DATE('5.3.2024', 'DD.MM.YYYY')", "2024-03-05 00:00:00"},
+    {"TO_DATE", "TO_DATE('05-MAR-2024 14:07', 'DD-MON-YYYY HH24:MI')", "2024-03-05 14:07:00"},
+    {"TO_DATE", "TO_DATE('2024-02-30', 'YYYY-MM-DD')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('24-03-05', 'RR-MM-DD')", "netradus: TO_DATE cu formatul 'RR-MM-DD'"},
+    {"TO_NUMBER", "TO_NUMBER('1,234.50', '9,999.99')", "1234.5"},
+    {"TO_NUMBER", "TO_NUMBER('-12.5', '99.9')", "-12.5"},
+    {"TO_NUMBER", "TO_NUMBER('12345', '9,999')", "ERR 22P02"},
+    {"TO_NUMBER", "TO_NUMBER('1.25', '9.9')", "ERR 22P02"},
+    {"TO_NUMBER", "TO_NUMBER(' 12 ')", "12"},
+    {"TO_NUMBER", "TO_NUMBER('')", "<null>"},
+    {"TO_NUMBER", "TO_NUMBER('1e3')", "1000"},
+    {"TO_NUMBER", "TO_NUMBER('abc')", "ERR 22P02"},
+    {"TO_TIMESTAMP", "TO_TIMESTAMP('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS')",
+     "2024-03-05 14:07:09"},
+    {"TRUNC", "TRUNC(2.567, 2)", "2.56"},
+    {"TRUNC", "TRUNC(-2.5)", "-2"},
+    {"TRUNC", "TRUNC(v_date)", "2024-03-05 00:00:00"},
+    {"TRUNC", "TRUNC(v_date, 'MM')", "2024-03-01 00:00:00"},
+    {"TRUNC", "SELECT TO_CHAR(MAX(TRUNC(d))) INTO KXQ_Result FROM al_rows;", "2024-03-01 00:00:00"},
+    {"VARIANCE", "SELECT TO_CHAR(VARIANCE(n)) INTO KXQ_Result FROM al_rows WHERE g = 1;", "0"},
+    {"VARIANCE", "SELECT TO_CHAR(VARIANCE(n)) INTO KXQ_Result FROM al_rows WHERE g = 2;", "3.125"},
+
+    // "+" and "-" over operands whose type the server knows: days to and between moments,
+    // numbers, and texts read as numbers.
+    {"+", "SELECT TO_CHAR(MAX(d + 1)) INTO KXQ_Result FROM al_rows;", "2024-03-02 23:59:59"},
+    {"+", "SELECT TO_CHAR(MIN(d + 0.5)) INTO KXQ_Result FROM al_rows;", "2024-01-31 22:00:00"},
+    {"+", "SELECT TO_CHAR(MIN(1 + d)) INTO KXQ_Result FROM al_rows;", "2024-02-01 10:00:00"},
+    {"+", "SELECT TO_CHAR(SUM(n + 1)) INTO KXQ_Result FROM al_rows;", "10.5"},
+    {"+", "'5' + 3", "8"},
+    {"+", "SELECT TO_CHAR(MAX(s + 1)) INTO KXQ_Result FROM al_rows;", "ERR 22P02"},
+    {"+",
+     "FOR r IN (SELECT d FROM al_rows WHERE g = 1 AND d IS NOT NULL) LOOP KXQ_Result := "
+     "TO_CHAR(r.d "
+     "+ 1); END LOOP;",
+     "2024-02-01 10:00:00"},
+    {"-", "SELECT TO_CHAR(ROUND(MAX(a.d - b.d), 4)) INTO KXQ_Result FROM al_rows a, al_rows b;",
+     "30.5833"},
+    {"-", "SELECT TO_CHAR(MIN(d - 1)) INTO KXQ_Result FROM al_rows;", "2024-01-30 10:00:00"},
+    {"-", "SELECT TO_CHAR(MAX(d - NULL)) INTO KXQ_Result FROM al_rows;", "<null>"},
+    {"-", "SELECT TO_CHAR(SUM(n - n)) INTO KXQ_Result FROM al_rows;", "0"},
+    {"-", "'10' - '4'", "6"},
+    {"-", "v_date - TO_DATE('2024-03-04 02:07:09', 'YYYY-MM-DD HH24:MI:SS')", "1.5"},
+
+    // SQL%ROWCOUNT, SQL%FOUND and SQL%NOTFOUND read the last DML statement's rows.
+    {"SQL%ROWCOUNT", "UPDATE al_rows SET g = g WHERE g = 2; KXQ_Result := 'n=' || SQL%ROWCOUNT;",
+     "n=2"},
+    {"SQL%ROWCOUNT", "DELETE FROM al_rows WHERE g = 9; KXQ_Result := SQL%ROWCOUNT + 1;", "1"},
+    {"SQL%FOUND",
+     "UPDATE al_rows SET g = g WHERE g = 1; IF SQL%FOUND THEN KXQ_Result := 'found'; END IF;",
+     "found"},
+    {"SQL%NOTFOUND",
+     "UPDATE al_rows SET g = g WHERE g = 9; IF SQL%NOTFOUND THEN KXQ_Result := 'none'; END IF;",
+     "none"},
+
+    // Oracle's predefined conditions.
+    {"ZERO_DIVIDE",
+     "BEGIN KXQ_Result := 1 / 0; EXCEPTION WHEN ZERO_DIVIDE THEN KXQ_Result := 'zero'; END;",
+     "zero"},
+    {"VALUE_ERROR",
+     "BEGIN KXQ_Result := TO_NUMBER('x1'); EXCEPTION WHEN VALUE_ERROR THEN KXQ_Result := "
+     "'value'; END;",
+     "value"},
+    {"VALUE_ERROR",
+     "BEGIN RAISE VALUE_ERROR; EXCEPTION WHEN VALUE_ERROR THEN KXQ_Result := 'raised'; END;",
+     "raised"},
+    {"INVALID_NUMBER",
+     "BEGIN SELECT TO_NUMBER(s) INTO KXQ_Result FROM al_rows WHERE s = 'a'; EXCEPTION WHEN "
+     "INVALID_NUMBER THEN KXQ_Result := 'invalid ' || SQLCODE; END;",
+     "invalid -1722"},
+};
+
+class OraToPGAllowlist : public OraToPGBodyOnServer
+{
+protected:
+    // The query's first value, or "ERR" and its SQLSTATE.
+    QString Outcome(const QString &sql)
+    {
+        PGresult *result = PQexec(Connection, sql.toUtf8().constData());
+        QString value;
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            value = PQgetisnull(result, 0, 0) ? QStringLiteral("<null>")
+                                              : QString::fromUtf8(PQgetvalue(result, 0, 0));
+        else
+            value = QStringLiteral("ERR ") +
+                    QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        PQclear(result);
+        return value;
+    }
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
+{
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
+                         "timestamp(0))"));
+    Value(QStringLiteral("INSERT INTO al_rows VALUES (1, 10, 'b', '2024-01-31 10:00'), (1, NULL, "
+                         "'a', NULL), (2, -2.5, NULL, '2024-02-29 00:00'), (2, 0, 'c', "
+                         "'2024-03-01 23:59:59')"));
+    for (const TAllowlistRow &row : kAllowlistRows) {
+        const QString oracle = QString::fromUtf8(row.Oracle);
+        const QString body = oracle.endsWith(u';') ? oracle
+                                                   : QStringLiteral("KXQ_Result := TO_CHAR(") +
+                                                         oracle + QStringLiteral(");");
+        TOracleToPostGre t(nullptr);
+        t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        t.FXmlDoc->Xml =
+            OraParser::ParseToXml(QStringLiteral("DECLARE\n  v_date DATE := TO_DATE('2024-03-05 "
+                                                 "14:07:09', 'YYYY-MM-DD HH24:MI:SS');\n  v_text "
+                                                 "VARCHAR2(20);\n  v_nothing NUMBER;\nBEGIN\n") +
+                                  body + QStringLiteral("\nEND;"))
+                .toUtf8();
+        ASSERT_FALSE(t.FXmlDoc->Xml.startsWith("ERROR")) << row.Oracle << t.FXmlDoc->Xml.data();
+        t.XmlToPostgres();
+        const QString expected = QString::fromUtf8(row.Expected);
+        const QString translated = OraToPGFixture::Lines(*t.FPGOutput).join(u'\n');
+        if (expected.startsWith(u"netradus: ")) {
+            ASSERT_EQ(t.FWarnings.size(), 1) << row.Oracle << "\n" << translated.toStdString();
+            const auto construct = [](const QString &warning) {
+                return warning.mid(warning.indexOf(QStringLiteral(": ")) + 2);
+            };
+            EXPECT_EQ(construct(t.FWarnings[0]), construct(expected)) << row.Oracle;
+            continue;
+        }
+        EXPECT_TRUE(t.FWarnings.isEmpty())
+            << row.Oracle << ": " << t.FWarnings.join(u'\n').toStdString();
+        CreateHarness(t,
+                      t.FRowCountRead ? QStringLiteral("kxq_rowcount integer := 0;") : QString());
+        EXPECT_EQ(Outcome(QStringLiteral("SELECT pg_temp.kx_harness(NULL)")), expected)
+            << "ROW " << row.Construct << ": " << row.Oracle << "\n"
+            << translated.toStdString();
+    }
+}
+
+// Every name the translation writes as PostgreSQL's own, and every built-in it rewrites, has
+// its rows above: a name added to either list without them fails here.
+TEST(OraToPGAllowlistRows, EveryListedBuiltinHasRows)
+{
+    QSet<QString> proven;
+    for (const TAllowlistRow &row : kAllowlistRows)
+        proven << QString::fromUtf8(row.Construct);
+    for (const QStringList *names : {&ProvenBuiltins(), &RewrittenBuiltins()})
+        for (const QString &name : *names)
+            EXPECT_TRUE(proven.contains(name)) << name.toStdString() << " has no rows";
+}
