@@ -447,7 +447,12 @@ bool TKvxDBMasterTable::GetChanged()
 
 bool TKvxDBMasterTable::GlobalChanged()
 {
-    if (Changed())
+    return Changed() || TypedChanged();
+}
+
+bool TKvxDBMasterTable::TypedChanged()
+{
+    if (TKvxDBTable::GetChanged())
         return true;
     for (const QPointer<TKvxDBDetailTable> &detail : ListedDetails())
         if (detail && detail->Changed())
@@ -737,12 +742,13 @@ namespace {
 class TTypedChanges
 {
 public:
-    explicit TTypedChanges(TKvxDBMasterTable &table)
+    // With newCounts, a new record is a change even when nothing was typed into it.
+    explicit TTypedChanges(TKvxDBMasterTable &table, bool newCounts = true)
     {
         g_DiscardingTypedText = true;
         g_DiscardedTypedText.clear();
         const auto end = qScopeGuard([] { g_DiscardingTypedText = false; });
-        FChanged = table.GlobalChanged();
+        FChanged = newCounts ? table.GlobalChanged() : table.TypedChanged();
         FTexts = std::exchange(g_DiscardedTypedText, {});
         FChanged = FChanged || !FTexts.empty();
     }
@@ -794,7 +800,8 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
 {
     if (!table)
         return false;
-    const TTypedChanges typed(*table);
+    // A new record nobody typed into loses nothing: it goes without the question.
+    const TTypedChanges typed(*table, false);
     if (typed.Changed()) {
         if (g_AppClosing || table->SkipCancelMess) {
             table->SkipCancelMess = false;

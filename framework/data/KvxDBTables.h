@@ -488,6 +488,9 @@ public:
     // At the end and at the beginning at once (the view's flags when a view is set).
     bool IsEmpty();
     bool GlobalChanged();
+    // GlobalChanged without counting a new record as a change by itself: only what was typed
+    // into the head or its details.
+    bool TypedChanged();
 
     // --- Configured rules and design SQL ---
     // One entry per table whose fields the document type's server rules name: the table's
