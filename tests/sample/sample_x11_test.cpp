@@ -370,29 +370,26 @@ TEST_F(SampleLines, AnOrdersLinesAreChangedDeletedAddedSavedAndCancelled)
     ASSERT_TRUE(::Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
     Click(inGrid);
     WaitForStill();
-    // The first line's quantity: first line, its third cell (Nr., Produs, Cantitate).
+    // The first line's quantity: first line, its third cell (Nr., Produs, Cantitate); the
+    // keys select a cell's text, which the typing replaces.
     GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right"),
               QStringLiteral("Right")});
     Cell(QStringLiteral("25"));
     // The second line goes.
     GridKeys({QStringLiteral("Down"), QStringLiteral("ctrl+Delete")});
-    // A new line at the end: its product, quantity and price.
+    // A new line: its product, quantity and price; Up leaves it written.
     GridKeys({QStringLiteral("Insert"), QStringLiteral("Home"), QStringLiteral("Right")});
     Cell(QStringLiteral("Nisip"));
     Cell(QStringLiteral("3"));
-    Cell(QStringLiteral("12,5"));
+    Type(QStringLiteral("12,5"));
+    GridKeys({QStringLiteral("Up")});
     SavePicture(QStringLiteral("sample-lines-typed.png"));
     Click(editRect.topLeft() + SaveButton);
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return OrderLines(order) ==
-                   QStringLiteral("1 Ciment 40 kg 25 32.5; 2 Nisip 3 12.5");
-        },
-        15000))
+    const QString saved = QStringLiteral("1 Ciment 40 kg 25 32.5; 2 Nisip 3 12.5");
+    EXPECT_TRUE(WaitFor([&] { return OrderLines(order) == saved; }, 15000))
         << "the lines were not saved: " << OrderLines(order).toStdString();
     EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM firma1.comenzi_linii WHERE codlinie "
-                                     "< 1 OR codcomanda <> ") +
-                      order + QStringLiteral(" AND codlinie IN (6001, 6002)")),
+                                     "< 1 OR codlinie = 6002")),
               QStringLiteral("0"));
     WaitForStill();
     SavePicture(QStringLiteral("sample-lines-saved.png"));
@@ -411,30 +408,33 @@ TEST_F(SampleLines, AnOrdersLinesAreChangedDeletedAddedSavedAndCancelled)
     EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-lines-cancel.png"))
                     .contains(QStringLiteral("Renunti")))
         << "Renunt asked nothing about the typed lines";
-    EXPECT_EQ(OrderLines(order), QStringLiteral("1 Ciment 40 kg 25 32.5; 2 Nisip 3 12.5"));
-    Click(inGrid);
-    WaitForStill();
-    GridKeys({QStringLiteral("ctrl+End"), QStringLiteral("Home"), QStringLiteral("Right")});
-    EXPECT_EQ(CurrentCell(), QStringLiteral("Nisip")) << "the cancelled line still shows";
-    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Right")});
-    EXPECT_EQ(CurrentCell(), QStringLiteral("25")) << "the cancelled quantity still shows";
-
-    // A line without a product: the server refuses the save with its reason, the lines typed
-    // stay for the user to mend.
+    EXPECT_EQ(OrderLines(order), saved);
+    // The grid shows the database's lines again (read from its cells' editor, which shows
+    // while the order is edited).
     ASSERT_TRUE(::Press(editRect, ModifyButton));
     Click(inGrid);
     WaitForStill();
-    GridKeys({QStringLiteral("Insert"), QStringLiteral("Home"), QStringLiteral("Right"),
-              QStringLiteral("Right")});
-    Cell(QStringLiteral("7"));
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("Ciment 40 kg")) << "the cancelled line still shows";
+    GridKeys({QStringLiteral("Right")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("25,000")) << "the cancelled quantity still shows";
+    GridKeys({QStringLiteral("ctrl+End")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("3,000")) << "the cancelled line still shows";
+
+    // A line without a product: the server refuses the save with its reason, the line typed
+    // stays for the user to mend.
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Insert"), QStringLiteral("Home"),
+              QStringLiteral("Right"), QStringLiteral("Right")});
+    Type(QStringLiteral("7"));
+    GridKeys({QStringLiteral("Down")});
     Click(editRect.topLeft() + SaveButton);
     EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-lines-refused.png"))
                     .contains(QStringLiteral("Fiecare linie a comenzii trebuie sa aiba un produs")))
         << "the server's refusal was not shown";
-    EXPECT_EQ(OrderLines(order), QStringLiteral("1 Ciment 40 kg 25 32.5; 2 Nisip 3 12.5"));
+    EXPECT_EQ(OrderLines(order), saved);
     Click(inGrid);
     WaitForStill();
-    GridKeys({QStringLiteral("ctrl+End"), QStringLiteral("Home"), QStringLiteral("Right"),
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right"),
               QStringLiteral("Right")});
-    EXPECT_EQ(CurrentCell(), QStringLiteral("7")) << "the typed line is gone";
+    EXPECT_EQ(CurrentCell(), QStringLiteral("7,000")) << "the typed line is gone";
 }
