@@ -13,8 +13,8 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QListWidget>
+#include <QScreen>
 
 #include <utility>
 
@@ -710,11 +710,10 @@ void TCompletionProposal::Activate()
     FList->setCurrentRow(current);
     FList->resize(260, 180);
     const QsciScintilla *editor = FEditor->Editor();
-    FList->move(PlaceOnScreen(
-        QPoint(x, y), FList->size(),
-        editor ? int(const_cast<QsciScintilla *>(editor)->SendScintilla(
-                     QsciScintillaBase::SCI_TEXTHEIGHT, 0UL))
-               : 0));
+    FList->move(PlaceOnScreen(QPoint(x, y), FList->size(),
+                              editor ? int(const_cast<QsciScintilla *>(editor)->SendScintilla(
+                                           QsciScintillaBase::SCI_TEXTHEIGHT, 0UL))
+                                     : 0));
     FList->show();
     FList->setFocus();
 }

@@ -9,9 +9,9 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIdentityProxyModel>
-#include <QToolButton>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <map>
 
 namespace {
@@ -26,8 +26,7 @@ public:
     {
         static const QString titles[] = {QStringLiteral("Nume"), QStringLiteral("Marime"),
                                          QStringLiteral("Tip"), QStringLiteral("Data modificarii")};
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
-            section < 4)
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
             return titles[section];
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
@@ -164,8 +163,8 @@ public:
             dialog.selectNameFilter(filters[request.FilterIndex - 1]);
         if (!request.FileName.isEmpty())
             dialog.selectFile(request.FileName);
-        RomanianFileDialog(dialog, request.Save ? QStringLiteral("Salveaza")
-                                                : QStringLiteral("Deschide"));
+        RomanianFileDialog(dialog,
+                           request.Save ? QStringLiteral("Salveaza") : QStringLiteral("Deschide"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         request.Files = dialog.selectedFiles();

@@ -3,8 +3,8 @@
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxPlainButton.h"
-#include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxDBDataSource.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
@@ -232,10 +232,10 @@ void TFrmComanda::BuildComponents()
     AddLookup(QStringLiteral("CODCLIENT"), QStringLiteral("Client"), QStringLiteral("VClienti"),
               TSampleModule::IdentClienti, QStringLiteral("CODCLIENT"), QStringLiteral("DENUMIRE"));
     auto *module = static_cast<TSampleModule *>(SampleModule::g_Shared);
-    GLinii = AddLines(module ? module->LiniiComenzi : nullptr, QStringLiteral("Linii"),
-                      {QStringLiteral("NRCRT==Nr.==40"), QStringLiteral("PRODUS==Produs==200"),
-                       QStringLiteral("CANTITATE==Cantitate==90"),
-                       QStringLiteral("PRET==Pret==90")});
+    GLinii =
+        AddLines(module ? module->LiniiComenzi : nullptr, QStringLiteral("Linii"),
+                 {QStringLiteral("NRCRT==Nr.==40"), QStringLiteral("PRODUS==Produs==200"),
+                  QStringLiteral("CANTITATE==Cantitate==90"), QStringLiteral("PRET==Pret==90")});
     // The lines take typing only while the order is edited: a line of an order in browse
     // would be refused by the lines' table in its programmers' words. The navigator starts and
     // ends the edit; the form's source tells the state the order came in (a new one edits).
@@ -243,11 +243,10 @@ void TFrmComanda::BuildComponents()
         auto *order =
             MainSource ? qobject_cast<TKvxDBMasterTable *>(MainSource->DataSet()) : nullptr;
         if (GLinii)
-            GLinii->SetReadOnly(!order || (order->NetState() != dsNetEdit &&
-                                           order->NetState() != dsNetInsert));
+            GLinii->SetReadOnly(
+                !order || (order->NetState() != dsNetEdit && order->NetState() != dsNetInsert));
     };
     sync();
     SetOnStateChange([sync](QObject *) { sync(); });
-    Navigator->SetAfterOperation(
-        [sync](QObject *, TKvxDBNavigatorOperation) { sync(); });
+    Navigator->SetAfterOperation([sync](QObject *, TKvxDBNavigatorOperation) { sync(); });
 }

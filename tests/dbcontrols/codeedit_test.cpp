@@ -15,9 +15,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QScreen>
-#include <QImage>
 
 namespace {
 
@@ -186,8 +186,8 @@ TEST_F(CodeEditTest, TheListStaysOnTheScreen)
         if (widget->isVisible() && qobject_cast<const QListWidget *>(widget))
             list = widget;
     ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(area.contains(list->geometry())) << list->geometry().x() << ","
-                                                 << list->geometry().y();
+    EXPECT_TRUE(area.contains(list->geometry()))
+        << list->geometry().x() << "," << list->geometry().y();
     EXPECT_LT(list->geometry().bottom(), caret.y()) << "the list covers the caret's line";
     proposal.CloseList();
     proposal.SetEditor(nullptr);

@@ -363,8 +363,8 @@ TEST_F(KvxTradEditorsTest, TheTitleBarOpensEveryTextOfItsFormAndTheFormShowsTheT
         // The rows take the height the texts' panel and the filter row leave: the splitter
         // between them is a thin line.
         EXPECT_LE(editor.Splitter1->Height(), 5);
-        EXPECT_GE(editor.Grid->Height(), editor.ClientHeight() - editor.PName->Height() -
-                                             editor.PFiltter->Height() - 60)
+        EXPECT_GE(editor.Grid->Height(),
+                  editor.ClientHeight() - editor.PName->Height() - editor.PFiltter->Height() - 60)
             << editor.ClientHeight();
         TMemTable &cd = *editor.CD;
         for (cd.First(); !cd.Eof(); cd.Next())

@@ -356,8 +356,7 @@ TEST_F(SampleLines, AnOrdersLinesAreChangedDeletedAddedSavedAndCancelled)
 {
     const QString order = QStringLiteral("4001");
     ASSERT_EQ(OrderLines(order), QStringLiteral("1 Ciment 40 kg 20 32.5; 2 Caramida 300 1.99"));
-    const QRect editRect =
-        OpenRecord(Program, MainRect, Comenzi, order, QStringLiteral("Comanda"));
+    const QRect editRect = OpenRecord(Program, MainRect, Comenzi, order, QStringLiteral("Comanda"));
     ASSERT_FALSE(editRect.isEmpty());
     const std::optional<TPlacedControl> grid =
         WaitForNamed(QStringLiteral("TFrmComanda"), QStringLiteral("GLinii"));

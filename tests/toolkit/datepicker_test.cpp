@@ -9,10 +9,10 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
-#include <QToolButton>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {

@@ -7,13 +7,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
-#include <QFile>
-#include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -165,8 +165,8 @@ TEST(WindowSystemDialogs, TheFolderDialogSpeaksRomanian)
         if (!dialog)
             return false;
         seen.clear();
-        for (const auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::Accept,
-                                 QFileDialog::Reject})
+        for (const auto label :
+             {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::Accept, QFileDialog::Reject})
             seen << dialog->labelText(label);
         if (auto *tree = dialog->findChild<QTreeView *>())
             seen << tree->model()->headerData(0, Qt::Horizontal).toString();
@@ -190,8 +190,8 @@ TEST(WindowSystemDialogs, TheFolderDialogSpeaksRomanian)
         poll.start(20);
         QString folder = root.path();
         EXPECT_EQ(SelectDirectory(QStringLiteral("Folderul instantei"), {}, folder), accept);
-        EXPECT_EQ(seen, (QStringList{"Cauta in:", "Folder:", "Alege", "Renunta", "Nume",
-                                     "Inapoi"}));
+        EXPECT_EQ(seen,
+                  (QStringList{"Cauta in:", "Folder:", "Alege", "Renunta", "Nume", "Inapoi"}));
         EXPECT_EQ(folder, accept ? root.filePath(QStringLiteral("instanta")) : root.path());
     }
 }
