@@ -709,12 +709,15 @@ void TCompletionProposal::Activate()
     }
     FList->setCurrentRow(current);
     FList->resize(260, 180);
-    const QsciScintilla *editor = FEditor->Editor();
-    FList->move(PlaceOnScreen(QPoint(x, y), FList->size(),
-                              editor ? int(const_cast<QsciScintilla *>(editor)->SendScintilla(
-                                           QsciScintillaBase::SCI_TEXTHEIGHT, 0UL))
-                                     : 0));
+    FList->move(x, y);
     FList->show();
+    // Placed once shown, by the size of its whole window, frame included.
+    const QsciScintilla *editor = FEditor->Editor();
+    const int line = editor ? int(const_cast<QsciScintilla *>(editor)->SendScintilla(
+                                  QsciScintillaBase::SCI_TEXTHEIGHT, 0UL))
+                            : 0;
+    const QPoint place = PlaceOnScreen(QPoint(x, y), FList->frameGeometry().size(), line);
+    FList->move(place);
     FList->setFocus();
 }
 
