@@ -876,7 +876,8 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
 {
     if (!table)
         return false;
-    const TTypedChanges typed(*table);
+    // A new record nobody typed into loses nothing: it goes without the question.
+    const TTypedChanges typed(*table, true);
     if (typed.Changed()) {
         if (g_AppClosing || table->SkipCancelMess) {
             table->SkipCancelMess = false;

@@ -604,8 +604,10 @@ void TKvxDBCustomGrid::FilterKeyPress(QChar &key)
         else
             DoFiltrate();
     } else if (key == QChar(27)) {
+        // The form's own Escape, its cancel button: a key posted to the form would reach its
+        // focused control, this cell's editor, and come back here without end.
         if (TCustomForm *form = Screen->ActiveForm())
-            PostMessage(form, WM_KEYDOWN, VK_ESCAPE);
+            PostMessage(form, CM_DIALOGKEY, VK_ESCAPE);
     }
 }
 

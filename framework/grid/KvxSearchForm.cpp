@@ -886,6 +886,9 @@ void TKvxSForm::BDeleteClick()
 void TKvxSForm::GridDeleteCurrentRecord(bool &deleted)
 {
     deleted = KvxSearchFormShared::GridDeleteCurrentRecord(this);
+    // The summary counts the rows left, the last one's going included.
+    if (deleted)
+        ShowFilterLine(Parts());
 }
 
 void TKvxSForm::GridDeleteRecords()

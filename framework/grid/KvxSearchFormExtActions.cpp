@@ -344,12 +344,16 @@ void TKvxSFormExt::DeleteClick()
 
 bool TKvxSFormExt::DeleteGridRecord()
 {
-    return GridDeleteCurrentRecord(this);
+    const bool deleted = GridDeleteCurrentRecord(this);
+    // The summary counts the rows left, the last one's going included.
+    if (deleted)
+        ShowFilterLine(Parts());
+    return deleted;
 }
 
 void TKvxSFormExt::GridDeleteRecords()
 {
-    GridDeleteCurrentRecord(this);
+    DeleteGridRecord();
 }
 
 void TKvxSFormExt::DoGridKey(WORD &key)

@@ -145,6 +145,10 @@ void TKvxTradTextFrm::BuildComponents()
     Splitter1->SetName(QStringLiteral("Splitter1"));
     Splitter1->SetParent(this);
     Splitter1->SetAlign(alBottom);
+    // A splitter is made tall and thin, for a left edge: lying along the bottom it would
+    // otherwise take 100 pixels of the height from the control above it.
+    Splitter1->SetHeight(3);
+    Splitter1->SetCursor(crVSplit);
 
     PFiltter = NewBarePanel(this, this, QStringLiteral("PFiltter"), alTop);
     PFiltter->SetHeight(22);

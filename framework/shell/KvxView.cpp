@@ -122,6 +122,10 @@ void TKvxViewFrm::BuildComponents()
     Split->SetName(QStringLiteral("Split"));
     Split->SetParent(this);
     Split->SetAlign(alBottom);
+    // A splitter is made tall and thin, for a left edge: lying along the bottom it would
+    // otherwise take 100 pixels of the height from the control above it.
+    Split->SetHeight(3);
+    Split->SetCursor(crVSplit);
 
     InfoText = new TRichEdit(this);
     InfoText->SetName(QStringLiteral("InfoText"));

@@ -11,12 +11,35 @@
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QScreen>
 
 #include <utility>
 
 namespace {
+
+// Where a list of the given size opens under a caret whose line ends at at: on the screen the
+// caret is on, moved left at the screen's right edge and, below the screen's bottom, above the
+// caret's line instead.
+QPoint PlaceOnScreen(QPoint at, QSize size, int lineHeight)
+{
+    const QScreen *screen = QGuiApplication::screenAt(at);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    QPoint place = at;
+    if (place.x() + size.width() > area.right() + 1)
+        place.setX(area.right() + 1 - size.width());
+    if (place.y() + size.height() > area.bottom() + 1)
+        place.setY(at.y() - lineHeight - size.height());
+    place.setX(std::max(place.x(), area.left()));
+    place.setY(std::max(place.y(), area.top()));
+    return place;
+}
 
 QString WithCrLf(const QString &text)
 {
@@ -688,6 +711,13 @@ void TCompletionProposal::Activate()
     FList->resize(260, 180);
     FList->move(x, y);
     FList->show();
+    // Placed once shown, by the size of its whole window, frame included.
+    const QsciScintilla *editor = FEditor->Editor();
+    const int line = editor ? int(const_cast<QsciScintilla *>(editor)->SendScintilla(
+                                  QsciScintillaBase::SCI_TEXTHEIGHT, 0UL))
+                            : 0;
+    const QPoint place = PlaceOnScreen(QPoint(x, y), FList->frameGeometry().size(), line);
+    FList->move(place);
     FList->setFocus();
 }
 

@@ -2360,7 +2360,10 @@ bool TWinControl::HandleKeyEvent(QEvent *event)
         else if (vk == VK_BACK)
             text = QString(QChar(8));
     }
-    if (text.isEmpty())
+    // Delete types no character on the platform the forms know, though X11 gives it the DEL
+    // code: a control would judge it as typed (a filter cell refused it with a hint showing
+    // an unprintable character) and eat the key its editor deletes with.
+    if (text.isEmpty() || (vk == VK_DELETE && text.at(0) == QChar(127)))
         return OwnerDrawnHandle();
     const QChar original = text.at(0);
     TMessage message{WM_CHAR, original.unicode(), 0, 0};

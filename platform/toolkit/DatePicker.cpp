@@ -1,10 +1,12 @@
 #include "platform/toolkit/DatePicker.h"
 
 #include "platform/toolkit/Application.h"
+#include "platform/toolkit/MonthCalendar.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QLocale>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -42,6 +44,8 @@ TDateTimePicker::~TDateTimePicker() = default;
 QWidget *TDateTimePicker::CreateWidget(QWidget *parentWidget)
 {
     auto *editor = new QDateTimeEdit(parentWidget);
+    // Its drop-down calendar names months and days as the month calendar does.
+    editor->setLocale(CalendarLocale());
     connect(editor, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime &) { ExceptionBoundary(this, [&] { UserEdited(); }); });
     return editor;

@@ -8,11 +8,53 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <map>
 
 namespace {
+
+// The file list's column titles in Romanian: the window system's dialog has no texts of this
+// language to read.
+class TRomanianFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QString titles[] = {QStringLiteral("Nume"), QStringLiteral("Marime"),
+                                         QStringLiteral("Tip"), QStringLiteral("Data modificarii")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return titles[section];
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+// The file and folder dialogs speak the user's language, as the rest of the program does.
+void RomanianFileDialog(QFileDialog &dialog, const QString &accept)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new TRomanianFileColumns(&dialog));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Cauta in:"));
+    dialog.setLabelText(QFileDialog::FileName, dialog.fileMode() == QFileDialog::Directory
+                                                   ? QStringLiteral("Folder:")
+                                                   : QStringLiteral("Fisier:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Tip fisiere:"));
+    dialog.setLabelText(QFileDialog::Accept, accept);
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Renunta"));
+    const std::pair<const char *, QString> tips[] = {
+        {"backButton", QStringLiteral("Inapoi")},
+        {"forwardButton", QStringLiteral("Inainte")},
+        {"toParentButton", QStringLiteral("Folderul parinte")},
+        {"newFolderButton", QStringLiteral("Folder nou")},
+        {"listModeButton", QStringLiteral("Lista")},
+        {"detailModeButton", QStringLiteral("Detalii")}};
+    for (const auto &[name, tip] : tips)
+        if (auto *button = dialog.findChild<QToolButton *>(QLatin1String(name)))
+            button->setToolTip(tip);
+}
 
 constexpr TMsgDlgBtn AllButtons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
                                      mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
@@ -121,6 +163,8 @@ public:
             dialog.selectNameFilter(filters[request.FilterIndex - 1]);
         if (!request.FileName.isEmpty())
             dialog.selectFile(request.FileName);
+        RomanianFileDialog(dialog,
+                           request.Save ? QStringLiteral("Salveaza") : QStringLiteral("Deschide"));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
         request.Files = dialog.selectedFiles();
@@ -132,11 +176,13 @@ public:
     bool FolderDialog(TFolderRequest &request) override
     {
         const QString start = request.Directory.isEmpty() ? request.Root : request.Directory;
-        const QString chosen =
-            QFileDialog::getExistingDirectory(DialogOwnerWindow(), request.Caption, start);
-        if (chosen.isEmpty())
+        QFileDialog dialog(DialogOwnerWindow(), request.Caption, start);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        RomanianFileDialog(dialog, QStringLiteral("Alege"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        request.Directory = chosen;
+        request.Directory = dialog.selectedFiles().first();
         return true;
     }
 

@@ -442,6 +442,12 @@ void TInplaceEdit::KeyDown(WORD &key, TShiftState shift)
         if ((atEnd && SelLength() == 0) || allSelected || (shift & ssCtrl))
             SendToGrid(key, shift);
         return;
+    case VK_DELETE:
+        // Ctrl+Delete is the grid's (a data grid deletes the row with it), not a word of the
+        // cell's text.
+        if (shift & ssCtrl)
+            SendToGrid(key, shift);
+        return;
     default:
         return;
     }

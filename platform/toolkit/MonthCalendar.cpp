@@ -4,10 +4,16 @@
 #include "platform/toolkit/Graphics.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QTableView>
 #include <QTextCharFormat>
 
 #include <cmath>
+
+QLocale CalendarLocale()
+{
+    return QLocale(QLocale::Romanian, QLocale::Romania);
+}
 
 TMonthCalendar::TMonthCalendar(TComponent *owner)
     : TWinControl(owner)
@@ -22,6 +28,7 @@ TMonthCalendar::~TMonthCalendar() = default;
 QWidget *TMonthCalendar::CreateWidget(QWidget *parentWidget)
 {
     auto *calendar = new QCalendarWidget(parentWidget);
+    calendar->setLocale(CalendarLocale());
     calendar->setGridVisible(true);
     connect(calendar, &QCalendarWidget::clicked, this,
             [this](const QDate &day) { ExceptionBoundary(this, [&] { UserClicked(day); }); });

@@ -9,6 +9,11 @@
 #include "platform/toolkit/Controls.h"
 
 class QCalendarWidget;
+class QLocale;
+
+// The locale the calendars name their months and days in, and start their weeks by: the
+// Romanian one the process's format settings assume, never the machine's.
+QLocale CalendarLocale();
 
 class TMonthCalendar : public TWinControl
 {

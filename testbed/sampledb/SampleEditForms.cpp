@@ -4,14 +4,17 @@
 #include "framework/controls/KvxPanels.h"
 #include "framework/controls/KvxPlainButton.h"
 #include "framework/data/KvxDBDataSource.h"
+#include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveCombo.h"
 #include "framework/grid/KvxDBActiveEdit.h"
 #include "framework/grid/KvxDBDataView.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
+#include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBLookup.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
+#include "platform/db/DataSource.h"
 #include "testbed/sampledb/SampleModule.h"
 
 namespace {
@@ -27,6 +30,8 @@ void TSampleEditForm::BuildFrame(const QString &name, const QString &caption, in
     SetName(name);
     SetCaption(caption);
     SetBounds(0, 0, width, height);
+    FWidth = width;
+    FHeight = height;
     // The title bar first, so that it stays above the panels aligned to the top.
     auto *titleBar = new TKvxTitleBar(this);
     titleBar->SetName(QStringLiteral("KvxTitleBar1"));
@@ -134,6 +139,40 @@ TKvxDBActiveCheckBox *TSampleEditForm::AddCheck(const QString &field, const QStr
     return box;
 }
 
+TKvxDBGrid *TSampleEditForm::AddLines(TDataSet *lines, const QString &caption,
+                                      const QStringList &columns)
+{
+    const int top = NextRow(QStringLiteral("Linii"), caption, 18);
+    auto *source = new TDataSource(this);
+    source->SetName(QStringLiteral("DSLinii"));
+    source->SetDataSet(lines);
+    auto *grid = new TKvxDBGrid(this);
+    grid->SetName(QStringLiteral("GLinii"));
+    grid->SetParent(PFields);
+    // The grid fills the field panel's width and reaches the form's bottom edge.
+    const int fieldsTop = PTop->Top() + PTop->Height();
+    grid->SetBounds(LabelLeft, top + 24, FWidth - 2 * FrameWidth - 2 * LabelLeft,
+                    FHeight - fieldsTop - top - 24 - LabelLeft - 2 * FrameWidth);
+    grid->SetAnchors(TAnchors{akLeft, akTop, akRight, akBottom});
+    grid->SetOptions(TDBGridOptions{dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator,
+                                    dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                    dgAlwaysShowSelection});
+    // Insert adds a line, Ctrl+Delete deletes one (asked first), Down on the last line adds
+    // one as well; the lines change only while the document is edited.
+    grid->SetAllowedOps(aoInsert | aoDelete);
+    grid->SetAutoAppendOnMove(true);
+    grid->SetUseFilter(false);
+    grid->SetHasRefreshButton(false);
+    grid->SetDataSource(source);
+    for (const QString &column : columns) {
+        const QStringList parts = column.split(QStringLiteral("=="));
+        TKvxDBColumn *added = grid->AddColumn(parts.value(0));
+        added->Title()->SetCaption(parts.value(1));
+        added->SetWidth(parts.value(2).toInt());
+    }
+    return grid;
+}
+
 void TSampleEditForm::AddLookup(const QString &field, const QString &caption,
                                 const QString &viewName, int viewIdent, const QString &lookupField,
                                 const QString &display)
@@ -183,7 +222,7 @@ void TFrmClient::BuildComponents()
 
 void TFrmComanda::BuildComponents()
 {
-    BuildFrame(QStringLiteral("FrmComanda"), QStringLiteral("Comanda"), 520, 400);
+    BuildFrame(QStringLiteral("FrmComanda"), QStringLiteral("Comanda"), 520, 620);
     AddEdit(QStringLiteral("CODCOMANDA"), QStringLiteral("Cod"), 120)->SetReadOnly(true);
     AddEdit(QStringLiteral("NRDOC"), QStringLiteral("Numar"), 160);
     AddEdit(QStringLiteral("DATADOC"), QStringLiteral("Data"), 120);
@@ -192,4 +231,22 @@ void TFrmComanda::BuildComponents()
     AddCheck(QStringLiteral("URGENT"), QStringLiteral("Urgenta"));
     AddLookup(QStringLiteral("CODCLIENT"), QStringLiteral("Client"), QStringLiteral("VClienti"),
               TSampleModule::IdentClienti, QStringLiteral("CODCLIENT"), QStringLiteral("DENUMIRE"));
+    auto *module = static_cast<TSampleModule *>(SampleModule::g_Shared);
+    GLinii =
+        AddLines(module ? module->LiniiComenzi : nullptr, QStringLiteral("Linii"),
+                 {QStringLiteral("NRCRT==Nr.==40"), QStringLiteral("PRODUS==Produs==200"),
+                  QStringLiteral("CANTITATE==Cantitate==90"), QStringLiteral("PRET==Pret==90")});
+    // The lines take typing only while the order is edited: a line of an order in browse
+    // would be refused by the lines' table in its programmers' words. The navigator starts and
+    // ends the edit; the form's source tells the state the order came in (a new one edits).
+    const auto sync = [this] {
+        auto *order =
+            MainSource ? qobject_cast<TKvxDBMasterTable *>(MainSource->DataSet()) : nullptr;
+        if (GLinii)
+            GLinii->SetReadOnly(
+                !order || (order->NetState() != dsNetEdit && order->NetState() != dsNetInsert));
+    };
+    sync();
+    SetOnStateChange([sync](QObject *) { sync(); });
+    Navigator->SetAfterOperation([sync](QObject *, TKvxDBNavigatorOperation) { sync(); });
 }

@@ -5,6 +5,7 @@
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/grid/KvxDBColumns.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
+#include "platform/db/DataSource.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "testbed/sampledb/SampleEditForms.h"
 
@@ -69,6 +70,23 @@ void TSampleModule::BuildComponents()
     Comenzi = MakeMaster(this, QStringLiteral("Comenzi"), QStringLiteral("TMP_COMENZI"),
                          QStringLiteral("CODCOMANDA"));
     Clienti->TipDocTbl = ClientDocType;
+    // The order's lines: read with the order into their work table by the package's
+    // GOTORECORD, edited in memory under temporary keys below zero, and written back by the
+    // order's save (POSTRECORDS), numbered 1, 2, 3 ... in the order they show.
+    auto *ordersSource = new TDataSource(this);
+    ordersSource->SetName(QStringLiteral("DSComenzi"));
+    ordersSource->SetDataSet(Comenzi);
+    LiniiComenzi = new TKvxDBDetailTable(this);
+    LiniiComenzi->SetName(QStringLiteral("LiniiComenzi"));
+    LiniiComenzi->SetConnection(SQLConnection());
+    LiniiComenzi->SetTableName(QStringLiteral("TMP_COMENZI_LINII"));
+    LiniiComenzi->UpdateOptions().KeyFields = QStringLiteral("CODLINIE");
+    LiniiComenzi->SetMasterSource(ordersSource);
+    LiniiComenzi->SetMasterFields(QStringLiteral("CODCOMANDA"));
+    LiniiComenzi->SetIndexFieldNames(QStringLiteral("CODCOMANDA"));
+    LiniiComenzi->SetAutoNumberingFieldName(QStringLiteral("NRCRT"));
+    LiniiComenzi->SetMasterTable(Comenzi);
+    Comenzi->MainDetail = LiniiComenzi;
 
     // The views read through an outer select, so that the filter row's conditions also reach
     // the decoded columns.

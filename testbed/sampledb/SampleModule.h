@@ -1,6 +1,7 @@
 #pragma once
 // The sample's data module: the customers (CLIENTI) and orders (COMENZI) of the company
-// schema, each a master table over its work table with its package, and the views over them:
+// schema, each a master table over its work table with its package, the orders' lines
+// (COMENZI_LINII) a detail table of the orders, saved with them, and the views over them:
 // "Clienti", a plain SQL-filtered view shown in the search form; "Comenzi", a detailed view
 // shown in the browse form inside the main window; and "AlegereComanda", a plain view of the
 // orders' table that the customer's order picker chooses from (a picker's view is never
@@ -9,6 +10,7 @@
 #include "framework/data/KvxDBDataModule.h"
 
 class TKvxDBDataViewInfo;
+class TKvxDBDetailTable;
 class TKvxDBMasterTable;
 
 class TSampleModule : public TKvxDBModule
@@ -21,6 +23,7 @@ public:
 
     TKvxDBMasterTable *Clienti = nullptr;
     TKvxDBMasterTable *Comenzi = nullptr;
+    TKvxDBDetailTable *LiniiComenzi = nullptr;
     TKvxDBDataViewInfo *VClienti = nullptr;
     TKvxDBDataViewInfo *VComenzi = nullptr;
     TKvxDBDataViewInfo *VAlegereComanda = nullptr;

@@ -13,7 +13,11 @@
 #include "platform/toolkit/Messages.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
+#include <QScreen>
 
 namespace {
 
@@ -154,6 +158,37 @@ TEST_F(CodeEditTest, TheListOpensOnItsShortCutAndAfterATriggerCharacter)
     EXPECT_EQ(executed, 2);
     EXPECT_TRUE(proposal.ListVisible());
     EXPECT_EQ(inputs, (QStringList{"cl", ""}));
+    proposal.CloseList();
+    proposal.SetEditor(nullptr);
+    Table->Cancel();
+}
+
+// At the screen's bottom right corner the list opens on the screen: moved left, and above the
+// caret's line rather than below the screen's edge.
+TEST_F(CodeEditTest, TheListStaysOnTheScreen)
+{
+    TCompletionProposal proposal(nullptr);
+    proposal.ItemList()->SetText(QStringLiteral("ARTICOLE\r\nCLIENTI"));
+    proposal.SetShortCut(ShortCut(VK_SPACE, ssCtrl));
+    proposal.SetEditor(Editor);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Form->SetBounds(area.right() - 300, area.bottom() - 150, 420, 220);
+    Settle();
+    Table->Edit();
+    Editor->SetText(QStringLiteral("select * from clienti c where c.cod > 0 order by"));
+    Editor->SetSelStart(static_cast<int>(Editor->Text().size()));
+    const QPoint caret = Editor->CaretScreenPoint();
+    ASSERT_GT(caret.x() + 260, area.right()) << "the caret is not near the right edge";
+    Key(Widget(), Qt::Key_Space, QStringLiteral(" "), Qt::ControlModifier);
+    ASSERT_TRUE(proposal.ListVisible());
+    const QWidget *list = nullptr;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && qobject_cast<const QListWidget *>(widget))
+            list = widget;
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(area.contains(list->geometry()))
+        << list->geometry().x() << "," << list->geometry().y();
+    EXPECT_LT(list->geometry().bottom(), caret.y()) << "the list covers the caret's line";
     proposal.CloseList();
     proposal.SetEditor(nullptr);
     Table->Cancel();

@@ -581,14 +581,16 @@ TEST_F(KvxDBGridFilterKeysTest, FilterRowKeysEscapeAndF3GoToTheActiveForm)
     Form->SetFocus();
     Application->ProcessMessages();
     ASSERT_EQ(Screen->ActiveForm(), Form.get());
-    const auto posted = [](TControl *control, WORD key) {
+    const auto posted = [](TControl *control, WORD key, unsigned msg = WM_KEYDOWN) {
         TMessage message;
-        const bool found = PeekMessage(message, control, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+        const bool found = PeekMessage(message, control, msg, msg, PM_REMOVE);
         return found && message.WParam == key;
     };
     FilterRow->SetCol(2);
+    // Escape is the form's dialog key (its cancel button), not a key for its focused control,
+    // which is this cell's editor.
     Key(Qt::Key_Escape, QString(QChar(27)));
-    EXPECT_TRUE(posted(Form.get(), VK_ESCAPE));
+    EXPECT_TRUE(posted(Form.get(), VK_ESCAPE, CM_DIALOGKEY));
     Key(Qt::Key_F3);
     EXPECT_TRUE(posted(Form.get(), VK_F3));
     TMessage focus;

@@ -738,6 +738,40 @@ TEST_F(KvxAskChangesTest, CancelQuestionIsSkippedOnceOrWhileTheApplicationCloses
     EXPECT_TRUE(Asked[0].contains(QStringLiteral("Renunti la modificarile facute")));
 }
 
+// A new document nobody typed into goes without the question; one with a typed head or a line
+// is asked about, and "Nu" keeps what was typed.
+TEST_F(KvxAskChangesTest, CancelOfAnUntouchedNewDocumentAsksNothing)
+{
+    OpenOn(0);
+    Master->NetAppend();
+    ASSERT_EQ(Master->NetState(), dsNetInsert);
+    EXPECT_TRUE(Master->GlobalChanged()) << "a new record still counts for the save question";
+    EXPECT_FALSE(Master->UserChanged());
+    EXPECT_TRUE(AskCancelChanges(Master.get()));
+    EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    EXPECT_TRUE(Asked.isEmpty()) << qPrintable(Asked.join('\n'));
+
+    for (const bool line : {false, true}) {
+        SCOPED_TRACE(line ? "a line" : "the head");
+        Master->NetAppend();
+        if (line) {
+            Lines->Append();
+            Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(1);
+            Lines->Post();
+        } else {
+            Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(QStringLiteral("NOU"));
+        }
+        EXPECT_TRUE(Master->UserChanged());
+        Answer(mrNo);
+        EXPECT_FALSE(AskCancelChanges(Master.get()));
+        EXPECT_EQ(Master->NetState(), dsNetInsert);
+        Answer(mrYes);
+        EXPECT_TRUE(AskCancelChanges(Master.get()));
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+    }
+    EXPECT_EQ(Asked.size(), 4);
+}
+
 // A work table that the append finds not emptied is reported with the table's name.
 TEST_F(KvxAskChangesTest, AppendReportsALineTableThatWasNotCleared)
 {

@@ -749,10 +749,15 @@ TEST_F(KvxSearchFormPgTest, DeleteAsksAndDeletesTheCurrentRecordThroughTheViewsT
         Boxes->Answer(mrNo);
         form.BDelete->Click();
         EXPECT_EQ(rows(code32), 1) << "No deletes nothing";
+        const int shown = Rows()->RecordCount();
         Boxes->Answer(mrYes);
         form.BDelete->Click();
         EXPECT_EQ(rows(code32), 0);
         EXPECT_EQ(rows(7), 1) << "not the row sharing its low 32 bits";
+        // The summary counts the rows left.
+        EXPECT_EQ(Rows()->RecordCount(), shown - 1);
+        EXPECT_TRUE(form.LAll->Caption().contains(KvxSearchFormShared::CountText(shown - 1)))
+            << qPrintable(form.LAll->Caption());
         EXPECT_FALSE(master->Active());
 
         ASSERT_TRUE(Rows()->Locate(QStringLiteral("COD"), QVariant::fromValue(qint64(12))));

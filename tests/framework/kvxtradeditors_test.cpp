@@ -360,6 +360,12 @@ TEST_F(KvxTradEditorsTest, TheTitleBarOpensEveryTextOfItsFormAndTheFormShowsTheT
     QString nested;
     Runner->Answer([&rows](TCustomForm &form) {
         auto &editor = dynamic_cast<TKvxTradTextFrm &>(form);
+        // The rows take the height the texts' panel and the filter row leave: the splitter
+        // between them is a thin line.
+        EXPECT_LE(editor.Splitter1->Height(), 5);
+        EXPECT_GE(editor.Grid->Height(),
+                  editor.ClientHeight() - editor.PName->Height() - editor.PFiltter->Height() - 60)
+            << editor.ClientHeight();
         TMemTable &cd = *editor.CD;
         for (cd.First(); !cd.Eof(); cd.Next())
             rows << cd.FieldByName(QStringLiteral("Name"))->AsString() + ':' +

@@ -82,6 +82,8 @@ TEST_F(KvxViewTest, EachKindShowsItsParts)
             EXPECT_EQ(view.BOK->Visible(), c.ShowsOK);
             EXPECT_EQ(view.PNotificari->Visible(), c.ShowsPanel);
             EXPECT_EQ(view.Split->Visible(), c.ShowsPanel);
+            // The splitter over the notice panel is a thin line, not a band over the message.
+            EXPECT_LE(view.Split->Height(), 5);
             EXPECT_EQ(view.WebBrowser->LocationURL(), c.Page);
             EXPECT_EQ(view.LUrl->Caption(), c.Link);
             EXPECT_EQ(view.PBlink->Visible(), c.Kind != 3);

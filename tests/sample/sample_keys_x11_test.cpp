@@ -365,6 +365,30 @@ TEST_F(SampleKeys, AFilterCellEditsLikeAFieldAndTellsWhyItRefusesACharacter)
         SavePicture(QStringLiteral("sample-keys-refused.png"));
         EXPECT_EQ(cellText(cell), QStringLiteral("10"));
     }
+
+    // Delete takes the character after the caret in a number's cell as in a text's, and is no
+    // character to refuse: no hint shows.
+    for (const QPoint &cell : {nameCell, limitCell}) {
+        Click(cell);
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("BackSpace")});
+        Type(QStringLiteral("105"));
+        Keys({QStringLiteral("Home")});
+        WaitForStill();
+        const QRect under(cell + QPoint(-30, 12), QSize(300, 30));
+        const QImage before = ScreenPicture().copy(under);
+        Keys({QStringLiteral("Delete")});
+        WaitForStill();
+        SavePicture(QStringLiteral("sample-keys-delete.png"));
+        EXPECT_EQ(ScreenPicture().copy(under), before) << "Delete showed a hint";
+        EXPECT_EQ(cellText(cell), QStringLiteral("05")) << "Delete took nothing";
+    }
+
+    // Escape in a filter cell closes the search form, as it does from its grid.
+    Click(codeCell);
+    Type(QStringLiteral("10"));
+    WaitForStill();
+    Keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitUntilGone(search)) << "Escape in a filter cell left the search form open";
 }
 
 // Alt with the menu's marked letter and F10 open the main window's "Date" menu, as a window's

@@ -9,6 +9,7 @@
 // happened.
 
 #include "sample/SampleDriver.h"
+#include "sample/SampleLayoutDriver.h"
 
 #include <QClipboard>
 #include <gtest/gtest.h>
@@ -310,4 +311,129 @@ TEST(SampleX11, ARecordAnotherCopyEditsIsRefusedWithTheHoldersName)
         << WindowsNow().toStdString();
     EXPECT_EQ(WaitForMessageBox(second.Pid(), 0), 0u) << "the second copy was refused again";
     EXPECT_TRUE(second.Running()) << "the program ended on the way";
+}
+
+namespace {
+
+// An order's lines as the database holds them: "nr product quantity price" in their order.
+QString OrderLines(const QString &order)
+{
+    return DbValue(QStringLiteral("SELECT string_agg(nrcrt || ' ' || produs || ' ' || "
+                                  "cantitate::float8 || ' ' || pret::float8, '; ' ORDER BY nrcrt) "
+                                  "FROM firma1.comenzi_linii WHERE codcomanda = ") +
+                   order);
+}
+
+class SampleLines : public SampleLayoutTest
+{
+protected:
+    // Keys to the lines' grid, then waits until the screen has answered them.
+    static void GridKeys(const QStringList &keys)
+    {
+        Keys(keys);
+        WaitForStill();
+    }
+    // Types a cell's new text and leaves it for the next cell.
+    static void Cell(const QString &text)
+    {
+        Type(text);
+        GridKeys({QStringLiteral("Tab")});
+    }
+    // The text of the grid's current cell, copied as a user copies it.
+    static QString CurrentCell()
+    {
+        return CopiedText([] { Keys({QStringLiteral("ctrl+c")}); });
+    }
+};
+
+} // namespace
+
+// An order is a document with lines: in its form's grid a user changes a line, deletes one and
+// adds one, and "Salvez" writes them with the head through the server's procedures, numbered
+// in their order; "Renunt" then drops changed and added lines and shows the database's lines
+// again; a line without a product is refused with the server's words and the typed lines stay.
+TEST_F(SampleLines, AnOrdersLinesAreChangedDeletedAddedSavedAndCancelled)
+{
+    const QString order = QStringLiteral("4001");
+    ASSERT_EQ(OrderLines(order), QStringLiteral("1 Ciment 40 kg 20 32.5; 2 Caramida 300 1.99"));
+    const QRect editRect = OpenRecord(Program, MainRect, Comenzi, order, QStringLiteral("Comanda"));
+    ASSERT_FALSE(editRect.isEmpty());
+    const std::optional<TPlacedControl> grid =
+        WaitForNamed(QStringLiteral("TFrmComanda"), QStringLiteral("GLinii"));
+    ASSERT_TRUE(grid) << "the order's form shows no lines";
+    ASSERT_GE(grid->Rect.height(), 120) << "the lines' grid has no room";
+    // Below the lines, inside the grid: a click there gives it the keyboard.
+    const QPoint inGrid = grid->Rect.bottomLeft() + QPoint(grid->Rect.width() / 2, -10);
+    SavePicture(QStringLiteral("sample-lines.png"));
+
+    ASSERT_TRUE(::Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
+    Click(inGrid);
+    WaitForStill();
+    // The first line's quantity: first line, its third cell (Nr., Produs, Cantitate); the
+    // keys select a cell's text, which the typing replaces.
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right"),
+              QStringLiteral("Right")});
+    Cell(QStringLiteral("25"));
+    // The second line goes.
+    GridKeys({QStringLiteral("Down"), QStringLiteral("ctrl+Delete")});
+    // A new line: its product, quantity and price; Up leaves it written.
+    GridKeys({QStringLiteral("Insert"), QStringLiteral("Home"), QStringLiteral("Right")});
+    Cell(QStringLiteral("Nisip"));
+    Cell(QStringLiteral("3"));
+    Type(QStringLiteral("12,5"));
+    GridKeys({QStringLiteral("Up")});
+    SavePicture(QStringLiteral("sample-lines-typed.png"));
+    Click(editRect.topLeft() + SaveButton);
+    const QString saved = QStringLiteral("1 Ciment 40 kg 25 32.5; 2 Nisip 3 12.5");
+    EXPECT_TRUE(WaitFor([&] { return OrderLines(order) == saved; }, 15000))
+        << "the lines were not saved: " << OrderLines(order).toStdString();
+    EXPECT_EQ(DbValue(QStringLiteral("SELECT count(*) FROM firma1.comenzi_linii WHERE codlinie "
+                                     "< 1 OR codlinie = 6002")),
+              QStringLiteral("0"));
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-lines-saved.png"));
+
+    // Changed again, a line added, and "Renunt": the database keeps its lines, the grid shows
+    // them again.
+    ASSERT_TRUE(::Press(editRect, ModifyButton));
+    Click(inGrid);
+    WaitForStill();
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right"),
+              QStringLiteral("Right")});
+    Cell(QStringLiteral("99"));
+    GridKeys({QStringLiteral("Insert"), QStringLiteral("Home"), QStringLiteral("Right")});
+    Cell(QStringLiteral("Var"));
+    Click(editRect.topLeft() + ModifyButton);
+    EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-lines-cancel.png"))
+                    .contains(QStringLiteral("Renunti")))
+        << "Renunt asked nothing about the typed lines";
+    EXPECT_EQ(OrderLines(order), saved);
+    // The grid shows the database's lines again (read from its cells' editor, which shows
+    // while the order is edited).
+    ASSERT_TRUE(::Press(editRect, ModifyButton));
+    Click(inGrid);
+    WaitForStill();
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("Ciment 40 kg")) << "the cancelled line still shows";
+    GridKeys({QStringLiteral("Right")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("25,000")) << "the cancelled quantity still shows";
+    GridKeys({QStringLiteral("ctrl+End")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("3,000")) << "the cancelled line still shows";
+
+    // A line without a product: the server refuses the save with its reason, the line typed
+    // stays for the user to mend.
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Insert"), QStringLiteral("Home"),
+              QStringLiteral("Right"), QStringLiteral("Right")});
+    Type(QStringLiteral("7"));
+    GridKeys({QStringLiteral("Down")});
+    Click(editRect.topLeft() + SaveButton);
+    EXPECT_TRUE(TakeMessage(Program.Pid(), QStringLiteral("sample-lines-refused.png"))
+                    .contains(QStringLiteral("Fiecare linie a comenzii trebuie sa aiba un produs")))
+        << "the server's refusal was not shown";
+    EXPECT_EQ(OrderLines(order), saved);
+    Click(inGrid);
+    WaitForStill();
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right"),
+              QStringLiteral("Right")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("7,000")) << "the typed line is gone";
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +118,12 @@ TEST(DateTimePicker, DropDownCalendarPicksADay)
     QCalendarWidget *calendar = editor->calendarWidget();
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 14));
     EXPECT_EQ(calendar->minimumDate(), QDate(2026, 7, 10));
+    // The month and the days are named in Romanian, the week starting on Monday.
+    auto *month = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text(), QStringLiteral("iulie"));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(calendar->locale().dayName(1, QLocale::LongFormat), QStringLiteral("luni"));
 
     // One day on with the keyboard, then Enter picks it and closes the calendar.
     auto *days = calendar->findChild<QAbstractItemView *>();

@@ -4,10 +4,16 @@
 #include "platform/toolkit/Dialogs.h"
 #include "platform/toolkit/Hints.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -144,6 +150,50 @@ TEST_F(DialogTest, FolderPickerChangesTheFolderOnlyOnOk)
     };
     EXPECT_FALSE(SelectDirectory(QStringLiteral("x"), {}, folder));
     EXPECT_EQ(folder, QStringLiteral("/srv/rest"));
+}
+
+// The window system's own folder dialog speaks Romanian: its buttons, labels and the file
+// list's column titles; a folder chosen there comes back.
+TEST(WindowSystemDialogs, TheFolderDialogSpeaksRomanian)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("instanta")));
+    QStringList seen;
+    bool choose = false;
+    const auto answer = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return false;
+        seen.clear();
+        for (const auto label :
+             {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::Accept, QFileDialog::Reject})
+            seen << dialog->labelText(label);
+        if (auto *tree = dialog->findChild<QTreeView *>())
+            seen << tree->model()->headerData(0, Qt::Horizontal).toString();
+        if (auto *back = dialog->findChild<QToolButton *>(QStringLiteral("backButton")))
+            seen << back->toolTip();
+        if (choose) {
+            dialog->selectFile(root.filePath(QStringLiteral("instanta")));
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        return true;
+    };
+    for (const bool accept : {false, true}) {
+        choose = accept;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (answer())
+                poll.stop();
+        });
+        poll.start(20);
+        QString folder = root.path();
+        EXPECT_EQ(SelectDirectory(QStringLiteral("Folderul instantei"), {}, folder), accept);
+        EXPECT_EQ(seen,
+                  (QStringList{"Cauta in:", "Folder:", "Alege", "Renunta", "Nume", "Inapoi"}));
+        EXPECT_EQ(folder, accept ? root.filePath(QStringLiteral("instanta")) : root.path());
+    }
 }
 
 TEST_F(DialogTest, ColourDialogKeepsSixteenCustomColours)
