@@ -127,6 +127,12 @@ TModalResult ShowAutoCloseMessage(const QString &text, const QString &caption, T
                                   quint8 reserved, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
                                   int helpCtx);
 
+// The message box as the user talk of the layers below the forms (KvxUserTalk::Talk).
+TKvxUserTalk &BoxUserTalk();
+// The timed notice over control that its field cannot change now, pointing at the form's edit
+// button (KvxHooks::ShowNotEditable).
+void ShowNotEditableNotice(TButton *editBtn, TControl *control);
+
 } // namespace KvxMessageBox
 
 // Makes this message box the user talk for the scope's life and then puts back the talk that
@@ -144,8 +150,7 @@ private:
     TKvxUserTalk *FBefore;
 };
 
-// The module's start-up (registers the form's class, makes RememberedAnswers, installs this box
-// as the talk of the layers below the forms) and shut-down (frees it, clears the captions and the
-// user name, puts the neutral talk back).
+// The module's start-up (registers the form's class, makes RememberedAnswers) and shut-down
+// (frees it, clears the captions and the user name).
 void KvxMessageBoxInit();
 void KvxMessageBoxDone();

@@ -23,6 +23,7 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdEdits.h"
 #include "support/PgCommitProxy.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -526,8 +527,8 @@ TEST_F(KvxMasterTableTest, ASaveWhoseCommitAnswerWasLostIsAskedAfter)
 // under a notice that says what it waits for.
 TEST_F(KvxMasterTableTest, ASaveOnAStoppedServerEndsWithinTheTimeOut)
 {
-    KvxMessageBoxInit();
-    const auto messageBoxDone = qScopeGuard([] { KvxMessageBoxDone(); });
+    StartModule(QStringLiteral("KvxMessageBox"));
+    const auto messageBoxDone = qScopeGuard([] { StopModule(QStringLiteral("KvxMessageBox")); });
     // Told what was shown when an event posted at the stop was delivered, in the save's wait.
     struct TProbe : QObject
     {
