@@ -39,6 +39,8 @@ public:
     // When object is its themed menu bar: makes the menu tree again from the bars and shows it
     // for translation, answering true; false for any other object.
     virtual bool TranslateMenuBar(QObject *object) = 0;
+    // Writes its company and month header into the trace console.
+    virtual void TraceFirmaLuna() = 0;
 
 protected:
     ~IKvxMainWindow() = default;

@@ -6,7 +6,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcUserTalk, "kx.usertalk")
 
-TKvxUserTalk *InstalledTalk = nullptr;
 // The neutral talk keeps the newest texts only: a long batch run must not grow without end.
 constexpr qsizetype HeardKept = 1000;
 
@@ -33,21 +32,6 @@ TKvxNeutralTalk &KvxUserTalk::Neutral()
 {
     static TKvxNeutralTalk neutral;
     return neutral;
-}
-
-TKvxUserTalk &KvxUserTalk::Current()
-{
-    return InstalledTalk ? *InstalledTalk : Neutral();
-}
-
-TKvxUserTalk *KvxUserTalk::Installed()
-{
-    return InstalledTalk;
-}
-
-void KvxUserTalk::Install(TKvxUserTalk *talk)
-{
-    InstalledTalk = talk;
 }
 
 void KvxUserTalk::ShowNotices(const TKvxNotices &notices)

@@ -1,11 +1,12 @@
 #pragma once
 // The one way code below the forms speaks to the user: data and parsing code show an error, ask
-// a question or pass on notices here, never through a window of their own. Until the forms
-// install the message box (at their start) a neutral talk answers: it shows nothing, answers
+// a question or pass on notices here, never through a window of their own. Until the message
+// box is installed in the talk's slot a neutral talk answers: it shows nothing, answers
 // every question with mrNone (as the message box does while the program is not interactive),
 // writes each text to the log and keeps it for the caller to read back. Batch runs and tests of
 // the data layer work with it and need no form. Main thread only.
 
+#include "platform/rtl/Seams.h"
 #include "platform/toolkit/Dialogs.h"
 
 #include <QList>
@@ -53,14 +54,17 @@ public:
 
 namespace KvxUserTalk {
 
-// The talk in use: the installed one, else the neutral one.
-TKvxUserTalk &Current();
 // The neutral talk that answers while none is installed.
 TKvxNeutralTalk &Neutral();
-// The installed talk; nullptr while the neutral one answers.
-TKvxUserTalk *Installed();
-// Installs talk (not owned; it stays until replaced); nullptr puts the neutral talk back.
-void Install(TKvxUserTalk *talk);
+// The talk's slot in base's registry of seams (KvxHooks.h): the message box is installed there at
+// the forms' start (its start-up entry "KvxUserTalk::Talk") and taken back at their shut-down.
+// Main thread only.
+inline TFaceSlot<TKvxUserTalk> Talk{"KvxUserTalk::Talk", &Neutral()};
+// The talk in use: the installed one, else the neutral one.
+inline TKvxUserTalk &Current()
+{
+    return *Talk.Current();
+}
 
 inline TModalResult Ask(const QString &text, const QString &caption, TMsgDlgType type,
                         TMsgDlgButtons buttons, TMsgDlgBtn defaultButton, int helpCtx)

@@ -522,7 +522,7 @@ void TKvxNiceButton::MouseMove(TShiftState shift, int x, int y)
 void TKvxNiceButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (IsColorButton && button == mbRight) {
-        const TColor c = KvxHooks::ChooseColorGuarded(Color());
+        const TColor c = KvxHooks::ChooseControlColor(Color());
         if (c != Color()) {
             SetColor(c);
             LightColor = 0;
@@ -795,8 +795,8 @@ static bool CaptionFitsBesidePicture(const TKvxLayoutInput &in, int pictureWidth
 
 void TKvxTouchButton::PaintButton(const TDrawItemStruct &item)
 {
-    BeginProcTiming(QStringLiteral("DrawB"));
-    TOnExit endTiming([] { EndProcTiming(QStringLiteral("DrawB")); });
+    KvxHooks::BeginProcTiming(QStringLiteral("DrawB"));
+    TOnExit endTiming([] { KvxHooks::EndProcTiming(QStringLiteral("DrawB")); });
     TCanvas &canvas = *item.Canvas;
     const int W = item.ItemRect.width(), H = item.ItemRect.height();
     const bool pressed = ForcedDown() || (item.ItemState & ODS_SELECTED);

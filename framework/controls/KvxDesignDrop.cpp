@@ -2,6 +2,7 @@
 
 #include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxPanels.h"
 #include "platform/toolkit/Forms.h"
 
@@ -24,7 +25,7 @@ void TKvxDesignDrop::Drop(int x, int y)
     // Only an open designer has a surface to drop on: a kind left armed after it closed drops
     // nothing.
     if (DesignDropKind > 0 && DesignerActive && DesignForm)
-        DesignerEntry::DropNewObject(qobject_cast<TForm *>(FContainer->Owner()), FContainer, x, y);
+        KvxHooks::DropNewObject(qobject_cast<TForm *>(FContainer->Owner()), FContainer, x, y);
 }
 
 void TKvxDesignDrop::MouseMove(int x, int y)
@@ -44,8 +45,8 @@ void TKvxDesignDrop::CloseBand()
         std::unique_ptr<TKvxResizePanels> band = std::move(FResizeCursor);
         if (DesignForm) {
             try {
-                DesignerEntry::SelectItems(FContainer, band->LastLeft, band->LastTop, band->Width,
-                                           band->Height, false);
+                KvxHooks::SelectInRubberBand(FContainer, band->LastLeft, band->LastTop, band->Width,
+                                             band->Height, false);
             } catch (...) {
                 // A failed selection leaves the selection as it was; the band goes regardless.
                 FailureHook();

@@ -103,7 +103,7 @@ void TKvxMovePanel::MouseUp(TMouseButton, TShiftState, int, int)
 {
     TCustomForm *form = GetParentForm(this);
     if (AutoArange && FDown && FMoved && form && form->Left() != FStartMoving) {
-        if (const std::optional<QRect> area = TreeMenuRect(form->Owner())) {
+        if (const std::optional<QRect> area = KvxHooks::TreeMenuRect(form->Owner())) {
             FMoveToTheLeft = FStartMoving - form->Left() > 10;
             const int left = FMoveToTheLeft ? area->left() : RectRight(*area) - form->Width();
             form->SetTop(MinY);
@@ -542,16 +542,12 @@ void KvxPanelsInit()
     RegisterClass<TKvxPaintedPanel>();
     RegisterClass<TKvxNetscapeToolbar>();
     RegisterClass<TKvxScrollBox>();
-    // The form's cover: a transparent panel owned by the form, tinted black at 150.
-    KvxHooks::CreateTransparentPanel = [](TWinControl *form) -> TWinControl * {
-        auto *panel = new TKvxTransparentPanel(form);
-        panel->SetBlendColor(0);
-        panel->SetBlendAlpha(150);
-        return panel;
-    };
 }
 
-void KvxPanelsDone()
+TWinControl *NewFormCover(TWinControl *form)
 {
-    KvxHooks::CreateTransparentPanel = KvxHooks::NoTransparentPanel;
+    auto *panel = new TKvxTransparentPanel(form);
+    panel->SetBlendColor(0);
+    panel->SetBlendAlpha(150);
+    return panel;
 }

@@ -22,14 +22,6 @@
 #include <optional>
 #include <vector>
 
-// The area in which a main window places its child forms, asked of the form's Owner; nothing
-// when the Owner is not a main window or no shell answers, and then a move panel never snaps.
-inline std::function<std::optional<QRect>(TComponent *owner)> TreeMenuRectHook;
-inline std::optional<QRect> TreeMenuRect(TComponent *owner)
-{
-    return TreeMenuRectHook ? TreeMenuRectHook(owner) : std::nullopt;
-}
-
 // Rows [Top, Bottom) of one colour.
 struct TKvxGradientBand
 {
@@ -249,4 +241,6 @@ constexpr unsigned NetscapeShowHideMessage = WM_USER + 4099;
 TPanel *NewBarePanel(TComponent *owner, TWinControl *parent, const QString &name, TAlign align);
 
 void KvxPanelsInit();
-void KvxPanelsDone();
+// The cover a form lays over itself (KvxHooks::CreateTransparentPanel): a transparent panel owned
+// by the form, tinted black at 150.
+TWinControl *NewFormCover(TWinControl *form);

@@ -280,7 +280,7 @@ void TKvxButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TKvxButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (IsColorButton && button == mbRight) {
-        const TColor c = KvxHooks::ChooseColorGuarded(FColor);
+        const TColor c = KvxHooks::ChooseControlColor(FColor);
         if (c != FColor)
             SetColor(c);
     }

@@ -366,7 +366,7 @@ void TKvxTabCtrl32::MouseDown(TMouseButton button, TShiftState shift, int x, int
 void TKvxTabCtrl32::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbRight && !FIsMenuTab) {
-        const TColor chosen = KvxHooks::ChooseColorGuarded(FMisterColor);
+        const TColor chosen = KvxHooks::ChooseControlColor(FMisterColor);
         if (chosen != FMisterColor) {
             SetMisterColor(chosen);
             FMiddleColor = LightenColor(FMisterColor, 20);

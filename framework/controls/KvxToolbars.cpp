@@ -159,8 +159,9 @@ void RegisterKvxToolbarClasses()
         RegisterClass<TKvxToolbar>();
         RegisterClass<TKvxBtnToolbar>();
     });
-    KvxHooks::ExportToolbarButtons = [](TControl *toolbar, TKvxButtonList &list) {
-        if (auto *buttons = dynamic_cast<TKvxBtnToolbar *>(toolbar))
-            buttons->ExportButtons(list);
-    };
+}
+
+TButton *TKvxBtnToolbar::EditButton() const
+{
+    return qobject_cast<TButton *>(FindComponent(QStringLiteral("BEdit")));
 }

@@ -9,6 +9,7 @@
 // and are guarded: a button that is freed or leaves the toolbar's ownership empties its slot,
 // whoever owned it.
 
+#include "framework/base/KvxButtonBarFace.h"
 #include "framework/controls/KvxButtonKindType.h"
 #include "framework/controls/KvxButtons.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -31,7 +32,7 @@ public:
     void WndProc(TMessage &message) override;
 };
 
-class TKvxBtnToolbar : public TKvxToolbar, public IKvxKindSlots
+class TKvxBtnToolbar : public TKvxToolbar, public IKvxKindSlots, public IKvxButtonBar
 {
     Q_OBJECT
 public:
@@ -50,6 +51,10 @@ public:
     void SetChildAt(TButton *childBtn, TKvxButtonKind btnKind);
     // Adds every filed button with its Enabled to the list, in kind order.
     void ExportButtons(TKvxButtonList &butoane) const;
+    // Its buttons join its form's button list, whose enabled states the form sets; a bar whose
+    // buttons follow something else (a record navigator's, its dataset) answers false.
+    virtual bool ButtonsFollowTheForm() const { return true; }
+    TButton *EditButton() const override;
 
     void KindSlotChanged(TButton *button, TKvxButtonKind oldKind, TKvxButtonKind newKind) override;
 

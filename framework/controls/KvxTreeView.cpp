@@ -251,7 +251,7 @@ void TKvxTreeView::WndProc(TMessage &message)
             return;
         }
     } else if (message.Msg == WM_RBUTTONUP) {
-        const TColor chosen = KvxHooks::ChooseColorGuarded(Color());
+        const TColor chosen = KvxHooks::ChooseControlColor(Color());
         if (chosen != Color())
             SetColor(chosen);
     }

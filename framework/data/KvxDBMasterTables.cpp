@@ -2,7 +2,8 @@
 
 #include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxDataHooks.h"
+#include "framework/base/KvxButtonBarFace.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
@@ -899,15 +900,13 @@ bool AskCancelChanges(TKvxDBMasterTable *table)
 namespace {
 
 // The edit button of a form: the "BEdit" of its button toolbars, the last toolbar deciding. The
-// toolbars live above this layer, so they are known by their class name.
+// toolbars live above this layer and answer through their face.
 TButton *FindEditButton(const TComponent &owner)
 {
     TButton *button = nullptr;
-    for (int i = 0; i < owner.ComponentCount(); ++i) {
-        TComponent *const child = owner.Components(i);
-        if (child && child->inherits("TKvxBtnToolbar"))
-            button = qobject_cast<TButton *>(child->FindComponent(QStringLiteral("BEdit")));
-    }
+    for (int i = 0; i < owner.ComponentCount(); ++i)
+        if (const auto *bar = dynamic_cast<const IKvxButtonBar *>(owner.Components(i)))
+            button = bar->EditButton();
     return button;
 }
 

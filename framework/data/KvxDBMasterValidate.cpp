@@ -2,7 +2,7 @@
 // the configured rules of the document type, run on local copies of the document and on the
 // server.
 
-#include "framework/base/KvxDataHooks.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/data/KvxDBMasterRules.h"
 #include "framework/data/KvxDBTables.h"

@@ -27,7 +27,7 @@ const QString RuviDudaduWarning =
 // Components handed the application as owner are freed by whoever made them.
 TComponent *OwnerOrNone(TComponent *owner)
 {
-    return owner && owner->inherits("TApplication") ? nullptr : owner;
+    return owner == Application.Get() ? nullptr : owner;
 }
 
 bool OnCurrentConnection(const TSQLConnection *connection)

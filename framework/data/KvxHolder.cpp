@@ -1,6 +1,7 @@
 #include "framework/data/KvxHolder.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/data/KvxDataHooks.h"
 #include "framework/data/KvxHolderText.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/DateTimeText.h"
@@ -36,12 +37,8 @@ std::unique_ptr<TTraceListener> g_TraceListener;
 TDblClickKMemoEvent g_DefaultDblClickKMemo;
 bool g_DblClickKMemoBusy = false;
 std::function<TDateTime()> HolderNow = [] { return Now(); };
-std::function<void()> TraceFirmaLunaHook;
 
 namespace {
-
-QPointer<QObject> TraceConsoleWindow;
-TKvxTraceConsole *TraceConsoleSeen = nullptr;
 
 // The time of day now, as a fraction of a day.
 TDateTime TimeOfDay()
@@ -58,8 +55,9 @@ void TellListener(const QString &text)
 
 void TellConsoleListener(const QString &line)
 {
-    if (TraceConsoleSeen->OnTraceMessage)
-        TraceConsoleSeen->OnTraceMessage(TraceConsoleWindow.data(), line);
+    TKvxTraceConsole *const console = TraceConsole();
+    if (console->OnTraceMessage)
+        console->OnTraceMessage(dynamic_cast<QObject *>(console), line);
 }
 
 bool HolderActive()
@@ -77,28 +75,22 @@ bool TimingReady()
 
 TKvxTraceConsole *TraceConsole()
 {
-    return TraceConsoleWindow ? TraceConsoleSeen : nullptr;
-}
-
-void SetTraceConsole(QObject *window, TKvxTraceConsole *console)
-{
-    TraceConsoleWindow = window;
-    TraceConsoleSeen = window ? console : nullptr;
+    return KvxDataHooks::TraceConsole();
 }
 
 bool HolderReady()
 {
-    return HolderActive() && !TraceConsoleSeen->SkipHolder;
+    return HolderActive() && !TraceConsole()->SkipHolder;
 }
 
 void TraceMessage(const QString &prefix, const QString &text)
 {
     TellListener(prefix + text);
-    if (!HolderReady() || !TraceConsoleSeen->TraceMode())
+    if (!HolderReady() || !TraceConsole()->TraceMode())
         return;
     const QString line = prefix + StripMarkupCodes(text);
-    TraceConsoleSeen->AddLine(line);
-    TraceConsoleSeen->FirmaLunaDone = false;
+    TraceConsole()->AddLine(line);
+    TraceConsole()->FirmaLunaDone = false;
     TellConsoleListener(line);
 }
 
@@ -107,69 +99,69 @@ void TraceAlways(const QString &prefix, const QString &text)
     if (!HolderActive())
         return;
     const QString line = prefix + StripMarkupCodes(text);
-    TraceConsoleSeen->AddLine(line);
-    TraceConsoleSeen->FirmaLunaDone = false;
+    TraceConsole()->AddLine(line);
+    TraceConsole()->FirmaLunaDone = false;
     TellConsoleListener(line);
 }
 
 void TraceSQL(const QString &sql)
 {
     TellListener(sql);
-    if (!HolderReady() || !TraceConsoleSeen->TraceModeSQL())
+    if (!HolderReady() || !TraceConsole()->TraceModeSQL())
         return;
     g_SQLStart = TimeOfDay();
-    TraceConsoleSeen->AddLine(sql);
-    TraceConsoleSeen->FirmaLunaDone = false;
+    TraceConsole()->AddLine(sql);
+    TraceConsole()->FirmaLunaDone = false;
 }
 
 void TraceSQLTime(const QString &text)
 {
     if (!HolderReady() || !g_HolderSQL || g_SQLStart == 0)
         return;
-    TraceConsoleSeen->AddLine(QStringLiteral("TIME=") +
+    TraceConsole()->AddLine(QStringLiteral("TIME=") +
                               HolderElapsedText(TimeOfDay() - g_SQLStart) + QLatin1Char(' ') +
                               text);
-    TraceConsoleSeen->AddLine(MacronRule(30));
+    TraceConsole()->AddLine(MacronRule(30));
 }
 
 void TraceConstant(const QString &prefix, const QString &text)
 {
-    if (!HolderReady() || !TraceConsoleSeen->TraceMode())
+    if (!HolderReady() || !TraceConsole()->TraceMode())
         return;
-    TraceConsoleSeen->AddLineK(prefix + text);
+    TraceConsole()->AddLineK(prefix + text);
 }
 
 void TraceDenied(const QString &prefix, const QString &text)
 {
-    if (!HolderReady() || !TraceConsoleSeen->TraceMode())
+    if (!HolderReady() || !TraceConsole()->TraceMode())
         return;
-    TraceConsoleSeen->AddLineP(prefix + text);
+    TraceConsole()->AddLineP(prefix + text);
 }
 
 void TraceFirmaHeader(const QString &firma, const QString &luna)
 {
-    if (!HolderReady() || TraceConsoleSeen->FirmaLunaDone)
+    if (!HolderReady() || TraceConsole()->FirmaLunaDone)
         return;
-    TraceConsoleSeen->AddLine(firma.isEmpty() ? QStringLiteral("Administrare KXQSuite")
+    TraceConsole()->AddLine(firma.isEmpty() ? QStringLiteral("Administrare KXQSuite")
                                               : QStringLiteral("Firma: ") + firma +
                                                     QStringLiteral(", ") + luna);
-    TraceConsoleSeen->AddLine(MacronRule(40));
-    TraceConsoleSeen->FirmaLunaDone = true;
+    TraceConsole()->AddLine(MacronRule(40));
+    TraceConsole()->FirmaLunaDone = true;
 }
 
 void AddHolderMessage(const QString &title, const QString &text)
 {
     if (!HolderReady() || (title.isEmpty() && text.isEmpty()))
         return;
-    TraceConsoleSeen->AddLine(MacronRule(23));
-    TraceConsoleSeen->AddLine(DateTimeToStr(HolderNow()));
+    TraceConsole()->AddLine(MacronRule(23));
+    TraceConsole()->AddLine(DateTimeToStr(HolderNow()));
     if (!title.isEmpty())
-        TraceConsoleSeen->AddLine(title);
+        TraceConsole()->AddLine(title);
     if (!text.isEmpty())
-        TraceConsoleSeen->AddLine(HolderMessageText(text));
-    if (TraceConsoleSeen->BeepOn())
-        TraceConsoleSeen->MakeNoise();
-    TraceConsoleSeen->FirmaLunaDone = false;
+        TraceConsole()->AddLine(HolderMessageText(text));
+    if (TraceConsole()->BeepOn())
+        TraceConsole()->MakeNoise();
+    TraceConsole()->FirmaLunaDone = false;
 }
 
 void StartTiming(const QString &label)
@@ -178,14 +170,14 @@ void StartTiming(const QString &label)
         return;
     const TDateTime now = TimeOfDay();
     if (g_TimingStart != 0)
-        TraceConsoleSeen->AddLine(QStringLiteral(" Total=") +
+        TraceConsole()->AddLine(QStringLiteral(" Total=") +
                                   HolderElapsedText(now - g_TimingStart) +
                                   QStringLiteral("->Stop prev CRONO"));
     g_TimingStart = now;
     g_TimingLastStep = now;
     const QString line =
         QStringLiteral("Start CRONO: ") + HolderClockText(now) + QStringLiteral("->") + label;
-    TraceConsoleSeen->AddLine(line);
+    TraceConsole()->AddLine(line);
     TellConsoleListener(line);
 }
 
@@ -205,9 +197,9 @@ void TimingStep(const QString &label, const QString &text)
                label + QLatin1Char(' ') + text;
     }
     g_TimingLastStep = now;
-    TraceConsoleSeen->AddLine(line);
+    TraceConsole()->AddLine(line);
     TellConsoleListener(line);
-    TraceConsoleSeen->FirmaLunaDone = false;
+    TraceConsole()->FirmaLunaDone = false;
 }
 
 void ResetTraceState()

@@ -61,10 +61,8 @@ public:
 
 // --- Process-wide state --------------------------------------------------------------------
 
-// The console the routines write into, guarded by its window: nullptr while none is shown or
-// once its window is gone. The console's window registers itself when it is made.
+// The console the routines write into (KvxDataHooks::TraceConsole): nullptr while none is shown.
 TKvxTraceConsole *TraceConsole();
-void SetTraceConsole(QObject *window, TKvxTraceConsole *console);
 
 // The console exists and accepts lines (cleared when it closes).
 extern bool ConsoleActive;
@@ -105,10 +103,6 @@ extern bool g_DblClickKMemoBusy;
 
 // The clock the console and the stopwatch read; tests put a fixed one in.
 extern std::function<TDateTime()> HolderNow;
-
-// Writes the company and month header of the main-window shell into the console; nothing until
-// the shell installs it.
-extern std::function<void()> TraceFirmaLunaHook;
 
 // --- Routines ------------------------------------------------------------------------------
 

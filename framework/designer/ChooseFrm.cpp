@@ -252,12 +252,27 @@ void ChooseFrmInit()
 {
     ChooserForm = nullptr;
     RegisterClass<TChooseFrm>();
-    DesignerEntry::Chooser = {OpenChooseForm, AddChooseLine, ShowChooseForm, ChosenLines,
-                              CloseChooseForm};
 }
 
 void ChooseFrmDone()
 {
     CloseChooseForm();
-    DesignerEntry::Chooser = {};
+}
+
+QStringList ChooseLines(const QString &caption, const QList<KvxHooks::TChoiceLine> &lines,
+                        TButton *button, bool noneTicked)
+{
+    OpenChooseForm(caption);
+    QStringList chosen;
+    try {
+        for (const KvxHooks::TChoiceLine &line : lines)
+            AddChooseLine(line.Text, line.Ticked);
+        if (ShowChooseForm(button, noneTicked))
+            chosen = ChosenLines();
+    } catch (...) {
+        CloseChooseForm();
+        throw;
+    }
+    CloseChooseForm();
+    return chosen;
 }

@@ -5,6 +5,7 @@
 // records. At most one chooser exists: ChooserForm.
 
 #include "framework/base/DesignerGlobals.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 
 #include <QPointer>
@@ -80,8 +81,7 @@ private:
 // The open chooser; nullptr otherwise.
 inline QPointer<TChooseFrm> ChooserForm;
 
-// The chooser's routines, which the folders below reach as DesignerEntry::Chooser
-// (base/DesignerGlobals.h): ShowChooseForm answers false without an open chooser, and otherwise
+// The chooser's routines: ShowChooseForm answers false without an open chooser, and otherwise
 // ticks "Toate" unless noneTicked, places the chooser under the button (centred without one)
 // and shows it modally, true when it closed with OK.
 void OpenChooseForm(const QString &caption);
@@ -89,8 +89,12 @@ void AddChooseLine(const QString &text, bool ticked);
 bool ShowChooseForm(TButton *button, bool noneTicked);
 QStringList ChosenLines();
 void CloseChooseForm();
-// Start-up: no chooser is open, and the routines above become DesignerEntry::Chooser.
-// Shut-down closes an open chooser and puts the neutral chooser back.
+// The whole of one choice, for the folders below (KvxHooks::ChooseLines): opens the chooser under
+// caption with lines, shows it, answers the ticked lines after an OK (an empty list otherwise)
+// and closes it in every case.
+QStringList ChooseLines(const QString &caption, const QList<KvxHooks::TChoiceLine> &lines,
+                        TButton *button, bool noneTicked);
+// Start-up: no chooser is open. Shut-down closes an open one.
 void ChooseFrmInit();
 void ChooseFrmDone();
 

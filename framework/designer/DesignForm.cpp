@@ -1151,31 +1151,10 @@ void DesignFormInit()
     RegisterClass<TESelAndMove>();
     RegisterClass<TEInputAlign>();
     RegisterClass<TEditMemo>();
-    DesignToolInit();
-    KvxAccel::Initialize();
-    InstallDesignerEntries();
+    KvxAccel::RegisterClasses();
 }
 
-void DesignFormDone()
-{
-    RemoveDesignerEntries();
-    KvxAccel::Finalize();
-    DesignToolDone();
-}
-
-void InstallDesignerEntries()
-{
-    DesignerEntry::LaunchDesigner = LaunchDesigner;
-    DesignerEntry::DropNewObject = DesignDropNewObject;
-    DesignerEntry::SelectItems = DesignSelectItems;
-}
-
-void RemoveDesignerEntries()
-{
-    DesignerEntry::LaunchDesigner = DesignerEntry::NoDesigner;
-    DesignerEntry::DropNewObject = DesignerEntry::NoDrop;
-    DesignerEntry::SelectItems = DesignerEntry::NoSelection;
-}
+void DesignFormDone() {}
 
 // ---------------------------------------------------------------------------------------------
 // The designer's entry points

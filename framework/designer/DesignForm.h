@@ -200,12 +200,8 @@ void DesignSelectItems(TWinControl *parinte, int aL, int aT, int aW, int aH, boo
 // Creates a control of the pending DesignDropKind on parinte at (x, y) of the open surface
 // (DesignDrop.cpp); nothing without one. The drop is disarmed in every case a surface is open.
 bool DesignDropNewObject(TForm *frm, TWinControl *parinte, int x, int y);
-// The three routines above become the DesignerEntry hooks the forms and containers call; the
-// removal puts the neutral ones back.
-void InstallDesignerEntries();
-void RemoveDesignerEntries();
-// Start-up: registers the classes of the surface, the inspector and the designer's dialogs,
-// installs the edit forms' design replay and macro recorder (DesignToolInit,
-// KvxAccel::Initialize) and the designer's entries. Shut-down takes them back.
+// The three routines above are the hooks the forms and containers call (KvxHooks::LaunchDesigner,
+// SelectInRubberBand, DropNewObject).
+// Start-up: registers the classes of the surface, the inspector and the designer's dialogs.
 void DesignFormInit();
 void DesignFormDone();

@@ -1117,17 +1117,8 @@ void TDesignTool::GridAfterPost(TControl *X)
     }
 }
 
-void DesignToolInit()
+std::unique_ptr<IKvxDesignReplayTool> NewReplayTool(TKvxDBEditForm &form)
 {
-    KvxDesignerHooks::NewDesignReplayTool = [](TKvxDBEditForm &form) {
-        return std::unique_ptr<IKvxDesignReplayTool>(std::make_unique<TDesignTool>(
-            &form, form.ControlsTbl.get(), form.DesignTbl.get(), form.OrigDesignTbl.get(), true));
-    };
-}
-
-void DesignToolDone()
-{
-    KvxDesignerHooks::NewDesignReplayTool = [](TKvxDBEditForm &) {
-        return std::unique_ptr<IKvxDesignReplayTool>();
-    };
+    return std::make_unique<TDesignTool>(&form, form.ControlsTbl.get(), form.DesignTbl.get(),
+                                         form.OrigDesignTbl.get(), true);
 }

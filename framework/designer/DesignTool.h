@@ -9,7 +9,7 @@
 // tool also makes the controls a design adds (DesignToolNew.cpp).
 //
 // The tool owns nothing: the tables and the form belong to the caller. The edit form's replay
-// reaches it as its IKvxDesignReplayTool, made through the maker DesignToolInit installs.
+// reaches it as its IKvxDesignReplayTool, made by NewReplayTool.
 
 #include "framework/forms/KvxDesignerFace.h"
 #include "platform/toolkit/Controls.h"
@@ -248,10 +248,10 @@ private:
     std::vector<TField *> FBulkFields;
 };
 
-// Start-up: edit forms replay their designs through a TDesignTool in replay mode over their
-// control list, design table and table of earlier values. Shut-down: they replay nothing.
-void DesignToolInit();
-void DesignToolDone();
+// The control factory of an edit form's replay (KvxFormsHooks::NewDesignReplayTool): a
+// TDesignTool in replay mode over the form's control list, design table and table of earlier
+// values.
+std::unique_ptr<IKvxDesignReplayTool> NewReplayTool(TKvxDBEditForm &form);
 
 // The fields 7 to 29 that kind i captures and applies, bit j set for field j.
 std::uint32_t DesignHandledFields(int i);

@@ -149,25 +149,14 @@ void RegisterClasses()
     });
 }
 
-void Initialize()
+std::unique_ptr<IKvxMacroRecorder> NewRecorder(TKvxDBEditForm &form)
 {
-    RegisterClasses();
-    KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &form) {
-        return std::unique_ptr<IKvxMacroRecorder>(std::make_unique<TAccellObj>(&form));
-    };
-    KvxDesignerHooks::NewMacroStepPanel = [](TKvxDBEditForm &form) -> TKvxTitleForm * {
-        return TForm::Create<TKvxAccelPanelFrm>(&form);
-    };
+    return std::make_unique<TAccellObj>(&form);
 }
 
-void Finalize()
+TKvxTitleForm *NewStepPanel(TKvxDBEditForm &form)
 {
-    KvxDesignerHooks::NewMacroRecorder = [](TKvxDBEditForm &) {
-        return std::unique_ptr<IKvxMacroRecorder>();
-    };
-    KvxDesignerHooks::NewMacroStepPanel = [](TKvxDBEditForm &) -> TKvxTitleForm * {
-        return nullptr;
-    };
+    return TForm::Create<TKvxAccelPanelFrm>(&form);
 }
 
 } // namespace KvxAccel

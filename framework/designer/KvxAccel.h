@@ -3,8 +3,8 @@
 // F8 on a control and chooses what the step does; the steps are kept per form in a macro file
 // (an in-memory table file, docs/formats/macro.md) in the form's macro folder. Playing (F8)
 // walks the steps; the step panel (KvxAccelPanel.h) shows each step's control to the user. The
-// edit form reaches both through its designer face (forms/KvxDesignerFace.h), whose makers
-// KvxAccel::Initialize installs. Main thread only.
+// edit form reaches both through its designer face (forms/KvxDesignerFace.h), made by NewRecorder
+// and NewStepPanel. Main thread only.
 
 #include "framework/forms/KvxDesignerFace.h"
 
@@ -157,8 +157,8 @@ private:
 namespace KvxAccel {
 // Registers the macro windows' classes.
 void RegisterClasses();
-// Registers the macro windows' classes and installs the edit forms' makers of their recorder
-// and step panel; Finalize puts the neutral makers back.
-void Initialize();
-void Finalize();
+// An edit form's macro recorder and its step panel, owned by the form
+// (KvxFormsHooks::NewMacroRecorder, NewMacroStepPanel).
+std::unique_ptr<IKvxMacroRecorder> NewRecorder(TKvxDBEditForm &form);
+TKvxTitleForm *NewStepPanel(TKvxDBEditForm &form);
 } // namespace KvxAccel

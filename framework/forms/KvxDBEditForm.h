@@ -193,7 +193,9 @@ public:
     void ExportConfig(const QStringList &aList);
     // After the user ticked some of the configuration files: the default form palette back,
     // the ticked files deleted, the designed colour back (written at the next close), a new
-    // layout and the reopen message. Nothing when none was ticked.
+    // layout and the reopen message. Nothing when none was ticked. The edit form offers it to an
+    // application's own forms (a reset command of theirs): no form of the framework, the monitor
+    // or the sample carries such a command, so only such a form reaches the chooser this way.
     void ResetColors();
     // Tells the user to reopen the form to see the design's changes.
     void MesajReload();

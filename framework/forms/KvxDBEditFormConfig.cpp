@@ -1,9 +1,9 @@
 // The edit form's configuration files: choosing some of them to reset or to upload, and the
-// designer's entry. The files are chosen in the designer's check-list chooser, which the
-// routines of base/DesignerGlobals.h open.
+// designer's entry. The files are chosen in the designer's check-list chooser, which base's hook
+// KvxHooks::ChooseLines opens.
 
-#include "framework/base/DesignerGlobals.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/Permissions.h"
 #include "framework/forms/KvxDBEditForm.h"
@@ -41,32 +41,27 @@ QStringList TKvxDBEditForm::getDesignFileList() const
 
 QStringList TKvxDBEditForm::ChooseConfig()
 {
-    DesignerEntry::Chooser.Open(QStringLiteral("Configurari macheta"));
-    return RunRestoring(
-        [&] {
-            // The labels follow getDesignFileList's order; every grid's file is a "Grila".
-            static const QString labels[] = {
-                QStringLiteral("Info General"), QStringLiteral("Design firma"),
-                QStringLiteral("Design general"), QStringLiteral("Grila")};
-            const QStringList files = getDesignFileList();
-            for (int i = 0; i < files.size(); ++i) {
-                const QString &file = files[i];
-                if (!file.isEmpty() && FileExists(ConfigFolder + file))
-                    DesignerEntry::Chooser.AddLine(labels[std::min(i, 3)] + QStringLiteral(" ( ") +
-                                                       file + QStringLiteral(" )"),
-                                                   true);
-            }
-            QStringList chosen;
-            if (!DesignerEntry::Chooser.Show(nullptr, false))
-                return chosen;
-            for (const QString &line : DesignerEntry::Chooser.Chosen()) {
-                const QString file = FileOfLine(line);
-                if (!file.isEmpty())
-                    chosen << file;
-            }
-            return chosen;
-        },
-        [] { DesignerEntry::Chooser.Close(); });
+    // The labels follow getDesignFileList's order; every grid's file is a "Grila".
+    static const QString labels[] = {QStringLiteral("Info General"),
+                                     QStringLiteral("Design firma"),
+                                     QStringLiteral("Design general"), QStringLiteral("Grila")};
+    QList<KvxHooks::TChoiceLine> lines;
+    const QStringList files = getDesignFileList();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString &file = files[i];
+        if (!file.isEmpty() && FileExists(ConfigFolder + file))
+            lines.push_back({labels[std::min(i, 3)] + QStringLiteral(" ( ") + file +
+                                 QStringLiteral(" )"),
+                             true});
+    }
+    QStringList chosen;
+    for (const QString &line :
+         KvxHooks::ChooseLines(QStringLiteral("Configurari macheta"), lines, nullptr, false)) {
+        const QString file = FileOfLine(line);
+        if (!file.isEmpty())
+            chosen << file;
+    }
+    return chosen;
 }
 
 void TKvxDBEditForm::ExportConfig(const QStringList &aList)
@@ -102,7 +97,7 @@ void TKvxDBEditForm::MesajReload()
 
 void TKvxDBEditForm::SwitchHideMode()
 {
-    DesignerEntry::LaunchDesigner(this);
+    KvxHooks::LaunchDesigner(this);
 }
 
 void SaveFormsPalette()

@@ -9,7 +9,7 @@
 #include "framework/data/DesignFiles.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDesignerFace.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
@@ -101,7 +101,7 @@ public:
         , Design(*form.DesignTbl)
         , Controls(*form.ControlsTbl)
         , Parents(*form.ParentsTbl)
-        , Tool(KvxDesignerHooks::NewDesignReplayTool(form))
+        , Tool(KvxFormsHooks::NewDesignReplayTool(form))
     {}
 
     void PrepareControls();

@@ -4,7 +4,7 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/db/Field.h"
 #include "platform/db/FieldDefs.h"
@@ -95,7 +95,7 @@ void TKvxDBEditForm::ExecuteImport(TDataSet *info)
             continue;
         if (TField *field = master->FindField(name)) {
             // A lookup bound to the field writes it itself, through its own search.
-            if (!KvxDBEditFormHooks::ImportThroughLookup(*this, name, *source))
+            if (!KvxFormsHooks::ImportThroughLookup(*this, name, *source))
                 field->SetValue(source->Value());
         } else if (TKvxDBTable *extension = master->TblExtensie();
                    extension && extension->FindField(name)) {

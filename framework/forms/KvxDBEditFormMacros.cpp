@@ -7,7 +7,7 @@
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDesignerFace.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/forms/KvxTranslate.h"
 #include "platform/rtl/Strings.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -23,14 +23,14 @@
 TAccellObj *TKvxDBEditForm::GetAccelObj()
 {
     if (!FAccelObj)
-        FAccelObj = KvxDesignerHooks::NewMacroRecorder(*this);
+        FAccelObj = KvxFormsHooks::NewMacroRecorder(*this);
     return FAccelObj ? FAccelObj->AsAccellObj() : nullptr;
 }
 
 TKvxTitleForm *TKvxDBEditForm::AccelPanel()
 {
     if (!FAccelPanel)
-        FAccelPanel = KvxDesignerHooks::NewMacroStepPanel(*this);
+        FAccelPanel = KvxFormsHooks::NewMacroStepPanel(*this);
     return FAccelPanel.data();
 }
 

@@ -2,9 +2,7 @@
 // What the edit form (KvxDBEditForm.h) uses of the designer above it: the control factory that
 // replays a stored design onto the form's controls, the macro recorder and player, and the step
 // panel through which a macro plays. The designer implements them (TDesignTool, TAccellObj,
-// TKvxAccelPanelFrm) and installs their makers at start (DesignToolInit, KvxAccel::Initialize),
-// putting the neutral ones back at its shut-down. The neutral makers make nothing: a form then
-// shows its controls as built, with no design row applied, and F7 and F8 do nothing.
+// TKvxAccelPanelFrm); the forms' hooks (KvxFormsHooks.h) make them.
 
 #include <QString>
 
@@ -69,19 +67,3 @@ public:
     // Returns a control the step borrowed to its place; nothing when none is borrowed.
     virtual void GiveBack() = 0;
 };
-
-namespace KvxDesignerHooks {
-
-// The control factory of a replay of form's design (form's control list, design table and
-// table of earlier values); nullptr until the designer installs it.
-inline std::function<std::unique_ptr<IKvxDesignReplayTool>(TKvxDBEditForm &form)>
-    NewDesignReplayTool = [](TKvxDBEditForm &) { return std::unique_ptr<IKvxDesignReplayTool>(); };
-// The form's macro recorder; nullptr until the designer installs it.
-inline std::function<std::unique_ptr<IKvxMacroRecorder>(TKvxDBEditForm &form)> NewMacroRecorder =
-    [](TKvxDBEditForm &) { return std::unique_ptr<IKvxMacroRecorder>(); };
-// The form's step panel, owned by the form (and an IKvxMacroStepPanel); nullptr until the
-// designer installs it.
-inline std::function<TKvxTitleForm *(TKvxDBEditForm &form)> NewMacroStepPanel =
-    [](TKvxDBEditForm &) -> TKvxTitleForm * { return nullptr; };
-
-} // namespace KvxDesignerHooks

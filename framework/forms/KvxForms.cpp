@@ -3,8 +3,13 @@
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/base/KvxStatusControls.h"
+#include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/controls/KvxColors.h"
+#include "framework/controls/KvxPlainButton.h"
+#include "framework/controls/KvxTabCtrl32.h"
+#include "framework/controls/KvxToolbars.h"
+#include "framework/controls/KvxTreeView.h"
 #include "framework/forms/KvxFormPartsFace.h"
 #include "framework/forms/KvxPersistent.h"
 #include "framework/forms/KvxPickListCodes.h"
@@ -243,7 +248,6 @@ void TKvxForm::ReleaseTranslationReader()
 }
 
 namespace {
-const QString NavigatorClass = QStringLiteral("TKvxDBDefNavigatorToolbar");
 
 bool Listed(const TKvxButtonList &list, const TButton *button)
 {
@@ -289,28 +293,31 @@ void TKvxForm::GetButtons()
             panel->OnMouseUp = TranslationHandler();
             // A button toolbar is a panel too; its buttons still join the form's list, except
             // a navigator's, whose enabled states follow its dataset and not the form.
-            if (control->InheritsFrom(QStringLiteral("TKvxBtnToolbar")) &&
-                !control->InheritsFrom(NavigatorClass)) {
+            auto *bar = qobject_cast<TKvxBtnToolbar *>(control);
+            if (bar && bar->ButtonsFollowTheForm()) {
                 TKvxButtonList exported;
-                KvxHooks::ExportToolbarButtons(control, exported);
+                bar->ExportButtons(exported);
                 for (int b = 0; b < exported.Count(); ++b)
                     ListOnce(*Botoane, exported.GetButton(b), exported.GetEnabled(b));
             }
-        } else if (control->InheritsFrom(QStringLiteral("TKvxTabCtrl32"))) {
+        } else if (qobject_cast<TKvxTabCtrl32 *>(control)) {
             Taburi->AddObject(name, control);
-        } else if (control->InheritsFrom(QStringLiteral("TKvxTreeView"))) {
+        } else if (qobject_cast<TKvxTreeView *>(control)) {
             Treeuri->AddObject(name, control);
-        } else if (control->InheritsFrom(QStringLiteral("TKvxDBGrid"))) {
+        } else if (dynamic_cast<IKvxFormGrid *>(control)) {
             Griduri->AddObject(name, control);
             if (BorderStyle() == bsSizeable)
                 control->setProperty("EditForm", QVariant::fromValue<QObject *>(this));
         } else if (auto *button = qobject_cast<TButton *>(control)) {
-            TWinControl *parent = button->Parent();
-            if (!parent || !parent->InheritsFrom(NavigatorClass))
+            const auto *bar = qobject_cast<TKvxBtnToolbar *>(button->Parent());
+            if (!bar || bar->ButtonsFollowTheForm())
                 ListOnce(*Botoane, button, button->Enabled());
-            if (!IsColorForm && (button->InheritsFrom(QStringLiteral("TKvxButton")) ||
-                                 button->InheritsFrom(QStringLiteral("TKvxNiceButton"))))
-                button->setProperty("IsColorButton", false);
+            if (!IsColorForm) {
+                if (auto *plain = qobject_cast<TKvxButton *>(button))
+                    plain->IsColorButton = false;
+                else if (auto *nice = qobject_cast<TKvxNiceButton *>(button))
+                    nice->IsColorButton = false;
+            }
         }
     }
     ReleaseTranslationReader();

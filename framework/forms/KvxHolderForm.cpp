@@ -1,6 +1,7 @@
 #include "framework/forms/KvxHolderForm.h"
 
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxMainWindowFace.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
@@ -524,7 +525,6 @@ void TMsgHolder::DoClose(TCloseAction &action)
     SetName(QString());
     if (g_MsgHolder == this) {
         g_MsgHolder = nullptr;
-        SetTraceConsole(nullptr, nullptr);
     }
 }
 
@@ -535,6 +535,11 @@ void TMsgHolder::HideMsgHolder()
 
 // --- The console's life ----------------------------------------------------------------
 
+TKvxTraceConsole *ShownTraceConsole()
+{
+    return g_MsgHolder.data();
+}
+
 void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
 {
     if (g_MsgHolder)
@@ -542,7 +547,6 @@ void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
     const QPointer<TCustomForm> previous = Screen->ActiveForm();
     TMsgHolder *holder = TForm::Create<TMsgHolder>(Application.Get());
     g_MsgHolder = holder;
-    SetTraceConsole(holder, holder);
     holder->SkipHolder = ScriptRecorderOn;
     if (ScriptRecorderOn)
         RecorderMemo = holder->MsgMemo;
@@ -579,9 +583,8 @@ void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo)
     holder->SetFormStyle(fsStayOnTop);
     RecorderMemo = holder->MsgMemo;
     holder->Show();
-    TCustomForm *main = Application->MainForm();
-    if (TraceFirmaLunaHook && main && main->InheritsFrom(QStringLiteral("TKvxMainWnd")))
-        TraceFirmaLunaHook();
+    if (IKvxMainWindow *main = KvxMainWindowOf(Application->MainForm()))
+        main->TraceFirmaLuna();
     try {
         if (previous && previous->Visible() && previous->Enabled())
             previous->SetFocus();

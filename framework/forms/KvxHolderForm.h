@@ -125,9 +125,11 @@ private:
 // The one console; nullptr until ShowMsgHolder makes it, guarded so a freed console reads nil.
 extern QPointer<TMsgHolder> g_MsgHolder;
 
-// Makes and shows the console when none exists; otherwise nothing. The console registers itself
-// with the trace routines (SetTraceConsole).
+// Makes and shows the console when none exists; otherwise nothing.
 void ShowMsgHolder(const TDblClickKMemoEvent &onDblClickKMemo = {});
+// The console the trace routines write into (KvxDataHooks::TraceConsole): the one shown, or
+// nullptr.
+TKvxTraceConsole *ShownTraceConsole();
 // Makes the console anew, keeping its left position and double-click handler, and loads the
 // files saved last on close.
 void ReloadMsgHolder();

@@ -2,7 +2,7 @@
 
 #include "framework/base/KvxAppState.h"
 #include "framework/base/KvxCtrl32Global.h"
-#include "framework/base/KvxDataHooks.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxActives.h"
@@ -698,26 +698,39 @@ std::unique_ptr<TServerWaitNotice> ServerWaitNotice;
 } // namespace
 
 TKvxBoxTalkScope::TKvxBoxTalkScope()
-    : FBefore(KvxUserTalk::Installed())
+    : FBefore(KvxUserTalk::Talk.Installed())
 {
-    KvxUserTalk::Install(&BoxTalk);
+    KvxUserTalk::Talk.Install(BoxTalk);
 }
 
 TKvxBoxTalkScope::~TKvxBoxTalkScope()
 {
-    KvxUserTalk::Install(FBefore);
+    if (FBefore)
+        KvxUserTalk::Talk.Install(*FBefore);
+    else
+        KvxUserTalk::Talk.Restore();
+}
+
+TKvxUserTalk &KvxMessageBox::BoxUserTalk()
+{
+    return BoxTalk;
+}
+
+TServerWaiter &KvxMessageBox::ServerWaitNotice()
+{
+    return *::ServerWaitNotice;
+}
+
+void KvxMessageBox::ShowNotEditableNotice(TButton *editBtn, TControl *control)
+{
+    ShowTimedMessage(1, editBtn, control->ClientOrigin(), control->Width(), control->Height(),
+                     faceStopMark);
 }
 
 void KvxMessageBoxInit()
 {
     RegisterClass<TMessageForm>();
-    KvxUserTalk::Install(&BoxTalk);
     ServerWaitNotice = std::make_unique<TServerWaitNotice>();
-    ServerWait::Install(ServerWaitNotice.get());
-    KvxHooks::ShowNotEditable = [](TButton *editBtn, TControl *control) {
-        ShowTimedMessage(1, editBtn, control->ClientOrigin(), control->Width(), control->Height(),
-                         faceStopMark);
-    };
     RememberedAnswers = std::make_unique<TStringList>();
     RememberedAnswers->SetCaseSensitive(false);
     RememberedAnswers->SetSorted(true);
@@ -725,11 +738,7 @@ void KvxMessageBoxInit()
 
 void KvxMessageBoxDone()
 {
-    if (&KvxUserTalk::Current() == &BoxTalk)
-        KvxUserTalk::Install(nullptr);
-    ServerWait::Install(nullptr);
     ServerWaitNotice.reset();
-    KvxHooks::ShowNotEditable = KvxHooks::NoNotEditableNotice;
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());
     MessageUserName.clear();

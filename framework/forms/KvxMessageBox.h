@@ -28,6 +28,7 @@ class TKvxMovePanel;
 class TKvxNiceButton;
 class TStringList;
 class TKvxUserTalk;
+class TServerWaiter;
 
 class TMessageForm : public TKvxTitleForm
 {
@@ -127,6 +128,15 @@ TModalResult ShowAutoCloseMessage(const QString &text, const QString &caption, T
                                   quint8 reserved, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
                                   int helpCtx);
 
+// The message box as the user talk of the layers below the forms (KvxUserTalk::Talk).
+TKvxUserTalk &BoxUserTalk();
+// The notice a save, lock or cancel shows while it waits for the server (ServerWait::Waiter);
+// it exists from the module's start-up to its shut-down.
+TServerWaiter &ServerWaitNotice();
+// The timed notice over control that its field cannot change now, pointing at the form's edit
+// button (KvxHooks::ShowNotEditable).
+void ShowNotEditableNotice(TButton *editBtn, TControl *control);
+
 } // namespace KvxMessageBox
 
 // Makes this message box the user talk for the scope's life and then puts back the talk that
@@ -144,8 +154,7 @@ private:
     TKvxUserTalk *FBefore;
 };
 
-// The module's start-up (registers the form's class, makes RememberedAnswers, installs this box
-// as the talk of the layers below the forms) and shut-down (frees it, clears the captions and the
-// user name, puts the neutral talk back).
+// The module's start-up (registers the form's class, makes RememberedAnswers) and shut-down
+// (frees it, clears the captions and the user name).
 void KvxMessageBoxInit();
 void KvxMessageBoxDone();

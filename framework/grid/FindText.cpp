@@ -764,25 +764,25 @@ void FindTextInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TFrmFindText>(); });
-    // The pick-list's F4 and F5 search its items' texts.
-    KvxListDlgHooks::FindText = [](TKvxListDialogFrm &form, bool next) {
-        if (next)
-            TFrmFindText::FindStringNext(&form, form.Grid);
-        else
-            TFrmFindText::ExecuteString(&form, form.Grid);
-    };
-    // A tree view's F4 and F5 search its node texts.
-    KvxHooks::FindInTree = [](TComponent *parentForm, TTreeView *tree, bool next) {
-        if (next)
-            TFrmFindText::FindTreeNext(parentForm, tree);
-        else
-            TFrmFindText::ExecuteTree(parentForm, tree);
-    };
 }
 
 void FindTextDone()
 {
-    KvxListDlgHooks::FindText = KvxListDlgHooks::NoFindText;
-    KvxHooks::FindInTree = KvxHooks::NoTreeFind;
     TFrmFindText::FreeInstance();
+}
+
+void FindInList(TKvxListDialogFrm &form, bool next)
+{
+    if (next)
+        TFrmFindText::FindStringNext(&form, form.Grid);
+    else
+        TFrmFindText::ExecuteString(&form, form.Grid);
+}
+
+void FindInTreeNodes(TComponent *parentForm, TTreeView *tree, bool next)
+{
+    if (next)
+        TFrmFindText::FindTreeNext(parentForm, tree);
+    else
+        TFrmFindText::ExecuteTree(parentForm, tree);
 }

@@ -27,6 +27,7 @@ class TDataSet;
 class TKvxActiveCombo;
 class TKvxActiveLabel;
 class TKvxGlassButton;
+class TKvxListDialogFrm;
 class TPanel;
 class TRichEdit;
 class TStringList;
@@ -173,3 +174,7 @@ private:
 // Start-up slot "FindText": registers the dialog's class; its shut-down frees the dialog.
 void FindTextInit();
 void FindTextDone();
+// F4 (next false: the find dialog) and F5 (the next match) over a pick-list's item texts
+// (KvxGridHooks::FindInList) and over a tree view's node texts (KvxHooks::FindInTree).
+void FindInList(TKvxListDialogFrm &form, bool next);
+void FindInTreeNodes(TComponent *parentForm, TTreeView *tree, bool next);

@@ -1266,15 +1266,16 @@ void Initialize()
     for (QPointer<TFrmAlphaKeys> &pad : g_Pads)
         pad = nullptr;
     TouchMode = false;
-    KvxHooks::OpenTouchPad = [](TWinControl *control, bool password, bool numeric, QString &text) {
-        return TFrmAlphaKeys::Execute(QString(), password, numeric, control, nullptr, text, nullptr,
-                                      QString(), false);
-    };
+}
+
+int OpenPadOver(TWinControl *control, bool password, bool numeric, QString &text)
+{
+    return TFrmAlphaKeys::Execute(QString(), password, numeric, control, nullptr, text, nullptr,
+                                  QString(), false);
 }
 
 void Finalize()
 {
-    KvxHooks::OpenTouchPad = KvxHooks::NoTouchPad;
     for (QPointer<TFrmAlphaKeys> &pad : g_Pads)
         pad = nullptr;
 }

@@ -209,9 +209,10 @@ enum TCache { cSearch, cNumber, cDate, cAlpha, cCount };
 TFrmAlphaKeys *CachedPad(TCache cache);
 // Whether any pad of either kind is showing now.
 bool PadShowing();
-// Start-up and shut-down: the caches empty, TouchMode off, the class registered, and Execute
-// as the pad the controls open in touch mode (KvxHooks::OpenTouchPad), taken back at
-// shut-down.
+// Start-up and shut-down: the caches empty, TouchMode off, the class registered.
 void Initialize();
 void Finalize();
+// The letter or number pad over control (KvxHooks::OpenTouchPad): its modal result, the text
+// edited in text.
+int OpenPadOver(TWinControl *control, bool password, bool numeric, QString &text);
 } // namespace KvxAlphaKeys

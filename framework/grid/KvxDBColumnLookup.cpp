@@ -14,6 +14,7 @@
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxDBListDlg.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemTable.h"
 
@@ -193,8 +194,8 @@ void TKvxDBColumn::PrepareLookupDataSet()
         return;
     if (!dataSet->Active())
         dataSet->Open();
-    else if (SortByFieldHook && dataSet->FieldCount() > 0)
-        SortByFieldHook(dataSet, dataSet->Fields()[0]->FieldName(), false);
+    else if (dataSet->FieldCount() > 0)
+        KvxGridHooks::SortByField(dataSet, dataSet->Fields()[0]->FieldName(), false);
     FLookupPrepared = true;
 }
 

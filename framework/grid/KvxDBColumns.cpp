@@ -2,6 +2,7 @@
 
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumnTitles.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "platform/db/DataSet.h"
 
 namespace {
@@ -288,10 +289,9 @@ void TKvxDBColumn::SetSortedWay(int value)
     if (value == 0 || !dataSet || !dataSet->FindField(FieldName()))
         return;
     const bool descending = value == 2;
-    if (!EnsureSortIndexHook || !EnsureSortIndexHook(dataSet, FieldName(), true, descending))
+    if (!KvxGridHooks::EnsureSortIndex(dataSet, FieldName(), true, descending))
         return;
-    if (SortByFieldHook)
-        SortByFieldHook(dataSet, FieldName(), descending);
+    KvxGridHooks::SortByField(dataSet, FieldName(), descending);
     if (kvxGrid)
         if (TKvxDBColumn *sorted = kvxGrid->SortedColumn())
             kvxGrid->SetSearchColumn(sorted->Index());

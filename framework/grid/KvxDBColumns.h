@@ -82,13 +82,6 @@ protected:
     ~IKvxDBColumnsGrid() = default;
 };
 
-// The sort routines of the grid's datasets (KvxDBGridRoutines installs them). Without them a
-// sort finds no index and sorts nothing.
-// (dataSet, fieldName, createIt, descending): true when the index exists or was made.
-inline std::function<bool(TDataSet *, const QString &, bool, bool)> EnsureSortIndexHook;
-// (dataSet, fieldName, descending): switches the dataset to the field's index.
-inline std::function<void(TDataSet *, const QString &, bool)> SortByFieldHook;
-
 // One remembered lookup: a key and its display text.
 class TKvxDBCachedKey
 {

@@ -9,6 +9,7 @@
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
 #include "framework/grid/KvxDBSearchTable.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Controls.h"
@@ -295,7 +296,7 @@ void TKvxDBDataViewProps::PrepareSearchForm()
         return;
     if (!FSearchForm) {
         TForm *form = nullptr;
-        using KvxDBSearchBaseForm::TSearchFormKind;
+        using KvxGridHooks::TSearchFormKind;
         if (!FInfo->SearchFormName().isEmpty()) {
             const TComponentClass &cls = FindClass(u'T' + FInfo->SearchFormName());
             TComponent *const made = cls.Create(Application);
@@ -305,9 +306,9 @@ void TKvxDBDataViewProps::PrepareSearchForm()
                 throw Exception(QStringLiteral("%1 is not a form").arg(cls.ClassName()));
             }
         } else if (FInfo->Detailed()) {
-            form = KvxDBSearchBaseForm::CreateSearchFormHook(TSearchFormKind::Browse, Application);
+            form = KvxGridHooks::CreateSearchForm(TSearchFormKind::Browse, Application);
         } else {
-            form = KvxDBSearchBaseForm::CreateSearchFormHook(TSearchFormKind::Search, Application);
+            form = KvxGridHooks::CreateSearchForm(TSearchFormKind::Search, Application);
             if (form) {
                 if (FInfo->NoTitle())
                     if (auto *const search = dynamic_cast<IKvxDBSearchForm *>(form))

@@ -834,12 +834,4 @@ void RegisterKvxDBGridClasses()
     });
     KvxColumnEditorInit();
     KvxEditMiniFilterInit();
-    EnsureSortIndexHook = [](TDataSet *dataSet, const QString &fieldName, bool createIt,
-                             bool descending) {
-        return KvxDBGridRoutines::EnsureSortIndex(qobject_cast<TMemTable *>(dataSet), fieldName,
-                                                  createIt, descending);
-    };
-    SortByFieldHook = [](TDataSet *dataSet, const QString &fieldName, bool descending) {
-        KvxDBGridRoutines::SortDataSetByField(dataSet, fieldName, descending);
-    };
 }

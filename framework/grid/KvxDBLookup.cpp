@@ -8,7 +8,6 @@
 #include "framework/data/KvxDBDataSource.h"
 #include "framework/data/KvxMent32Global.h"
 #include "framework/forms/KvxDBEditForm.h"
-#include "framework/forms/KvxDBEditFormHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "framework/grid/KvxDBDataView.h"
@@ -551,7 +550,10 @@ void ImportThroughLookup(TKvxDBLookup *lookup, qint64 code)
         guard->SetKeyValue(oldCode);
 }
 
-bool ImportThroughBoundLookup(TKvxDBEditForm &form, const QString &fieldName, TField &value)
+} // namespace
+
+bool KvxDBLookup::ImportThroughBoundLookup(TKvxDBEditForm &form, const QString &fieldName,
+                                           TField &value)
 {
     QPointer<TKvxDBLookup> lookup = BoundLookup(form, fieldName);
     if (lookup && lookup->OnClick)
@@ -562,18 +564,10 @@ bool ImportThroughBoundLookup(TKvxDBEditForm &form, const QString &fieldName, TF
     return true;
 }
 
-} // namespace
-
 // --- Registration -------------------------------------------------------------------------------
 
 void KvxDBLookup::Initialize()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TKvxDBLookup>(); });
-    KvxDBEditFormHooks::ImportThroughLookup = ImportThroughBoundLookup;
-}
-
-void KvxDBLookup::Finalize()
-{
-    KvxDBEditFormHooks::ImportThroughLookup = KvxDBEditFormHooks::NoLookupImport;
 }

@@ -20,7 +20,9 @@
 #include <functional>
 #include <memory>
 
+class TField;
 class TKvxDBDataConnection;
+class TKvxDBEditForm;
 class TKvxDBDataViewProps;
 class TKvxDBEventProxy;
 
@@ -188,9 +190,10 @@ namespace KvxDBLookup {
 inline TNotifyEvent g_LookupClickHook;
 inline TNotifyEvent g_LookupComebackHook;
 
-// Registers the class and installs the edit form's import through a bound lookup; the start-up
-// slot "KvxDBLookup", whose Finalize takes the hook back.
+// Registers the class.
 void Initialize();
-void Finalize();
+// The edit form's line import through the lookup bound to fieldName of its main data source
+// (KvxFormsHooks::ImportThroughLookup): true when a lookup wrote the field.
+bool ImportThroughBoundLookup(TKvxDBEditForm &form, const QString &fieldName, TField &value);
 
 } // namespace KvxDBLookup

@@ -187,6 +187,8 @@ class TKvxDBDefNavigatorToolbar : public TKvxDBNavigatorToolbar
     Q_PROPERTY(TKvxGlassButton *BtnAdd READ BtnAdd)
     Q_PROPERTY(TKvxGlassButton *BtnNext READ BtnNext)
 public:
+    // The navigator's buttons follow its dataset, not the form's button list.
+    bool ButtonsFollowTheForm() const override { return false; }
     Q_INVOKABLE explicit TKvxDBDefNavigatorToolbar(TComponent *owner);
     ~TKvxDBDefNavigatorToolbar() override;
 

@@ -2,7 +2,7 @@
 // TKvxDBSearchBaseForm: the base of the search and browse forms, and IKvxDBSearchForm, the
 // operations a view's properties call on its search form. The properties never name the
 // search forms' classes: they make the form through the class registry or through
-// CreateSearchFormHook (which the search forms' module installs) and reach it through the
+// KvxGridHooks::CreateSearchForm and reach it through the
 // interface, found with dynamic_cast.
 //
 // The base shows one data view in its search grid (the first owned component with Tag 101),
@@ -91,13 +91,6 @@ public:
 };
 
 namespace KvxDBSearchBaseForm {
-
-// The two search forms of the framework made by kind: the plain search form and the extended
-// browse form, owned by owner. Until the search forms' module installs it, no form is made
-// (nullptr) and a view then shows no search.
-enum class TSearchFormKind { Search, Browse };
-inline std::function<TForm *(TSearchFormKind kind, TComponent *owner)> CreateSearchFormHook =
-    [](TSearchFormKind, TComponent *) -> TForm * { return nullptr; };
 
 // The Tag that marks the search grid among a form's components.
 constexpr int BaseGridTag = 101;

@@ -15,6 +15,7 @@
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBAlphaKeys.h"
 #include "framework/grid/KvxDBListDlg.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrls.h"
@@ -114,7 +115,7 @@ void TKvxListDialogFrm::BuildTitlePanel()
     BSearchNext->SetAlign(alRight);
     BSearchNext->SetHint(QStringLiteral("Repeta cautare#<F5>"));
     BSearchNext->SetShowHint(true);
-    BSearchNext->OnClick = [this](QObject *) { KvxListDlgHooks::FindText(*this, true); };
+    BSearchNext->OnClick = [this](QObject *) { KvxGridHooks::FindInList(*this, true); };
 
     BSearch = MakeGlassButton(this, PTit, "BSearch", mkLupa, 30);
     BSearch->SetAlign(alRight);
@@ -122,7 +123,7 @@ void TKvxListDialogFrm::BuildTitlePanel()
     BSearch->SetCaptionVisible(false);
     BSearch->SetHint(QStringLiteral("Cautare#<F4>"));
     BSearch->SetShowHint(true);
-    BSearch->OnClick = [this](QObject *) { KvxListDlgHooks::FindText(*this, false); };
+    BSearch->OnClick = [this](QObject *) { KvxGridHooks::FindInList(*this, false); };
 
     BuildTesterPanel();
 
@@ -325,7 +326,7 @@ void TKvxListDialogFrm::GridKeyDown(WORD &key)
         return;
     case VK_F4:
     case VK_F5:
-        KvxListDlgHooks::FindText(*this, key == VK_F5);
+        KvxGridHooks::FindInList(*this, key == VK_F5);
         key = 0;
         return;
     default:

@@ -183,14 +183,6 @@ private:
 inline bool PGCheckListOn = false;
 inline bool PGCheckAsQA = false;
 
-namespace KvxListDlgHooks {
-
-// The find-text dialog over the list (F4), or its next match (F5); nothing until it exists.
-inline void NoFindText(TKvxListDialogFrm &, bool) {}
-inline std::function<void(TKvxListDialogFrm &form, bool next)> FindText = NoFindText;
-
-} // namespace KvxListDlgHooks
-
 // TKvxListDialogFrm: the window of the pick-list. A titled form with a search and an exit
 // button, a string grid of the items and, for checking actions on PostgreSQL, a tester panel.
 // Typing over a sorted list jumps to the row that begins with the typed text; Enter, a double

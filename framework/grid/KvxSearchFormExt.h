@@ -10,6 +10,7 @@
 // on-screen keyboard, the settings key and save name) lives in KvxSearchFormShared.
 
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "framework/grid/KvxSearchFormShared.h"
 
 #include <QPointer>
@@ -225,6 +226,7 @@ private:
     bool LocalFilterMode() const;
 };
 
-// Start-up slot "KvxSearchFormExt": registers the browse form and installs the search-form
-// factory for both kinds.
+// Start-up slot "KvxSearchFormExt": registers the browse form.
 void KvxSearchFormExtInit();
+// The search form of kind, owned by owner (KvxGridHooks::CreateSearchForm).
+TForm *NewSearchForm(KvxGridHooks::TSearchFormKind kind, TComponent *owner);

@@ -198,13 +198,13 @@ void KvxSearchFormExtInit()
     RegisterClass(&TKvxSFormExt::staticMetaObject, [](TComponent *owner) -> TComponent * {
         return TForm::Create<TKvxSFormExt>(owner);
     });
-    using KvxDBSearchBaseForm::TSearchFormKind;
-    KvxDBSearchBaseForm::CreateSearchFormHook = [](TSearchFormKind kind,
-                                                   TComponent *owner) -> TForm * {
-        if (kind == TSearchFormKind::Browse)
-            return TForm::Create<TKvxSFormExt>(owner);
-        return TForm::Create<TKvxSForm>(owner);
-    };
+}
+
+TForm *NewSearchForm(KvxGridHooks::TSearchFormKind kind, TComponent *owner)
+{
+    if (kind == KvxGridHooks::TSearchFormKind::Browse)
+        return TForm::Create<TKvxSFormExt>(owner);
+    return TForm::Create<TKvxSForm>(owner);
 }
 
 void TKvxSFormExt::KeyDown(WORD &key, TShiftState shift)

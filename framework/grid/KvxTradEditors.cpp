@@ -361,10 +361,4 @@ void KvxTradEditorsInit()
     RegisterClass<TFrmKvxTrad>();
     RegisterClass<TFrmTradGrid>();
     RegisterClass<TKvxTradTextFrm>();
-    KvxHooks::OpenTranslationEditor = &TranslateObject;
-}
-
-void KvxTradEditorsDone()
-{
-    KvxHooks::OpenTranslationEditor = KvxHooks::NoTranslationEditor;
 }

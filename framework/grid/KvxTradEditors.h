@@ -204,7 +204,6 @@ extern QPointer<TKvxTradTextFrm> TradTextForm;
 // KvxHooks::OpenTranslationEditor). An object without owner is reported.
 void TranslateObject(TComponent *obj);
 
-// Registers the editors' classes and makes TranslateObject the translation editor the controls
-// and forms open (KvxHooks::OpenTranslationEditor); the shut-down takes the hook back.
+// Registers the editors' classes. TranslateObject is the translation editor the controls and forms
+// open (KvxHooks::OpenTranslationEditor).
 void KvxTradEditorsInit();
-void KvxTradEditorsDone();

@@ -641,12 +641,4 @@ void SelColorInit()
 {
     static std::once_flag once;
     std::call_once(once, [] { RegisterClass<TESelColor>(); });
-    KvxHooks::ChooseColorGuarded = &ChooseColorGuarded;
-    KvxHooks::ChooseColor = [](TColor color) { return ChooseColor(color); };
-}
-
-void SelColorDone()
-{
-    KvxHooks::ChooseColorGuarded = KvxHooks::NoColorChosen;
-    KvxHooks::ChooseColor = KvxHooks::NoColorChosen;
 }

@@ -132,8 +132,6 @@ TColor ChooseColorGuarded(TColor color);
 // The picker shown by ChooseColor, while it shows.
 TESelColor *ESelColor();
 
-// Start-up: registers the picker's class and makes ChooseColorGuarded the controls' picker
-// (KvxHooks::ChooseColorGuarded) and ChooseColor the forms' (KvxHooks::ChooseColor); shut-down
-// takes both hooks back.
+// Start-up: registers the picker's class. ChooseColorGuarded is the controls' picker
+// (KvxHooks::ChooseControlColor), ChooseColor the forms' (KvxHooks::ChooseColor).
 void SelColorInit();
-void SelColorDone();

@@ -475,14 +475,11 @@ void TTreeHolder::WriteChild()
 void KvxTreeHolderInit()
 {
     RegisterClass<TTreeHolder>();
-    TreeMenuRectHook = [](TComponent *owner) -> std::optional<QRect> {
-        if (auto *main = qobject_cast<TKvxMainWnd *>(owner))
-            return main->TreeMenuRect();
-        return std::nullopt;
-    };
 }
 
-void KvxTreeHolderDone()
+std::optional<QRect> MainWindowChildArea(TComponent *owner)
 {
-    TreeMenuRectHook = nullptr;
+    if (auto *main = qobject_cast<TKvxMainWnd *>(owner))
+        return main->TreeMenuRect();
+    return std::nullopt;
 }

@@ -115,4 +115,6 @@ private:
 // The module's start-up: registers the holder's class and answers the move panels' question
 // for the main window's child area.
 void KvxTreeHolderInit();
-void KvxTreeHolderDone();
+// The area in which owner, when it is a main window, places its child forms
+// (KvxHooks::TreeMenuRect); nothing for another owner.
+std::optional<QRect> MainWindowChildArea(TComponent *owner);

@@ -1,5 +1,5 @@
 #include "framework/shell/KvxView.h"
-#include "framework/base/KvxDataHooks.h"
+#include "framework/base/KvxHooks.h"
 
 #include "framework/controls/KvxActiveLabel.h"
 #include "framework/controls/KvxButtons.h"
@@ -217,7 +217,9 @@ int ShowInfoVerForm(const QString &message, const QString &linkCaption, const QS
 void KvxViewInit()
 {
     RegisterClass<TKvxViewFrm>();
-    KvxHooks::ShowRulesReport = [](const QString &text, const QString &caption, int kind) {
-        return ShowInfoVerForm(text, caption, QString(), kind, 0);
-    };
+}
+
+int ShowRulesReportForm(const QString &text, const QString &caption, int kind)
+{
+    return ShowInfoVerForm(text, caption, QString(), kind, 0);
 }

@@ -81,3 +81,5 @@ int ShowInfoVerForm(const QString &message, const QString &linkCaption, const QS
 
 // Registers the form's class.
 void KvxViewInit();
+// A save's rules report in the version form (KvxHooks::ShowRulesReport): its modal result.
+int ShowRulesReportForm(const QString &text, const QString &caption, int kind);

@@ -607,15 +607,5 @@ void KvxWindowsInit()
     PozaFrmInit();
     ChartPrintPrevInit();
     ChartExportInit();
-    TraceFirmaLunaHook = [] {
-        if (auto *main = qobject_cast<TKvxMainWnd *>(Application->MainForm()))
-            main->TraceFirmaLuna();
-    };
 }
 
-void KvxWindowsDone()
-{
-    KvxHooks::ShowModalBrowser = KvxHooks::NoModalBrowser;
-    KvxHooks::PickScreenColor = KvxHooks::NoScreenColorPicker;
-    TraceFirmaLunaHook = nullptr;
-}

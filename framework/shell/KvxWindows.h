@@ -163,7 +163,7 @@ public:
     void SwitchModul();
     void SetFirma(const QString &firma);
     void SetLuna(const QString &luna);
-    void TraceFirmaLuna();
+    void TraceFirmaLuna() override;
     void ClickFirma();
     void ClickLuna();
     void ClickLunaP();
@@ -455,6 +455,5 @@ private:
     void WindowPosChanging(const TWindowPos &pos);
 };
 
-// Start-up module: registers the shell's classes and connects the console's company header.
+// Start-up module: registers the classes of the shell and of its forms.
 void KvxWindowsInit();
-void KvxWindowsDone();

@@ -114,5 +114,4 @@ void ShowModalBrowser(const QString &caption, const QString &url)
 void ModalBrowserInit()
 {
     RegisterClass<TBrowserFrm>();
-    KvxHooks::ShowModalBrowser = ShowModalBrowser;
 }

@@ -443,5 +443,4 @@ void PickScreenColor()
 void PozaFrmInit()
 {
     RegisterClass<TFrmPoza>();
-    KvxHooks::PickScreenColor = PickScreenColor;
 }

@@ -6,6 +6,7 @@
 #include "framework/base/Ml6.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxPanels.h"
+#include "framework/controls/KvxTreeView.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/data/KvxDBSQLTable.h"
 #include "framework/data/KvxMent32Global.h"
@@ -229,7 +230,7 @@ void TFrmViewCols::BuildComponents()
 
     PS2 = NewBarePanel(this, this, QStringLiteral("PS2"), alLeft);
     PS2->SetWidth(260);
-    tree = new TTreeView(this);
+    tree = new TKvxTreeView(this);
     tree->SetName(QStringLiteral("tree"));
     tree->SetParent(PS2);
     tree->SetAlign(alClient);

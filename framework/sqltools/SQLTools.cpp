@@ -18,14 +18,6 @@ void RegisterClasses()
         RegisterClass<TFrmSQLOnGrid>();
         RegisterClass<TFrmViewCols>();
     });
-    KvxHooks::ShowSQLOnGrid = ShowSQLOnGrid;
-    KvxHooks::ShowViewColumnsDesigner = ShowViewColumnsDesigner;
-}
-
-void RemoveHooks()
-{
-    KvxHooks::ShowSQLOnGrid = KvxHooks::NoSQLOnGrid;
-    KvxHooks::ShowViewColumnsDesigner = KvxHooks::NoViewColumnsDesigner;
 }
 
 } // namespace SQLTools

@@ -1,13 +1,11 @@
 #pragma once
-// The SQL tools' start-up: registers their forms' classes and installs the hooks through which
-// the edit and search forms open them (framework/base/KvxHooks.h).
+// The SQL tools' start-up: registers their forms' classes. The edit and search forms open them
+// through base's hooks (ShowSQLOnGrid, ShowViewColumnsDesigner).
 
 #include <QString>
 
 namespace SQLTools {
 void RegisterClasses();
-// Puts the hooks' neutral answers back: the forms open no SQL tool any more.
-void RemoveHooks();
 } // namespace SQLTools
 
 // The text in PostgreSQL through the SQL translator, or unchanged when that fails.

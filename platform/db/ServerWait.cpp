@@ -1,26 +1,14 @@
 #include "platform/db/ServerWait.h"
 
-#include <thread>
+#include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
-TServerWaiter *InstalledWaiter = nullptr;
-std::thread::id InstalledBy;
 thread_local int ActionDepth = 0;
 thread_local bool Handing = false;
 
 } // namespace
-
-void ServerWait::Install(TServerWaiter *waiter)
-{
-    InstalledWaiter = waiter;
-    InstalledBy = std::this_thread::get_id();
-}
-
-TServerWaiter *ServerWait::Installed()
-{
-    return InstalledWaiter;
-}
 
 bool ServerWait::Waiting()
 {
@@ -29,10 +17,12 @@ bool ServerWait::Waiting()
 
 TServerWaiter *ServerWait::ForThisCall()
 {
-    if (!InstalledWaiter || ActionDepth == 0 || Handing ||
-        std::this_thread::get_id() != InstalledBy)
+    TServerWaiter *const waiter = Waiter.Installed();
+    const QCoreApplication *const application = QCoreApplication::instance();
+    if (!waiter || ActionDepth == 0 || Handing || !application ||
+        QThread::currentThread() != application->thread())
         return nullptr;
-    return InstalledWaiter;
+    return waiter;
 }
 
 TUserActionWait::TUserActionWait()

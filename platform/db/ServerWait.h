@@ -6,6 +6,8 @@
 // dataset refuses changes. Outside such an action (a grid reading rows while it paints, a batch
 // run) the driver waits as it always did.
 
+#include "platform/rtl/Seams.h"
+
 #include <chrono>
 
 class TServerWaiter
@@ -22,9 +24,10 @@ public:
 
 namespace ServerWait {
 
-// Installs waiter (not owned; nullptr removes it). Called from the thread of the windows.
-void Install(TServerWaiter *waiter);
-TServerWaiter *Installed();
+// The program's waiter (the message box's wait notice), a face slot installed by the start-up
+// entry named for it (platform/rtl/Seams.h) and put back at shut-down. The thread of the
+// windows is the only one that hands its waits to it.
+inline TFaceSlot<TServerWaiter> Waiter{"ServerWait::Waiter"};
 // The waiter a call on this thread may hand its wait to: the installed one inside a user's
 // action on the thread that installed it, and not while it is already waiting; else nullptr.
 TServerWaiter *ForThisCall();

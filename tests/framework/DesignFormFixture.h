@@ -15,6 +15,7 @@
 #include "framework/data/DesignFiles.h"
 #include "framework/designer/DesignTool.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/forms/KvxTitleBar.h"
 #include "framework/grid/KvxDBActiveChoice.h"
 #include "framework/grid/KvxDBActiveEdit.h"
@@ -26,6 +27,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/PropertyAccess.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QTemporaryDir>
 
@@ -49,21 +51,21 @@ public:
 // Registers the classes of the control kinds 1 to 25.
 inline void RegisterDesignKindClasses()
 {
-    KvxPanelsInit();
+    StartModule(QStringLiteral("KvxPanels"));
     KvxLabelsInit();
     RegisterKvxActiveInputsClasses();
-    RegisterKvxButtonClasses();
+    StartModule(QStringLiteral("KvxButtons"));
     RegisterKvxPlainButtonClasses();
     RegisterKvxCheckBoxClasses();
     RegisterKvxTabCtrl32Classes();
     KvxDBButtons::RegisterClasses();
     KvxDBActives::RegisterClasses();
     RegisterKvxDBActiveChoiceClasses();
-    RegisterKvxDBGridClasses();
+    StartModule(QStringLiteral("KvxDBGrids"));
     KvxDBNavigatorToolBar::Initialize();
-    KvxDBLookup::Initialize();
+    StartModule(QStringLiteral("KvxDBLookup"));
     // The edit forms replay their designs through the designer's control factory.
-    DesignToolInit();
+    KvxFormsHooks::NewDesignReplayTool.Install(NewReplayTool);
 }
 
 // A control of kind i (1 to 25) on form, named "K<i>", Tag i, at (20, 30) 120 x 40, bound to

@@ -6,19 +6,20 @@
 
 #include "framework/designer/ChooseFrm.h"
 #include "framework/designer/DesignForm.h"
+#include "tests/framework/StartupModules.h"
 
 class TDesignerEntries
 {
 public:
     TDesignerEntries()
     {
-        InstallDesignerEntries();
-        ChooseFrmInit();
+        StartModule(QStringLiteral("DesignForm"));
+        StartModule(QStringLiteral("ChooseFrm"));
     }
     ~TDesignerEntries()
     {
-        ChooseFrmDone();
-        RemoveDesignerEntries();
+        StopModule(QStringLiteral("ChooseFrm"));
+        StopModule(QStringLiteral("DesignForm"));
     }
     TDesignerEntries(const TDesignerEntries &) = delete;
     TDesignerEntries &operator=(const TDesignerEntries &) = delete;

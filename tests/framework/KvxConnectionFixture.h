@@ -15,6 +15,7 @@
 #include "platform/rtl/Strings.h"
 #include "support/PgFixture.h"
 #include "testbed/FakeSqlDriver.h"
+#include "tests/framework/StartupModules.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class KvxConnectionTest : public testing::Test
 protected:
     void SetUp() override
     {
-        KvxHolderInit();
+        StartModule(QStringLiteral("KvxHolder"));
         g_TraceListener = std::make_unique<TTraceListener>();
         g_TraceListener->OnTrace = [this](QObject *, const QString &text) { Console << text; };
         g_ProcTimer = std::make_unique<TProcTimeContor>();
@@ -33,7 +34,7 @@ protected:
 
     void TearDown() override
     {
-        KvxHolderDone();
+        StopModule(QStringLiteral("KvxHolder"));
         g_ProcTimer.reset();
         g_HolderSQL = false;
         g_HolderDebug = false;

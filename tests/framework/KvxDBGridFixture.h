@@ -9,6 +9,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/MouseInput.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@ protected:
     {
         RegisterKvxColorNames();
         InitKvxImageSource();
-        RegisterKvxDBGridClasses();
+        StartModule(QStringLiteral("KvxDBGrids"));
     }
     static void TearDownTestSuite()
     {

@@ -8,6 +8,7 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ public:
         : RequireAllUsed(requireAllUsed)
     {
         KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
+        StartModule(QStringLiteral("KvxMessageBox"));
         MLCtrl32Init();
         auto runner = std::make_unique<TScriptedModalRunner>();
         Runner = runner.get();
@@ -42,7 +43,7 @@ public:
         SetModalRunner(nullptr);
         KvxDBCtrl32Global::g_Interactive = false;
         MLCtrl32Done();
-        KvxMessageBoxDone();
+        StopModule(QStringLiteral("KvxMessageBox"));
     }
     TKvxScriptedBoxes(const TKvxScriptedBoxes &) = delete;
     TKvxScriptedBoxes &operator=(const TKvxScriptedBoxes &) = delete;

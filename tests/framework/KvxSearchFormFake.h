@@ -5,6 +5,7 @@
 
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "platform/toolkit/Forms.h"
 
 #include <QPointer>
@@ -59,19 +60,15 @@ public:
     // prepare sees each form as it is made (to give it its choice and answer).
     explicit TFakeSearchFormScope(std::function<void(TFakeSearchForm &)> prepare = {})
     {
-        KvxDBSearchBaseForm::CreateSearchFormHook =
-            [this, prepare](KvxDBSearchBaseForm::TSearchFormKind, TComponent *owner) -> TForm * {
-            Last = TForm::Create<TFakeSearchForm>(owner);
-            if (prepare)
-                prepare(*Last);
-            return Last;
-        };
+        KvxGridHooks::CreateSearchForm.Install(
+            [this, prepare](KvxGridHooks::TSearchFormKind, TComponent *owner) -> TForm * {
+                Last = TForm::Create<TFakeSearchForm>(owner);
+                if (prepare)
+                    prepare(*Last);
+                return Last;
+            });
     }
-    ~TFakeSearchFormScope()
-    {
-        KvxDBSearchBaseForm::CreateSearchFormHook = [](KvxDBSearchBaseForm::TSearchFormKind,
-                                                       TComponent *) -> TForm * { return nullptr; };
-    }
+    ~TFakeSearchFormScope() { KvxGridHooks::CreateSearchForm.Restore(); }
     TFakeSearchFormScope(const TFakeSearchFormScope &) = delete;
     TFakeSearchFormScope &operator=(const TFakeSearchFormScope &) = delete;
 

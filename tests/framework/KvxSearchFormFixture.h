@@ -13,6 +13,7 @@
 #include "framework/forms/KvxPersistent.h"
 #include "framework/grid/KvxDBDataViewInfo.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "framework/grid/KvxSearchForm.h"
 
 #include "platform/rtl/Exceptions.h"
@@ -56,19 +57,19 @@ class TSearchFormsScope
 {
 public:
     TSearchFormsScope()
-        : FSaved(KvxDBSearchBaseForm::CreateSearchFormHook)
+        : FSaved(KvxGridHooks::CreateSearchForm.Installed())
     {
-        KvxDBSearchBaseForm::CreateSearchFormHook = [](KvxDBSearchBaseForm::TSearchFormKind,
-                                                       TComponent *owner) -> TForm * {
-            return TForm::Create<T>(owner);
-        };
+        KvxGridHooks::CreateSearchForm.Install(
+            [](KvxGridHooks::TSearchFormKind, TComponent *owner) -> TForm * {
+                return TForm::Create<T>(owner);
+            });
     }
-    ~TSearchFormsScope() { KvxDBSearchBaseForm::CreateSearchFormHook = FSaved; }
+    ~TSearchFormsScope() { KvxGridHooks::CreateSearchForm.Install(FSaved); }
     TSearchFormsScope(const TSearchFormsScope &) = delete;
     TSearchFormsScope &operator=(const TSearchFormsScope &) = delete;
 
 private:
-    decltype(KvxDBSearchBaseForm::CreateSearchFormHook) FSaved;
+    decltype(KvxGridHooks::CreateSearchForm)::TRoutine FSaved;
 };
 
 using TPlainSearchFormsScope = TSearchFormsScope<TKvxSForm>;

@@ -11,6 +11,7 @@
 #include "framework/grid/SelColor.h"
 #include "platform/rtl/ProgramFolder.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -36,9 +37,9 @@ public:
         : Runner(runner)
         , FOwnFolder(ownFolder)
     {
-        FSavedGuarded = KvxHooks::ChooseColorGuarded;
-        FSavedPicker = KvxHooks::ChooseColor;
-        SelColorInit();
+        FSavedGuarded = KvxHooks::ChooseControlColor.Installed();
+        FSavedPicker = KvxHooks::ChooseColor.Installed();
+        StartModule(QStringLiteral("SelColor"));
         if (FOwnFolder)
             SetProgramFolder(Folder.path());
         // The picker form keeps its size and place in the settings folder: the session's own.
@@ -63,8 +64,8 @@ public:
         ConfigFolder = FSavedConfig;
         if (FOwnFolder)
             SetProgramFolder(QString());
-        KvxHooks::ChooseColorGuarded = FSavedGuarded;
-        KvxHooks::ChooseColor = FSavedPicker;
+        KvxHooks::ChooseControlColor.Install(FSavedGuarded);
+        KvxHooks::ChooseColor.Install(FSavedPicker);
     }
     TPickerSession(const TPickerSession &) = delete;
     TPickerSession &operator=(const TPickerSession &) = delete;

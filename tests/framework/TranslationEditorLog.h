@@ -8,6 +8,7 @@
 #include "framework/grid/KvxTradEditors.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ public:
         : Runner(runner)
     {
         // The editors are what a right press opens in translation mode.
-        KvxTradEditorsInit();
+        StartModule(QStringLiteral("KvxTradEditors"));
         if (ownFolder)
             FFolder.emplace();
         // The editors' own settings go to a folder of the test's.
@@ -44,7 +45,7 @@ public:
         if (FOwnRunner)
             SetModalRunner(nullptr);
         ConfigFolder = FSavedConfigFolder;
-        KvxTradEditorsDone();
+        StopModule(QStringLiteral("KvxTradEditors"));
     }
     TTranslationEditorLog(const TTranslationEditorLog &) = delete;
     TTranslationEditorLog &operator=(const TTranslationEditorLog &) = delete;

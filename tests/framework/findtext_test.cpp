@@ -21,6 +21,7 @@
 #include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/TreeView.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/qt_printers.h"
 
 #include <functional>
@@ -56,12 +57,12 @@ protected:
     {
         RegisterKvxColorNames();
         InitKvxImageSource();
-        RegisterKvxDBGridClasses();
-        FindTextInit();
+        StartModule(QStringLiteral("KvxDBGrids"));
+        StartModule(QStringLiteral("FindText"));
     }
     static void TearDownTestSuite()
     {
-        FindTextDone();
+        StopModule(QStringLiteral("FindText"));
         DoneKvxImageSource();
         UnregisterKvxColorNames();
     }
@@ -544,8 +545,8 @@ TEST_F(FindTextTest, OneDialogPerProcessFreedAtShutDown)
     EXPECT_EQ(first->Owner(), nullptr);
     WhileOpen([&](TFrmFindText &dialog) { EXPECT_EQ(&dialog, first.data()); });
     TFrmFindText::ExecuteCol(Form.get(), Grid);
-    FindTextDone();
+    StopModule(QStringLiteral("FindText"));
     EXPECT_TRUE(first.isNull());
-    FindTextInit();
+    StartModule(QStringLiteral("FindText"));
     ExpectAllAnswered();
 }

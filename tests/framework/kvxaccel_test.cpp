@@ -10,6 +10,7 @@
 #include "framework/designer/KvxAccelPanel.h"
 #include "framework/designer/KvxMemoEdit.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/forms/KvxMessageForm.h"
 #include "framework/grid/KvxDBActiveChoice.h"
@@ -155,7 +156,9 @@ protected:
         Screen->SetMetrics(TScreenMetrics{});
         Boxes = std::make_unique<TKvxScriptedBoxes>();
         // The edit forms make their recorders and step panels through the designer's makers.
-        KvxAccel::Initialize();
+        KvxAccel::RegisterClasses();
+        KvxFormsHooks::NewMacroRecorder.Install(KvxAccel::NewRecorder);
+        KvxFormsHooks::NewMacroStepPanel.Install(KvxAccel::NewStepPanel);
     }
     void TearDown() override
     {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/framework/SettingsFolder.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/RecorderLines.h"
 
 #include <optional>
@@ -40,9 +41,9 @@ protected:
     static void SetUpTestSuite()
     {
         RegisterKvxActiveInputsClasses();
-        KvxAlphaKeys::Initialize();
+        StartModule(QStringLiteral("KvxAlphaKeys"));
     }
-    static void TearDownTestSuite() { KvxAlphaKeys::Finalize(); }
+    static void TearDownTestSuite() { StopModule(QStringLiteral("KvxAlphaKeys")); }
     void SetUp() override
     {
         Form = std::make_unique<TForm>(nullptr);
@@ -511,8 +512,8 @@ TEST_F(ActiveInputs, TheTouchKeyboardEditsAndACancelKeepsTheFormerText)
 // touch mode then opens nothing and the text and colour stay.
 TEST_F(ActiveInputs, AfterThePadsShutDownATouchOpensNothing)
 {
-    KvxAlphaKeys::Finalize();
-    const auto reinstall = qScopeGuard([] { KvxAlphaKeys::Initialize(); });
+    StopModule(QStringLiteral("KvxAlphaKeys"));
+    const auto reinstall = qScopeGuard([] { StartModule(QStringLiteral("KvxAlphaKeys")); });
     auto *edit = Add<TKvxActiveEdit>(QStringLiteral("E"));
     edit->SetText(QStringLiteral("17"));
     edit->SetColor(clAqua);

@@ -28,6 +28,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/framework/StartupModules.h"
 #include "tests/support/RecorderLines.h"
 #include <stdexcept>
 
@@ -397,8 +398,8 @@ TEST_F(NiceButton, RightClicksPickAColourOnlyOnColourButtonsAndTranslateWhileTra
 // them through: a right click then opens nothing, keeps the colour and does not click.
 TEST_F(NiceButton, AfterTheFormsShutDownARightClickOpensNothing)
 {
-    SelColorDone();
-    KvxTradEditorsDone();
+    StopModule(QStringLiteral("SelColor"));
+    StopModule(QStringLiteral("KvxTradEditors"));
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *shown = runner.get();
     SetModalRunner(std::move(runner));
@@ -465,7 +466,7 @@ TEST_F(NiceButton, ASelectedGlassButtonIsSizedByItsGripAndTellsTheForm)
 
 TEST(ButtonClasses, AreMadeByNameAndReadAndWriteTheirPropertiesAsText)
 {
-    RegisterKvxButtonClasses();
+    StartModule(QStringLiteral("KvxButtons"));
     for (const char *name : {"TKvxNiceButton", "TKvxTouchButton", "TKvxGlassButton"})
         EXPECT_TRUE(GetClass(QString::fromLatin1(name))) << name;
     int classes = 0;

@@ -7,6 +7,7 @@
 #include "framework/forms/KvxCustomizers.h"
 #include "framework/startup/KvxFrameworkModules.h"
 
+#include "framework/base/KvxHooks.h"
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Files.h"
@@ -15,6 +16,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/MouseInput.h"
 
 #include <QDir>
@@ -525,16 +527,11 @@ TEST(DesignerGlobals, EntryPointsAnswerNeutrallyWithoutASurfaceOrChooser)
     EXPECT_EQ(DesignDropKind, 0);
     EXPECT_EQ(DesignForm, nullptr);
     // Before the designer's start-up the entries are neutral; after it they reach the designer,
-    // which answers the same way while no surface or chooser is open.
+    // which answers the same way while no surface is open.
     for (const bool installed : {false, true}) {
-        if (installed) {
-            InstallDesignerEntries();
-            ChooseFrmInit();
-        }
-        EXPECT_FALSE(DesignerEntry::DropNewObject(nullptr, nullptr, 1, 2)) << installed;
-        EXPECT_FALSE(DesignerEntry::Chooser.Show(nullptr, false)) << installed;
-        EXPECT_TRUE(DesignerEntry::Chooser.Chosen().isEmpty()) << installed;
+        if (installed)
+            StartModule(QStringLiteral("DesignForm"));
+        EXPECT_FALSE(KvxHooks::DropNewObject(nullptr, nullptr, 1, 2)) << installed;
     }
-    ChooseFrmDone();
-    RemoveDesignerEntries();
+    StopModule(QStringLiteral("DesignForm"));
 }

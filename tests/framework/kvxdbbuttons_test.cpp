@@ -2,8 +2,10 @@
 // without the touch button's defaults, and the click colours during macro playback.
 
 #include "framework/controls/KvxButtons.h"
+#include "framework/designer/KvxAccel.h"
 #include "framework/designer/KvxAccelPanel.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/forms/KvxTitleForm.h"
 #include "framework/grid/KvxDBButtons.h"
 #include "platform/db/MemTable.h"
@@ -56,7 +58,9 @@ protected:
     void SetUp() override
     {
         // The edit forms make their step panels through the designer's makers.
-        KvxAccel::Initialize();
+        KvxAccel::RegisterClasses();
+        KvxFormsHooks::NewMacroRecorder.Install(KvxAccel::NewRecorder);
+        KvxFormsHooks::NewMacroStepPanel.Install(KvxAccel::NewStepPanel);
         Form = std::make_unique<TForm>(nullptr);
         Table = new TMemTable(Form.get());
         Table->FieldDefs().Add("ID", ftInteger);

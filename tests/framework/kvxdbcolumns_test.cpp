@@ -1,6 +1,7 @@
 #include "KvxColumnsGrid.h"
 #include "framework/base/KvxCtrl32Global.h"
 #include "framework/grid/KvxDBColumnTitles.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/Forms.h"
 
@@ -26,8 +27,8 @@ protected:
     }
     void TearDown() override
     {
-        EnsureSortIndexHook = nullptr;
-        SortByFieldHook = nullptr;
+        KvxGridHooks::EnsureSortIndex.Restore();
+        KvxGridHooks::SortByField.Restore();
         UnattendedMode = false;
         KvxTableFixture::TearDown();
     }
@@ -91,10 +92,10 @@ TEST_F(KvxDBColumns, EdgeCases)
         {"SortedWay 2 on a field the dataset lacks stores 2 and sorts nothing; again, nothing",
          [](KvxDBColumns &t) {
              int ensured = 0;
-             EnsureSortIndexHook = [&](TDataSet *, const QString &, bool, bool) {
+             KvxGridHooks::EnsureSortIndex.Install([&](TDataSet *, const QString &, bool, bool) {
                  ++ensured;
                  return true;
-             };
+             });
              t.Missing->SetSortedWay(2);
              EXPECT_EQ(t.Missing->SortedWay(), 2);
              EXPECT_EQ(ensured, 0);
@@ -211,15 +212,16 @@ TEST_F(KvxDBColumns, SortingStepsThroughTheRoutines)
     std::vector<Call> ensured;
     std::vector<Call> sorted;
     bool indexExists = true;
-    EnsureSortIndexHook = [&](TDataSet *dataSet, const QString &field, bool create, bool desc) {
-        EXPECT_EQ(dataSet, Table);
-        EXPECT_TRUE(create);
-        ensured.push_back({field, desc});
-        return indexExists;
-    };
-    SortByFieldHook = [&](TDataSet *, const QString &field, bool desc) {
+    KvxGridHooks::EnsureSortIndex.Install(
+        [&](TDataSet *dataSet, const QString &field, bool create, bool desc) {
+            EXPECT_EQ(dataSet, Table);
+            EXPECT_TRUE(create);
+            ensured.push_back({field, desc});
+            return indexExists;
+        });
+    KvxGridHooks::SortByField.Install([&](TDataSet *, const QString &field, bool desc) {
         sorted.push_back({field, desc});
-    };
+    });
     Grid->Sorted = Name;
     Name->SetSortedWay(2);
     ASSERT_EQ(sorted.size(), 1u);

@@ -1,4 +1,5 @@
 #include "framework/grid/KvxDBDataViewProps.h"
+#include "framework/grid/KvxGridHooks.h"
 
 #include "KvxDBTableFixture.h"
 #include "KvxScriptedBoxes.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-using KvxDBSearchBaseForm::TSearchFormKind;
+using KvxGridHooks::TSearchFormKind;
 
 constexpr QChar CarriageReturn = QChar(13);
 
@@ -100,20 +101,19 @@ class TSearchFormFactory
 public:
     TSearchFormFactory()
     {
-        KvxDBSearchBaseForm::CreateSearchFormHook = [this](TSearchFormKind kind,
-                                                           TComponent *owner) -> TForm * {
-            Kinds << kind;
-            // One class serves both kinds: a browse form is also a search form.
-            TTestSearchForm *form = TForm::Create<TTestBrowseForm>(owner);
-            Made.push_back(form);
-            return form;
-        };
+        KvxGridHooks::CreateSearchForm.Install(
+            [this](TSearchFormKind kind, TComponent *owner) -> TForm * {
+                Kinds << kind;
+                // One class serves both kinds: a browse form is also a search form.
+                TTestSearchForm *form = TForm::Create<TTestBrowseForm>(owner);
+                Made.push_back(form);
+                return form;
+            });
     }
     ~TSearchFormFactory()
     {
-        KvxDBSearchBaseForm::CreateSearchFormHook = [](TSearchFormKind, TComponent *) -> TForm * {
-            return nullptr;
-        };
+        KvxGridHooks::CreateSearchForm.Install(
+            [](TSearchFormKind, TComponent *) -> TForm * { return nullptr; });
         for (const QPointer<TTestSearchForm> &form : Made)
             delete form.data();
     }
@@ -278,9 +278,8 @@ TEST_F(KvxDBDataViewPropsTest, WithoutASearchFormShowSearchAnswersNothing)
         g_UseRights = false;
     }
     // No search forms' module installed: nothing to show.
-    KvxDBSearchBaseForm::CreateSearchFormHook = [](TSearchFormKind, TComponent *) -> TForm * {
-        return nullptr;
-    };
+    KvxGridHooks::CreateSearchForm.Install(
+        [](TSearchFormKind, TComponent *) -> TForm * { return nullptr; });
     QChar key = QChar(1);
     EXPECT_EQ(Props->ShowSearch(key, nullptr, 0, -1), mrNone);
     EXPECT_EQ(Props->SearchForm(), nullptr);

@@ -20,6 +20,7 @@
 #include "framework/grid/KvxDBLookup.h"
 #include "platform/db/MemTable.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ protected:
         if (IsSkipped())
             return;
         // The import writes a field through its bound lookup by the lookup picker's hook.
-        KvxDBLookup::Initialize();
+        StartModule(QStringLiteral("KvxDBLookup"));
         Master->MainDetail = Lines.get();
         Master->TipDocTbl = 1500;
         KvxMent32Global::g_CurrentConnection = Conn.get();

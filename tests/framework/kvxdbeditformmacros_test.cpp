@@ -9,6 +9,7 @@
 #include "framework/designer/KvxAccel.h"
 #include "framework/designer/KvxMemoEdit.h"
 #include "framework/forms/KvxDBEditForm.h"
+#include "framework/forms/KvxFormsHooks.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
 #include "framework/shell/KvxWindows.h"
 #include "framework/sqltools/SQLTools.h"
@@ -23,6 +24,7 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdEdits.h"
 #include "tests/framework/KvxScriptedBoxes.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QApplication>
@@ -78,9 +80,11 @@ protected:
         SetProgramFolder(Folder.path() + QStringLiteral("/"));
         Boxes = std::make_unique<TKvxScriptedBoxes>();
         Screen->SetMetrics(TScreenMetrics{});
-        SQLTools::RegisterClasses();
+        StartModule(QStringLiteral("SQLTools"));
         // The edit forms make their recorders and step panels through the designer's makers.
-        KvxAccel::Initialize();
+        KvxAccel::RegisterClasses();
+        KvxFormsHooks::NewMacroRecorder.Install(KvxAccel::NewRecorder);
+        KvxFormsHooks::NewMacroStepPanel.Install(KvxAccel::NewStepPanel);
     }
     void TearDown() override
     {

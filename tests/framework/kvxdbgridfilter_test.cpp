@@ -19,6 +19,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -290,7 +291,7 @@ TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenPutsTheFlagBackWhenSwitchingFails
 TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenShowsTheLanguagesMessages)
 {
     KvxDBCtrl32Global::g_Interactive = true;
-    KvxMessageBoxInit();
+    StartModule(QStringLiteral("KvxMessageBox"));
     MLCtrl32Init();
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *scripted = runner.get();
@@ -311,7 +312,7 @@ TEST_F(KvxDBGridFilterTest, DoFiltrateOffscreenShowsTheLanguagesMessages)
     EXPECT_EQ(Table->RecordCount(), 8);
     SetModalRunner(nullptr);
     MLCtrl32Done();
-    KvxMessageBoxDone();
+    StopModule(QStringLiteral("KvxMessageBox"));
     KvxDBCtrl32Global::g_Interactive = false;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/RichEdit.h"
 #include "platform/toolkit/TreeView.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QApplication>
@@ -173,7 +174,7 @@ TEST_F(KvxDBGridKeysTest, CtrlCCopiesTheShownTextAndTheMinus10000TagIsOneShot)
 
 TEST_F(KvxDBGridKeysTest, FindKeysOpenTheFindDialogAndStepTheFoundColumn)
 {
-    FindTextInit();
+    StartModule(QStringLiteral("FindText"));
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *answers = runner.get();
     SetModalRunner(std::move(runner));
@@ -198,7 +199,7 @@ TEST_F(KvxDBGridKeysTest, FindKeysOpenTheFindDialogAndStepTheFoundColumn)
     EXPECT_TRUE(answers->Unanswered().isEmpty());
     TFrmFindText::FreeInstance();
     SetModalRunner(nullptr);
-    FindTextDone();
+    StopModule(QStringLiteral("FindText"));
 }
 
 TEST_F(KvxDBGridKeysTest, MultiSelectionKeys)

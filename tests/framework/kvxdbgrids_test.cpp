@@ -3,6 +3,7 @@
 // grid over a memory table.
 
 #include "KvxDBGridFixture.h"
+#include "framework/grid/KvxGridHooks.h"
 
 #include "framework/grid/KvxDBGridRoutines.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
@@ -73,10 +74,9 @@ TEST_F(KvxDBGridTest, SortedColumnStepsItsDirectionAndAlwaysTells)
     EXPECT_EQ(id->SortedWay(), 1);
 
     // A sort that fails still tells.
-    const auto saved = SortByFieldHook;
-    SortByFieldHook = [](TDataSet *, const QString &, bool) {
-        throw Exception(QStringLiteral("no sort"));
-    };
+    const auto saved = KvxGridHooks::SortByField.Installed();
+    KvxGridHooks::SortByField.Install(
+        [](TDataSet *, const QString &, bool) { throw Exception(QStringLiteral("no sort")); });
     EXPECT_THROW(Grid->SetSortedColumn(id), Exception);
     EXPECT_EQ(told, 6);
 
@@ -90,7 +90,7 @@ TEST_F(KvxDBGridTest, SortedColumnStepsItsDirectionAndAlwaysTells)
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("no sort"));
     }
-    SortByFieldHook = saved;
+    KvxGridHooks::SortByField.Install(saved);
     try {
         Grid->SetSortedColumn(id);
         ADD_FAILURE() << "the handler's error is lost";

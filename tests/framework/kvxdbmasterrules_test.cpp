@@ -21,6 +21,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ protected:
         KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        SQLTools::RegisterClasses();
+        StartModule(QStringLiteral("SQLTools"));
         Conn->Open();
         KvxMent32Global::g_CurrentConnection = Conn.get();
         Master->SetPackageName(QStringLiteral("PKG_FACT"));

@@ -23,6 +23,7 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdEdits.h"
 #include "support/PgCommitProxy.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

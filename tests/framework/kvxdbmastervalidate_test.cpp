@@ -6,6 +6,7 @@
 #include "KvxInvoiceFixture.h"
 #include "KvxRulesFixture.h"
 #include "KvxScriptedBoxes.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBTables.h"
 #include "framework/data/KvxMent32Global.h"
@@ -56,7 +57,9 @@ protected:
         KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        KvxViewInit(); // the rules' report shows in the version form, as in the program
+        // The rules' report shows in the version form, as in the program.
+        KvxViewInit();
+        KvxHooks::ShowRulesReport.Install(ShowRulesReportForm);
         KvxMent32Global::g_CurrentConnection = Conn.get();
         Master->SetPackageName(QStringLiteral("PKG_FACT"));
         Master->TipDocTbl = 1500;
@@ -80,6 +83,7 @@ protected:
     void TearDown() override
     {
         SetModalRunner(nullptr);
+        KvxHooks::ShowRulesReport.Restore();
         Dictionaries.reset();
         KvxInvoiceTest::TearDown();
     }

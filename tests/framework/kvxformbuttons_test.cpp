@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include "tests/framework/StartupModules.h"
 #include "tests/support/RecorderLines.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ std::unique_ptr<ButtonsForm> MakeButtonsForm()
 class FormButtons : public ImageSourceSuite
 {
 protected:
-    void SetUp() override { RegisterKvxButtonClasses(); }
+    void SetUp() override { StartModule(QStringLiteral("KvxButtons")); }
 };
 
 TEST_F(FormButtons, FirstShowListsToolbarButtonsAndClearsColourButtons)

@@ -38,6 +38,7 @@
 #include "framework/sqltools/FrmSQLOnGrid.h"
 #include "framework/startup/KvxFrameworkModules.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/rtl/Seams.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/ColorNames.h"
 #include "platform/toolkit/FormEnd.h"
@@ -116,7 +117,10 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
                                   "KvxDBDataView",
                                   "SqLiteDB",
                                   "KvxLabels"};
-    EXPECT_EQ(FrameworkModuleNames(), expected);
+    QStringList modules = FrameworkModuleNames();
+    // The seams' entries stand among the modules; the next test ties them to the registries.
+    modules.removeIf([](const QString &name) { return name.contains(u"::"); });
+    EXPECT_EQ(modules, expected);
 
     FrameworkInit();
     EXPECT_TRUE(Ml && MLCtrl32);
@@ -169,6 +173,34 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
     EXPECT_FALSE(Application->OnException);
     const std::unique_ptr<TField> plain(DefaultFieldClass(ftDateTime)(nullptr));
     EXPECT_EQ(qobject_cast<TKXDateTimeField *>(plain.get()), nullptr);
+}
+
+// Every seam of the framework's registries answers neutrally before the start-up, is installed by
+// the one start-up entry named for it, and answers neutrally again after the shut-down; no entry
+// names a seam the registries do not list.
+TEST(KvxFrameworkModules, EverySeamIsInstalledByItsEntryAndPutBackAtShutDown)
+{
+    AddKvxFrameworkModules();
+    const QStringList entries = FrameworkModuleNames();
+    const std::vector<TSeam *> seams = KvxFrameworkSeams();
+    QStringList listed;
+    for (const TSeam *seam : seams) {
+        const QString name = QString::fromLatin1(seam->Name());
+        EXPECT_TRUE(seam->IsNeutral()) << qPrintable(name) << " before the start-up";
+        EXPECT_EQ(entries.count(name), 1) << qPrintable(name) << ": start-up entries";
+        EXPECT_FALSE(listed.contains(name)) << qPrintable(name) << " listed twice";
+        listed << name;
+    }
+    for (const QString &entry : entries)
+        if (entry.contains(u"::"))
+            EXPECT_TRUE(listed.contains(entry)) << qPrintable(entry) << " is in no registry";
+
+    FrameworkInit();
+    for (const TSeam *seam : seams)
+        EXPECT_FALSE(seam->IsNeutral()) << seam->Name() << " after the start-up";
+    FrameworkDone();
+    for (const TSeam *seam : seams)
+        EXPECT_TRUE(seam->IsNeutral()) << seam->Name() << " after the shut-down";
 }
 
 namespace {

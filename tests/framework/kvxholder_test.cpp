@@ -16,6 +16,7 @@
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/PublishedWalk.h"
 #include "tests/support/qt_printers.h"
 
@@ -59,11 +60,11 @@ public:
         Clock = EncodeDate(2026, 12, 10) + EncodeTime(12, 30, 5, 0);
         HolderNow = [this] { return Clock; };
         MLCtrl32Init();
-        KvxHolderInit();
+        StartModule(QStringLiteral("KvxHolder"));
     }
     void TearDown() override
     {
-        KvxHolderDone();
+        StopModule(QStringLiteral("KvxHolder"));
         TKvxPersistenceConfig::Finalize();
         MLCtrl32Done();
         HolderNow = [] { return Now(); };

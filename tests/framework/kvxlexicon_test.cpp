@@ -14,6 +14,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ protected:
     void SetUp() override
     {
         KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
+        StartModule(QStringLiteral("KvxMessageBox"));
         MLCtrl32Init();
         KvxProgresInit();
         auto runner = std::make_unique<TScriptedModalRunner>();
@@ -69,7 +70,7 @@ protected:
         SetModalRunner(nullptr);
         KvxDBCtrl32Global::g_Interactive = false;
         MLCtrl32Done();
-        KvxMessageBoxDone();
+        StopModule(QStringLiteral("KvxMessageBox"));
     }
 
     // The next box is answered with `result`; its text is kept in `shown` when given.

@@ -13,6 +13,7 @@
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/shell/KvxWindows.h"
 #include "platform/rtl/ClassRegistry.h"
@@ -532,15 +533,15 @@ TEST_F(KvxListDlgTest, SearchKeysAndTheTouchPadGoThroughTheirHooks)
 {
     AddAll({"a", "b"});
     QList<bool> finds;
-    const auto oldFind = KvxListDlgHooks::FindText;
-    KvxListDlgHooks::FindText = [&](TKvxListDialogFrm &, bool next) { finds << next; };
+    const auto oldFind = KvxGridHooks::FindInList.Installed();
+    KvxGridHooks::FindInList.Install([&](TKvxListDialogFrm &, bool next) { finds << next; });
     WhileOpen([](TKvxListDialogFrm &form) {
         Key(form, Qt::Key_F4);
         Key(form, Qt::Key_F5);
         form.BSearch->Click();
     });
     Dialog.Execute(nullptr);
-    KvxListDlgHooks::FindText = oldFind;
+    KvxGridHooks::FindInList.Install(oldFind);
     EXPECT_EQ(finds, QList<bool>({false, true, false}));
 
     // The search bar, below the window, and its Enter chooses the current row.

@@ -22,6 +22,7 @@
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/Screen.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -500,7 +501,7 @@ TEST_F(KvxMessageBoxTest, ShownMessagesGoToTheConsole)
     QTemporaryDir folder;
     ConfigFolder = folder.path() + QLatin1Char('/');
     SetProgramFolder(ConfigFolder);
-    KvxHolderInit();
+    StartModule(QStringLiteral("KvxHolder"));
     ShowMsgHolder();
     ASSERT_TRUE(ConsoleActive && g_MsgHolder);
     g_MsgHolder->MsgMemo->Clear();
@@ -521,7 +522,7 @@ TEST_F(KvxMessageBoxTest, ShownMessagesGoToTheConsole)
     for (const char *line : {"Titlu", "Mesaj pentru consola", "Tacut", "Intreb"})
         EXPECT_TRUE(memo.contains(QLatin1String(line))) << line;
     EXPECT_FALSE(memo.contains(QLatin1String("UNIC")));
-    KvxHolderDone();
+    StopModule(QStringLiteral("KvxHolder"));
     g_HolderNoMsg = false;
     TKvxPersistenceConfig::Finalize();
     ConfigFolder.clear();

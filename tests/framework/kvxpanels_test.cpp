@@ -17,6 +17,7 @@
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Forms.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/PublishedWalk.h"
 
 #include <QImage>
@@ -54,7 +55,7 @@ protected:
     void TearDown() override
     {
         TouchMode = false;
-        TreeMenuRectHook = nullptr;
+        KvxHooks::TreeMenuRect.Restore();
     }
     std::unique_ptr<TForm> Form;
 };
@@ -122,11 +123,11 @@ TEST_F(MovePanel, SnapsToTheChildAreaOnlyWhenArrangedAndTheOwnerAnswers)
     };
     for (const auto &c : cases) {
         Form->SetBounds(100, 100, 300, 200);
-        TreeMenuRectHook = [&](TComponent *) -> std::optional<QRect> {
+        KvxHooks::TreeMenuRect.Install([&](TComponent *) -> std::optional<QRect> {
             if (!c.Answers)
                 return std::nullopt;
             return QRect(10, 0, 680, 500);
-        };
+        });
         auto panel = std::make_unique<TKvxMovePanel>(Form.get());
         panel->SetParent(Form.get());
         panel->AutoArange = c.Arrange;
@@ -524,7 +525,7 @@ TEST_F(TransparentPanel, OnAMainWindowShowsItsSliceOfTheThemeGradient)
 
 TEST_F(TransparentPanel, FormsGetACoverPanelThroughTheHook)
 {
-    KvxPanelsInit();
+    StartModule(QStringLiteral("KvxPanels"));
     class Form : public TKvxForm
     {
     public:
@@ -544,7 +545,7 @@ TEST_F(TransparentPanel, FormsGetACoverPanelThroughTheHook)
     EXPECT_NE(panel->GetColor(5, 5), clNone);
     form->CreateTransparentPanel(false);
     EXPECT_EQ(panel->Background(), nullptr);
-    KvxPanelsDone();
+    StopModule(QStringLiteral("KvxPanels"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -667,7 +668,7 @@ TEST(NetscapeToolbar, ToggledTwiceRestoresHeightAndShowsEveryChild)
 
 TEST(KvxPanelsModule, RegistersThePanelsAndFormsFileThePaintedOnes)
 {
-    KvxPanelsInit();
+    StartModule(QStringLiteral("KvxPanels"));
     for (const char *name :
          {"TKvxMovePanel", "TKvxTitleMovePanel", "TKvxPaperPanel", "TKvxTransparentPanel",
           "TKvxPaintedPanel", "TKvxNetscapeToolbar", "TKvxScrollBox"})
@@ -693,7 +694,7 @@ TEST(KvxPanelsModule, RegistersThePanelsAndFormsFileThePaintedOnes)
     form->Show();
     ASSERT_TRUE(
         form->ParentsTbl->Locate(QStringLiteral("ControlName"), QStringLiteral("PnlDate"), {}));
-    KvxPanelsDone();
+    StopModule(QStringLiteral("KvxPanels"));
 }
 
 } // namespace

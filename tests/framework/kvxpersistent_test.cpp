@@ -7,6 +7,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/rtl/Component.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QDir>
 #include <QFile>
@@ -322,7 +323,8 @@ TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
     ConfigFolder.clear();
     EXPECT_EQ(Read(path, "k", "p"), "1");
     EXPECT_EQ(lines.size(), 2);
-    KvxHolderDone(); // frees the closed console while the window system is still there
+    StopModule(QStringLiteral(
+        "KvxHolder")); // frees the closed console while the window system is still there
 }
 
 TEST_F(KvxPersistentTest, ModuleShutDownFreesWhatItHoldsAndStartsClean)

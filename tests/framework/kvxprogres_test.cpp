@@ -13,6 +13,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ TEST_F(KvxProgresTest, OwnerFreedFirstLeavesNoWindow)
 
 TEST_F(KvxProgresTest, ConsoleButtonOpensAndClosesTheConsole)
 {
-    KvxHolderInit();
+    StartModule(QStringLiteral("KvxHolder"));
     g_HolderDebug = true;
     Init();
     ProgressForm->KvxNiceButton1->Click();
@@ -231,7 +232,7 @@ TEST_F(KvxProgresTest, ConsoleButtonOpensAndClosesTheConsole)
     EXPECT_FALSE(ConsoleActive);
     EXPECT_FALSE(g_MsgHolder && g_MsgHolder->Visible());
     g_HolderDebug = false;
-    KvxHolderDone();
+    StopModule(QStringLiteral("KvxHolder"));
 }
 
 TEST(KvxWaitClock, HideClockEndsTheWaitInEitherMode)

@@ -5,6 +5,7 @@
 // supplementary columns' texts are read without a grid.
 
 #include "framework/grid/KvxSearchForm.h"
+#include "tests/framework/StartupModules.h"
 
 #include "KvxSearchFormFixture.h"
 #include "KvxSignedInUser.h"
@@ -104,7 +105,7 @@ protected:
         KvxSearchFormPgFixture::SetUp();
         if (IsSkipped())
             return;
-        SQLTools::RegisterClasses();
+        StartModule(QStringLiteral("SQLTools"));
         Module->SetName(QStringLiteral("DMSForm"));
     }
     void TearDown() override

@@ -10,6 +10,7 @@
 #include "KvxSearchFormFixture.h"
 #include "WideCodes.h"
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
@@ -35,6 +36,7 @@
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/WebView.h"
 #include "tests/framework/PadKeys.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QFile>
 #include <QImage>
@@ -88,8 +90,9 @@ protected:
             InitKvxImageSource();
         if (!DesignObjects[0])
             InitDesignModule();
-        KvxSearchFormExtInit();
+        StartModule(QStringLiteral("KvxSearchFormExt"));
         ModalBrowserInit();
+        KvxHooks::ShowModalBrowser.Install(ShowModalBrowser);
     }
 
     void SetUp() override

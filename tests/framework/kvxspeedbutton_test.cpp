@@ -14,6 +14,7 @@
 #include "platform/toolkit/ExtCtrlsPanels.h"
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QApplication>
 #include <QImage>
@@ -193,7 +194,7 @@ TEST_F(NiceSpeedButton, ANewParentColourRebuildsTheFaces)
 
 TEST_F(NiceSpeedButton, IsMadeByNameWithItsPropertiesAsText)
 {
-    RegisterKvxButtonClasses();
+    StartModule(QStringLiteral("KvxButtons"));
     EXPECT_TRUE(GetClass(QStringLiteral("TKvxNiceSpeedButton")));
     SetPropAsString(Button, "Kind", "mkSave");
     SetPropAsString(Button, "TipBulina", "4");

@@ -8,6 +8,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/grid/KvxDBDataViewProps.h"
 #include "framework/grid/KvxDBSearchBaseForm.h"
+#include "framework/grid/KvxGridHooks.h"
 #include "framework/grid/KvxListDlg.h"
 #include "framework/grid/KvxSearchForm.h"
 #include "platform/db/DataSet.h"
@@ -32,11 +33,11 @@ protected:
         ASSERT_TRUE(Checks.isValid());
         SavedFolder = PGActionsFolder;
         PGActionsFolder = Checks.path();
-        SavedFactory = KvxDBSearchBaseForm::CreateSearchFormHook;
-        KvxDBSearchBaseForm::CreateSearchFormHook = [](KvxDBSearchBaseForm::TSearchFormKind,
-                                                       TComponent *owner) -> TForm * {
-            return TForm::Create<TKvxSForm>(owner);
-        };
+        SavedFactory = KvxGridHooks::CreateSearchForm.Installed();
+        KvxGridHooks::CreateSearchForm.Install(
+            [](KvxGridHooks::TSearchFormKind, TComponent *owner) -> TForm * {
+                return TForm::Create<TKvxSForm>(owner);
+            });
         g_TraceListener = std::make_unique<TTraceListener>();
         g_TraceListener->OnTrace = [this](QObject *, const QString &text) {
             if (IsMarker(text))
@@ -66,7 +67,7 @@ protected:
         Form.reset();
         OwnView.reset();
         g_TraceListener.reset();
-        KvxDBSearchBaseForm::CreateSearchFormHook = SavedFactory;
+        KvxGridHooks::CreateSearchForm.Install(SavedFactory);
         PGActionsFolder = SavedFolder;
         PGCheckListOn = false;
         KvxSearchFormPgFixture::TearDown();
@@ -142,7 +143,7 @@ protected:
 
     QTemporaryDir Checks;
     QString SavedFolder;
-    std::function<TForm *(KvxDBSearchBaseForm::TSearchFormKind, TComponent *)> SavedFactory;
+    std::function<TForm *(KvxGridHooks::TSearchFormKind, TComponent *)> SavedFactory;
     TKvxDBDataViewInfo *Own = nullptr;
     std::unique_ptr<TDataSet> OwnView;
     std::unique_ptr<TKvxSForm> Form;

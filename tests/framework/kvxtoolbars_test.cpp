@@ -14,6 +14,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/StdCtrls.h"
+#include "tests/framework/StartupModules.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -194,11 +195,7 @@ TEST_F(BtnToolbar, ExportListsInKindOrderWithEnabledState)
     EXPECT_TRUE(list.Enabled(0));
     EXPECT_FALSE(list.Enabled(1));
 
-    // Forms reach the export through the hook.
-    RegisterKvxButtonClasses();
-    TKvxButtonList viaHook;
-    KvxHooks::ExportToolbarButtons(Bar, viaHook);
-    EXPECT_EQ(viaHook.Count(), 3);
+    StartModule(QStringLiteral("KvxButtons"));
     EXPECT_NE(GetClass(QStringLiteral("TKvxBtnToolbar")), nullptr);
     EXPECT_NE(GetClass(QStringLiteral("TKvxToolbar")), nullptr);
 }

@@ -174,12 +174,12 @@ TEST_F(TouchPixels, TheThirdGlassFaceCutsTwoPixelCornersInsideAnEightPixelMask)
 TEST_F(TouchPixels, PaintingIsTimedAsDrawB)
 {
     QStringList calls;
-    BeginProcTimingHook = [&calls](const QString &name) { calls << "begin " + name; };
-    EndProcTimingHook = [&calls](const QString &name) { calls << "end " + name; };
+    KvxHooks::BeginProcTiming.Install([&calls](const QString &name) { calls << "begin " + name; });
+    KvxHooks::EndProcTiming.Install([&calls](const QString &name) { calls << "end " + name; });
     auto *touch = Add<TKvxTouchButton>(90, 40);
     Shot(touch);
-    BeginProcTimingHook = nullptr;
-    EndProcTimingHook = nullptr;
+    KvxHooks::BeginProcTiming.Restore();
+    KvxHooks::EndProcTiming.Restore();
     ASSERT_FALSE(calls.isEmpty());
     EXPECT_EQ(calls.size() % 2, 0);
     for (qsizetype i = 0; i + 1 < calls.size(); i += 2) {

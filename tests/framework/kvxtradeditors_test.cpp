@@ -23,6 +23,7 @@
 #include "platform/toolkit/Menus.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdLists.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/PublishedWalk.h"
 
 #include <gtest/gtest.h>
@@ -102,9 +103,9 @@ protected:
     {
         KvxDBCtrl32Global::g_Interactive = true;
         ConfigFolder = Folder.Path(QStringLiteral("cfg/"));
-        KvxMessageBoxInit();
+        StartModule(QStringLiteral("KvxMessageBox"));
         MLCtrl32Init();
-        KvxTradEditorsInit();
+        StartModule(QStringLiteral("KvxTradEditors"));
         auto runner = std::make_unique<TScriptedModalRunner>();
         Runner = runner.get();
         SetModalRunner(std::move(runner));
@@ -122,7 +123,7 @@ protected:
         ConfigFolder.clear();
         CurrentLexicon = nullptr;
         MLCtrl32Done();
-        KvxMessageBoxDone();
+        StopModule(QStringLiteral("KvxMessageBox"));
     }
 
     // Answers the next one-text editor: keeps what it showed, then types `typed` (unless

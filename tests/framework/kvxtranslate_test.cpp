@@ -25,6 +25,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "platform/toolkit/StdLists.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,7 +330,7 @@ protected:
 class KvxTranslateFormTest : public ImageSourceSuite
 {
 protected:
-    void SetUp() override { RegisterKvxButtonClasses(); }
+    void SetUp() override { StartModule(QStringLiteral("KvxButtons")); }
     TTranslationFolder Folder;
 };
 
@@ -476,7 +477,7 @@ protected:
     void SetUp() override
     {
         KvxDBCtrl32Global::g_Interactive = true;
-        KvxMessageBoxInit();
+        StartModule(QStringLiteral("KvxMessageBox"));
         MLCtrl32Init();
         auto runner = std::make_unique<TScriptedModalRunner>();
         Runner = runner.get();
@@ -491,7 +492,7 @@ protected:
         MLCtrl32Done();
         MLCtrl32Init();
         MLCtrl32Done();
-        KvxMessageBoxDone();
+        StopModule(QStringLiteral("KvxMessageBox"));
     }
 
     // Shows an information box and answers it, keeping what it showed.

@@ -2,6 +2,7 @@
 // window's menu button that lends the tree to the window.
 
 #include "KvxMainWndFixture.h"
+#include "framework/base/KvxHooks.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxDesign.h"
@@ -28,6 +29,7 @@
 #include "platform/toolkit/Screen.h"
 #include "support/KeyInput.h"
 #include "support/MouseInput.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -218,11 +220,11 @@ protected:
 
 TEST_F(KvxTreeHolderTest, FormIsBuiltInCodeAndMadeByName)
 {
-    KvxTreeHolderInit();
+    StartModule(QStringLiteral("KvxTreeHolder"));
     const TComponentClass *cls = GetClass(QStringLiteral("TTreeHolder"));
     ASSERT_NE(cls, nullptr);
     EXPECT_EQ(cls->MetaObject(), &TTreeHolder::staticMetaObject);
-    KvxTreeHolderDone();
+    StopModule(QStringLiteral("KvxTreeHolder"));
     auto holder = MakeHolder();
     EXPECT_EQ(holder->Tag(), 990);
     EXPECT_TRUE(holder->AlphaBlend());
@@ -500,13 +502,13 @@ TEST_F(KvxTreeHolderTest, MenuButtonWithoutAnOptionsRecordRemembersNothing)
 
 TEST_F(KvxTreeHolderTest, TreeMenuRectAnswersForMainWindowsOnly)
 {
-    KvxTreeHolderInit();
+    StartModule(QStringLiteral("KvxTreeHolder"));
     auto wnd = MakeMain();
-    EXPECT_EQ(TreeMenuRect(wnd.get()), std::optional<QRect>(wnd->ChildrenRect()));
+    EXPECT_EQ(KvxHooks::TreeMenuRect(wnd.get()), std::optional<QRect>(wnd->ChildrenRect()));
     TForm plain(nullptr);
-    EXPECT_EQ(TreeMenuRect(&plain), std::nullopt);
-    KvxTreeHolderDone();
-    EXPECT_EQ(TreeMenuRect(wnd.get()), std::nullopt);
+    EXPECT_EQ(KvxHooks::TreeMenuRect(&plain), std::nullopt);
+    StopModule(QStringLiteral("KvxTreeHolder"));
+    EXPECT_EQ(KvxHooks::TreeMenuRect(wnd.get()), std::nullopt);
 }
 
 TEST_F(KvxTreeHolderTest, TranslationModeShowsTheLexiconTreeModallyAndStoresTheCaptions)

@@ -11,6 +11,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/ImgList.h"
 #include "platform/toolkit/Messages.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/RecorderLines.h"
 
 #include <QCoreApplication>
@@ -260,7 +261,7 @@ TEST_F(KvxTreeViewTest, IsMadeByClassName)
 
 TEST_F(KvxTreeViewTest, F4FindsThroughTheFindDialogAndBothKeysAreConsumed)
 {
-    FindTextInit();
+    StartModule(QStringLiteral("FindText"));
     auto runner = std::make_unique<TScriptedModalRunner>();
     TScriptedModalRunner *answers = runner.get();
     SetModalRunner(std::move(runner));
@@ -277,5 +278,5 @@ TEST_F(KvxTreeViewTest, F4FindsThroughTheFindDialogAndBothKeysAreConsumed)
     Tree->KeyDown(key, {});
     EXPECT_EQ(key, 0);
     SetModalRunner(nullptr);
-    FindTextDone();
+    StopModule(QStringLiteral("FindText"));
 }

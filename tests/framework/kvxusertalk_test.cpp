@@ -19,7 +19,7 @@ class KvxUserTalkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KvxUserTalk::Install(nullptr);
+        KvxUserTalk::Talk.Restore();
         KvxUserTalk::Neutral().Heard.clear();
         // Interactive, so that a message box would show if anything reached one.
         KvxDBCtrl32Global::g_Interactive = true;

@@ -6,6 +6,7 @@
 #include "ControlShot.h"
 #include "KvxScriptedBoxes.h"
 #include "SelColorPicker.h"
+#include "framework/base/KvxHooks.h"
 
 #include "framework/controls/KvxActiveInputs.h"
 #include "framework/grid/KvxDBGrids.h"
@@ -15,6 +16,7 @@
 #include "platform/rtl/Files.h"
 #include "platform/toolkit/Clipbrd.h"
 #include "platform/toolkit/Dialogs.h"
+#include "tests/framework/StartupModules.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -94,7 +96,7 @@ class SelColorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        SelColorInit();
+        StartModule(QStringLiteral("SelColor"));
         SetDialogProvider(std::make_unique<PickerDialogs>(&DialogAnswer));
     }
     void TearDown() override { SetDialogProvider(nullptr); }
@@ -328,15 +330,15 @@ TEST_F(SelColorTest, GuardedPickerStaysShutWhileRightClicksAnswer)
 TEST_F(SelColorTest, ControlsGetTheGuardedPickerAndFormsThePlainOneUntilShutDown)
 {
     RightClickAnswers = true;
-    EXPECT_EQ(KvxHooks::ChooseColorGuarded(0x6D71FD), 0x6D71FD);
+    EXPECT_EQ(KvxHooks::ChooseControlColor(0x6D71FD), 0x6D71FD);
     EXPECT_EQ(Picker.Runner->Pending(), 0u);
     Picker.Runner->Answer(PickInPicker(0x00C000));
     EXPECT_EQ(KvxHooks::ChooseColor(0x6D71FD), 0x00C000);
     EXPECT_TRUE(RightClickAnswers);
 
-    SelColorDone();
+    StopModule(QStringLiteral("SelColor"));
     RightClickAnswers = false;
-    EXPECT_EQ(KvxHooks::ChooseColorGuarded(0x6D71FD), 0x6D71FD);
+    EXPECT_EQ(KvxHooks::ChooseControlColor(0x6D71FD), 0x6D71FD);
     EXPECT_EQ(KvxHooks::ChooseColor(0x6D71FD), 0x6D71FD);
     EXPECT_EQ(Picker.Runner->Pending(), 0u);
     EXPECT_TRUE(Picker.Runner->Unanswered().isEmpty()) << "no window";

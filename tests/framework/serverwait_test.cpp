@@ -5,6 +5,7 @@
 // in their order; a read on the waiting connection and a change of the document are refused.
 
 #include "KvxInvoiceFixture.h"
+#include "tests/framework/StartupModules.h"
 #include "framework/data/KvxErrors.h"
 #include "framework/forms/KvxMessageBox.h"
 #include "framework/grid/KvxDBNavigatorToolBar.h"
@@ -46,11 +47,17 @@ class TWaiterProbe : public TServerWaiter
 {
 public:
     TWaiterProbe()
-        : FInner(ServerWait::Installed())
+        : FInner(ServerWait::Waiter.Installed())
     {
-        ServerWait::Install(this);
+        ServerWait::Waiter.Install(*this);
     }
-    ~TWaiterProbe() override { ServerWait::Install(FInner); }
+    ~TWaiterProbe() override
+    {
+        if (FInner)
+            ServerWait::Waiter.Install(*FInner);
+        else
+            ServerWait::Waiter.Restore();
+    }
 
     void Waiting(std::chrono::milliseconds elapsed) override
     {
@@ -101,7 +108,7 @@ protected:
         KvxInvoiceTest::SetUp();
         if (IsSkipped())
             return;
-        KvxMessageBoxInit();
+        StartModule(QStringLiteral("KvxMessageBox"));
         Exec(QStringLiteral("INSERT INTO firma1.fact VALUES (80, 7, 'DOC', current_date, 0)"));
         Exec(QStringLiteral("INSERT INTO firma1.factlin VALUES (nextval('firma1.factlin_seq'), "
                             "80, 1, 100, 1, 2.5)"));
@@ -112,7 +119,7 @@ protected:
     {
         Resume();
         if (!IsSkipped())
-            KvxMessageBoxDone();
+            StopModule(QStringLiteral("KvxMessageBox"));
         KvxInvoiceTest::TearDown();
     }
 

@@ -31,6 +31,7 @@
 #include "platform/toolkit/Messages.h"
 #include "platform/toolkit/Screen.h"
 #include "platform/toolkit/TreeView.h"
+#include "tests/framework/StartupModules.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/qt_printers.h"
 
@@ -70,7 +71,7 @@ protected:
         MlInit();
         Ml1Init();
         Ml6Init();
-        SQLTools::RegisterClasses();
+        StartModule(QStringLiteral("SQLTools"));
     }
     void TearDown() override
     {

@@ -297,6 +297,27 @@ TEST_F(SampleTools, TheViewColumnsDesignerRefusesAViewsAliasAndShowsNoValueEmpty
     SavePicture(QStringLiteral("sample-tools-null-column.png"));
 }
 
+// The view-columns designer's tree of columns is the framework's tree view: F4 there opens the
+// find dialog "Cauta text" over its node texts, as in every tree of the framework.
+TEST_F(SampleTools, F4InTheViewColumnsTreeOpensTheFindDialog)
+{
+    ASSERT_TRUE(OpenCustomers());
+    ASSERT_TRUE(Press(QString(), {QStringLiteral("btnColoaneSuplimentareView")}));
+    const std::optional<TPlacedControl> tree =
+        WaitForNamed(ViewColumnsForm, QStringLiteral("tree"));
+    ASSERT_TRUE(tree) << "the designer did not show";
+    WaitForStill();
+    // The first table's node takes the focus.
+    ASSERT_TRUE(ClickAndWait(tree->Rect.topLeft() + QPoint(40, 9)));
+    Keys({QStringLiteral("F4")});
+    ASSERT_TRUE(WaitForNamed(QStringLiteral("TFrmFindText"), QStringLiteral("Combo")))
+        << "F4 opened no find dialog";
+    SavePicture(QStringLiteral("sample-tools-tree-find.png"));
+    Keys({QStringLiteral("Escape")});
+    EXPECT_TRUE(WaitUntilNoForm(QStringLiteral("TFrmFindText"))) << "the find dialog stayed";
+    EXPECT_TRUE(WaitForNamed(ViewColumnsForm, QStringLiteral("tree"), 0)) << "the designer closed";
+}
+
 // The view-columns designer's join grid keeps every character typed after Tab, in a cell it
 // opens by moving there; "Renunt" then closes the designer alone, and the search form it was
 // opened from stays as it was. The alias starts with a capital C, typed with Shift on the

@@ -19,6 +19,7 @@
 #include "platform/toolkit/Forms.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "support/XDoTool.h"
+#include "tests/framework/StartupModules.h"
 #include "toolkit/WaitFor.h"
 
 #include <QColor>
@@ -63,7 +64,7 @@ protected:
     void SetUp() override
     {
         MLCtrl32Init();
-        KvxAlphaKeys::Initialize();
+        StartModule(QStringLiteral("KvxAlphaKeys"));
         // The pads keep their size and place in the settings folder: the test's own.
         SavedConfigFolder = ConfigFolder;
         ConfigFolder = Settings.path() + u'/';
@@ -84,7 +85,7 @@ protected:
             << Runner->Unanswered().join(u' ').toStdString();
         SetModalRunner(nullptr);
         Form.reset();
-        KvxAlphaKeys::Finalize();
+        StopModule(QStringLiteral("KvxAlphaKeys"));
         ConfigFolder = SavedConfigFolder;
         MLCtrl32Done();
     }
