@@ -693,7 +693,7 @@ private:
     TWaitNotice FNotice;
 };
 
-std::unique_ptr<TServerWaitNotice> ServerWaitNotice;
+std::unique_ptr<TServerWaitNotice> TheServerWaitNotice;
 
 } // namespace
 
@@ -718,7 +718,7 @@ TKvxUserTalk &KvxMessageBox::BoxUserTalk()
 
 TServerWaiter &KvxMessageBox::ServerWaitNotice()
 {
-    return *::ServerWaitNotice;
+    return *TheServerWaitNotice;
 }
 
 void KvxMessageBox::ShowNotEditableNotice(TButton *editBtn, TControl *control)
@@ -730,7 +730,7 @@ void KvxMessageBox::ShowNotEditableNotice(TButton *editBtn, TControl *control)
 void KvxMessageBoxInit()
 {
     RegisterClass<TMessageForm>();
-    ServerWaitNotice = std::make_unique<TServerWaitNotice>();
+    TheServerWaitNotice = std::make_unique<TServerWaitNotice>();
     RememberedAnswers = std::make_unique<TStringList>();
     RememberedAnswers->SetCaseSensitive(false);
     RememberedAnswers->SetSorted(true);
@@ -738,7 +738,7 @@ void KvxMessageBoxInit()
 
 void KvxMessageBoxDone()
 {
-    ServerWaitNotice.reset();
+    TheServerWaitNotice.reset();
     RememberedAnswers.reset();
     MessageTypeCaptions.fill(QString());
     MessageUserName.clear();

@@ -613,10 +613,10 @@ const TOracleResultRow kRows[] = {
      "EXCEPTION\n"
      "  WHEN my_err THEN\n"
      "    RETURN 2;\n"
-     "  WHEN VALUE_ERROR THEN\n"
+     "  WHEN STORAGE_ERROR THEN\n"
      "    RETURN 3;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 8: WHEN VALUE_ERROR"},
+     nullptr, "", R, "netradus, linia 8: WHEN STORAGE_ERROR"},
     {"an insert-only MERGE and an action's WHERE",
      "CREATE OR REPLACE PROCEDURE t4_merge_insert IS\n"
      "BEGIN\n"

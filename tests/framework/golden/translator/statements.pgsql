@@ -2,6 +2,13 @@ CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTAB
 CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a + b $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (a + b * interval '1 day')::timestamp(0) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a numeric, b timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (b + a * interval '1 day')::timestamp(0) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a text, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a::numeric + b $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a numeric, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a + b::numeric $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a text, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a::numeric + b::numeric $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (a + b::numeric * interval '1 day')::timestamp(0) $kxq$;
 BEGIN 
 FOR r IN 
 (
@@ -10,10 +17,10 @@ FROM pg_class
   limit 3
 )
 LOOP
-v_nr := v_nr + 1;
+v_nr := kxq_add(v_nr, 1);
 END LOOP;
 WHILE  v_nr < 10 LOOP 
-v_nr := v_nr + 1;
+v_nr := kxq_add(v_nr, 1);
 EXIT  WHEN  v_nr = 5;
 END LOOP;
 IF  v_nr = 1
