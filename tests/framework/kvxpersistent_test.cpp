@@ -297,6 +297,7 @@ TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
     // the test's files.
     ConfigFolder = Dir.path() + QStringLiteral("/");
     g_HolderDebug = true;
+    StartModule(QStringLiteral("KvxHolder"));
     ShowMsgHolder();
     ASSERT_NE(g_MsgHolder, nullptr);
     g_MsgHolder->OnTraceMessage = [&](QObject *, const QString &line) {
@@ -323,8 +324,8 @@ TEST_F(KvxPersistentTest, OpeningAReaderFileStartsATimingOnTheConsole)
     ConfigFolder.clear();
     EXPECT_EQ(Read(path, "k", "p"), "1");
     EXPECT_EQ(lines.size(), 2);
-    StopModule(QStringLiteral(
-        "KvxHolder")); // frees the closed console while the window system is still there
+    // Frees the closed console while the window system is still there.
+    StopModule(QStringLiteral("KvxHolder"));
 }
 
 TEST_F(KvxPersistentTest, ModuleShutDownFreesWhatItHoldsAndStartsClean)

@@ -731,8 +731,8 @@ TEST_F(SQLToolsPgTest, AViewOpensReadOnlyAndRefusesADesignThatBreaksOut)
         int Rows;          // -1: the open fails; a refused design opens all four articles
         const char *Error; // of the failed open, or of the refused file's message
     } cases[] = {
-        {"a design's column that writes", "firma1.sterge_jurnal() as STERS", "", -1,
-         "read-only transaction"},
+        {"a design's column that writes", "firma1.sterge_jurnal() as STERS", "", 4,
+         "functia nepermisa"},
         {"a design's filter past the view's condition", "", "V.CODARTICOL = 1) OR (1=1", 4,
          "o paranteza inchisa fara sa fi fost deschisa in filtrul"},
         {"a second statement in a design's filter", "", "1=1; DELETE FROM firma1.jurnal", 4,

@@ -231,8 +231,7 @@ TEST_F(InstanceSettings, AnUnreadablePortIsRefusedWithTheFileAndKey)
                                               "81",
                                               5),
                                    QByteArray("8\x01"
-                                              "0"),
-                                   QByteArray("80\xFF\xC8\x99\xC8\x9A")}) {
+                                              "0")}) {
         QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[Configurari]\r\nPort=" + port + "\r\nProtocol=1\r\n");
@@ -243,6 +242,16 @@ TEST_F(InstanceSettings, AnUnreadablePortIsRefusedWithTheFileAndKey)
         EXPECT_TRUE(cfg.Err.contains(ini.fileName()) && cfg.Err.contains(QStringLiteral("Port")))
             << cfg.Err.toStdString();
     }
+    // A line in the legacy code page is read in it: a port that is no number is refused with
+    // what it reads.
+    QFile ini(folder + QStringLiteral("/KXRuviDudadu.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Configurari]\r\nPort=80\xFF\xC8\x99\xC8\x9A\r\nProtocol=1\r\n");
+    ini.close();
+    const TRestCfg cfg = ReadRestCfg(folder);
+    EXPECT_FALSE(cfg.Ok);
+    EXPECT_EQ(cfg.Port, 0);
+    EXPECT_EQ(cfg.Err, QStringLiteral("Port invalid: 80\u02D9\u010C\u2122\u010C\u0161 (1-65535)"));
 }
 
 TEST_F(InstanceSettings, ProtectedPasswords)

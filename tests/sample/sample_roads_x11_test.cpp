@@ -36,7 +36,7 @@ const QPoint CustomerNameField(307, 167);
 // "C.ACTIV", "C.CATEGORIE", ...) once opened, and OK. A column added to the customers comes
 // last in the grid, where the first row's cell of the eighth column stands.
 const QPoint DesignerButton(22, 21);
-const QPoint DesignerCustomersNode(16, 140);
+const QPoint DesignerCustomersNode(40, 140);
 const QPoint DesignerCategoryColumn(60, 174);
 const QPoint DesignerOK(844, 55);
 const QPoint SearchFirstRowAddedColumn(665, 103);
@@ -532,7 +532,10 @@ TEST_F(SampleRoads, AColumnDesignedOnTheCustomersShowsWhenTheViewOpensAgain)
     ASSERT_NE(designer, 0u) << "the designer did not show";
     WaitForStill();
     const QPoint at = Geometry(designer).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + DesignerCustomersNode)) << "the customers' columns did not open";
+    // The customers' node chosen, the right arrow opens its columns.
+    Click(at + DesignerCustomersNode);
+    WaitForStill();
+    ASSERT_TRUE(KeysAndWait({QStringLiteral("Right")})) << "the customers' columns did not open";
     Xdo({QStringLiteral("mousemove"), QString::number(at.x() + DesignerCategoryColumn.x()),
          QString::number(at.y() + DesignerCategoryColumn.y())});
     Xdo({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
