@@ -322,8 +322,8 @@ QString RecorderAliasPath(TControl *control);
 // The script path of a control: its owner's path and Name, then the Names of the control's
 // parents below the form and its own.
 QString RecorderObjectPath(TControl *control);
-// The opening of a control's script line, "  ExecuteForm(" + the path of its form + ",'"; a
-// grid column's title button speaks for the grid's form, three owners up.
+// The opening of a control's script line, "  ExecuteForm(" + the path of its form + ",'"; the
+// form a control's face names (IKvxRecordedForm, KvxRecordedFormFace.h), else its top parent's.
 QString RecorderExecuteFormLine(TControl *control);
 // The declaration line of a named component (its path with its class name as a comment), as
 // a log message with logForm; it goes to list when given, else to the end of RecorderMemo.

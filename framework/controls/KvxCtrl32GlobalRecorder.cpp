@@ -1,6 +1,7 @@
 // The automation-script recorder's lines: the paths by which a script names forms and
 // controls, the openings of control lines, declaration lines and the texts of keys.
 #include "framework/base/KvxCtrl32Global.h"
+#include "framework/base/KvxRecordedFormFace.h"
 #include "framework/controls/KvxActiveInputs.h"
 
 #include "platform/rtl/Strings.h"
@@ -114,12 +115,8 @@ QString RecorderObjectPath(TControl *control)
 QString RecorderExecuteFormLine(TControl *control)
 {
     const QString opening = QStringLiteral("  ExecuteForm(");
-    if (control->inherits("TKvxDBColumnTitleButton")) {
-        // The button belongs to its column's title, which belongs to the grid on the form.
-        TComponent *form = control->Owner();
-        for (int step = 1; form && step < 3; ++step)
-            form = form->Owner();
-        if (form)
+    if (const auto *recorded = dynamic_cast<const IKvxRecordedForm *>(control)) {
+        if (TComponent *form = recorded->RecordedForm())
             return opening + RecorderAliasPath(qobject_cast<TControl *>(form)) + QLatin1Char('.') +
                    form->Name() + QStringLiteral(",'");
     }

@@ -551,6 +551,14 @@ void TKvxDBColumnTitleCtrl::Notification(TComponent *component, TOperation opera
 // TKvxDBColumnTitleButton and TKvxDBColumnTitleCheckbox
 // ---------------------------------------------------------------------------------------------
 
+TComponent *TKvxDBColumnTitleButton::RecordedForm() const
+{
+    TComponent *form = Owner();
+    for (int step = 1; form && step < 3; ++step)
+        form = form->Owner();
+    return form;
+}
+
 TKvxDBColumnTitleButton::TKvxDBColumnTitleButton(TComponent *owner)
     : TKvxGlassButton(owner)
 {

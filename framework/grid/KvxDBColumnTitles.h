@@ -9,6 +9,7 @@
 // paints would start another paint: Draw only records the cell and the placement follows,
 // queued, after the paint.
 
+#include "framework/base/KvxRecordedFormFace.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxCheckBoxes.h"
 #include "framework/grid/KvxDBColumns.h"
@@ -207,11 +208,15 @@ private:
     bool FUpdateQueued = false;
 };
 
-class TKvxDBColumnTitleButton : public TKvxGlassButton
+class TKvxDBColumnTitleButton : public TKvxGlassButton, public IKvxRecordedForm
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TKvxDBColumnTitleButton(TComponent *owner);
+
+    // The button belongs to its column's title, which belongs to the grid on the form: the
+    // recorder's lines name that form.
+    TComponent *RecordedForm() const override;
 
     static void ApplyButtonDefaults(TKvxDBColumnTitleCtrlProps *props);
     // Ignored while the dataset of the column's grid has its controls disabled.
