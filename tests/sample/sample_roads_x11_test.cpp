@@ -560,5 +560,14 @@ TEST_F(SampleRoads, AColumnDesignedOnTheCustomersShowsWhenTheViewOpensAgain)
     EXPECT_EQ(searchForms, 1) << "a forgotten search form stayed";
 
     ASSERT_TRUE(FilterCustomers(again, QStringLiteral("1001")));
-    EXPECT_EQ(CellText(Geometry(again).topLeft() + SearchFirstRowAddedColumn), QStringLiteral("2"));
+    // Under load the grid may still be taking the filtered rows when the first copy comes: the
+    // cell is copied again until it gives a text or the time is up.
+    QString added;
+    WaitFor(
+        [&] {
+            added = CellText(Geometry(again).topLeft() + SearchFirstRowAddedColumn);
+            return !added.isEmpty();
+        },
+        WindowWaitMs);
+    EXPECT_EQ(added, QStringLiteral("2"));
 }
