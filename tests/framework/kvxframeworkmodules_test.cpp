@@ -181,7 +181,10 @@ TEST(KvxFrameworkModules, StartInOrderAndStopInReverse)
 TEST(KvxFrameworkModules, EverySeamIsInstalledByItsEntryAndPutBackAtShutDown)
 {
     AddKvxFrameworkModules();
-    const QStringList entries = FrameworkModuleNames();
+    // The framework's own list: the toolkit's keeps what earlier tests of this process added.
+    QStringList entries;
+    for (const TFrameworkModule &module : KvxFrameworkModules())
+        entries << module.Name;
     const std::vector<TSeam *> seams = KvxFrameworkSeams();
     QStringList listed;
     for (const TSeam *seam : seams) {
@@ -191,9 +194,11 @@ TEST(KvxFrameworkModules, EverySeamIsInstalledByItsEntryAndPutBackAtShutDown)
         EXPECT_FALSE(listed.contains(name)) << qPrintable(name) << " listed twice";
         listed << name;
     }
-    for (const QString &entry : entries)
-        if (entry.contains(u"::"))
+    for (const QString &entry : entries) {
+        if (entry.contains(u"::")) {
             EXPECT_TRUE(listed.contains(entry)) << qPrintable(entry) << " is in no registry";
+        }
+    }
 
     FrameworkInit();
     for (const TSeam *seam : seams)
