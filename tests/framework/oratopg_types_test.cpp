@@ -8,7 +8,7 @@
 namespace {
 
 // The tables the routines read, as Oracle declares them; kxq-ora2pg translates them too.
-const char *const kTables = "CREATE TABLE t6_bookings (\n"
+const char *const kTypesTables = "CREATE TABLE t6_bookings (\n"
                             "  id NUMBER(10) PRIMARY KEY,\n"
                             "  room CHAR(6) NOT NULL,\n"
                             "  nights NUMBER(3),\n"
@@ -27,7 +27,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         StartAgent();
-        TablesFile = WriteSource(QStringLiteral("tables.sql"), kTables);
+        TablesFile = WriteSource(QStringLiteral("tables.sql"), kTypesTables);
         const TTranslated tables = Ora2Pg({TablesFile});
         ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.join(u'\n').toStdString();
         // Every test in its own transaction, rolled back.
