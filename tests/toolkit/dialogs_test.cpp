@@ -173,7 +173,9 @@ TEST(WindowSystemDialogs, TheFolderDialogSpeaksRomanian)
         if (auto *back = dialog->findChild<QToolButton *>(QStringLiteral("backButton")))
             seen << back->toolTip();
         if (choose) {
-            dialog->selectFile(root.filePath(QStringLiteral("instanta")));
+            // Into the folder and "Alege", as a user does: selecting a file by name is
+            // ignored while the name field has the keyboard, which the window system decides.
+            dialog->setDirectory(root.filePath(QStringLiteral("instanta")));
             static_cast<QDialog *>(dialog)->accept();
         } else {
             dialog->reject();
