@@ -64,8 +64,8 @@ ReadPicture ReadImage(QIODevice &device, const QString &what)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format().toUpper();
-    // Before the reader reads the header: it is peeked at from the picture's first byte.
-    CheckPictureCost(device.peek(kPictureHeadBytes), device.size() - device.pos(), format, what);
+    // Before the reader reads the header: the picture is peeked at from its first byte.
+    CheckPictureCost(device.peek(device.size() - device.pos()), format, what);
     CheckDeclaredPictureSize(reader, what);
     QImage image = reader.read();
     if (image.isNull())
