@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -165,6 +166,9 @@ qint64 PngDecodedBytes(QByteArrayView head)
         perPixel = 2;
     else if (depth == 16)
         perPixel = 8;
+    // Sides of up to 32 bits each: a product beyond what the count holds is beyond any limit.
+    if (width > 0 && height > std::numeric_limits<qint64>::max() / perPixel / width)
+        return std::numeric_limits<qint64>::max();
     return width * height * perPixel;
 }
 

@@ -41,7 +41,8 @@ TJpegScans ReadJpegScans(QByteArrayView data);
 QString JpegCostRefusal(QByteArrayView data, const QString &what);
 
 // The bytes a picture of Qt's PNG reader takes decoded, from its header (IHDR): its size and
-// the pixel form its depth and colour type give; 0 for bytes that are no PNG header.
+// the pixel form its depth and colour type give (the largest count for sides whose product it
+// cannot hold); 0 for bytes that are no PNG header.
 qint64 PngDecodedBytes(QByteArrayView head);
 // Why a PNG may not be decoded: more decoded bytes than Qt's allocation limit, with its size
 // named; empty when it may.

@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <limits>
 #include <zlib.h>
 
 namespace {
@@ -461,4 +462,10 @@ TEST(PictureBound, APngBeyondTheAllocationLimitIsRefusedNamingItsSize)
     bitmap.LoadFromBytes(small);
     EXPECT_EQ(bitmap.Width(), 2000);
     EXPECT_EQ(PngDecodedBytes(large), qint64(8000) * 5000 * 4);
+    // Sides of 32 bits, whose product at eight bytes a pixel no count holds, are beyond the limit.
+    QByteArray widest = FlatPng(1, 1);
+    widest.replace(16, 8, QByteArray(8, char(0xFF)));
+    widest[24] = 16;
+    EXPECT_EQ(PngDecodedBytes(widest), std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(PngCostRefusal(widest, QStringLiteral("x")).contains("4294967295 x 4294967295"));
 }
