@@ -49,5 +49,6 @@ qint64 PngDecodedBytes(QByteArrayView head);
 QString PngCostRefusal(QByteArrayView head, const QString &what);
 
 // Raises EInOutError with the refusal above for a JPEG or PNG picture (format as the reader
-// names it) of data, all of it: a JPEG's scans run to its end. Other kinds pass.
+// names it) of data: all of a JPEG's (its scans run to its end), a PNG's header at least. Other
+// kinds pass.
 void CheckPictureCost(QByteArrayView data, const QByteArray &format, const QString &what);
