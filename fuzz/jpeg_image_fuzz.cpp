@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the JPEG picture as a file or blob could hold them, and decodes them
-// at every scale. Reading works or raises EInOutError; a decode gives the size the header
-// declares at that scale, or nothing; a crash, a hang or undefined behaviour is a bug.
+// at the scales the viewer opens a picture at (ShowAtScales.h), in colour and in grey. Reading
+// works or raises EInOutError; a decode gives the size the header declares at that scale, or
+// nothing; a crash, a hang or undefined behaviour is a bug.
 
+#include "ShowAtScales.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/JPEGImage.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -19,12 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const EInOutError &) {
         return 0;
     }
-    for (TJPEGScale scale : {jsEighth, jsQuarter, jsHalf, jsFullSize}) {
-        picture.SetScale(scale);
-        const QImage pixels = picture.ToImage();
-        if (!pixels.isNull() && pixels.size() != QSize(picture.Width(), picture.Height()))
-            std::abort();
-    }
+    ShowAtScales(picture);
+    picture.SetScale(jsEighth);
     picture.SetGrayscale(true);
     picture.ToImage();
     return 0;

@@ -7,6 +7,7 @@
 // whose header asks for more than Qt's allocation limit is refused before decoding; a crash, a
 // hang or undefined behaviour is a bug.
 
+#include "ShowAtScales.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/GifFrame.h"
 #include "platform/toolkit/PictureBound.h"
@@ -26,24 +27,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     static QGuiApplication app(*argc, *argv);
     return 0;
 }
-
-namespace {
-
-// The scales the viewer shows a picture at first; a forged size is shown whole only when the user
-// zooms to it, and what that costs is the picture viewer's test's measure.
-void ShowAtScales(TScaledPicture &picture)
-{
-    for (TJPEGScale scale : {jsEighth, jsQuarter, jsHalf, jsFullSize}) {
-        picture.SetScale(scale);
-        if (qint64(picture.Width()) * picture.Height() > 4'000'000)
-            break;
-        const QImage pixels = picture.ToImage();
-        if (!pixels.isNull() && pixels.size() != QSize(picture.Width(), picture.Height()))
-            std::abort();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

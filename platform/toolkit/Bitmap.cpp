@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace {
 
@@ -64,8 +65,11 @@ ReadPicture ReadImage(QIODevice &device, const QString &what)
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     const QByteArray format = reader.format().toUpper();
-    // Before the reader reads the header: it is peeked at from the picture's first byte.
-    CheckPictureCost(device.peek(kPictureHeadBytes), device.size() - device.pos(), format, what);
+    // Before the reader reads the header: the picture is peeked at from its first byte, a JPEG
+    // whole (its scans run to its end), any other kind by its header.
+    const qint64 rest = device.size() - device.pos();
+    const bool jpeg = format == "JPEG" || format == "JPG";
+    CheckPictureCost(device.peek(jpeg ? rest : std::min<qint64>(rest, 1024)), format, what);
     CheckDeclaredPictureSize(reader, what);
     QImage image = reader.read();
     if (image.isNull())

@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -46,42 +47,49 @@ QString SizeSentence(const QString &what, qint64 width, qint64 height)
 
 } // namespace
 
-TJpegScans ReadJpegScans(QByteArrayView head)
+TJpegScans ReadJpegScans(QByteArrayView data)
 {
     TJpegScans scans;
-    if (Word(head, 0) != 0xFFD8)
+    if (Word(data, 0) != 0xFFD8)
         return scans;
     int components = 0;
     qsizetype at = 2;
-    while (at < head.size()) {
-        if (Byte(head, at) != 0xFF)
-            return scans;
-        while (Byte(head, at) == 0xFF) // fill bytes
+    for (;;) {
+        // The next marker as the decoder finds it: bytes that are none (it warns of them as
+        // extraneous), fill bytes and a stuffed zero before it are passed over. Stopping at
+        // them instead would leave a frame the decoder reads behind them unchecked.
+        while (at < data.size() && Byte(data, at) != 0xFF)
             ++at;
-        const int marker = Byte(head, at++);
+        while (Byte(data, at) == 0xFF)
+            ++at;
+        const int marker = Byte(data, at++);
         if (marker < 0)
             return scans;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue; // no length
-        const int length = Word(head, at);
-        if (length < 2)
+        if (marker == 0xD8 || marker == 0xD9)
+            return scans; // a second start is refused by the decoder; the end has no picture
+        const int length = Word(data, at);
+        if (length < 0)
             return scans;
         if (FrameMarker(marker)) {
-            scans.Height = Word(head, at + 3);
-            scans.Width = Word(head, at + 5);
-            components = Byte(head, at + 7);
+            if (components > 0)
+                return scans; // the decoder refuses a second frame
+            scans.Height = Word(data, at + 3);
+            scans.Width = Word(data, at + 5);
+            components = Byte(data, at + 7);
             if (scans.Width <= 0 || scans.Height <= 0 || components <= 0 ||
                 length < 8 + 3 * components)
                 return scans;
             int maxH = 1;
             int maxV = 1;
             for (int c = 0; c < components; ++c) {
-                const int sampling = Byte(head, at + 9 + 3 * c);
+                const int sampling = Byte(data, at + 9 + 3 * c);
                 maxH = std::max(maxH, sampling >> 4);
                 maxV = std::max(maxV, sampling & 15);
             }
             for (int c = 0; c < components; ++c) {
-                const int sampling = Byte(head, at + 9 + 3 * c);
+                const int sampling = Byte(data, at + 9 + 3 * c);
                 const int h = std::max(1, sampling >> 4);
                 const int v = std::max(1, sampling & 15);
                 // Blocks of the colour's samples, padded to whole units of the largest factor.
@@ -93,20 +101,24 @@ TJpegScans ReadJpegScans(QByteArrayView head)
         } else if (marker == 0xDA) {
             if (components == 0)
                 return scans;
-            scans.MultiScan = scans.MultiScan || Byte(head, at + 2) < components;
+            scans.MultiScan = scans.MultiScan || Byte(data, at + 2) < components;
             scans.Found = true;
-            return scans;
-        } else if (marker == 0xD9) {
+            // Every later scan the decoder reads starts with these two bytes: counting them
+            // all, in the coded data and in whatever it passes over, counts no fewer.
+            scans.Scans = 1;
+            for (qsizetype next = data.indexOf(QByteArrayView("\xFF\xDA", 2), at); next >= 0;
+                 next = data.indexOf(QByteArrayView("\xFF\xDA", 2), next + 2))
+                ++scans.Scans;
             return scans;
         }
-        at += length;
+        // A length shorter than its own two bytes is passed over as the decoder passes it.
+        at += std::max(length, 2);
     }
-    return scans;
 }
 
-QString JpegCostRefusal(QByteArrayView head, qint64 dataSize, const QString &what)
+QString JpegCostRefusal(QByteArrayView data, const QString &what)
 {
-    const TJpegScans scans = ReadJpegScans(head);
+    const TJpegScans scans = ReadJpegScans(data);
     if (!scans.Found || !scans.MultiScan)
         return {};
     // 64 coefficients of two bytes each.
@@ -117,11 +129,22 @@ QString JpegCostRefusal(QByteArrayView head, qint64 dataSize, const QString &wha
                               "of coefficients, at most %2 MB)")
                    .arg(bytes >> 20)
                    .arg(kMaxJpegCoefficientBytes >> 20);
-    if (scans.Blocks > dataSize * 8)
+    if (scans.Blocks > qint64(data.size()) * 8)
         return SizeSentence(what, scans.Width, scans.Height) +
                QStringLiteral("more than its %1 bytes of a progressive or multi-scan JPEG picture "
                               "can hold")
-                   .arg(dataSize);
+                   .arg(data.size());
+    const qint64 passed = scans.Blocks * scans.Scans;
+    if (passed > kMaxJpegScanBlocks)
+        return QStringLiteral("The picture %1 declares %2 x %3 pixels in %4 scans, more than a "
+                              "progressive or multi-scan JPEG picture may have (%5 million blocks "
+                              "decoded over its scans, at most %6 million)")
+            .arg(what)
+            .arg(scans.Width)
+            .arg(scans.Height)
+            .arg(scans.Scans)
+            .arg(passed / 1'000'000)
+            .arg(kMaxJpegScanBlocks / 1'000'000);
     return {};
 }
 
@@ -143,6 +166,9 @@ qint64 PngDecodedBytes(QByteArrayView head)
         perPixel = 2;
     else if (depth == 16)
         perPixel = 8;
+    // Sides of up to 32 bits each: a product beyond what the count holds is beyond any limit.
+    if (width > 0 && height > std::numeric_limits<qint64>::max() / perPixel / width)
+        return std::numeric_limits<qint64>::max();
     return width * height * perPixel;
 }
 
@@ -158,15 +184,14 @@ QString PngCostRefusal(QByteArrayView head, const QString &what)
                .arg(limit >> 20);
 }
 
-void CheckPictureCost(QByteArrayView head, qint64 dataSize, const QByteArray &format,
-                      const QString &what)
+void CheckPictureCost(QByteArrayView data, const QByteArray &format, const QString &what)
 {
     const QByteArray kind = format.toLower();
     QString refusal;
     if (kind == "jpeg" || kind == "jpg")
-        refusal = JpegCostRefusal(head, dataSize, what);
+        refusal = JpegCostRefusal(data, what);
     else if (kind == "png")
-        refusal = PngCostRefusal(head, what);
+        refusal = PngCostRefusal(data, what);
     if (!refusal.isEmpty())
         throw EInOutError(refusal);
 }

@@ -74,10 +74,8 @@ void TScaledPicture::ReadData(const QByteArray &data, const QByteArray &readerFo
     CheckDeclaredPictureSize(header.Reader, u'(' + FKind + u')');
     if (fullSize.isValid())
         CheckPictureSize(fullSize, readerFormat == "gif", u'(' + FKind + u')');
-    // What decoding costs, from the data's own start: the reader has read past it.
-    CheckPictureCost(
-        QByteArrayView(data).first(std::min<qsizetype>(data.size(), kPictureHeadBytes)),
-        data.size(), readerFormat, u'(' + FKind + u')');
+    // What decoding costs, from the data itself: the reader has read past its start.
+    CheckPictureCost(data, readerFormat, u'(' + FKind + u')');
     FData = data;
     FReaderFormat = readerFormat;
     FFullSize = fullSize.isValid() ? fullSize : header.Size;

@@ -8,6 +8,7 @@
 #include "platform/toolkit/PictureCost.h"
 #include "platform/toolkit/ScaledPicture.h"
 #include "tests/support/GifPicture.h"
+#include "tests/support/ResourceUse.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@
 #include <QScopeGuard>
 #include <QtEndian>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <limits>
 #include <zlib.h>
 
 namespace {
@@ -328,14 +329,6 @@ TEST(PictureBound, AForgedGifUnderTheBoundDecodesOnlyWhatItsCodesReach)
 
 namespace {
 
-// The process's peak resident memory so far, in kilobytes.
-long PeakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // A progressive JPEG of size, its frame header then made to say width x height: a few hundred
 // bytes that ask the decoder for the coefficients of the whole declared picture.
 QByteArray ProgressiveDeclaring(QSize size, int width, int height)
@@ -444,8 +437,7 @@ TEST(PictureBound, AForgedProgressiveJpegIsRefusedBeforeItsBuffers)
     EXPECT_TRUE(scans.Found && scans.MultiScan);
     EXPECT_EQ(scans.Width, 640);
     const QByteArray wide = ProgressiveDeclaring(QSize(16, 16), 20000, 20000);
-    EXPECT_TRUE(
-        JpegCostRefusal(wide, 1LL << 30, QStringLiteral("x")).contains("MB of coefficients"));
+    EXPECT_TRUE(JpegCostRefusal(wide, QStringLiteral("x")).contains("MB of coefficients"));
     // A baseline picture of one scan keeps no whole-picture buffer: its bound is the size's.
     EXPECT_FALSE(ReadJpegScans(JpegDeclaring(10000, 10000)).MultiScan);
 }
@@ -470,4 +462,10 @@ TEST(PictureBound, APngBeyondTheAllocationLimitIsRefusedNamingItsSize)
     bitmap.LoadFromBytes(small);
     EXPECT_EQ(bitmap.Width(), 2000);
     EXPECT_EQ(PngDecodedBytes(large), qint64(8000) * 5000 * 4);
+    // Sides of 32 bits, whose product at eight bytes a pixel no count holds, are beyond the limit.
+    QByteArray widest = FlatPng(1, 1);
+    widest.replace(16, 8, QByteArray(8, char(0xFF)));
+    widest[24] = 16;
+    EXPECT_EQ(PngDecodedBytes(widest), std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(PngCostRefusal(widest, QStringLiteral("x")).contains("4294967295 x 4294967295"));
 }
