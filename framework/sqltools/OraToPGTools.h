@@ -310,6 +310,18 @@ public:
     TMoment MomentKind(TXmlElement aNode) const;
     // True when the expression is a number whatever the values it reads (OraToPGExpr.cpp).
     bool IsKnownNumber(TXmlElement aNode);
+    // What an operand is where Oracle converts text to a number (OraToPGConversions.cpp): a
+    // number, a text (a literal apart: PostgreSQL reads a literal as the other side's type), a
+    // moment, NULL, another known type, or a type only the server knows.
+    enum class TOperand { Number, Text, TextLiteral, Moment, Null, Other, Unknown };
+    TOperand OperandKind(TXmlElement aNode);
+    // The PostgreSQL operand of "*" or "/": a value not known to be a number goes through
+    // kxq_num, which reads a text as Oracle converts it and passes a number on.
+    QString NumberOperand(TXmlElement aNode, const QString &pg);
+    // The two sides of a comparison as Oracle compares them: a text with a number as a number
+    // (kxq_num; kxq_text_as where the other side's type is known only at run time), a CHAR with
+    // a text that is no literal with its blanks (kxq_char).
+    void ComparedOperands(TXmlElement first, TXmlElement second, QString &left, QString &right);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
