@@ -289,10 +289,21 @@ QString TOracleToPostGre::ColumnValue(const QString &table, const QString &colum
                                       TXmlElement value, const QString &pgValue)
 {
     const bool number = IsNumberExpression(value);
+    // A text local, parameter or global (a CHAR apart, which keeps its blanks as written): a
+    // number column takes it as the number Oracle reads.
+    static const QRegularExpression columnName(QStringLiteral("^\"?[A-Za-z_][\\w$#]*\"?$"));
+    const QString name = column.section(u'.', -1).trimmed();
+    const QString declared =
+        GetNodeAttribute(value, QStringLiteral("expr_type")) == u"simple_object_name_t"
+            ? NameType(ReferencedName(value))
+            : QString();
+    if (IsTextType(declared) && !MapOracleType(declared).startsWith(u"char(") && !table.isEmpty() &&
+        columnName.match(name).hasMatch())
+        return QStringLiteral("kxq_text_into((NULL::") + table + QStringLiteral(").") + name +
+               QStringLiteral(", ") + pgValue + u')';
     if (!number && KeepsItsFormInAnyColumn(value, pgValue))
         return pgValue;
     // The column may be written with its table's alias; the row type names it alone.
-    const QString name = column.section(u'.', -1).trimmed();
     // Where the column's type cannot be named, a number is reported; a value of a type the
     // text does not give is left as written, since most such values are not numbers.
     if (name.isEmpty()) {
@@ -301,8 +312,7 @@ QString TOracleToPostGre::ColumnValue(const QString &table, const QString &colum
         return pgValue;
     }
     // A row of columns (SET (a, b) = (SELECT ...)) names no single column's type.
-    static const QRegularExpression identifier(QStringLiteral("^\"?[A-Za-z_][\\w$#]*\"?$"));
-    if (table.isEmpty() || !identifier.match(name).hasMatch()) {
+    if (table.isEmpty() || !columnName.match(name).hasMatch()) {
         if (number)
             WarnNotTranslated(QStringLiteral("numar in coloana ") + name +
                               QStringLiteral(" de tip necunoscut"));

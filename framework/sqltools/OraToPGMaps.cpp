@@ -219,6 +219,16 @@ const THelper kHelpers[] = {
      "precision LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(v)::double precision $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_text_as(target text, v text) RETURNS text LANGUAGE sql "
      "IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+    {"kxq_text_into(",
+     // A text local, parameter or global going into a column: a number column takes the
+     // number Oracle reads the text as, a text column the text; into any other column
+     // Oracle's conversion (its session's date format) is not known here and fails.
+     "CREATE OR REPLACE FUNCTION kxq_text_into(target anyelement, v text) RETURNS anyelement "
+     "LANGUAGE plpgsql STABLE AS $kxq$ DECLARE category char := (SELECT typcategory FROM "
+     "pg_type WHERE oid = pg_typeof(target)); BEGIN IF category = 'N' THEN RETURN kxq_num(v); "
+     "END IF; IF category = 'S' OR v IS NULL THEN RETURN v; END IF; RAISE EXCEPTION 'text into "
+     "a column of type %: the conversion is not known', pg_typeof(target) USING ERRCODE = "
+     "'22007'; END $kxq$;"},
     {"kxq_fit(",
      // A text for a global of a declared length: a longer one is refused, as Oracle refuses
      // it (PostgreSQL's cast would cut it).

@@ -372,6 +372,11 @@ const TAllowlistRow kAllowlistRows[] = {
      "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN KXQ_Result := CASE c WHEN t THEN "
      "'t' WHEN 'A1' THEN 'literal' END; END;",
      "literal"},
+    {"CASE",
+     "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN CASE c WHEN t THEN KXQ_Result := "
+     "'t'; WHEN 'A1' THEN KXQ_Result := 'literal'; END CASE; CASE c WHEN 'x' THEN KXQ_Result := "
+     "'x'; ELSE KXQ_Result := KXQ_Result || '/else'; END CASE; END;",
+     "literal/else"},
 
     // SQL%ROWCOUNT, SQL%FOUND and SQL%NOTFOUND read the last DML statement's rows.
     {"SQL%ROWCOUNT", "UPDATE al_rows SET g = g WHERE g = 2; KXQ_Result := 'n=' || SQL%ROWCOUNT;",

@@ -240,7 +240,8 @@ TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
 // A warehouse's bins: a text column compared with and multiplied by a number reads as a number,
 // a number column compared with a text parameter likewise; a CHAR column keeps its blanks in IN
 // against a VARCHAR2 parameter and pads against a literal; a time-zoned count takes days at its
-// wall-clock time; inside MERGE a column wins over the package global of its name.
+// wall-clock time; inside MERGE a column wins over the package global of its name; a text
+// parameter goes into a number column as a number.
 TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
 {
     Run(QStringLiteral("SET LOCAL TimeZone = 'Europe/Bucharest'"));
@@ -251,6 +252,7 @@ TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
     Load("CREATE OR REPLACE PACKAGE t6_stock IS\n"
          "  qty NUMBER := 99;\n"
          "  PROCEDURE receive;\n"
+         "  PROCEDURE move_in(p_bin VARCHAR2, p_amount VARCHAR2);\n"
          "  FUNCTION report(p_code VARCHAR2, p_bin VARCHAR2) RETURN VARCHAR2;\n"
          "END t6_stock;\n",
          "CREATE OR REPLACE PACKAGE BODY t6_stock IS\n"
@@ -259,6 +261,10 @@ TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
          "    MERGE INTO t6_bins b USING t6_moves m ON (b.bin = m.bin)\n"
          "    WHEN MATCHED THEN UPDATE SET qty = qty + m.amount\n"
          "    WHEN NOT MATCHED THEN INSERT (bin, code, qty) VALUES (m.bin, '0', m.amount);\n"
+         "  END;\n"
+         "  PROCEDURE move_in(p_bin VARCHAR2, p_amount VARCHAR2) IS\n"
+         "  BEGIN\n"
+         "    INSERT INTO t6_moves (bin, amount) VALUES (p_bin, p_amount);\n"
          "  END;\n"
          "  FUNCTION report(p_code VARCHAR2, p_bin VARCHAR2) RETURN VARCHAR2 IS\n"
          "    v_n NUMBER;\n"
@@ -279,10 +285,12 @@ TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
     const QString report =
         QStringLiteral("SELECT KXQ_RESULT FROM t6_stock_report(NULL, '4', 'A1')");
     EXPECT_EQ(Run(report), u"1|1|1|240|2024-03-02 10:00|99") << Output.toStdString();
+    // A text parameter goes into a number column as the number Oracle reads it as.
+    Run(QStringLiteral("SELECT t6_stock_move_in('E5', ' 4 ')::text"));
     Run(QStringLiteral("SELECT t6_stock_receive()::text"));
     EXPECT_EQ(
         Run(QStringLiteral("SELECT string_agg(rtrim(bin) || ':' || qty, ',' ORDER BY bin) FROM "
                            "t6_bins")),
-        u"A1:8,B7:0,C3:2,D4:6");
+        u"A1:8,B7:0,C3:2,D4:6,E5:4");
     EXPECT_EQ(Run(report), u"1|2|1|366|2024-03-02 10:00|99");
 }

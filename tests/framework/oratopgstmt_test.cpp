@@ -94,11 +94,11 @@ TEST(OraToPGStmt, HandlersWriteTheirLines)
         {Stmt("sst_casestmt",
               Wrap("case_expr",
                    As("input_expression", x) +
-                       Wrap("when_then_clause", As("search_expression", Const("1")) +
+                       Wrap("when_then_clause", As("search_expression", Const("'v'")) +
                                                     Wrap("else_statement_list", SetVar("a", "1"))) +
                        Wrap("statement_list", SetVar("a", "2")))),
-         {"CASE x", "WHEN ", "1", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "},
-         {"CASE x", "WHEN ", "1", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "}},
+         {"CASE x", "WHEN ", "'v'", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "},
+         {"CASE x", "WHEN ", "'v'", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "}},
         {Stmt("sstl_raisestmt", QStringLiteral("<raise_statement/>")) +
              Stmt("sstl_raisestmt",
                   Wrap("raise_statement", FullName("exception_name", "my_error"))) +

@@ -46,7 +46,7 @@ v_an := 3;
 ELSE  
 v_an := 4;
 END IF;
-CASE v_nr
+CASE kxq_num(v_nr)
 WHEN 
 1
 THEN 
