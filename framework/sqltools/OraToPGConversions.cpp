@@ -120,3 +120,27 @@ void TOracleToPostGre::ComparedOperands(TXmlElement first, TXmlElement second, Q
     else if (charSecond && !charFirst && !IsTextLiteral(left.trimmed()))
         right = QStringLiteral("kxq_char(") + right + u')';
 }
+
+bool TOracleToPostGre::IsOracleTimestamp(TXmlElement aNode)
+{
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return IsOracleTimestamp(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                         QStringLiteral("first_expr")));
+    if (type == u"simple_object_name_t") {
+        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
+                                 .trimmed();
+        const QString upper = name.toUpper();
+        return upper == u"SYSTIMESTAMP" || upper == u"CURRENT_TIMESTAMP" ||
+               upper == u"LOCALTIMESTAMP" ||
+               NameType(name).trimmed().toUpper().startsWith(u"TIMESTAMP");
+    }
+    if (type == u"function_t")
+        return ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                 QStringLiteral("functionCall")),
+                         QStringLiteral("functionName"), QStringLiteral("full_name"))
+                   .trimmed()
+                   .toUpper() == u"TO_TIMESTAMP";
+    return false;
+}

@@ -337,6 +337,15 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
         const TXmlNode *right = ChildOf(binary, QStringLiteral("second_expr"));
         const bool leftKnown = first != TMoment::None || IsKnownNumber(left);
         const bool rightKnown = second != TMoment::None || IsKnownNumber(right);
+        // Two moments of which one is a TIMESTAMP are an interval apart, as PostgreSQL's are.
+        if (binary && type == u"arithmetic_minus_t" && OperandKind(left) == TOperand::Moment &&
+            OperandKind(right) == TOperand::Moment &&
+            (IsOracleTimestamp(left) || IsOracleTimestamp(right))) {
+            const TStringResult a = GetInfoExpresie(left, false);
+            const TStringResult b = GetInfoExpresie(right, false);
+            return {a.Ora + QStringLiteral(" - ") + b.Ora,
+                    u'(' + a.PG + QStringLiteral(") - (") + b.PG + u')'};
+        }
         // An operand whose type only the server knows: the helper's overloads choose there.
         if (binary && (!leftKnown || !rightKnown)) {
             const TStringResult a = GetInfoExpresie(left, false);

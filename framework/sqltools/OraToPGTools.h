@@ -8,10 +8,10 @@
 // The methods spread over the sources beside this header: OraToPGTools.cpp (life, exchange,
 // tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
 // statement walk and its builders), OraToPGMaps.cpp (types, names and calls), OraToPGExpr.cpp
-// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers),
-// OraToPGMerge.cpp (MERGE), OraToPGRoutines.cpp (functions, procedures and views) and
-// OraToPGPackages.cpp (packages and their globals) and OraToPGHarvest.cpp (the catalogue
-// harvest).
+// (expressions), OraToPGConversions.cpp (Oracle's implicit conversions), OraToPGQuery.cpp
+// (queries), OraToPGStmt.cpp (statement handlers), OraToPGMerge.cpp (MERGE), OraToPGRoutines.cpp
+// (functions, procedures and views) and OraToPGPackages.cpp (packages and their globals) and
+// OraToPGHarvest.cpp (the catalogue harvest).
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
@@ -322,6 +322,10 @@ public:
     // (kxq_num; kxq_text_as where the other side's type is known only at run time), a CHAR with
     // a text that is no literal with its blanks (kxq_char).
     void ComparedOperands(TXmlElement first, TXmlElement second, QString &left, QString &right);
+    // True when the expression is one of Oracle's TIMESTAMP types (a TIMESTAMP local, parameter,
+    // global or known column, SYSTIMESTAMP, TO_TIMESTAMP), which a moment taken from gives an
+    // interval, where DATEs give days.
+    bool IsOracleTimestamp(TXmlElement aNode);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.

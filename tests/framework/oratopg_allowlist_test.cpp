@@ -326,6 +326,12 @@ const TAllowlistRow kAllowlistRows[] = {
     {"-",
      "SELECT TO_CHAR(MIN(EXTRACT(HOUR FROM (z - d)))) INTO KXQ_Result FROM al_rows WHERE g = 2;",
      "23"},
+    // A TIMESTAMP taken from a moment gives an interval, a DATE from a DATE days.
+    {"-",
+     "DECLARE a TIMESTAMP := TO_TIMESTAMP('2024-03-07 16:07:09', 'YYYY-MM-DD HH24:MI:SS'); BEGIN "
+     "KXQ_Result := TO_CHAR(EXTRACT(DAY FROM (a - v_date)) * 24 + EXTRACT(HOUR FROM (a - "
+     "v_date))); END;",
+     "50"},
 
     // Oracle reads a text compared with, multiplied or divided by a number as a number; where
     // the other side's type is known only to the server, it decides there.
