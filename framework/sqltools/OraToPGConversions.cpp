@@ -99,22 +99,23 @@ void TOracleToPostGre::ComparedOperands(TXmlElement first, TXmlElement second, Q
         return;
     }
     // A text with a name whose type only the server knows: a number there takes the text as a
-    // number. The name is read twice, which a column or a field allows.
+    // number. The name is read twice, which a column or a field allows. A CHAR keeps to its
+    // own rule below, which compares its blanks as Oracle does.
+    const bool charFirst = IsCharOperand(first);
+    const bool charSecond = IsCharOperand(second);
     const auto isName = [](TXmlElement node) {
         return GetNodeAttribute(node, QStringLiteral("expr_type")) == u"simple_object_name_t";
     };
-    if (a == TOperand::Text && b == TOperand::Unknown && isName(second)) {
+    if (a == TOperand::Text && !charFirst && b == TOperand::Unknown && isName(second)) {
         left = QStringLiteral("kxq_text_as(") + right + QStringLiteral(", ") + left + u')';
         return;
     }
-    if (b == TOperand::Text && a == TOperand::Unknown && isName(first)) {
+    if (b == TOperand::Text && !charSecond && a == TOperand::Unknown && isName(first)) {
         right = QStringLiteral("kxq_text_as(") + left + QStringLiteral(", ") + right + u')';
         return;
     }
     // A CHAR compares blank-padded with a literal or another CHAR in both dialects; with any
     // other text Oracle compares its blanks too, which PostgreSQL's cast to text drops.
-    const bool charFirst = IsCharOperand(first);
-    const bool charSecond = IsCharOperand(second);
     if (charFirst && !charSecond && !IsTextLiteral(right.trimmed()))
         left = QStringLiteral("kxq_char(") + left + u')';
     else if (charSecond && !charFirst && !IsTextLiteral(left.trimmed()))

@@ -370,6 +370,10 @@ const TAllowlistRow kAllowlistRows[] = {
      "KXQ_Result := 'in'; ELSE KXQ_Result := 'out'; END IF; IF c NOT IN (t, 'A1') THEN "
      "KXQ_Result := KXQ_Result || '/out'; ELSE KXQ_Result := KXQ_Result || '/in'; END IF; END;",
      "out/in"},
+    {"=",
+     "DECLARE c CHAR(6) := 'b'; BEGIN FOR r IN (SELECT s FROM al_rows WHERE s = 'b') LOOP IF c "
+     "= r.s THEN KXQ_Result := 'eq'; ELSE KXQ_Result := 'ne'; END IF; END LOOP; END;",
+     "ne"},
     {"BETWEEN",
      "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN IF c BETWEEN t AND t THEN "
      "KXQ_Result := 'in'; ELSE KXQ_Result := 'out'; END IF; END;",
