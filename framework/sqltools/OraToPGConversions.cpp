@@ -106,12 +106,16 @@ void TOracleToPostGre::ComparedOperands(TXmlElement first, TXmlElement second, Q
     const auto isName = [](TXmlElement node) {
         return GetNodeAttribute(node, QStringLiteral("expr_type")) == u"simple_object_name_t";
     };
+    // The name itself goes through kxq_compared, which gives a CHAR its blanks (Oracle compares
+    // a CHAR with a VARCHAR2 so) and any other value back as it is.
     if (a == TOperand::Text && !charFirst && b == TOperand::Unknown && isName(second)) {
         left = QStringLiteral("kxq_text_as(") + right + QStringLiteral(", ") + left + u')';
+        right = QStringLiteral("kxq_compared(") + right + u')';
         return;
     }
     if (b == TOperand::Text && !charSecond && a == TOperand::Unknown && isName(first)) {
         right = QStringLiteral("kxq_text_as(") + left + QStringLiteral(", ") + right + u')';
+        left = QStringLiteral("kxq_compared(") + left + u')';
         return;
     }
     // A CHAR compares blank-padded with a literal or another CHAR in both dialects; with any

@@ -219,6 +219,24 @@ const THelper kHelpers[] = {
      "precision LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(v)::double precision $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_text_as(target text, v text) RETURNS text LANGUAGE sql "
      "IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+    {"kxq_compared(",
+     // A value of a type the server knows compared with a text: a CHAR with its blanks, as
+     // Oracle compares a CHAR with a VARCHAR2 (PostgreSQL's cast to text drops them), any
+     // other as it is, so that a compared column keeps its index.
+     "CREATE OR REPLACE FUNCTION kxq_compared(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v integer) RETURNS integer LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v smallint) RETURNS smallint LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v double precision) RETURNS double precision "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
     {"kxq_text_into(",
      // A text local, parameter or global going into a column: a number column takes the
      // number Oracle reads the text as, a text column the text; into any other column

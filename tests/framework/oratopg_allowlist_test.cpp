@@ -374,6 +374,11 @@ const TAllowlistRow kAllowlistRows[] = {
      "DECLARE c CHAR(6) := 'b'; BEGIN FOR r IN (SELECT s FROM al_rows WHERE s = 'b') LOOP IF c "
      "= r.s THEN KXQ_Result := 'eq'; ELSE KXQ_Result := 'ne'; END IF; END LOOP; END;",
      "ne"},
+    {"=",
+     "FOR r IN (SELECT CAST('G' AS CHAR(2)) t FROM dual) LOOP v_text := 'G '; IF r.t = v_text "
+     "THEN KXQ_Result := 'eq'; END IF; v_text := 'G'; IF v_text = r.t THEN KXQ_Result := "
+     "KXQ_Result || '/eq'; ELSE KXQ_Result := KXQ_Result || '/ne'; END IF; END LOOP;",
+     "eq/ne"},
     {"BETWEEN",
      "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN IF c BETWEEN t AND t THEN "
      "KXQ_Result := 'in'; ELSE KXQ_Result := 'out'; END IF; END;",
