@@ -832,8 +832,13 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     if (!FSqlScopes.isEmpty() && !result.Ora.contains(u'.')) {
         QString columnType;
         column = LookupColumn(result.Ora, columnType);
-        if (column == TColumnLookup::Column)
+        if (column == TColumnLookup::Column) {
+            const QString upper = result.Ora.trimmed().remove(u'"').toUpper();
+            if (!FMerge.Record.isEmpty() && HasColumn(FMerge.Source, upper) &&
+                !HasColumn(FMerge.Target, upper))
+                result.PG = FMerge.Record + u'.' + result.PG;
             return result;
+        }
     }
     QString tipData;
     QString package;

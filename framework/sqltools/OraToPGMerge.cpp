@@ -59,11 +59,11 @@ TStringResult TOracleToPostGre::AnalizaMerge(TXmlElement aNode)
     const auto scopeName = [](const QString &table) {
         return table.trimmed().remove(u'"').toUpper();
     };
-    const TSqlScope scope(
-        FSqlScopes,
-        {scopeName(targetName),
-         scopeName(ChildText(source->Child(QStringLiteral("named_table_reference")),
-                             QStringLiteral("table_name"), QStringLiteral("full_name")))});
+    const QString sourceName =
+        scopeName(ChildText(source->Child(QStringLiteral("named_table_reference")),
+                            QStringLiteral("table_name"), QStringLiteral("full_name")));
+    const TSqlScope scope(FSqlScopes, {scopeName(targetName), sourceName});
+    TFlagScope merge(FMerge, {scopeName(targetName), sourceName, aliasSource});
 
     const TStringResult C = GetCondition(search);
 

@@ -428,6 +428,19 @@ public:
     // Reports a name in SQL that is a global or routine unless a table whose columns are not
     // known has a column of that name.
     void WarnNameNotKnown(const QString &name, const QString &what);
+    // The MERGE being translated: its target and source tables (upper-cased; an empty source
+    // for a sub-query) and the record its loop reads the source's row into. A source column
+    // named alone is read from that record, where the loop's UPDATE and INSERT would look for
+    // it among the target's columns.
+    struct TMergeTables
+    {
+        QString Target;
+        QString Source;
+        QString Record;
+    };
+    TMergeTables FMerge;
+    // True when the table the translator knows has the column (upper-cased names).
+    bool HasColumn(const QString &table, const QString &column) const;
     // The sequences whose NEXTVAL the current statement already took, with the element that
     // took it: every other NEXTVAL of the statement reads the same number, as in Oracle.
     QHash<QString, TXmlElement> FStatementNextval;

@@ -240,8 +240,9 @@ TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
 // A warehouse's bins: a text column compared with and multiplied by a number reads as a number,
 // a number column compared with a text parameter likewise; a CHAR column keeps its blanks in IN
 // against a VARCHAR2 parameter and pads against a literal; a time-zoned count takes days at its
-// wall-clock time; inside MERGE a column wins over the package global of its name; a text
-// parameter goes into a number column as a number.
+// wall-clock time; inside MERGE a column wins over the package global of its name and a source
+// column named alone reads the source's row; a text parameter goes into a number column as a
+// number.
 TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
 {
     Run(QStringLiteral("SET LOCAL TimeZone = 'Europe/Bucharest'"));
@@ -259,8 +260,8 @@ TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
          "  PROCEDURE receive IS\n"
          "  BEGIN\n"
          "    MERGE INTO t6_bins b USING t6_moves m ON (b.bin = m.bin)\n"
-         "    WHEN MATCHED THEN UPDATE SET qty = qty + m.amount\n"
-         "    WHEN NOT MATCHED THEN INSERT (bin, code, qty) VALUES (m.bin, '0', m.amount);\n"
+         "    WHEN MATCHED THEN UPDATE SET qty = qty + amount\n"
+         "    WHEN NOT MATCHED THEN INSERT (bin, code, qty) VALUES (m.bin, '0', amount);\n"
          "  END;\n"
          "  PROCEDURE move_in(p_bin VARCHAR2, p_amount VARCHAR2) IS\n"
          "  BEGIN\n"
