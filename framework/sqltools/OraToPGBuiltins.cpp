@@ -131,6 +131,22 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
         return helper(QStringLiteral("kxq_") + name.toLower(), args);
     if (name == u"MOD" && args.size() == 2)
         return helper(QStringLiteral("kxq_mod"), args);
+    // INSTR with a start (negative: from the end, backwards) and an occurrence; a number
+    // argument is read as its text.
+    if (name == u"INSTR") {
+        if (args.size() < 2 || args.size() > 4)
+            return report(QStringLiteral("INSTR cu ") + QString::number(args.size()) +
+                          QStringLiteral(" argumente"));
+        QStringList texts = args;
+        for (int i = 0; i < 2; ++i)
+            texts[i] = OracleText(texts[i]);
+        return helper(QStringLiteral("kxq_instr"), texts);
+    }
+    // The day's name in English, the date language the translation assumes.
+    if (name == u"NEXT_DAY" && args.size() == 2)
+        return helper(QStringLiteral("kxq_next_day"), args);
+    if (name == u"MEDIAN" && args.size() == 1)
+        return helper(QStringLiteral("kxq_median"), args);
     if (name == u"ADD_MONTHS" && args.size() == 2)
         return helper(QStringLiteral("kxq_add_months"), args);
     if (name == u"LAST_DAY" && args.size() == 1)

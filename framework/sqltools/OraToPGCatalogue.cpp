@@ -119,6 +119,17 @@ TOracleToPostGre::TColumnLookup TOracleToPostGre::LookupColumn(const QString &na
     return unknown ? TColumnLookup::Unknown : TColumnLookup::NotColumn;
 }
 
+bool TOracleToPostGre::HasColumn(const QString &table, const QString &column) const
+{
+    const auto found = FTables.constFind(table);
+    if (found == FTables.cend())
+        return false;
+    for (const auto &[name, type] : *found)
+        if (name == column)
+            return true;
+    return false;
+}
+
 bool TOracleToPostGre::IsCharOperand(TXmlElement aNode)
 {
     const QString exprType = GetNodeAttribute(aNode, QStringLiteral("expr_type"));

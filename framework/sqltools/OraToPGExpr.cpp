@@ -289,10 +289,21 @@ QString TOracleToPostGre::ColumnValue(const QString &table, const QString &colum
                                       TXmlElement value, const QString &pgValue)
 {
     const bool number = IsNumberExpression(value);
+    // A text local, parameter or global (a CHAR apart, which keeps its blanks as written): a
+    // number column takes it as the number Oracle reads.
+    static const QRegularExpression columnName(QStringLiteral("^\"?[A-Za-z_][\\w$#]*\"?$"));
+    const QString name = column.section(u'.', -1).trimmed();
+    const QString declared =
+        GetNodeAttribute(value, QStringLiteral("expr_type")) == u"simple_object_name_t"
+            ? NameType(ReferencedName(value))
+            : QString();
+    if (IsTextType(declared) && !MapOracleType(declared).startsWith(u"char(") && !table.isEmpty() &&
+        columnName.match(name).hasMatch())
+        return QStringLiteral("kxq_text_into((NULL::") + table + QStringLiteral(").") + name +
+               QStringLiteral(", ") + pgValue + u')';
     if (!number && KeepsItsFormInAnyColumn(value, pgValue))
         return pgValue;
     // The column may be written with its table's alias; the row type names it alone.
-    const QString name = column.section(u'.', -1).trimmed();
     // Where the column's type cannot be named, a number is reported; a value of a type the
     // text does not give is left as written, since most such values are not numbers.
     if (name.isEmpty()) {
@@ -301,8 +312,7 @@ QString TOracleToPostGre::ColumnValue(const QString &table, const QString &colum
         return pgValue;
     }
     // A row of columns (SET (a, b) = (SELECT ...)) names no single column's type.
-    static const QRegularExpression identifier(QStringLiteral("^\"?[A-Za-z_][\\w$#]*\"?$"));
-    if (table.isEmpty() || !identifier.match(name).hasMatch()) {
+    if (table.isEmpty() || !columnName.match(name).hasMatch()) {
         if (number)
             WarnNotTranslated(QStringLiteral("numar in coloana ") + name +
                               QStringLiteral(" de tip necunoscut"));
@@ -327,6 +337,15 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
         const TXmlNode *right = ChildOf(binary, QStringLiteral("second_expr"));
         const bool leftKnown = first != TMoment::None || IsKnownNumber(left);
         const bool rightKnown = second != TMoment::None || IsKnownNumber(right);
+        // Two moments of which one is a TIMESTAMP are an interval apart, as PostgreSQL's are.
+        if (binary && type == u"arithmetic_minus_t" && OperandKind(left) == TOperand::Moment &&
+            OperandKind(right) == TOperand::Moment &&
+            (IsOracleTimestamp(left) || IsOracleTimestamp(right))) {
+            const TStringResult a = GetInfoExpresie(left, false);
+            const TStringResult b = GetInfoExpresie(right, false);
+            return {a.Ora + QStringLiteral(" - ") + b.Ora,
+                    u'(' + a.PG + QStringLiteral(") - (") + b.PG + u')'};
+        }
         // An operand whose type only the server knows: the helper's overloads choose there.
         if (binary && (!leftKnown || !rightKnown)) {
             const TStringResult a = GetInfoExpresie(left, false);
@@ -408,6 +427,7 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
     if (op == u"IN" && Upper(GetNodeAttribute(aNode, QStringLiteral("not"))) == u"TRUE")
         op = QStringLiteral("NOT IN");
     const bool concatenation = op == u"||";
+    const bool arithmetic = op == u"*" || op == u"/";
     if (const TXmlNode *first = aNode->Child(QStringLiteral("first_expr"))) {
         const QString ft = GetNodeAttribute(first, QStringLiteral("expr_type"));
         TStringResult left;
@@ -419,17 +439,20 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
         }
         inAnalizaElementLeft = false;
         result.Ora = left.Ora;
+        // Oracle multiplies and divides a text as the number it converts it to.
+        const QString operand = arithmetic ? NumberOperand(first, left.PG) : left.PG;
         if (concatenation && ft != u"concatenate_t" && !IsTextLiteral(left.PG))
             result.PG = NullSafeText(left.PG);
         else if (op == u"/")
             // Oracle divides numbers exactly; PostgreSQL divides two integers into an integer.
-            result.PG = u'(' + left.PG + QStringLiteral(")::numeric");
+            result.PG = u'(' + operand + QStringLiteral(")::numeric");
         else
-            result.PG = left.PG;
+            result.PG = operand;
     }
     if (const TXmlNode *second = aNode->Child(QStringLiteral("second_expr"))) {
-        const TStringResult right = GetInfoExpresie(second, false);
-        const QString st = GetNodeAttribute(second, QStringLiteral("expr_type"));
+        TStringResult right = GetInfoExpresie(second, false);
+        if (arithmetic)
+            right.PG = NumberOperand(second, right.PG);
         result.Ora += u' ' + op + u' ' + right.Ora;
         const QString upper = Upper(right.PG);
         if (upper.startsWith(u"LIMIT"))
@@ -474,8 +497,42 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieLogica(TXmlElement aNode)
 
 TStringResult TOracleToPostGre::GetInfoDinExpresie_IN(TXmlElement aNode)
 {
-    return GetInfoDinExpresieBinara(ChildOf(aNode, QStringLiteral("in_expr")), QStringLiteral("IN"),
-                                    false);
+    const TXmlNode *in = ChildOf(aNode, QStringLiteral("in_expr"));
+    const TXmlNode *first = ChildOf(in, QStringLiteral("first_expr"));
+    const TXmlNode *list =
+        ChildOf(ChildOf(ChildOf(in, QStringLiteral("second_expr")), QStringLiteral("list_expr")),
+                QStringLiteral("expression_list"));
+    if (!first || !list || list->ChildCount() == 0)
+        return GetInfoDinExpresieBinara(in, QStringLiteral("IN"), false);
+    // Each value compares with the left side as "=" compares them: Oracle's conversions and a
+    // CHAR's blanks hold for each.
+    const bool negated = Upper(GetNodeAttribute(in, QStringLiteral("not"))) == u"TRUE";
+    const QString op = negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ");
+    const TStringResult left = GetInfoExpresie(first, false);
+    QStringList oraItems, lefts, items;
+    for (int i = 0; i < list->ChildCount(); ++i) {
+        const TXmlNode *item = list->ChildAt(i);
+        const TStringResult value = GetInfoExpresie(item, false);
+        QString l = left.PG;
+        QString r = value.PG;
+        ComparedOperands(first, item, l, r);
+        oraItems << value.Ora;
+        lefts << l;
+        items << r;
+    }
+    TStringResult result{left.Ora + op + u'(' + oraItems.join(QStringLiteral(", ")) + u')', {}};
+    if (lefts.count(lefts.first()) == lefts.size()) {
+        result.PG = lefts.first() + op + u'(' + items.join(QStringLiteral(", ")) + u')';
+        return result;
+    }
+    // The sides differ from value to value: one "=" each, as Oracle's IN is ("NOT IN" the
+    // negation of all of them, with the same NULLs).
+    QStringList terms;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        terms << lefts[i] + QStringLiteral(" = ") + items[i];
+    result.PG = (negated ? QStringLiteral("NOT (") : QStringLiteral("(")) +
+                terms.join(QStringLiteral(" OR ")) + u')';
+    return result;
 }
 
 // NOT LIKE and NOT BETWEEN come as "not" = "TRUE"; the negation is written, never dropped.
@@ -519,11 +576,22 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBetween(TXmlElement aNode)
     if (!first || !second || !third)
         return result;
     const bool negated = Upper(GetNodeAttribute(between, QStringLiteral("not"))) == u"TRUE";
-    result.Append(GetInfoExpresie(first, false));
-    result.Append(negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "));
-    result.Append(GetInfoExpresie(second, false));
-    result.Append(QStringLiteral(" AND "));
-    result.Append(GetInfoExpresie(third, false));
+    const TStringResult value = GetInfoExpresie(first, false);
+    TStringResult low = GetInfoExpresie(second, false);
+    TStringResult high = GetInfoExpresie(third, false);
+    const QString op = negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN ");
+    result.Ora = value.Ora + op + low.Ora + QStringLiteral(" AND ") + high.Ora;
+    // Each bound compares with the value as ">=" and "<=" compare them.
+    QString fromLow = value.PG;
+    QString fromHigh = value.PG;
+    ComparedOperands(first, second, fromLow, low.PG);
+    ComparedOperands(first, third, fromHigh, high.PG);
+    if (fromLow == fromHigh)
+        result.PG = fromLow + op + low.PG + QStringLiteral(" AND ") + high.PG;
+    else
+        result.PG = (negated ? QStringLiteral("NOT (") : QStringLiteral("(")) + fromLow +
+                    QStringLiteral(" >= ") + low.PG + QStringLiteral(" AND ") + fromHigh +
+                    QStringLiteral(" <= ") + high.PG + u')';
     return result;
 }
 
@@ -601,16 +669,9 @@ TStringResult TOracleToPostGre::GetComparareSimpla(TXmlElement aNode)
     const TXmlNode *second = comparison->Child(QStringLiteral("second_expr"));
     TStringResult left = GetInfoExpresie(first, false);
     TStringResult right = GetInfoExpresie(second, false);
-    // A CHAR compares blank-padded with a literal or another CHAR in both dialects; with any
-    // other text Oracle compares its blanks too, which PostgreSQL's cast to text drops.
-    if (first && second) {
-        const bool charFirst = IsCharOperand(first);
-        const bool charSecond = IsCharOperand(second);
-        if (charFirst && !charSecond && !IsTextLiteral(right.PG.trimmed()))
-            left.PG = QStringLiteral("kxq_char(") + left.PG + u')';
-        else if (charSecond && !charFirst && !IsTextLiteral(left.PG.trimmed()))
-            right.PG = QStringLiteral("kxq_char(") + right.PG + u')';
-    }
+    // The category's constants are texts compared as texts (below), never read as numbers.
+    if (!Upper(left.PG).contains(QStringLiteral("PKG_CATEGCONST_GETVALCONSTANTA")))
+        ComparedOperands(first, second, left.PG, right.PG);
     if (first) {
         result.Append(QStringLiteral(" "));
         result.Append(left);
@@ -771,8 +832,13 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     if (!FSqlScopes.isEmpty() && !result.Ora.contains(u'.')) {
         QString columnType;
         column = LookupColumn(result.Ora, columnType);
-        if (column == TColumnLookup::Column)
+        if (column == TColumnLookup::Column) {
+            const QString upper = result.Ora.trimmed().remove(u'"').toUpper();
+            if (!FMerge.Record.isEmpty() && HasColumn(FMerge.Source, upper) &&
+                !HasColumn(FMerge.Target, upper))
+                result.PG = FMerge.Record + u'.' + result.PG;
             return result;
+        }
     }
     QString tipData;
     QString package;
@@ -878,21 +944,40 @@ TStringResult TOracleToPostGre::GetInfoDinCase(TXmlElement aNode)
     if (!caseExpr)
         return result;
     TStringResult selector;
-    if (const TXmlNode *input = caseExpr->Child(QStringLiteral("input_expression")))
+    const TXmlNode *input = caseExpr->Child(QStringLiteral("input_expression"));
+    if (input)
         selector = GetInfoExpresie(input, false);
+    // A simple CASE compares its selector with each value as "=" does; where Oracle's
+    // conversions or a CHAR's blanks make a side differ, each WHEN is written as its "=".
     TStringResult whens;
+    QStringList selectors;
+    QStringList values;
+    QStringList searched;
+    bool compareEach = false;
     TStringResult otherwise;
     for (int i = 0; i < caseExpr->ChildCount(); ++i) {
         const TXmlNode *child = caseExpr->ChildAt(i);
         if (child->Name() == u"when_then_clause") {
             TStringResult condition;
-            if (const TXmlNode *search = child->Child(QStringLiteral("search_expression")))
+            const TXmlNode *search = child->Child(QStringLiteral("search_expression"));
+            if (search)
                 condition = GetInfoExpresie(search, false);
             TStringResult value;
             if (const TXmlNode *resultNode = child->Child(QStringLiteral("result_expression")))
                 value = GetInfoExpresie(resultNode, false);
             if ((condition.Ora + value.Ora).isEmpty())
                 continue;
+            if (input && search) {
+                QString left = selector.PG;
+                QString right = condition.PG;
+                ComparedOperands(input, search, left, right);
+                compareEach = compareEach || left != selector.PG || right != condition.PG;
+                selectors << left;
+                values << QStringLiteral(" WHEN ") + right + QStringLiteral(" THEN ") + value.PG +
+                              OraToPGCrLf;
+                searched << QStringLiteral(" WHEN ") + left + QStringLiteral(" = ") + right +
+                                QStringLiteral(" THEN ") + value.PG + OraToPGCrLf;
+            }
             whens.Append(QStringLiteral(" WHEN "));
             whens.Append(condition);
             whens.Append(QStringLiteral(" THEN "));
@@ -901,6 +986,14 @@ TStringResult TOracleToPostGre::GetInfoDinCase(TXmlElement aNode)
         } else if (child->Name() == u"else_expression") {
             otherwise = GetInfoExpresie(child, false);
         }
+    }
+    // One selector for every WHEN stays a simple CASE.
+    if (compareEach && selectors.count(selectors.first()) == selectors.size()) {
+        selector.PG = selectors.first();
+        whens.PG = values.join(QString());
+    } else if (compareEach) {
+        selector.PG.clear();
+        whens.PG = searched.join(QString());
     }
     result.Append(QStringLiteral("CASE "));
     result.Append(selector);

@@ -79,15 +79,14 @@ QString ArgumentRule(const QString &name, int position, const QString &argument)
 bool IsBuiltinWithoutCounterpart(const QString &name)
 {
     static const QStringList names = {
-        QStringLiteral("INSTR"), QStringLiteral("INSTRB"), QStringLiteral("NEXT_DAY"),
-        QStringLiteral("SYS_GUID"), QStringLiteral("USERENV"), QStringLiteral("SYS_CONTEXT"),
-        QStringLiteral("LNNVL"), QStringLiteral("NANVL"), QStringLiteral("REMAINDER"),
-        QStringLiteral("EMPTY_CLOB"), QStringLiteral("EMPTY_BLOB"), QStringLiteral("RAWTOHEX"),
-        QStringLiteral("HEXTORAW"), QStringLiteral("NLS_UPPER"), QStringLiteral("NLS_LOWER"),
-        QStringLiteral("WM_CONCAT"), QStringLiteral("SUBSTRB"), QStringLiteral("LENGTHB"),
-        QStringLiteral("TO_CLOB"), QStringLiteral("TO_BLOB"), QStringLiteral("DUMP"),
-        QStringLiteral("VSIZE"), QStringLiteral("SOUNDEX"), QStringLiteral("SYS_CONNECT_BY_PATH"),
-        QStringLiteral("MEDIAN"), QStringLiteral("RAISE_APPLICATION_ERROR"),
+        QStringLiteral("INSTRB"), QStringLiteral("SYS_GUID"), QStringLiteral("USERENV"),
+        QStringLiteral("SYS_CONTEXT"), QStringLiteral("LNNVL"), QStringLiteral("NANVL"),
+        QStringLiteral("REMAINDER"), QStringLiteral("EMPTY_CLOB"), QStringLiteral("EMPTY_BLOB"),
+        QStringLiteral("RAWTOHEX"), QStringLiteral("HEXTORAW"), QStringLiteral("NLS_UPPER"),
+        QStringLiteral("NLS_LOWER"), QStringLiteral("WM_CONCAT"), QStringLiteral("SUBSTRB"),
+        QStringLiteral("LENGTHB"), QStringLiteral("TO_CLOB"), QStringLiteral("TO_BLOB"),
+        QStringLiteral("DUMP"), QStringLiteral("VSIZE"), QStringLiteral("SOUNDEX"),
+        QStringLiteral("SYS_CONNECT_BY_PATH"), QStringLiteral("RAISE_APPLICATION_ERROR"),
         QStringLiteral("SQLERRM"), QStringLiteral("SQLCODE"),
         // Computed by PostgreSQL in binary floating point, or not proven alike on their edges.
         QStringLiteral("ACOS"), QStringLiteral("ASIN"), QStringLiteral("ATAN"),
@@ -133,29 +132,20 @@ const QStringList &ProvenBuiltins()
 // Oracle's semantics; their rows stand beside the allowlist's.
 const QStringList &RewrittenBuiltins()
 {
-    static const QStringList names = {QStringLiteral("ADD_MONTHS"),
-                                      QStringLiteral("BITAND"),
-                                      QStringLiteral("CONCAT"),
-                                      QStringLiteral("DECODE"),
-                                      QStringLiteral("GREATEST"),
-                                      QStringLiteral("LAST_DAY"),
-                                      QStringLiteral("LEAST"),
-                                      QStringLiteral("LISTAGG"),
-                                      QStringLiteral("MOD"),
-                                      QStringLiteral("MONTHS_BETWEEN"),
-                                      QStringLiteral("NVL2"),
-                                      QStringLiteral("REGEXP_LIKE"),
-                                      QStringLiteral("REGEXP_REPLACE"),
-                                      QStringLiteral("REGEXP_SUBSTR"),
-                                      QStringLiteral("STDDEV"),
-                                      QStringLiteral("STRAGG3200"),
-                                      QStringLiteral("SUBSTR"),
-                                      QStringLiteral("TO_CHAR"),
-                                      QStringLiteral("TO_DATE"),
-                                      QStringLiteral("TO_NUMBER"),
-                                      QStringLiteral("TO_TIMESTAMP"),
-                                      QStringLiteral("TRUNC"),
-                                      QStringLiteral("VARIANCE")};
+    static const QStringList names = {
+        QStringLiteral("ADD_MONTHS"),    QStringLiteral("BITAND"),
+        QStringLiteral("CONCAT"),        QStringLiteral("DECODE"),
+        QStringLiteral("GREATEST"),      QStringLiteral("INSTR"),
+        QStringLiteral("LAST_DAY"),      QStringLiteral("LEAST"),
+        QStringLiteral("LISTAGG"),       QStringLiteral("MEDIAN"),
+        QStringLiteral("MOD"),           QStringLiteral("MONTHS_BETWEEN"),
+        QStringLiteral("NEXT_DAY"),      QStringLiteral("NVL2"),
+        QStringLiteral("REGEXP_LIKE"),   QStringLiteral("REGEXP_REPLACE"),
+        QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("STDDEV"),
+        QStringLiteral("STRAGG3200"),    QStringLiteral("SUBSTR"),
+        QStringLiteral("TO_CHAR"),       QStringLiteral("TO_DATE"),
+        QStringLiteral("TO_NUMBER"),     QStringLiteral("TO_TIMESTAMP"),
+        QStringLiteral("TRUNC"),         QStringLiteral("VARIANCE")};
     return names;
 }
 
@@ -201,6 +191,62 @@ const THelper kHelpers[] = {
      // A CHAR keeps its blanks, which PostgreSQL's cast to text drops and its output keeps.
      "CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
      "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;"},
+    {"kxq_num(",
+     // A value Oracle reads as a number: a number as it is (an integer column compared keeps
+     // its index), a text as TO_NUMBER reads it
+     // without a format (blanks around, a sign, digits with one point, an exponent); any other
+     // text is an invalid number, as in Oracle (PostgreSQL's own cast would take NaN,
+     // Infinity and, in later versions, digits grouped by underscores).
+     "CREATE OR REPLACE FUNCTION kxq_num(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_num(v integer) RETURNS integer LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_num(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_num(v smallint) RETURNS smallint LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_num(v double precision) RETURNS double precision LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_num(v text) RETURNS numeric LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT (CASE WHEN v ~ '^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?"
+     "\\s*$' THEN v ELSE 'invalid number: ' || v END)::numeric $kxq$;"},
+    {"kxq_text_as(",
+     // A text compared with a value whose type the server knows: a number (Oracle reads the
+     // text as one), or a text as it is.
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target numeric, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target double precision, v text) RETURNS double "
+     "precision LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(v)::double precision $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target text, v text) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+    {"kxq_compared(",
+     // A value of a type the server knows compared with a text: a CHAR with its blanks, as
+     // Oracle compares a CHAR with a VARCHAR2 (PostgreSQL's cast to text drops them), any
+     // other as it is, so that a compared column keeps its index.
+     "CREATE OR REPLACE FUNCTION kxq_compared(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v integer) RETURNS integer LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v smallint) RETURNS smallint LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v double precision) RETURNS double precision "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+    {"kxq_text_into(",
+     // A text local, parameter or global going into a column: a number column takes the
+     // number Oracle reads the text as, a text column the text; into any other column
+     // Oracle's conversion (its session's date format) is not known here and fails.
+     "CREATE OR REPLACE FUNCTION kxq_text_into(target anyelement, v text) RETURNS anyelement "
+     "LANGUAGE plpgsql STABLE AS $kxq$ DECLARE category char := (SELECT typcategory FROM "
+     "pg_type WHERE oid = pg_typeof(target)); BEGIN IF category = 'N' THEN RETURN kxq_num(v); "
+     "END IF; IF category = 'S' OR v IS NULL THEN RETURN v; END IF; RAISE EXCEPTION 'text into "
+     "a column of type %: the conversion is not known', pg_typeof(target) USING ERRCODE = "
+     "'22007'; END $kxq$;"},
     {"kxq_fit(",
      // A text for a global of a declared length: a longer one is refused, as Oracle refuses
      // it (PostgreSQL's cast would cut it).
@@ -260,13 +306,22 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_add(a numeric, b timestamp) RETURNS timestamp LANGUAGE sql "
      "IMMUTABLE AS $kxq$ SELECT (b + a * interval '1 day')::timestamp(0) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_add(a text, b numeric) RETURNS numeric LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT a::numeric + b $kxq$;\n"
+     "IMMUTABLE AS $kxq$ SELECT kxq_num(a) + b $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_add(a numeric, b text) RETURNS numeric LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT a + b::numeric $kxq$;\n"
+     "IMMUTABLE AS $kxq$ SELECT a + kxq_num(b) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_add(a text, b text) RETURNS numeric LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT a::numeric + b::numeric $kxq$;\n"
+     "IMMUTABLE AS $kxq$ SELECT kxq_num(a) + kxq_num(b) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b text) RETURNS timestamp LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT (a + b::numeric * interval '1 day')::timestamp(0) $kxq$;"},
+     "IMMUTABLE AS $kxq$ SELECT (a + kxq_num(b) * interval '1 day')::timestamp(0) $kxq$;\n"
+     // A moment with a time zone is taken as a DATE, at its wall-clock time, as Oracle takes
+     // it for days added or taken.
+     "CREATE OR REPLACE FUNCTION kxq_add(a timestamptz, b numeric) RETURNS timestamp LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT (a::timestamp + b * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a numeric, b timestamptz) RETURNS timestamp LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT (b::timestamp + a * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_add(a timestamptz, b text) RETURNS timestamp LANGUAGE sql "
+     "STABLE AS $kxq$ SELECT (a::timestamp + kxq_num(b) * interval '1 day')::timestamp(0) "
+     "$kxq$;"},
     {"kxq_sub(",
      // "-" likewise: moments apart in days, days taken from a moment, numbers.
      "CREATE OR REPLACE FUNCTION kxq_sub(a numeric, b numeric) RETURNS numeric LANGUAGE sql "
@@ -276,13 +331,33 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b numeric) RETURNS timestamp LANGUAGE sql "
      "IMMUTABLE AS $kxq$ SELECT (a - b * interval '1 day')::timestamp(0) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_sub(a text, b numeric) RETURNS numeric LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT a::numeric - b $kxq$;\n"
+     "IMMUTABLE AS $kxq$ SELECT kxq_num(a) - b $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_sub(a numeric, b text) RETURNS numeric LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT a - b::numeric $kxq$;\n"
+     "IMMUTABLE AS $kxq$ SELECT a - kxq_num(b) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_sub(a text, b text) RETURNS numeric LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT a::numeric - b::numeric $kxq$;\n"
+     "IMMUTABLE AS $kxq$ SELECT kxq_num(a) - kxq_num(b) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b text) RETURNS timestamp LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT (a - b::numeric * interval '1 day')::timestamp(0) $kxq$;"},
+     "IMMUTABLE AS $kxq$ SELECT (a - kxq_num(b) * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamptz, b numeric) RETURNS timestamp LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT (a::timestamp - b * interval '1 day')::timestamp(0) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamptz, b text) RETURNS timestamp LANGUAGE sql "
+     "STABLE AS $kxq$ SELECT (a::timestamp - kxq_num(b) * interval '1 day')::timestamp(0) "
+     "$kxq$;\n"
+     // Two moments of which one has a time zone are apart by an interval of days and time,
+     // as Oracle's are; a DATE is read in the session's time zone.
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamptz, b timestamptz) RETURNS interval "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a - b $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b timestamptz) RETURNS interval LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT a::timestamptz - b $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamptz, b timestamp) RETURNS interval LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT a - b::timestamptz $kxq$;\n"
+     // A PostgreSQL date column is a DATE: days apart, as the timestamps above.
+     "CREATE OR REPLACE FUNCTION kxq_sub(a date, b date) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT (a - b)::numeric $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a date, b timestamp) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT extract(epoch FROM a - b) / 86400 $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_sub(a timestamp, b date) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT extract(epoch FROM a - b) / 86400 $kxq$;"},
     {"kxq_add_months(",
      // From a month's last day to the last day of the month reached; a day the month lacks
      // is its last; the time of day stays.
@@ -304,6 +379,38 @@ const THelper kHelpers[] = {
      "- interval '1 day' AND date_trunc('day', b) = date_trunc('month', b) + interval '1 month' "
      "- interval '1 day') THEN 0 ELSE (extract(day FROM a) - extract(day FROM b) + "
      "(extract(epoch FROM a::time) - extract(epoch FROM b::time)) / 86400) / 31 END $kxq$;"},
+    {"kxq_instr(",
+     // INSTR: 0 when not found or from a start of 0; a negative start counts from the end and
+     // searches backwards for a match beginning there or before; occurrences may overlap; an
+     // occurrence below 1 is out of range.
+     "CREATE OR REPLACE FUNCTION kxq_instr(s text, t text, p numeric DEFAULT 1, n numeric "
+     "DEFAULT 1) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $kxq$ DECLARE pos int := "
+     "trunc(p); occ int := trunc(n); top int := length(s) - length(t) + 1; i int; hits int := "
+     "0; BEGIN IF s IS NULL OR t IS NULL OR p IS NULL OR n IS NULL THEN RETURN NULL; END IF; "
+     "IF occ < 1 THEN RAISE EXCEPTION 'argument ''%'' is out of range', n USING ERRCODE = "
+     "'22023'; END IF; IF pos = 0 THEN RETURN 0; END IF; i := CASE WHEN pos > 0 THEN pos ELSE "
+     "least(length(s) + pos + 1, top) END; WHILE i >= 1 AND i <= top LOOP IF substr(s, i, "
+     "length(t)) = t THEN hits := hits + 1; IF hits = occ THEN RETURN i; END IF; END IF; i := i "
+     "+ sign(pos)::int; END LOOP; RETURN 0; END $kxq$;"},
+    {"kxq_next_day(",
+     // The first day after d of the named weekday, at d's time of day: the name in English,
+     // whole or abbreviated to its first three letters (what follows them is not read).
+     "CREATE OR REPLACE FUNCTION kxq_next_day(d timestamp, day text) RETURNS timestamp "
+     "LANGUAGE plpgsql IMMUTABLE AS $kxq$ DECLARE k int := array_position(ARRAY['SUN', 'MON', "
+     "'TUE', 'WED', 'THU', 'FRI', 'SAT'], upper(left(day, 3))); BEGIN IF d IS NULL OR day IS "
+     "NULL THEN RETURN NULL; END IF; IF k IS NULL OR length(day) < 3 THEN RAISE EXCEPTION 'not "
+     "a valid day of the week: %', day USING ERRCODE = '22007'; END IF; RETURN d + ((k - 1 - "
+     "extract(dow FROM d)::int + 6) % 7 + 1) * interval '1 day'; END $kxq$;"},
+    {"kxq_median(",
+     // MEDIAN: NULLs left out, the middle value, or the mean of the two middle ones, exactly.
+     "CREATE OR REPLACE FUNCTION kxq_median_add(s numeric[], v numeric) RETURNS numeric[] "
+     "LANGUAGE sql IMMUTABLE STRICT AS $kxq$ SELECT s || v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_median_final(s numeric[]) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT CASE WHEN n % 2 = 1 THEN v[n / 2 + 1] WHEN n > 0 THEN "
+     "trim_scale((v[n / 2] + v[n / 2 + 1]) / 2) END FROM (SELECT array_agg(e ORDER BY e) v, "
+     "count(*)::int n FROM unnest(s) e) m $kxq$;\n"
+     "CREATE OR REPLACE AGGREGATE kxq_median(numeric) (SFUNC = kxq_median_add, STYPE = "
+     "numeric[], FINALFUNC = kxq_median_final, INITCOND = '{}');"},
     {"kxq_to_char(",
      // A number by its format: a zero value by the form that writes its 0, a value too wide
      // for the format as Oracle's row of #.
@@ -354,18 +461,30 @@ const THelper kHelpers[] = {
 
 QStringList HelperDefinitions(const QString &text)
 {
-    QStringList lines;
-    // A helper written may call the helpers after it in the list.
+    // A helper may call another: every helper the text or a chosen helper calls is chosen, and
+    // they are written in the list's order, where a helper of SQL stands after those it calls
+    // (the server checks its body when it is created).
+    constexpr qsizetype count = sizeof(kHelpers) / sizeof(kHelpers[0]);
+    QList<bool> chosen(count, false);
     QString called = text;
-    for (const THelper &helper : kHelpers) {
-        const QString definition = QString::fromLatin1(helper.Definition);
-        // Called, and not defined yet.
-        if (called.contains(QString::fromLatin1(helper.Name), Qt::CaseInsensitive) &&
-            !text.contains(definition.section(u'\n', 0, 0))) {
-            lines << definition.split(u'\n');
-            called += definition;
+    for (bool more = true; more;) {
+        more = false;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QString definition = QString::fromLatin1(kHelpers[i].Definition);
+            // Called, and not defined yet.
+            if (!chosen[i] &&
+                called.contains(QString::fromLatin1(kHelpers[i].Name), Qt::CaseInsensitive) &&
+                !text.contains(definition.section(u'\n', 0, 0))) {
+                chosen[i] = true;
+                called += definition;
+                more = true;
+            }
         }
     }
+    QStringList lines;
+    for (qsizetype i = 0; i < count; ++i)
+        if (chosen[i])
+            lines << QString::fromLatin1(kHelpers[i].Definition).split(u'\n');
     return lines;
 }
 

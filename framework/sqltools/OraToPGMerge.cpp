@@ -52,13 +52,24 @@ TStringResult TOracleToPostGre::AnalizaMerge(TXmlElement aNode)
     if (aliasSource.isEmpty())
         aliasSource = NextGeneratedAlias();
 
+    // The condition and the actions read the columns of the target and of the source (a
+    // sub-query's are not known here), as a query's do.
+    const QString targetName = ChildText(target->Child(QStringLiteral("named_table_reference")),
+                                         QStringLiteral("table_name"), QStringLiteral("full_name"));
+    const auto scopeName = [](const QString &table) {
+        return table.trimmed().remove(u'"').toUpper();
+    };
+    const QString sourceName =
+        scopeName(ChildText(source->Child(QStringLiteral("named_table_reference")),
+                            QStringLiteral("table_name"), QStringLiteral("full_name")));
+    const TSqlScope scope(FSqlScopes, {scopeName(targetName), sourceName});
+    TFlagScope merge(FMerge, {scopeName(targetName), sourceName, aliasSource});
+
     const TStringResult C = GetCondition(search);
 
     TStringResult I;
     TStringResult U;
     // The actions' values go into the target's columns.
-    const QString targetName = ChildText(target->Child(QStringLiteral("named_table_reference")),
-                                         QStringLiteral("table_name"), QStringLiteral("full_name"));
     TFlagScope setTable(FSetTable, targetName);
     for (int i = 0; i < aNode->ChildCount(); ++i) {
         const TXmlNode *action = aNode->ChildAt(i);

@@ -277,15 +277,46 @@ void TOracleToPostGre::PerformCaseStmt(TXmlElement aNode)
     // be read as conditions.
     TStringResult head;
     head.Append(QStringLiteral("CASE "));
-    if (const TXmlNode *selector = caseExpr->Child(QStringLiteral("input_expression")))
+    const TXmlNode *selector = caseExpr->Child(QStringLiteral("input_expression"));
+    if (selector)
         head.Append(GetInfoExpresie(selector, false));
+    // Each WHEN value compares with the selector as "=" does (Oracle's conversions, a CHAR's
+    // blanks); where the selector's side differs from value to value, each WHEN is its "=".
+    QList<TStringResult> values;
+    QStringList selectors;
+    for (const TXmlNode *child = caseExpr->FirstChild(); selector && child;
+         child = child->NextSibling())
+        if (const TXmlNode *search = ChildOf(child, QStringLiteral("search_expression"));
+            search && child->Name() == u"when_then_clause") {
+            TStringResult value = GetCondition(search);
+            QString left = head.PG.mid(5);
+            ComparedOperands(selector, search, left, value.PG);
+            selectors << left;
+            values << value;
+        }
+    const bool searched =
+        !selectors.isEmpty() && selectors.count(selectors.first()) != selectors.size();
+    if (searched)
+        head.PG = QStringLiteral("CASE ");
+    else if (!selectors.isEmpty())
+        head.PG = QStringLiteral("CASE ") + selectors.first();
     AddLines(head);
+    qsizetype when = 0;
     for (int i = 0; i < caseExpr->ChildCount(); ++i) {
         const TXmlNode *child = caseExpr->ChildAt(i);
         if (child->Name() == u"when_then_clause") {
             AddLines(QStringLiteral("WHEN "), QStringLiteral("WHEN "));
-            if (const TXmlNode *search = child->Child(QStringLiteral("search_expression")))
-                AddLines(GetCondition(search));
+            if (const TXmlNode *search = child->Child(QStringLiteral("search_expression"))) {
+                if (when < values.size()) {
+                    TStringResult value = values[when];
+                    if (searched)
+                        value.PG = selectors[when] + QStringLiteral(" = ") + value.PG;
+                    ++when;
+                    AddLines(value);
+                } else {
+                    AddLines(GetCondition(search));
+                }
+            }
             if (const TXmlNode *then = child->Child(QStringLiteral("else_statement_list"))) {
                 AddLines(QStringLiteral("THEN "), QStringLiteral("THEN "));
                 ParcurgeStatements(then);

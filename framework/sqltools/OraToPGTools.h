@@ -8,10 +8,10 @@
 // The methods spread over the sources beside this header: OraToPGTools.cpp (life, exchange,
 // tree helpers), OraToPGTables.cpp (the tables and their lookups), OraToPGWalk.cpp (the
 // statement walk and its builders), OraToPGMaps.cpp (types, names and calls), OraToPGExpr.cpp
-// (expressions), OraToPGQuery.cpp (queries), OraToPGStmt.cpp (statement handlers),
-// OraToPGMerge.cpp (MERGE), OraToPGRoutines.cpp (functions, procedures and views) and
-// OraToPGPackages.cpp (packages and their globals) and OraToPGHarvest.cpp (the catalogue
-// harvest).
+// (expressions), OraToPGConversions.cpp (Oracle's implicit conversions), OraToPGQuery.cpp
+// (queries), OraToPGStmt.cpp (statement handlers), OraToPGMerge.cpp (MERGE), OraToPGRoutines.cpp
+// (functions, procedures and views) and OraToPGPackages.cpp (packages and their globals) and
+// OraToPGHarvest.cpp (the catalogue harvest).
 
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/XmlDocument.h"
@@ -310,6 +310,22 @@ public:
     TMoment MomentKind(TXmlElement aNode) const;
     // True when the expression is a number whatever the values it reads (OraToPGExpr.cpp).
     bool IsKnownNumber(TXmlElement aNode);
+    // What an operand is where Oracle converts text to a number (OraToPGConversions.cpp): a
+    // number, a text (a literal apart: PostgreSQL reads a literal as the other side's type), a
+    // moment, NULL, another known type, or a type only the server knows.
+    enum class TOperand { Number, Text, TextLiteral, Moment, Null, Other, Unknown };
+    TOperand OperandKind(TXmlElement aNode);
+    // The PostgreSQL operand of "*" or "/": a value not known to be a number goes through
+    // kxq_num, which reads a text as Oracle converts it and passes a number on.
+    QString NumberOperand(TXmlElement aNode, const QString &pg);
+    // The two sides of a comparison as Oracle compares them: a text with a number as a number
+    // (kxq_num; kxq_text_as where the other side's type is known only at run time), a CHAR with
+    // a text that is no literal with its blanks (kxq_char).
+    void ComparedOperands(TXmlElement first, TXmlElement second, QString &left, QString &right);
+    // True when the expression is one of Oracle's TIMESTAMP types (a TIMESTAMP local, parameter,
+    // global or known column, SYSTIMESTAMP, TO_TIMESTAMP), which a moment taken from gives an
+    // interval, where DATEs give days.
+    bool IsOracleTimestamp(TXmlElement aNode);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
@@ -412,6 +428,19 @@ public:
     // Reports a name in SQL that is a global or routine unless a table whose columns are not
     // known has a column of that name.
     void WarnNameNotKnown(const QString &name, const QString &what);
+    // The MERGE being translated: its target and source tables (upper-cased; an empty source
+    // for a sub-query) and the record its loop reads the source's row into. A source column
+    // named alone is read from that record, where the loop's UPDATE and INSERT would look for
+    // it among the target's columns.
+    struct TMergeTables
+    {
+        QString Target;
+        QString Source;
+        QString Record;
+    };
+    TMergeTables FMerge;
+    // True when the table the translator knows has the column (upper-cased names).
+    bool HasColumn(const QString &table, const QString &column) const;
     // The sequences whose NEXTVAL the current statement already took, with the element that
     // took it: every other NEXTVAL of the statement reads the same number, as in Oracle.
     QHash<QString, TXmlElement> FStatementNextval;

@@ -73,7 +73,8 @@ protected:
         Value(QStringLiteral("SET check_function_bodies = on"));
         // The helper functions the translation defines at its head come first, outside.
         QStringList lines = OraToPGFixture::Lines(*t.FPGOutput);
-        while (!lines.isEmpty() && lines.first().startsWith(u"CREATE OR REPLACE FUNCTION kxq_"))
+        while (!lines.isEmpty() && (lines.first().startsWith(u"CREATE OR REPLACE FUNCTION kxq_") ||
+                                    lines.first().startsWith(u"CREATE OR REPLACE AGGREGATE kxq_")))
             Value(lines.takeFirst());
         const QString body = lines.join(u'\n');
         Value(QStringLiteral("CREATE OR REPLACE FUNCTION pg_temp.kx_harness(KXQ_Result INOUT "

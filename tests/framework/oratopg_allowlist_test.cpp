@@ -171,6 +171,15 @@ const TAllowlistRow kAllowlistRows[] = {
     {"LEAST", "LEAST(100, 800, NULL)", "<null>"},
     {"LEAST", "LEAST(100, 800, 50.5)", "50.5"},
     {"LEAST", "LEAST('b', 'a')", "a"},
+    {"INSTR", "INSTR('CORPORATE FLOOR', 'OR', 3, 2)", "14"},
+    {"INSTR", "INSTR('CORPORATE FLOOR', 'OR', -3, 2)", "2"},
+    {"INSTR", "INSTR('CORPORATE FLOOR', 'OR', -2)", "14"},
+    {"INSTR", "INSTR('aaaa', 'aa', 1, 2)", "2"},
+    {"INSTR", "INSTR('abc', 'c', 5) || INSTR('abc', 'a', 0) || INSTR('abc', 'a', -4)", "000"},
+    {"INSTR", "INSTR('abc', 'c', 1, 2)", "0"},
+    {"INSTR", "INSTR('abc', v_text)", "<null>"},
+    {"INSTR", "INSTR(12345, 34)", "3"},
+    {"INSTR", "INSTR('abc', 'b', 1, 0)", "ERR 22023"},
     {"LAST_DAY", "LAST_DAY(TO_DATE('2024-02-10 08:00', 'YYYY-MM-DD HH24:MI'))",
      "2024-02-29 08:00:00"},
     {"LAST_DAY", "LAST_DAY(TO_DATE('2023-12-31', 'YYYY-MM-DD'))", "2023-12-31 00:00:00"},
@@ -191,6 +200,10 @@ const TAllowlistRow kAllowlistRows[] = {
      "SELECT LISTAGG(s, ',') WITHIN GROUP (ORDER BY s) OVER (PARTITION BY g) INTO "
      "KXQ_Result FROM al_rows;",
      "netradus: LISTAGG ... OVER"},
+    {"MEDIAN", "SELECT TO_CHAR(MEDIAN(n)) INTO KXQ_Result FROM al_rows;", "0"},
+    {"MEDIAN", "SELECT TO_CHAR(MEDIAN(n)) INTO KXQ_Result FROM al_rows WHERE g = 2;", "-1.25"},
+    {"MEDIAN", "SELECT TO_CHAR(MEDIAN(n)) INTO KXQ_Result FROM al_rows WHERE g = 1;", "10"},
+    {"MEDIAN", "SELECT TO_CHAR(MEDIAN(n)) INTO KXQ_Result FROM al_rows WHERE g = 9;", "<null>"},
     {"MOD", "MOD(7, 0)", "7"},
     {"MOD", "MOD(-7, 3)", "-1"},
     {"MOD", "MOD(7, -3)", "1"},
@@ -211,6 +224,11 @@ const TAllowlistRow kAllowlistRows[] = {
      "ROUND(MONTHS_BETWEEN(TO_DATE('2024-01-01', 'YYYY-MM-DD'), TO_DATE('2024-02-02 12:00', "
      "'YYYY-MM-DD HH24:MI')), 6)",
      "-1.048387"},
+    {"NEXT_DAY", "NEXT_DAY(v_date, 'TUESDAY')", "2024-03-12 14:07:09"},
+    {"NEXT_DAY", "NEXT_DAY(v_date, 'wed')", "2024-03-06 14:07:09"},
+    {"NEXT_DAY", "NEXT_DAY(v_date, 'Mondays')", "2024-03-11 14:07:09"},
+    {"NEXT_DAY", "NEXT_DAY(v_nothing_date, 'MON')", "<null>"},
+    {"NEXT_DAY", "NEXT_DAY(v_date, 'MO')", "ERR 22007"},
     {"NVL2", "NVL2(NULL, 'a', 'b')", "b"},
     {"NVL2", "NVL2(0, 'a', 'b')", "a"},
     {"REGEXP_LIKE", "CASE WHEN REGEXP_LIKE('ABC', '^a', 'i') THEN 'y' ELSE 'n' END", "y"},
@@ -300,6 +318,81 @@ const TAllowlistRow kAllowlistRows[] = {
     {"-", "'10' - '4'", "6"},
     {"-", "v_date - TO_DATE('2024-03-04 02:07:09', 'YYYY-MM-DD HH24:MI:SS')", "1.5"},
 
+    // A moment with a time zone (z) takes days as a DATE at its wall-clock time; two moments of
+    // which one has a zone are an interval apart.
+    {"+", "SELECT TO_CHAR(MAX(z + 1.5)) INTO KXQ_Result FROM al_rows;", "2024-03-02 22:00:00"},
+    {"-", "SELECT TO_CHAR(MIN(z - 1)) INTO KXQ_Result FROM al_rows;", "2024-02-28 23:30:00"},
+    {"-", "SELECT TO_CHAR(MAX(EXTRACT(DAY FROM (z - d)))) INTO KXQ_Result FROM al_rows;", "30"},
+    {"-",
+     "SELECT TO_CHAR(MIN(EXTRACT(HOUR FROM (z - d)))) INTO KXQ_Result FROM al_rows WHERE g = 2;",
+     "23"},
+    // A TIMESTAMP taken from a moment gives an interval, a DATE from a DATE days.
+    {"-",
+     "DECLARE a TIMESTAMP := TO_TIMESTAMP('2024-03-07 16:07:09', 'YYYY-MM-DD HH24:MI:SS'); BEGIN "
+     "KXQ_Result := TO_CHAR(EXTRACT(DAY FROM (a - v_date)) * 24 + EXTRACT(HOUR FROM (a - "
+     "v_date))); END;",
+     "50"},
+
+    // Oracle reads a text compared with, multiplied or divided by a number as a number; where
+    // the other side's type is known only to the server, it decides there.
+    {"=", "CASE WHEN '42' = 42 THEN 'y' ELSE 'n' END", "y"},
+    {">", "CASE WHEN 5 > '4.5' THEN 'y' ELSE 'n' END", "y"},
+    {">",
+     "v_text := '10'; IF v_text > 9 THEN KXQ_Result := 'number'; ELSE KXQ_Result := 'text'; "
+     "END IF;",
+     "number"},
+    {"=", "SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s = 1;", "ERR 22P02"},
+    {"=", "SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE g = '2';", "2"},
+    {">", "v_text := '9'; SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE n > v_text;",
+     "1"},
+    {"=", "v_text := 'b'; SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s = v_text;",
+     "1"},
+    {"IN",
+     "v_text := '0'; SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE n IN (10, "
+     "v_text);",
+     "2"},
+    {"IN", "v_text := '10'; IF 10 IN (v_text, 11) THEN KXQ_Result := 'in'; END IF;", "in"},
+    {"BETWEEN",
+     "v_text := '5'; IF v_text BETWEEN 1 AND 10 THEN KXQ_Result := 'in'; ELSE KXQ_Result := "
+     "'out'; END IF;",
+     "in"},
+    {"*", "v_text := '2.5'; KXQ_Result := TO_CHAR(v_text * 4);", "10"},
+    {"*", "SELECT TO_CHAR(SUM(n * '2')) INTO KXQ_Result FROM al_rows;", "15"},
+    {"/", "'10' / 4", "2.5"},
+    {"/", "SELECT TO_CHAR(MAX(n / s)) INTO KXQ_Result FROM al_rows WHERE g = 2;", "ERR 22P02"},
+    {"*", "'NaN' * 1", "ERR 22P02"},
+    {"*", "' 1e2 ' * 1", "100"},
+
+    // A CHAR compares with a text that is no literal with its blanks, in IN, BETWEEN and a
+    // simple CASE as in "="; with a literal blank-padded.
+    {"IN",
+     "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN IF c IN (t, 'x') THEN "
+     "KXQ_Result := 'in'; ELSE KXQ_Result := 'out'; END IF; IF c NOT IN (t, 'A1') THEN "
+     "KXQ_Result := KXQ_Result || '/out'; ELSE KXQ_Result := KXQ_Result || '/in'; END IF; END;",
+     "out/in"},
+    {"=",
+     "DECLARE c CHAR(6) := 'b'; BEGIN FOR r IN (SELECT s FROM al_rows WHERE s = 'b') LOOP IF c "
+     "= r.s THEN KXQ_Result := 'eq'; ELSE KXQ_Result := 'ne'; END IF; END LOOP; END;",
+     "ne"},
+    {"=",
+     "FOR r IN (SELECT CAST('G' AS CHAR(2)) t FROM dual) LOOP v_text := 'G '; IF r.t = v_text "
+     "THEN KXQ_Result := 'eq'; END IF; v_text := 'G'; IF v_text = r.t THEN KXQ_Result := "
+     "KXQ_Result || '/eq'; ELSE KXQ_Result := KXQ_Result || '/ne'; END IF; END LOOP;",
+     "eq/ne"},
+    {"BETWEEN",
+     "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN IF c BETWEEN t AND t THEN "
+     "KXQ_Result := 'in'; ELSE KXQ_Result := 'out'; END IF; END;",
+     "out"},
+    {"CASE",
+     "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN KXQ_Result := CASE c WHEN t THEN "
+     "'t' WHEN 'A1' THEN 'literal' END; END;",
+     "literal"},
+    {"CASE",
+     "DECLARE c CHAR(6) := 'A1'; t VARCHAR2(6) := 'A1'; BEGIN CASE c WHEN t THEN KXQ_Result := "
+     "'t'; WHEN 'A1' THEN KXQ_Result := 'literal'; END CASE; CASE c WHEN 'x' THEN KXQ_Result := "
+     "'x'; ELSE KXQ_Result := KXQ_Result || '/else'; END CASE; END;",
+     "literal/else"},
+
     // SQL%ROWCOUNT, SQL%FOUND and SQL%NOTFOUND read the last DML statement's rows.
     {"SQL%ROWCOUNT", "UPDATE al_rows SET g = g WHERE g = 2; KXQ_Result := 'n=' || SQL%ROWCOUNT;",
      "n=2"},
@@ -351,11 +444,13 @@ protected:
 
 TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
 {
+    Value(QStringLiteral("SET TimeZone = 'Europe/Bucharest'"));
     Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
-                         "timestamp(0))"));
-    Value(QStringLiteral("INSERT INTO al_rows VALUES (1, 10, 'b', '2024-01-31 10:00'), (1, NULL, "
-                         "'a', NULL), (2, -2.5, NULL, '2024-02-29 00:00'), (2, 0, 'c', "
-                         "'2024-03-01 23:59:59')"));
+                         "timestamp(0), z timestamptz)"));
+    Value(QStringLiteral(
+        "INSERT INTO al_rows VALUES (1, 10, 'b', '2024-01-31 10:00', '2024-03-01 10:00+02'), (1, "
+        "NULL, 'a', NULL, NULL), (2, -2.5, NULL, '2024-02-29 00:00', '2024-02-29 23:30+02'), (2, "
+        "0, 'c', '2024-03-01 23:59:59', NULL)"));
     for (const TAllowlistRow &row : kAllowlistRows) {
         const QString oracle = QString::fromUtf8(row.Oracle);
         const QString body = oracle.endsWith(u';') ? oracle
@@ -364,10 +459,12 @@ TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
         t.FXmlDoc->Xml =
-            OraParser::ParseToXml(QStringLiteral("DECLARE\n  v_date DATE := TO_DATE('2024-03-05 "
-                                                 "14:07:09', 'YYYY-MM-DD HH24:MI:SS');\n  v_text "
-                                                 "VARCHAR2(20);\n  v_nothing NUMBER;\nBEGIN\n") +
-                                  body + QStringLiteral("\nEND;"))
+            OraParser::ParseToXml(
+                QStringLiteral(
+                    "DECLARE\n  v_date DATE := TO_DATE('2024-03-05 "
+                    "14:07:09', 'YYYY-MM-DD HH24:MI:SS');\n  v_text "
+                    "VARCHAR2(20);\n  v_nothing NUMBER;\n  v_nothing_date DATE;\nBEGIN\n") +
+                body + QStringLiteral("\nEND;"))
                 .toUtf8();
         ASSERT_FALSE(t.FXmlDoc->Xml.startsWith("ERROR")) << row.Oracle << t.FXmlDoc->Xml.data();
         t.XmlToPostgres();

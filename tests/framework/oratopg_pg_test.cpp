@@ -148,7 +148,9 @@ TEST_F(OraToPGOnServer, TranslatedQueriesRun)
     const QString rownum = Name(QStringLiteral("ROWNUM"), QStringLiteral("unknown"));
     const auto rows = [&](const QString &block) {
         const QString sql = TranslateTree(t, QStringLiteral("select_statement"), Query(block)).PG;
-        return Value(QStringLiteral("SELECT count(*) || ':' || coalesce(string_agg(x::text, ','), "
+        // The helpers the query calls (a column of a type not known compared with a number).
+        return Value(HelperDefinitions(sql).join(u'\n') +
+                     QStringLiteral("SELECT count(*) || ':' || coalesce(string_agg(x::text, ','), "
                                     "'') FROM (") +
                      sql + QStringLiteral(") q"));
     };

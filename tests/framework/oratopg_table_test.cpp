@@ -626,8 +626,8 @@ const TOracleResultRow kRows[] = {
      nullptr, "", R,
      "netradus, linia 3: MERGE WHEN NOT MATCHED THEN INSERT ... WHERE\n"
      "netradus, linia 3: MERGE ... WHEN NOT MATCHED THEN INSERT"},
-    {"a built-in without a counterpart", "SELECT INSTR(note, 'x') FROM t4_orders;", nullptr, "", R,
-     "netradus, linia 1: INSTR"},
+    {"a built-in without a counterpart", "SELECT SOUNDEX(note) FROM t4_orders;", nullptr, "", R,
+     "netradus, linia 1: SOUNDEX"},
     {"LEAST of a NULL cap sends to review, SQL%ROWCOUNT after the UPDATE",
      "CREATE OR REPLACE FUNCTION t6_redeem(p_wanted IN NUMBER, p_cap IN NUMBER) RETURN VARCHAR2 "
      "IS\n"

@@ -8,15 +8,19 @@
 namespace {
 
 // The tables the routines read, as Oracle declares them; kxq-ora2pg translates them too.
-const char *const kTypesTables = "CREATE TABLE t6_bookings (\n"
-                            "  id NUMBER(10) PRIMARY KEY,\n"
-                            "  room CHAR(6) NOT NULL,\n"
-                            "  nights NUMBER(3),\n"
-                            "  price NUMBER(10,2),\n"
-                            "  start_date DATE\n"
-                            ") TABLESPACE users;\n"
-                            "CREATE TABLE t6_tickets (id NUMBER(10), code VARCHAR2(12 BYTE), "
-                            "seat NUMBER(10));\n";
+const char *const kTypesTables =
+    "CREATE TABLE t6_bookings (\n"
+    "  id NUMBER(10) PRIMARY KEY,\n"
+    "  room CHAR(6) NOT NULL,\n"
+    "  nights NUMBER(3),\n"
+    "  price NUMBER(10,2),\n"
+    "  start_date DATE\n"
+    ") TABLESPACE users;\n"
+    "CREATE TABLE t6_tickets (id NUMBER(10), code VARCHAR2(12 BYTE), "
+    "seat NUMBER(10));\n"
+    "CREATE TABLE t6_bins (bin CHAR(4), code VARCHAR2(10), qty NUMBER(6), "
+    "counted TIMESTAMP WITH TIME ZONE);\n"
+    "CREATE TABLE t6_moves (bin CHAR(4), amount NUMBER(6));\n";
 
 class OraToPGDeclaredTypes : public OraToPGProgramFixture
 {
@@ -231,4 +235,63 @@ TEST_F(OraToPGDeclaredTypes, PackageGlobalsKeepTheirTypes)
     EXPECT_TRUE(Run(QStringLiteral("SELECT t6_cfg_setg_bonus(1000)::text"))
                     .contains(QStringLiteral("numeric field overflow")));
     Run(QStringLiteral("ROLLBACK TO s"));
+}
+
+// A warehouse's bins: a text column compared with and multiplied by a number reads as a number,
+// a number column compared with a text parameter likewise; a CHAR column keeps its blanks in IN
+// against a VARCHAR2 parameter and pads against a literal; a time-zoned count takes days at its
+// wall-clock time; inside MERGE a column wins over the package global of its name and a source
+// column named alone reads the source's row; a text parameter goes into a number column as a
+// number.
+TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
+{
+    Run(QStringLiteral("SET LOCAL TimeZone = 'Europe/Bucharest'"));
+    ASSERT_EQ(Run(QStringLiteral("INSERT INTO t6_bins VALUES ('A1', '0042', 5, '2024-03-01 "
+                                 "10:00+02'), ('B7', '7', 0, NULL), ('C3', '15', 2, NULL); "
+                                 "INSERT INTO t6_moves VALUES ('A1', 3), ('D4', 6)")),
+              QString());
+    Load("CREATE OR REPLACE PACKAGE t6_stock IS\n"
+         "  qty NUMBER := 99;\n"
+         "  PROCEDURE receive;\n"
+         "  PROCEDURE move_in(p_bin VARCHAR2, p_amount VARCHAR2);\n"
+         "  FUNCTION report(p_code VARCHAR2, p_bin VARCHAR2) RETURN VARCHAR2;\n"
+         "END t6_stock;\n",
+         "CREATE OR REPLACE PACKAGE BODY t6_stock IS\n"
+         "  PROCEDURE receive IS\n"
+         "  BEGIN\n"
+         "    MERGE INTO t6_bins b USING t6_moves m ON (b.bin = m.bin)\n"
+         "    WHEN MATCHED THEN UPDATE SET qty = qty + amount\n"
+         "    WHEN NOT MATCHED THEN INSERT (bin, code, qty) VALUES (m.bin, '0', amount);\n"
+         "  END;\n"
+         "  PROCEDURE move_in(p_bin VARCHAR2, p_amount VARCHAR2) IS\n"
+         "  BEGIN\n"
+         "    INSERT INTO t6_moves (bin, amount) VALUES (p_bin, p_amount);\n"
+         "  END;\n"
+         "  FUNCTION report(p_code VARCHAR2, p_bin VARCHAR2) RETURN VARCHAR2 IS\n"
+         "    v_n NUMBER;\n"
+         "    v_m NUMBER;\n"
+         "    v_k NUMBER;\n"
+         "    v_total NUMBER;\n"
+         "    v_next VARCHAR2(16);\n"
+         "  BEGIN\n"
+         "    SELECT COUNT(*) INTO v_n FROM t6_bins WHERE code = 42;\n"
+         "    SELECT COUNT(*) INTO v_m FROM t6_bins WHERE qty > p_code;\n"
+         "    SELECT COUNT(*) INTO v_k FROM t6_bins WHERE bin IN (p_bin, 'C3');\n"
+         "    SELECT SUM(qty * code) INTO v_total FROM t6_bins WHERE code <> '0';\n"
+         "    SELECT MAX(TO_CHAR(counted + 1, 'YYYY-MM-DD HH24:MI')) INTO v_next FROM t6_bins;\n"
+         "    RETURN v_n || '|' || v_m || '|' || v_k || '|' || v_total || '|' || v_next || '|' "
+         "|| qty;\n"
+         "  END;\n"
+         "END t6_stock;\n");
+    const QString report =
+        QStringLiteral("SELECT KXQ_RESULT FROM t6_stock_report(NULL, '4', 'A1')");
+    EXPECT_EQ(Run(report), u"1|1|1|240|2024-03-02 10:00|99") << Output.toStdString();
+    // A text parameter goes into a number column as the number Oracle reads it as.
+    Run(QStringLiteral("SELECT t6_stock_move_in('E5', ' 4 ')::text"));
+    Run(QStringLiteral("SELECT t6_stock_receive()::text"));
+    EXPECT_EQ(
+        Run(QStringLiteral("SELECT string_agg(rtrim(bin) || ':' || qty, ',' ORDER BY bin) FROM "
+                           "t6_bins")),
+        u"A1:8,B7:0,C3:2,D4:6,E5:4");
+    EXPECT_EQ(Run(report), u"1|2|1|366|2024-03-02 10:00|99");
 }

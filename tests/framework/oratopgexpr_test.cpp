@@ -86,12 +86,12 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
          "NULLIF('n' || coalesce(kxq_char(1.50),''), '')"},
         // Oracle's empty text is NULL.
         {Const("''"), "''", "NULL"},
-        {in, "X IN (1, 2)", "X IN (1, 2)"},
-        {notIn, "X NOT IN (1, 2)", "X NOT IN (1, 2)"},
+        {in, "X IN (1, 2)", "kxq_num(X) IN (1, 2)"},
+        {notIn, "X NOT IN (1, 2)", "kxq_num(X) NOT IN (1, 2)"},
         {Expr(QStringLiteral("list_t"), {}), "()", "()"},
         // ROWNUM and SQL%ROWCOUNT.
         {And(Compare("=", Name("A"), one), Compare("=", Name("ROWNUM", "unknown"), one)),
-         " A = 1 AND  ROWNUM = 1", " A = 1 limit 1"},
+         " A = 1 AND  ROWNUM = 1", " kxq_num(A) = 1 limit 1"},
         // Past the first row, the window of that row alone.
         {Compare("=", Name("ROWNUM", "unknown"), Const("3")), " ROWNUM = 3", "limit 1 offset 2"},
         {Compare("=", Name("SQL%ROWCOUNT", "unknown"), Const("0")), " SQL%ROWCOUNT = 0",
@@ -132,7 +132,7 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
                                                As("first_expr", a) + As("second_expr", one) +
                                                As("third_expr", two) +
                                                QStringLiteral("</between_expr>")),
-         "a NOT BETWEEN 1 AND 2", "a NOT BETWEEN 1 AND 2"},
+         "a NOT BETWEEN 1 AND 2", "kxq_num(a) NOT BETWEEN 1 AND 2"},
         {Expr(QStringLiteral("between_t"), QStringLiteral("<between_expr>") + As("first_expr", a) +
                                                QStringLiteral("</between_expr>")),
          {},
@@ -150,7 +150,7 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
                   QStringLiteral("</when_then_clause><when_then_clause/>") +
                   As("else_expression", Name("z")) + QStringLiteral("</case_expr>")),
          "CASE c\r\n WHEN 1 THEN a\r\n WHEN 2 THEN b\r\n ELSE z\r\n END ",
-         "CASE c\r\n WHEN 1 THEN a\r\n WHEN 2 THEN b\r\n ELSE z\r\n END "},
+         "CASE kxq_num(c)\r\n WHEN 1 THEN a\r\n WHEN 2 THEN b\r\n ELSE z\r\n END "},
     };
     for (const ExprCase &c : cases) {
         const TStringResult r = TranslateExpression(t, c.Xml);
@@ -242,11 +242,11 @@ TEST(OraToPGQuery, ClausesAndRewrites)
     EXPECT_EQ(QueryLines(t, Query(Column(x) + From(Table("T")) +
                                   Where(And(Compare("=", Name("A"), Const("1")),
                                             Compare("=", rownum, Const("1")))))),
-              (QStringList{"SELECT x", "FROM T", "WHERE ", "  A = 1", "  limit 1"}));
+              (QStringList{"SELECT x", "FROM T", "WHERE ", "  kxq_num(A) = 1", "  limit 1"}));
     EXPECT_EQ(QueryLines(t, Query(Column(x) + From(Table("T")) +
                                   Where(And(Compare("<=", rownum, Const("5")),
                                             Compare("=", Name("X"), Const("1")))))),
-              (QStringList{"SELECT x", "FROM T", "WHERE ", "  X = 1", "  limit 5"}));
+              (QStringList{"SELECT x", "FROM T", "WHERE ", "  kxq_num(X) = 1", "  limit 5"}));
     t.FLastAlias = 0;
     EXPECT_EQ(QueryLines(t, Query(Column(x) + From(Table("T")) +
                                   Where(Compare("<=", rownum, Const("10"))) + OrderBy("x") +

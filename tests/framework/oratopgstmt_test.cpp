@@ -50,8 +50,9 @@ struct StmtCase
 TEST(OraToPGStmt, HandlersWriteTheirLines)
 {
     const QString x = Name(QStringLiteral("x"), QStringLiteral("unknown"));
-    const QString eq1 = Compare(QStringLiteral("="), x, Const(QStringLiteral("1")));
-    const QString eq2 = Compare(QStringLiteral("="), x, Const(QStringLiteral("2")));
+    // Compared with texts, x (of a type not known) needs no conversion.
+    const QString eq1 = Compare(QStringLiteral("="), x, Const(QStringLiteral("'a'")));
+    const QString eq2 = Compare(QStringLiteral("="), x, Const(QStringLiteral("'b'")));
     const QString query = Query(Column(x) + From(Table(QStringLiteral("T"))));
     const StmtCase cases[] = {
         {Stmt(
@@ -64,10 +65,10 @@ TEST(OraToPGStmt, HandlersWriteTheirLines)
                                Wrap("elsif_clause", As("condition", eq1) +
                                                         Wrap("statement_list", SetVar("a", "4")))) +
                       Wrap("else_statement_list", SetVar("a", "2")))),
-         {"IF  x = 1", "THEN  ", "a := 1;", "ELSIF  ", " x = 2", "THEN ", "a := 3;", "ELSIF  ",
-          " x = 1", "THEN ", "a := 4;", "ELSE  ", "a := 2;", "END IF;"},
-         {"IF  x = 1", "THEN  ", "a := 1;", "ELSIF  ", " x = 2", "THEN ", "a := 3;", "ELSIF  ",
-          " x = 1", "THEN ", "a := 4;", "ELSE  ", "a := 2;", "END IF;"}},
+         {"IF  x = 'a'", "THEN  ", "a := 1;", "ELSIF  ", " x = 'b'", "THEN ", "a := 3;", "ELSIF  ",
+          " x = 'a'", "THEN ", "a := 4;", "ELSE  ", "a := 2;", "END IF;"},
+         {"IF  x = 'a'", "THEN  ", "a := 1;", "ELSIF  ", " x = 'b'", "THEN ", "a := 3;", "ELSIF  ",
+          " x = 'a'", "THEN ", "a := 4;", "ELSE  ", "a := 2;", "END IF;"}},
         {Stmt("sst_returnstmt", Wrap("return_statement", As("expression", x))) +
              Stmt("sst_returnstmt", QStringLiteral("<return_statement/>")),
          {"RETURN x;", "RETURN;"},
@@ -93,11 +94,11 @@ TEST(OraToPGStmt, HandlersWriteTheirLines)
         {Stmt("sst_casestmt",
               Wrap("case_expr",
                    As("input_expression", x) +
-                       Wrap("when_then_clause", As("search_expression", Const("1")) +
+                       Wrap("when_then_clause", As("search_expression", Const("'v'")) +
                                                     Wrap("else_statement_list", SetVar("a", "1"))) +
                        Wrap("statement_list", SetVar("a", "2")))),
-         {"CASE x", "WHEN ", "1", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "},
-         {"CASE x", "WHEN ", "1", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "}},
+         {"CASE x", "WHEN ", "'v'", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "},
+         {"CASE x", "WHEN ", "'v'", "THEN ", "a := 1;", "ELSE ", "a := 2;", "END CASE; "}},
         {Stmt("sstl_raisestmt", QStringLiteral("<raise_statement/>")) +
              Stmt("sstl_raisestmt",
                   Wrap("raise_statement", FullName("exception_name", "my_error"))) +
@@ -249,9 +250,9 @@ TEST(OraToPGStmt, UntranslatedConstructsAreReported)
         {QStringLiteral("BEGIN\n  LOOP\n    FETCH c INTO v;\n    EXIT WHEN c%NOTFOUND OR "
                         "c%NOTFOUND;\n  END LOOP;\nEND;"),
          {QStringLiteral("netradus, linia 4: c%NOTFOUND")}},
-        {QStringLiteral("BEGIN\n  v := INSTR(a, 'x') + NVL(b, 0);\n  "
+        {QStringLiteral("BEGIN\n  v := SOUNDEX(a) + NVL(b, 0);\n  "
                         "DBMS_OUTPUT.PUT_LINE(v);\nEND;"),
-         {QStringLiteral("netradus, linia 2: INSTR"),
+         {QStringLiteral("netradus, linia 2: SOUNDEX"),
           QStringLiteral("netradus, linia 3: DBMS_OUTPUT.PUT_LINE")}},
         {QStringLiteral("BEGIN\n  NULL;\nEXCEPTION\n  WHEN NO_DATA_FOUND OR my_error THEN\n    "
                         "NULL;\nEND;"),

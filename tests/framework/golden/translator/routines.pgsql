@@ -8,13 +8,22 @@ CREATE OR REPLACE FUNCTION kxq_char(v numeric) RETURNS text LANGUAGE sql IMMUTAB
 CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT NULLIF(v, '') $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v::text $kxq$;
 CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;
+CREATE OR REPLACE FUNCTION kxq_num(v numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_num(v integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_num(v bigint) RETURNS bigint LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_num(v smallint) RETURNS smallint LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_num(v double precision) RETURNS double precision LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;
+CREATE OR REPLACE FUNCTION kxq_num(v text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (CASE WHEN v ~ '^\s*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\s*$' THEN v ELSE 'invalid number: ' || v END)::numeric $kxq$;
 CREATE OR REPLACE FUNCTION kxq_add(a numeric, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a + b $kxq$;
 CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b numeric) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (a + b * interval '1 day')::timestamp(0) $kxq$;
 CREATE OR REPLACE FUNCTION kxq_add(a numeric, b timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (b + a * interval '1 day')::timestamp(0) $kxq$;
-CREATE OR REPLACE FUNCTION kxq_add(a text, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a::numeric + b $kxq$;
-CREATE OR REPLACE FUNCTION kxq_add(a numeric, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a + b::numeric $kxq$;
-CREATE OR REPLACE FUNCTION kxq_add(a text, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a::numeric + b::numeric $kxq$;
-CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (a + b::numeric * interval '1 day')::timestamp(0) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a text, b numeric) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(a) + b $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a numeric, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT a + kxq_num(b) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a text, b text) RETURNS numeric LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(a) + kxq_num(b) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a timestamp, b text) RETURNS timestamp LANGUAGE sql IMMUTABLE AS $kxq$ SELECT (a + kxq_num(b) * interval '1 day')::timestamp(0) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a timestamptz, b numeric) RETURNS timestamp LANGUAGE sql STABLE AS $kxq$ SELECT (a::timestamp + b * interval '1 day')::timestamp(0) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a numeric, b timestamptz) RETURNS timestamp LANGUAGE sql STABLE AS $kxq$ SELECT (b::timestamp + a * interval '1 day')::timestamp(0) $kxq$;
+CREATE OR REPLACE FUNCTION kxq_add(a timestamptz, b text) RETURNS timestamp LANGUAGE sql STABLE AS $kxq$ SELECT (a::timestamp + kxq_num(b) * interval '1 day')::timestamp(0) $kxq$;
 
 
 CREATE OR REPLACE FUNCTION f_zero(KXQ_Result INOUT numeric, FakeParam INOUT numeric) AS

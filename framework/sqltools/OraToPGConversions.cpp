@@ -1,0 +1,151 @@
+// Oracle's implicit conversions where PostgreSQL has none or another: a text compared with, or
+// multiplied or divided by, a number is read as a number; a CHAR compared with a text that is no
+// literal keeps its blanks. Where an operand's type is known here the conversion is written;
+// where only the server knows it, a helper's overloads choose there (kxq_num, kxq_text_as).
+
+#include "framework/sqltools/OraToPGTools.h"
+
+namespace {
+
+// The built-ins whose result is a text whatever their arguments.
+bool IsTextBuiltinResult(const QString &name)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("TO_CHAR"),       QStringLiteral("SUBSTR"),
+        QStringLiteral("UPPER"),         QStringLiteral("LOWER"),
+        QStringLiteral("INITCAP"),       QStringLiteral("TRIM"),
+        QStringLiteral("LTRIM"),         QStringLiteral("RTRIM"),
+        QStringLiteral("REPLACE"),       QStringLiteral("LPAD"),
+        QStringLiteral("RPAD"),          QStringLiteral("TRANSLATE"),
+        QStringLiteral("CHR"),           QStringLiteral("CONCAT"),
+        QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("REGEXP_REPLACE"),
+        QStringLiteral("USER")};
+    return names.contains(name);
+}
+
+} // namespace
+
+TOracleToPostGre::TOperand TOracleToPostGre::OperandKind(TXmlElement aNode)
+{
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return OperandKind(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                   QStringLiteral("first_expr")));
+    if (IsKnownNumber(aNode))
+        return TOperand::Number;
+    if (MomentKind(aNode) != TMoment::None)
+        return TOperand::Moment;
+    if (type == u"concatenate_t")
+        return TOperand::Text;
+    if (type == u"simple_constant_t") {
+        const QString value = ChildText(ChildOf(aNode, QStringLiteral("constant_expr")),
+                                        QStringLiteral("literal"), QStringLiteral("value"))
+                                  .trimmed();
+        if (value.toUpper() == u"NULL" || value == u"''")
+            return TOperand::Null;
+        return value.startsWith(u'\'') ? TOperand::TextLiteral : TOperand::Other;
+    }
+    if (type == u"simple_object_name_t") {
+        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
+                                 .trimmed();
+        const QString declared = NameType(name).toUpper().remove(u' ');
+        if (declared.isEmpty())
+            return name.toUpper() == u"NULL" ? TOperand::Null : TOperand::Unknown;
+        if (IsTextType(declared))
+            return TOperand::Text;
+        if (declared.startsWith(u"DATE") || declared.startsWith(u"TIMESTAMP"))
+            return TOperand::Moment;
+        return TOperand::Other;
+    }
+    if (type == u"function_t") {
+        const QString name = ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                               QStringLiteral("functionCall")),
+                                       QStringLiteral("functionName"), QStringLiteral("full_name"))
+                                 .trimmed()
+                                 .toUpper();
+        if (IsTextBuiltinResult(name))
+            return TOperand::Text;
+    }
+    return TOperand::Unknown;
+}
+
+QString TOracleToPostGre::NumberOperand(TXmlElement aNode, const QString &pg)
+{
+    const TOperand kind = OperandKind(aNode);
+    if (kind == TOperand::Number || kind == TOperand::Null || pg.trimmed().isEmpty())
+        return pg;
+    return QStringLiteral("kxq_num(") + pg + u')';
+}
+
+void TOracleToPostGre::ComparedOperands(TXmlElement first, TXmlElement second, QString &left,
+                                        QString &right)
+{
+    if (!first || !second)
+        return;
+    const TOperand a = OperandKind(first);
+    const TOperand b = OperandKind(second);
+    const auto isText = [](TOperand k) {
+        return k == TOperand::Text || k == TOperand::TextLiteral;
+    };
+    const auto wrap = [](const QString &pg) { return QStringLiteral("kxq_num(") + pg + u')'; };
+    // A number with a text, or with what may be one: Oracle reads the text as a number.
+    if (a == TOperand::Number && (isText(b) || b == TOperand::Unknown)) {
+        right = wrap(right);
+        return;
+    }
+    if (b == TOperand::Number && (isText(a) || a == TOperand::Unknown)) {
+        left = wrap(left);
+        return;
+    }
+    // A text with a name whose type only the server knows: a number there takes the text as a
+    // number. The name is read twice, which a column or a field allows. A CHAR keeps to its
+    // own rule below, which compares its blanks as Oracle does.
+    const bool charFirst = IsCharOperand(first);
+    const bool charSecond = IsCharOperand(second);
+    const auto isName = [](TXmlElement node) {
+        return GetNodeAttribute(node, QStringLiteral("expr_type")) == u"simple_object_name_t";
+    };
+    // The name itself goes through kxq_compared, which gives a CHAR its blanks (Oracle compares
+    // a CHAR with a VARCHAR2 so) and any other value back as it is.
+    if (a == TOperand::Text && !charFirst && b == TOperand::Unknown && isName(second)) {
+        left = QStringLiteral("kxq_text_as(") + right + QStringLiteral(", ") + left + u')';
+        right = QStringLiteral("kxq_compared(") + right + u')';
+        return;
+    }
+    if (b == TOperand::Text && !charSecond && a == TOperand::Unknown && isName(first)) {
+        right = QStringLiteral("kxq_text_as(") + left + QStringLiteral(", ") + right + u')';
+        left = QStringLiteral("kxq_compared(") + left + u')';
+        return;
+    }
+    // A CHAR compares blank-padded with a literal or another CHAR in both dialects; with any
+    // other text Oracle compares its blanks too, which PostgreSQL's cast to text drops.
+    if (charFirst && !charSecond && !IsTextLiteral(right.trimmed()))
+        left = QStringLiteral("kxq_char(") + left + u')';
+    else if (charSecond && !charFirst && !IsTextLiteral(left.trimmed()))
+        right = QStringLiteral("kxq_char(") + right + u')';
+}
+
+bool TOracleToPostGre::IsOracleTimestamp(TXmlElement aNode)
+{
+    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
+    if (type == u"parenthesis_t")
+        return IsOracleTimestamp(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
+                                         QStringLiteral("first_expr")));
+    if (type == u"simple_object_name_t") {
+        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
+                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
+                                 .trimmed();
+        const QString upper = name.toUpper();
+        return upper == u"SYSTIMESTAMP" || upper == u"CURRENT_TIMESTAMP" ||
+               upper == u"LOCALTIMESTAMP" ||
+               NameType(name).trimmed().toUpper().startsWith(u"TIMESTAMP");
+    }
+    if (type == u"function_t")
+        return ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
+                                 QStringLiteral("functionCall")),
+                         QStringLiteral("functionName"), QStringLiteral("full_name"))
+                   .trimmed()
+                   .toUpper() == u"TO_TIMESTAMP";
+    return false;
+}
