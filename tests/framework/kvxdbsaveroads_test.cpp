@@ -36,18 +36,19 @@ protected:
         Conn->Params()->SetValues(QStringLiteral("Port"), QString::number(Proxy->Port()));
     }
 
-    // A save whose COMMIT's answer is lost while the server cannot be reached: the user hears
-    // that the server may have kept it; the server can be reached again afterwards.
+    // A save whose COMMIT's answer is lost, the server out of reach from then on: the user
+    // hears that the server may have kept it; the server can be reached again afterwards. Only
+    // the save's own COMMIT is meant (not that of the lock a save may take first).
     void SaveWithTheCommitsAnswerLost()
     {
-        Proxy->DropNextCommitAnswer();
-        Proxy->SetRefusing(true);
+        Proxy->DropNextCommitAnswer(true, "pkg_fact_sp_postrecords(");
         try {
             Master->NetPost();
             ADD_FAILURE() << "a save whose end is not known was reported as done";
         } catch (const ESQLError &error) {
             EXPECT_EQ(error.Code(), TSQLErrorCode::CommitUnknown) << error.Message().toStdString();
         }
+        EXPECT_TRUE(Proxy->CommitAnswerDropped()) << "the save did not reach its commit";
         Proxy->SetRefusing(false);
         EXPECT_TRUE(Master->NetState() == dsNetInsert || Master->NetState() == dsNetEdit);
     }
@@ -96,12 +97,10 @@ protected:
 // After "the server may have kept it" the form stays editable; what is typed then (the number,
 // a line sent changed, a line sent deleted, a line added) is saved as an edit of the record the
 // server kept, for a new and an edited document, also after a second lost answer in a row.
-// Skipped while open: both the new and the edited document are still refused as another user's
-// change at the save after the lost answer. (The sanitizer pass runs disabled tests, so the
-// test skips itself instead.)
+// The line deleted since was added by the lost save: the change log no longer has it, yet the
+// server does.
 TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptRecord)
 {
-    GTEST_SKIP() << "open: the save after a lost commit answer refuses what was typed since";
     ThroughProxy();
     const struct
     {
