@@ -157,6 +157,46 @@ TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptReco
     }
 }
 
+// "Renunt" after a save whose commit's answer was lost, with a change typed since: the form
+// leaves the edit with no error and shows the database's values (the edited record as the lost
+// save kept it), the server holds that save once and no lock, and nothing is left typed for
+// the closing form to ask about again.
+TEST_F(KvxSaveRoadsTest, RenuntAfterALostCommitAnswerShowsTheDatabasesValues)
+{
+    ThroughProxy();
+    qint64 code = 500;
+    for (const bool newRecord : {true, false}) {
+        SCOPED_TRACE(newRecord ? "new record" : "edited record");
+        const QString number = QStringLiteral("R%1").arg(++code);
+        if (newRecord) {
+            OpenOn(0);
+            Master->NetAppend();
+        } else {
+            AddDocument(code, QStringLiteral("DOC"), {1});
+            OpenOn(code);
+            Master->NetEdit();
+        }
+        SetNumber(number);
+        AppendLine(9, 2);
+        SaveWithTheCommitsAnswerLost();
+        SetNumber(number + QStringLiteral("-2"));
+        AppendLine(6, 1);
+        ASSERT_NO_THROW(Master->NetCancel());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_FALSE(TypedIntoRecord(Master.get()));
+        if (!newRecord) {
+            EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), number);
+            EXPECT_EQ(Lines->RecordCount(), 2);
+        }
+        EXPECT_NE(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(),
+                  number + QStringLiteral("-2"));
+        EXPECT_EQ(Saved(number),
+                  newRecord ? QStringLiteral("1:9x2") : QStringLiteral("1:9x2 100x1"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+        Master->Close();
+    }
+}
+
 // Another user changes the kept record before the next save: a field the user typed since is
 // refused with the framework's sentence and the typed values stay ("Renunt" shows the other
 // user's); a field the user left alone keeps the other user's value beside the typed ones.
