@@ -53,6 +53,20 @@ protected:
         EXPECT_TRUE(Master->NetState() == dsNetInsert || Master->NetState() == dsNetEdit);
     }
 
+    // A new document in the edit, or document `code` written with these line quantities and
+    // opened for edit.
+    void StartDocument(bool newRecord, qint64 code, const QList<int> &quantities)
+    {
+        if (newRecord) {
+            OpenOn(0);
+            Master->NetAppend();
+            return;
+        }
+        AddDocument(code, QStringLiteral("DOC"), quantities);
+        OpenOn(code);
+        Master->NetEdit();
+    }
+
     void SetNumber(const QString &number)
     {
         Master->FieldByName(QStringLiteral("nrdoc"))->SetAsString(number);
@@ -119,15 +133,9 @@ TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptReco
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const QString number = QStringLiteral("K%1").arg(++code);
-        if (c.NewRecord) {
-            OpenOn(0);
-            Master->NetAppend();
-        } else {
-            AddDocument(code, QStringLiteral("DOC"), {1, 2});
-            OpenOn(code);
-            Master->NetEdit();
+        StartDocument(c.NewRecord, code, {1, 2});
+        if (!c.NewRecord)
             ChangeLine(100, 7); // the first line
-        }
         SetNumber(number);
         AppendLine(9, 2);
         AppendLine(8, 3);
@@ -168,14 +176,7 @@ TEST_F(KvxSaveRoadsTest, RenuntAfterALostCommitAnswerShowsTheDatabasesValues)
     for (const bool newRecord : {true, false}) {
         SCOPED_TRACE(newRecord ? "new record" : "edited record");
         const QString number = QStringLiteral("R%1").arg(++code);
-        if (newRecord) {
-            OpenOn(0);
-            Master->NetAppend();
-        } else {
-            AddDocument(code, QStringLiteral("DOC"), {1});
-            OpenOn(code);
-            Master->NetEdit();
-        }
+        StartDocument(newRecord, code, {1});
         SetNumber(number);
         AppendLine(9, 2);
         SaveWithTheCommitsAnswerLost();
@@ -271,14 +272,7 @@ TEST_F(KvxSaveRoadsTest, ASaveCutRightAfterItsCommitIsToldAsSaved)
     for (const bool newRecord : {true, false}) {
         SCOPED_TRACE(newRecord ? "new record" : "edited record");
         const QString number = QStringLiteral("T%1").arg(++code);
-        if (newRecord) {
-            OpenOn(0);
-            Master->NetAppend();
-        } else {
-            AddDocument(code, QStringLiteral("DOC"), {});
-            OpenOn(code);
-            Master->NetEdit();
-        }
+        StartDocument(newRecord, code, {});
         SetNumber(number);
         AppendLine(9, 2);
         Proxy->CutAfterNextCommitAnswer();
