@@ -92,6 +92,18 @@ protected:
         return search;
     }
 
+    // The customer's form opened from the search form and put into the edit state: the search
+    // form and the customer's form, the latter 0 when a step failed.
+    std::pair<WId, WId> EditCustomer()
+    {
+        const WId search = OpenSearch(Code);
+        const WId edit =
+            search != 0 ? WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true) : 0;
+        if (edit == 0 || !ClickAndWait(Geometry(edit).topLeft() + ModifyButton))
+            return {search, 0};
+        return {search, edit};
+    }
+
     // The program's framework message boxes until none follows: their texts.
     QStringList Messages(const QString &picture)
     {
@@ -141,12 +153,9 @@ protected:
 // back, "Renunt" shows the database's values, another customer opens, and the program closes.
 TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
 {
-    const WId search = OpenSearch(Code);
-    ASSERT_NE(search, 0u);
-    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
-    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
     const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
     Retype(at + NameField, QStringLiteral("Ionescu Maria"));
     Retype(at + PlafonField, QStringLiteral("777"));
 
@@ -212,12 +221,9 @@ TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
 // save ends as saved and the forms stand over the main window as before.
 TEST_F(SampleRestart, AClickOnTheMainWindowDuringAWaitLeavesTheFormsOnTop)
 {
-    const WId search = OpenSearch(Code);
-    ASSERT_NE(search, 0u);
-    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
-    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
     const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
     Retype(at + NameField, QStringLiteral("Asteptat Ion"));
     // The navigator's lower button as the edit state shows it ("Renunt"; "Modific" in the
     // browse state), with the pointer away from it.
@@ -311,12 +317,9 @@ TEST_F(SampleRestart, ANewCustomerOutlivesTheServersRestart)
 // without another user's refusal; the customer holds both changes and no lock.
 TEST_F(SampleLostAnswer, WhatIsTypedAfterALostAnswerIsSaved)
 {
-    const WId search = OpenSearch(Code);
-    ASSERT_NE(search, 0u);
-    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
-    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
     const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
     Retype(at + PlafonField, QStringLiteral("555"));
 
     Relay->DropNextCommitAnswer(true, "pkg_clienti_sp_postrecords(");
