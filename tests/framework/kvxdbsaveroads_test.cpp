@@ -165,6 +165,31 @@ TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptReco
     }
 }
 
+// The only change after "the server may have kept it" is a line that save added, deleted: the
+// next save deletes it from the kept record instead of ending as already saved.
+TEST_F(KvxSaveRoadsTest, ALineDeletedAloneAfterALostCommitAnswerIsDeletedFromTheKeptRecord)
+{
+    ThroughProxy();
+    qint64 code = 600;
+    for (const bool newRecord : {true, false}) {
+        SCOPED_TRACE(newRecord ? "new record" : "edited record");
+        const QString number = QStringLiteral("S%1").arg(++code);
+        StartDocument(newRecord, code, {1});
+        SetNumber(number);
+        AppendLine(9, 2);
+        AppendLine(8, 3);
+        SaveWithTheCommitsAnswerLost();
+        ChangeLine(8, -1);
+        ASSERT_NO_THROW(Master->NetPost());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_EQ(Saved(number),
+                  newRecord ? QStringLiteral("1:9x2") : QStringLiteral("1:9x2 100x1"));
+        EXPECT_EQ(Lines->RecordCount(), newRecord ? 1 : 2);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+        Master->Close();
+    }
+}
+
 // "Renunt" after a save whose commit's answer was lost, with a change typed since: the form
 // leaves the edit with no error and shows the database's values (the edited record as the lost
 // save kept it), the server holds that save once and no lock, and nothing is left typed for
