@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 
 using KvxDBRoutines::g_IsPostgreSQL;
 using namespace KvxDBTables;
@@ -673,12 +674,15 @@ std::vector<TKvxDBTable::TTypedRow> TKvxDBTable::TypedRows(const TSentRows *sinc
     TMemTable cursor(nullptr);
     cursor.CloneCursor(this, true, false);
     cursor.SetFilterChanges({rtUnmodified, rtModified, rtInserted, rtDeleted});
+    std::set<quint64> seen;
     for (cursor.First(); !cursor.Eof(); cursor.Next()) {
         const TUpdateStatus status = cursor.UpdateStatus();
         TRowValues values = CurrentValues(cursor, FieldDefs());
         TTypedRow row;
         if (since) {
-            const auto sent = since->find(cursor.PackedRowId(cursor.RecNo() - 1));
+            const quint64 id = cursor.PackedRowId(cursor.RecNo() - 1);
+            seen.insert(id);
+            const auto sent = since->find(id);
             if (sent != since->end())
                 row.Base = sent->second;
         } else if (status != usInserted) {
@@ -690,6 +694,12 @@ std::vector<TKvxDBTable::TTypedRow> TKvxDBTable::TypedRows(const TSentRows *sinc
         if (row.Base || row.Typed)
             rows.push_back(std::move(row));
     }
+    // A row the save added and the user deleted since leaves no trace in the change log (to
+    // the log it never existed), yet the kept save wrote it: it is deleted from the server.
+    if (since)
+        for (const auto &[id, values] : *since)
+            if (!seen.count(id))
+                rows.push_back({values, std::nullopt});
     return rows;
 }
 

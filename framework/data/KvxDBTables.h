@@ -393,7 +393,8 @@ protected:
     using TSentRows = std::map<quint64, TRowValues>;
     TSentRows SentRows();
     // The rows of the change log with what they started from: the values as read, or, with
-    // `since`, the values a save sent (rows deleted before it left out).
+    // `since`, the values a save sent (rows deleted before it left out; a sent row gone from
+    // the log since, as a row added and then deleted is, counts as deleted).
     std::vector<TTypedRow> TypedRows(const TSentRows *since);
     // The rows of the work table as the server holds them now, in field-definition order
     // (null where the server has no such column).

@@ -36,20 +36,35 @@ protected:
         Conn->Params()->SetValues(QStringLiteral("Port"), QString::number(Proxy->Port()));
     }
 
-    // A save whose COMMIT's answer is lost while the server cannot be reached: the user hears
-    // that the server may have kept it; the server can be reached again afterwards.
+    // A save whose COMMIT's answer is lost, the server out of reach from then on: the user
+    // hears that the server may have kept it; the server can be reached again afterwards. Only
+    // the save's own COMMIT is meant (not that of the lock a save may take first).
     void SaveWithTheCommitsAnswerLost()
     {
-        Proxy->DropNextCommitAnswer();
-        Proxy->SetRefusing(true);
+        Proxy->DropNextCommitAnswer(true, "pkg_fact_sp_postrecords(");
         try {
             Master->NetPost();
             ADD_FAILURE() << "a save whose end is not known was reported as done";
         } catch (const ESQLError &error) {
             EXPECT_EQ(error.Code(), TSQLErrorCode::CommitUnknown) << error.Message().toStdString();
         }
+        EXPECT_TRUE(Proxy->CommitAnswerDropped()) << "the save did not reach its commit";
         Proxy->SetRefusing(false);
         EXPECT_TRUE(Master->NetState() == dsNetInsert || Master->NetState() == dsNetEdit);
+    }
+
+    // A new document in the edit, or document `code` written with these line quantities and
+    // opened for edit.
+    void StartDocument(bool newRecord, qint64 code, const QList<int> &quantities)
+    {
+        if (newRecord) {
+            OpenOn(0);
+            Master->NetAppend();
+            return;
+        }
+        AddDocument(code, QStringLiteral("DOC"), quantities);
+        OpenOn(code);
+        Master->NetEdit();
     }
 
     void SetNumber(const QString &number)
@@ -96,12 +111,10 @@ protected:
 // After "the server may have kept it" the form stays editable; what is typed then (the number,
 // a line sent changed, a line sent deleted, a line added) is saved as an edit of the record the
 // server kept, for a new and an edited document, also after a second lost answer in a row.
-// Skipped while open: both the new and the edited document are still refused as another user's
-// change at the save after the lost answer. (The sanitizer pass runs disabled tests, so the
-// test skips itself instead.)
+// The line deleted since was added by the lost save: the change log no longer has it, yet the
+// server does.
 TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptRecord)
 {
-    GTEST_SKIP() << "open: the save after a lost commit answer refuses what was typed since";
     ThroughProxy();
     const struct
     {
@@ -120,15 +133,9 @@ TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptReco
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         const QString number = QStringLiteral("K%1").arg(++code);
-        if (c.NewRecord) {
-            OpenOn(0);
-            Master->NetAppend();
-        } else {
-            AddDocument(code, QStringLiteral("DOC"), {1, 2});
-            OpenOn(code);
-            Master->NetEdit();
+        StartDocument(c.NewRecord, code, {1, 2});
+        if (!c.NewRecord)
             ChangeLine(100, 7); // the first line
-        }
         SetNumber(number);
         AppendLine(9, 2);
         AppendLine(8, 3);
@@ -153,6 +160,64 @@ TEST_F(KvxSaveRoadsTest, WhatIsTypedAfterALostCommitAnswerIsSavedOntoTheKeptReco
                             .arg(number)),
                   1)
             << "the document was saved twice";
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+        Master->Close();
+    }
+}
+
+// The only change after "the server may have kept it" is a line that save added, deleted: the
+// next save deletes it from the kept record instead of ending as already saved.
+TEST_F(KvxSaveRoadsTest, ALineDeletedAloneAfterALostCommitAnswerIsDeletedFromTheKeptRecord)
+{
+    ThroughProxy();
+    qint64 code = 600;
+    for (const bool newRecord : {true, false}) {
+        SCOPED_TRACE(newRecord ? "new record" : "edited record");
+        const QString number = QStringLiteral("S%1").arg(++code);
+        StartDocument(newRecord, code, {1});
+        SetNumber(number);
+        AppendLine(9, 2);
+        AppendLine(8, 3);
+        SaveWithTheCommitsAnswerLost();
+        ChangeLine(8, -1);
+        ASSERT_NO_THROW(Master->NetPost());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_EQ(Saved(number),
+                  newRecord ? QStringLiteral("1:9x2") : QStringLiteral("1:9x2 100x1"));
+        EXPECT_EQ(Lines->RecordCount(), newRecord ? 1 : 2);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+        Master->Close();
+    }
+}
+
+// "Renunt" after a save whose commit's answer was lost, with a change typed since: the form
+// leaves the edit with no error and shows the database's values (the edited record as the lost
+// save kept it), the server holds that save once and no lock, and nothing is left typed for
+// the closing form to ask about again.
+TEST_F(KvxSaveRoadsTest, RenuntAfterALostCommitAnswerShowsTheDatabasesValues)
+{
+    ThroughProxy();
+    qint64 code = 500;
+    for (const bool newRecord : {true, false}) {
+        SCOPED_TRACE(newRecord ? "new record" : "edited record");
+        const QString number = QStringLiteral("R%1").arg(++code);
+        StartDocument(newRecord, code, {1});
+        SetNumber(number);
+        AppendLine(9, 2);
+        SaveWithTheCommitsAnswerLost();
+        SetNumber(number + QStringLiteral("-2"));
+        AppendLine(6, 1);
+        ASSERT_NO_THROW(Master->NetCancel());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_FALSE(TypedIntoRecord(Master.get()));
+        if (!newRecord) {
+            EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), number);
+            EXPECT_EQ(Lines->RecordCount(), 2);
+        }
+        EXPECT_NE(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(),
+                  number + QStringLiteral("-2"));
+        EXPECT_EQ(Saved(number),
+                  newRecord ? QStringLiteral("1:9x2") : QStringLiteral("1:9x2 100x1"));
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
         Master->Close();
     }
@@ -232,14 +297,7 @@ TEST_F(KvxSaveRoadsTest, ASaveCutRightAfterItsCommitIsToldAsSaved)
     for (const bool newRecord : {true, false}) {
         SCOPED_TRACE(newRecord ? "new record" : "edited record");
         const QString number = QStringLiteral("T%1").arg(++code);
-        if (newRecord) {
-            OpenOn(0);
-            Master->NetAppend();
-        } else {
-            AddDocument(code, QStringLiteral("DOC"), {});
-            OpenOn(code);
-            Master->NetEdit();
-        }
+        StartDocument(newRecord, code, {});
         SetNumber(number);
         AppendLine(9, 2);
         Proxy->CutAfterNextCommitAnswer();

@@ -234,7 +234,7 @@ public:
             return false;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("KX_PG_DSN"), PgFixture::DatabaseDsn());
+        env.insert(QStringLiteral("KX_PG_DSN"), Dsn.isEmpty() ? PgFixture::DatabaseDsn() : Dsn);
         env.insert(QStringLiteral("XDG_DATA_HOME"), Folder.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder.filePath(QStringLiteral("config")));
         if (!LayoutFile.isEmpty())
@@ -256,6 +256,8 @@ public:
     qint64 Pid() const { return Process.processId(); }
     bool Running() const { return Process.state() == QProcess::Running; }
 
+    // The connection string the program gets; empty: the test database's.
+    QString Dsn;
     QTemporaryDir Folder;
     QProcess Process;
     // Where the program keeps the places of its shown forms' controls (KX_SAMPLE_LAYOUT);

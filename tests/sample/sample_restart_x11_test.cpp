@@ -7,7 +7,9 @@
 
 #include "sample/SampleDriver.h"
 #include "support/PgCluster.h"
+#include "support/PgCommitProxy.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,14 @@ protected:
         PgFixture::FreshDatabase();
         qputenv("KX_PG_DSN", Cluster.Dsn().toUtf8());
         ASSERT_EQ(CustomerValue(Code, QStringLiteral("denumire")), QStringLiteral("Popescu Maria"));
+        if (ThroughRelay) {
+            // The program's connections go through a relay that can lose a COMMIT's answer.
+            static const QRegularExpression port(QStringLiteral("port=(\\d+)"));
+            Relay = std::make_unique<TPgCommitProxy>(port.match(Cluster.Dsn()).captured(1).toInt());
+            ASSERT_NE(Relay->Port(), 0);
+            Program.Dsn = PgFixture::DatabaseDsn().replace(
+                port, QStringLiteral("port=%1").arg(Relay->Port()));
+        }
         Main = StartMainWindow(Program);
         ASSERT_NE(Main, 0u) << "the main window did not show";
         MainRect = Geometry(Main);
@@ -80,6 +90,18 @@ protected:
         if (search != 0)
             OpenFoundCustomer(Program.Pid(), search, code);
         return search;
+    }
+
+    // The customer's form opened from the search form and put into the edit state: the search
+    // form and the customer's form, the latter 0 when a step failed.
+    std::pair<WId, WId> EditCustomer()
+    {
+        const WId search = OpenSearch(Code);
+        const WId edit =
+            search != 0 ? WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true) : 0;
+        if (edit == 0 || !ClickAndWait(Geometry(edit).topLeft() + ModifyButton))
+            return {search, 0};
+        return {search, edit};
     }
 
     // The program's framework message boxes until none follows: their texts.
@@ -109,10 +131,18 @@ protected:
 
     const QString Code = QStringLiteral("1002");
     TPgCluster Cluster;
+    bool ThroughRelay = false;
+    std::unique_ptr<TPgCommitProxy> Relay; // outlives the program, which is stopped first
     QString SharedDsn;
     TSampleProgram Program;
     WId Main = 0;
     QRect MainRect;
+};
+
+class SampleLostAnswer : public SampleRestart
+{
+protected:
+    SampleLostAnswer() { ThroughRelay = true; }
 };
 
 } // namespace
@@ -123,12 +153,9 @@ protected:
 // back, "Renunt" shows the database's values, another customer opens, and the program closes.
 TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
 {
-    const WId search = OpenSearch(Code);
-    ASSERT_NE(search, 0u);
-    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
-    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
     const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
     Retype(at + NameField, QStringLiteral("Ionescu Maria"));
     Retype(at + PlafonField, QStringLiteral("777"));
 
@@ -194,12 +221,9 @@ TEST_F(SampleRestart, AnEditOutlivesTheServersRestartAndEveryFormReopens)
 // save ends as saved and the forms stand over the main window as before.
 TEST_F(SampleRestart, AClickOnTheMainWindowDuringAWaitLeavesTheFormsOnTop)
 {
-    const WId search = OpenSearch(Code);
-    ASSERT_NE(search, 0u);
-    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
-    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
     const QPoint at = Geometry(edit).topLeft();
-    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "the navigator did not enter the edit state";
     Retype(at + NameField, QStringLiteral("Asteptat Ion"));
     // The navigator's lower button as the edit state shows it ("Renunt"; "Modific" in the
     // browse state), with the pointer away from it.
@@ -285,4 +309,42 @@ TEST_F(SampleRestart, ANewCustomerOutlivesTheServersRestart)
     SavePicture(QStringLiteral("sample-restart-new-saved.png"));
     EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "the save after the restart was refused";
     EXPECT_EQ(DbValue(saved), QStringLiteral("1"));
+}
+
+// The answer to a customer's save is lost on its way back and the server stays out of reach:
+// "Salvez" says the server may have kept it and the typed values stay. Once the server is
+// back, a name typed then is saved onto the customer the server kept, without a message and
+// without another user's refusal; the customer holds both changes and no lock.
+TEST_F(SampleLostAnswer, WhatIsTypedAfterALostAnswerIsSaved)
+{
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
+    const QPoint at = Geometry(edit).topLeft();
+    Retype(at + PlafonField, QStringLiteral("555"));
+
+    Relay->DropNextCommitAnswer(true, "pkg_clienti_sp_postrecords(");
+    Click(at + SaveButton);
+    const QStringList told = Messages(QStringLiteral("sample-lost-answer.png"));
+    EXPECT_TRUE(Relay->CommitAnswerDropped()) << "the save did not reach its commit";
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QLatin1String("serverul poate sa o fi pastrat")))
+        << told.first().toStdString();
+    EXPECT_EQ(CustomerValue(Code, QStringLiteral("plafon")), QStringLiteral("555.00"))
+        << "the server did not keep the save whose answer was lost";
+    EXPECT_TRUE(FieldText(at + PlafonField).startsWith(QLatin1String("555")))
+        << "the typed value is gone";
+
+    Relay->SetRefusing(false);
+    Retype(at + NameField, QStringLiteral("Dupa Pierdere"));
+    Click(at + SaveButton);
+    EXPECT_TRUE(WaitFor(
+        [&] { return CustomerValue(Code, QStringLiteral("denumire")) == u"Dupa Pierdere"; }, 15000))
+        << "what was typed after the lost answer was not saved";
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-lost-answer-saved.png"));
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u)
+        << "the save after the lost answer was refused";
+    EXPECT_EQ(CustomerValue(Code, QStringLiteral("plafon")), QStringLiteral("555.00"));
+    EXPECT_EQ(LockCount(Code), QStringLiteral("0")) << "the saved record stayed locked";
+    CloseProgram(edit, search);
 }

@@ -56,8 +56,20 @@ public:
 
     // 0 when it could not listen.
     int Port() const { return FPort; }
-    // The next COMMIT's answer is lost.
-    void DropNextCommitAnswer() { FDropCommit = true; }
+    // The next COMMIT's answer is lost; with thenRefuse the server cannot be reached from
+    // that moment on (the network stays down), so the client cannot ask how the COMMIT ended.
+    // With a call, only the COMMIT of a transaction that prepared or sent a statement holding
+    // that text ("pkg_x_sp_post(") is meant; the COMMITs of other transactions pass.
+    void DropNextCommitAnswer(bool thenRefuse = false, const std::string &call = {})
+    {
+        {
+            const std::lock_guard lock(FCallMutex);
+            FDropCall = call;
+        }
+        FRefuseAfterDrop = thenRefuse;
+        FDropped = false;
+        FDropCommit = true;
+    }
     // The next COMMIT's answer arrives, and the connection ends right after it.
     void CutAfterNextCommitAnswer() { FCutCommit = true; }
     bool CommitAnswerDropped() const { return FDropped; }
@@ -101,6 +113,7 @@ private:
         std::string fromClient;
         bool startup = true;
         bool commitSent = false;
+        bool callSent = false; // in the transaction: a statement with the armed call's text
         bool cutAfterAnswer = false;
         char buffer[8192];
         while (!FStopping) {
@@ -112,13 +125,15 @@ private:
                 if (got <= 0 || !SendAll(server, buffer, size_t(got)))
                     break;
                 fromClient.append(buffer, size_t(got));
-                const TCommit commit = ScanClient(fromClient, startup);
+                const TCommit commit = ScanClient(fromClient, startup, callSent);
                 commitSent = commit == TCommit::Drop || commitSent;
                 cutAfterAnswer = commit == TCommit::Cut || cutAfterAnswer;
             }
             if (ends[1].revents) {
                 if (commitSent) {
                     FDropped = true; // the server answered the COMMIT: the answer goes nowhere
+                    if (FRefuseAfterDrop.exchange(false))
+                        FRefusing = true; // before the close, which sends the client back
                     break;
                 }
                 const ssize_t got = ::read(server, buffer, sizeof buffer);
@@ -137,7 +152,7 @@ private:
     enum class TCommit { None, Drop, Cut };
     // Takes the whole messages off the front of the client's bytes; tells when one was the
     // COMMIT armed for (the proxy is disarmed then).
-    TCommit ScanClient(std::string &bytes, bool &startup)
+    TCommit ScanClient(std::string &bytes, bool &startup, bool &callSent)
     {
         TCommit commit = TCommit::None;
         for (;;) {
@@ -158,15 +173,34 @@ private:
                                               (size_t(data[6]) << 8) | size_t(data[7])
                                         : 0;
                 startup = code == 80877103 || code == 80877104;
-            } else if (bytes[0] == 'Q') {
+            } else if (bytes[0] == 'Q' || bytes[0] == 'P') {
                 const std::string text(bytes.data() + 5, total - 6);
-                if (text == "COMMIT" && FDropCommit.exchange(false))
+                if (text == "COMMIT" && DropArmedFor(callSent))
                     commit = TCommit::Drop;
                 else if (text == "COMMIT" && FCutCommit.exchange(false))
                     commit = TCommit::Cut;
+                if (text == "COMMIT" || text == "ROLLBACK")
+                    callSent = false;
+                else if (!callSent) {
+                    const std::lock_guard lock(FCallMutex);
+                    callSent = !FDropCall.empty() && text.find(FDropCall) != std::string::npos;
+                }
             }
             bytes.erase(0, total);
         }
+    }
+
+    // Disarms and answers true when the COMMIT is the one armed for.
+    bool DropArmedFor(bool callSent)
+    {
+        if (!FDropCommit)
+            return false;
+        {
+            const std::lock_guard lock(FCallMutex);
+            if (!FDropCall.empty() && !callSent)
+                return false;
+        }
+        return FDropCommit.exchange(false);
     }
 
     static bool SendAll(int socket, const char *data, size_t size)
@@ -190,6 +224,9 @@ private:
     std::atomic<bool> FCutCommit{false};
     std::atomic<bool> FCut{false};
     std::atomic<bool> FRefusing{false};
+    std::atomic<bool> FRefuseAfterDrop{false};
+    std::mutex FCallMutex; // a relay's own: FMutex is held while the relays are joined
+    std::string FDropCall; // under FCallMutex
     std::thread FAcceptor;
     std::mutex FMutex;
     std::vector<std::thread> FRelays;
