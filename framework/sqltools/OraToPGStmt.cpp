@@ -614,14 +614,6 @@ QString CalledRoutine(TXmlElement statement)
     return name.trimmed().toUpper();
 }
 
-// True when the call statement calls a routine that may change data: any but one of the
-// source known to change nothing; raising changes nothing.
-bool CallChangesData(TXmlElement statement, const QSet<QString> &unchanging)
-{
-    const QString name = CalledRoutine(statement);
-    return !name.isEmpty() && name != u"RAISE_APPLICATION_ERROR" && !unchanging.contains(name);
-}
-
 // The statements that run in no sub-block of their own in a protected list: declarations,
 // which Oracle does not run there either, the empty statement, and loops, which guard their own
 // parts (PerformLoopStmt).
@@ -643,23 +635,229 @@ bool GuardsItself(const QString &type)
 
 } // namespace
 
-// True when a statement under the element can change data: DML, dynamic SQL, or a call of a
-// procedure, which may do either unless it is a routine of the source known to change nothing.
-bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging)
+namespace {
+
+bool IsDml(const QString &type)
+{
+    return type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
+           type == u"sstmerge";
+}
+
+// The function calls and names under the element, outside the statements it holds, each with
+// whether it stands inside a query.
+void OwnCallNodes(TXmlElement node, bool inQuery, QList<std::pair<TXmlElement, bool>> &out)
+{
+    for (int i = 0; node && i < node->ChildCount(); ++i) {
+        const TXmlNode *child = node->ChildAt(i);
+        if (child->Name() == u"statement")
+            continue;
+        if (child->Name() == u"functionCall" || child->Name() == u"objectName")
+            out.append({child, inQuery});
+        OwnCallNodes(child, inQuery || child->Name() == u"select_statement", out);
+    }
+}
+
+// Oracle refuses a function that changes data called by a query; the statements whose own
+// queries are read as queries, not as parts of a DML statement.
+bool RunsAsQuery(const QString &type)
+{
+    return type == u"sstselect" || type == u"sst_loopstmt" || type == u"sst_cursordecl" ||
+           type == u"sst_openforstmt" || type == u"sstcreateview";
+}
+
+} // namespace
+
+QString TOracleToPostGre::RoutineKey(const QString &name) const
+{
+    QString key = name.trimmed().toUpper();
+    key.remove(u'"');
+    // A package's own routine, named through the package inside it.
+    if (const QString own = FPackageName.toUpper() + u'.';
+        !FPackageName.isEmpty() && key.startsWith(own))
+        key.remove(0, own.size());
+    return key;
+}
+
+QStringList TOracleToPostGre::ChangingCalls(TXmlElement statement, bool queriesOnly) const
+{
+    QStringList names;
+    const auto add = [&names](const QString &name) {
+        if (!names.contains(name))
+            names << name;
+    };
+    // The routine a call statement calls may change data unless the source shows otherwise.
+    const QString called = RoutineKey(CalledRoutine(statement));
+    if (!queriesOnly && !called.isEmpty() && called != u"RAISE_APPLICATION_ERROR" &&
+        !FUnchangingRoutines.contains(called))
+        add(called);
+    QList<std::pair<TXmlElement, bool>> nodes;
+    OwnCallNodes(statement, false, nodes);
+    for (const auto &[node, inQuery] : nodes) {
+        if (queriesOnly && !inQuery)
+            continue;
+        if (node->Name() == u"objectName") {
+            // A bare name is a call only when it names a routine of the source.
+            const QString name = RoutineKey(ChildText(node, QStringLiteral("full_name")));
+            if (FChangingRoutines.contains(name))
+                add(name);
+            continue;
+        }
+        const QString name = RoutineKey(
+            ChildText(node, QStringLiteral("functionName"), QStringLiteral("full_name")));
+        if (name.isEmpty() || FUnchangingRoutines.contains(name))
+            continue;
+        // In a query only a routine the source shows to change data is known to fail there.
+        if (queriesOnly ? FChangingRoutines.contains(name) : !IsOracleBuiltin(name))
+            add(name);
+    }
+    return names;
+}
+
+bool TOracleToPostGre::StatementChangesData(TXmlElement statement)
+{
+    const QString type = GetNodeAttribute(statement, QStringLiteral("type"));
+    return IsDml(type) || type == u"sstplsql_execimmestmt" || !ChangingCalls(statement).isEmpty() ||
+           SetsPackageGlobal(statement, false) || ChangesData(statement);
+}
+
+bool TOracleToPostGre::ChangesData(TXmlElement aNode)
 {
     for (int i = 0; aNode && i < aNode->ChildCount(); ++i) {
         const TXmlNode *child = aNode->ChildAt(i);
-        if (child->Name() == u"statement") {
-            const QString type = GetNodeAttribute(child, QStringLiteral("type"));
-            if (type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
-                type == u"sstmerge" || type == u"sstplsql_execimmestmt" ||
-                CallChangesData(child, unchanging))
-                return true;
-        }
-        if (RoutineChangesData(child, unchanging))
+        if (child->Name() == u"statement" ? StatementChangesData(child) : ChangesData(child))
             return true;
     }
     return false;
+}
+
+bool TOracleToPostGre::ChangesAtomically(TXmlElement statement)
+{
+    const QString type = GetNodeAttribute(statement, QStringLiteral("type"));
+    // A DML statement is undone whole when it fails, with what the functions it calls changed.
+    if (IsDml(type))
+        return true;
+    // The statements it holds would be changes of their own.
+    if (ChangesData(statement))
+        return false;
+    const QStringList calls = ChangingCalls(statement);
+    if (calls.isEmpty())
+        return type == u"sst_assignstmt"; // a package global set, or nothing
+    return calls.size() == 1 && FCleanRoutines.contains(calls.first()) && CallIsLastStep(statement);
+}
+
+bool TOracleToPostGre::CallIsLastStep(TXmlElement statement)
+{
+    const QString type = GetNodeAttribute(statement, QStringLiteral("type"));
+    // A call statement's routine runs after its arguments.
+    if (type == u"sstplsql_procbasicstmt")
+        return true;
+    // The call is the whole value given.
+    const TXmlNode *value = nullptr;
+    if (type == u"sst_assignstmt")
+        value = ChildOf(ChildOf(statement, QStringLiteral("assignment_statement")),
+                        QStringLiteral("right"));
+    else if (type == u"sst_returnstmt")
+        value = ChildOf(ChildOf(statement, QStringLiteral("return_statement")),
+                        QStringLiteral("expression"));
+    return value &&
+           (GetNodeAttribute(value, QStringLiteral("expr_type")) == u"function_t" ||
+            GetNodeAttribute(value, QStringLiteral("expr_type")) == u"simple_object_name_t");
+}
+
+bool TOracleToPostGre::CatchesOthers(TXmlElement clause)
+{
+    for (int i = 0; clause && i < clause->ChildCount(); ++i) {
+        const TXmlNode *names = ChildOf(clause->ChildAt(i), QStringLiteral("exception_name_list"));
+        for (int j = 0; names && j < names->ChildCount(); ++j)
+            if (ChildText(names->ChildAt(j), QStringLiteral("full_name")).toUpper() == u"OTHERS")
+                return true;
+    }
+    return false;
+}
+
+bool TOracleToPostGre::FailsClean(TXmlElement list, bool changed)
+{
+    for (const TXmlNode *node = ChildOf(list, QStringLiteral("statement")); node;
+         node = node->NextSibling()) {
+        const QString type = GetNodeAttribute(node, QStringLiteral("type"));
+        // Nothing that can raise may run once a change is made.
+        const TXmlNode *returned = ChildOf(ChildOf(node, QStringLiteral("return_statement")),
+                                           QStringLiteral("expression"));
+        const QString returnedType = GetNodeAttribute(returned, QStringLiteral("expr_type"));
+        const bool canRaise =
+            type != u"sst_nullstmt" &&
+            !(type == u"sst_returnstmt" && (!returned || returnedType == u"simple_constant_t" ||
+                                            returnedType == u"simple_object_name_t"));
+        if (changed && canRaise)
+            return false;
+        if (!StatementChangesData(node))
+            continue;
+        if (!ChangesAtomically(node))
+            return false;
+        changed = true;
+    }
+    return true;
+}
+
+void TOracleToPostGre::RecordRoutineEffect(TXmlElement routine)
+{
+    const QString name = RoutineKey(FCurrentFunctionName);
+    const TXmlNode *body = routine->Child(QStringLiteral("body_statement_list"));
+    const TXmlNode *handlers = routine->Child(QStringLiteral("exception_clause"));
+    // What its handlers change counts as well: it stays when the error goes on to the caller.
+    if (!ChangesData(body) && !ChangesData(handlers) && !SetsPackageGlobal(body, false) &&
+        !SetsPackageGlobal(handlers, false)) {
+        FUnchangingRoutines.insert(name);
+        FChangingRoutines.remove(name);
+        FCleanRoutines.remove(name);
+        return;
+    }
+    FChangingRoutines.insert(name);
+    // Either the body fails before any of its changes, and a handler runs after a failure that
+    // left nothing, to leave nothing itself when it fails; or WHEN OTHERS catches whatever the
+    // body raises after a change, and no handler raises.
+    const bool bodyClean = FailsClean(body, false);
+    bool clean = bodyClean || CatchesOthers(handlers);
+    for (int i = 0; clean && handlers && i < handlers->ChildCount(); ++i)
+        if (handlers->ChildAt(i)->Name() == u"exception_handler")
+            clean = FailsClean(handlers->ChildAt(i)->Child(QStringLiteral("statement_list")),
+                               !bodyClean);
+    if (clean)
+        FCleanRoutines.insert(name);
+    else
+        FCleanRoutines.remove(name);
+}
+
+void TOracleToPostGre::WarnLostWork(TXmlElement statement)
+{
+    const QString type = GetNodeAttribute(statement, QStringLiteral("type"));
+    // Oracle undoes a failed DML statement whole, with what the functions it calls changed.
+    if (IsDml(type))
+        return;
+    const QStringList calls = ChangingCalls(statement);
+    const TStatementLineScope lineScope(FStatementLine, statement);
+    // Oracle keeps what a routine changed before an error it lets out; the statement's sub-block
+    // would undo it.
+    for (const QString &call : calls) {
+        if (!FCleanRoutines.contains(call))
+            WarnNotTranslated(QStringLiteral("apelul ") + call +
+                              QStringLiteral(" intr-un bloc cu handler (ce schimba rutina "
+                                             "inainte de o eroare a ei s-ar anula)"));
+        else if (calls.size() > 1 || !CallIsLastStep(statement))
+            WarnNotTranslated(QStringLiteral("apelul ") + call +
+                              QStringLiteral(" intr-o expresie a unui bloc cu handler (ce "
+                                             "schimba s-ar anula la o eroare de dupa apel)"));
+    }
+}
+
+void TOracleToPostGre::WarnChangingCallInQuery(TXmlElement statement)
+{
+    if (!RunsAsQuery(GetNodeAttribute(statement, QStringLiteral("type"))))
+        return;
+    for (const QString &call : ChangingCalls(statement, true))
+        WarnNotTranslated(QStringLiteral("functia ") + call +
+                          QStringLiteral(", care schimba date, intr-o interogare (Oracle o "
+                                         "refuza: ORA-14551)"));
 }
 
 bool TOracleToPostGre::SetsPackageGlobal(TXmlElement aNode, bool target)
@@ -702,14 +900,7 @@ void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
             PerformStmt(node, true);
             continue;
         }
-        // A routine called here that fails after its own changes loses them with its
-        // sub-block, where Oracle keeps them for the handler.
-        if (CallChangesData(node, FUnchangingRoutines)) {
-            const TStatementLineScope lineScope(FStatementLine, node);
-            WarnNotTranslated(QStringLiteral("apelul ") + CalledRoutine(node) +
-                              QStringLiteral(" intr-un bloc cu handler (ce schimba rutina "
-                                             "inainte de o eroare a ei s-ar anula)"));
-        }
+        WarnLostWork(node);
         GuardLines([&] { PerformStmt(node, true); });
     }
 }
@@ -720,7 +911,7 @@ void TOracleToPostGre::WriteHandledBody(TXmlElement body, TXmlElement exceptionC
         ParcurgeStatements(body);
         return;
     }
-    if (!RoutineChangesData(body, FUnchangingRoutines) && !SetsPackageGlobal(body, false)) {
+    if (!ChangesData(body) && !SetsPackageGlobal(body, false)) {
         // Nothing the block changes can be lost: PostgreSQL's own handler, which undoes the
         // block before it runs, gives Oracle's result, without a sub-block per statement.
         {

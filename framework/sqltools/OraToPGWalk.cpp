@@ -86,6 +86,7 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // Warnings name the line of the innermost statement that has one.
     const TStatementLineScope lineScope(FStatementLine, aNode);
+    WarnChangingCallInQuery(aNode);
     // A statement's NEXTVALs of one sequence share a number; the next statement takes anew.
     TFlagScope nextval(FStatementNextval, {});
     for (const TRow &row : rows) {
