@@ -114,8 +114,6 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
     // Inside SQL a column wins over a local or parameter of the same name, as in Oracle.
     FPGOutput->Add(QStringLiteral("#variable_conflict use_column"));
     bodyHead = FPGOutput->Count() - 1;
-    // What its callers' handlers may lose of its work when it fails.
-    RecordRoutineEffect(aNode);
     // The first pass of a package conversion needs only the globals and the routines' heads;
     // the second walks the insides with every global known and writes what counts.
     if (inGetInfoVarGlobale || FHeadsOnly)

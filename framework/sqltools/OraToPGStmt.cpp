@@ -828,6 +828,50 @@ void TOracleToPostGre::RecordRoutineEffect(TXmlElement routine)
         FCleanRoutines.remove(name);
 }
 
+namespace {
+
+// Every routine with a body under the element, a package's and a block's included, by name.
+void CollectRoutines(TXmlElement node, QList<std::pair<QString, TXmlElement>> &out)
+{
+    for (int i = 0; node && i < node->ChildCount(); ++i) {
+        const TXmlNode *child = node->ChildAt(i);
+        for (const QString &kind : {QStringLiteral("function"), QStringLiteral("procedure")})
+            if (child->Name() == kind + QStringLiteral("_specification_statement") &&
+                child->Child(QStringLiteral("body_statement_list")))
+                out.append(
+                    {ChildText(child, kind + QStringLiteral("_name"), QStringLiteral("full_name"))
+                         .remove(u'"'),
+                     child});
+        CollectRoutines(child, out);
+    }
+}
+
+} // namespace
+
+void TOracleToPostGre::RecordRoutineEffects(TXmlElement root)
+{
+    QList<std::pair<QString, TXmlElement>> routines;
+    CollectRoutines(root, routines);
+    // Each starts as changing data and failing after it, and each round proves what the
+    // previous rounds allow, whatever order the source defines them in; a round that proves
+    // nothing new ends the walk.
+    for (const auto &[name, node] : std::as_const(routines)) {
+        const QString key = RoutineKey(name);
+        FUnchangingRoutines.remove(key);
+        FCleanRoutines.remove(key);
+        FChangingRoutines.insert(key);
+    }
+    for (qsizetype round = 0; round <= routines.size(); ++round) {
+        const qsizetype proven = FUnchangingRoutines.size() + FCleanRoutines.size();
+        for (const auto &[name, node] : std::as_const(routines)) {
+            const TFlagScope<QString> current(FCurrentFunctionName, name);
+            RecordRoutineEffect(node);
+        }
+        if (FUnchangingRoutines.size() + FCleanRoutines.size() == proven)
+            break;
+    }
+}
+
 void TOracleToPostGre::WarnLostWork(TXmlElement statement)
 {
     const QString type = GetNodeAttribute(statement, QStringLiteral("type"));

@@ -391,6 +391,8 @@ public:
     QSet<QString> FCleanRoutines;
     // Records under the current routine's name which of the three it is.
     void RecordRoutineEffect(TXmlElement routine);
+    // Records every routine of the tree, before it is walked.
+    void RecordRoutineEffects(TXmlElement root);
     // A routine's name as the sets above hold it: upper-cased, without quotes or the name of the
     // package being converted.
     QString RoutineKey(const QString &name) const;

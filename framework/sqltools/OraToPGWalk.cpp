@@ -11,6 +11,8 @@ bool TOracleToPostGre::XmlToPostgres()
     FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
                         .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
     if (const TXmlNode *root = FXmlDoc->Document.Root()) {
+        // What its callers' handlers may lose of each routine's work when it fails.
+        RecordRoutineEffects(root);
         if (!inGetInfoVarGlobale)
             RecordFileRoutines(root);
         ParcurgeStatements(root);

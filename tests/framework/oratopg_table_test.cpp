@@ -1145,6 +1145,26 @@ const TOracleResultRow kCallRows[] = {
                  "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
                  "END;\n",
      nullptr, "SELECT t7_caller(); " KX_T7_ROWS, V, "1:one,2:caller,9:handler"},
+    {"routines defined after their caller, one called by its bare name",
+     "CREATE OR REPLACE FUNCTION t7_use RETURN VARCHAR2 IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := t7_next;\n"
+     "  t7_add(v + 1, 'added');\n"
+     "  v := v / 0;\n"
+     "  RETURN 'ok';\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    RETURN 'caught ' || v;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE FUNCTION t7_next RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (5, 'next');\n"
+     "  RETURN 5;\n"
+     "END;\n"
+     "/\n" KX_T7_ADD,
+     nullptr, KX_T7_RESULT_ROWS("t7_use(NULL, NULL)"), V, "caught 5/1:one,5:next,6:added"},
     {"a routine that fails after its change",
      KX_T7_TWO "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
                "BEGIN\n"
