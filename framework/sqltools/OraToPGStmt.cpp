@@ -742,26 +742,141 @@ bool TOracleToPostGre::ChangesAtomically(TXmlElement statement)
     const QStringList calls = ChangingCalls(statement);
     if (calls.isEmpty())
         return type == u"sst_assignstmt"; // a package global set, or nothing
-    return calls.size() == 1 && FCleanRoutines.contains(calls.first()) && CallIsLastStep(statement);
+    return calls.size() == 1 && FCleanRoutines.contains(calls.first()) &&
+           CallIsLastStep(statement, calls.first());
 }
 
-bool TOracleToPostGre::CallIsLastStep(TXmlElement statement)
+namespace {
+
+QString TypeKey(const QString &type)
 {
+    QString key = type.toUpper();
+    key.remove(u' ');
+    return key;
+}
+
+// The declared type of the local or parameter of that name the statement sees, from the
+// innermost declaration that holds it; empty when none does, or when a NOT NULL local would
+// refuse a NULL.
+QString DeclaredTypeAt(TXmlElement statement, const QString &name)
+{
+    const QString wanted = name.trimmed().toUpper();
+    for (const TXmlNode *node = statement ? statement->Parent() : nullptr; node;
+         node = node->Parent()) {
+        for (const QString &section :
+             {QStringLiteral("declaration_section"), QStringLiteral("declare_section")}) {
+            for (const TXmlNode *declaration =
+                     ChildOf(node->Child(section), QStringLiteral("statement"));
+                 declaration; declaration = declaration->NextSibling()) {
+                const TXmlNode *variable =
+                    declaration->Child(QStringLiteral("variable_declaration_statement"));
+                if (!variable || ChildText(variable, QStringLiteral("variable_name"),
+                                           QStringLiteral("full_name"))
+                                         .toUpper() != wanted)
+                    continue;
+                if (GetNodeAttribute(variable, QStringLiteral("not_null")) == u"TRUE")
+                    return {};
+                return TypeKey(
+                    ChildText(variable, QStringLiteral("datatype"), QStringLiteral("value")));
+            }
+        }
+        const TXmlNode *parameters = node->Child(QStringLiteral("parameter_declaration_list"));
+        for (int i = 0; parameters && i < parameters->ChildCount(); ++i) {
+            const TXmlNode *parameter = parameters->ChildAt(i);
+            if (ChildText(parameter, QStringLiteral("name"), QStringLiteral("full_name"))
+                    .toUpper() == wanted)
+                return TypeKey(
+                    ChildText(parameter, QStringLiteral("datatype"), QStringLiteral("value")));
+        }
+        // A routine's names end at its head.
+        if (node->Name().endsWith(u"_specification_statement"))
+            break;
+    }
+    return {};
+}
+
+// The name an expression calls when it is a call (or a bare name); empty otherwise.
+QString CallNameOf(TXmlElement expression)
+{
+    const QString type = GetNodeAttribute(expression, QStringLiteral("expr_type"));
+    if (type == u"function_t")
+        return ChildText(ChildOf(ChildOf(expression, QStringLiteral("functionCall_expr")),
+                                 QStringLiteral("functionCall")),
+                         QStringLiteral("functionName"), QStringLiteral("full_name"));
+    if (type == u"simple_object_name_t")
+        return ChildText(ChildOf(expression, QStringLiteral("column_referenced_expr")),
+                         QStringLiteral("objectName"), QStringLiteral("full_name"));
+    return {};
+}
+
+} // namespace
+
+void TOracleToPostGre::RecordSignature(const QString &name, TXmlElement routine)
+{
+    TRoutineSignature &signature = FRoutineSignatures[RoutineKey(name)];
+    signature.Returns =
+        TypeKey(ChildText(routine, QStringLiteral("return_datatype"), QStringLiteral("value")));
+    signature.Parameters.clear();
+    const TXmlNode *parameters = routine->Child(QStringLiteral("parameter_declaration_list"));
+    for (int i = 0; parameters && i < parameters->ChildCount(); ++i)
+        signature.Parameters.append(
+            {ChildText(parameters->ChildAt(i), QStringLiteral("mode")).toUpper(),
+             TypeKey(ChildText(parameters->ChildAt(i), QStringLiteral("datatype"),
+                               QStringLiteral("value")))});
+}
+
+bool TOracleToPostGre::CallIsLastStep(TXmlElement statement, const QString &call)
+{
+    const auto signature = FRoutineSignatures.constFind(call);
+    if (signature == FRoutineSignatures.constEnd())
+        return false;
+    // What a value goes into takes it as it is: the same declared type, which has no size or
+    // precision to refuse it (a parameter's never has).
+    const auto takes = [&](const QString &target, const QString &type) {
+        return !type.isEmpty() && !type.contains(u'(') && DeclaredTypeAt(statement, target) == type;
+    };
     const QString type = GetNodeAttribute(statement, QStringLiteral("type"));
-    // A call statement's routine runs after its arguments.
-    if (type == u"sstplsql_procbasicstmt")
+    if (type == u"sstplsql_procbasicstmt") {
+        // The routine runs after its arguments; the OUT ones take its values after it.
+        const TXmlNode *arguments = ChildOf(
+            ChildOf(ChildOf(ChildOf(ChildOf(statement, QStringLiteral("plsql_basic_statement")),
+                                    QStringLiteral("expression")),
+                            QStringLiteral("functionCall_expr")),
+                    QStringLiteral("functionCall")),
+            QStringLiteral("generic_function"));
+        arguments = ChildOf(arguments, QStringLiteral("functionArgs"));
+        for (int i = 0; i < signature->Parameters.size(); ++i) {
+            if (!signature->Parameters[i].first.contains(u"OUT"))
+                continue;
+            const TXmlNode *argument =
+                arguments && i < arguments->ChildCount() ? arguments->ChildAt(i) : nullptr;
+            if (!argument ||
+                GetNodeAttribute(argument, QStringLiteral("expr_type")) !=
+                    u"simple_object_name_t" ||
+                !takes(CallNameOf(argument), signature->Parameters[i].second))
+                return false;
+        }
         return true;
-    // The call is the whole value given.
-    const TXmlNode *value = nullptr;
-    if (type == u"sst_assignstmt")
-        value = ChildOf(ChildOf(statement, QStringLiteral("assignment_statement")),
-                        QStringLiteral("right"));
-    else if (type == u"sst_returnstmt")
-        value = ChildOf(ChildOf(statement, QStringLiteral("return_statement")),
-                        QStringLiteral("expression"));
-    return value &&
-           (GetNodeAttribute(value, QStringLiteral("expr_type")) == u"function_t" ||
-            GetNodeAttribute(value, QStringLiteral("expr_type")) == u"simple_object_name_t");
+    }
+    // The call is the whole value given, to a local or to the function's result.
+    if (type == u"sst_assignstmt") {
+        const TXmlNode *assignment = ChildOf(statement, QStringLiteral("assignment_statement"));
+        const TXmlNode *left = ChildOf(assignment, QStringLiteral("left"));
+        return RoutineKey(CallNameOf(ChildOf(assignment, QStringLiteral("right")))) == call &&
+               GetNodeAttribute(left, QStringLiteral("expr_type")) == u"simple_object_name_t" &&
+               takes(CallNameOf(left), signature->Returns);
+    }
+    if (type == u"sst_returnstmt") {
+        const TXmlNode *function = statement->Parent();
+        while (function && function->Name() != u"function_specification_statement")
+            function = function->Parent();
+        return RoutineKey(CallNameOf(ChildOf(ChildOf(statement, QStringLiteral("return_statement")),
+                                             QStringLiteral("expression")))) == call &&
+               !signature->Returns.isEmpty() &&
+               TypeKey(ChildText(function, QStringLiteral("return_datatype"),
+                                 QStringLiteral("value"))) == signature->Returns;
+    }
+    return false;
 }
 
 bool TOracleToPostGre::CatchesOthers(TXmlElement clause)
@@ -856,6 +971,7 @@ void TOracleToPostGre::RecordRoutineEffects(TXmlElement root)
     // previous rounds allow, whatever order the source defines them in; a round that proves
     // nothing new ends the walk.
     for (const auto &[name, node] : std::as_const(routines)) {
+        RecordSignature(name, node);
         const QString key = RoutineKey(name);
         FUnchangingRoutines.remove(key);
         FCleanRoutines.remove(key);
@@ -887,10 +1003,11 @@ void TOracleToPostGre::WarnLostWork(TXmlElement statement)
             WarnNotTranslated(QStringLiteral("apelul ") + call +
                               QStringLiteral(" intr-un bloc cu handler (ce schimba rutina "
                                              "inainte de o eroare a ei s-ar anula)"));
-        else if (calls.size() > 1 || !CallIsLastStep(statement))
-            WarnNotTranslated(QStringLiteral("apelul ") + call +
-                              QStringLiteral(" intr-o expresie a unui bloc cu handler (ce "
-                                             "schimba s-ar anula la o eroare de dupa apel)"));
+        else if (calls.size() > 1 || !CallIsLastStep(statement, call))
+            WarnNotTranslated(
+                QStringLiteral("apelul ") + call +
+                QStringLiteral(" urmat de un pas ce poate esua, intr-un bloc cu handler (ce "
+                               "schimba rutina s-ar anula la o eroare de dupa apel)"));
     }
 }
 

@@ -408,9 +408,18 @@ public:
     // True when the statement, failing, leaves none of its changes: a DML statement, a global
     // set, the call of a routine that fails clean as the statement's last step.
     bool ChangesAtomically(TXmlElement statement);
-    // True when the statement's one call is what it runs last: a call statement, the whole
-    // value of an assignment or RETURN.
-    bool CallIsLastStep(TXmlElement statement);
+    // True when the statement's call of the routine is what it runs last: a call statement
+    // whose OUT arguments take what the parameters hold, the whole value of an assignment to a
+    // local or of a RETURN that takes the function's type as it is.
+    bool CallIsLastStep(TXmlElement statement, const QString &call);
+    // Each routine's result type and its parameters' modes and types, upper-cased.
+    struct TRoutineSignature
+    {
+        QString Returns;
+        QList<std::pair<QString, QString>> Parameters;
+    };
+    QHash<QString, TRoutineSignature> FRoutineSignatures;
+    void RecordSignature(const QString &name, TXmlElement routine);
     // True when the list, failing, leaves none of its changes: each change is atomic and
     // nothing that can raise runs after the first. changed: a change is already made.
     bool FailsClean(TXmlElement list, bool changed);

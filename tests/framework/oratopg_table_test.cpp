@@ -1165,6 +1165,27 @@ const TOracleResultRow kCallRows[] = {
      "END;\n"
      "/\n" KX_T7_ADD,
      nullptr, KX_T7_RESULT_ROWS("t7_use(NULL, NULL)"), V, "caught 5/1:one,5:next,6:added"},
+    {"a value that its target may refuse after the call",
+     KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_out(p_id NUMBER, p_note OUT VARCHAR2) IS\n"
+                 "BEGIN\n"
+                 "  INSERT INTO t7_rows (id, note) VALUES (p_id, 'out');\n"
+                 "END;\n"
+                 "/\n"
+                 "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+                 "  v_short VARCHAR2(3);\n"
+                 "  v_sure NUMBER NOT NULL := 0;\n"
+                 "BEGIN\n"
+                 "  t7_out(2, v_short);\n"
+                 "  v_sure := t7_audit(3);\n"
+                 "EXCEPTION\n"
+                 "  WHEN OTHERS THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+                 "END;\n",
+     nullptr, "", R,
+     "netradus, linia 16: apelul T7_OUT urmat de un pas ce poate esua, intr-un bloc cu handler (ce "
+     "schimba rutina s-ar anula la o eroare de dupa apel)\n"
+     "netradus, linia 17: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)"},
     {"a routine that fails after its change",
      KX_T7_TWO "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
                "BEGIN\n"
@@ -1227,8 +1248,8 @@ const TOracleResultRow kCallRows[] = {
                  "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
                  "END;\n",
      nullptr, "", R,
-     "netradus, linia 9: apelul T7_AUDIT intr-o expresie a unui bloc cu handler (ce schimba s-ar "
-     "anula la o eroare de dupa apel)"},
+     "netradus, linia 9: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)"},
     {"a function that changes data in a query",
      KX_T7_AUDIT "CREATE OR REPLACE FUNCTION t7_use RETURN NUMBER IS\n"
                  "  v NUMBER;\n"
