@@ -692,8 +692,11 @@ QStringList TOracleToPostGre::ChangingCalls(TXmlElement statement, bool queriesO
         add(called);
     QList<std::pair<TXmlElement, bool>> nodes;
     OwnCallNodes(statement, false, nodes);
+    // A function that changes data fails at its first change inside a query, which Oracle
+    // refuses there: it leaves nothing (WarnChangingCallInQuery reports those it knows).
+    const bool query = RunsAsQuery(GetNodeAttribute(statement, QStringLiteral("type")));
     for (const auto &[node, inQuery] : nodes) {
-        if (queriesOnly && !inQuery)
+        if (queriesOnly ? !inQuery : inQuery && query)
             continue;
         if (node->Name() == u"objectName") {
             // A bare name is a call only when it names a routine of the source.
@@ -809,6 +812,44 @@ QString CallNameOf(TXmlElement expression)
     return {};
 }
 
+// The type the function holding the statement returns, upper-cased; empty outside a function.
+QString EnclosingReturnType(TXmlElement statement)
+{
+    const TXmlNode *function = statement;
+    while (function && function->Name() != u"function_specification_statement")
+        function = function->Parent();
+    return TypeKey(ChildText(function, QStringLiteral("return_datatype"), QStringLiteral("value")));
+}
+
+bool IsTextTypeKey(const QString &type)
+{
+    return type.startsWith(u"VARCHAR") || type.startsWith(u"NVARCHAR") || type.startsWith(u"CHAR");
+}
+
+// True when the RETURN cannot raise: none of a value, NULL, a literal the result's type takes
+// as it is, a local or parameter of that type.
+bool ReturnsAsIs(TXmlElement statement)
+{
+    const TXmlNode *value = ChildOf(ChildOf(statement, QStringLiteral("return_statement")),
+                                    QStringLiteral("expression"));
+    if (!value)
+        return true;
+    const QString result = EnclosingReturnType(statement);
+    if (result.isEmpty() || result.contains(u'('))
+        return false;
+    const QString kind = GetNodeAttribute(value, QStringLiteral("expr_type"));
+    if (kind == u"simple_object_name_t")
+        return DeclaredTypeAt(statement, CallNameOf(value)) == result;
+    if (kind != u"simple_constant_t")
+        return false;
+    const QString literal = ChildText(ChildOf(value, QStringLiteral("constant_expr")),
+                                      QStringLiteral("literal"), QStringLiteral("value"));
+    bool number = false;
+    literal.toDouble(&number);
+    return literal.compare(u"NULL", Qt::CaseInsensitive) == 0 ||
+           (IsTextTypeKey(result) && IsTextLiteral(literal)) || (result == u"NUMBER" && number);
+}
+
 } // namespace
 
 void TOracleToPostGre::RecordSignature(const QString &name, TXmlElement routine)
@@ -866,16 +907,11 @@ bool TOracleToPostGre::CallIsLastStep(TXmlElement statement, const QString &call
                GetNodeAttribute(left, QStringLiteral("expr_type")) == u"simple_object_name_t" &&
                takes(CallNameOf(left), signature->Returns);
     }
-    if (type == u"sst_returnstmt") {
-        const TXmlNode *function = statement->Parent();
-        while (function && function->Name() != u"function_specification_statement")
-            function = function->Parent();
+    if (type == u"sst_returnstmt")
         return RoutineKey(CallNameOf(ChildOf(ChildOf(statement, QStringLiteral("return_statement")),
                                              QStringLiteral("expression")))) == call &&
                !signature->Returns.isEmpty() &&
-               TypeKey(ChildText(function, QStringLiteral("return_datatype"),
-                                 QStringLiteral("value"))) == signature->Returns;
-    }
+               EnclosingReturnType(statement) == signature->Returns;
     return false;
 }
 
@@ -896,13 +932,8 @@ bool TOracleToPostGre::FailsClean(TXmlElement list, bool changed)
          node = node->NextSibling()) {
         const QString type = GetNodeAttribute(node, QStringLiteral("type"));
         // Nothing that can raise may run once a change is made.
-        const TXmlNode *returned = ChildOf(ChildOf(node, QStringLiteral("return_statement")),
-                                           QStringLiteral("expression"));
-        const QString returnedType = GetNodeAttribute(returned, QStringLiteral("expr_type"));
         const bool canRaise =
-            type != u"sst_nullstmt" &&
-            !(type == u"sst_returnstmt" && (!returned || returnedType == u"simple_constant_t" ||
-                                            returnedType == u"simple_object_name_t"));
+            type != u"sst_nullstmt" && !(type == u"sst_returnstmt" && ReturnsAsIs(node));
         if (changed && canRaise)
             return false;
         if (!StatementChangesData(node))
@@ -1057,7 +1088,11 @@ void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
 {
     for (const TXmlNode *node = ChildOf(aNode, QStringLiteral("statement")); node;
          node = node->NextSibling()) {
-        if (!InRegion() || GuardsItself(GetNodeAttribute(node, QStringLiteral("type")))) {
+        const QString type = GetNodeAttribute(node, QStringLiteral("type"));
+        if (!InRegion() || GuardsItself(type)) {
+            // A loop guards its own test, which may call a routine too.
+            if (InRegion() && type == u"sst_loopstmt")
+                WarnLostWork(node);
             PerformStmt(node, true);
             continue;
         }

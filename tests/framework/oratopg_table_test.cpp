@@ -1198,6 +1198,25 @@ const TOracleResultRow kCallRows[] = {
      nullptr, "", R,
      "netradus, linia 10: apelul T7_TWO intr-un bloc cu handler (ce schimba rutina inainte de o "
      "eroare a ei s-ar anula)"},
+    {"a function whose RETURN may refuse its value after its change",
+     "CREATE OR REPLACE FUNCTION t7_text(p_id NUMBER) RETURN NUMBER IS\n"
+     "  v_text VARCHAR2(10) := 'ten';\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (p_id, 'text');\n"
+     "  RETURN v_text;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := t7_text(3);\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 11: apelul T7_TEXT intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
     {"a routine that calls one failing after its change",
      KX_T7_TWO "CREATE OR REPLACE PROCEDURE t7_mid IS\n"
                "BEGIN\n"
@@ -1243,12 +1262,17 @@ const TOracleResultRow kCallRows[] = {
                  "  IF t7_audit(3) > 2 THEN\n"
                  "    INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
                  "  END IF;\n"
+                 "  WHILE t7_audit(4) < 0 LOOP\n"
+                 "    NULL;\n"
+                 "  END LOOP;\n"
                  "EXCEPTION\n"
                  "  WHEN OTHERS THEN\n"
                  "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
                  "END;\n",
      nullptr, "", R,
      "netradus, linia 9: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)\n"
+     "netradus, linia 12: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
      "(ce schimba rutina s-ar anula la o eroare de dupa apel)"},
     {"a function that changes data in a query",
      KX_T7_AUDIT "CREATE OR REPLACE FUNCTION t7_use RETURN NUMBER IS\n"
