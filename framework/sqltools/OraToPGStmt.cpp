@@ -827,7 +827,7 @@ bool IsTextTypeKey(const QString &type)
 }
 
 // True when the RETURN cannot raise: none of a value, NULL, a literal the result's type takes
-// as it is, a local or parameter of that type.
+// as it is, a local or parameter of that type (of any size).
 bool ReturnsAsIs(TXmlElement statement)
 {
     const TXmlNode *value = ChildOf(ChildOf(statement, QStringLiteral("return_statement")),
@@ -838,8 +838,9 @@ bool ReturnsAsIs(TXmlElement statement)
     if (result.isEmpty() || result.contains(u'('))
         return false;
     const QString kind = GetNodeAttribute(value, QStringLiteral("expr_type"));
+    // A local's size or precision is within what the result of its type holds.
     if (kind == u"simple_object_name_t")
-        return DeclaredTypeAt(statement, CallNameOf(value)) == result;
+        return DeclaredTypeAt(statement, CallNameOf(value)).section(u'(', 0, 0) == result;
     if (kind != u"simple_constant_t")
         return false;
     const QString literal = ChildText(ChildOf(value, QStringLiteral("constant_expr")),
