@@ -340,8 +340,7 @@ void TOracleToPostGre::RecordRoutineEffect(TXmlElement routine)
     const TXmlNode *body = routine->Child(QStringLiteral("body_statement_list"));
     const TXmlNode *handlers = routine->Child(QStringLiteral("exception_clause"));
     // What its handlers change counts as well: it stays when the error goes on to the caller.
-    if (!ChangesData(body) && !ChangesData(handlers) && !SetsPackageGlobal(body, false) &&
-        !SetsPackageGlobal(handlers, false)) {
+    if (!ChangesData(body) && !ChangesData(handlers)) {
         FUnchangingRoutines.insert(name);
         FChangingRoutines.remove(name);
         FCleanRoutines.remove(name);
@@ -388,8 +387,9 @@ void TOracleToPostGre::RecordRoutineEffects(TXmlElement root)
     QList<std::pair<QString, TXmlElement>> routines;
     CollectRoutines(root, routines);
     // Each starts as changing data and failing after it, and each round proves what the
-    // previous rounds allow, whatever order the source defines them in; a round that proves
-    // nothing new ends the walk.
+    // previous rounds allow, whatever order the source defines them in: a routine only ever
+    // moves on from changing to clean or changing nothing, so a round that moves none ends the
+    // walk.
     for (const auto &[name, node] : std::as_const(routines)) {
         RecordSignature(name, node);
         const QString key = RoutineKey(name);
@@ -397,13 +397,15 @@ void TOracleToPostGre::RecordRoutineEffects(TXmlElement root)
         FCleanRoutines.remove(key);
         FChangingRoutines.insert(key);
     }
-    for (qsizetype round = 0; round <= routines.size(); ++round) {
-        const qsizetype proven = FUnchangingRoutines.size() + FCleanRoutines.size();
+    // Each move adds to this measure, which 2 * routines bounds.
+    const auto proven = [this] { return 2 * FUnchangingRoutines.size() + FCleanRoutines.size(); };
+    for (qsizetype round = 0; round <= 2 * routines.size(); ++round) {
+        const qsizetype before = proven();
         for (const auto &[name, node] : std::as_const(routines)) {
             const TFlagScope<QString> current(FCurrentFunctionName, name);
             RecordRoutineEffect(node);
         }
-        if (FUnchangingRoutines.size() + FCleanRoutines.size() == proven)
+        if (proven() == before)
             break;
     }
 }
