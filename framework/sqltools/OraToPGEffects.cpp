@@ -337,10 +337,13 @@ bool TOracleToPostGre::FailsClean(TXmlElement list, bool changed)
 void TOracleToPostGre::RecordRoutineEffect(TXmlElement routine)
 {
     const QString name = RoutineKey(FCurrentFunctionName);
+    const TXmlNode *declarations = routine->Child(QStringLiteral("declaration_section"));
     const TXmlNode *body = routine->Child(QStringLiteral("body_statement_list"));
     const TXmlNode *handlers = routine->Child(QStringLiteral("exception_clause"));
-    // What its handlers change counts as well: it stays when the error goes on to the caller.
-    if (!ChangesData(body) && !ChangesData(handlers)) {
+    // What its declarations and handlers change counts as well: it stays when the error goes on
+    // to the caller.
+    const bool declarationsChange = ChangesData(declarations);
+    if (!declarationsChange && !ChangesData(body) && !ChangesData(handlers)) {
         FUnchangingRoutines.insert(name);
         FChangingRoutines.remove(name);
         FCleanRoutines.remove(name);
@@ -350,8 +353,9 @@ void TOracleToPostGre::RecordRoutineEffect(TXmlElement routine)
     // Either the body fails before any of its changes, and a handler runs after a failure that
     // left nothing, to leave nothing itself when it fails; or WHEN OTHERS catches whatever the
     // body raises after a change, and no handler raises.
-    const bool bodyClean = FailsClean(body, false);
-    bool clean = bodyClean || CatchesOthers(handlers);
+    // A change in the declarations is followed by the body.
+    const bool bodyClean = !declarationsChange && FailsClean(body, false);
+    bool clean = bodyClean || (!declarationsChange && CatchesOthers(handlers));
     for (int i = 0; clean && handlers && i < handlers->ChildCount(); ++i)
         if (handlers->ChildAt(i)->Name() == u"exception_handler")
             clean = FailsClean(handlers->ChildAt(i)->Child(QStringLiteral("statement_list")),
@@ -416,16 +420,29 @@ void TOracleToPostGre::WarnLostWork(TXmlElement statement)
     // Oracle undoes a failed DML statement whole, with what the functions it calls changed.
     if (IsDml(type))
         return;
-    const QStringList calls = ChangingCalls(statement);
+    QStringList calls = ChangingCalls(statement);
+    // A nested block's declarations run in its sub-block, in none of their own: a later one
+    // failing would undo what a call in an earlier one changed.
+    bool declared = false;
+    for (const TXmlNode *declaration =
+             ChildOf(ChildOf(ChildOf(statement, QStringLiteral("plsql_block_statement")),
+                             QStringLiteral("declare_section")),
+                     QStringLiteral("statement"));
+         declaration; declaration = declaration->NextSibling())
+        for (const QString &call : ChangingCalls(declaration))
+            if (!calls.contains(call)) {
+                calls << call;
+                declared = true;
+            }
     const TStatementLineScope lineScope(FStatementLine, statement);
     // Oracle keeps what a routine changed before an error it lets out; the statement's sub-block
     // would undo it.
-    for (const QString &call : calls) {
+    for (const QString &call : std::as_const(calls)) {
         if (!FCleanRoutines.contains(call))
             WarnNotTranslated(QStringLiteral("apelul ") + call +
                               QStringLiteral(" intr-un bloc cu handler (ce schimba rutina "
                                              "inainte de o eroare a ei s-ar anula)"));
-        else if (calls.size() > 1 || !CallIsLastStep(statement, call))
+        else if (calls.size() > 1 || declared || !CallIsLastStep(statement, call))
             WarnNotTranslated(
                 QStringLiteral("apelul ") + call +
                 QStringLiteral(" urmat de un pas ce poate esua, intr-un bloc cu handler (ce "

@@ -1256,6 +1256,30 @@ const TOracleResultRow kCallRows[] = {
      nullptr, "", R,
      "netradus, linia 13: apelul T7_LOGS intr-un bloc cu handler (ce schimba rutina inainte de o "
      "eroare a ei s-ar anula)"},
+    {"calls in declarations: a routine's own, a nested block's",
+     KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_decl IS\n"
+                 "  v NUMBER := t7_audit(3);\n"
+                 "BEGIN\n"
+                 "  v := v / 0;\n"
+                 "END;\n"
+                 "/\n"
+                 "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+                 "BEGIN\n"
+                 "  DECLARE\n"
+                 "    w NUMBER := t7_audit(4);\n"
+                 "  BEGIN\n"
+                 "    NULL;\n"
+                 "  END;\n"
+                 "  t7_decl;\n"
+                 "EXCEPTION\n"
+                 "  WHEN OTHERS THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+                 "END;\n",
+     nullptr, "", R,
+     "netradus, linia 15: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)\n"
+     "netradus, linia 20: apelul T7_DECL intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
     {"a function that changes data in a condition",
      KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
                  "BEGIN\n"
