@@ -518,13 +518,18 @@ bool IsTextType(const QString &oracleType)
            t.startsWith(u"NCHAR") || t.startsWith(u"CLOB") || t.startsWith(u"LONG");
 }
 
+bool IsOracleBuiltin(const QString &upperName)
+{
+    return IsBuiltinWithoutCounterpart(upperName) || ProvenBuiltins().contains(upperName) ||
+           RewrittenBuiltins().contains(upperName) || upperName == u"STRING_AGG";
+}
+
 void TOracleToPostGre::WarnUnknownRoutine(const QString &name)
 {
     const QString upper = name.trimmed().toUpper();
     if (IsBuiltinWithoutCounterpart(upper))
         WarnNotTranslated(name.trimmed());
-    else if (!ProvenBuiltins().contains(upper) && !RewrittenBuiltins().contains(upper) &&
-             upper != u"STRING_AGG")
+    else if (!IsOracleBuiltin(upper))
         WarnNotTranslated(name.trimmed() + QStringLiteral(" (rutina necunoscuta)"));
 }
 

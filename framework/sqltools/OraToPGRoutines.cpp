@@ -114,10 +114,6 @@ void TOracleToPostGre::WriteRoutineBody(TXmlElement aNode, int &bodyHead, int &d
     // Inside SQL a column wins over a local or parameter of the same name, as in Oracle.
     FPGOutput->Add(QStringLiteral("#variable_conflict use_column"));
     bodyHead = FPGOutput->Count() - 1;
-    // Its callers' handlers need not fear for their work when it changes nothing.
-    if (!RoutineChangesData(aNode->Child(QStringLiteral("body_statement_list")),
-                            FUnchangingRoutines))
-        FUnchangingRoutines.insert(FCurrentFunctionName.toUpper());
     // The first pass of a package conversion needs only the globals and the routines' heads;
     // the second walks the insides with every global known and writes what counts.
     if (inGetInfoVarGlobale || FHeadsOnly)

@@ -628,31 +628,6 @@ bool TOracleToPostGre::WriteExceptionHandlers(TXmlElement clause)
 
 namespace {
 
-// The upper-cased name of the routine a call statement calls; empty for any other statement.
-QString CalledRoutine(TXmlElement statement)
-{
-    if (GetNodeAttribute(statement, QStringLiteral("type")) != u"sstplsql_procbasicstmt")
-        return {};
-    const TXmlNode *expression = ChildOf(
-        ChildOf(statement, QStringLiteral("plsql_basic_statement")), QStringLiteral("expression"));
-    // A call with arguments, or a bare name (a procedure called without them).
-    QString name = ChildText(ChildOf(ChildOf(expression, QStringLiteral("functionCall_expr")),
-                                     QStringLiteral("functionCall")),
-                             QStringLiteral("functionName"), QStringLiteral("full_name"));
-    if (name.isEmpty())
-        name = ChildText(ChildOf(expression, QStringLiteral("column_referenced_expr")),
-                         QStringLiteral("objectName"), QStringLiteral("full_name"));
-    return name.trimmed().toUpper();
-}
-
-// True when the call statement calls a routine that may change data: any but one of the
-// source known to change nothing; raising changes nothing.
-bool CallChangesData(TXmlElement statement, const QSet<QString> &unchanging)
-{
-    const QString name = CalledRoutine(statement);
-    return !name.isEmpty() && name != u"RAISE_APPLICATION_ERROR" && !unchanging.contains(name);
-}
-
 // The statements that run in no sub-block of their own in a protected list: declarations,
 // which Oracle does not run there either, the empty statement, and loops, which guard their own
 // parts (PerformLoopStmt).
@@ -673,25 +648,6 @@ bool GuardsItself(const QString &type)
 }
 
 } // namespace
-
-// True when a statement under the element can change data: DML, dynamic SQL, or a call of a
-// procedure, which may do either unless it is a routine of the source known to change nothing.
-bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging)
-{
-    for (int i = 0; aNode && i < aNode->ChildCount(); ++i) {
-        const TXmlNode *child = aNode->ChildAt(i);
-        if (child->Name() == u"statement") {
-            const QString type = GetNodeAttribute(child, QStringLiteral("type"));
-            if (type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
-                type == u"sstmerge" || type == u"sstplsql_execimmestmt" ||
-                CallChangesData(child, unchanging))
-                return true;
-        }
-        if (RoutineChangesData(child, unchanging))
-            return true;
-    }
-    return false;
-}
 
 bool TOracleToPostGre::SetsPackageGlobal(TXmlElement aNode, bool target)
 {
@@ -729,18 +685,15 @@ void TOracleToPostGre::ParcurgeStatements(TXmlElement aNode)
 {
     for (const TXmlNode *node = ChildOf(aNode, QStringLiteral("statement")); node;
          node = node->NextSibling()) {
-        if (!InRegion() || GuardsItself(GetNodeAttribute(node, QStringLiteral("type")))) {
+        const QString type = GetNodeAttribute(node, QStringLiteral("type"));
+        if (!InRegion() || GuardsItself(type)) {
+            // A loop guards its own test, which may call a routine too.
+            if (InRegion() && type == u"sst_loopstmt")
+                WarnLostWork(node);
             PerformStmt(node, true);
             continue;
         }
-        // A routine called here that fails after its own changes loses them with its
-        // sub-block, where Oracle keeps them for the handler.
-        if (CallChangesData(node, FUnchangingRoutines)) {
-            const TStatementLineScope lineScope(FStatementLine, node);
-            WarnNotTranslated(QStringLiteral("apelul ") + CalledRoutine(node) +
-                              QStringLiteral(" intr-un bloc cu handler (ce schimba rutina "
-                                             "inainte de o eroare a ei s-ar anula)"));
-        }
+        WarnLostWork(node);
         GuardLines([&] { PerformStmt(node, true); });
     }
 }
@@ -751,7 +704,7 @@ void TOracleToPostGre::WriteHandledBody(TXmlElement body, TXmlElement exceptionC
         ParcurgeStatements(body);
         return;
     }
-    if (!RoutineChangesData(body, FUnchangingRoutines) && !SetsPackageGlobal(body, false)) {
+    if (!ChangesData(body) && !SetsPackageGlobal(body, false)) {
         // Nothing the block changes can be lost: PostgreSQL's own handler, which undoes the
         // block before it runs, gives Oracle's result, without a sub-block per statement.
         {

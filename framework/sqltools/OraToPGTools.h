@@ -398,8 +398,56 @@ public:
                      const QString &kind);
     // The current row's PGFilled; -1 when not known.
     int CurrentRowFilled() const;
-    // The upper-cased names of the source's routines whose bodies change no data.
+    // The upper-cased names of the source's routines whose bodies and handlers change no data
+    // (package globals included), of those that may, and of those among the latter that leave
+    // none of their changes behind when they fail: once they change, nothing that can raise
+    // runs, so undoing a failed call of one undoes no more than Oracle does.
     QSet<QString> FUnchangingRoutines;
+    QSet<QString> FChangingRoutines;
+    QSet<QString> FCleanRoutines;
+    // Records under the current routine's name which of the three it is.
+    void RecordRoutineEffect(TXmlElement routine);
+    // Records every routine of the tree, before it is walked.
+    void RecordRoutineEffects(TXmlElement root);
+    // A routine's name as the sets above hold it: upper-cased, without quotes or the name of the
+    // package being converted.
+    QString RoutineKey(const QString &name) const;
+    // The routines that may change data which the statement calls itself, not in the
+    // statements it holds: a call statement's routine, and the functions its expressions call
+    // (built-ins and routines known to change nothing aside). queriesOnly: only the source's
+    // routines known to change data, called inside a query.
+    QStringList ChangingCalls(TXmlElement statement, bool queriesOnly = false) const;
+    // True when a statement under the element (or the statement itself) can change data: DML,
+    // dynamic SQL, a package global set, a call of a routine that may change data.
+    bool ChangesData(TXmlElement aNode);
+    bool StatementChangesData(TXmlElement statement);
+    // True when the statement, failing, leaves none of its changes: a DML statement, a global
+    // set, the call of a routine that fails clean as the statement's last step.
+    bool ChangesAtomically(TXmlElement statement);
+    // True when the statement's call of the routine is what it runs last: a call statement
+    // whose OUT arguments take what the parameters hold, the whole value of an assignment to a
+    // local or of a RETURN that takes the function's type as it is.
+    bool CallIsLastStep(TXmlElement statement, const QString &call);
+    // Each routine's result type and its parameters' modes and types, upper-cased.
+    struct TRoutineSignature
+    {
+        QString Returns;
+        QList<std::pair<QString, QString>> Parameters;
+    };
+    QHash<QString, TRoutineSignature> FRoutineSignatures;
+    void RecordSignature(const QString &name, TXmlElement routine);
+    // True when the list, failing, leaves none of its changes: each change is atomic and
+    // nothing that can raise runs after the first. changed: a change is already made.
+    bool FailsClean(TXmlElement list, bool changed);
+    // True when a handler of the exception clause is WHEN OTHERS.
+    static bool CatchesOthers(TXmlElement clause);
+    // Reports a statement of a protected list whose sub-block would undo more than Oracle does
+    // when it fails: the call of a routine that can fail after its own changes, or a call that
+    // is not the statement's last step.
+    void WarnLostWork(TXmlElement statement);
+    // Reports a query that calls a routine of the source that changes data, which Oracle
+    // refuses to run.
+    void WarnChangingCallInQuery(TXmlElement statement);
     // The routines of a file are known to its calls, as a package's own are: one pass over the
     // routines' heads records them before the walk.
     void RecordFileRoutines(TXmlElement root);
@@ -507,9 +555,6 @@ private:
     void AddLines(const TStringResult &pair, const QString &suffix = {});
 };
 
-// True when a statement under the element can change data (DML, dynamic SQL, a call of a
-// routine not named in unchanging).
-bool RoutineChangesData(TXmlElement aNode, const QSet<QString> &unchanging);
 // Appends to list every piece of text before each separator, then the rest when not empty.
 void SplitText(const QString &text, QChar separator, TStrings *list);
 QStringList SplitText(const QString &text, QChar separator);
@@ -616,6 +661,8 @@ QString MapOracleIdentifier(const QString &name);
 // writes with Oracle's semantics; any other built-in is reported (OraToPGMaps.cpp).
 const QStringList &ProvenBuiltins();
 const QStringList &RewrittenBuiltins();
+// True for an Oracle built-in, with or without a PostgreSQL counterpart.
+bool IsOracleBuiltin(const QString &upperName);
 // A date format model in PostgreSQL's elements (FM held as Oracle holds it); false when an
 // element is not one both read alike.
 bool OracleDateFormat(const QString &format, QString &pg);

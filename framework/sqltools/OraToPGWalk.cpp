@@ -11,6 +11,8 @@ bool TOracleToPostGre::XmlToPostgres()
     FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
                         .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
     if (const TXmlNode *root = FXmlDoc->Document.Root()) {
+        // What its callers' handlers may lose of each routine's work when it fails.
+        RecordRoutineEffects(root);
         if (!inGetInfoVarGlobale)
             RecordFileRoutines(root);
         ParcurgeStatements(root);
@@ -86,6 +88,7 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
     const QString type = GetNodeAttribute(aNode, QStringLiteral("type"));
     // Warnings name the line of the innermost statement that has one.
     const TStatementLineScope lineScope(FStatementLine, aNode);
+    WarnChangingCallInQuery(aNode);
     // A statement's NEXTVALs of one sequence share a number; the next statement takes anew.
     TFlagScope nextval(FStatementNextval, {});
     for (const TRow &row : rows) {

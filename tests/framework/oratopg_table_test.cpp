@@ -1016,6 +1016,300 @@ const TOracleResultRow kHandlerRows[] = {
      "o eroare a ei s-ar anula)"},
 };
 
+// Routines a caller's handler block calls. t7_add fails, if at all, before its one change;
+// t7_two fails after its first; t7_audit is a function whose change is its first step.
+#define KX_T7_ADD                                                                                  \
+    "CREATE OR REPLACE PROCEDURE t7_add(p_id NUMBER, p_note VARCHAR2) IS\n"                        \
+    "BEGIN\n"                                                                                      \
+    "  IF p_id IS NULL THEN\n"                                                                     \
+    "    RAISE_APPLICATION_ERROR(-20010, 'no id');\n"                                              \
+    "  END IF;\n"                                                                                  \
+    "  INSERT INTO t7_rows (id, note) VALUES (p_id, p_note);\n"                                    \
+    "END;\n"                                                                                       \
+    "/\n"
+#define KX_T7_TWO                                                                                  \
+    "CREATE OR REPLACE PROCEDURE t7_two(p_id NUMBER) IS\n"                                         \
+    "BEGIN\n"                                                                                      \
+    "  INSERT INTO t7_rows (id, note) VALUES (p_id, 'helper');\n"                                  \
+    "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"                                        \
+    "END;\n"                                                                                       \
+    "/\n"
+#define KX_T7_AUDIT                                                                                \
+    "CREATE OR REPLACE FUNCTION t7_audit(p_id NUMBER) RETURN NUMBER IS\n"                          \
+    "BEGIN\n"                                                                                      \
+    "  INSERT INTO t7_rows (id, note) VALUES (p_id, 'audit');\n"                                   \
+    "  RETURN p_id;\n"                                                                             \
+    "END;\n"                                                                                       \
+    "/\n"
+// A function's value and the rows it leaves.
+#define KX_T7_RESULT_ROWS(call)                                                                    \
+    "CREATE TEMP TABLE t7_out AS SELECT KXQ_RESULT r FROM " call "; SELECT r || '/' || "           \
+    "(" KX_T7_ROWS ") FROM t7_out"
+
+// Calls of routines that change data, in a block with a handler. Oracle keeps what a routine
+// changed before an error it lets out; the call's sub-block gives that only when the routine
+// leaves nothing when it fails. The expected rows are Oracle's.
+const TOracleResultRow kCallRows[] = {
+    {"a routine that fails before its change",
+     KX_T7_ADD "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+               "BEGIN\n"
+               "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+               "  t7_add(NULL, 'no id');\n"
+               "  INSERT INTO t7_rows (id, note) VALUES (4, 'skipped');\n"
+               "EXCEPTION\n"
+               "  WHEN OTHERS THEN\n"
+               "    t7_add(9, SQLERRM);\n"
+               "END;\n",
+     nullptr, "SELECT t7_caller(); " KX_T7_ROWS, V, "1:one,2:caller,9:ORA-20010: no id"},
+    {"a routine's work stays when a later statement fails",
+     KX_T7_ADD "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+               "BEGIN\n"
+               "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+               "  t7_add(3, 'added');\n"
+               "  t7_add(1, 'dup');\n"
+               "  INSERT INTO t7_rows (id, note) VALUES (4, 'skipped');\n"
+               "EXCEPTION\n"
+               "  WHEN DUP_VAL_ON_INDEX THEN\n"
+               "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+               "END;\n",
+     nullptr, "SELECT t7_caller(); " KX_T7_ROWS, V, "1:one,2:caller,3:added,9:handler"},
+    {"a routine that catches every error itself",
+     "CREATE OR REPLACE PROCEDURE t7_safe IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (3, 'safe');\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    NULL;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+     "  t7_safe;\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+     "END;\n",
+     nullptr, "SELECT t7_caller(); " KX_T7_ROWS, V, "1:one,2:caller,3:safe,9:handler"},
+    {"nested calls, each failing before its change",
+     KX_T7_ADD "CREATE OR REPLACE PROCEDURE t7_outer(p_id NUMBER) IS\n"
+               "BEGIN\n"
+               "  IF p_id > 100 THEN\n"
+               "    RAISE_APPLICATION_ERROR(-20011, 'too big');\n"
+               "  END IF;\n"
+               "  t7_add(p_id, 'outer');\n"
+               "END;\n"
+               "/\n"
+               "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+               "BEGIN\n"
+               "  t7_outer(3);\n"
+               "  t7_outer(1);\n"
+               "EXCEPTION\n"
+               "  WHEN DUP_VAL_ON_INDEX THEN\n"
+               "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+               "END;\n",
+     nullptr, "SELECT t7_caller(); " KX_T7_ROWS, V, "1:one,3:outer,9:handler"},
+    {"a function that changes data, assigned before an error",
+     KX_T7_AUDIT "CREATE OR REPLACE FUNCTION t7_use RETURN VARCHAR2 IS\n"
+                 "  v NUMBER;\n"
+                 "BEGIN\n"
+                 "  v := t7_audit(5);\n"
+                 "  v := v / 0;\n"
+                 "  RETURN 'ok';\n"
+                 "EXCEPTION\n"
+                 "  WHEN ZERO_DIVIDE THEN\n"
+                 "    RETURN 'caught ' || v;\n"
+                 "END;\n",
+     nullptr, KX_T7_RESULT_ROWS("t7_use(NULL, NULL)"), V, "caught 5/1:one,5:audit"},
+    {"a function that fails at its change",
+     KX_T7_AUDIT "CREATE OR REPLACE FUNCTION t7_use RETURN VARCHAR2 IS\n"
+                 "  v NUMBER;\n"
+                 "BEGIN\n"
+                 "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+                 "  v := t7_audit(1);\n"
+                 "  RETURN 'ok';\n"
+                 "EXCEPTION\n"
+                 "  WHEN DUP_VAL_ON_INDEX THEN\n"
+                 "    RETURN 'dup';\n"
+                 "END;\n",
+     nullptr, KX_T7_RESULT_ROWS("t7_use(NULL, NULL)"), V, "dup/1:one,2:caller"},
+    {"a DML statement is undone with what the function it calls changed",
+     KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+                 "BEGIN\n"
+                 "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+                 "  INSERT INTO t7_d (id, v) VALUES (t7_audit(4), 1 / 0);\n"
+                 "EXCEPTION\n"
+                 "  WHEN ZERO_DIVIDE THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+                 "END;\n",
+     nullptr, "SELECT t7_caller(); " KX_T7_ROWS, V, "1:one,2:caller,9:handler"},
+    {"routines defined after their caller, one called by its bare name",
+     "CREATE OR REPLACE FUNCTION t7_use RETURN VARCHAR2 IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := t7_next;\n"
+     "  t7_add(v + 1, 'added');\n"
+     "  v := v / 0;\n"
+     "  RETURN 'ok';\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    RETURN 'caught ' || v;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE FUNCTION t7_next RETURN NUMBER IS\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (5, 'next');\n"
+     "  RETURN 5;\n"
+     "END;\n"
+     "/\n" KX_T7_ADD,
+     nullptr, KX_T7_RESULT_ROWS("t7_use(NULL, NULL)"), V, "caught 5/1:one,5:next,6:added"},
+    {"a value that its target may refuse after the call",
+     KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_out(p_id NUMBER, p_note OUT VARCHAR2) IS\n"
+                 "BEGIN\n"
+                 "  INSERT INTO t7_rows (id, note) VALUES (p_id, 'out');\n"
+                 "END;\n"
+                 "/\n"
+                 "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+                 "  v_short VARCHAR2(3);\n"
+                 "  v_sure NUMBER NOT NULL := 0;\n"
+                 "BEGIN\n"
+                 "  t7_out(2, v_short);\n"
+                 "  v_sure := t7_audit(3);\n"
+                 "EXCEPTION\n"
+                 "  WHEN OTHERS THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+                 "END;\n",
+     nullptr, "", R,
+     "netradus, linia 16: apelul T7_OUT urmat de un pas ce poate esua, intr-un bloc cu handler (ce "
+     "schimba rutina s-ar anula la o eroare de dupa apel)\n"
+     "netradus, linia 17: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)"},
+    {"a routine that fails after its change",
+     KX_T7_TWO "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+               "BEGIN\n"
+               "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+               "  t7_two(3);\n"
+               "EXCEPTION\n"
+               "  WHEN OTHERS THEN\n"
+               "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+               "END;\n",
+     nullptr, "", R,
+     "netradus, linia 10: apelul T7_TWO intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
+    {"a function whose RETURN may refuse its value after its change",
+     "CREATE OR REPLACE FUNCTION t7_text(p_id NUMBER) RETURN NUMBER IS\n"
+     "  v_text VARCHAR2(10) := 'ten';\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (p_id, 'text');\n"
+     "  RETURN v_text;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := t7_text(3);\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 11: apelul T7_TEXT intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
+    {"a routine that calls one failing after its change",
+     KX_T7_TWO "CREATE OR REPLACE PROCEDURE t7_mid IS\n"
+               "BEGIN\n"
+               "  IF 1 = 1 THEN\n"
+               "    t7_two(3);\n"
+               "  END IF;\n"
+               "END;\n"
+               "/\n"
+               "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+               "BEGIN\n"
+               "  t7_mid;\n"
+               "EXCEPTION\n"
+               "  WHEN OTHERS THEN\n"
+               "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+               "END;\n",
+     nullptr, "", R,
+     "netradus, linia 16: apelul T7_MID intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
+    {"a routine whose handler logs and raises again, changing nothing before",
+     "CREATE OR REPLACE PROCEDURE t7_logs IS\n"
+     "  v NUMBER;\n"
+     "BEGIN\n"
+     "  v := 1 / 0;\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (3, 'logged');\n"
+     "    RAISE;\n"
+     "END;\n"
+     "/\n"
+     "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+     "BEGIN\n"
+     "  t7_logs;\n"
+     "EXCEPTION\n"
+     "  WHEN OTHERS THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+     "END;\n",
+     nullptr, "", R,
+     "netradus, linia 13: apelul T7_LOGS intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
+    {"calls in declarations: a routine's own, a nested block's",
+     KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_decl IS\n"
+                 "  v NUMBER := t7_audit(3);\n"
+                 "BEGIN\n"
+                 "  v := v / 0;\n"
+                 "END;\n"
+                 "/\n"
+                 "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+                 "BEGIN\n"
+                 "  DECLARE\n"
+                 "    w NUMBER := t7_audit(4);\n"
+                 "  BEGIN\n"
+                 "    NULL;\n"
+                 "  END;\n"
+                 "  t7_decl;\n"
+                 "EXCEPTION\n"
+                 "  WHEN OTHERS THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+                 "END;\n",
+     nullptr, "", R,
+     "netradus, linia 15: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)\n"
+     "netradus, linia 20: apelul T7_DECL intr-un bloc cu handler (ce schimba rutina inainte de o "
+     "eroare a ei s-ar anula)"},
+    {"a function that changes data in a condition",
+     KX_T7_AUDIT "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
+                 "BEGIN\n"
+                 "  IF t7_audit(3) > 2 THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+                 "  END IF;\n"
+                 "  WHILE t7_audit(4) < 0 LOOP\n"
+                 "    NULL;\n"
+                 "  END LOOP;\n"
+                 "EXCEPTION\n"
+                 "  WHEN OTHERS THEN\n"
+                 "    INSERT INTO t7_rows (id, note) VALUES (9, 'handler');\n"
+                 "END;\n",
+     nullptr, "", R,
+     "netradus, linia 9: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)\n"
+     "netradus, linia 12: apelul T7_AUDIT urmat de un pas ce poate esua, intr-un bloc cu handler "
+     "(ce schimba rutina s-ar anula la o eroare de dupa apel)"},
+    {"a function that changes data in a query",
+     KX_T7_AUDIT "CREATE OR REPLACE FUNCTION t7_use RETURN NUMBER IS\n"
+                 "  v NUMBER;\n"
+                 "BEGIN\n"
+                 "  SELECT t7_audit(3) INTO v FROM dual;\n"
+                 "  RETURN v;\n"
+                 "END;\n",
+     nullptr, "", R,
+     "netradus, linia 10: functia T7_AUDIT, care schimba date, intr-o interogare (Oracle o "
+     "refuza: ORA-14551)"},
+};
+
 // Old-style outer joins as ANSI joins, with the rows Oracle returns.
 const TOracleResultRow kOuterJoinRows[] = {
     {"a table marked on its join column",
@@ -1076,4 +1370,11 @@ TEST_F(OraToPGTranslationTable, HandlersKeepStatementAtomicityAndOuterJoinsJoin)
     ASSERT_EQ(Run(QString::fromLatin1(kAtomicityTables)), QString());
     CheckRows(kHandlerRows);
     CheckRows(kOuterJoinRows);
+}
+
+TEST_F(OraToPGTranslationTable, CallsInHandlerBlocksKeepWhatOracleKeepsOrAreReported)
+{
+    StartAgent();
+    ASSERT_EQ(Run(QString::fromLatin1(kAtomicityTables)), QString());
+    CheckRows(kCallRows);
 }
