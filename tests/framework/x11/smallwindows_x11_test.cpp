@@ -8,9 +8,11 @@
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/FindText.h"
 #include "framework/grid/KvxAlphaKeys.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
+#include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SelColor.h"
 #include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxWindows.h"
@@ -28,6 +30,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -191,6 +194,42 @@ TEST_F(SmallWindowsX11, TheFilterEditorTakesTheKeysAsItOpens)
         ShowMiniFilter(row, QStringLiteral("Suma"), 1);
         EXPECT_EQ(row->Cells(1, 0), QLatin1String(c.Cell)) << c.Key;
     }
+}
+
+// The list dialog's find box (F4) takes the keys as it opens, without a click: the typed text
+// stands in the box, Enter finds the row, and the list chooses it after Escape closed the box.
+TEST_F(SmallWindowsX11, TheListDialogsFindBoxTakesTheKeysAsItOpens)
+{
+    StartModule(QStringLiteral("FindText"));
+    const auto stop = qScopeGuard([] { StopModule(QStringLiteral("FindText")); });
+    TKvxListDlg list(nullptr);
+    for (const char *text : {"Alfa", "Beta", "Gama"})
+        list.Add(QString::fromLatin1(text), nullptr);
+    bool found = false;
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &dialog = dynamic_cast<TKvxListDialogFrm &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return dialog.Grid->Focused(); })) << "the list has no keys";
+        XDoTool::Keys({QStringLiteral("F4")});
+        ASSERT_TRUE(WaitFor([&] { return found; }, 30000)) << "the find box did not do its part";
+        ASSERT_TRUE(WaitFor([&] { return dialog.Grid->Focused(); })) << "the list got no keys back";
+        XDoTool::Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitFor([&] { return dialog.ModalResult() != mrNone; }, 10000));
+    });
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &find = dynamic_cast<TFrmFindText &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return find.Handle()->isActiveWindow(); }));
+        XDoTool::Type(QStringLiteral("gam"));
+        ASSERT_TRUE(WaitFor(
+            [&] { return find.Combo->Text().compare(u"gam", Qt::CaseInsensitive) == 0; }, 10000))
+            << "typed into the find box: \"" << find.Combo->Text().toStdString() << '"';
+        XDoTool::Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(
+            WaitFor([&] { return find.SearchSGrid() && find.SearchSGrid()->Row() == 2; }, 10000));
+        XDoTool::Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return find.ModalResult() != mrNone; }, 10000));
+        found = true;
+    });
+    EXPECT_EQ(list.Execute(nullptr), 2) << "the row found is the one chosen";
 }
 
 class TBandWnd : public TKvxMainWnd
