@@ -22,6 +22,7 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "support/XDoTool.h"
 #include "tests/framework/StartupModules.h"
+#include "tests/framework/x11/AtRest.h"
 #include "toolkit/WaitFor.h"
 
 #include <QColor>
@@ -38,27 +39,6 @@
 #include <memory>
 
 namespace {
-
-QPoint CentreOf(TControl *control)
-{
-    return control->ClientToScreen(QPoint(control->Width() / 2, control->Height() / 2));
-}
-
-// A window the window manager has just mapped may still be moved to the place its form asked
-// for; a user clicks once it stands still, and so does the test (300 ms without a move).
-bool WaitUntilAtRest(TControl *control)
-{
-    QPoint last = CentreOf(control);
-    QDeadlineTimer still(300);
-    return WaitFor([&] {
-        const QPoint now = CentreOf(control);
-        if (now != last) {
-            last = now;
-            still.setRemainingTime(300);
-        }
-        return still.hasExpired();
-    });
-}
 
 // A form holding one edit, and a runner that answers the modal windows the test opens.
 class SmallWindowsX11 : public ::testing::Test
