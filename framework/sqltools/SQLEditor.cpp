@@ -282,7 +282,9 @@ void TSQLEditor::AliasStep(QString p)
             if (!IsTable(subSelect) && !HasAlias(alias))
                 SubSelectColumns(alias, subSelect);
         } else {
-            const QString table = TakeLastWord(p);
+            // A table named with its schema ("firma1.comenzi") is the schema's table.
+            const QString named = TakeLastWord(p);
+            const QString table = IsTable(named) ? named : named.section(u'.', -1);
             if (IsTable(table) && !HasAlias(alias))
                 FAliases << alias + u'=' + table;
         }

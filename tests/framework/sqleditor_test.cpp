@@ -147,6 +147,7 @@ TEST_F(SQLEditorTest, AnAliasOffersItsColumnsInEveryClause)
         {"select m.cod from articole m\r\norder by m.", -1, kArticole},
         {"select m. from articole m", 9, kArticole},
         {"select * from articole m where m.", -1, kArticole},
+        {"select * from firma1.articole m where m.", -1, kArticole},
         {"select m.cod from articole m group by m.", -1, kArticole},
         {"select m.cod from articole m group by m.cod having count(m.", -1, kArticole},
         {"select * from articole m order by m.cod,m.", -1, kArticole},
