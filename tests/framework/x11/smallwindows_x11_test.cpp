@@ -25,6 +25,7 @@
 #include "tests/framework/x11/AtRest.h"
 #include "toolkit/WaitFor.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -210,6 +211,36 @@ TEST_F(SmallWindowsX11, TheListDialogsFindBoxTakesTheKeysAsItOpens)
         found = true;
     });
     EXPECT_EQ(list.Execute(nullptr), 2) << "the row found is the one chosen";
+}
+
+// In touch mode the list dialog opens with its search bar, which has the keyboard: the letters
+// typed search the list and Enter chooses the row found.
+TEST_F(SmallWindowsX11, TheListDialogsSearchBarTakesTheKeysInTouchMode)
+{
+    TKvxListDlg list(nullptr);
+    for (const char *text : {"Alfa", "Beta", "Gama"})
+        list.Add(QString::fromLatin1(text), nullptr);
+    TouchMode = true;
+    const auto offTouch = qScopeGuard([] { TouchMode = false; });
+    TKvxListDialogFrm *dialog = nullptr;
+    bool barDone = false;
+    // The list lets its posted click open the bar, and waits for the bar's answer.
+    Runner->Answer([&](TCustomForm &shown) {
+        dialog = dynamic_cast<TKvxListDialogFrm *>(&shown);
+        EXPECT_TRUE(WaitFor([&] { return barDone; }, 30000)) << "the bar did not open";
+    });
+    Runner->Answer([&](TCustomForm &shown) {
+        ASSERT_TRUE(WaitFor([&] { return shown.Handle()->isActiveWindow(); }));
+        ASSERT_NE(dialog, nullptr);
+        XDoTool::Type(QStringLiteral("Gam"));
+        EXPECT_TRUE(WaitFor([&] { return dialog->Grid->Row() == 2; }, 10000))
+            << "the typed letters did not search the list";
+        XDoTool::Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(WaitFor([&] { return shown.ModalResult() != mrNone; }, 10000))
+            << "Enter did not end the bar";
+        barDone = true;
+    });
+    EXPECT_EQ(list.Execute(nullptr), 2);
 }
 
 class TBandWnd : public TKvxMainWnd
