@@ -13,13 +13,12 @@ int KvxHooks::RulesReportToTalk(const QString &text, const QString &caption, int
 std::span<TSeam *const> KvxHooks::Seams()
 {
     static const auto seams = std::to_array<TSeam *>({
-        &BeginProcTiming,    &EndProcTiming,     &CreateTransparentPanel,
-        &TreeMenuRect,       &FindInTree,        &OpenTranslationEditor,
-        &ChooseControlColor, &ChooseColor,       &OpenTouchPad,
-        &ShowNotEditable,    &ShowRulesReport,   &ShowModalBrowser,
-        &PickScreenColor,    &ShowSQLOnGrid,     &ShowViewColumnsDesigner,
-        &LaunchDesigner,     &DropNewObject,     &SelectInRubberBand,
-        &ChooseLines,        &KvxUserTalk::Talk,
+        &BeginProcTiming,   &EndProcTiming,         &CreateTransparentPanel,  &TreeMenuRect,
+        &FindInTree,        &OpenTranslationEditor, &ChooseControlColor,      &ChooseColor,
+        &OpenTouchPad,      &ShowNotEditable,       &ShowRulesReport,         &ShowModalBrowser,
+        &PickScreenColor,   &ShowSQLOnGrid,         &ShowViewColumnsDesigner, &BindSQLCompletion,
+        &LaunchDesigner,    &DropNewObject,         &SelectInRubberBand,      &ChooseLines,
+        &KvxUserTalk::Talk,
     });
     return seams;
 }

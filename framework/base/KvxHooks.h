@@ -11,13 +11,16 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
 class TButton;
+class TCompletionProposal;
 class TComponent;
 class TControl;
 class TDataSet;
+class TDBCodeEditor;
 class TForm;
 class TTreeView;
 class TWinControl;
@@ -125,6 +128,16 @@ inline int NoViewColumnsDesigner(TForm *, const QString &, bool,
 inline THook<int(TForm *owner, const QString &viewName, bool isCustomForm,
                  std::function<QString(const QString &)> testDesign)>
     ShowViewColumnsDesigner{"KvxHooks::ShowViewColumnsDesigner", NoViewColumnsDesigner};
+// The SQL editor's completion over a code editor and its completion list: the schema's tables
+// after FROM or a join, a table's or an alias's columns after its ".", the list's own words
+// elsewhere. The caller owns the binding, which gives the events back when it goes; without one
+// (no SQL tools, no table list) the list keeps its own words.
+inline std::shared_ptr<void> NoSQLCompletion(TDBCodeEditor *, TCompletionProposal *)
+{
+    return nullptr;
+}
+inline THook<std::shared_ptr<void>(TDBCodeEditor *memo, TCompletionProposal *completion)>
+    BindSQLCompletion{"KvxHooks::BindSQLCompletion", NoSQLCompletion};
 
 // The run-time designer: opens the designer over a data-bound edit form and returns when it
 // closed.

@@ -122,6 +122,8 @@ TFrmObjInspector::TFrmObjInspector(TComponent *owner)
 TFrmObjInspector::~TFrmObjInspector()
 {
     SelectedList.clear();
+    // The SQL memo's events go back to it before it goes.
+    SQLCompletion.reset();
     // The controls go after this part of the form: while they are freed the window system moves
     // the focus among them, and a focus handler bound to this form would then run on a form that
     // is no longer whole.

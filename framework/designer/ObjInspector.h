@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class TCanvas;
 class TCompletionProposal;
@@ -104,6 +105,9 @@ public:
     TKvxGlassButton *BTestSQL = nullptr;
     TDBCodeEditor *MemoS = nullptr;
     TCompletionProposal *SynCompletionProposal = nullptr;
+    // The SQL tools' completion over MemoS (tables, columns of a table or an alias); none
+    // without them, and the list then offers its own words alone.
+    std::shared_ptr<void> SQLCompletion;
     TPanel *PDocumentatieAct = nullptr;
     TKvxGlassButton *BDocumentatieActiuni = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include "framework/designer/ObjInspectorActions.h"
 
+#include "framework/base/KvxHooks.h"
 #include "framework/controls/KvxButtons.h"
 #include "framework/controls/KvxColors.h"
 #include "framework/controls/KvxPanels.h"
@@ -254,6 +255,7 @@ void TFrmObjInspector::BuildActionsEditor()
     SynCompletionProposal->SetTimerInterval(100);
     SynCompletionProposal->SetEndOfTokenChr(QStringLiteral("()[]. "));
     SynCompletionProposal->SetEditor(MemoS);
+    SQLCompletion = KvxHooks::BindSQLCompletion(MemoS, SynCompletionProposal);
 }
 
 void TFrmObjInspector::TabChanging(QObject *, bool &allowChange)

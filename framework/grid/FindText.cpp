@@ -183,6 +183,9 @@ void TFrmFindText::DoCreate()
 void TFrmFindText::DoShow()
 {
     TKvxTitleForm::DoShow();
+    // The box takes the keys from the start: a window not up yet to be given the focus now
+    // focuses its active control when it becomes active.
+    SetActiveControl(Combo);
     FocusTarget(Combo);
 }
 

@@ -952,6 +952,40 @@ void TFrmAlphaKeys::SendKey(WORD key)
         output->Perform(WM_KEYDOWN, key, 1);
 }
 
+// The search bar over a list or a filter cell is the window with the keyboard while it shows:
+// what a user types on a keyboard goes where its own keys send theirs (the arrows and pages
+// move in the searched control, characters type into it, Enter is its Enter key); Escape stays
+// its cancel key.
+void TFrmAlphaKeys::KeyDown(WORD &key, TShiftState shift)
+{
+    if (SearchStyle && OutPutControl && !(shift & (ssCtrl | ssAlt)) &&
+        (key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT)) {
+        SendKey(key);
+        key = 0;
+        return;
+    }
+    TKvxDBEditForm::KeyDown(key, shift);
+}
+
+void TFrmAlphaKeys::KeyPress(QChar &key)
+{
+    if (SearchStyle && !key.isNull()) {
+        if (key == QChar(13)) {
+            key = QChar();
+            EnterKey()->Click();
+            return;
+        }
+        if (TWinControl *output = OutPutControl.data();
+            output && (key == QChar(8) || key.unicode() >= 32)) {
+            const TTypedKeysScope typed;
+            output->Perform(WM_CHAR, key.unicode(), 1);
+            key = QChar();
+            return;
+        }
+    }
+    TKvxDBEditForm::KeyPress(key);
+}
+
 void TFrmAlphaKeys::b1Click(QObject *sender)
 {
     auto *key = qobject_cast<TKvxGlassButton *>(sender);

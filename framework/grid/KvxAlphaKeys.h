@@ -158,6 +158,9 @@ protected:
     void DoShow() override;
     void Activate() override;
     void Resize() override;
+    // The search bar takes the keyboard too, for the control it searches (see the .cpp).
+    void KeyDown(WORD &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
     void DoClose(TCloseAction &action) override;
     // Writes a date field on Enter; the data pad's own (empty here).
     virtual void WriteDateField() {}

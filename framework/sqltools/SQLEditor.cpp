@@ -6,6 +6,7 @@
 #include "framework/data/KvxSQLConnection.h"
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -185,7 +186,8 @@ void TSQLEditor::CompletionExecute()
         }
         const QString w = QString(word).remove(u' ').toUpper();
         if (w.endsWith(u'.'))
-            ShowColumns(w.chopped(1));
+            // A name inside a call or a parenthesis ("count(m.") is the one after the last "(".
+            ShowColumns(w.chopped(1).section(u'(', -1));
         else if (w == QStringLiteral("FROM") || w == QStringLiteral("INNERJOIN") ||
                  w == QStringLiteral("OUTERJOIN") || w == QStringLiteral("LEFTJOIN"))
             ShowTables();
@@ -218,6 +220,17 @@ void TSQLEditor::ShowColumns(QString name)
 {
     FCompletion.ClearItems();
     FLastList = TSQLCompletionList::Columns;
+    // An alias that typing did not declare (after a line break, further on in the text, in a
+    // text read whole) is looked for in the whole text before the name counts as unknown; the
+    // names known already keep their entries.
+    if (!IsTable(name) && !HasAlias(name)) {
+        const QStringList known = FAliases;
+        CheckAliases();
+        const QStringList found = std::exchange(FAliases, known);
+        for (const QString &entry : found)
+            if (!HasAlias(entry.left(entry.indexOf(u'='))))
+                FAliases << entry;
+    }
     if (!IsTable(name))
         name = AliasValue(name);
     if (name.isEmpty())
@@ -269,7 +282,9 @@ void TSQLEditor::AliasStep(QString p)
             if (!IsTable(subSelect) && !HasAlias(alias))
                 SubSelectColumns(alias, subSelect);
         } else {
-            const QString table = TakeLastWord(p);
+            // A table named with its schema ("firma1.comenzi") is the schema's table.
+            const QString named = TakeLastWord(p);
+            const QString table = IsTable(named) ? named : named.section(u'.', -1);
             if (IsTable(table) && !HasAlias(alias))
                 FAliases << alias + u'=' + table;
         }

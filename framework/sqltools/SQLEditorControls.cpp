@@ -87,3 +87,19 @@ TSQLEditorControls::~TSQLEditorControls()
         FMemo->OnChange = nullptr;
     }
 }
+
+std::shared_ptr<void> BindSQLCompletion(TDBCodeEditor *memo, TCompletionProposal *completion)
+{
+    if (!memo || !completion)
+        return nullptr;
+    TCustomCodeEditor *const linked = completion->Editor();
+    try {
+        auto binding =
+            std::make_shared<TSQLEditorControls>(memo, completion, nullptr, QStringLiteral("?"));
+        // Only the view-columns designer's editors go without completion once it opened.
+        completion->SetEditor(linked);
+        return binding;
+    } catch (const std::exception &) {
+        return nullptr;
+    }
+}

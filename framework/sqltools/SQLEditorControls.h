@@ -35,3 +35,8 @@ private:
     std::unique_ptr<ISQLCatalog> FCatalog;
     std::unique_ptr<TSQLEditor> FEditor;
 };
+
+// The editor bound to memo and completion for a form of its own (KvxHooks::BindSQLCompletion):
+// the list stays linked to the memo as its creator linked it, and a table list that cannot be
+// read leaves nothing bound (nullptr), the list keeping its own words.
+std::shared_ptr<void> BindSQLCompletion(TDBCodeEditor *memo, TCompletionProposal *completion);

@@ -80,6 +80,7 @@
 #include "framework/sqltools/FrmSQLOnGrid.h"
 #include "framework/sqltools/FrmViewCols.h"
 #include "framework/sqltools/OraToPGTools.h"
+#include "framework/sqltools/SQLEditorControls.h"
 #include "framework/sqltools/SQLTools.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/ServerWait.h"
@@ -262,6 +263,7 @@ const std::vector<TFrameworkModule> &KvxFrameworkModules()
         {QStringLiteral("SQLTools"), SQLTools::RegisterClasses, {}},
         Seam(KvxHooks::ShowSQLOnGrid, ShowSQLOnGrid),
         Seam(KvxHooks::ShowViewColumnsDesigner, ShowViewColumnsDesigner),
+        Seam(KvxHooks::BindSQLCompletion, BindSQLCompletion),
         {QStringLiteral("KvxDBDataModule"), KvxDBDataModule::RegisterClasses, {}},
         // The view datasets and the data connection, which designers make by class name.
         {QStringLiteral("KvxDBDataView"), KvxDBDataView::RegisterClasses, {}},

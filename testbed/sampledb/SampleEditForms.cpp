@@ -157,8 +157,8 @@ TKvxDBGrid *TSampleEditForm::AddLines(TDataSet *lines, const QString &caption,
     grid->SetOptions(TDBGridOptions{dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator,
                                     dgColumnResize, dgColLines, dgRowLines, dgTabs,
                                     dgAlwaysShowSelection});
-    // Insert adds a line, Ctrl+Delete deletes one (asked first), Down on the last line adds
-    // one as well; the lines change only while the document is edited.
+    // Insert adds a line, Ctrl+Delete deletes one unasked (Renunt brings it back), Down on the
+    // last line adds one as well; the lines change only while the document is edited.
     grid->SetAllowedOps(aoInsert | aoDelete);
     grid->SetAutoAppendOnMove(true);
     grid->SetUseFilter(false);

@@ -133,6 +133,36 @@ TEST_F(SQLEditorTest, TheWordBeforeTheCaretChoosesTheList)
         EXPECT_EQ(editor.Complete(QString::fromUtf8(c.text)), c.items) << c.text;
 }
 
+// An alias offers its columns wherever a column may stand, also where typing never declared it:
+// after a line break, further on in the text (the caret before it), in a text read whole.
+TEST_F(SQLEditorTest, AnAliasOffersItsColumnsInEveryClause)
+{
+    const QStringList cod{QStringLiteral("COD")};
+    const struct
+    {
+        const char *text;
+        int caret; // -1: at the end
+        QStringList items;
+    } cases[] = {
+        {"select m.cod from articole m\r\norder by m.", -1, kArticole},
+        {"select m. from articole m", 9, kArticole},
+        {"select * from articole m where m.", -1, kArticole},
+        {"select * from firma1.articole m where m.", -1, kArticole},
+        {"select m.cod from articole m group by m.", -1, kArticole},
+        {"select m.cod from articole m group by m.cod having count(m.", -1, kArticole},
+        {"select * from articole m order by m.cod,m.", -1, kArticole},
+        {"select * from articole m join clienti c on c.", -1, cod},
+        {"select * from (select cod from articole) s order by s.", -1, cod},
+        {"select * from articole \"M\" order by \"M\".", -1, kArticole},
+        {"select * from articole m order by x.", -1, {}},
+    };
+    for (const auto &c : cases) {
+        Editor editor;
+        editor.Memo.Caret = c.caret;
+        EXPECT_EQ(editor.Complete(QString::fromUtf8(c.text)), c.items) << c.text;
+    }
+}
+
 TEST_F(SQLEditorTest, ListsAreRebuiltOnlyWhenAnotherShowed)
 {
     Editor editor;

@@ -39,6 +39,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -254,6 +255,36 @@ TEST_F(SQLToolsPgTest, CtrlSpaceOnAShownEditorListsTablesAndColumns)
     proposal->Pick(1);
     EXPECT_EQ(memo->Text().toStdString(), "select articole.denumire");
     table.Cancel();
+}
+
+// The inspector's SQL memo through the binding its page asks for: an alias declared on the line
+// before offers its table's columns after ORDER BY, also once the view-columns designer has
+// switched its own editors' completion off; the binding gives the memo's events back when it goes.
+TEST_F(SQLToolsPgTest, TheBoundMemoOffersAnAliasColumnsAfterOrderBy)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 500, 300);
+    auto *memo = new TDBCodeEditor(&form);
+    memo->SetParent(&form);
+    memo->SetBounds(0, 0, 400, 200);
+    auto *proposal = new TCompletionProposal(&form);
+    proposal->SetShortCut(ShortCut(VK_SPACE, ssCtrl));
+    proposal->SetEditor(memo);
+    SQLEditor::g_NoSQLProposal = true;
+    const auto off = qScopeGuard([] { SQLEditor::g_NoSQLProposal = false; });
+    std::shared_ptr<void> binding = BindSQLCompletion(memo, proposal);
+    ASSERT_TRUE(binding);
+    form.Show();
+    const QString text = QStringLiteral("select m.denumire from articole m\r\norder by m.");
+    memo->SetText(text);
+    memo->SetSelStart(int(text.size()));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier, " ");
+    QApplication::sendEvent(memo->Handle(), &press);
+    ASSERT_TRUE(proposal->ListVisible());
+    EXPECT_EQ(proposal->ShownItems().join(u',').toStdString(), "codarticol,denumire,um,versiune");
+    binding.reset();
+    EXPECT_FALSE(memo->OnKeyPress);
+    EXPECT_FALSE(proposal->OnExecute);
 }
 
 // What the user sees first: the caption on the bar, the Cancel button's face, both columns of

@@ -462,6 +462,21 @@ TEST_F(SampleTools, AFormActionRunsFromADesignedButtonOnAGrid)
     // The completed word is no SQL of its own: it goes before the test.
     Keys({QStringLiteral("ctrl+End"), QStringLiteral("shift+Home"), QStringLiteral("Delete"),
           QStringLiteral("BackSpace")});
+    // After the alias's dot on a line of its own, the list offers the orders' columns: the
+    // second is picked (the SQL's alias m names firma1.comenzi on the first line).
+    Keys({QStringLiteral("Return")});
+    Type(QStringLiteral(", m."));
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-tools-alias-completion.png"));
+    Keys({QStringLiteral("Down"), QStringLiteral("Return")});
+    WaitForStill();
+    const QString aliased = CopiedText([&] {
+        Click(sql->Rect.center());
+        Keys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    });
+    EXPECT_TRUE(aliased.endsWith(QStringLiteral(", m.nrdoc"))) << aliased.toStdString();
+    Keys({QStringLiteral("ctrl+End"), QStringLiteral("shift+Home"), QStringLiteral("Delete"),
+          QStringLiteral("BackSpace")});
     ASSERT_TRUE(Press(QStringLiteral("TFrmObjInspector"), {QStringLiteral("BTestSQL")}));
     // Its answer, " SQL OK!", closes by itself (on a busy machine before it is seen); an error
     // would stay until answered.

@@ -8,9 +8,11 @@
 #include "framework/controls/KvxMiscCtrl.h"
 #include "framework/controls/KvxPanels.h"
 #include "framework/forms/KvxMessageForm.h"
+#include "framework/grid/FindText.h"
 #include "framework/grid/KvxAlphaKeys.h"
 #include "framework/grid/KvxDBGrids.h"
 #include "framework/grid/KvxEditMiniFilter.h"
+#include "framework/grid/KvxListDlg.h"
 #include "framework/grid/SelColor.h"
 #include "framework/shell/KvxGraphTools.h"
 #include "framework/shell/KvxWindows.h"
@@ -20,14 +22,17 @@
 #include "platform/toolkit/StdCtrls.h"
 #include "support/XDoTool.h"
 #include "tests/framework/StartupModules.h"
+#include "tests/framework/x11/AtRest.h"
 #include "toolkit/WaitFor.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -35,27 +40,6 @@
 #include <memory>
 
 namespace {
-
-QPoint CentreOf(TControl *control)
-{
-    return control->ClientToScreen(QPoint(control->Width() / 2, control->Height() / 2));
-}
-
-// A window the window manager has just mapped may still be moved to the place its form asked
-// for; a user clicks once it stands still, and so does the test (300 ms without a move).
-bool WaitUntilAtRest(TControl *control)
-{
-    QPoint last = CentreOf(control);
-    QDeadlineTimer still(300);
-    return WaitFor([&] {
-        const QPoint now = CentreOf(control);
-        if (now != last) {
-            last = now;
-            still.setRemainingTime(300);
-        }
-        return still.hasExpired();
-    });
-}
 
 // A form holding one edit, and a runner that answers the modal windows the test opens.
 class SmallWindowsX11 : public ::testing::Test
@@ -191,6 +175,72 @@ TEST_F(SmallWindowsX11, TheFilterEditorTakesTheKeysAsItOpens)
         ShowMiniFilter(row, QStringLiteral("Suma"), 1);
         EXPECT_EQ(row->Cells(1, 0), QLatin1String(c.Cell)) << c.Key;
     }
+}
+
+// The list dialog's find box (F4) takes the keys as it opens, without a click: the typed text
+// stands in the box, Enter finds the row, and the list chooses it after Escape closed the box.
+TEST_F(SmallWindowsX11, TheListDialogsFindBoxTakesTheKeysAsItOpens)
+{
+    StartModule(QStringLiteral("FindText"));
+    const auto stop = qScopeGuard([] { StopModule(QStringLiteral("FindText")); });
+    TKvxListDlg list(nullptr);
+    for (const char *text : {"Alfa", "Beta", "Gama"})
+        list.Add(QString::fromLatin1(text), nullptr);
+    bool found = false;
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &dialog = dynamic_cast<TKvxListDialogFrm &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return dialog.Grid->Focused(); })) << "the list has no keys";
+        XDoTool::Keys({QStringLiteral("F4")});
+        ASSERT_TRUE(WaitFor([&] { return found; }, 30000)) << "the find box did not do its part";
+        ASSERT_TRUE(WaitFor([&] { return dialog.Grid->Focused(); })) << "the list got no keys back";
+        XDoTool::Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitFor([&] { return dialog.ModalResult() != mrNone; }, 10000));
+    });
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &find = dynamic_cast<TFrmFindText &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return find.Handle()->isActiveWindow(); }));
+        XDoTool::Type(QStringLiteral("gam"));
+        ASSERT_TRUE(WaitFor(
+            [&] { return find.Combo->Text().compare(u"gam", Qt::CaseInsensitive) == 0; }, 10000))
+            << "typed into the find box: \"" << find.Combo->Text().toStdString() << '"';
+        XDoTool::Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(
+            WaitFor([&] { return find.SearchSGrid() && find.SearchSGrid()->Row() == 2; }, 10000));
+        XDoTool::Keys({QStringLiteral("Escape")});
+        ASSERT_TRUE(WaitFor([&] { return find.ModalResult() != mrNone; }, 10000));
+        found = true;
+    });
+    EXPECT_EQ(list.Execute(nullptr), 2) << "the row found is the one chosen";
+}
+
+// In touch mode the list dialog opens with its search bar, which has the keyboard: the letters
+// typed search the list and Enter chooses the row found.
+TEST_F(SmallWindowsX11, TheListDialogsSearchBarTakesTheKeysInTouchMode)
+{
+    TKvxListDlg list(nullptr);
+    for (const char *text : {"Alfa", "Beta", "Gama"})
+        list.Add(QString::fromLatin1(text), nullptr);
+    TouchMode = true;
+    const auto offTouch = qScopeGuard([] { TouchMode = false; });
+    TKvxListDialogFrm *dialog = nullptr;
+    bool barDone = false;
+    // The list lets its posted click open the bar, and waits for the bar's answer.
+    Runner->Answer([&](TCustomForm &shown) {
+        dialog = dynamic_cast<TKvxListDialogFrm *>(&shown);
+        EXPECT_TRUE(WaitFor([&] { return barDone; }, 30000)) << "the bar did not open";
+    });
+    Runner->Answer([&](TCustomForm &shown) {
+        ASSERT_TRUE(WaitFor([&] { return shown.Handle()->isActiveWindow(); }));
+        ASSERT_NE(dialog, nullptr);
+        XDoTool::Type(QStringLiteral("Gam"));
+        EXPECT_TRUE(WaitFor([&] { return dialog->Grid->Row() == 2; }, 10000))
+            << "the typed letters did not search the list";
+        XDoTool::Keys({QStringLiteral("Return")});
+        EXPECT_TRUE(WaitFor([&] { return shown.ModalResult() != mrNone; }, 10000))
+            << "Enter did not end the bar";
+        barDone = true;
+    });
+    EXPECT_EQ(list.Execute(nullptr), 2);
 }
 
 class TBandWnd : public TKvxMainWnd
