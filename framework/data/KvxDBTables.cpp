@@ -977,14 +977,20 @@ QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, 
         return QStringLiteral("INSERT INTO ") + schema + u'.' + name + QStringLiteral(" VALUES (") +
                list + u')';
     case TMemTable::ukModify: {
-        const QString columns = QStringLiteral("  (  ") + fields.join(u',') + u')';
-        const QString values = QStringLiteral(" = (SELECT ") + list +
-                               (postgreSQL ? QStringLiteral(" )") : QStringLiteral(" FROM DUAL)"));
         const QString key = (fields.isEmpty() ? QString() : fields[0]) + QStringLiteral("=:P") +
                             QString::number(fields.size()) + asRead(fields.size() + 1);
-        if (postgreSQL)
-            return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + columns + values +
+        if (postgreSQL) {
+            // Each parameter set to its column alone, so that the server gives it the column's
+            // declared type (an interval, a json, a uuid, an array): in a row of a sub-select it
+            // would be a text, which such a column does not take.
+            QStringList sets;
+            for (int i = 0; i < fields.size(); ++i)
+                sets << fields[i] + u'=' + markers[i];
+            return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + sets.join(u',') +
                    QStringLiteral("\rWHERE \r") + key;
+        }
+        const QString columns = QStringLiteral("  (  ") + fields.join(u',') + u')';
+        const QString values = QStringLiteral(" = (SELECT ") + list + QStringLiteral(" FROM DUAL)");
         if (!name.contains(u'.'))
             name = schema + u'.' + name;
         if (autonomous)

@@ -4,6 +4,8 @@
 
 #include "platform/db/SqlDriver.h"
 
+#include <QTimeZone>
+
 #include <string>
 
 namespace PgTypes {
@@ -22,8 +24,13 @@ struct TDateStyle
 {
     enum { Iso, German, Sql, Postgres } Format = Iso;
     bool DayFirst = false;
+    // The session's TimeZone, in whose wall time a time stamp with time zone is written: the
+    // styles but ISO name the zone by its abbreviation ("NDT"), or not at all, instead of the
+    // offset. Invalid when the setting names no zone this program knows.
+    QTimeZone Zone;
 };
-TDateStyle DateStyleOf(const QString &setting);
+// The style of a DateStyle setting, in the zone of a TimeZone setting.
+TDateStyle DateStyleOf(const QString &setting, const QByteArray &timeZone = {});
 // Hands one text value of a server type to the sink (for results that hold a type the driver
 // does not read in binary); dates are read by the session's DateStyle.
 void DecodeText(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,

@@ -1,10 +1,10 @@
 // Every column type the PostgreSQL driver maps goes back to the server as it was read: a row of
-// each type is read, written back unchanged and with one other field changed, through the
-// platform's apply (the row found by every value as read), read in binary and as text, with the
-// program in two time zones and its session in a third. (The framework's batched apply meets
-// the time stamps in the lines' test; its UPDATE form cannot yet write an interval, json, uuid
-// or array column.) The server must hold exactly what it held, and the as-read check must
-// never take the user's own row for another user's change.
+// each type is read, written back unchanged and with one other field changed, copied as new
+// rows and those deleted again, through the platform's apply (the row found by every value as
+// read), read in binary and as text, and through the framework's batched apply (found by its
+// key and the values as read), with the program in two time zones and its session in a third.
+// The server must hold exactly what it held, and the as-read check must never take the user's
+// own row for another user's change.
 
 #include "KvxConnectionFixture.h"
 #include "framework/data/KvxDBTables.h"
@@ -116,16 +116,35 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
             return query.ChangeCount() == 0 ? QString() : QStringLiteral("rows left in the log");
         };
     };
+    const QString every = QStringLiteral("ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, tm, "
+                                         "iv, js, jb, uu, ar, tstzar");
+    const QString binary = QStringLiteral("ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, "
+                                          "tm, js, jb, uu");
     const struct
     {
         const char *Name;
+        QString Read; // the columns it reads besides the key
         TRoad Save;
     } roads[] = {
-        {"the platform's apply, every value as read, read as text",
+        {"the platform's apply, every value as read, read as text", every,
          platformApply(QStringLiteral("*"))},
-        {"the platform's apply, every value as read, read in binary",
-         platformApply(QStringLiteral("id, ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, "
-                                      "tm, js, jb, uu"))},
+        {"the platform's apply, every value as read, read in binary", binary,
+         platformApply(QStringLiteral("id, ") + binary)},
+        {"the framework's batched apply, key and values as read", every,
+         [](TKvxSQLConnection &connection, const TChange &change) {
+             TKvxDBDetailTable table(nullptr);
+             table.SetConnection(&connection);
+             table.SetTableName(QStringLiteral("firma1.tipuri"));
+             table.UpdateOptions().KeyFields = QStringLiteral("ID");
+             table.Open();
+             change(table);
+             try {
+                 table.ApplyCachedChanges();
+             } catch (const std::exception &error) {
+                 return QString::fromUtf8(error.what());
+             }
+             return QString();
+         }},
     };
     const auto unchanged = [](TDataSet &table) {
         // Every field written back with the value it was read with.
@@ -145,6 +164,31 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
             }
         };
     };
+    // Every row again as a new one under its id + 100, each value copied as read.
+    const auto copied = [](TDataSet &table) {
+        std::vector<QVariantList> rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            rows.emplace_back();
+            for (int i = 0; i < table.FieldCount(); ++i)
+                rows.back() << table.Fields()[i]->AsVariant();
+        }
+        for (const QVariantList &row : rows) {
+            table.Append();
+            for (int i = 0; i < table.FieldCount(); ++i)
+                table.Fields()[i]->SetAsVariant(row[i]);
+            table.FieldByName(QStringLiteral("id"))->SetAsInteger(row[0].toInt() + 100);
+            table.Post();
+        }
+    };
+    const auto copiesDeleted = [](TDataSet &table) {
+        table.First();
+        while (!table.Eof()) {
+            if (table.FieldByName(QStringLiteral("id"))->AsInteger() > 100)
+                table.Delete();
+            else
+                table.Next();
+        }
+    };
     int value = 0;
     for (const char *const zone : {"UTC", "Asia/Kathmandu"}) {
         const TZoneGuard program(zone);
@@ -155,15 +199,30 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
             connection->Open();
             connection->ExecDirect(QStringLiteral("SET TimeZone = 'America/St_Johns'"));
             const QString start = ServerText();
-            EXPECT_EQ(road.Save(*connection, unchanged), QString());
-            EXPECT_EQ(ServerText(), start) << "an unchanged row came back changed";
+            EXPECT_EQ(road.Save(*connection, unchanged).toStdString(), "");
+            EXPECT_EQ(ServerText().toStdString(), start.toStdString())
+                << "an unchanged row came back changed";
             ++value;
-            EXPECT_EQ(road.Save(*connection, oneField(value)), QString())
+            EXPECT_EQ(road.Save(*connection, oneField(value)).toStdString(), "")
                 << "the row's own values were taken for another user's change";
             QStringList expected = start.split(u'\n');
             for (QString &row : expected)
                 row = row.section(u' ', 0, -2) + u' ' + QString::number(value);
-            EXPECT_EQ(ServerText(), expected.join(u'\n'));
+            EXPECT_EQ(ServerText().toStdString(), expected.join(u'\n').toStdString());
+            const QString changed = ServerText();
+            EXPECT_EQ(road.Save(*connection, copied).toStdString(), "");
+            const auto rowsOf = [&](const char *rows) {
+                return Scalar(*Admin, QStringLiteral("SELECT string_agg(ROW(%1)::text, E'\\n' "
+                                                     "ORDER BY id) FROM firma1.tipuri WHERE %2")
+                                          .arg(road.Read, QLatin1String(rows)))
+                    .toString()
+                    .toStdString();
+            };
+            EXPECT_EQ(rowsOf("id > 100"), rowsOf("id < 100"))
+                << "a new row differs from the one it copied";
+            EXPECT_EQ(road.Save(*connection, copiesDeleted).toStdString(), "")
+                << "a copy's own values were taken for another user's change";
+            EXPECT_EQ(ServerText().toStdString(), changed.toStdString());
         }
     }
     // The instants are the same as first written, whatever zone read and wrote them.
