@@ -1725,7 +1725,11 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
                 else
                     break;
             }
-            // The styles but ISO write a zone without an abbreviation as "+0545".
+            // The styles but ISO write a zone without an abbreviation as "+0545" ("+HHMMSS").
+            if (field == 0 && k - sign - 1 > 4) {
+                fields[2] = fields[0] % 100;
+                fields[0] /= 100;
+            }
             if (field == 0 && k - sign - 1 > 2) {
                 fields[1] = fields[0] % 100;
                 fields[0] /= 100;
