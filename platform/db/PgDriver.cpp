@@ -78,10 +78,16 @@ double DaysOf(qint64 days, qint64 micros)
     return static_cast<double>(days + carry) + static_cast<double>(micros) / MicrosPerDay;
 }
 
+constexpr qint64 MaxZonedDays = 365243000;
+
 // The offset from UTC, in seconds, of the program's zone at an instant given as UTC days since
 // 30.12.1899 and microseconds into that day.
 int LocalOffsetAt(qint64 days, qint64 micros)
 {
+    // Beyond a million years either way (a year of a text the server never writes) the
+    // milliseconds would overflow: the offset in force now stands.
+    if (std::abs(days) > MaxZonedDays)
+        return QDateTime::currentDateTime().offsetFromUtc();
     const qint64 unixMs = (days - 25569) * 86400000LL + micros / 1000;
     return QDateTime::fromMSecsSinceEpoch(unixMs, Qt::UTC).toLocalTime().offsetFromUtc();
 }
@@ -1753,6 +1759,8 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
 // the one whose abbreviation the server wrote.
 int OffsetOfWallTime(const QTimeZone &zone, const TDateTimeParts &parts)
 {
+    if (std::abs(parts.Days) > MaxZonedDays) // as the program's zone's offset
+        return zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
     const qint64 wall = (parts.Days - 25569) * 86400000LL + parts.Micros / 1000;
     const QString abbreviation = QString::fromLatin1(parts.Abbreviation);
     std::optional<int> found;
