@@ -1300,6 +1300,7 @@ TSQLColumn PgTypes::Column(const QString &name, quint32 typeOid, int typeModifie
 {
     TSQLColumn column;
     column.Name = name;
+    column.ServerType = typeOid;
     switch (typeOid) {
     case oidBool:
         column.DataType = ftBoolean;
@@ -1544,6 +1545,38 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
         break;
     }
     sink.Bytes(column, std::string_view(data, static_cast<size_t>(length)));
+}
+
+bool PgTypes::ComparedAsText(quint32 typeOid)
+{
+    return typeOid == oidJson || typeOid == 199; // json, json[]
+}
+
+bool PgTypes::FindsRows(quint32 typeOid)
+{
+    switch (typeOid) {
+    case oidJson:
+    case oidJsonb:
+    case 1186: // interval
+    case 1000: // boolean[]
+    case 1005: // smallint[]
+    case 1007: // integer[]
+    case 1016: // bigint[]
+    case 1021: // real[]
+    case 1022: // double precision[]
+    case 1231: // numeric[]
+    case 1182: // date[]
+    case 1183: // time[]
+    case 1115: // timestamp[]
+    case 1185: // timestamptz[]
+    case 1187: // interval[]
+    case 2951: // uuid[]
+    case 199:  // json[]
+    case 3807: // jsonb[]
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool PgTypes::BinaryKnown(quint32 typeOid)

@@ -17,6 +17,12 @@ quint32 ParamOid(TFieldType type);
 // Hands one binary value of a server type to the sink; `scratch` holds texts made on the way.
 void Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
             std::string &scratch);
+// Whether a row can be found by a value of a server type the driver reads as a memo's text:
+// an interval, a json or jsonb, an array of plain values; long texts are not.
+bool FindsRows(quint32 typeOid);
+// Whether such a value is compared as the server's text of it, the type having no equality
+// (json keeps the text it was given).
+bool ComparedAsText(quint32 typeOid);
 // Whether the driver reads the binary form of a server type.
 bool BinaryKnown(quint32 typeOid);
 // How the session writes dates in text results (the DateStyle setting).

@@ -232,6 +232,88 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
               QStringLiteral("2024-07-01 23:59:59.654321+00 2025-01-01 02:00:00.000001+00"));
 }
 
+// The batched apply finds its row also by the values as read of the columns read as texts that
+// are values (an interval, a json, a jsonb, arrays): another user's change to one of them is
+// not written over, and the user is told.
+TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOver)
+{
+    const std::pair<const char *, const char *> changes[] = {
+        {"iv", "'1 day 02:03:04.6'"},
+        {"js", "'{\"a\": [1, 2] }'"},
+        {"jb", "'{\"b\": 0}'"},
+        {"ar", "'{1,2,4}'"},
+        {"tstzar", "'{\"2024-01-01 00:00:00.000002+00\"}'"},
+    };
+    for (const auto &[column, value] : changes) {
+        SCOPED_TRACE(column);
+        const std::unique_ptr<TKvxSQLConnection> connection =
+            NewConnection(QStringLiteral("FIRMA1"));
+        connection->Open();
+        TKvxDBDetailTable table(nullptr);
+        table.SetConnection(connection.get());
+        table.SetTableName(QStringLiteral("firma1.tipuri"));
+        table.UpdateOptions().KeyFields = QStringLiteral("ID");
+        table.Open();
+        Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = 1")
+                .arg(QLatin1String(column), QLatin1String(value)));
+        const QString theirs = Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM "
+                                                             "firma1.tipuri WHERE id = 1"))
+                                   .toString();
+        ASSERT_TRUE(table.Locate(QStringLiteral("id"), 1));
+        table.Edit();
+        table.FieldByName(QStringLiteral("i2"))->SetAsInteger(99);
+        table.Post();
+        try {
+            table.ApplyCachedChanges();
+            ADD_FAILURE() << "the other user's change was written over";
+        } catch (const std::exception &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what())
+                            .contains(QStringLiteral("modificata intre timp de un alt utilizator")))
+                << error.what();
+        }
+        EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM firma1.tipuri "
+                                                "WHERE id = 1"))
+                      .toString()
+                      .toStdString(),
+                  theirs.toStdString());
+    }
+}
+
+// Values the user typed in another spelling than the server's own find their row again in a
+// second apply of the same transaction, which checks the values the first one wrote.
+TEST_F(KvxTypeRoundTripTest, ValuesTypedInAnotherSpellingFindTheirRowAgain)
+{
+    const std::unique_ptr<TKvxSQLConnection> connection = NewConnection(QStringLiteral("FIRMA1"));
+    connection->Open();
+    TKvxDBDetailTable table(nullptr);
+    table.SetConnection(connection.get());
+    table.SetTableName(QStringLiteral("firma1.tipuri"));
+    table.UpdateOptions().KeyFields = QStringLiteral("ID");
+    table.Open();
+    const auto apply = [&](const char *column, const char *value) {
+        ASSERT_TRUE(table.Locate(QStringLiteral("id"), 1));
+        table.Edit();
+        table.FieldByName(QLatin1String(column))->SetAsString(QLatin1String(value));
+        table.Post();
+        table.ApplyCachedChanges();
+    };
+    connection->StartTransaction();
+    apply("iv", "48 hours");
+    apply("jb", "{\"b\" :null}");
+    apply("js", "{ \"a\":1 }");
+    apply("ar", "{ 1, 2 }");
+    apply("tstzar", "{\"2024-01-01 02:00:00.5+02\"}");
+    apply("txt", "done");
+    connection->Commit();
+    Run(QStringLiteral("SET TimeZone = 'UTC'"));
+    EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT ROW(iv, jb, js, ar, tstzar, txt)::text FROM "
+                                            "firma1.tipuri WHERE id = 1"))
+                  .toString()
+                  .toStdString(),
+              "(48:00:00,\"{\"\"b\"\": null}\",\"{ \"\"a\"\":1 }\",\"{1,2}\","
+              "\"{\"\"2024-01-01 00:00:00.5+00\"\"}\",done)");
+}
+
 // A time stamp with time zone is shown in the program's zone, to the microsecond.
 TEST_F(KvxTypeRoundTripTest, AnInstantIsShownInTheProgramsZone)
 {
