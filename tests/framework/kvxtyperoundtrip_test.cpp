@@ -42,6 +42,15 @@ protected:
             "NULL, NULL, NULL, NULL, NULL, NULL)"));
     }
 
+    // The table as the framework's batched apply writes it: found by its key.
+    static void OpenBatched(TKvxDBDetailTable &table, TKvxSQLConnection &connection)
+    {
+        table.SetConnection(&connection);
+        table.SetTableName(QStringLiteral("firma1.tipuri"));
+        table.UpdateOptions().KeyFields = QStringLiteral("ID");
+        table.Open();
+    }
+
     void Run(const QString &sql) const
     {
         TSQLQuery query(nullptr);
@@ -133,10 +142,7 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
         {"the framework's batched apply, key and values as read", every,
          [](TKvxSQLConnection &connection, const TChange &change) {
              TKvxDBDetailTable table(nullptr);
-             table.SetConnection(&connection);
-             table.SetTableName(QStringLiteral("firma1.tipuri"));
-             table.UpdateOptions().KeyFields = QStringLiteral("ID");
-             table.Open();
+             OpenBatched(table, connection);
              change(table);
              try {
                  table.ApplyCachedChanges();
@@ -250,10 +256,7 @@ TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOve
             NewConnection(QStringLiteral("FIRMA1"));
         connection->Open();
         TKvxDBDetailTable table(nullptr);
-        table.SetConnection(connection.get());
-        table.SetTableName(QStringLiteral("firma1.tipuri"));
-        table.UpdateOptions().KeyFields = QStringLiteral("ID");
-        table.Open();
+        OpenBatched(table, *connection);
         Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = 1")
                 .arg(QLatin1String(column), QLatin1String(value)));
         const QString theirs = Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM "
@@ -286,10 +289,7 @@ TEST_F(KvxTypeRoundTripTest, ValuesTypedInAnotherSpellingFindTheirRowAgain)
     const std::unique_ptr<TKvxSQLConnection> connection = NewConnection(QStringLiteral("FIRMA1"));
     connection->Open();
     TKvxDBDetailTable table(nullptr);
-    table.SetConnection(connection.get());
-    table.SetTableName(QStringLiteral("firma1.tipuri"));
-    table.UpdateOptions().KeyFields = QStringLiteral("ID");
-    table.Open();
+    OpenBatched(table, *connection);
     const auto apply = [&](const char *column, const char *value) {
         ASSERT_TRUE(table.Locate(QStringLiteral("id"), 1));
         table.Edit();
