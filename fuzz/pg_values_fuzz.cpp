@@ -34,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1)
         return 0;
     const quint32 type = Types[data[0] % (sizeof Types / sizeof Types[0])];
+    // Half the sessions in a zone the zoned values are read in where they name no offset.
     const PgTypes::TDateStyle style =
-        PgTypes::DateStyleOf(QString::fromLatin1(Styles[(data[0] >> 5) % 5]));
+        PgTypes::DateStyleOf(QString::fromLatin1(Styles[(data[0] >> 5) % 5]),
+                             data[0] & 0x10 ? QByteArray("America/St_Johns") : QByteArray());
     // Exactly the value's bytes on the heap, with the terminating zero libpq puts after each.
     std::vector<char> value(size);
     std::memcpy(value.data(), data + 1, size - 1);

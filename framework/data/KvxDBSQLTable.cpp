@@ -8,6 +8,7 @@
 #include "framework/data/KvxMent32Global.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "platform/db/MemTable.h"
+#include "platform/db/ServerWait.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Ticks.h"
@@ -257,7 +258,10 @@ void TKvxDBStoredProc::ExecProc()
 {
     static const QString timingName = QStringLiteral("TKvxDBStoredProc.Execproc");
     KvxDBRoutines::StartProcTiming(timingName);
-    if (FRunOnThread)
+    // Inside a user's save, lock, delete or cancel nothing but drawing may run while the server
+    // is waited for: the call is the action's own, its wait handed to the program's waiter like
+    // every other call of it, where a worker would leave this thread pumping every message.
+    if (FRunOnThread && !ServerWait::InUserAction())
         ExecProcOnThread();
     else
         TSQLStoredProc::ExecProc();

@@ -10,6 +10,8 @@
 // (RunOnThread) while the caller keeps pumping the application's messages. The worker holds
 // the connection's busy guard for the whole call, so anything the pumped messages try on the
 // same connection meanwhile is refused with the busy error instead of interleaving with it.
+// Inside a user's save, lock, delete or cancel it runs on the caller's thread instead, where
+// only drawing runs while it waits.
 
 #include "platform/db/SqlQuery.h"
 #include "platform/db/SqlStoredProc.h"
@@ -113,7 +115,7 @@ public:
     bool RunOnThread() const { return FRunOnThread; }
     void SetRunOnThread(bool value) { FRunOnThread = value; }
 
-    // Timed; on the worker thread with RunOnThread.
+    // Timed; on the worker thread with RunOnThread, but inside a user's action.
     void ExecProc();
     // Runs the procedure on a worker thread while the application's messages are pumped; a
     // failure comes back as a plain Exception with the server's message.

@@ -8,6 +8,7 @@
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "framework/data/ProcTimeContor.h"
+#include "platform/db/PgDriver.h"
 #include "platform/db/SqlErrors.h"
 #include "platform/rtl/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -757,14 +758,24 @@ bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QS
     }
     // An update or delete finds its row only while the row still holds the values this table
     // read (or wrote last): a row another session changed meanwhile is not overwritten. Long
-    // texts and blobs are not compared, as the platform's apply does not.
+    // texts and blobs are not compared, as the platform's apply does not; the other types read
+    // as texts (an interval, a json, an array) are compared as their type, a json, which has no
+    // equality, as the text it keeps.
     std::vector<int> checked;
     std::vector<int> definitions;
+    std::vector<bool> asText(fields.size(), false);
     for (size_t i = 0; i < fields.size(); ++i) {
         definitions.push_back(FieldDefs().IndexOf(fields[i]->FieldName()));
         const TFieldType type = fields[i]->DataType();
-        if (i > 0 && kind != TMemTable::ukInsert && definitions.back() >= 0 && type != ftMemo &&
-            type != ftWideMemo && type != ftBlob)
+        const bool text = type == ftMemo || type == ftWideMemo;
+        bool value = !text && type != ftBlob;
+        if (text && KvxDBRoutines::g_IsPostgreSQL)
+            for (const TSQLColumn &column : ServerColumns())
+                if (column.Name.compare(fields[i]->FieldName(), Qt::CaseInsensitive) == 0) {
+                    value = PgTypes::FindsRows(column.ServerType);
+                    asText[i] = PgTypes::ComparedAsText(column.ServerType);
+                }
+        if (i > 0 && kind != TMemTable::ukInsert && definitions.back() >= 0 && value)
             checked.push_back(int(i));
     }
     // The rows to send, read before anything goes: a row an earlier apply wrote into the
@@ -794,7 +805,7 @@ bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QS
     QStringList names = ServerFieldNames();
     QStringList checkedNames;
     for (const int i : checked)
-        checkedNames << names[i];
+        checkedNames << names[i] + (asText[size_t(i)] ? QStringLiteral("::text") : QString());
     const QString sql = KvxDBTables::FastApplySQL(kind, KvxDBRoutines::g_IsPostgreSQL, autonomous,
                                                   Schema(), name, names, checkedNames);
     const size_t batch = KvxDBRoutines::g_IsPostgreSQL ? 1000 : 10000;
@@ -977,14 +988,20 @@ QString KvxDBTables::FastApplySQL(TMemTable::TUpdateKind kind, bool postgreSQL, 
         return QStringLiteral("INSERT INTO ") + schema + u'.' + name + QStringLiteral(" VALUES (") +
                list + u')';
     case TMemTable::ukModify: {
-        const QString columns = QStringLiteral("  (  ") + fields.join(u',') + u')';
-        const QString values = QStringLiteral(" = (SELECT ") + list +
-                               (postgreSQL ? QStringLiteral(" )") : QStringLiteral(" FROM DUAL)"));
         const QString key = (fields.isEmpty() ? QString() : fields[0]) + QStringLiteral("=:P") +
                             QString::number(fields.size()) + asRead(fields.size() + 1);
-        if (postgreSQL)
-            return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + columns + values +
+        if (postgreSQL) {
+            // Each parameter set to its column alone, so that the server gives it the column's
+            // declared type (an interval, a json, a uuid, an array): in a row of a sub-select it
+            // would be a text, which such a column does not take.
+            QStringList sets;
+            for (int i = 0; i < fields.size(); ++i)
+                sets << fields[i] + u'=' + markers[i];
+            return QStringLiteral("UPDATE ") + name + QStringLiteral(" SET ") + sets.join(u',') +
                    QStringLiteral("\rWHERE \r") + key;
+        }
+        const QString columns = QStringLiteral("  (  ") + fields.join(u',') + u')';
+        const QString values = QStringLiteral(" = (SELECT ") + list + QStringLiteral(" FROM DUAL)");
         if (!name.contains(u'.'))
             name = schema + u'.' + name;
         if (autonomous)

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QtEndian>
@@ -23,6 +24,7 @@
 #include <exception>
 #include <libpq-fe.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -76,10 +78,16 @@ double DaysOf(qint64 days, qint64 micros)
     return static_cast<double>(days + carry) + static_cast<double>(micros) / MicrosPerDay;
 }
 
+constexpr qint64 MaxZonedDays = 365243000;
+
 // The offset from UTC, in seconds, of the program's zone at an instant given as UTC days since
 // 30.12.1899 and microseconds into that day.
 int LocalOffsetAt(qint64 days, qint64 micros)
 {
+    // Beyond a million years either way (a year of a text the server never writes) the
+    // milliseconds would overflow: the offset in force now stands.
+    if (std::abs(days) > MaxZonedDays)
+        return QDateTime::currentDateTime().offsetFromUtc();
     const qint64 unixMs = (days - 25569) * 86400000LL + micros / 1000;
     return QDateTime::fromMSecsSinceEpoch(unixMs, Qt::UTC).toLocalTime().offsetFromUtc();
 }
@@ -981,7 +989,8 @@ private:
             FTypes.push_back(PQftype(result, c));
         }
         if (FFormat == 0)
-            FStyle = PgTypes::DateStyleOf(Utf8(PQparameterStatus(FConn, "DateStyle")));
+            FStyle = PgTypes::DateStyleOf(Utf8(PQparameterStatus(FConn, "DateStyle")),
+                                          PQparameterStatus(FConn, "TimeZone"));
         FColumnsGiven = true;
         FTarget->Columns(columns);
     }
@@ -1291,6 +1300,7 @@ TSQLColumn PgTypes::Column(const QString &name, quint32 typeOid, int typeModifie
 {
     TSQLColumn column;
     column.Name = name;
+    column.ServerType = typeOid;
     switch (typeOid) {
     case oidBool:
         column.DataType = ftBoolean;
@@ -1537,6 +1547,38 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
     sink.Bytes(column, std::string_view(data, static_cast<size_t>(length)));
 }
 
+bool PgTypes::ComparedAsText(quint32 typeOid)
+{
+    return typeOid == oidJson || typeOid == 199; // json, json[]
+}
+
+bool PgTypes::FindsRows(quint32 typeOid)
+{
+    switch (typeOid) {
+    case oidJson:
+    case oidJsonb:
+    case 1186: // interval
+    case 1000: // boolean[]
+    case 1005: // smallint[]
+    case 1007: // integer[]
+    case 1016: // bigint[]
+    case 1021: // real[]
+    case 1022: // double precision[]
+    case 1231: // numeric[]
+    case 1182: // date[]
+    case 1183: // time[]
+    case 1115: // timestamp[]
+    case 1185: // timestamptz[]
+    case 1187: // interval[]
+    case 2951: // uuid[]
+    case 199:  // json[]
+    case 3807: // jsonb[]
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool PgTypes::BinaryKnown(quint32 typeOid)
 {
     switch (typeOid) {
@@ -1570,9 +1612,26 @@ bool PgTypes::BinaryKnown(quint32 typeOid)
     }
 }
 
-PgTypes::TDateStyle PgTypes::DateStyleOf(const QString &setting)
+PgTypes::TDateStyle PgTypes::DateStyleOf(const QString &setting, const QByteArray &timeZone)
 {
     TDateStyle style;
+    // The zone is read from the system's data once for each setting the thread meets.
+    thread_local QByteArray zoneName;
+    thread_local QTimeZone zone;
+    if (timeZone != zoneName) {
+        zoneName = timeZone;
+        zone = QTimeZone(timeZone);
+        // A POSIX offset ("-02:30", hours west of Greenwich) is the only one the server writes
+        // no zone after; its sign is the other way round.
+        static const QRegularExpression posix(
+            QStringLiteral("^([+-]?)(\\d{1,2})(?::(\\d{2}))?(?::(\\d{2}))?$"));
+        const QRegularExpressionMatch match = posix.match(QString::fromLatin1(timeZone));
+        if (match.hasMatch())
+            zone = QTimeZone((match.captured(1) == QLatin1String("-") ? 1 : -1) *
+                             (match.captured(2).toInt() * 3600 + match.captured(3).toInt() * 60 +
+                              match.captured(4).toInt()));
+    }
+    style.Zone = zone;
     const QString upper = setting.toUpper();
     style.Format = upper.startsWith(QStringLiteral("GERMAN"))     ? TDateStyle::German
                    : upper.startsWith(QStringLiteral("SQL"))      ? TDateStyle::Sql
@@ -1596,7 +1655,10 @@ struct TDateTimeParts
     qint64 Micros = 0;
     bool Zoned = false;
     int Offset = 0;
+    std::string_view Abbreviation; // of the zone, where a word names it ("NDT", "EEST")
 };
+
+const char *const DayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
 // Reads a date-time text the server wrote under a DateStyle; false when it is none
 // ("infinity" and the like).
@@ -1626,9 +1688,16 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
             while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
                 ++i;
             const std::string_view word = text.substr(start, i - start);
+            bool named = word == "BC" || word == "AD";
             for (int m = 0; m < 12; ++m)
-                if (word == MonthNames[m])
+                if (word == MonthNames[m]) {
                     month = m + 1;
+                    named = true;
+                }
+            for (const char *day : DayNames)
+                named = named || word == day;
+            if (!named)
+                parts.Abbreviation = word;
         } else {
             ++i;
         }
@@ -1643,9 +1712,14 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
                 return false;
             day = static_cast<int>(numbers[0]);
             mon = month;
-            year = static_cast<int>(numbers.back());
-            numbers.pop_back();
-            starts.pop_back();
+            // The year follows the time's seconds and fraction; a bare offset ("+0545") may
+            // follow the year.
+            size_t at = 4;
+            if (numbers.size() > 5 && starts[4] > 0 && text[starts[4] - 1] == '.')
+                at = 5;
+            year = static_cast<int>(numbers[at]);
+            numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(at));
+            starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(at));
             next = 1;
         } else {
             if (numbers.size() < 3)
@@ -1690,6 +1764,15 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
                 else
                     break;
             }
+            // The styles but ISO write a zone without an abbreviation as "+0545" ("+HHMMSS").
+            if (field == 0 && k - sign - 1 > 4) {
+                fields[2] = fields[0] % 100;
+                fields[0] /= 100;
+            }
+            if (field == 0 && k - sign - 1 > 2) {
+                fields[1] = fields[0] % 100;
+                fields[0] /= 100;
+            }
             parts.Zoned = k > sign + 1;
             parts.Offset =
                 (text[sign] == '-' ? -1 : 1) * (fields[0] * 3600 + fields[1] * 60 + fields[2]);
@@ -1703,6 +1786,28 @@ bool ParseDateTimeText(std::string_view text, quint32 typeOid, const PgTypes::TD
         return false;
     parts.Days = date.toJulianDay() - 2415019;
     return true;
+}
+
+// The offset from UTC, in seconds, of a wall time of the zone; of the two a repeated hour has,
+// the one whose abbreviation the server wrote.
+int OffsetOfWallTime(const QTimeZone &zone, const TDateTimeParts &parts)
+{
+    if (std::abs(parts.Days) > MaxZonedDays) // as the program's zone's offset
+        return zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
+    const qint64 wall = (parts.Days - 25569) * 86400000LL + parts.Micros / 1000;
+    const QString abbreviation = QString::fromLatin1(parts.Abbreviation);
+    std::optional<int> found;
+    // The offsets in force half a day either side hold every offset the wall time can have.
+    for (const qint64 around : {-43200000LL, 0LL, 43200000LL}) {
+        const int offset =
+            zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wall + around, Qt::UTC));
+        const QDateTime instant = QDateTime::fromMSecsSinceEpoch(wall - offset * 1000LL, Qt::UTC);
+        if (zone.offsetFromUtc(instant) != offset)
+            continue;
+        if (!found || zone.abbreviation(instant) == abbreviation)
+            found = offset;
+    }
+    return found.value_or(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(wall, Qt::UTC)));
 }
 
 } // namespace
@@ -1746,9 +1851,10 @@ void PgTypes::DecodeText(quint32 typeOid, const char *data, int length, int colu
             sink.Float(column, static_cast<double>(parts.Micros) / MicrosPerDay);
         else if (typeOid == oidDate)
             sink.Float(column, static_cast<double>(parts.Days));
-        else if (typeOid == oidTimestampTz && parts.Zoned)
-            sink.Float(column, LocalDaysOf(parts.Days, parts.Micros - parts.Offset * 1000000LL));
-        else
+        else if (typeOid == oidTimestampTz && (parts.Zoned || style.Zone.isValid())) {
+            const int offset = parts.Zoned ? parts.Offset : OffsetOfWallTime(style.Zone, parts);
+            sink.Float(column, LocalDaysOf(parts.Days, parts.Micros - offset * 1000000LL));
+        } else
             sink.Float(column, DaysOf(parts.Days, parts.Micros));
         return;
     }

@@ -4,6 +4,8 @@
 
 #include "platform/db/SqlDriver.h"
 
+#include <QTimeZone>
+
 #include <string>
 
 namespace PgTypes {
@@ -15,6 +17,12 @@ quint32 ParamOid(TFieldType type);
 // Hands one binary value of a server type to the sink; `scratch` holds texts made on the way.
 void Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
             std::string &scratch);
+// Whether a row can be found by a value of a server type the driver reads as a memo's text:
+// an interval, a json or jsonb, an array of plain values; long texts are not.
+bool FindsRows(quint32 typeOid);
+// Whether such a value is compared as the server's text of it, the type having no equality
+// (json keeps the text it was given).
+bool ComparedAsText(quint32 typeOid);
 // Whether the driver reads the binary form of a server type.
 bool BinaryKnown(quint32 typeOid);
 // How the session writes dates in text results (the DateStyle setting).
@@ -22,8 +30,13 @@ struct TDateStyle
 {
     enum { Iso, German, Sql, Postgres } Format = Iso;
     bool DayFirst = false;
+    // The session's TimeZone, in whose wall time a time stamp with time zone is written: the
+    // styles but ISO name the zone by its abbreviation ("NDT"), or not at all, instead of the
+    // offset. Invalid when the setting names no zone this program knows.
+    QTimeZone Zone;
 };
-TDateStyle DateStyleOf(const QString &setting);
+// The style of a DateStyle setting, in the zone of a TimeZone setting.
+TDateStyle DateStyleOf(const QString &setting, const QByteArray &timeZone = {});
 // Hands one text value of a server type to the sink (for results that hold a type the driver
 // does not read in binary); dates are read by the session's DateStyle.
 void DecodeText(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,

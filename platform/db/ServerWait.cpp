@@ -15,6 +15,11 @@ bool ServerWait::Waiting()
     return Handing;
 }
 
+bool ServerWait::InUserAction()
+{
+    return ActionDepth > 0;
+}
+
 TServerWaiter *ServerWait::ForThisCall()
 {
     TServerWaiter *const waiter = Waiter.Installed();

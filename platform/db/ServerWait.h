@@ -31,6 +31,9 @@ inline TFaceSlot<TServerWaiter> Waiter{"ServerWait::Waiter"};
 // The waiter a call on this thread may hand its wait to: the installed one inside a user's
 // action on the thread that installed it, and not while it is already waiting; else nullptr.
 TServerWaiter *ForThisCall();
+// Whether this thread is inside a user's action: its calls wait for the server without running
+// the program's event loop, the waiter drawing the windows meanwhile where there is one.
+bool InUserAction();
 // Whether this thread is inside a wait handed to the waiter: what runs now runs in the middle of
 // a user's action, and must change nothing.
 bool Waiting();

@@ -82,6 +82,8 @@ protected:
     bool DeferApplied() const override;
     int DeferLevel() const override;
     QString DisplayName() const;
+    // The server's columns of the last open.
+    const std::vector<TSQLColumn> &ServerColumns() const { return FColumns; }
     // The fields that find a row: the update options' key fields, else the update table's
     // primary key (when the dataset has all its fields); empty when neither.
     QStringList KeyFields();

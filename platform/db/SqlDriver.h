@@ -18,10 +18,11 @@ struct TSQLColumn
 {
     QString Name;
     TFieldType DataType = ftUnknown;
-    int Size = 0;        // characters of a string, decimals of a BCD
-    int Precision = 0;   // total digits of a BCD
-    quint32 TableId = 0; // the table the column comes from (0: an expression)
-    int TableColumn = 0; // its number in that table
+    int Size = 0;           // characters of a string, decimals of a BCD
+    int Precision = 0;      // total digits of a BCD
+    quint32 TableId = 0;    // the table the column comes from (0: an expression)
+    int TableColumn = 0;    // its number in that table
+    quint32 ServerType = 0; // the server's type (PostgreSQL: its oid; 0: not told)
 };
 
 // Receives a result: its columns once, then the rows value by value, each value as the type

@@ -49,8 +49,7 @@ TEST(KvxDBTableTexts, BatchedApplyStatementsPerKindDialectAndForm)
         {TMemTable::ukInsert, false, false, "INSERT INTO S.TMP_L VALUES (:P0,:P1,:P2)"},
         {TMemTable::ukInsert, false, true,
          declare + "INSERT INTO S.TMP_L VALUES (:P0,:P1,:P2); \r  COMMIT;\rEND; "},
-        {TMemTable::ukModify, true, false,
-         "UPDATE TMP_L SET   (  K,A,B) = (SELECT :P0,:P1,:P2 )\rWHERE \rK=:P3"},
+        {TMemTable::ukModify, true, false, "UPDATE TMP_L SET K=:P0,A=:P1,B=:P2\rWHERE \rK=:P3"},
         {TMemTable::ukModify, false, false,
          "UPDATE S.TMP_L SET   (  K,A,B) = (SELECT :P0,:P1,:P2 FROM DUAL)\rWHERE \rK=:P3"},
         {TMemTable::ukModify, false, true,
@@ -74,8 +73,8 @@ TEST(KvxDBTableTexts, BatchedApplyStatementsPerKindDialectAndForm)
     const QStringList checked = {"A", "B"};
     const std::tuple<TMemTable::TUpdateKind, bool, QString> checkedCases[] = {
         {TMemTable::ukModify, true,
-         "UPDATE TMP_L SET   (  K,A,B) = (SELECT :P0,:P1,:P2 )\rWHERE \rK=:P3 AND A IS NOT "
-         "DISTINCT FROM :P4 AND B IS NOT DISTINCT FROM :P5"},
+         "UPDATE TMP_L SET K=:P0,A=:P1,B=:P2\rWHERE \rK=:P3 AND A IS NOT DISTINCT FROM :P4 AND B "
+         "IS NOT DISTINCT FROM :P5"},
         {TMemTable::ukDelete, true,
          "DELETE FROM TMP_L WHERE K = :P0 AND A IS NOT DISTINCT FROM :P1 AND B IS NOT DISTINCT "
          "FROM :P2"},

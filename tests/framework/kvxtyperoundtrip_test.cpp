@@ -1,10 +1,10 @@
 // Every column type the PostgreSQL driver maps goes back to the server as it was read: a row of
-// each type is read, written back unchanged and with one other field changed, through the
-// platform's apply (the row found by every value as read), read in binary and as text, with the
-// program in two time zones and its session in a third. (The framework's batched apply meets
-// the time stamps in the lines' test; its UPDATE form cannot yet write an interval, json, uuid
-// or array column.) The server must hold exactly what it held, and the as-read check must
-// never take the user's own row for another user's change.
+// each type is read, written back unchanged and with one other field changed, copied as new
+// rows and those deleted again, through the platform's apply (the row found by every value as
+// read), read in binary and as text, and through the framework's batched apply (found by its
+// key and the values as read), with the program in two time zones and its session in a third.
+// The server must hold exactly what it held, and the as-read check must never take the user's
+// own row for another user's change.
 
 #include "KvxConnectionFixture.h"
 #include "framework/data/KvxDBTables.h"
@@ -40,6 +40,15 @@ protected:
             "'-1 mons', 'null', '[]', '00000000-0000-0000-0000-000000000000', '{}', '{}'), "
             "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
             "NULL, NULL, NULL, NULL, NULL, NULL)"));
+    }
+
+    // The table as the framework's batched apply writes it: found by its key.
+    static void OpenBatched(TKvxDBDetailTable &table, TKvxSQLConnection &connection)
+    {
+        table.SetConnection(&connection);
+        table.SetTableName(QStringLiteral("firma1.tipuri"));
+        table.UpdateOptions().KeyFields = QStringLiteral("ID");
+        table.Open();
     }
 
     void Run(const QString &sql) const
@@ -116,16 +125,32 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
             return query.ChangeCount() == 0 ? QString() : QStringLiteral("rows left in the log");
         };
     };
+    const QString every = QStringLiteral("ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, tm, "
+                                         "iv, js, jb, uu, ar, tstzar");
+    const QString binary = QStringLiteral("ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, "
+                                          "tm, js, jb, uu");
     const struct
     {
         const char *Name;
+        QString Read; // the columns it reads besides the key
         TRoad Save;
     } roads[] = {
-        {"the platform's apply, every value as read, read as text",
+        {"the platform's apply, every value as read, read as text", every,
          platformApply(QStringLiteral("*"))},
-        {"the platform's apply, every value as read, read in binary",
-         platformApply(QStringLiteral("id, ts, tstz, num, dbl, rl, i2, txt, vc, ch, by, bo, dt, "
-                                      "tm, js, jb, uu"))},
+        {"the platform's apply, every value as read, read in binary", binary,
+         platformApply(QStringLiteral("id, ") + binary)},
+        {"the framework's batched apply, key and values as read", every,
+         [](TKvxSQLConnection &connection, const TChange &change) {
+             TKvxDBDetailTable table(nullptr);
+             OpenBatched(table, connection);
+             change(table);
+             try {
+                 table.ApplyCachedChanges();
+             } catch (const std::exception &error) {
+                 return QString::fromUtf8(error.what());
+             }
+             return QString();
+         }},
     };
     const auto unchanged = [](TDataSet &table) {
         // Every field written back with the value it was read with.
@@ -145,6 +170,31 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
             }
         };
     };
+    // Every row again as a new one under its id + 100, each value copied as read.
+    const auto copied = [](TDataSet &table) {
+        std::vector<QVariantList> rows;
+        for (table.First(); !table.Eof(); table.Next()) {
+            rows.emplace_back();
+            for (int i = 0; i < table.FieldCount(); ++i)
+                rows.back() << table.Fields()[i]->AsVariant();
+        }
+        for (const QVariantList &row : rows) {
+            table.Append();
+            for (int i = 0; i < table.FieldCount(); ++i)
+                table.Fields()[i]->SetAsVariant(row[i]);
+            table.FieldByName(QStringLiteral("id"))->SetAsInteger(row[0].toInt() + 100);
+            table.Post();
+        }
+    };
+    const auto copiesDeleted = [](TDataSet &table) {
+        table.First();
+        while (!table.Eof()) {
+            if (table.FieldByName(QStringLiteral("id"))->AsInteger() > 100)
+                table.Delete();
+            else
+                table.Next();
+        }
+    };
     int value = 0;
     for (const char *const zone : {"UTC", "Asia/Kathmandu"}) {
         const TZoneGuard program(zone);
@@ -155,15 +205,30 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
             connection->Open();
             connection->ExecDirect(QStringLiteral("SET TimeZone = 'America/St_Johns'"));
             const QString start = ServerText();
-            EXPECT_EQ(road.Save(*connection, unchanged), QString());
-            EXPECT_EQ(ServerText(), start) << "an unchanged row came back changed";
+            EXPECT_EQ(road.Save(*connection, unchanged).toStdString(), "");
+            EXPECT_EQ(ServerText().toStdString(), start.toStdString())
+                << "an unchanged row came back changed";
             ++value;
-            EXPECT_EQ(road.Save(*connection, oneField(value)), QString())
+            EXPECT_EQ(road.Save(*connection, oneField(value)).toStdString(), "")
                 << "the row's own values were taken for another user's change";
             QStringList expected = start.split(u'\n');
             for (QString &row : expected)
                 row = row.section(u' ', 0, -2) + u' ' + QString::number(value);
-            EXPECT_EQ(ServerText(), expected.join(u'\n'));
+            EXPECT_EQ(ServerText().toStdString(), expected.join(u'\n').toStdString());
+            const QString changed = ServerText();
+            EXPECT_EQ(road.Save(*connection, copied).toStdString(), "");
+            const auto rowsOf = [&](const char *rows) {
+                return Scalar(*Admin, QStringLiteral("SELECT string_agg(ROW(%1)::text, E'\\n' "
+                                                     "ORDER BY id) FROM firma1.tipuri WHERE %2")
+                                          .arg(road.Read, QLatin1String(rows)))
+                    .toString()
+                    .toStdString();
+            };
+            EXPECT_EQ(rowsOf("id > 100"), rowsOf("id < 100"))
+                << "a new row differs from the one it copied";
+            EXPECT_EQ(road.Save(*connection, copiesDeleted).toStdString(), "")
+                << "a copy's own values were taken for another user's change";
+            EXPECT_EQ(ServerText().toStdString(), changed.toStdString());
         }
     }
     // The instants are the same as first written, whatever zone read and wrote them.
@@ -171,6 +236,82 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
                                             "FROM firma1.tipuri"))
                   .toString(),
               QStringLiteral("2024-07-01 23:59:59.654321+00 2025-01-01 02:00:00.000001+00"));
+}
+
+// The batched apply finds its row also by the values as read of the columns read as texts that
+// are values (an interval, a json, a jsonb, arrays): another user's change to one of them is
+// not written over, and the user is told.
+TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOver)
+{
+    const std::pair<const char *, const char *> changes[] = {
+        {"iv", "'1 day 02:03:04.6'"},
+        {"js", "'{\"a\": [1, 2] }'"},
+        {"jb", "'{\"b\": 0}'"},
+        {"ar", "'{1,2,4}'"},
+        {"tstzar", "'{\"2024-01-01 00:00:00.000002+00\"}'"},
+    };
+    for (const auto &[column, value] : changes) {
+        SCOPED_TRACE(column);
+        const std::unique_ptr<TKvxSQLConnection> connection =
+            NewConnection(QStringLiteral("FIRMA1"));
+        connection->Open();
+        TKvxDBDetailTable table(nullptr);
+        OpenBatched(table, *connection);
+        Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = 1")
+                .arg(QLatin1String(column), QLatin1String(value)));
+        const QString theirs = Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM "
+                                                             "firma1.tipuri WHERE id = 1"))
+                                   .toString();
+        ASSERT_TRUE(table.Locate(QStringLiteral("id"), 1));
+        table.Edit();
+        table.FieldByName(QStringLiteral("i2"))->SetAsInteger(99);
+        table.Post();
+        try {
+            table.ApplyCachedChanges();
+            ADD_FAILURE() << "the other user's change was written over";
+        } catch (const std::exception &error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what())
+                            .contains(QStringLiteral("modificata intre timp de un alt utilizator")))
+                << error.what();
+        }
+        EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM firma1.tipuri "
+                                                "WHERE id = 1"))
+                      .toString()
+                      .toStdString(),
+                  theirs.toStdString());
+    }
+}
+
+// Values the user typed in another spelling than the server's own find their row again in a
+// second apply of the same transaction, which checks the values the first one wrote.
+TEST_F(KvxTypeRoundTripTest, ValuesTypedInAnotherSpellingFindTheirRowAgain)
+{
+    const std::unique_ptr<TKvxSQLConnection> connection = NewConnection(QStringLiteral("FIRMA1"));
+    connection->Open();
+    TKvxDBDetailTable table(nullptr);
+    OpenBatched(table, *connection);
+    const auto apply = [&](const char *column, const char *value) {
+        ASSERT_TRUE(table.Locate(QStringLiteral("id"), 1));
+        table.Edit();
+        table.FieldByName(QLatin1String(column))->SetAsString(QLatin1String(value));
+        table.Post();
+        table.ApplyCachedChanges();
+    };
+    connection->StartTransaction();
+    apply("iv", "48 hours");
+    apply("jb", "{\"b\" :null}");
+    apply("js", "{ \"a\":1 }");
+    apply("ar", "{ 1, 2 }");
+    apply("tstzar", "{\"2024-01-01 02:00:00.5+02\"}");
+    apply("txt", "done");
+    connection->Commit();
+    Run(QStringLiteral("SET TimeZone = 'UTC'"));
+    EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT ROW(iv, jb, js, ar, tstzar, txt)::text FROM "
+                                            "firma1.tipuri WHERE id = 1"))
+                  .toString()
+                  .toStdString(),
+              "(48:00:00,\"{\"\"b\"\": null}\",\"{ \"\"a\"\":1 }\",\"{1,2}\","
+              "\"{\"\"2024-01-01 00:00:00.5+00\"\"}\",done)");
 }
 
 // A time stamp with time zone is shown in the program's zone, to the microsecond.

@@ -133,6 +133,36 @@ TEST_F(PgTest, TypesReadOnlyAsTextStillReadRightUnderEveryDateStyle)
         EXPECT_TRUE(query->FieldByName("flag")->AsBoolean());
         EXPECT_EQ(query->FieldByName("bin")->AsVariant().toByteArray(), QByteArray("\0\xff", 2));
     }
+    // An instant is written in the session's zone, which the styles but ISO name by its
+    // abbreviation ("NDT"), by a bare offset ("+0545") or, for a POSIX offset, not at all: it
+    // is read as the same instant, shown in the program's zone, also in an hour the session's
+    // zone passes twice (03:30 EEST, then 03:30 EET).
+    const std::pair<const char *, QDateTime> instants[] = {
+        {"2024-07-01 23:59:59.654+00",
+         QDateTime(QDate(2024, 7, 1), QTime(23, 59, 59, 654), Qt::UTC)},
+        {"2024-12-31 22:30:00.001+00",
+         QDateTime(QDate(2024, 12, 31), QTime(22, 30, 0, 1), Qt::UTC)},
+        {"2024-10-27 00:30:00+00", QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC)},
+        {"2024-10-27 01:30:00+00", QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC)},
+    };
+    QString instantsSql = QStringLiteral("SELECT INTERVAL '1 day' AS span");
+    for (const auto &[text, utc] : instants)
+        instantsSql += QStringLiteral(", TIMESTAMPTZ '%1'").arg(QLatin1String(text));
+    for (const char *zone :
+         {"America/St_Johns", "Asia/Kathmandu", "Europe/Bucharest", "UTC", "-02:30"}) {
+        Connection->ExecDirect(QStringLiteral("SET TimeZone = '%1'").arg(QLatin1String(zone)));
+        for (const char *style : {"ISO, DMY", "GERMAN", "SQL, MDY", "SQL, DMY", "Postgres, MDY"}) {
+            SCOPED_TRACE(std::string(zone) + ", " + style);
+            Connection->ExecDirect(QStringLiteral("SET datestyle TO ") +
+                                   QString::fromLatin1(style));
+            auto query = NewQuery(instantsSql);
+            query->Open();
+            for (int i = 0; i < int(std::size(instants)); ++i)
+                EXPECT_NEAR(query->Fields()[i + 1]->AsFloat(),
+                            DBFormat::ToDateTime(instants[i].second.toLocalTime()), 1e-9)
+                    << instants[i].first;
+        }
+    }
 }
 
 TEST_F(PgTest, AReopenedQueryWhoseColumnsChangedTypeSaysSoOnceAndIsNeverRunTwice)
