@@ -1310,8 +1310,12 @@ int OpenPadOver(TWinControl *control, bool password, bool numeric, QString &text
 
 void Finalize()
 {
-    for (QPointer<TFrmAlphaKeys> &pad : g_Pads)
+    // The pads made here go with the module: left to the application, which owns them, they
+    // would keep their names, and the pads of a module started again could not take them.
+    for (QPointer<TFrmAlphaKeys> &pad : g_Pads) {
+        delete pad.data();
         pad = nullptr;
+    }
 }
 
 } // namespace KvxAlphaKeys

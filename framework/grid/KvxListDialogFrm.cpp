@@ -17,6 +17,7 @@
 #include "framework/grid/KvxDBListDlg.h"
 #include "framework/grid/KvxGridHooks.h"
 #include "platform/rtl/ClassRegistry.h"
+#include "platform/toolkit/Application.h"
 #include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/ExtCtrls.h"
 #include "platform/toolkit/StdCtrls.h"
@@ -218,8 +219,10 @@ void TKvxListDialogFrm::DoShow()
         QMetaObject::invokeMethod(
             this,
             [button = QPointer<TButton>(BTouchScreen)] {
+                // Called from the event loop, not from a click: what the pad raises is the
+                // application's to show, never Qt's to unwind.
                 if (button)
-                    button->Click();
+                    ExceptionBoundary(button, [&] { button->Click(); });
             },
             Qt::QueuedConnection);
 }
