@@ -267,7 +267,13 @@ QString TOracleToPostGre::ConvertedTo(const QString &oracleType, TXmlElement aNo
 {
     if (IsTextType(oracleType))
         return TextOf(aNode, pg);
-    if (oracleType.trimmed().toUpper() == u"DATE")
+    const QString type = oracleType.toUpper().remove(u' ');
+    if (type == u"DATE")
         return DateOf(aNode, pg);
+    // Oracle reads a text into a TIMESTAMP by the session's timestamp format, leniently; no
+    // helper reads it so, and PostgreSQL's own parser reads other forms.
+    const TOperand kind = OperandKind(aNode);
+    if (type.startsWith(u"TIMESTAMP") && (kind == TOperand::Text || kind == TOperand::TextLiteral))
+        WarnNotTranslated(QStringLiteral("conversie implicita text in ") + oracleType.trimmed());
     return pg;
 }

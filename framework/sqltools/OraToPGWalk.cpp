@@ -175,8 +175,8 @@ void TOracleToPostGre::PerformAsignment(TXmlElement aNode)
         if (at >= 0)
             variable.remove(at, package.size() + 1);
         FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable + u'\'' +
-                       PackageSettingValue(TypedSettingValue(
-                           IsTextType(tipData) ? TextOf(rightNode, right.PG) : right.PG, tipData)) +
+                       PackageSettingValue(
+                           TypedSettingValue(ConvertedTo(tipData, rightNode, right.PG), tipData)) +
                        QStringLiteral(",false);"));
         return;
     }

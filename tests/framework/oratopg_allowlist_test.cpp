@@ -550,6 +550,9 @@ const TSessionFormatRow kSessionFormatRows[] = {
     {"", {"text:=DATE", "DECLARE d DATE; BEGIN d := '2024-03-05'; END;", "ERR 22007"}},
     {"", {"text:=DATE", "DECLARE d DATE; BEGIN d := '30-FEB-24'; END;", "ERR 22008"}},
     {"", {"text:=DATE", "DECLARE d DATE; BEGIN d := '05-MRZ-24'; END;", "ERR 22007"}},
+    {"",
+     {"text:=TIMESTAMP", "DECLARE t TIMESTAMP; BEGIN t := '05-MAR-24'; END;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
     // Other formats keep or drop the time of day as they write it.
     {"DD.MM.YYYY HH24:MI:SS", {"DATE||", "'Data: ' || v_date", "Data: 05.03.2024 14:07:09"}},
     {"dd.mm.yyyy hh24:mi:ss",

@@ -335,3 +335,23 @@ TEST_F(OraToPGDeclaredTypes, ImplicitDateTextReadsTheSessionFormat)
                     .contains(QStringLiteral("nu este o data")));
     Run(QStringLiteral("ROLLBACK TO s"));
 }
+
+// A package's DATE global set from a text reads it by the session's format (RR: 55 is 1955),
+// and writes into a text by it.
+TEST_F(OraToPGDeclaredTypes, PackageDateGlobalReadsTheSessionFormat)
+{
+    Load("CREATE OR REPLACE PACKAGE t6_day IS\n"
+         "  g_day DATE;\n"
+         "  FUNCTION show RETURN VARCHAR2;\n"
+         "END t6_day;\n",
+         "CREATE OR REPLACE PACKAGE BODY t6_day IS\n"
+         "  FUNCTION show RETURN VARCHAR2 IS\n"
+         "  BEGIN\n"
+         "    g_day := '05-MAR-55';\n"
+         "    RETURN 'G ' || g_day || ' ' || TO_CHAR(g_day, 'YYYY');\n"
+         "  END;\n"
+         "END t6_day;\n");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_day_show(NULL, NULL)")),
+              u"G 05-MAR-55 1955")
+        << Output.toStdString();
+}
