@@ -120,6 +120,23 @@ void TOracleToPostGre::ComparedOperands(TXmlElement first, TXmlElement second, Q
         return k == TOperand::Text || k == TOperand::TextLiteral;
     };
     const auto wrap = [](const QString &pg) { return QStringLiteral("kxq_num(") + pg + u')'; };
+    // A DATE with a text: Oracle reads the text by the session's format (kxq_date); a
+    // TIMESTAMP's format no helper reads.
+    const TMoment momentA = OracleMoment(first);
+    const TMoment momentB = OracleMoment(second);
+    if (momentA == TMoment::Date && isText(b)) {
+        right = QStringLiteral("kxq_date(") + right + u')';
+        return;
+    }
+    if (momentB == TMoment::Date && isText(a)) {
+        left = QStringLiteral("kxq_date(") + left + u')';
+        return;
+    }
+    if ((momentA == TMoment::Timestamp && isText(b)) ||
+        (momentB == TMoment::Timestamp && isText(a))) {
+        WarnNotTranslated(QStringLiteral("conversie implicita text in TIMESTAMP"));
+        return;
+    }
     // A number with a text, or with what may be one: Oracle reads the text as a number.
     if (a == TOperand::Number && (isText(b) || b == TOperand::Unknown)) {
         right = wrap(right);

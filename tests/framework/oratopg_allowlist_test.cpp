@@ -553,6 +553,16 @@ const TSessionFormatRow kSessionFormatRows[] = {
     {"",
      {"text:=TIMESTAMP", "DECLARE t TIMESTAMP; BEGIN t := '05-MAR-24'; END;",
       "netradus: conversie implicita text in TIMESTAMP"}},
+    // A DATE compared with a text reads the text by the session's format.
+    {"",
+     {"DATE=text",
+      "IF v_date > '01-JAN-55' AND '05-MAR-24' < v_date THEN KXQ_Result := 'after'; END IF; "
+      "SELECT KXQ_Result || COUNT(*) INTO KXQ_Result FROM al_rows WHERE d > '01-JAN-55';",
+      "after1"}},
+    {"",
+     {"TIMESTAMP=text",
+      "DECLARE t TIMESTAMP; BEGIN IF t = '05-MAR-24' THEN KXQ_Result := 'x'; END IF; END;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
     // Other formats keep or drop the time of day as they write it.
     {"DD.MM.YYYY HH24:MI:SS", {"DATE||", "'Data: ' || v_date", "Data: 05.03.2024 14:07:09"}},
     {"dd.mm.yyyy hh24:mi:ss",
