@@ -26,29 +26,11 @@ bool IsWholeInteger(const QString &text)
     return true;
 }
 
-// A concatenation operand that is not a text literal: NULL reads as the empty text, as Oracle's
-// "||" reads it, and a number as Oracle writes it.
-QString NullSafeText(const QString &operand)
+// A concatenation operand already written as Oracle's text (TextOf): NULL reads as the empty
+// text, as Oracle's "||" reads it.
+QString NullSafeText(const QString &text)
 {
-    return QStringLiteral("coalesce(") + OracleText(operand) + QStringLiteral(",'')");
-}
-
-// The name a simple_object_name_t reads, as written.
-QString ReferencedName(TXmlElement aNode)
-{
-    return ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
-                     QStringLiteral("objectName"), QStringLiteral("full_name"))
-        .trimmed();
-}
-
-// The upper-cased name a function_t calls.
-QString CalledName(TXmlElement aNode)
-{
-    return ChildText(ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
-                             QStringLiteral("functionCall")),
-                     QStringLiteral("functionName"), QStringLiteral("full_name"))
-        .trimmed()
-        .toUpper();
+    return QStringLiteral("coalesce(") + text + QStringLiteral(",'')");
 }
 
 // The Oracle type the name is declared with, as a local or parameter of the current routine or
@@ -148,10 +130,8 @@ bool TOracleToPostGre::IsKnownNumber(TXmlElement aNode)
 // TIMESTAMP local), to which PostgreSQL adds no number of days.
 TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
 {
+    aNode = Unparenthesized(aNode);
     const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
-    if (type == u"parenthesis_t")
-        return MomentKind(ChildOf(ChildOf(aNode, QStringLiteral("parenthesis_expr")),
-                                  QStringLiteral("first_expr")));
     if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t") {
         const TXmlNode *binary = ChildOf(aNode, QStringLiteral("binary_expr"));
         const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
@@ -177,10 +157,7 @@ TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
         return TMoment::None;
     }
     if (type == u"function_t") {
-        const TXmlNode *call = ChildOf(ChildOf(aNode, QStringLiteral("functionCall_expr")),
-                                       QStringLiteral("functionCall"));
-        const QString name =
-            ChildText(call, QStringLiteral("functionName"), QStringLiteral("full_name")).toUpper();
+        const QString name = CalledName(aNode);
         if (name == u"TO_DATE")
             return TMoment::Date;
         if (name == u"TO_TIMESTAMP")
@@ -190,13 +167,8 @@ TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
             QStringLiteral("TRUNC"),    QStringLiteral("ROUND"), QStringLiteral("MAX"),
             QStringLiteral("MIN"),      QStringLiteral("NVL"),   QStringLiteral("COALESCE"),
             QStringLiteral("GREATEST"), QStringLiteral("LEAST")};
-        if (passing.contains(name)) {
-            const TXmlNode *first =
-                ChildOf(ChildOf(ChildOf(call, QStringLiteral("generic_function")),
-                                QStringLiteral("functionArgs")),
-                        QStringLiteral("expression"));
-            return MomentKind(first);
-        }
+        if (passing.contains(name))
+            return MomentKind(FirstCallArgument(aNode));
     }
     return TMoment::None;
 }
@@ -442,7 +414,7 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
         // Oracle multiplies and divides a text as the number it converts it to.
         const QString operand = arithmetic ? NumberOperand(first, left.PG) : left.PG;
         if (concatenation && ft != u"concatenate_t" && !IsTextLiteral(left.PG))
-            result.PG = NullSafeText(left.PG);
+            result.PG = NullSafeText(TextOf(first, left.PG));
         else if (op == u"/")
             // Oracle divides numbers exactly; PostgreSQL divides two integers into an integer.
             result.PG = u'(' + operand + QStringLiteral(")::numeric");
@@ -458,10 +430,7 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieBinara(TXmlElement aNode,
         if (upper.startsWith(u"LIMIT"))
             result.PG += u' ' + right.PG;
         else if (concatenation && !IsTextLiteral(right.PG))
-            result.PG += u' ' + op + u' ' +
-                         (upper.contains(u"DATA") ? QStringLiteral("coalesce(To_Char(") + right.PG +
-                                                        QStringLiteral(",'dd.mm.yyyy'),'')")
-                                                  : NullSafeText(right.PG));
+            result.PG += u' ' + op + u' ' + NullSafeText(TextOf(second, right.PG));
         else
             result.PG += u' ' + op + u' ' + right.PG;
     }

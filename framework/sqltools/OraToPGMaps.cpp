@@ -186,11 +186,74 @@ const THelper kHelpers[] = {
      "rtrim(rtrim(v::text, '0'), '.') ELSE v::text END, '^(-?)0\\.', '\\1.') $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_char(v text) RETURNS text LANGUAGE sql IMMUTABLE AS "
      "$kxq$ SELECT NULLIF(v, '') $kxq$;\n"
-     "CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE sql IMMUTABLE AS "
-     "$kxq$ SELECT v::text $kxq$;\n"
+     // A moment whose Oracle type (DATE or TIMESTAMP, written by different session formats)
+     // the translation does not know: refused rather than written in either form.
+     "CREATE OR REPLACE FUNCTION kxq_char(v timestamp) RETURNS text LANGUAGE plpgsql IMMUTABLE "
+     "AS $kxq$ BEGIN IF v IS NULL THEN RETURN NULL; END IF; RAISE EXCEPTION 'conversie implicita "
+     "in text a unei valori % de tip Oracle necunoscut (DATE sau TIMESTAMP): scrieti TO_CHAR cu "
+     "format', v USING ERRCODE = '22007'; END $kxq$;\n"
      // A CHAR keeps its blanks, which PostgreSQL's cast to text drops and its output keeps.
      "CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
      "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;"},
+    {"kxq_nls_",
+     // The session's formats, which Oracle's implicit conversions of moments read: settings
+     // kxq.nls_date_format and kxq.nls_timestamp_format, Oracle's defaults when unset, month
+     // names in English. For the date: PostgreSQL's pattern, the pattern of a text it reads
+     // (upper case) and the order of day, month and year in it (R: a year by the RR rule). A
+     // format not listed is refused, not read otherwise.
+     "CREATE OR REPLACE FUNCTION kxq_nls_date() RETURNS text[] LANGUAGE plpgsql STABLE AS $kxq$ "
+     "DECLARE f text := upper(btrim(coalesce(NULLIF(current_setting('kxq.nls_date_format', "
+     "true), ''), 'DD-MON-RR'))); d text := regexp_replace(f, ' HH24:MI:SS$', ''); r text[]; "
+     "BEGIN r := CASE d WHEN 'DD-MON-RR' THEN ARRAY['DD-MON-YY', "
+     "'(\\d{2})-([A-Z]{3})-(\\d{2}|\\d{4})', 'DMR'] WHEN 'DD-MON-YYYY' THEN ARRAY[d, "
+     "'(\\d{2})-([A-Z]{3})-(\\d{4})', 'DMY'] WHEN 'DD.MM.YYYY' THEN ARRAY[d, "
+     "'(\\d{2})\\.(\\d{2})\\.(\\d{4})', 'DMY'] WHEN 'DD/MM/YYYY' THEN ARRAY[d, "
+     "'(\\d{2})/(\\d{2})/(\\d{4})', 'DMY'] WHEN 'YYYY-MM-DD' THEN ARRAY[d, "
+     "'(\\d{4})-(\\d{2})-(\\d{2})', 'YMD'] END; IF r IS NULL THEN RAISE EXCEPTION "
+     "'NLS_DATE_FORMAT % fara corespondent', f USING ERRCODE = '22023'; END IF; IF d <> f THEN "
+     "r[1] := r[1] || ' HH24:MI:SS'; r[2] := r[2] || ' (\\d{2}):(\\d{2}):(\\d{2})'; END IF; "
+     "r[2] := '^' || r[2] || '$'; RETURN r || f; END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp() RETURNS text LANGUAGE plpgsql STABLE AS "
+     "$kxq$ DECLARE f text := upper(btrim(coalesce(NULLIF(current_setting("
+     "'kxq.nls_timestamp_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM'))); r text := CASE f "
+     "WHEN 'DD-MON-RR HH.MI.SSXFF AM' THEN 'DD-MON-YY HH12.MI.SS.US AM' WHEN 'YYYY-MM-DD "
+     "HH24:MI:SS' THEN 'YYYY-MM-DD HH24:MI:SS' WHEN 'YYYY-MM-DD "
+     "HH24:MI:SSXFF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'YYYY-MM-DD HH24:MI:SS.FF' THEN "
+     "'YYYY-MM-DD HH24:MI:SS.US' WHEN 'DD.MM.YYYY HH24:MI:SSXFF' THEN 'DD.MM.YYYY "
+     "HH24:MI:SS.US' END; BEGIN IF r IS NULL THEN RAISE EXCEPTION 'NLS_TIMESTAMP_FORMAT % fara "
+     "corespondent', f USING ERRCODE = '22023'; END IF; RETURN r; END $kxq$;"},
+    {"kxq_date_text(",
+     // A DATE written as text where Oracle converts it without a format: by the session's.
+     "CREATE OR REPLACE FUNCTION kxq_date_text(v timestamp) RETURNS text LANGUAGE sql STABLE AS "
+     "$kxq$ SELECT to_char(v, (kxq_nls_date())[1]) $kxq$;"},
+    {"kxq_timestamp_text(",
+     // A TIMESTAMP (fractions to six digits) likewise, by the session's timestamp format.
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_text(v timestamp) RETURNS text LANGUAGE sql "
+     "STABLE AS $kxq$ SELECT to_char(v, kxq_nls_timestamp()) $kxq$;"},
+    {"kxq_date(",
+     // A text going into a DATE where Oracle converts it without a format: read by the
+     // session's format (a month by its English abbreviation, any case; RR: two digits by the
+     // current century's half, four as they are); any other text is refused, as Oracle refuses
+     // it or, where Oracle would read it leniently, rather than read otherwise. A moment passes
+     // as it is.
+     "CREATE OR REPLACE FUNCTION kxq_date(v text) RETURNS timestamp(0) LANGUAGE plpgsql STABLE "
+     "AS $kxq$ DECLARE f text[] := kxq_nls_date(); m text[]; mo int; y int; c int := "
+     "extract(year FROM current_date)::int % 100; BEGIN IF v IS NULL OR v = '' THEN RETURN "
+     "NULL; END IF; m := regexp_match(upper(v), f[2]); IF m IS NOT NULL AND f[3] = 'YMD' THEN "
+     "m := ARRAY[m[3], m[2], m[1]] || m[4:6]; END IF; mo := CASE WHEN m[2] ~ '^\\d+$' THEN "
+     "m[2]::int ELSE array_position(ARRAY['JAN', 'FEB', 'MAR', 'APR', 'MAY', 'JUN', 'JUL', "
+     "'AUG', 'SEP', 'OCT', 'NOV', 'DEC'], m[2]) END; IF m IS NULL OR mo IS NULL OR mo > 12 OR "
+     "coalesce(m[4]::int, 0) > 23 OR coalesce(m[5]::int, 0) > 59 OR coalesce(m[6]::int, 0) > "
+     "59 THEN RAISE EXCEPTION 'textul ''%'' nu este o data in formatul %', v, f[4] USING "
+     "ERRCODE = '22007'; END IF; y := m[3]::int; IF f[3] = 'DMR' AND length(m[3]) = 2 THEN y "
+     ":= extract(year FROM current_date)::int - c + y + CASE WHEN c < 50 AND y >= 50 THEN -100 "
+     "WHEN c >= 50 AND y < 50 THEN 100 ELSE 0 END; END IF; RETURN make_timestamp(y, mo, "
+     "m[1]::int, coalesce(m[4]::int, 0), coalesce(m[5]::int, 0), coalesce(m[6]::int, 0)); END "
+     "$kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_date(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE "
+     "AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_date(v timestamptz) RETURNS timestamptz LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
     {"kxq_num(",
      // A value Oracle reads as a number: a number as it is (an integer column compared keeps
      // its index), a text as TO_NUMBER reads it
@@ -827,7 +890,11 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                     text.PG = quantifier + u' ' + text.PG;
                 }
                 result.Ora += text.Ora;
-                result.PG += ArgumentRule(NAME, position, text.PG);
+                // A known DATE or TIMESTAMP read as text is written by the session's format.
+                result.PG +=
+                    position == 1 && IsTextBuiltin(NAME) && OracleMoment(arg) != TMoment::None
+                        ? TextOf(arg, text.PG)
+                        : ArgumentRule(NAME, position, text.PG);
                 args << text.PG;
             }
             result.Ora += u')';
@@ -843,9 +910,9 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                         OracleText(args[1]) + QStringLiteral(", '')");
             return result;
         }
-        // TO_CHAR's default form of a number.
+        // TO_CHAR's default form of a number, of a moment the session's format.
         if (NAME == u"TO_CHAR" && args.size() == 1)
-            result.PG = OracleText(args[0]);
+            result.PG = TextOf(A->Child(QStringLiteral("expression")), args[0]);
         if (!found) {
             WarnUnknownRoutine(pgName);
             if (isStatement)

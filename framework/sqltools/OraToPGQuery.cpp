@@ -673,7 +673,7 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
             text = GetInfoExpresie(expression, false);
         }
         if (textTargets.contains(position) && text.PG.trimmed().toUpper() != u"NULL")
-            text.PG = OracleText(text.PG);
+            text.PG = TextOf(expression, text.PG);
         const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"));
         if (insertTarget.Active) {
             const QString plain = text.PG;

@@ -495,7 +495,7 @@ void TOracleToPostGre::PerformReturnStmt(TXmlElement aNode)
     FOraOutput->Add(QStringLiteral("RETURN ") + value.Ora + u';');
     // A text result takes a number as Oracle writes it, and no empty text.
     FPGOutput->Add(QStringLiteral("KXQ_Result :=  ") +
-                   (IsTextType(FCurrentReturnType) ? OracleText(value.PG) : value.PG) + u';');
+                   ConvertedTo(FCurrentReturnType, expression, value.PG) + u';');
     FPGOutput->Add(QStringLiteral("RETURN;"));
 }
 

@@ -326,6 +326,22 @@ public:
     // global or known column, SYSTIMESTAMP, TO_TIMESTAMP), which a moment taken from gives an
     // interval, where DATEs give days.
     bool IsOracleTimestamp(TXmlElement aNode);
+    // Oracle's own type of a moment where the translation knows it (OraToPGConversions.cpp):
+    // a DATE (a DATE name, SYSDATE, TO_DATE, TRUNC or days added to a known moment) or a
+    // TIMESTAMP of six fractional digits (a TIMESTAMP name, TO_TIMESTAMP), which Oracle writes as
+    // text by different session formats; None otherwise.
+    TMoment OracleMoment(TXmlElement aNode);
+    // A value where Oracle converts it to text without a format: a known DATE or TIMESTAMP by
+    // the session's format (kxq_date_text, kxq_timestamp_text), anything else by OracleText,
+    // whose helper refuses a moment of unknown type.
+    QString TextOf(TXmlElement aNode, const QString &pg);
+    // A value going into a DATE local: a text read by the session's format (kxq_date), a moment
+    // or NULL as it is.
+    QString DateOf(TXmlElement aNode, const QString &pg);
+    // A value going into a local, a default or a result of the declared Oracle type: a text
+    // takes it as TextOf writes it (a number as Oracle writes it, no empty text), a DATE as
+    // DateOf reads it; any other type takes it as it is.
+    QString ConvertedTo(const QString &oracleType, TXmlElement aNode, const QString &pg);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
@@ -624,6 +640,14 @@ private:
 };
 int CountChildNodes(TXmlElement aNode, const QString &name);
 // The text of the child's child, empty when either is missing.
+// The expression inside any parentheses around it (OraToPGConversions.cpp).
+TXmlElement Unparenthesized(TXmlElement aNode);
+// The name a simple_object_name_t reads, as written.
+QString ReferencedName(TXmlElement aNode);
+// The upper-cased name a function_t calls.
+QString CalledName(TXmlElement aNode);
+// The first argument of a function_t's call, or null.
+TXmlElement FirstCallArgument(TXmlElement aNode);
 QString ChildText(TXmlElement aNode, const QString &child);
 QString ChildText(TXmlElement aNode, const QString &child, const QString &grandChild);
 

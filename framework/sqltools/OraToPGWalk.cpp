@@ -175,15 +175,15 @@ void TOracleToPostGre::PerformAsignment(TXmlElement aNode)
         if (at >= 0)
             variable.remove(at, package.size() + 1);
         FPGOutput->Add(QStringLiteral("perform set_config('") + package + u'.' + variable + u'\'' +
-                       PackageSettingValue(TypedSettingValue(
-                           IsTextType(tipData) ? OracleText(right.PG) : right.PG, tipData)) +
+                       PackageSettingValue(
+                           TypedSettingValue(ConvertedTo(tipData, rightNode, right.PG), tipData)) +
                        QStringLiteral(",false);"));
         return;
     }
-    // A text variable takes a number as Oracle writes it, and no empty text.
-    const bool text = IsTextType(FRoutineLocalTypes.value(left.Ora.trimmed().toUpper()));
-    FPGOutput->Add(left.PG + QStringLiteral(" := ") + (text ? OracleText(right.PG) : right.PG) +
-                   u';');
+    FPGOutput->Add(
+        left.PG + QStringLiteral(" := ") +
+        ConvertedTo(FRoutineLocalTypes.value(left.Ora.trimmed().toUpper()), rightNode, right.PG) +
+        u';');
     if (right.PG.toUpper().startsWith(
             QStringLiteral("(SELECT PKG_CATEGCONST_GETVALCONSTANTA.KXQ_RESULT")))
         RetypeDeclaredVariable(left.PG, QStringLiteral("character varying"));
@@ -252,7 +252,8 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
         FRoutineLocalTypes.insert(name.toUpper(), type);
     }
     TStringResult value;
-    if (const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value")))
+    const TXmlNode *defaultNode = decl->Child(QStringLiteral("default_value"));
+    if (defaultNode)
         value = GetInfoExpresie(defaultNode, false);
     const bool hasDefault = !value.Ora.isEmpty();
     const QString marker = constant ? QStringLiteral(" CONSTANT ") : QStringLiteral(" ");
@@ -264,7 +265,7 @@ void TOracleToPostGre::PerformVarDecl(TXmlElement aNode, bool inCreatePackageBod
     QString pg = name + marker + DeclaredPGType(type) + notNull;
     if (hasDefault) {
         ora += QStringLiteral(" := ") + value.Ora;
-        pg += QStringLiteral(" := ") + (IsTextType(type) ? OracleText(value.PG) : value.PG);
+        pg += QStringLiteral(" := ") + ConvertedTo(type, defaultNode, value.PG);
     }
     if (inGetInfoVarGlobale && !local) {
         FVarGlobale->Append();

@@ -1,8 +1,8 @@
 // The allowlist of built-ins written as PostgreSQL's own, the built-ins and operators a rule or
 // a helper function writes with Oracle's semantics, and the format elements: each row is Oracle
 // source through the stand-in parser and the translator, run on the real server, against the
-// result Oracle documents for it. Moments read as TO_CHAR writes them under NLS_DATE_FORMAT
-// 'YYYY-MM-DD HH24:MI:SS'.
+// result Oracle documents for it. Moments read as TO_CHAR writes them under NLS_DATE_FORMAT and
+// NLS_TIMESTAMP_FORMAT 'YYYY-MM-DD HH24:MI:SS'.
 
 #include "OraToPGServerFixture.h"
 #include "testbed/OraParser.h"
@@ -307,8 +307,7 @@ const TAllowlistRow kAllowlistRows[] = {
     {"+", "SELECT TO_CHAR(MAX(s + 1)) INTO KXQ_Result FROM al_rows;", "ERR 22P02"},
     {"+",
      "FOR r IN (SELECT d FROM al_rows WHERE g = 1 AND d IS NOT NULL) LOOP KXQ_Result := "
-     "TO_CHAR(r.d "
-     "+ 1); END LOOP;",
+     "TO_CHAR(r.d + 1, 'YYYY-MM-DD HH24:MI:SS'); END LOOP;",
      "2024-02-01 10:00:00"},
     {"-", "SELECT TO_CHAR(ROUND(MAX(a.d - b.d), 4)) INTO KXQ_Result FROM al_rows a, al_rows b;",
      "30.5833"},
@@ -438,26 +437,22 @@ protected:
         PQclear(result);
         return value;
     }
-};
 
-} // namespace
-
-TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
-{
-    Value(QStringLiteral("SET TimeZone = 'Europe/Bucharest'"));
-    Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
-                         "timestamp(0), z timestamptz)"));
-    Value(QStringLiteral(
-        "INSERT INTO al_rows VALUES (1, 10, 'b', '2024-01-31 10:00', '2024-03-01 10:00+02'), (1, "
-        "NULL, 'a', NULL, NULL), (2, -2.5, NULL, '2024-02-29 00:00', '2024-02-29 23:30+02'), (2, "
-        "0, 'c', '2024-03-01 23:59:59', NULL)"));
-    for (const TAllowlistRow &row : kAllowlistRows) {
+    // The row's source translated, run on the server and compared with Oracle's result.
+    void Check(const TAllowlistRow &row)
+    {
         const QString oracle = QString::fromUtf8(row.Oracle);
         const QString body = oracle.endsWith(u';') ? oracle
                                                    : QStringLiteral("KXQ_Result := TO_CHAR(") +
                                                          oracle + QStringLiteral(");");
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        t.FTables.insert(QStringLiteral("AL_ROWS"),
+                         {{QStringLiteral("G"), QStringLiteral("NUMBER")},
+                          {QStringLiteral("N"), QStringLiteral("NUMBER")},
+                          {QStringLiteral("S"), QStringLiteral("VARCHAR2(20)")},
+                          {QStringLiteral("D"), QStringLiteral("DATE")},
+                          {QStringLiteral("Z"), QStringLiteral("TIMESTAMP WITH TIME ZONE")}});
         t.FXmlDoc->Xml =
             OraParser::ParseToXml(
                 QStringLiteral(
@@ -476,7 +471,7 @@ TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
                 return warning.mid(warning.indexOf(QStringLiteral(": ")) + 2);
             };
             EXPECT_EQ(construct(t.FWarnings[0]), construct(expected)) << row.Oracle;
-            continue;
+            return;
         }
         EXPECT_TRUE(t.FWarnings.isEmpty())
             << row.Oracle << ": " << t.FWarnings.join(u'\n').toStdString();
@@ -486,6 +481,23 @@ TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
             << "ROW " << row.Construct << ": " << row.Oracle << "\n"
             << translated.toStdString();
     }
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
+{
+    Value(QStringLiteral("SET TimeZone = 'Europe/Bucharest'"));
+    Value(QStringLiteral("SET kxq.nls_date_format = 'YYYY-MM-DD HH24:MI:SS'"));
+    Value(QStringLiteral("SET kxq.nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SS'"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
+                         "timestamp(0), z timestamptz)"));
+    Value(QStringLiteral(
+        "INSERT INTO al_rows VALUES (1, 10, 'b', '2024-01-31 10:00', '2024-03-01 10:00+02'), (1, "
+        "NULL, 'a', NULL, NULL), (2, -2.5, NULL, '2024-02-29 00:00', '2024-02-29 23:30+02'), (2, "
+        "0, 'c', '2024-03-01 23:59:59', NULL)"));
+    for (const TAllowlistRow &row : kAllowlistRows)
+        Check(row);
 }
 
 // Every name the translation writes as PostgreSQL's own, and every built-in it rewrites, has
@@ -498,4 +510,93 @@ TEST(OraToPGAllowlistRows, EveryListedBuiltinHasRows)
     for (const QStringList *names : {&ProvenBuiltins(), &RewrittenBuiltins()})
         for (const QString &name : *names)
             EXPECT_TRUE(proven.contains(name)) << name.toStdString() << " has no rows";
+}
+
+namespace {
+
+// A moment Oracle converts to text, or a text it converts to a DATE, without a format: by the
+// session's NLS_DATE_FORMAT (NLS_TIMESTAMP_FORMAT for a TIMESTAMP), Oracle's defaults when the
+// setting is empty. v_date is 2024-03-05 14:07:09.
+struct TSessionFormatRow
+{
+    const char *DateFormat;
+    TAllowlistRow Row;
+};
+const TSessionFormatRow kSessionFormatRows[] = {
+    {"", {"DATE||", "'Data: ' || v_date || '/' || v_nothing_date || '/'", "Data: 05-MAR-24//"}},
+    {"", {"TO_CHAR", "TO_CHAR(TRUNC(v_date) + 1)", "06-MAR-24"}},
+    {"",
+     {"DATE:=", "v_text := v_date; KXQ_Result := UPPER(v_text) || LENGTH(v_date);", "05-MAR-249"}},
+    {"",
+     {"DATE||",
+      "TO_DATE('1949-06-30', 'YYYY-MM-DD') || '/' || TO_DATE('2049-01-01', "
+      "'YYYY-MM-DD')",
+      "30-JUN-49/01-JAN-49"}},
+    {"",
+     {"TIMESTAMP||",
+      "DECLARE t TIMESTAMP := TO_TIMESTAMP('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS'); "
+      "t0 TIMESTAMP := TO_TIMESTAMP('2024-03-05 00:00:00', 'YYYY-MM-DD HH24:MI:SS'); "
+      "BEGIN KXQ_Result := t || '/' || t0; END;",
+      "05-MAR-24 02.07.09.000000 PM/05-MAR-24 12.00.00.000000 AM"}},
+    // A text into a DATE: RR's half-centuries, four digits as they are, a month in any case,
+    // NULL; a text of another form, or a day the month has not, is refused.
+    {"",
+     {"text:=DATE",
+      "DECLARE a DATE := '01-JAN-49'; b DATE; c DATE; d DATE; e DATE := v_text; BEGIN b := "
+      "'31-dec-50'; c := '05-Mar-1949'; d := UPPER(v_text) || '01-FEB-00'; KXQ_Result := "
+      "TO_CHAR(a, 'YYYY-MM-DD HH24:MI:SS') || '/' || TO_CHAR(b, 'YYYY') || '/' || TO_CHAR(c, "
+      "'YYYY-MM-DD') || '/' || TO_CHAR(d, 'YYYY') || '/' || NVL(TO_CHAR(e), 'null'); END;",
+      "2049-01-01 00:00:00/1950/1949-03-05/2000/null"}},
+    {"", {"text:=DATE", "DECLARE d DATE; BEGIN d := '2024-03-05'; END;", "ERR 22007"}},
+    {"", {"text:=DATE", "DECLARE d DATE; BEGIN d := '30-FEB-24'; END;", "ERR 22008"}},
+    {"", {"text:=DATE", "DECLARE d DATE; BEGIN d := '05-MRZ-24'; END;", "ERR 22007"}},
+    {"",
+     {"text:=TIMESTAMP", "DECLARE t TIMESTAMP; BEGIN t := '05-MAR-24'; END;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
+    // A DATE compared with a text reads the text by the session's format.
+    {"",
+     {"DATE=text",
+      "IF v_date > '01-JAN-55' AND '05-MAR-24' < v_date THEN KXQ_Result := 'after'; END IF; "
+      "SELECT KXQ_Result || COUNT(*) INTO KXQ_Result FROM al_rows WHERE d > '01-JAN-55';",
+      "after1"}},
+    {"",
+     {"TIMESTAMP=text",
+      "DECLARE t TIMESTAMP; BEGIN IF t = '05-MAR-24' THEN KXQ_Result := 'x'; END IF; END;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
+    // Other formats keep or drop the time of day as they write it.
+    {"DD.MM.YYYY HH24:MI:SS", {"DATE||", "'Data: ' || v_date", "Data: 05.03.2024 14:07:09"}},
+    {"dd.mm.yyyy hh24:mi:ss",
+     {"text:=DATE",
+      "DECLARE d DATE; BEGIN d := '05.03.2024 14:07:09'; KXQ_Result := TO_CHAR(d, 'YYYY-MM-DD "
+      "HH24:MI:SS'); END;",
+      "2024-03-05 14:07:09"}},
+    {"YYYY-MM-DD", {"DATE||", "'Data: ' || v_date", "Data: 2024-03-05"}},
+    {"YYYY-MM-DD",
+     {"text:=DATE",
+      "DECLARE d DATE; BEGIN d := '2024-03-05'; KXQ_Result := TO_CHAR(d, 'YYYY-MM-DD "
+      "HH24:MI:SS'); END;",
+      "2024-03-05 00:00:00"}},
+    {"DD/MM/YYYY", {"DATE||", "'Data: ' || v_date", "Data: 05/03/2024"}},
+    // A format the helpers do not know is refused, not read otherwise.
+    {"DD-MON-YY", {"DATE||", "'Data: ' || v_date", "ERR 22023"}},
+    // A moment whose Oracle type the translation does not know is refused.
+    {"",
+     {"DATE||", "SELECT 'x' || m INTO KXQ_Result FROM (SELECT MAX(d) m FROM al_rows);",
+      "ERR 22007"}},
+    // An explicit format is not the session's.
+    {"", {"TO_CHAR", "TO_CHAR(v_date, 'DD.MM.YYYY')", "05.03.2024"}},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, ImplicitMomentTextFollowsTheSessionFormat)
+{
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(d timestamp(0))"));
+    Value(QStringLiteral("INSERT INTO al_rows VALUES ('2024-03-05 14:07:09')"));
+    for (const TSessionFormatRow &row : kSessionFormatRows) {
+        Value(QStringLiteral("SELECT set_config('kxq.nls_date_format', '%1', false)")
+                  .arg(QString::fromUtf8(row.DateFormat)));
+        SCOPED_TRACE(row.DateFormat);
+        Check(row.Row);
+    }
 }

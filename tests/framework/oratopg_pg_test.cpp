@@ -256,6 +256,8 @@ TEST_F(OraToPGBodyOnServer, GoldenTranslationsRun)
         ASSERT_TRUE(input.open(QIODevice::ReadOnly)) << name;
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        // The harness's DATE, whose text Oracle writes by the session's format.
+        t.FRoutineLocalTypes.insert(QStringLiteral("V_DATA"), QStringLiteral("DATE"));
         t.FXmlDoc->Xml = OraParser::ParseToXml(QString::fromUtf8(input.readAll())).toUtf8();
         ASSERT_FALSE(t.FXmlDoc->Xml.startsWith("ERROR")) << t.FXmlDoc->Xml.toStdString();
         t.XmlToPostgres();

@@ -295,3 +295,63 @@ TEST_F(OraToPGDeclaredTypes, ConversionsCharListsAndMergeColumnsAsInOracle)
         u"A1:8,B7:0,C3:2,D4:6,E5:4");
     EXPECT_EQ(Run(report), u"1|2|1|366|2024-03-02 10:00|99");
 }
+
+// A DATE written as text, or a text read into a DATE, without a format goes by the session's
+// format (Oracle's DD-MON-RR when unset), a column's DATE too; time of day is written only where
+// the format has it.
+TEST_F(OraToPGDeclaredTypes, ImplicitDateTextReadsTheSessionFormat)
+{
+    Load("CREATE OR REPLACE FUNCTION f_msg(p_d DATE) RETURN VARCHAR2 IS\n"
+         "  v_t VARCHAR2(40);\n"
+         "  v_d DATE;\n"
+         "BEGIN\n"
+         "  v_t := p_d;\n"
+         "  v_d := '05-MAR-24';\n"
+         "  RETURN 'Data: ' || p_d || v_t || '/' || TO_CHAR(v_d, 'YYYY-MM-DD HH24:MI');\n"
+         "END;\n"
+         "CREATE OR REPLACE FUNCTION t6_start(p_id NUMBER) RETURN VARCHAR2 IS\n"
+         "  v_s VARCHAR2(40);\n"
+         "  r t6_bookings%ROWTYPE;\n"
+         "  v_day VARCHAR2(20);\n"
+         "BEGIN\n"
+         "  SELECT 'Start ' || start_date INTO v_s FROM t6_bookings WHERE id = p_id;\n"
+         "  SELECT * INTO r FROM t6_bookings WHERE id = p_id;\n"
+         "  SELECT start_date INTO v_day FROM t6_bookings WHERE id = p_id;\n"
+         "  RETURN v_s || '/' || (r.start_date + 1) || '/' || v_day;\n"
+         "END;\n");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM f_msg(NULL, '2024-03-05 10:30:00')")),
+              u"Data: 05-MAR-2405-MAR-24/2024-03-05 00:00")
+        << Output.toStdString();
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM f_msg(NULL, NULL)")),
+              u"Data: /2024-03-05 00:00");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_start(NULL, 2)")),
+              u"Start 05-MAR-24/06-MAR-24/05-MAR-24");
+    Run(QStringLiteral("SET LOCAL kxq.nls_date_format = 'DD.MM.YYYY HH24:MI:SS'"));
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_start(NULL, 2)")),
+              u"Start 05.03.2024 00:00:00/06.03.2024 00:00:00/05.03.2024 00:00:00");
+    // Under this format '05-MAR-24' is no date: refused, as Oracle refuses it.
+    Run(QStringLiteral("SAVEPOINT s"));
+    EXPECT_TRUE(Run(QStringLiteral("SELECT KXQ_RESULT FROM f_msg(NULL, '2024-03-05 10:30:00')"))
+                    .contains(QStringLiteral("nu este o data")));
+    Run(QStringLiteral("ROLLBACK TO s"));
+}
+
+// A package's DATE global set from a text reads it by the session's format (RR: 55 is 1955),
+// and writes into a text by it.
+TEST_F(OraToPGDeclaredTypes, PackageDateGlobalReadsTheSessionFormat)
+{
+    Load("CREATE OR REPLACE PACKAGE t6_day IS\n"
+         "  g_day DATE;\n"
+         "  FUNCTION show RETURN VARCHAR2;\n"
+         "END t6_day;\n",
+         "CREATE OR REPLACE PACKAGE BODY t6_day IS\n"
+         "  FUNCTION show RETURN VARCHAR2 IS\n"
+         "  BEGIN\n"
+         "    g_day := '05-MAR-55';\n"
+         "    RETURN 'G ' || g_day || ' ' || TO_CHAR(g_day, 'YYYY');\n"
+         "  END;\n"
+         "END t6_day;\n");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_day_show(NULL, NULL)")),
+              u"G 05-MAR-55 1955")
+        << Output.toStdString();
+}

@@ -80,8 +80,10 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
         {Concat(Concat(a, b), Name("c")), "a || b || c",
          "NULLIF(coalesce(kxq_char(a),'') || coalesce(kxq_char(b),'') || "
          "coalesce(kxq_char(c),''), '')"},
+        // A name's letters say nothing of its type: a moment of unknown type is refused at run
+        // time by kxq_char, not written in a format guessed here.
         {Concat(a, Name("DATA_DOC")), "a || DATA_DOC",
-         "NULLIF(coalesce(kxq_char(a),'') || coalesce(To_Char(DATA_DOC,'dd.mm.yyyy'),''), '')"},
+         "NULLIF(coalesce(kxq_char(a),'') || coalesce(kxq_char(DATA_DOC),''), '')"},
         {Concat(Const("'n'"), Const("1.50")), "'n' || 1.50",
          "NULLIF('n' || coalesce(kxq_char(1.50),''), '')"},
         // Oracle's empty text is NULL.
