@@ -50,12 +50,24 @@ QString Quoted(const QString &body)
 
 } // namespace
 
-bool OracleDateFormat(const QString &format, QString &pg)
+bool OracleDateFormat(const QString &format, QString &pg, TFormatUse use)
 {
     pg.clear();
     bool fm = false;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
+        // Fractions of a second, in a TIMESTAMP's formats only: written with as many digits as
+        // FF1 to FF6 name (FF alone writes the value's own precision, which the text does not
+        // show), read as a fraction whatever its digits, as PostgreSQL's US reads them.
+        if (use != TFormatUse::ReadDate && format.mid(i, 2).toUpper() == u"FF") {
+            const QChar digits = format.mid(i + 2, 1).isEmpty() ? QChar() : format.at(i + 2);
+            const bool counted = digits >= u'1' && digits <= u'6';
+            if (use == TFormatUse::Write && !counted)
+                return false;
+            pg += use == TFormatUse::Write ? QStringLiteral("FF") + digits : QStringLiteral("US");
+            i += counted ? 3 : 2;
+            continue;
+        }
         if (QStringLiteral(" -/,.;:").contains(c)) {
             pg += c;
             ++i;
@@ -230,7 +242,7 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
             return report(QStringLiteral("TO_CHAR cu format calculat"));
         if (OracleNumberFormat(format, pg, pgZero))
             return helper(QStringLiteral("kxq_to_char"), {args[0], Quoted(pg), Quoted(pgZero)});
-        if (!OracleDateFormat(format, pg))
+        if (!OracleDateFormat(format, pg, TFormatUse::Write))
             return report(QStringLiteral("TO_CHAR cu formatul ") + args[1]);
         return helper(QStringLiteral("to_char"), {args[0], Quoted(pg)});
     }
@@ -240,7 +252,8 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
             return report(name + QStringLiteral(" cu parametri NLS"));
         if (!LiteralBody(args[1], format))
             return report(name + QStringLiteral(" cu format calculat"));
-        if (!OracleDateFormat(format, pg))
+        if (!OracleDateFormat(
+                format, pg, name == u"TO_DATE" ? TFormatUse::ReadDate : TFormatUse::ReadTimestamp))
             return report(name + QStringLiteral(" cu formatul ") + args[1]);
         result.PG = QStringLiteral("to_timestamp(") + args[0] + QStringLiteral(", ") + Quoted(pg) +
                     (name == u"TO_DATE" ? QStringLiteral(")::timestamp(0)")

@@ -331,6 +331,8 @@ public:
     // TIMESTAMP of six fractional digits (a TIMESTAMP name, TO_TIMESTAMP), which Oracle writes as
     // text by different session formats; None otherwise.
     TMoment OracleMoment(TXmlElement aNode);
+    // CAST(value AS type): Oracle's conversion into the type, then the type's size.
+    QString CastTo(const QString &oracleType, TXmlElement aNode, const QString &pg);
     // A value where Oracle converts it to text without a format: a known DATE or TIMESTAMP by
     // the session's format (kxq_date_text, kxq_timestamp_text), anything else by OracleText,
     // whose helper refuses a moment of unknown type.
@@ -687,9 +689,11 @@ const QStringList &ProvenBuiltins();
 const QStringList &RewrittenBuiltins();
 // True for an Oracle built-in, with or without a PostgreSQL counterpart.
 bool IsOracleBuiltin(const QString &upperName);
+// What a date format model is for: writing a moment (TO_CHAR), reading a DATE or a TIMESTAMP.
+enum class TFormatUse { Write, ReadDate, ReadTimestamp };
 // A date format model in PostgreSQL's elements (FM held as Oracle holds it); false when an
 // element is not one both read alike.
-bool OracleDateFormat(const QString &format, QString &pg);
+bool OracleDateFormat(const QString &format, QString &pg, TFormatUse use);
 // A number format model (FM, 9, 0, "," and "."), with the form a zero value is written by;
 // false for any other.
 bool OracleNumberFormat(const QString &format, QString &pg, QString &pgZero);

@@ -517,6 +517,30 @@ const TOracleResultRow kRows[] = {
      "TO_CHAR(TRUNC(MIN(posted_at), 'MM'), 'YYYY-MM-DD') || '|' || TRUNC(7.89, 1) || '|' || "
      "TRUNC(-7.89) FROM t5_ledger;",
      nullptr, "", V, "2024-05-10 00:00|2024-05-01|7.8|-7"},
+    {"date and timestamp literals",
+     "CREATE OR REPLACE FUNCTION t4_literals(p_d DATE) RETURN VARCHAR2 IS\n"
+     "  v TIMESTAMP := TIMESTAMP '2024-03-05 10:15:30.25';\n"
+     "BEGIN\n"
+     "  RETURN (p_d - DATE '2024-01-01') || '|' || TO_CHAR(DATE '2024-2-29' + 1, 'YYYY-MM-DD') "
+     "|| '|' || TO_CHAR(v, 'HH24:MI:SS.FF2') || '|' || EXTRACT(MINUTE FROM TIMESTAMP "
+     "'2024-03-05 10:15') || '|' || CASE WHEN p_d > DATE '2024-03-01' THEN 'after' END;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_literals(NULL, TIMESTAMP '2024-03-05 12:00')", V,
+     "64.5|2024-03-01|10:15:30.25|15|after"},
+    {"CAST converts as Oracle does, then sizes",
+     "CREATE OR REPLACE FUNCTION t4_casts(p_d DATE) RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN CAST(' 7' AS NUMBER) + CAST(2.5 AS INTEGER) || '|' || CAST(-2.5 AS INTEGER) || "
+     "'|' || CAST(12.345 AS NUMBER(5,2)) || '|' || CAST(0.5 AS VARCHAR2(10)) || '|' || "
+     "CAST('ROAD-1234' AS VARCHAR2(8)) || '|' || CAST('ab' AS CHAR(4)) || '|' || "
+     "TO_CHAR(CAST(p_d AS DATE), 'YYYY-MM-DD HH24:MI') || '|' || "
+     "TO_CHAR(CAST(TIMESTAMP '2024-03-05 10:15:30.25' AS DATE) + 1, 'YYYY-MM-DD HH24:MI:SS') "
+     "|| '|' || CAST(NULL AS NUMBER);\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_casts(NULL, TIMESTAMP '2024-03-05 12:30')", V,
+     "10|-3|12.35|.5|ROAD-123|ab  |2024-03-05 12:30|2024-03-06 10:15:30|"},
+    {"CAST into a type of no counterpart", "SELECT CAST('x' AS CLOB) FROM DUAL;", nullptr, "", R,
+     "netradus, linia 1: CAST ca CLOB"},
     {"a DATE plus days",
      "CREATE OR REPLACE FUNCTION t4_due(p_d DATE) RETURN VARCHAR2 IS\n"
      "BEGIN\n"
@@ -1050,6 +1074,20 @@ const TOracleResultRow kHandlerRows[] = {
 // changed before an error it lets out; the call's sub-block gives that only when the routine
 // leaves nothing when it fails. The expected rows are Oracle's.
 const TOracleResultRow kCallRows[] = {
+    {"built-ins of their own syntax are no routine calls",
+     "CREATE OR REPLACE PROCEDURE t7_caller(p VARCHAR2) IS\n"
+     "  v VARCHAR2(40);\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+     "  v := TRIM(p) || '/' || EXTRACT(YEAR FROM DATE '2024-03-05') || '/' || "
+     "CAST(' 7' AS NUMBER);\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (3, v);\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, TRIM('  handler '));\n"
+     "END;\n",
+     nullptr, "SELECT t7_caller('  x  '); " KX_T7_ROWS, V, "1:one,2:caller,3:x/2024/7,9:handler"},
     {"a routine that fails before its change",
      KX_T7_ADD "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
                "BEGIN\n"
