@@ -177,6 +177,33 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
         AddLines(AnalizaSelect(select), QStringLiteral(";"));
 }
 
+QString TOracleToPostGre::CursorState(const QString &cursor, const char *what)
+{
+    return QStringLiteral("kxq_cursor_") + cursor.toLower() + u'_' + QLatin1StringView(what);
+}
+
+void TOracleToPostGre::KeepCursorState(const QString &cursor, const QString &statement)
+{
+    const QString name = cursor.trimmed().toUpper();
+    if (!FCursorAttributesRead.contains(name))
+        return;
+    const QString found = CursorState(name, "found");
+    const QString count = CursorState(name, "count");
+    const QString open = CursorState(name, "open");
+    // A fetch that finds no row leaves the count and says so; FOUND is the fetch's own.
+    if (statement == u"OPEN")
+        FPGOutput->Add(open + QStringLiteral(" := true; ") + found + QStringLiteral(" := NULL; ") +
+                       count + QStringLiteral(" := 0;"));
+    else if (statement == u"FETCH")
+        FPGOutput->Add(found + QStringLiteral(" := FOUND; IF FOUND THEN ") + count +
+                       QStringLiteral(" := ") + count + QStringLiteral(" + 1; END IF;"));
+    else if (statement == u"CLOSE")
+        FPGOutput->Add(open + QStringLiteral(" := false;"));
+    else if (statement == u"ROW")
+        FPGOutput->Add(found + QStringLiteral(" := true; ") + count + QStringLiteral(" := ") +
+                       count + QStringLiteral(" + 1;"));
+}
+
 void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
 {
     const TXmlNode *open = ChildOf(aNode, QStringLiteral("open_statement"));
@@ -188,6 +215,7 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
     line.Append(QStringLiteral("OPEN ") + cursor->Text());
     line.Append(CursorArguments(ChildOf(open, QStringLiteral("functionArgs"))));
     AddLines(line, QStringLiteral(";"));
+    KeepCursorState(cursor->Text(), QStringLiteral("OPEN"));
 }
 
 TStringResult TOracleToPostGre::CursorArguments(TXmlElement args)
@@ -228,6 +256,7 @@ void TOracleToPostGre::PerformOpenForStmt(TXmlElement aNode)
     AddLines(QStringLiteral("OPEN ") + variable + QStringLiteral(" FOR "),
              QStringLiteral("OPEN ") + variable + pgFor);
     AddLines(query, QStringLiteral(";"));
+    KeepCursorState(variable, QStringLiteral("OPEN"));
 }
 
 void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
@@ -252,10 +281,11 @@ void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
         targets.Append(GetInfoExpresie(item, false));
     }
     TStringResult line;
-    line.Append(QStringLiteral("FETCH ") + NameUnder(fetch, QStringLiteral("cursor_name")) +
-                QStringLiteral(" INTO "));
+    const QString cursor = NameUnder(fetch, QStringLiteral("cursor_name"));
+    line.Append(QStringLiteral("FETCH ") + cursor + QStringLiteral(" INTO "));
     line.Append(targets);
     AddLines(line, QStringLiteral(";"));
+    KeepCursorState(cursor, QStringLiteral("FETCH"));
 }
 
 void TOracleToPostGre::PerformCloseStmt(TXmlElement aNode)
@@ -263,9 +293,10 @@ void TOracleToPostGre::PerformCloseStmt(TXmlElement aNode)
     const TXmlNode *close = ChildOf(aNode, QStringLiteral("close_statement"));
     if (!close)
         return;
-    const QString line =
-        QStringLiteral("CLOSE ") + NameUnder(close, QStringLiteral("cursor_name")) + u';';
+    const QString cursor = NameUnder(close, QStringLiteral("cursor_name"));
+    const QString line = QStringLiteral("CLOSE ") + cursor + u';';
     AddLines(line, line);
+    KeepCursorState(cursor, QStringLiteral("CLOSE"));
 }
 
 void TOracleToPostGre::PerformCaseStmt(TXmlElement aNode)
@@ -372,6 +403,10 @@ void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
     if (FCursoareLoop && FCursoareLoop->IndexOf(record.toUpper()) < 0)
         FCursoareLoop->Add(record.toUpper());
     const QString head = QStringLiteral("FOR ") + record + QStringLiteral(" IN ");
+    const QString cursorName = loop->Child(QStringLiteral("select_statement"))
+                                   ? QString()
+                                   : NameUnder(loop, QStringLiteral("cursor_name"));
+    KeepCursorState(cursorName, QStringLiteral("OPEN"));
     AddLines(head, head);
     if (const TXmlNode *select = loop->Child(QStringLiteral("select_statement"))) {
         // The loop's query in its parentheses, once: the tree may mark them already.
@@ -385,13 +420,16 @@ void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
     } else {
         // A declared cursor, with its arguments when it takes some.
         TStringResult cursor;
-        cursor.Append(NameUnder(loop, QStringLiteral("cursor_name")));
+        cursor.Append(cursorName);
         cursor.Append(CursorArguments(loop->Child(QStringLiteral("functionArgs"))));
         AddLines(cursor);
     }
     AddLines(QStringLiteral("LOOP"), QStringLiteral("LOOP"));
+    // Inside the loop the cursor is open and has fetched one more row each round.
+    KeepCursorState(cursorName, QStringLiteral("ROW"));
     ParcurgeStatements(loop->Child(QStringLiteral("loop")));
     AddLines(endLoop, endLoop);
+    KeepCursorState(cursorName, QStringLiteral("CLOSE"));
 }
 
 void TOracleToPostGre::PerformIfStmt(TXmlElement aNode)

@@ -399,6 +399,15 @@ public:
     // True when the source reads SQL%ROWCOUNT, SQL%FOUND or SQL%NOTFOUND: every DML statement
     // of a routine then keeps its row count in kxq_rowcount.
     bool FRowCountRead = false;
+    // The cursors whose attributes (c%FOUND, c%NOTFOUND, c%ROWCOUNT, c%ISOPEN) the source
+    // reads, in capitals: PL/pgSQL keeps none per cursor, so each such cursor's routine keeps
+    // them in locals that OPEN, FETCH, CLOSE and a cursor loop set (CursorState).
+    QSet<QString> FCursorAttributesRead;
+    // The local that holds one attribute of such a cursor: "found", "count" or "open".
+    static QString CursorState(const QString &cursor, const char *what);
+    // The lines that keep a cursor's attributes after OPEN, FETCH, CLOSE, when its attributes
+    // are read.
+    void KeepCursorState(const QString &cursor, const QString &statement);
     // True while the statements of an exception handler are walked: SQLCODE and SQLERRM read
     // the error being handled there.
     bool FInHandler = false;

@@ -5,11 +5,21 @@
 
 #include "framework/data/KvxDBTables.h"
 
+#include <QRegularExpression>
+
 bool TOracleToPostGre::XmlToPostgres()
 {
     FXmlDoc->Document.LoadFromUtf8(FXmlDoc->Text());
     FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
                         .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
+    FCursorAttributesRead.clear();
+    static const QRegularExpression attribute(
+        QStringLiteral("(?<![\\w$#.])([A-Za-z][\\w$#]*)%(FOUND|NOTFOUND|ROWCOUNT|ISOPEN)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(FXmlDoc->Text().data(), FXmlDoc->Text().size());
+    for (const QRegularExpressionMatch &match : attribute.globalMatch(text))
+        if (match.captured(1).toUpper() != u"SQL")
+            FCursorAttributesRead.insert(match.captured(1).toUpper());
     if (const TXmlNode *root = FXmlDoc->Document.Root()) {
         // What its callers' handlers may lose of each routine's work when it fails.
         RecordRoutineEffects(root);

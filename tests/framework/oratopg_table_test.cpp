@@ -613,19 +613,61 @@ const TOracleResultRow kRows[] = {
      "    DELETE FROM t4_orders WHERE id = i;\n"
      "END;\n",
      nullptr, "", R, "netradus, linia 3: FORALL"},
-    {"a named cursor's attribute",
-     "CREATE OR REPLACE PROCEDURE t4_attr IS\n"
-     "  CURSOR c IS SELECT id FROM t4_orders;\n"
+    {"a named cursor's attributes through OPEN, FETCH and CLOSE",
+     "CREATE OR REPLACE FUNCTION t4_fetch(p_status VARCHAR2) RETURN VARCHAR2 IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders WHERE status = p_status ORDER BY id;\n"
+     "  v NUMBER;\n"
+     "  r VARCHAR2(200);\n"
+     "BEGIN\n"
+     "  IF NOT c%ISOPEN THEN r := 'closed;'; END IF;\n"
+     "  OPEN c;\n"
+     "  IF c%ISOPEN AND c%FOUND IS NULL AND c%ROWCOUNT = 0 THEN r := r || 'open;'; END IF;\n"
+     "  LOOP\n"
+     "    FETCH c INTO v;\n"
+     "    EXIT WHEN c%NOTFOUND;\n"
+     "    r := r || c%ROWCOUNT || ':' || v || ';';\n"
+     "  END LOOP;\n"
+     "  r := r || 'rows ' || c%ROWCOUNT;\n"
+     "  CLOSE c;\n"
+     "  IF NOT c%ISOPEN THEN r := r || ';closed'; END IF;\n"
+     "  RETURN r;\n"
+     "END;\n",
+     nullptr,
+     "SELECT (SELECT KXQ_RESULT FROM t4_fetch(NULL, 'A')) || '|' || (SELECT KXQ_RESULT FROM "
+     "t4_fetch(NULL, 'Z'))",
+     V, "closed;open;1:1;2:3;3:4;rows 3;closed|closed;open;rows 0;closed"},
+    {"a cursor loop's row count",
+     "CREATE OR REPLACE FUNCTION t4_loop_count RETURN VARCHAR2 IS\n"
+     "  CURSOR c(p NUMBER) IS SELECT id FROM t4_orders WHERE customer_id = p ORDER BY id;\n"
+     "  r VARCHAR2(200);\n"
+     "BEGIN\n"
+     "  FOR o IN c(20) LOOP\n"
+     "    r := r || c%ROWCOUNT || '=' || o.id || ';';\n"
+     "  END LOOP;\n"
+     "  RETURN r || CASE WHEN c%ISOPEN THEN 'open' ELSE 'closed' END;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_loop_count(NULL, NULL)", V, "1=3;2=5;closed"},
+    {"a cursor's attributes in a block with a handler",
+     "CREATE OR REPLACE PROCEDURE t4_fetch_log IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders WHERE status = 'B' ORDER BY id;\n"
      "  v NUMBER;\n"
      "BEGIN\n"
      "  OPEN c;\n"
-     "  FETCH c INTO v;\n"
-     "  IF c%NOTFOUND THEN\n"
-     "    v := 0;\n"
-     "  END IF;\n"
+     "  LOOP\n"
+     "    FETCH c INTO v;\n"
+     "    EXIT WHEN c%NOTFOUND;\n"
+     "    UPDATE t4_orders SET note = 'seen ' || c%ROWCOUNT WHERE id = v;\n"
+     "  END LOOP;\n"
      "  CLOSE c;\n"
+     "  UPDATE t4_orders SET id = 1 / 0 WHERE id = 2;\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    NULL;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 7: c%NOTFOUND"},
+     nullptr,
+     "SELECT t4_fetch_log(); SELECT string_agg(id || note, ',' ORDER BY id) FROM t4_orders "
+     "WHERE note LIKE 'seen%'",
+     V, "2seen 1,6seen 2"},
     {"START WITH ... CONNECT BY",
      "SELECT COUNT(*) FROM t4_nums START WITH n = 1 CONNECT BY PRIOR n = c;", nullptr, "", R,
      "netradus, linia 1: START WITH ... CONNECT BY"},
