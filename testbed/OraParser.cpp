@@ -1136,12 +1136,15 @@ private:
         if (Accept(QStringLiteral("FOR"))) {
             const QString record = Identifier();
             Expect(QStringLiteral("IN"));
-            if (Is(QStringLiteral("REVERSE")) || !(Is(QStringLiteral("(")) || IsCursorName())) {
-                // A numeric FOR loop: no rule translates it, so it is passed as its own type.
+            const bool query = Is(QStringLiteral("(")) && (IsAhead(1, QStringLiteral("SELECT")) ||
+                                                           IsAhead(1, QStringLiteral("WITH")));
+            if (Is(QStringLiteral("REVERSE")) || !(query || IsCursorName())) {
+                // A numeric FOR loop, a statement type of its own.
                 XPtr numeric = Statement(QStringLiteral("sst_forloopstmt"));
                 XNode *loop = numeric->Add(QStringLiteral("for_loop_statement"));
                 loop->Add(NameElement(QStringLiteral("index_name"), record));
-                Accept(QStringLiteral("REVERSE"));
+                if (Accept(QStringLiteral("REVERSE")))
+                    loop->Attr(QStringLiteral("reverse"), QStringLiteral("TRUE"));
                 loop->Add(As(Expression(), QStringLiteral("lower_bound")));
                 Expect(QStringLiteral(".."));
                 loop->Add(As(Expression(), QStringLiteral("upper_bound")));

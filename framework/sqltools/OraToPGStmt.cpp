@@ -396,6 +396,44 @@ void TOracleToPostGre::PerformLoopStmt(TXmlElement aNode)
     }
 }
 
+void TOracleToPostGre::PerformNumericForLoop(TXmlElement aNode)
+{
+    const TXmlNode *loop = ChildOf(aNode, QStringLiteral("for_loop_statement"));
+    if (!loop)
+        return;
+    const QString index = NameUnder(loop, QStringLiteral("index_name"));
+    const bool reverse = GetNodeAttribute(loop, QStringLiteral("reverse")).toUpper() == u"TRUE";
+    // Both dialects take the bounds once, as integers rounded half away from zero (a text
+    // converted as Oracle converts it first); REVERSE counts down from the upper bound, which
+    // PL/pgSQL writes first.
+    const auto bound = [&](const QString &role) {
+        const TXmlNode *node = loop->Child(role);
+        TStringResult text = GetInfoExpresie(node, false);
+        text.PG = u'(' + NumberOperand(node, text.PG) + u')';
+        return text;
+    };
+    const TStringResult lower = bound(QStringLiteral("lower_bound"));
+    const TStringResult upper = bound(QStringLiteral("upper_bound"));
+    const QString head = QStringLiteral("FOR ") + index + QStringLiteral(" IN ") +
+                         (reverse ? QStringLiteral("REVERSE ") : QString());
+    TStringResult line;
+    line.Ora = head + lower.Ora + QStringLiteral("..") + upper.Ora + QStringLiteral(" LOOP");
+    line.PG = head + (reverse ? upper.PG : lower.PG) + QStringLiteral("..") +
+              (reverse ? lower.PG : upper.PG) + QStringLiteral(" LOOP");
+    AddLines(line);
+    // The index is a whole number inside the loop, and hides a local of its name there.
+    {
+        QSet<QString> locals = FRoutineLocals;
+        locals.insert(index.toUpper());
+        QHash<QString, QString> types = FRoutineLocalTypes;
+        types.insert(index.toUpper(), QStringLiteral("PLS_INTEGER"));
+        const TFlagScope<QSet<QString>> localScope(FRoutineLocals, locals);
+        const TFlagScope<QHash<QString, QString>> typeScope(FRoutineLocalTypes, types);
+        ParcurgeStatements(loop->Child(QStringLiteral("loop")));
+    }
+    AddLines(QStringLiteral("END LOOP;"), QStringLiteral("END LOOP;"));
+}
+
 void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
 {
     const QString endLoop = QStringLiteral("END LOOP;");
@@ -784,11 +822,16 @@ void TOracleToPostGre::WriteHandledBody(TXmlElement body, TXmlElement exceptionC
 
 void TOracleToPostGre::PerformExitStmt(TXmlElement aNode)
 {
+    // EXIT and CONTINUE leave or go on with the innermost loop in both dialects; PL/pgSQL's
+    // unlabelled ones pass over the sub-blocks a handler's statements run in.
     const TXmlNode *exit = ChildOf(aNode, QStringLiteral("exit_statement"));
+    const TXmlNode *next = ChildOf(aNode, QStringLiteral("continue_statement"));
+    if (!exit)
+        exit = next;
     if (!exit)
         return;
     TStringResult line;
-    line.Append(QStringLiteral("EXIT "));
+    line.Append(next ? QStringLiteral("CONTINUE ") : QStringLiteral("EXIT "));
     if (const TXmlNode *condition = exit->Child(QStringLiteral("condition"))) {
         line.Append(QStringLiteral(" WHEN "));
         line.Append(GetCondition(condition));

@@ -156,6 +156,7 @@ public:
     void PerformUpdateStmt(TXmlElement aNode);
     void PerformDeleteStmt(TXmlElement aNode);
     void PerformFetchStmt(TXmlElement aNode);
+    void PerformNumericForLoop(TXmlElement aNode);
     void PerformCursorDeclaration(TXmlElement aNode);
     void PerformOpenCursorDeclaration(TXmlElement aNode);
     void PerformCaseStmt(TXmlElement aNode);

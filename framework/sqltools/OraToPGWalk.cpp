@@ -68,6 +68,8 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
         {u"sstplsql_forallstmt", &TOracleToPostGre::PerformForAllStmt},
         {u"sst_closestmt", &TOracleToPostGre::PerformCloseStmt},
         {u"sst_exitstmt", &TOracleToPostGre::PerformExitStmt},
+        {u"sst_continuestmt", &TOracleToPostGre::PerformExitStmt},
+        {u"sst_forloopstmt", &TOracleToPostGre::PerformNumericForLoop},
         {u"sstmerge", &TOracleToPostGre::PerformMergeStmt},
         {u"sst_block_with_label", &TOracleToPostGre::PerformBlockWithLabelStmt},
         {u"sst_openforstmt", &TOracleToPostGre::PerformOpenForStmt},

@@ -221,6 +221,7 @@ TEST(OraParser, StatementsAndTheirShapes)
          "assignment_statement/right/functionCall_expr/functionCall/generic_function/"
          "functionArgs/expression/constant_expr/literal/value/#",
          "'2024-03-05 10:15:30.5'"},
+        {"FOR i IN REVERSE 1..n LOOP NULL; END LOOP;", "for_loop_statement/@reverse", "TRUE"},
         {"DELETE FROM t WHERE CURRENT OF c;",
          "delete_statement/where_clause/current_of/full_name/#", "c"},
         {"x := TRIM(LEADING '0' FROM s);",

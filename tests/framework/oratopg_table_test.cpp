@@ -741,7 +741,7 @@ const TOracleResultRow kRows[] = {
      nullptr, "", V, "1.322917 2024-05-10 20:00"},
     {"NVL2 by its first argument", "SELECT NVL2(note, 1, 0) FROM t4_orders ORDER BY id DESC;",
      nullptr, "", V, "0"},
-    {"a numeric FOR loop and a COMMIT",
+    {"a COMMIT",
      "CREATE OR REPLACE PROCEDURE t4_loop IS\n"
      "  v NUMBER := 0;\n"
      "BEGIN\n"
@@ -750,7 +750,29 @@ const TOracleResultRow kRows[] = {
      "  END LOOP;\n"
      "  COMMIT;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 4: <sst_forloopstmt>\nnetradus, linia 7: <sst_commitstmt>"},
+     nullptr, "", R, "netradus, linia 7: <sst_commitstmt>"},
+    {"numeric FOR loops, REVERSE, CONTINUE and EXIT",
+     "CREATE OR REPLACE FUNCTION t4_for(p NUMBER) RETURN VARCHAR2 IS\n"
+     "  r VARCHAR2(200);\n"
+     "  i VARCHAR2(5) := 'x';\n"
+     "BEGIN\n"
+     "  FOR i IN 1..p LOOP\n"
+     "    CONTINUE WHEN i = 2;\n"
+     "    r := r || i || '/' || (i / 2) || ',';\n"
+     "  END LOOP;\n"
+     "  FOR i IN REVERSE 1..2.5 LOOP\n"
+     "    r := r || '-' || i;\n"
+     "    EXIT WHEN i < 2;\n"
+     "  END LOOP;\n"
+     "  FOR k IN 3..1 LOOP\n"
+     "    r := r || 'never';\n"
+     "  END LOOP;\n"
+     "  FOR k IN (p + 2)..7 LOOP\n"
+     "    r := r || '+' || k;\n"
+     "  END LOOP;\n"
+     "  RETURN r || i;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_for(NULL, '4')", V, "1/.5,3/1.5,4/2,-3-2-1+6+7x"},
     {"a local routine and a record type",
      "CREATE OR REPLACE PROCEDURE t4_local IS\n"
      "  TYPE t_rec IS RECORD (a NUMBER);\n"
