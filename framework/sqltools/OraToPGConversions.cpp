@@ -277,6 +277,15 @@ bool IsNoMomentBuiltin(const QString &name)
     return names.contains(name);
 }
 
+// The built-ins that give a value of their first argument's type.
+bool PassesFirstArgument(const QString &name)
+{
+    static const QSet<QString> names = {QStringLiteral("MAX"),      QStringLiteral("MIN"),
+                                        QStringLiteral("NVL"),      QStringLiteral("COALESCE"),
+                                        QStringLiteral("GREATEST"), QStringLiteral("LEAST")};
+    return names.contains(name);
+}
+
 } // namespace
 
 TOracleToPostGre::TMoment TOracleToPostGre::OracleMoment(TXmlElement aNode)
@@ -346,10 +355,7 @@ TOracleToPostGre::TMoment TOracleToPostGre::OracleMoment(TXmlElement aNode)
         return IsMoment(argument) ? TMoment::Date : argument;
     }
     // These give a value of their first argument's type.
-    static const QSet<QString> passing = {QStringLiteral("MAX"),      QStringLiteral("MIN"),
-                                          QStringLiteral("NVL"),      QStringLiteral("COALESCE"),
-                                          QStringLiteral("GREATEST"), QStringLiteral("LEAST")};
-    if (passing.contains(name))
+    if (PassesFirstArgument(name))
         return OracleMoment(first);
     // A routine of the source by the type it returns.
     if (const auto signature = FRoutineSignatures.constFind(RoutineKey(name));
@@ -372,10 +378,7 @@ int TOracleToPostGre::FractionDigits(TXmlElement aNode)
     // TO_TIMESTAMP gives Oracle's widest TIMESTAMP, of nine digits.
     if (name == u"TO_TIMESTAMP" || name == u"TO_TIMESTAMP_TZ")
         return 9;
-    static const QSet<QString> passing = {QStringLiteral("MAX"),      QStringLiteral("MIN"),
-                                          QStringLiteral("NVL"),      QStringLiteral("COALESCE"),
-                                          QStringLiteral("GREATEST"), QStringLiteral("LEAST")};
-    if (passing.contains(name))
+    if (PassesFirstArgument(name))
         return FractionDigits(FirstCallArgument(aNode));
     if (const auto signature = FRoutineSignatures.constFind(RoutineKey(name));
         signature != FRoutineSignatures.cend())

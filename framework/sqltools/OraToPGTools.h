@@ -517,6 +517,9 @@ public:
     bool HasColumn(const QString &table, const QString &column) const;
     // The Oracle type of a column of a table the translator knows; empty when not known.
     QString ColumnType(const QString &table, const QString &column) const;
+    // The query of each cursor the source declares, by upper-cased name: a FETCH reads the type
+    // of what it gives.
+    QHash<QString, TXmlElement> FCursorQueries;
     // The sequences whose NEXTVAL the current statement already took, with the element that
     // took it: every other NEXTVAL of the statement reads the same number, as in Oracle.
     QHash<QString, TXmlElement> FStatementNextval;

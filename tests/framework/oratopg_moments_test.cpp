@@ -17,10 +17,10 @@ class OraToPGMoments : public OraToPGProgramFixture
 
 } // namespace
 
-// A text literal passed to a DATE parameter and a text SELECTed INTO a DATE local are read by the
-// session's format; DATEs are days apart, a TIMESTAMP(3) and a DATE an interval; days added to a
-// TIMESTAMP give a DATE; each moment is written as text by its own session format, a TIMESTAMP
-// with its type's digits, one with a zone with its offset.
+// A text literal passed to a DATE parameter and a text SELECTed or FETCHed INTO a DATE local are
+// read by the session's format; DATEs are days apart, a TIMESTAMP(3) and a DATE an interval; days
+// added to a TIMESTAMP give a DATE; each moment is written as text by its own session format, a
+// TIMESTAMP with its type's digits, one with a zone with its offset.
 TEST_F(OraToPGMoments, ARentalReportComputesOraclesMoments)
 {
     if (IsSkipped() || HasFatalFailure())
@@ -43,7 +43,13 @@ TEST_F(OraToPGMoments, ARentalReportComputesOraclesMoments)
              "  v_text_due DATE;\n"
              "  v_late     NUMBER;\n"
              "  v_back     t6m_rentals.returned%TYPE;\n"
+             "  v_fetched  DATE;\n"
+             "  CURSOR c_due IS SELECT due_text, item FROM t6m_rentals WHERE id = p_id;\n"
+             "  v_item     VARCHAR2(20);\n"
              "BEGIN\n"
+             "  OPEN c_due;\n"
+             "  FETCH c_due INTO v_fetched, v_item;\n"
+             "  CLOSE c_due;\n"
              "  SELECT * INTO r FROM t6m_rentals WHERE id = p_id;\n"
              "  v_due := t6m_due('01.03.2024 00:00:00', 7);\n"
              "  SELECT due_text, returned INTO v_text_due, v_back FROM t6m_rentals WHERE id = "
@@ -51,7 +57,7 @@ TEST_F(OraToPGMoments, ARentalReportComputesOraclesMoments)
              "  v_late := v_text_due - v_due;\n"
              "  RETURN t6m_due(r.taken, 1) || '|' || v_text_due || '|' || v_late || '|' ||\n"
              "         EXTRACT(DAY FROM (r.returned - r.taken)) || '|' || (v_back + 1) || '|' ||\n"
-             "         r.returned || '|' || r.logged;\n"
+             "         r.returned || '|' || r.logged || '|' || v_fetched || ' ' || v_item;\n"
              "END;\n")});
     ASSERT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
     Run(QStringLiteral("BEGIN"));
@@ -66,7 +72,7 @@ TEST_F(OraToPGMoments, ARentalReportComputesOraclesMoments)
               QString());
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6m_report(NULL, 1)")),
               u"02.03.2024 00:00:00|10.03.2024 00:00:00|2|8|10.03.2024 18:00:00|09-MAR-24 "
-              "06.00.00.250 PM|01-MAR-24 09.30.00.000000 AM +02:00")
+              "06.00.00.250 PM|01-MAR-24 09.30.00.000000 AM +02:00|10.03.2024 00:00:00 drill")
         << translated.Output.toStdString();
     Run(QStringLiteral("ROLLBACK"));
 }
