@@ -778,7 +778,7 @@ TEST_F(OraToPGAllowlist, LiteralComparedWithAColumnOfUnknownTypeKeepsItsIndex)
     ASSERT_GE(where, 0) << translated.toStdString();
     const QString condition = translated.mid(where).section(u';', 0, 0);
     Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY HH24:MI:SS'"));
-    for (const QString &line : HelperDefinitions(translated))
+    for (const QString &line : HelperDefinitions(condition))
         Value(line);
     Value(QStringLiteral("CREATE FUNCTION pg_temp.mo_plan(q text) RETURNS text LANGUAGE plpgsql AS "
                          "$f$ DECLARE r text; o text := ''; BEGIN FOR r IN EXECUTE 'EXPLAIN ' || q "
