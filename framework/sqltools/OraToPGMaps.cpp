@@ -744,8 +744,9 @@ QString MapOracleIdentifier(const QString &name)
         return QStringLiteral("STRING_AGG");
     if (upper == u"NVL")
         return QStringLiteral("COALESCE");
-    // SYSDATE is the local time without fractions, as a DATE holds it.
-    if (upper == u"SYSDATE")
+    // SYSDATE is the local time without fractions, as a DATE holds it; CURRENT_DATE too (the
+    // session's), where PostgreSQL's CURRENT_DATE drops the time of day.
+    if (upper == u"SYSDATE" || upper == u"CURRENT_DATE")
         return QStringLiteral("LOCALTIMESTAMP(0)");
     if (upper == u"SYSTIMESTAMP")
         return QStringLiteral("CURRENT_TIMESTAMP");

@@ -636,6 +636,11 @@ const TMomentRow kMomentRows[] = {
     {"", {"+", "SELECT TO_CHAR(t + 1) INTO KXQ_Result FROM mo_rows;", "05.03.2024 02:07:09"}},
     {"", {"+", "SELECT (z + 1) || '' INTO KXQ_Result FROM mo_rows;", "06.03.2024 12:00:00"}},
     {"", {"-", "SELECT (t3 - 0.5) || '' INTO KXQ_Result FROM mo_rows;", "29.02.2024 12:00:00"}},
+    // CURRENT_DATE is a DATE with the time of day.
+    {"",
+     {"CURRENT_DATE",
+      "CASE WHEN CURRENT_DATE - TRUNC(CURRENT_DATE) = SYSDATE - TRUNC(SYSDATE) THEN 'time' END",
+      "time"}},
     // Fields of a %ROWTYPE record and %TYPE locals take their columns' types.
     {"",
      {"-",
