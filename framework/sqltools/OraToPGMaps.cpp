@@ -944,6 +944,17 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                 return pg;
             return ConvertedTo(parameterType, arg, pg);
         };
+        // NVL, COALESCE, GREATEST and LEAST take every value as their first argument's type: a
+        // text after a known moment is read as Oracle reads it into that moment.
+        const TXmlNode *firstArgument = A ? A->Child(QStringLiteral("expression")) : nullptr;
+        const TMoment firstMoment = firstArgument && (NAME == u"NVL" || NAME == u"COALESCE" ||
+                                                      NAME == u"GREATEST" || NAME == u"LEAST")
+                                        ? OracleMoment(firstArgument)
+                                        : TMoment::None;
+        const QString momentType = firstMoment == TMoment::Date ? QStringLiteral("DATE")
+                                   : firstMoment == TMoment::Timestamp
+                                       ? QStringLiteral("TIMESTAMP")
+                                       : QStringLiteral("TIMESTAMP WITH TIME ZONE");
         if (A) {
             result.Append(QStringLiteral("("));
             int position = 0;
@@ -953,6 +964,8 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                     result.Append(QStringLiteral(", "));
                 TStringResult text = GetInfoExpresie(arg, false);
                 text.PG = passedAs(position, arg, text.PG);
+                if (position > 1 && IsMoment(firstMoment))
+                    text.PG = ConvertedTo(momentType, arg, text.PG);
                 if (position == 1 && quantified) {
                     text.Ora = quantifier + u' ' + text.Ora;
                     text.PG = quantifier + u' ' + text.PG;

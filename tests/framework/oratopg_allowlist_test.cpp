@@ -636,6 +636,15 @@ const TMomentRow kMomentRows[] = {
     {"", {"+", "SELECT TO_CHAR(t + 1) INTO KXQ_Result FROM mo_rows;", "05.03.2024 02:07:09"}},
     {"", {"+", "SELECT (z + 1) || '' INTO KXQ_Result FROM mo_rows;", "06.03.2024 12:00:00"}},
     {"", {"-", "SELECT (t3 - 0.5) || '' INTO KXQ_Result FROM mo_rows;", "29.02.2024 12:00:00"}},
+    // NVL, GREATEST and LEAST read a text after a DATE by the session's format.
+    {"",
+     {"NVL",
+      "NVL(v_nothing_date, '07.03.2024 10:00:00') || '/' || GREATEST(v_date, '07.03.2024 "
+      "10:00:00') || '/' || LEAST(v_date, '01.03.2024 00:00:00')",
+      "07.03.2024 10:00:00/07.03.2024 10:00:00/01.03.2024 00:00:00"}},
+    {"",
+     {"NVL", "SELECT NVL(t, '2024-03-07') || '' INTO KXQ_Result FROM mo_rows;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
     // CURRENT_DATE is a DATE with the time of day.
     {"",
      {"CURRENT_DATE",
