@@ -194,7 +194,11 @@ const THelper kHelpers[] = {
      "format', v USING ERRCODE = '22007'; END $kxq$;\n"
      // A CHAR keeps its blanks, which PostgreSQL's cast to text drops and its output keeps.
      "CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
-     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;"},
+     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;\n"
+     // A moment with a zone is Oracle's TIMESTAMP WITH TIME ZONE, of six digits unless its
+     // type is known where it is converted.
+     "CREATE OR REPLACE FUNCTION kxq_char(v timestamptz) RETURNS text LANGUAGE plpgsql STABLE "
+     "AS $kxq$ BEGIN RETURN kxq_timestamp_tz_text(v); END $kxq$;"},
     {"kxq_nls_",
      // The session's formats, which Oracle's implicit conversions of moments read: settings
      // kxq.nls_date_format and kxq.nls_timestamp_format, Oracle's defaults when unset, month
@@ -213,23 +217,49 @@ const THelper kHelpers[] = {
      "'NLS_DATE_FORMAT % fara corespondent', f USING ERRCODE = '22023'; END IF; IF d <> f THEN "
      "r[1] := r[1] || ' HH24:MI:SS'; r[2] := r[2] || ' (\\d{2}):(\\d{2}):(\\d{2})'; END IF; "
      "r[2] := '^' || r[2] || '$'; RETURN r || f; END $kxq$;\n"
-     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp() RETURNS text LANGUAGE plpgsql STABLE AS "
+     // A TIMESTAMP's format: PostgreSQL's pattern of one Oracle format (what names it in a
+     // refusal), the session's TIMESTAMP format, and its TIMESTAMP WITH TIME ZONE format, whose
+     // zone (TZR or TZH:TZM) PostgreSQL writes as the offset it holds.
+     "CREATE OR REPLACE FUNCTION kxq_nls_stamp(f text, what text) RETURNS text LANGUAGE plpgsql "
+     "IMMUTABLE AS $kxq$ DECLARE r text := CASE f WHEN 'DD-MON-RR HH.MI.SSXFF AM' THEN "
+     "'DD-MON-YY HH12.MI.SS.US AM' WHEN 'YYYY-MM-DD HH24:MI:SS' THEN 'YYYY-MM-DD HH24:MI:SS' "
+     "WHEN 'YYYY-MM-DD HH24:MI:SSXFF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'YYYY-MM-DD "
+     "HH24:MI:SS.FF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'DD.MM.YYYY HH24:MI:SSXFF' THEN "
+     "'DD.MM.YYYY HH24:MI:SS.US' END; BEGIN IF r IS NULL THEN RAISE EXCEPTION '% % fara "
+     "corespondent', what, f USING ERRCODE = '22023'; END IF; RETURN r; END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp() RETURNS text LANGUAGE sql STABLE AS $kxq$ "
+     "SELECT kxq_nls_stamp(upper(btrim(coalesce(NULLIF(current_setting("
+     "'kxq.nls_timestamp_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM'))), "
+     "'NLS_TIMESTAMP_FORMAT') $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp_tz() RETURNS text LANGUAGE plpgsql STABLE AS "
      "$kxq$ DECLARE f text := upper(btrim(coalesce(NULLIF(current_setting("
-     "'kxq.nls_timestamp_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM'))); r text := CASE f "
-     "WHEN 'DD-MON-RR HH.MI.SSXFF AM' THEN 'DD-MON-YY HH12.MI.SS.US AM' WHEN 'YYYY-MM-DD "
-     "HH24:MI:SS' THEN 'YYYY-MM-DD HH24:MI:SS' WHEN 'YYYY-MM-DD "
-     "HH24:MI:SSXFF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'YYYY-MM-DD HH24:MI:SS.FF' THEN "
-     "'YYYY-MM-DD HH24:MI:SS.US' WHEN 'DD.MM.YYYY HH24:MI:SSXFF' THEN 'DD.MM.YYYY "
-     "HH24:MI:SS.US' END; BEGIN IF r IS NULL THEN RAISE EXCEPTION 'NLS_TIMESTAMP_FORMAT % fara "
-     "corespondent', f USING ERRCODE = '22023'; END IF; RETURN r; END $kxq$;"},
+     "'kxq.nls_timestamp_tz_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM TZR'))); z text[] "
+     ":= regexp_match(f, '^(.*) (TZR|TZH:TZM)$'); BEGIN IF z IS NULL THEN RAISE EXCEPTION "
+     "'NLS_TIMESTAMP_TZ_FORMAT % fara corespondent', f USING ERRCODE = '22023'; END IF; RETURN "
+     "kxq_nls_stamp(z[1], 'NLS_TIMESTAMP_TZ_FORMAT') || ' TZH:TZM'; END $kxq$;\n"
+     // The fractions of a pattern written with d digits, as Oracle writes a TIMESTAMP(d)'s
+     // (PostgreSQL holds six; more are zeros).
+     "CREATE OR REPLACE FUNCTION kxq_nls_digits(p text, d int) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT replace(p, '.US', CASE WHEN d BETWEEN 1 AND 6 THEN '.FF' || d "
+     "ELSE '.US' || repeat('0', d - 6) END) $kxq$;"},
     {"kxq_date_text(",
      // A DATE written as text where Oracle converts it without a format: by the session's.
      "CREATE OR REPLACE FUNCTION kxq_date_text(v timestamp) RETURNS text LANGUAGE sql STABLE AS "
      "$kxq$ SELECT to_char(v, (kxq_nls_date())[1]) $kxq$;"},
     {"kxq_timestamp_text(",
-     // A TIMESTAMP (fractions to six digits) likewise, by the session's timestamp format.
+     // A TIMESTAMP likewise, by the session's timestamp format, its fractions with as many
+     // digits as its type's precision (six without one).
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_text(v timestamp, d int) RETURNS text LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT to_char(v, kxq_nls_digits(kxq_nls_timestamp(), d)) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_timestamp_text(v timestamp) RETURNS text LANGUAGE sql "
-     "STABLE AS $kxq$ SELECT to_char(v, kxq_nls_timestamp()) $kxq$;"},
+     "STABLE AS $kxq$ SELECT kxq_timestamp_text(v, 6) $kxq$;"},
+    {"kxq_timestamp_tz_text(",
+     // A TIMESTAMP WITH TIME ZONE by the session's format for it, at the session's time zone.
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_tz_text(v timestamptz, d int) RETURNS text "
+     "LANGUAGE sql STABLE AS $kxq$ SELECT to_char(v, kxq_nls_digits(kxq_nls_timestamp_tz(), d)) "
+     "$kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_tz_text(v timestamptz) RETURNS text LANGUAGE sql "
+     "STABLE AS $kxq$ SELECT kxq_timestamp_tz_text(v, 6) $kxq$;"},
     {"kxq_date(",
      // A text going into a DATE where Oracle converts it without a format: read by the
      // session's format (a month by its English abbreviation, any case; RR: two digits by the
@@ -281,7 +311,24 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_text_as(target double precision, v text) RETURNS double "
      "precision LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(v)::double precision $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_text_as(target text, v text) RETURNS text LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     // An integer column compares with the number exactly, never with a rounded integer.
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target integer, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target bigint, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target smallint, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     // A moment without a zone as a DATE, by the session's format: DATE and TIMESTAMP are one
+     // type on the server (a date-only text reads alike by Oracle's default formats, a text of
+     // the TIMESTAMP format is refused); with a zone no helper reads the session's format.
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target timestamp, v text) RETURNS timestamp "
+     "LANGUAGE sql STABLE AS $kxq$ SELECT kxq_date(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target date, v text) RETURNS timestamp LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT kxq_date(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target timestamptz, v text) RETURNS timestamptz "
+     "LANGUAGE plpgsql STABLE AS $kxq$ BEGIN RAISE EXCEPTION 'conversie implicita a textului "
+     "''%'' in TIMESTAMP WITH TIME ZONE', v USING ERRCODE = '22007'; END $kxq$;"},
     {"kxq_compared(",
      // A value of a type the server knows compared with a text: a CHAR with its blanks, as
      // Oracle compares a CHAR with a VARCHAR2 (PostgreSQL's cast to text drops them), any
@@ -299,7 +346,13 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_compared(v smallint) RETURNS smallint LANGUAGE sql "
      "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_compared(v double precision) RETURNS double precision "
-     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v timestamp) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v timestamptz) RETURNS timestamptz LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v date) RETURNS date LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;"},
     {"kxq_text_into(",
      // A text local, parameter or global going into a column: a number column takes the
      // number Oracle reads the text as, a text column the text; into any other column
@@ -691,8 +744,9 @@ QString MapOracleIdentifier(const QString &name)
         return QStringLiteral("STRING_AGG");
     if (upper == u"NVL")
         return QStringLiteral("COALESCE");
-    // SYSDATE is the local time without fractions, as a DATE holds it.
-    if (upper == u"SYSDATE")
+    // SYSDATE is the local time without fractions, as a DATE holds it; CURRENT_DATE too (the
+    // session's), where PostgreSQL's CURRENT_DATE drops the time of day.
+    if (upper == u"SYSDATE" || upper == u"CURRENT_DATE")
         return QStringLiteral("LOCALTIMESTAMP(0)");
     if (upper == u"SYSTIMESTAMP")
         return QStringLiteral("CURRENT_TIMESTAMP");
@@ -877,6 +931,30 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
         if (quantified && F->Child(QStringLiteral("over_clause")) && quantifier == u"DISTINCT")
             WarnNotTranslated(pgName + QStringLiteral("(DISTINCT ...) OVER"));
         QStringList args;
+        // A routine of the source whose parameters' types are known: a text passed to a DATE
+        // is read as Oracle reads it (ConvertedTo).
+        const auto signature = FRoutineSignatures.constFind(RoutineKey(result.Ora));
+        const auto passedAs = [&](int position, const TXmlNode *arg, const QString &pg) {
+            if (signature == FRoutineSignatures.cend() || position > signature->Parameters.size() ||
+                pg.contains(QStringLiteral("=>")))
+                return pg;
+            const auto &[mode, parameterType] = signature->Parameters.at(position - 1);
+            if (mode.contains(u"OUT") ||
+                (parameterType != u"DATE" && !parameterType.startsWith(u"TIMESTAMP")))
+                return pg;
+            return ConvertedTo(parameterType, arg, pg);
+        };
+        // NVL, COALESCE, GREATEST and LEAST take every value as their first argument's type: a
+        // text after a known moment is read as Oracle reads it into that moment.
+        const TXmlNode *firstArgument = A ? A->Child(QStringLiteral("expression")) : nullptr;
+        const TMoment firstMoment = firstArgument && (NAME == u"NVL" || NAME == u"COALESCE" ||
+                                                      NAME == u"GREATEST" || NAME == u"LEAST")
+                                        ? OracleMoment(firstArgument)
+                                        : TMoment::None;
+        const QString momentType = firstMoment == TMoment::Date ? QStringLiteral("DATE")
+                                   : firstMoment == TMoment::Timestamp
+                                       ? QStringLiteral("TIMESTAMP")
+                                       : QStringLiteral("TIMESTAMP WITH TIME ZONE");
         if (A) {
             result.Append(QStringLiteral("("));
             int position = 0;
@@ -885,16 +963,18 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                 if (++position > 1)
                     result.Append(QStringLiteral(", "));
                 TStringResult text = GetInfoExpresie(arg, false);
+                text.PG = passedAs(position, arg, text.PG);
+                if (position > 1 && IsMoment(firstMoment))
+                    text.PG = ConvertedTo(momentType, arg, text.PG);
                 if (position == 1 && quantified) {
                     text.Ora = quantifier + u' ' + text.Ora;
                     text.PG = quantifier + u' ' + text.PG;
                 }
                 result.Ora += text.Ora;
                 // A known DATE or TIMESTAMP read as text is written by the session's format.
-                result.PG +=
-                    position == 1 && IsTextBuiltin(NAME) && OracleMoment(arg) != TMoment::None
-                        ? TextOf(arg, text.PG)
-                        : ArgumentRule(NAME, position, text.PG);
+                result.PG += position == 1 && IsTextBuiltin(NAME) && IsMoment(OracleMoment(arg))
+                                 ? TextOf(arg, text.PG)
+                                 : ArgumentRule(NAME, position, text.PG);
                 args << text.PG;
             }
             result.Ora += u')';
