@@ -329,11 +329,10 @@ TEST_F(OraToPGDeclaredTypes, ImplicitDateTextReadsTheSessionFormat)
     Run(QStringLiteral("SET LOCAL kxq.nls_date_format = 'DD.MM.YYYY HH24:MI:SS'"));
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_start(NULL, 2)")),
               u"Start 05.03.2024 00:00:00/06.03.2024 00:00:00/05.03.2024 00:00:00");
-    // Under this format '05-MAR-24' is no date: refused, as Oracle refuses it.
-    Run(QStringLiteral("SAVEPOINT s"));
+    // Under this format Oracle reads '05-MAR-24' leniently: the month's name for MM, two digits
+    // of YYYY as the year 24, the missing time as midnight.
     EXPECT_TRUE(Run(QStringLiteral("SELECT KXQ_RESULT FROM f_msg(NULL, '2024-03-05 10:30:00')"))
-                    .contains(QStringLiteral("nu este o data")));
-    Run(QStringLiteral("ROLLBACK TO s"));
+                    .endsWith(QStringLiteral("/0024-03-05 00:00")));
 }
 
 // A package's DATE global set from a text reads it by the session's format (RR: 55 is 1955),
