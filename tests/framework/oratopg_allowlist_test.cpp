@@ -714,6 +714,8 @@ const TAllowlistRow kLenientDateRows[] = {
     {"TO_DATE", "TO_DATE('', 'DD.MM.YYYY')", "<null>"},
     {"TO_DATE", "TO_DATE(v_text, 'DD.MM.YYYY')", "<null>"},
     {"TO_DATE", "TO_CHAR(TO_DATE(20240305, 'YYYYMMDD'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('5.3.2024'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_TIMESTAMP", "TO_TIMESTAMP('5.3.2024')", "netradus: TO_TIMESTAMP fara format"},
     {"TO_DATE",
      "v_text := 'DD/MM/YYYY'; KXQ_Result := TO_CHAR(TO_DATE('5.3.2024', v_text), "
      "'YYYY-MM-DD');",
