@@ -185,6 +185,18 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
         result.PG += QStringLiteral(" END");
         return true;
     }
+    // Oracle sums a text (a DECODE whose first result is NULL gives one) as the number it
+    // reads; PostgreSQL has no sum of texts.
+    if ((name == u"SUM" || name == u"AVG") && args.size() == 1 &&
+        ValueClass(nodes[0]) == TValueClass::Text) {
+        const QString value = args[0];
+        const qsizetype space = value.indexOf(u' ');
+        const QString head = value.left(space + 1);
+        const bool quantified = head == u"DISTINCT " || head == u"ALL ";
+        const QString number =
+            QStringLiteral("kxq_num(") + (quantified ? value.mid(space + 1) : value) + u')';
+        return helper(name, {(quantified ? head : QString()) + number});
+    }
     // NVL's second value as the first's type.
     if (name == u"NVL" && args.size() == 2) {
         result.PG =

@@ -636,6 +636,12 @@ const TAllowlistRow kChoosingRows[] = {
     {"DECODE", "SELECT MAX(DECODE(k, 2, v, t)) INTO KXQ_Result FROM al_free;", "ERR 22P02"},
     {"DECODE", "SELECT TO_CHAR(SUM(DECODE(k, 1, v, '2'))) INTO KXQ_Result FROM al_free;", "4.5"},
     {"DECODE", "SELECT MAX(DECODE(t, 'x', 'y', 'n')) INTO KXQ_Result FROM al_free;", "y"},
+    {"DECODE", "SELECT TO_CHAR(SUM(DECODE(g, 1, NULL, n))) INTO KXQ_Result FROM al_rows;", "0"},
+    {"DECODE",
+     "SELECT MAX(DECODE(g, 1, NULL, n)) || '/' || TO_CHAR(AVG(DISTINCT DECODE(g, 1, NULL, "
+     "n))) INTO KXQ_Result FROM al_rows;",
+     "0/0"},
+    {"DECODE", "DECODE(v_nothing, 1, NULL, 0.5) || 'x'", ".5x"},
     {"NVL", "NVL(v_nothing, '12')", "12"},
     {"NVL", "NVL(v_nothing, 'x')", "ERR 22P02"},
     {"NVL", "NVL(v_text, 0.5)", ".5"},
