@@ -428,3 +428,117 @@ QString TOracleToPostGre::ConvertedTo(const QString &oracleType, TXmlElement aNo
         WarnNotTranslated(QStringLiteral("conversie implicita text in ") + oracleType.trimmed());
     return pg;
 }
+
+TOracleToPostGre::TValueClass TOracleToPostGre::ValueClass(TXmlElement aNode, const QString &pg)
+{
+    // A literal's class shows in its text.
+    const QString text = pg.trimmed();
+    if (text == u"''" || text.toUpper() == u"NULL")
+        return TValueClass::Null;
+    if (IsTextLiteral(text))
+        return TValueClass::Text;
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (number.match(text).hasMatch())
+        return TValueClass::Number;
+    aNode = Unparenthesized(aNode);
+    switch (OracleMoment(aNode)) {
+    case TMoment::Date:
+        return TValueClass::Date;
+    case TMoment::Timestamp:
+        return TValueClass::Timestamp;
+    case TMoment::None:
+        break;
+    }
+    switch (OperandKind(aNode)) {
+    case TOperand::Number:
+        return TValueClass::Number;
+    case TOperand::Text:
+    case TOperand::TextLiteral:
+        return TValueClass::Text;
+    case TOperand::Null:
+        return TValueClass::Null;
+    default:
+        break;
+    }
+    if (GetNodeAttribute(aNode, QStringLiteral("expr_type")) != u"function_t")
+        return TValueClass::Unknown;
+    // The choosing built-ins give their model argument's type.
+    QList<TXmlElement> args;
+    for (TXmlElement arg = FirstCallArgument(aNode); arg; arg = arg->NextSibling())
+        args << arg;
+    const QString name = CalledName(aNode);
+    if (name == u"DECODE" && args.size() >= 3) {
+        const TValueClass first = ValueClass(args[2]);
+        return first == TValueClass::Null ? TValueClass::Text : first;
+    }
+    if (name == u"NVL2" && args.size() == 3)
+        return ValueClass(args[1]);
+    if ((name == u"NVL" || name == u"GREATEST" || name == u"LEAST") && !args.isEmpty())
+        return ValueClass(args[0]);
+    return TValueClass::Unknown;
+}
+
+QString TOracleToPostGre::ConvertedLike(TXmlElement model, const QString &modelPg,
+                                        TXmlElement aNode, const QString &pg, const QString &what)
+{
+    const TValueClass from = ValueClass(aNode, pg);
+    if (from == TValueClass::Null || pg.trimmed().isEmpty() || aNode == model)
+        return pg;
+    const bool moment = from == TValueClass::Date || from == TValueClass::Timestamp;
+    // Oracle has no conversion between a number and a moment.
+    const auto refused = [&] {
+        WarnNotTranslated(what + QStringLiteral(" cu tipuri incompatibile"));
+        return pg;
+    };
+    switch (ValueClass(model, modelPg)) {
+    case TValueClass::Number:
+        return moment ? refused() : from == TValueClass::Number ? pg : NumberOperand(aNode, pg);
+    case TValueClass::Text:
+    case TValueClass::Null:
+        return TextOf(aNode, pg);
+    case TValueClass::Date:
+        return from == TValueClass::Number ? refused() : DateOf(aNode, pg);
+    case TValueClass::Timestamp:
+        if (from == TValueClass::Number)
+            return refused();
+        if (from == TValueClass::Text)
+            WarnNotTranslated(QStringLiteral("conversie implicita text in TIMESTAMP"));
+        return pg;
+    case TValueClass::Unknown:
+        break;
+    }
+    // A literal is a text, which the server would otherwise read as the model's type.
+    const QString value = IsTextLiteral(pg.trimmed()) ? pg + QStringLiteral("::text") : pg;
+    return QStringLiteral("kxq_as(") + modelPg + QStringLiteral(", ") + value + u')';
+}
+
+void TOracleToPostGre::SameClassResults(const QList<TXmlElement> &nodes, QStringList &pgs,
+                                        const QString &what)
+{
+    QSet<int> classes;
+    bool unknown = false;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const TValueClass c = ValueClass(nodes[i], pgs[i]);
+        if (c == TValueClass::Unknown)
+            unknown = true;
+        else if (c != TValueClass::Null)
+            // DATE and TIMESTAMP are one family.
+            classes << static_cast<int>(c == TValueClass::Timestamp ? TValueClass::Date : c);
+    }
+    if (classes.size() > 1) {
+        WarnNotTranslated(what + QStringLiteral(" cu tipuri incompatibile"));
+        return;
+    }
+    if (!unknown || !classes.contains(static_cast<int>(TValueClass::Text)))
+        return;
+    // Beside a value of a type only the server knows, a text literal is refused there unless
+    // that value is a text too.
+    QString model;
+    for (qsizetype i = 0; i < nodes.size() && model.isEmpty(); ++i)
+        if (ValueClass(nodes[i], pgs[i]) == TValueClass::Unknown)
+            model = pgs[i];
+    for (qsizetype i = 0; i < nodes.size(); ++i)
+        if (IsTextLiteral(pgs[i].trimmed()))
+            pgs[i] =
+                QStringLiteral("kxq_text_beside(") + model + QStringLiteral(", ") + pgs[i] + u')';
+}

@@ -871,56 +871,78 @@ TStringResult TOracleToPostGre::GetInfoDinCase(TXmlElement aNode)
         selector = GetInfoExpresie(input, false);
     // A simple CASE compares its selector with each value as "=" does; where Oracle's
     // conversions or a CHAR's blanks make a side differ, each WHEN is written as its "=".
-    TStringResult whens;
-    QStringList selectors;
-    QStringList values;
-    QStringList searched;
+    struct TWhen
+    {
+        TStringResult Condition;
+        QString Left;
+        QString Right;
+    };
+    QList<TWhen> whenList;
+    QList<TXmlElement> resultNodes;
+    QList<TStringResult> results;
     bool compareEach = false;
+    const TXmlNode *otherwiseNode = nullptr;
     TStringResult otherwise;
     for (int i = 0; i < caseExpr->ChildCount(); ++i) {
         const TXmlNode *child = caseExpr->ChildAt(i);
         if (child->Name() == u"when_then_clause") {
-            TStringResult condition;
+            TWhen when;
             const TXmlNode *search = child->Child(QStringLiteral("search_expression"));
             if (search)
-                condition = GetInfoExpresie(search, false);
+                when.Condition = GetInfoExpresie(search, false);
             TStringResult value;
-            if (const TXmlNode *resultNode = child->Child(QStringLiteral("result_expression")))
+            const TXmlNode *resultNode = child->Child(QStringLiteral("result_expression"));
+            if (resultNode)
                 value = GetInfoExpresie(resultNode, false);
-            if ((condition.Ora + value.Ora).isEmpty())
+            if ((when.Condition.Ora + value.Ora).isEmpty())
                 continue;
             if (input && search) {
-                QString left = selector.PG;
-                QString right = condition.PG;
-                ComparedOperands(input, search, left, right);
-                compareEach = compareEach || left != selector.PG || right != condition.PG;
-                selectors << left;
-                values << QStringLiteral(" WHEN ") + right + QStringLiteral(" THEN ") + value.PG +
-                              OraToPGCrLf;
-                searched << QStringLiteral(" WHEN ") + left + QStringLiteral(" = ") + right +
-                                QStringLiteral(" THEN ") + value.PG + OraToPGCrLf;
+                when.Left = selector.PG;
+                when.Right = when.Condition.PG;
+                ComparedOperands(input, search, when.Left, when.Right);
+                compareEach =
+                    compareEach || when.Left != selector.PG || when.Right != when.Condition.PG;
             }
-            whens.Append(QStringLiteral(" WHEN "));
-            whens.Append(condition);
-            whens.Append(QStringLiteral(" THEN "));
-            whens.Append(value);
-            whens.Append(OraToPGCrLf);
+            whenList << when;
+            resultNodes << resultNode;
+            results << value;
         } else if (child->Name() == u"else_expression") {
+            otherwiseNode = child;
             otherwise = GetInfoExpresie(child, false);
         }
     }
-    // One selector for every WHEN stays a simple CASE.
-    if (compareEach && selectors.count(selectors.first()) == selectors.size()) {
-        selector.PG = selectors.first();
-        whens.PG = values.join(QString());
-    } else if (compareEach) {
-        selector.PG.clear();
-        whens.PG = searched.join(QString());
+    // Oracle's results are of one type class.
+    QStringList values;
+    for (const TStringResult &value : results)
+        values << value.PG;
+    if (otherwiseNode) {
+        resultNodes << otherwiseNode;
+        values << otherwise.PG;
     }
+    SameClassResults(resultNodes, values, QStringLiteral("CASE"));
+    if (otherwiseNode)
+        otherwise.PG = values.takeLast();
+    // One selector for every WHEN stays a simple CASE.
+    bool oneSelector = true;
+    for (const TWhen &when : whenList)
+        oneSelector = oneSelector && when.Left == whenList.first().Left;
+    if (compareEach && !oneSelector)
+        selector.PG.clear();
+    else if (compareEach)
+        selector.PG = whenList.first().Left;
     result.Append(QStringLiteral("CASE "));
     result.Append(selector);
     result.Append(OraToPGCrLf);
-    result.Append(whens);
+    for (qsizetype i = 0; i < whenList.size(); ++i) {
+        const TWhen &when = whenList[i];
+        result.Ora += QStringLiteral(" WHEN ") + when.Condition.Ora + QStringLiteral(" THEN ") +
+                      results[i].Ora + OraToPGCrLf;
+        result.PG += QStringLiteral(" WHEN ") +
+                     (!compareEach  ? when.Condition.PG
+                      : oneSelector ? when.Right
+                                    : when.Left + QStringLiteral(" = ") + when.Right) +
+                     QStringLiteral(" THEN ") + values[i] + OraToPGCrLf;
+    }
     if (!otherwise.Ora.isEmpty()) {
         result.Append(QStringLiteral(" ELSE "));
         result.Append(otherwise);

@@ -348,6 +348,22 @@ public:
     // takes it as TextOf writes it (a number as Oracle writes it, no empty text), a DATE as
     // DateOf reads it; any other type takes it as it is.
     QString ConvertedTo(const QString &oracleType, TXmlElement aNode, const QString &pg);
+    // Oracle's type class of a value where a built-in that chooses among its arguments
+    // converts them (OraToPGConversions.cpp), from the tree or else from the PostgreSQL text of
+    // a literal; Unknown where only the server knows it.
+    enum class TValueClass { Number, Text, Date, Timestamp, Null, Unknown };
+    TValueClass ValueClass(TXmlElement aNode, const QString &pg = {});
+    // A value converted to the type of a model value, as DECODE, NVL, NVL2, GREATEST and LEAST
+    // convert: to a number by kxq_num, to a text by TextOf, to a DATE by DateOf; where the
+    // model's type is known only to the server, kxq_as chooses there. A conversion Oracle
+    // refuses is reported as `what`.
+    QString ConvertedLike(TXmlElement model, const QString &modelPg, TXmlElement aNode,
+                          const QString &pg, const QString &what);
+    // The results of a COALESCE or CASE: Oracle refuses values of different type classes, which
+    // PostgreSQL may read as one (a text literal as a number or moment): a mix known here is
+    // reported, and a text literal beside a value of unknown type is written as text, so the
+    // server refuses the mix as Oracle does.
+    void SameClassResults(const QList<TXmlElement> &nodes, QStringList &pgs, const QString &what);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
@@ -705,6 +721,9 @@ bool IsOracleBuiltin(const QString &upperName);
 // A date format model in PostgreSQL's elements (FM held as Oracle holds it); false when an
 // element is not one both read alike.
 bool OracleDateFormat(const QString &format, QString &pg);
+// True when kxq_read_moment reads every element of the Oracle format (FF only where
+// `fractions`, as TO_TIMESTAMP's).
+bool ReadableDateFormat(const QString &format, bool fractions);
 // A number format model (FM, 9, 0, "," and "."), with the form a zero value is written by;
 // false for any other.
 bool OracleNumberFormat(const QString &format, QString &pg, QString &pgZero);
@@ -729,7 +748,6 @@ QString StripAliasFromSet(const QString &assignment, const QString &alias);
 // The PostgreSQL side of a call with its arguments finished by the call's name (upper-cased).
 QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
                                  const QStringList &args);
-QString DecodeToCase(const QString &pgCall, const QStringList &args);
 // The top-level pieces of an argument text: commas inside parentheses or quotes do not split.
 QStringList SplitTopLevelArgs(const QString &args);
 // A call statement of a procedure with OUT parameters selects them into its arguments:

@@ -278,7 +278,9 @@ const TAllowlistRow kAllowlistRows[] = {
     {"TO_DATE", "TO_DATE('5.3.2024', 'DD.MM.YYYY')", "2024-03-05 00:00:00"},
     {"TO_DATE", "TO_DATE('05-MAR-2024 14:07', 'DD-MON-YYYY HH24:MI')", "2024-03-05 14:07:00"},
     {"TO_DATE", "TO_DATE('2024-02-30', 'YYYY-MM-DD')", "ERR 22008"},
-    {"TO_DATE", "TO_DATE('24-03-05', 'RR-MM-DD')", "netradus: TO_DATE cu formatul 'RR-MM-DD'"},
+    {"TO_DATE", "TO_DATE('24-03-05', 'RR-MM-DD')", "2024-03-05 00:00:00"},
+    {"TO_DATE", "TO_DATE('05-03-2024', 'DD-MM-YYYY DY')",
+     "netradus: TO_DATE cu formatul 'DD-MM-YYYY DY'"},
     {"TO_NUMBER", "TO_NUMBER('1,234.50', '9,999.99')", "1234.5"},
     {"TO_NUMBER", "TO_NUMBER('-12.5', '99.9')", "-12.5"},
     {"TO_NUMBER", "TO_NUMBER('12345', '9,999')", "ERR 22P02"},
@@ -811,4 +813,154 @@ TEST_F(OraToPGAllowlist, LiteralComparedWithAColumnOfUnknownTypeKeepsItsIndex)
             << name.toStdString() << ": " << plan.toStdString();
         Value(QStringLiteral("DROP TABLE mo_idx"));
     }
+}
+
+namespace {
+
+// The built-ins that choose among their arguments convert them as Oracle does: DECODE to its
+// first search's type for comparing and its first result's type for the result (a text where
+// that is NULL), NVL to its first value's, NVL2 to its second's, GREATEST and LEAST to their
+// first's; COALESCE and CASE refuse values of different type classes. Columns of al_rows (g, n
+// numbers, s a text, d a DATE) have their types known; those of al_free are known only to the
+// server.
+const TAllowlistRow kChoosingRows[] = {
+    {"DECODE", "DECODE(1, 1, 5, 'x')", "5"},
+    {"DECODE", "DECODE(2, 1, 5, 'x')", "ERR 22P02"},
+    {"DECODE", "DECODE(2, 1, 5, '7')", "7"},
+    {"DECODE", "DECODE(1, 1, 'a', 0.5)", "a"},
+    {"DECODE", "DECODE(2, 1, 'a', 0.5)", ".5"},
+    {"DECODE", "DECODE(2, 1, 'a', -0.25)", "-.25"},
+    {"DECODE", "DECODE(2, 1, NULL, 10)", "10"},
+    {"DECODE", "DECODE(2, 1, 'a', v_date)", "05.03.2024"},
+    {"DECODE", "DECODE('5', 5.0, 'num', 'text')", "num"},
+    {"DECODE", "DECODE(5, '5.0', 'num', 'text')", "text"},
+    {"DECODE", "DECODE(v_text, '', 'empty', 'full')", "empty"},
+    {"DECODE", "DECODE(v_nothing, NULL, 'null', 0, 'zero', 'other')", "null"},
+    {"DECODE", "DECODE(0, NULL, 'null', 0, 'zero', 'other')", "zero"},
+    {"DECODE", "DECODE(1, 1, 5, v_date)", "netradus: DECODE cu tipuri incompatibile"},
+    {"DECODE", "SELECT TO_CHAR(MAX(DECODE(g, 1, n, s))) INTO KXQ_Result FROM al_rows WHERE g = 1;",
+     "10"},
+    {"DECODE",
+     "SELECT MAX(DECODE(g, 2, s, n)) INTO KXQ_Result FROM al_rows WHERE g = 1 AND n IS NOT "
+     "NULL;",
+     "10"},
+    {"DECODE", "SELECT MAX(DECODE(k, 1, t, v)) INTO KXQ_Result FROM al_free WHERE k = 2;", ".5"},
+    {"DECODE", "SELECT MAX(DECODE(k, 2, v, t)) INTO KXQ_Result FROM al_free;", "ERR 22P02"},
+    {"DECODE", "SELECT TO_CHAR(SUM(DECODE(k, 1, v, '2'))) INTO KXQ_Result FROM al_free;", "4.5"},
+    {"DECODE", "SELECT MAX(DECODE(t, 'x', 'y', 'n')) INTO KXQ_Result FROM al_free;", "y"},
+    {"DECODE", "SELECT TO_CHAR(SUM(DECODE(g, 1, NULL, n))) INTO KXQ_Result FROM al_rows;", "0"},
+    {"DECODE",
+     "SELECT MAX(DECODE(g, 1, NULL, n)) || '/' || TO_CHAR(AVG(DISTINCT DECODE(g, 1, NULL, "
+     "n))) INTO KXQ_Result FROM al_rows;",
+     "0/0"},
+    {"DECODE", "DECODE(v_nothing, 1, NULL, 0.5) || 'x'", ".5x"},
+    {"NVL", "NVL(v_nothing, '12')", "12"},
+    {"NVL", "NVL(v_nothing, 'x')", "ERR 22P02"},
+    {"NVL", "NVL(v_text, 0.5)", ".5"},
+    {"NVL", "NVL(v_nothing_date, '01.02.2024') + 1", "02.02.2024"},
+    {"NVL", "SELECT MAX(NVL(t, v)) INTO KXQ_Result FROM al_free WHERE k = 2;", ".5"},
+    {"NVL2", "NVL2(1, 5, '6')", "5"},
+    {"NVL2", "NVL2(v_nothing, 5, '6')", "6"},
+    {"NVL2", "NVL2(v_nothing, 'a', 0.5)", ".5"},
+    {"GREATEST", "GREATEST('10', 9)", "9"},
+    {"GREATEST", "GREATEST(10, '9')", "10"},
+    {"LEAST", "LEAST('10', 9)", "10"},
+    {"LEAST", "LEAST(v_date, '01.01.2024')", "01.01.2024"},
+    {"GREATEST", "SELECT MAX(GREATEST(t, v)) INTO KXQ_Result FROM al_free WHERE k = 1;", "x"},
+    {"COALESCE", "COALESCE(v_nothing, '5')", "netradus: COALESCE cu tipuri incompatibile"},
+    {"COALESCE", "COALESCE(v_nothing, 5, NULL)", "5"},
+    {"COALESCE", "SELECT COALESCE(MAX(v), '5') INTO KXQ_Result FROM al_free WHERE k = 9;",
+     "ERR 42804"},
+    {"COALESCE", "SELECT COALESCE(MAX(t), 'none') INTO KXQ_Result FROM al_free WHERE k = 9;",
+     "none"},
+    {"CASE", "CASE WHEN v_nothing IS NULL THEN 1 ELSE '2' END",
+     "netradus: CASE cu tipuri incompatibile"},
+    {"CASE", "SELECT MAX(CASE WHEN k = 1 THEN v ELSE '0' END) INTO KXQ_Result FROM al_free;",
+     "ERR 42804"},
+    {"CASE", "CASE WHEN v_nothing IS NULL THEN 'y' ELSE '' END", "y"},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, ChoosingBuiltinsConvertAsOracle)
+{
+    Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY'"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
+                         "timestamp(0), z timestamptz)"));
+    Value(QStringLiteral("INSERT INTO al_rows VALUES (1, 10, 'b', NULL, NULL), (2, 0, 'c', NULL, "
+                         "NULL)"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_free(k int, v numeric, t varchar(20))"));
+    Value(QStringLiteral("INSERT INTO al_free VALUES (1, 2.5, 'x'), (2, 0.5, NULL)"));
+    for (const TAllowlistRow &row : kChoosingRows)
+        Check(row);
+}
+
+namespace {
+
+// Oracle's reading of a text by a format without FX (TO_DATE, TO_TIMESTAMP, and a text going
+// into a DATE by the session's format DD.MM.YYYY): other punctuation, none where the digits are
+// all there, leading zeros missing, a month's name for MON, MONTH or MM, four digits for RR,
+// trailing time missing; FX reads exactly. Years by RR around the half century, as of 2026.
+const TAllowlistRow kLenientDateRows[] = {
+    {"TO_DATE", "TO_CHAR(TO_DATE('5/3/2024', 'DD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05032024', 'DD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05-MARCH-2024', 'DD-MON-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05 Mar 2024', 'DD MONTH YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05-mar-2024', 'DD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('29.02.2024', 'DD.MM.YYYY HH24:MI:SS'), 'YYYY-MM-DD HH24:MI')",
+     "2024-02-29 00:00"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('31.12.2024 7:5', 'DD.MM.YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI')",
+     "2024-12-31 07:05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.49', 'DD.MM.RR'), 'YYYY')", "2049"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.50', 'DD.MM.RR'), 'YYYY')", "1950"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.1949', 'DD.MM.RR'), 'YYYY')", "1949"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.50', 'DD.MM.YY'), 'YYYY')", "2050"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('1.1.24', 'DD.MM.YYYY'), 'YYYY')", "0024"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('2:30 PM', 'HH:MI AM'), 'DD HH24:MI')", "01 14:30"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('2024', 'YYYY'), 'DD')", "01"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05-03-2024', 'FXDD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_DATE('5-3-2024', 'FXDD-MM-YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('05/03/2024', 'FXDD-MM-YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('29.02.2023', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('31.04.2024', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('01.13.2024', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('00.01.2024', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('14:00', 'HH:MI')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('05.03', 'DD.MM.YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('05.03.2024 x', 'DD.MM.YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('05.MRZ.2024', 'DD.MON.YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('', 'DD.MM.YYYY')", "<null>"},
+    {"TO_DATE", "TO_DATE(v_text, 'DD.MM.YYYY')", "<null>"},
+    {"TO_DATE", "TO_CHAR(TO_DATE(20240305, 'YYYYMMDD'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('5.3.2024'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_TIMESTAMP", "TO_TIMESTAMP('5.3.2024')", "netradus: TO_TIMESTAMP fara format"},
+    {"TO_DATE",
+     "v_text := 'DD/MM/YYYY'; KXQ_Result := TO_CHAR(TO_DATE('5.3.2024', v_text), "
+     "'YYYY-MM-DD');",
+     "2024-03-05"},
+    {"TO_DATE", "TO_DATE('05.03.2024', 'DD.MM.YYYY FF')",
+     "netradus: TO_DATE cu formatul 'DD.MM.YYYY FF'"},
+    {"TO_TIMESTAMP",
+     "TO_CHAR(TO_TIMESTAMP('5.3.2024 14:07:09.25', 'DD.MM.YYYY HH24:MI:SS.FF'), 'YYYY-MM-DD "
+     "HH24:MI:SS') || '/' || TO_CHAR(EXTRACT(SECOND FROM TO_TIMESTAMP('5.3.2024 14:07:09.25', "
+     "'DD.MM.YYYY HH24:MI:SS.FF')))",
+     "2024-03-05 14:07:09/9.25"},
+    {"text:=DATE",
+     "DECLARE d DATE; BEGIN d := '5-3-2024'; KXQ_Result := TO_CHAR(d, 'YYYY-MM-DD'); END;",
+     "2024-03-05"},
+    {"text:=DATE",
+     "DECLARE d DATE; BEGIN d := '05 March 2024'; KXQ_Result := TO_CHAR(d, 'YYYY-MM-DD'); END;",
+     "2024-03-05"},
+    {"text:=DATE", "DECLARE d DATE; BEGIN d := '30.02.2024'; END;", "ERR 22008"},
+    {"text:=DATE", "DECLARE d DATE; BEGIN d := 'tomorrow'; END;", "ERR 22007"},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, TextReadAsDateLenientlyAsOracle)
+{
+    Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY'"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(d timestamp(0))"));
+    for (const TAllowlistRow &row : kLenientDateRows)
+        Check(row);
 }
