@@ -50,22 +50,20 @@ QString Quoted(const QString &body)
 
 } // namespace
 
-bool OracleDateFormat(const QString &format, QString &pg, TFormatUse use)
+bool OracleDateFormat(const QString &format, QString &pg)
 {
     pg.clear();
     bool fm = false;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
-        // Fractions of a second, in a TIMESTAMP's formats only: written with as many digits as
-        // FF1 to FF6 name (FF alone writes the value's own precision, which the text does not
-        // show), read as a fraction whatever its digits, as PostgreSQL's US reads them.
-        if (use != TFormatUse::ReadDate && format.mid(i, 2).toUpper() == u"FF") {
-            const QChar digits = format.mid(i + 2, 1).isEmpty() ? QChar() : format.at(i + 2);
-            const bool counted = digits >= u'1' && digits <= u'6';
-            if (use == TFormatUse::Write && !counted)
+        // Fractions of a second written with as many digits as FF1 to FF6 name; FF alone writes
+        // the value's own precision, which the format does not show.
+        if (format.mid(i, 2).toUpper() == u"FF") {
+            const QChar digits = i + 2 < format.size() ? format.at(i + 2) : QChar();
+            if (digits < u'1' || digits > u'6')
                 return false;
-            pg += use == TFormatUse::Write ? QStringLiteral("FF") + digits : QStringLiteral("US");
-            i += counted ? 3 : 2;
+            pg += QStringLiteral("FF") + digits;
+            i += 3;
             continue;
         }
         if (QStringLiteral(" -/,.;:").contains(c)) {
@@ -105,6 +103,16 @@ bool OracleDateFormat(const QString &format, QString &pg, TFormatUse use)
     return true;
 }
 
+bool ReadableDateFormat(const QString &format, bool fractions)
+{
+    // Longest first where one element begins another, as the reader takes them.
+    static const QRegularExpression elements(QStringLiteral(
+        "^(?:FX|FM|YYYY|RRRR|YY|RR|MONTH|MON|MM|DD|HH24|HH12|HH|MI|SS|AM|PM|A\\.M\\.|P\\.M\\.|"
+        "(FF[1-9]?)|\"[^\"]*\"|[^A-Z0-9\"])*$"));
+    const QRegularExpressionMatch match = elements.match(format.toUpper());
+    return match.hasMatch() && (fractions || !format.toUpper().contains(QStringLiteral("FF")));
+}
+
 bool OracleNumberFormat(const QString &format, QString &pg, QString &pgZero)
 {
     QString body = format.toUpper();
@@ -138,9 +146,78 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
         return true;
     };
     const bool windowed = ChildOf(call, QStringLiteral("over_clause"));
-    if (name == u"GREATEST" || name == u"LEAST")
-        // NULL when any argument is NULL, as Oracle gives it.
-        return helper(QStringLiteral("kxq_") + name.toLower(), args);
+    QList<TXmlElement> nodes;
+    for (TXmlElement arg = ChildOf(ChildOf(ChildOf(call, QStringLiteral("generic_function")),
+                                           QStringLiteral("functionArgs")),
+                                   QStringLiteral("expression"));
+         arg; arg = arg->NextSibling())
+        nodes << arg;
+    // The argument at `i` converted to the type of the one at `model`, as Oracle converts.
+    const auto like = [&](qsizetype model, qsizetype i) {
+        return ConvertedLike(nodes[model], args[model], nodes[i], args[i], name);
+    };
+    if (nodes.size() != args.size())
+        return false;
+    if (name == u"GREATEST" || name == u"LEAST") {
+        // Every argument is compared as the first one's type; NULL when any argument is NULL.
+        QStringList compared = args;
+        if (!compared.isEmpty() && ValueClass(nodes[0], args[0]) != TValueClass::Null)
+            for (qsizetype i = 1; i < args.size(); ++i)
+                compared[i] = like(0, i);
+        return helper(QStringLiteral("kxq_") + name.toLower(), compared);
+    }
+    if (name == u"DECODE" && args.size() >= 3) {
+        // The expression and each search compared as the first search's type (the first one
+        // that is not NULL), NULL equal to NULL; every result of the first result's type, a
+        // text where it is NULL.
+        qsizetype search = 1;
+        const auto isNull = [&](qsizetype i) {
+            return ValueClass(nodes[i], args[i]) == TValueClass::Null;
+        };
+        while (search + 3 < args.size() && isNull(search))
+            search += 2;
+        const bool textResults = isNull(2);
+        const auto compared = [&](qsizetype i) {
+            return isNull(search) ? args[i] : like(search, i);
+        };
+        const auto value = [&](qsizetype i) {
+            return textResults ? TextOf(nodes[i], args[i]) : like(2, i);
+        };
+        const QString expression = compared(0);
+        result.PG = QStringLiteral("CASE");
+        qsizetype i = 1;
+        for (; i + 1 < args.size(); i += 2)
+            result.PG += QStringLiteral(" WHEN ") + expression +
+                         QStringLiteral(" IS NOT DISTINCT FROM ") + compared(i) +
+                         QStringLiteral(" THEN ") + value(i + 1);
+        if (i < args.size())
+            result.PG += QStringLiteral(" ELSE ") + value(i);
+        result.PG += QStringLiteral(" END");
+        return true;
+    }
+    // Oracle sums a text (a DECODE whose first result is NULL gives one) as the number it
+    // reads; PostgreSQL has no sum of texts.
+    if ((name == u"SUM" || name == u"AVG") && args.size() == 1 &&
+        ValueClass(nodes[0]) == TValueClass::Text) {
+        const QString value = args[0];
+        const qsizetype space = value.indexOf(u' ');
+        const QString head = value.left(space + 1);
+        const bool quantified = head == u"DISTINCT " || head == u"ALL ";
+        const QString number =
+            QStringLiteral("kxq_num(") + (quantified ? value.mid(space + 1) : value) + u')';
+        return helper(name, {(quantified ? head : QString()) + number});
+    }
+    // NVL's second value as the first's type.
+    if (name == u"NVL" && args.size() == 2) {
+        result.PG =
+            QStringLiteral("COALESCE(") + args[0] + QStringLiteral(", ") + like(0, 1) + u')';
+        return true;
+    }
+    if (name == u"COALESCE") {
+        QStringList values = args;
+        SameClassResults(nodes, values, name);
+        return helper(QStringLiteral("COALESCE"), values);
+    }
     if (name == u"MOD" && args.size() == 2)
         return helper(QStringLiteral("kxq_mod"), args);
     // INSTR with a start (negative: from the end, backwards) and an occurrence; a number
@@ -168,9 +245,10 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
     if (name == u"NVL2") {
         if (args.size() != 3)
             return report(QStringLiteral("NVL2"));
+        // The third value as the second's type.
         result.PG = QStringLiteral("CASE WHEN (") + args[0] +
                     QStringLiteral(") IS NOT NULL THEN ") + args[1] + QStringLiteral(" ELSE ") +
-                    args[2] + QStringLiteral(" END");
+                    like(1, 2) + QStringLiteral(" END");
         return true;
     }
     if (name == u"CONCAT" && args.size() == 2) {
@@ -242,23 +320,25 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
             return report(QStringLiteral("TO_CHAR cu format calculat"));
         if (OracleNumberFormat(format, pg, pgZero))
             return helper(QStringLiteral("kxq_to_char"), {args[0], Quoted(pg), Quoted(pgZero)});
-        if (!OracleDateFormat(format, pg, TFormatUse::Write))
+        if (!OracleDateFormat(format, pg))
             return report(QStringLiteral("TO_CHAR cu formatul ") + args[1]);
         return helper(QStringLiteral("to_char"), {args[0], Quoted(pg)});
     }
-    if ((name == u"TO_DATE" || name == u"TO_TIMESTAMP") && args.size() >= 2) {
-        QString format, pg;
+    // Read as Oracle reads a text by a format (kxq_read_moment); a format whose elements the
+    // reader does not know is reported, one computed at run time is read there.
+    if (name == u"TO_DATE" || name == u"TO_TIMESTAMP") {
+        const bool date = name == u"TO_DATE";
         if (args.size() > 2)
             return report(name + QStringLiteral(" cu parametri NLS"));
-        if (!LiteralBody(args[1], format))
-            return report(name + QStringLiteral(" cu format calculat"));
-        if (!OracleDateFormat(
-                format, pg, name == u"TO_DATE" ? TFormatUse::ReadDate : TFormatUse::ReadTimestamp))
+        if (args.size() == 1 && date)
+            return helper(QStringLiteral("kxq_date"), {args[0]});
+        if (args.size() != 2)
+            return report(name + QStringLiteral(" fara format"));
+        QString format;
+        if (LiteralBody(args[1], format) && !ReadableDateFormat(format, !date))
             return report(name + QStringLiteral(" cu formatul ") + args[1]);
-        result.PG = QStringLiteral("to_timestamp(") + args[0] + QStringLiteral(", ") + Quoted(pg) +
-                    (name == u"TO_DATE" ? QStringLiteral(")::timestamp(0)")
-                                        : QStringLiteral(")::timestamp"));
-        return true;
+        return helper(date ? QStringLiteral("kxq_to_date") : QStringLiteral("kxq_to_timestamp"),
+                      {TextOf(nodes[0], args[0]), args[1]});
     }
     if (name == u"LISTAGG") {
         // Every value as Oracle's text, in the order of WITHIN GROUP; no separator is none.

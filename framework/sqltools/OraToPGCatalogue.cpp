@@ -152,11 +152,48 @@ QString TOracleToPostGre::NameType(const QString &name)
     if (!FSqlScopes.isEmpty() &&
         LookupColumn(name.section(u'.', -1), type) == TColumnLookup::Column)
         return type;
-    type = FRoutineLocalTypes.value(name.toUpper());
+    return DeclaredType(name);
+}
+
+QString TOracleToPostGre::DeclaredType(const QString &name)
+{
+    QString type = FRoutineLocalTypes.value(name.trimmed().toUpper());
     QString package;
     if (type.isEmpty())
         FindPackageGlobal(name, type, package);
+    // A field of a record of a table's %ROWTYPE has the column's type.
+    if (type.isEmpty() && name.count(u'.') == 1) {
+        const QString record =
+            FRoutineLocalTypes.value(name.section(u'.', 0, 0).trimmed().toUpper());
+        if (const qsizetype at = record.indexOf(QStringLiteral("%ROWTYPE"), 0, Qt::CaseInsensitive);
+            at > 0)
+            type = ColumnType(record.left(at), name.section(u'.', 1));
+    }
+    // %TYPE takes the type of the column, or of the local or global, it names.
+    for (int depth = 0; depth < 8; ++depth) {
+        const qsizetype at = type.indexOf(QStringLiteral("%TYPE"), 0, Qt::CaseInsensitive);
+        if (at <= 0)
+            break;
+        const QString anchor = type.left(at).trimmed();
+        type = anchor.contains(u'.')
+                   ? ColumnType(anchor.section(u'.', -2, -2), anchor.section(u'.', -1))
+                   : QString();
+        if (type.isEmpty()) {
+            type = FRoutineLocalTypes.value(anchor.toUpper());
+            if (type.isEmpty())
+                FindPackageGlobal(anchor, type, package);
+        }
+    }
     return type;
+}
+
+QString TOracleToPostGre::ColumnType(const QString &table, const QString &column) const
+{
+    const QString upper = column.trimmed().remove(u'"').toUpper();
+    for (const auto &[name, type] : FTables.value(table.trimmed().remove(u'"').toUpper()))
+        if (name == upper)
+            return type;
+    return {};
 }
 
 void TOracleToPostGre::WarnNameNotKnown(const QString &name, const QString &what)

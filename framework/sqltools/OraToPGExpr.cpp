@@ -82,8 +82,9 @@ bool TOracleToPostGre::IsKnownNumber(TXmlElement aNode)
         const TXmlNode *binary = ChildOf(aNode, QStringLiteral("binary_expr"));
         const TXmlNode *first = ChildOf(binary, QStringLiteral("first_expr"));
         const TXmlNode *second = ChildOf(binary, QStringLiteral("second_expr"));
-        if (type == u"arithmetic_minus_t" && MomentKind(first) != TMoment::None &&
-            MomentKind(second) != TMoment::None)
+        // Two DATEs are days apart; with a TIMESTAMP, an interval.
+        if (type == u"arithmetic_minus_t" && OracleMoment(first) == TMoment::Date &&
+            OracleMoment(second) == TMoment::Date)
             return true;
         return IsKnownNumber(first) && IsKnownNumber(second);
     }
@@ -125,54 +126,6 @@ bool TOracleToPostGre::IsKnownNumber(TXmlElement aNode)
     return false;
 }
 
-// What kind of moment an operand is in PostgreSQL: none, a date (a DATE parameter or local,
-// TO_DATE), or a timestamp (SYSDATE and its kin, TO_TIMESTAMP, a TRUNC of a moment, a
-// TIMESTAMP local), to which PostgreSQL adds no number of days.
-TOracleToPostGre::TMoment TOracleToPostGre::MomentKind(TXmlElement aNode) const
-{
-    aNode = Unparenthesized(aNode);
-    const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
-    if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t") {
-        const TXmlNode *binary = ChildOf(aNode, QStringLiteral("binary_expr"));
-        const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
-        const TMoment second = MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
-        // One moment taken from another is a number of days.
-        if (type == u"arithmetic_minus_t" && first != TMoment::None && second != TMoment::None)
-            return TMoment::None;
-        return first != TMoment::None ? first : second;
-    }
-    if (type == u"simple_object_name_t") {
-        const QString name = ChildText(ChildOf(aNode, QStringLiteral("column_referenced_expr")),
-                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
-                                 .trimmed()
-                                 .toUpper();
-        if (name == u"SYSDATE" || name == u"SYSTIMESTAMP" || name == u"CURRENT_TIMESTAMP" ||
-            name == u"LOCALTIMESTAMP")
-            return TMoment::Timestamp;
-        const QString declared = FRoutineLocalTypes.value(name).toUpper().remove(u' ');
-        if (declared.startsWith(u"DATE"))
-            return TMoment::Date;
-        if (declared.startsWith(u"TIMESTAMP"))
-            return TMoment::Timestamp;
-        return TMoment::None;
-    }
-    if (type == u"function_t") {
-        const QString name = CalledName(aNode);
-        if (name == u"TO_DATE")
-            return TMoment::Date;
-        if (name == u"TO_TIMESTAMP")
-            return TMoment::Timestamp;
-        // These give a moment of their first argument's kind.
-        static const QSet<QString> passing = {
-            QStringLiteral("TRUNC"),    QStringLiteral("ROUND"), QStringLiteral("MAX"),
-            QStringLiteral("MIN"),      QStringLiteral("NVL"),   QStringLiteral("COALESCE"),
-            QStringLiteral("GREATEST"), QStringLiteral("LEAST")};
-        if (passing.contains(name))
-            return MomentKind(FirstCallArgument(aNode));
-    }
-    return TMoment::None;
-}
-
 bool TOracleToPostGre::IsNumberExpression(TXmlElement aNode)
 {
     const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
@@ -182,7 +135,7 @@ bool TOracleToPostGre::IsNumberExpression(TXmlElement aNode)
     if (type == u"arithmetic_plus_t" || type == u"arithmetic_minus_t" ||
         type == u"arithmetic_times_t" || type == u"arithmetic_divide_t" ||
         type == u"arithmetic_modulo_t")
-        return MomentKind(aNode) == TMoment::None;
+        return !IsMoment(OracleMoment(aNode));
     if (type == u"unary_minus_t" || type == u"unary_plus_t")
         return true;
     if (type == u"simple_constant_t") {
@@ -205,7 +158,7 @@ bool TOracleToPostGre::IsNumberExpression(TXmlElement aNode)
             QStringLiteral("POWER"), QStringLiteral("SQRT"),      QStringLiteral("SIGN"),
             QStringLiteral("SUM"),   QStringLiteral("AVG"),       QStringLiteral("TO_NUMBER"),
             QStringLiteral("EXP"),   QStringLiteral("REMAINDER"), QStringLiteral("LN")};
-        return numeric.contains(name) && MomentKind(aNode) == TMoment::None;
+        return numeric.contains(name) && !IsMoment(OracleMoment(aNode));
     }
     return false;
 }
@@ -218,7 +171,7 @@ bool TOracleToPostGre::KeepsItsFormInAnyColumn(TXmlElement aNode, const QString 
     if (!aNode || pg.isEmpty() || pg.endsWith(u'*') || pg == u"NULL" || pg == u"DEFAULT" ||
         IsTextLiteral(pg) || IsWholeInteger(pg))
         return true;
-    if (MomentKind(aNode) != TMoment::None)
+    if (IsMoment(OracleMoment(aNode)))
         return true;
     const QString type = GetNodeAttribute(aNode, QStringLiteral("expr_type"));
     if (type == u"parenthesis_t")
@@ -303,16 +256,16 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
         // Oracle adds days to a moment and subtracts moments into days; PostgreSQL adds no
         // number to a timestamp and subtracts timestamps into an interval.
         const TXmlNode *binary = aNode->Child(QStringLiteral("binary_expr"));
-        const TMoment first = MomentKind(ChildOf(binary, QStringLiteral("first_expr")));
-        const TMoment second = MomentKind(ChildOf(binary, QStringLiteral("second_expr")));
         const TXmlNode *left = ChildOf(binary, QStringLiteral("first_expr"));
         const TXmlNode *right = ChildOf(binary, QStringLiteral("second_expr"));
-        const bool leftKnown = first != TMoment::None || IsKnownNumber(left);
-        const bool rightKnown = second != TMoment::None || IsKnownNumber(right);
-        // Two moments of which one is a TIMESTAMP are an interval apart, as PostgreSQL's are.
-        if (binary && type == u"arithmetic_minus_t" && OperandKind(left) == TOperand::Moment &&
-            OperandKind(right) == TOperand::Moment &&
-            (IsOracleTimestamp(left) || IsOracleTimestamp(right))) {
+        const TMoment first = OracleMoment(left);
+        const TMoment second = OracleMoment(right);
+        const bool leftKnown = IsMoment(first) || IsKnownNumber(left);
+        const bool rightKnown = IsMoment(second) || IsKnownNumber(right);
+        // Two moments of which one is a TIMESTAMP are an interval apart, as PostgreSQL's are;
+        // two DATEs are days apart (below).
+        if (binary && type == u"arithmetic_minus_t" && IsMoment(first) && IsMoment(second) &&
+            (first != TMoment::Date || second != TMoment::Date)) {
             const TStringResult a = GetInfoExpresie(left, false);
             const TStringResult b = GetInfoExpresie(right, false);
             return {a.Ora + QStringLiteral(" - ") + b.Ora,
@@ -327,7 +280,7 @@ TStringResult TOracleToPostGre::GetInfoExpresie(TXmlElement aNode, bool isUpdate
                     (minus ? QStringLiteral("kxq_sub(") : QStringLiteral("kxq_add(")) + a.PG +
                         QStringLiteral(", ") + b.PG + u')'};
         }
-        if (first != TMoment::None || second != TMoment::None)
+        if (IsMoment(first) || IsMoment(second))
             return DateArithmetic(binary, type == u"arithmetic_minus_t", first, second);
     }
     if (type == u"ref_arrow_t" || type == u"arithmetic_minus_t" || type == u"arithmetic_plus_t" ||
@@ -932,56 +885,78 @@ TStringResult TOracleToPostGre::GetInfoDinCase(TXmlElement aNode)
         selector = GetInfoExpresie(input, false);
     // A simple CASE compares its selector with each value as "=" does; where Oracle's
     // conversions or a CHAR's blanks make a side differ, each WHEN is written as its "=".
-    TStringResult whens;
-    QStringList selectors;
-    QStringList values;
-    QStringList searched;
+    struct TWhen
+    {
+        TStringResult Condition;
+        QString Left;
+        QString Right;
+    };
+    QList<TWhen> whenList;
+    QList<TXmlElement> resultNodes;
+    QList<TStringResult> results;
     bool compareEach = false;
+    const TXmlNode *otherwiseNode = nullptr;
     TStringResult otherwise;
     for (int i = 0; i < caseExpr->ChildCount(); ++i) {
         const TXmlNode *child = caseExpr->ChildAt(i);
         if (child->Name() == u"when_then_clause") {
-            TStringResult condition;
+            TWhen when;
             const TXmlNode *search = child->Child(QStringLiteral("search_expression"));
             if (search)
-                condition = GetInfoExpresie(search, false);
+                when.Condition = GetInfoExpresie(search, false);
             TStringResult value;
-            if (const TXmlNode *resultNode = child->Child(QStringLiteral("result_expression")))
+            const TXmlNode *resultNode = child->Child(QStringLiteral("result_expression"));
+            if (resultNode)
                 value = GetInfoExpresie(resultNode, false);
-            if ((condition.Ora + value.Ora).isEmpty())
+            if ((when.Condition.Ora + value.Ora).isEmpty())
                 continue;
             if (input && search) {
-                QString left = selector.PG;
-                QString right = condition.PG;
-                ComparedOperands(input, search, left, right);
-                compareEach = compareEach || left != selector.PG || right != condition.PG;
-                selectors << left;
-                values << QStringLiteral(" WHEN ") + right + QStringLiteral(" THEN ") + value.PG +
-                              OraToPGCrLf;
-                searched << QStringLiteral(" WHEN ") + left + QStringLiteral(" = ") + right +
-                                QStringLiteral(" THEN ") + value.PG + OraToPGCrLf;
+                when.Left = selector.PG;
+                when.Right = when.Condition.PG;
+                ComparedOperands(input, search, when.Left, when.Right);
+                compareEach =
+                    compareEach || when.Left != selector.PG || when.Right != when.Condition.PG;
             }
-            whens.Append(QStringLiteral(" WHEN "));
-            whens.Append(condition);
-            whens.Append(QStringLiteral(" THEN "));
-            whens.Append(value);
-            whens.Append(OraToPGCrLf);
+            whenList << when;
+            resultNodes << resultNode;
+            results << value;
         } else if (child->Name() == u"else_expression") {
+            otherwiseNode = child;
             otherwise = GetInfoExpresie(child, false);
         }
     }
-    // One selector for every WHEN stays a simple CASE.
-    if (compareEach && selectors.count(selectors.first()) == selectors.size()) {
-        selector.PG = selectors.first();
-        whens.PG = values.join(QString());
-    } else if (compareEach) {
-        selector.PG.clear();
-        whens.PG = searched.join(QString());
+    // Oracle's results are of one type class.
+    QStringList values;
+    for (const TStringResult &value : results)
+        values << value.PG;
+    if (otherwiseNode) {
+        resultNodes << otherwiseNode;
+        values << otherwise.PG;
     }
+    SameClassResults(resultNodes, values, QStringLiteral("CASE"));
+    if (otherwiseNode)
+        otherwise.PG = values.takeLast();
+    // One selector for every WHEN stays a simple CASE.
+    bool oneSelector = true;
+    for (const TWhen &when : whenList)
+        oneSelector = oneSelector && when.Left == whenList.first().Left;
+    if (compareEach && !oneSelector)
+        selector.PG.clear();
+    else if (compareEach)
+        selector.PG = whenList.first().Left;
     result.Append(QStringLiteral("CASE "));
     result.Append(selector);
     result.Append(OraToPGCrLf);
-    result.Append(whens);
+    for (qsizetype i = 0; i < whenList.size(); ++i) {
+        const TWhen &when = whenList[i];
+        result.Ora += QStringLiteral(" WHEN ") + when.Condition.Ora + QStringLiteral(" THEN ") +
+                      results[i].Ora + OraToPGCrLf;
+        result.PG += QStringLiteral(" WHEN ") +
+                     (!compareEach  ? when.Condition.PG
+                      : oneSelector ? when.Right
+                                    : when.Left + QStringLiteral(" = ") + when.Right) +
+                     QStringLiteral(" THEN ") + values[i] + OraToPGCrLf;
+    }
     if (!otherwise.Ora.isEmpty()) {
         result.Append(QStringLiteral(" ELSE "));
         result.Append(otherwise);
@@ -1012,19 +987,25 @@ TStringResult TOracleToPostGre::DateArithmetic(TXmlElement binary, bool minus, T
         GetInfoExpresie(ChildOf(binary, QStringLiteral("second_expr")), false);
     const QString op = minus ? QStringLiteral("-") : QStringLiteral("+");
     TStringResult result{left.Ora + u' ' + op + u' ' + right.Ora, {}};
-    const auto days = [](const QString &moment, const QString &sign, const QString &count) {
-        // A fraction of a day is hours, minutes and seconds; a DATE keeps whole seconds.
-        return QStringLiteral("((") + moment + QStringLiteral(") ") + sign + QStringLiteral(" (") +
-               count + QStringLiteral(") * interval '1 day')::timestamp(0)");
+    // A fraction of a day is hours, minutes and seconds; the result is a DATE, which keeps
+    // whole seconds. A moment with a zone is taken at its wall-clock time, as Oracle's DATE of
+    // it is.
+    const auto days = [](const QString &moment, TMoment kind, const QString &sign,
+                         const QString &count) {
+        return QStringLiteral("((") + moment +
+               (kind == TMoment::TimestampTz ? QStringLiteral(")::timestamp ")
+                                             : QStringLiteral(") ")) +
+               sign + QStringLiteral(" (") + count +
+               QStringLiteral(") * interval '1 day')::timestamp(0)");
     };
-    if (first != TMoment::None && second != TMoment::None)
+    if (IsMoment(first) && IsMoment(second))
         result.PG = minus ? QStringLiteral("(extract(epoch from (") + left.PG +
                                 QStringLiteral(") - (") + right.PG + QStringLiteral(")) / 86400)")
                           : left.PG + QStringLiteral(" + ") + right.PG;
-    else if (first != TMoment::None)
-        result.PG = days(left.PG, op, right.PG);
+    else if (IsMoment(first))
+        result.PG = days(left.PG, first, op, right.PG);
     else if (!minus)
-        result.PG = days(right.PG, op, left.PG);
+        result.PG = days(right.PG, second, op, left.PG);
     else
         result.PG = left.PG + QStringLiteral(" - ") + right.PG;
     return result;

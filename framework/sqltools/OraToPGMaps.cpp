@@ -194,7 +194,11 @@ const THelper kHelpers[] = {
      "format', v USING ERRCODE = '22007'; END $kxq$;\n"
      // A CHAR keeps its blanks, which PostgreSQL's cast to text drops and its output keeps.
      "CREATE OR REPLACE FUNCTION kxq_char(v bpchar) RETURNS text LANGUAGE sql IMMUTABLE AS "
-     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;"},
+     "$kxq$ SELECT CASE WHEN v IS NOT NULL THEN concat(v) END $kxq$;\n"
+     // A moment with a zone is Oracle's TIMESTAMP WITH TIME ZONE, of six digits unless its
+     // type is known where it is converted.
+     "CREATE OR REPLACE FUNCTION kxq_char(v timestamptz) RETURNS text LANGUAGE plpgsql STABLE "
+     "AS $kxq$ BEGIN RETURN kxq_timestamp_tz_text(v); END $kxq$;"},
     {"kxq_nls_",
      // The session's formats, which Oracle's implicit conversions of moments read: settings
      // kxq.nls_date_format and kxq.nls_timestamp_format, Oracle's defaults when unset, month
@@ -213,43 +217,131 @@ const THelper kHelpers[] = {
      "'NLS_DATE_FORMAT % fara corespondent', f USING ERRCODE = '22023'; END IF; IF d <> f THEN "
      "r[1] := r[1] || ' HH24:MI:SS'; r[2] := r[2] || ' (\\d{2}):(\\d{2}):(\\d{2})'; END IF; "
      "r[2] := '^' || r[2] || '$'; RETURN r || f; END $kxq$;\n"
-     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp() RETURNS text LANGUAGE plpgsql STABLE AS "
+     // A TIMESTAMP's format: PostgreSQL's pattern of one Oracle format (what names it in a
+     // refusal), the session's TIMESTAMP format, and its TIMESTAMP WITH TIME ZONE format, whose
+     // zone (TZR or TZH:TZM) PostgreSQL writes as the offset it holds.
+     "CREATE OR REPLACE FUNCTION kxq_nls_stamp(f text, what text) RETURNS text LANGUAGE plpgsql "
+     "IMMUTABLE AS $kxq$ DECLARE r text := CASE f WHEN 'DD-MON-RR HH.MI.SSXFF AM' THEN "
+     "'DD-MON-YY HH12.MI.SS.US AM' WHEN 'YYYY-MM-DD HH24:MI:SS' THEN 'YYYY-MM-DD HH24:MI:SS' "
+     "WHEN 'YYYY-MM-DD HH24:MI:SSXFF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'YYYY-MM-DD "
+     "HH24:MI:SS.FF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'DD.MM.YYYY HH24:MI:SSXFF' THEN "
+     "'DD.MM.YYYY HH24:MI:SS.US' END; BEGIN IF r IS NULL THEN RAISE EXCEPTION '% % fara "
+     "corespondent', what, f USING ERRCODE = '22023'; END IF; RETURN r; END $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp() RETURNS text LANGUAGE sql STABLE AS $kxq$ "
+     "SELECT kxq_nls_stamp(upper(btrim(coalesce(NULLIF(current_setting("
+     "'kxq.nls_timestamp_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM'))), "
+     "'NLS_TIMESTAMP_FORMAT') $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_nls_timestamp_tz() RETURNS text LANGUAGE plpgsql STABLE AS "
      "$kxq$ DECLARE f text := upper(btrim(coalesce(NULLIF(current_setting("
-     "'kxq.nls_timestamp_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM'))); r text := CASE f "
-     "WHEN 'DD-MON-RR HH.MI.SSXFF AM' THEN 'DD-MON-YY HH12.MI.SS.US AM' WHEN 'YYYY-MM-DD "
-     "HH24:MI:SS' THEN 'YYYY-MM-DD HH24:MI:SS' WHEN 'YYYY-MM-DD "
-     "HH24:MI:SSXFF' THEN 'YYYY-MM-DD HH24:MI:SS.US' WHEN 'YYYY-MM-DD HH24:MI:SS.FF' THEN "
-     "'YYYY-MM-DD HH24:MI:SS.US' WHEN 'DD.MM.YYYY HH24:MI:SSXFF' THEN 'DD.MM.YYYY "
-     "HH24:MI:SS.US' END; BEGIN IF r IS NULL THEN RAISE EXCEPTION 'NLS_TIMESTAMP_FORMAT % fara "
-     "corespondent', f USING ERRCODE = '22023'; END IF; RETURN r; END $kxq$;"},
+     "'kxq.nls_timestamp_tz_format', true), ''), 'DD-MON-RR HH.MI.SSXFF AM TZR'))); z text[] "
+     ":= regexp_match(f, '^(.*) (TZR|TZH:TZM)$'); BEGIN IF z IS NULL THEN RAISE EXCEPTION "
+     "'NLS_TIMESTAMP_TZ_FORMAT % fara corespondent', f USING ERRCODE = '22023'; END IF; RETURN "
+     "kxq_nls_stamp(z[1], 'NLS_TIMESTAMP_TZ_FORMAT') || ' TZH:TZM'; END $kxq$;\n"
+     // The fractions of a pattern written with d digits, as Oracle writes a TIMESTAMP(d)'s
+     // (PostgreSQL holds six; more are zeros).
+     "CREATE OR REPLACE FUNCTION kxq_nls_digits(p text, d int) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT replace(p, '.US', CASE WHEN d BETWEEN 1 AND 6 THEN '.FF' || d "
+     "ELSE '.US' || repeat('0', d - 6) END) $kxq$;"},
     {"kxq_date_text(",
      // A DATE written as text where Oracle converts it without a format: by the session's.
      "CREATE OR REPLACE FUNCTION kxq_date_text(v timestamp) RETURNS text LANGUAGE sql STABLE AS "
      "$kxq$ SELECT to_char(v, (kxq_nls_date())[1]) $kxq$;"},
     {"kxq_timestamp_text(",
-     // A TIMESTAMP (fractions to six digits) likewise, by the session's timestamp format.
+     // A TIMESTAMP likewise, by the session's timestamp format, its fractions with as many
+     // digits as its type's precision (six without one).
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_text(v timestamp, d int) RETURNS text LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT to_char(v, kxq_nls_digits(kxq_nls_timestamp(), d)) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_timestamp_text(v timestamp) RETURNS text LANGUAGE sql "
-     "STABLE AS $kxq$ SELECT to_char(v, kxq_nls_timestamp()) $kxq$;"},
+     "STABLE AS $kxq$ SELECT kxq_timestamp_text(v, 6) $kxq$;"},
+    {"kxq_timestamp_tz_text(",
+     // A TIMESTAMP WITH TIME ZONE by the session's format for it, at the session's time zone.
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_tz_text(v timestamptz, d int) RETURNS text "
+     "LANGUAGE sql STABLE AS $kxq$ SELECT to_char(v, kxq_nls_digits(kxq_nls_timestamp_tz(), d)) "
+     "$kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_timestamp_tz_text(v timestamptz) RETURNS text LANGUAGE sql "
+     "STABLE AS $kxq$ SELECT kxq_timestamp_tz_text(v, 6) $kxq$;"},
+    {"kxq_read_moment(",
+     // A text read as a moment by an Oracle format, as Oracle reads it: without FX any run of
+     // punctuation or blanks in the text stands for the format's (or none, where the digits
+     // are all there), numbers may lack leading zeros, a month's name or abbreviation fits MON,
+     // MONTH and MM, a year of four digits fits YY and RR, RR's two digits take the current
+     // century's half, trailing time fields may be missing; FX asks for the format exactly. A
+     // year, month or day the format lacks is the current year, the current month, the 1st.
+     // What does not fit is 22007, a date that does not exist 22008.
+     "CREATE OR REPLACE FUNCTION kxq_read_moment(v text, f text, whole_seconds boolean) "
+     "RETURNS timestamp LANGUAGE plpgsql STABLE AS $kxq$ DECLARE s text := upper(v); fmt text "
+     ":= upper(f); i int := 1; p int := 1; fx boolean := false; fm boolean := false; y int; "
+     "yk text; mo int; d int; h int := 0; mi int := 0; sec int := 0; frac numeric := 0; mer "
+     "text; h12 boolean := false; el text; w int; run text; num text; word text; k int; cy "
+     "int := extract(year FROM current_date)::int; months text[] := ARRAY['JANUARY', "
+     "'FEBRUARY', 'MARCH', 'APRIL', 'MAY', 'JUNE', 'JULY', 'AUGUST', 'SEPTEMBER', 'OCTOBER', "
+     "'NOVEMBER', 'DECEMBER']; BEGIN IF v IS NULL OR v = '' OR f IS NULL OR f = '' THEN "
+     "RETURN NULL; END IF; WHILE i <= length(fmt) LOOP IF substr(fmt, i, 1) = '\"' THEN k := "
+     "strpos(substr(fmt, i + 1), '\"'); IF k = 0 THEN RAISE EXCEPTION 'format % fara "
+     "ghilimele de inchidere', f USING ERRCODE = '22007'; END IF; run := substr(fmt, i + 1, k "
+     "- 1); IF substr(s, p, length(run)) <> run THEN RAISE EXCEPTION 'textul ''%'' nu se "
+     "potriveste formatului %', v, f USING ERRCODE = '22007'; END IF; p := p + length(run); i "
+     ":= i + k + 1; CONTINUE; END IF; run := substring(substr(fmt, i) FROM '^[^A-Z0-9\"]+'); "
+     "IF run IS NOT NULL THEN IF fx AND substr(s, p, length(run)) <> run THEN RAISE EXCEPTION "
+     "'textul ''%'' nu se potriveste formatului %', v, f USING ERRCODE = '22007'; END IF; p "
+     ":= p + CASE WHEN fx THEN length(run) ELSE coalesce(length(substring(substr(s, p) FROM "
+     "'^[^A-Z0-9]+')), 0) END; i := i + length(run); CONTINUE; END IF; el := "
+     "substring(substr(fmt, i) FROM "
+     "'^(FX|FM|YYYY|RRRR|YY|RR|MONTH|MON|MM|DD|HH24|HH12|HH|MI|SS|FF[1-9]?|AM|PM|A\\.M\\.|P\\."
+     "M\\.)'); IF el IS NULL OR (whole_seconds AND el LIKE 'FF%') THEN RAISE EXCEPTION "
+     "'formatul % nu este citit de la pozitia %', f, i USING ERRCODE = '22007'; END IF; i := "
+     "i + length(el); IF el = 'FX' THEN fx := true; CONTINUE; END IF; IF el = 'FM' THEN fm := "
+     "NOT fm; CONTINUE; END IF; IF NOT fx THEN p := p + length(substring(substr(s, p) FROM '^ "
+     "*')); END IF; IF p > length(s) THEN IF el ~ '^(HH|MI|SS|FF|AM|PM|A\\.|P\\.)' AND "
+     "substr(fmt, i) ~ "
+     "'^(HH24|HH12|HH|MI|SS|FF[1-9]?|AM|PM|A\\.M\\.|P\\.M\\.|FM|[^A-Z0-9\"])*$' THEN EXIT; "
+     "END IF; RAISE EXCEPTION 'textul ''%'' este mai scurt decat formatul %', v, f USING "
+     "ERRCODE = '22007'; END IF; IF el IN ('AM', 'PM', 'A.M.', 'P.M.') THEN word := "
+     "substring(substr(s, p) FROM '^(A\\.M\\.|P\\.M\\.|AM|PM)'); IF word IS NULL THEN RAISE "
+     "EXCEPTION 'textul ''%'' nu are AM sau PM unde formatul % il cere', v, f USING ERRCODE = "
+     "'22007'; END IF; mer := left(word, 1); p := p + length(word); CONTINUE; END IF; IF el "
+     "IN ('MON', 'MONTH') OR (el = 'MM' AND NOT fx AND substr(s, p, 1) ~ '[A-Z]') THEN word "
+     ":= substring(substr(s, p) FROM '^[A-Z]+'); mo := NULL; FOR m IN 1..12 LOOP IF word = "
+     "months[m] OR word = left(months[m], 3) THEN mo := m; END IF; END LOOP; IF mo IS NOT "
+     "NULL AND fx AND word <> (CASE el WHEN 'MON' THEN left(months[mo], 3) ELSE months[mo] "
+     "END) THEN mo := NULL; END IF; IF mo IS NULL THEN RAISE EXCEPTION 'textul ''%'' nu are o "
+     "luna valida unde formatul % o cere', v, f USING ERRCODE = '22007'; END IF; p := p + "
+     "length(word); CONTINUE; END IF; num := substring(substr(s, p) FROM '^[0-9]+'); IF num "
+     "IS NULL THEN RAISE EXCEPTION 'textul ''%'' nu are cifre unde formatul % le cere', v, f "
+     "USING ERRCODE = '22007'; END IF; w := CASE WHEN el IN ('YYYY', 'RRRR') THEN 4 WHEN el "
+     "LIKE 'FF%' THEN coalesce(NULLIF(substr(el, 3), '')::int, 9) WHEN el IN ('YY', 'RR') AND "
+     "length(num) = 4 AND NOT fx THEN 4 ELSE 2 END; num := left(num, w); IF fx AND NOT fm AND "
+     "length(num) < w AND el NOT LIKE 'FF%' THEN RAISE EXCEPTION 'textul ''%'' nu are toate "
+     "cifrele formatului %', v, f USING ERRCODE = '22007'; END IF; p := p + length(num); CASE "
+     "WHEN el IN ('YYYY', 'RRRR', 'YY', 'RR') THEN y := num::int; yk := CASE WHEN length(num) "
+     "> 2 THEN 'Y' WHEN el = 'YY' THEN 'YY' WHEN el = 'YYYY' THEN 'Y' ELSE 'RR' END; WHEN el "
+     "= 'MM' THEN mo := num::int; WHEN el = 'DD' THEN d := num::int; WHEN el = 'HH24' THEN h "
+     ":= num::int; WHEN el IN ('HH', 'HH12') THEN h := num::int; h12 := true; WHEN el = 'MI' "
+     "THEN mi := num::int; WHEN el = 'SS' THEN sec := num::int; ELSE frac := ('0.' || "
+     "num)::numeric; END CASE; END LOOP; IF NOT fx THEN p := p + length(substring(substr(s, "
+     "p) FROM '^ *')); END IF; IF p <= length(s) THEN RAISE EXCEPTION 'formatul % se termina "
+     "inaintea textului ''%''', f, v USING ERRCODE = '22007'; END IF; IF h12 AND (h < 1 OR h "
+     "> 12) THEN RAISE EXCEPTION 'ora % nu este intre 1 si 12', h USING ERRCODE = '22008'; "
+     "END IF; IF h12 THEN h := h % 12 + CASE WHEN mer = 'P' THEN 12 ELSE 0 END; END IF; y := "
+     "CASE WHEN y IS NULL THEN cy WHEN yk = 'YY' THEN cy - cy % 100 + y WHEN yk = 'RR' THEN "
+     "cy - cy % 100 + y + CASE WHEN cy % 100 < 50 AND y >= 50 THEN -100 WHEN cy % 100 >= 50 "
+     "AND y < 50 THEN 100 ELSE 0 END ELSE y END; mo := coalesce(mo, extract(month FROM "
+     "current_date)::int); d := coalesce(d, 1); IF y = 0 OR mo NOT BETWEEN 1 AND 12 OR h > 23 "
+     "OR mi > 59 OR sec > 59 OR d NOT BETWEEN 1 AND extract(day FROM make_date(y, mo, 1) + "
+     "interval '1 month' - interval '1 day') THEN RAISE EXCEPTION 'textul ''%'' nu este o "
+     "data valida in formatul %', v, f USING ERRCODE = '22008'; END IF; RETURN "
+     "make_timestamp(y, mo, d, h, mi, (sec + frac)::double precision); END $kxq$;"},
+    {"kxq_to_date(",
+     "CREATE OR REPLACE FUNCTION kxq_to_date(v text, f text) RETURNS timestamp(0) LANGUAGE sql "
+     "STABLE AS $kxq$ SELECT kxq_read_moment(v, f, true) $kxq$;"},
+    {"kxq_to_timestamp(",
+     "CREATE OR REPLACE FUNCTION kxq_to_timestamp(v text, f text) RETURNS timestamp LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT kxq_read_moment(v, f, false) $kxq$;"},
     {"kxq_date(",
      // A text going into a DATE where Oracle converts it without a format: read by the
-     // session's format (a month by its English abbreviation, any case; RR: two digits by the
-     // current century's half, four as they are); any other text is refused, as Oracle refuses
-     // it or, where Oracle would read it leniently, rather than read otherwise. A moment passes
-     // as it is.
-     "CREATE OR REPLACE FUNCTION kxq_date(v text) RETURNS timestamp(0) LANGUAGE plpgsql STABLE "
-     "AS $kxq$ DECLARE f text[] := kxq_nls_date(); m text[]; mo int; y int; c int := "
-     "extract(year FROM current_date)::int % 100; BEGIN IF v IS NULL OR v = '' THEN RETURN "
-     "NULL; END IF; m := regexp_match(upper(v), f[2]); IF m IS NOT NULL AND f[3] = 'YMD' THEN "
-     "m := ARRAY[m[3], m[2], m[1]] || m[4:6]; END IF; mo := CASE WHEN m[2] ~ '^\\d+$' THEN "
-     "m[2]::int ELSE array_position(ARRAY['JAN', 'FEB', 'MAR', 'APR', 'MAY', 'JUN', 'JUL', "
-     "'AUG', 'SEP', 'OCT', 'NOV', 'DEC'], m[2]) END; IF m IS NULL OR mo IS NULL OR mo > 12 OR "
-     "coalesce(m[4]::int, 0) > 23 OR coalesce(m[5]::int, 0) > 59 OR coalesce(m[6]::int, 0) > "
-     "59 THEN RAISE EXCEPTION 'textul ''%'' nu este o data in formatul %', v, f[4] USING "
-     "ERRCODE = '22007'; END IF; y := m[3]::int; IF f[3] = 'DMR' AND length(m[3]) = 2 THEN y "
-     ":= extract(year FROM current_date)::int - c + y + CASE WHEN c < 50 AND y >= 50 THEN -100 "
-     "WHEN c >= 50 AND y < 50 THEN 100 ELSE 0 END; END IF; RETURN make_timestamp(y, mo, "
-     "m[1]::int, coalesce(m[4]::int, 0), coalesce(m[5]::int, 0), coalesce(m[6]::int, 0)); END "
-     "$kxq$;\n"
+     // session's format as TO_DATE reads it. A moment passes as it is.
+     "CREATE OR REPLACE FUNCTION kxq_date(v text) RETURNS timestamp(0) LANGUAGE sql STABLE AS "
+     "$kxq$ SELECT kxq_read_moment(v, (kxq_nls_date())[4], true) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_date(v timestamp) RETURNS timestamp LANGUAGE sql IMMUTABLE "
      "AS $kxq$ SELECT v $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_date(v timestamptz) RETURNS timestamptz LANGUAGE sql "
@@ -281,7 +373,52 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_text_as(target double precision, v text) RETURNS double "
      "precision LANGUAGE sql IMMUTABLE AS $kxq$ SELECT kxq_num(v)::double precision $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_text_as(target text, v text) RETURNS text LANGUAGE sql "
-     "IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     // An integer column compares with the number exactly, never with a rounded integer.
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target integer, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target bigint, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target smallint, v text) RETURNS numeric LANGUAGE "
+     "sql IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     // A moment without a zone as a DATE, by the session's format: DATE and TIMESTAMP are one
+     // type on the server (a date-only text reads alike by Oracle's default formats, a text of
+     // the TIMESTAMP format is refused); with a zone no helper reads the session's format.
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target timestamp, v text) RETURNS timestamp "
+     "LANGUAGE sql STABLE AS $kxq$ SELECT kxq_date(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target date, v text) RETURNS timestamp LANGUAGE "
+     "sql STABLE AS $kxq$ SELECT kxq_date(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_text_as(target timestamptz, v text) RETURNS timestamptz "
+     "LANGUAGE plpgsql STABLE AS $kxq$ BEGIN RAISE EXCEPTION 'conversie implicita a textului "
+     "''%'' in TIMESTAMP WITH TIME ZONE', v USING ERRCODE = '22007'; END $kxq$;"},
+    {"kxq_as(",
+     // A value converted to the type of a model value whose type only the server knows, as
+     // Oracle's DECODE, NVL, NVL2, GREATEST and LEAST convert: a text to a number as Oracle
+     // reads it, a number to a text as Oracle writes it, a CHAR keeping its blanks; values of
+     // one family stay as they are. A moment and a text whose Oracle type (DATE or TIMESTAMP,
+     // read and written by different session formats) is unknown are refused.
+     "CREATE OR REPLACE FUNCTION kxq_as(target anycompatible, v anycompatible) RETURNS "
+     "anycompatible LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_as(target numeric, v text) RETURNS numeric LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT kxq_num(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_as(target text, v numeric) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT kxq_char(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_as(target text, v bpchar) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT kxq_char(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_as(target text, v timestamp) RETURNS text LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT kxq_char(v) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_as(target timestamp, v text) RETURNS timestamp LANGUAGE "
+     "plpgsql IMMUTABLE AS $kxq$ BEGIN IF NULLIF(v, '') IS NULL THEN RETURN NULL; END IF; RAISE "
+     "EXCEPTION 'conversie implicita a textului ''%'' in moment de tip Oracle necunoscut (DATE "
+     "sau TIMESTAMP): scrieti TO_DATE cu format', v USING ERRCODE = '22007'; END $kxq$;"},
+    {"kxq_text_beside(",
+     // A text literal among the results of a COALESCE or CASE beside a value whose type only
+     // the server knows: Oracle refuses the mix unless that value is a text too.
+     "CREATE OR REPLACE FUNCTION kxq_text_beside(target anyelement, v text) RETURNS anyelement "
+     "LANGUAGE plpgsql IMMUTABLE AS $kxq$ BEGIN IF (SELECT typcategory FROM pg_type WHERE oid = "
+     "pg_typeof(target)) <> 'S' THEN RAISE EXCEPTION 'inconsistent datatypes: expected % got "
+     "CHAR', pg_typeof(target) USING ERRCODE = '42804'; END IF; RETURN NULLIF(v, ''); END "
+     "$kxq$;"},
     {"kxq_compared(",
      // A value of a type the server knows compared with a text: a CHAR with its blanks, as
      // Oracle compares a CHAR with a VARCHAR2 (PostgreSQL's cast to text drops them), any
@@ -299,7 +436,13 @@ const THelper kHelpers[] = {
      "CREATE OR REPLACE FUNCTION kxq_compared(v smallint) RETURNS smallint LANGUAGE sql "
      "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_compared(v double precision) RETURNS double precision "
-     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;"},
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v timestamp) RETURNS timestamp LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v timestamptz) RETURNS timestamptz LANGUAGE sql "
+     "IMMUTABLE AS $kxq$ SELECT v $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_compared(v date) RETURNS date LANGUAGE sql IMMUTABLE AS "
+     "$kxq$ SELECT v $kxq$;"},
     {"kxq_text_into(",
      // A text local, parameter or global going into a column: a number column takes the
      // number Oracle reads the text as, a text column the text; into any other column
@@ -725,8 +868,9 @@ QString MapOracleIdentifier(const QString &name)
         return QStringLiteral("STRING_AGG");
     if (upper == u"NVL")
         return QStringLiteral("COALESCE");
-    // SYSDATE is the local time without fractions, as a DATE holds it.
-    if (upper == u"SYSDATE")
+    // SYSDATE is the local time without fractions, as a DATE holds it; CURRENT_DATE too (the
+    // session's), where PostgreSQL's CURRENT_DATE drops the time of day.
+    if (upper == u"SYSDATE" || upper == u"CURRENT_DATE")
         return QStringLiteral("LOCALTIMESTAMP(0)");
     if (upper == u"SYSTIMESTAMP")
         return QStringLiteral("CURRENT_TIMESTAMP");
@@ -816,23 +960,6 @@ QString StripAliasFromSet(const QString &assignment, const QString &alias)
     return ReplaceFirst(assignment.left(equals), alias + u'.', QString()) + assignment.mid(equals);
 }
 
-QString DecodeToCase(const QString &pgCall, const QStringList &args)
-{
-    if (args.size() < 3)
-        return pgCall;
-    // IS NOT DISTINCT FROM, so that a NULL search value matches a NULL expression as in Oracle.
-    QString out = QStringLiteral("CASE \r");
-    const qsizetype last = args.size() - 1;
-    for (qsizetype i = 1; i <= last; i += 2) {
-        if (i == last)
-            out += QStringLiteral(" ELSE  ") + args[i];
-        else
-            out += QStringLiteral(" WHEN  ") + args[0] + QStringLiteral(" IS NOT DISTINCT FROM ") +
-                   args[i] + QStringLiteral(" THEN ") + args[i + 1];
-    }
-    return out + QStringLiteral(" END ");
-}
-
 QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
                                  const QStringList &args)
 {
@@ -851,17 +978,9 @@ QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
     pg += u')';
     if (CanGiveEmptyText(name))
         pg = QStringLiteral("NULLIF(") + pg + QStringLiteral(", '')");
-    // TO_DATE keeps the time its format reads.
-    if (name == u"TO_DATE" && args.size() == 1)
-        pg = u'(' + args[0] + QStringLiteral(")::timestamp(0)");
-    else if (name == u"TO_DATE" && args.size() >= 2)
-        pg = QStringLiteral("to_timestamp(") + args[0] + QStringLiteral(", ") + args[1] +
-             QStringLiteral(")::timestamp(0)");
     // The cast takes the whole argument: TO_NUMBER(a||b) must not cast b alone.
     if (name == u"TO_NUMBER" && !args.isEmpty())
         pg = u'(' + args[0] + QStringLiteral(")::numeric");
-    else if (name == u"DECODE")
-        pg = DecodeToCase(pg, args);
     else if (name == u"BITAND" && args.size() >= 2)
         pg =
             QStringLiteral("(CAST(") + args[0] + QStringLiteral(" AS INTEGER) & ") + args[1] + u')';
@@ -911,6 +1030,30 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
         if (quantified && F->Child(QStringLiteral("over_clause")) && quantifier == u"DISTINCT")
             WarnNotTranslated(pgName + QStringLiteral("(DISTINCT ...) OVER"));
         QStringList args;
+        // A routine of the source whose parameters' types are known: a text passed to a DATE
+        // is read as Oracle reads it (ConvertedTo).
+        const auto signature = FRoutineSignatures.constFind(RoutineKey(result.Ora));
+        const auto passedAs = [&](int position, const TXmlNode *arg, const QString &pg) {
+            if (signature == FRoutineSignatures.cend() || position > signature->Parameters.size() ||
+                pg.contains(QStringLiteral("=>")))
+                return pg;
+            const auto &[mode, parameterType] = signature->Parameters.at(position - 1);
+            if (mode.contains(u"OUT") ||
+                (parameterType != u"DATE" && !parameterType.startsWith(u"TIMESTAMP")))
+                return pg;
+            return ConvertedTo(parameterType, arg, pg);
+        };
+        // NVL, COALESCE, GREATEST and LEAST take every value as their first argument's type: a
+        // text after a known moment is read as Oracle reads it into that moment.
+        const TXmlNode *firstArgument = A ? A->Child(QStringLiteral("expression")) : nullptr;
+        const TMoment firstMoment = firstArgument && (NAME == u"NVL" || NAME == u"COALESCE" ||
+                                                      NAME == u"GREATEST" || NAME == u"LEAST")
+                                        ? OracleMoment(firstArgument)
+                                        : TMoment::None;
+        const QString momentType = firstMoment == TMoment::Date ? QStringLiteral("DATE")
+                                   : firstMoment == TMoment::Timestamp
+                                       ? QStringLiteral("TIMESTAMP")
+                                       : QStringLiteral("TIMESTAMP WITH TIME ZONE");
         if (A) {
             result.Append(QStringLiteral("("));
             int position = 0;
@@ -919,16 +1062,18 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
                 if (++position > 1)
                     result.Append(QStringLiteral(", "));
                 TStringResult text = GetInfoExpresie(arg, false);
+                text.PG = passedAs(position, arg, text.PG);
+                if (position > 1 && IsMoment(firstMoment))
+                    text.PG = ConvertedTo(momentType, arg, text.PG);
                 if (position == 1 && quantified) {
                     text.Ora = quantifier + u' ' + text.Ora;
                     text.PG = quantifier + u' ' + text.PG;
                 }
                 result.Ora += text.Ora;
                 // A known DATE or TIMESTAMP read as text is written by the session's format.
-                result.PG +=
-                    position == 1 && IsTextBuiltin(NAME) && OracleMoment(arg) != TMoment::None
-                        ? TextOf(arg, text.PG)
-                        : ArgumentRule(NAME, position, text.PG);
+                result.PG += position == 1 && IsTextBuiltin(NAME) && IsMoment(OracleMoment(arg))
+                                 ? TextOf(arg, text.PG)
+                                 : ArgumentRule(NAME, position, text.PG);
                 args << text.PG;
             }
             result.Ora += u')';

@@ -639,22 +639,18 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
         tables << TableNamesOf(item);
     const TSqlScope scope(FSqlScopes, tables);
 
-    // The positions whose INTO target holds text: Oracle writes a number there as TO_CHAR does.
-    QSet<int> textTargets;
+    // The types of the INTO targets that hold text or a moment, by position: Oracle writes a
+    // number there as TO_CHAR does, and reads a text into a DATE by the session's format.
+    QHash<int, QString> convertedTargets;
     int position = 0;
     for (const TXmlNode *target =
              ChildOf(aNode->Child(QStringLiteral("into_list")), QStringLiteral("expression"));
          target; target = target->NextSibling()) {
         ++position;
-        const QString name = ChildText(ChildOf(target, QStringLiteral("column_referenced_expr")),
-                                       QStringLiteral("objectName"), QStringLiteral("full_name"))
-                                 .trimmed();
-        QString type = FRoutineLocalTypes.value(name.toUpper());
-        QString package;
-        if (type.isEmpty())
-            FindPackageGlobal(name, type, package);
-        if (IsTextType(type))
-            textTargets.insert(position);
+        const QString type = DeclaredType(ReferencedName(target));
+        const QString compact = type.toUpper().remove(u' ');
+        if (IsTextType(type) || compact == u"DATE" || compact.startsWith(u"TIMESTAMP"))
+            convertedTargets.insert(position, type);
     }
     position = 0;
     for (const TXmlNode *item = aNode->Child(QStringLiteral("result_column")); item;
@@ -672,8 +668,8 @@ void TOracleToPostGre::GetQuerySpecification(TXmlElement aNode, bool parenthesis
             TFlagScope inList(FInSelectList, true);
             text = GetInfoExpresie(expression, false);
         }
-        if (textTargets.contains(position) && text.PG.trimmed().toUpper() != u"NULL")
-            text.PG = TextOf(expression, text.PG);
+        if (convertedTargets.contains(position) && text.PG.trimmed().toUpper() != u"NULL")
+            text.PG = ConvertedTo(convertedTargets.value(position), expression, text.PG);
         const TXmlNode *aliasNode = item->Child(QStringLiteral("alias_clause"));
         if (insertTarget.Active) {
             const QString plain = text.PG;

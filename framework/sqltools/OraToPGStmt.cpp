@@ -156,6 +156,8 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
     const QString name = NameUnder(decl, QStringLiteral("cursor_name"));
     // Its %ROWTYPE is no table's row.
     FRoutineLocalTypes.insert(name.toUpper(), QStringLiteral("CURSOR"));
+    FCursorQueries.insert(name.trimmed().toUpper(),
+                          decl->Child(QStringLiteral("select_statement")));
     // A cursor's parameters, which its query reads and its OPEN passes.
     TStringResult parameters;
     if (const TXmlNode *list = decl->Child(QStringLiteral("parameter_declaration_list"))) {
@@ -268,8 +270,27 @@ void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
     WarnBulkCollect(fetch->Child(QStringLiteral("into_list")));
     if (fetch->Child(QStringLiteral("limit_clause")))
         WarnNotTranslated(QStringLiteral("FETCH ... LIMIT"));
+    const QString cursor = NameUnder(fetch, QStringLiteral("cursor_name"));
+    // The select list of the cursor's query, when the source declares it: a text it gives for a
+    // DATE target is read as Oracle reads it, through a text stand-in the FETCH fills.
+    const TXmlNode *spec = ChildOf(ChildOf(FCursorQueries.value(cursor.trimmed().toUpper()),
+                                           QStringLiteral("query_expression")),
+                                   QStringLiteral("query_specification"));
+    QStringList tables;
+    for (const TXmlNode *from = ChildOf(ChildOf(spec, QStringLiteral("from_clause")),
+                                        QStringLiteral("table_reference"));
+         from; from = from->NextSibling())
+        tables << TableNamesOf(from);
+    QList<const TXmlNode *> columns;
+    for (const TXmlNode *column = ChildOf(spec, QStringLiteral("result_column")); column;
+         column = column->NextSibling())
+        if (column->Name() == u"result_column")
+            columns << (column->Child(QStringLiteral("expression"))
+                            ? column->Child(QStringLiteral("expression"))
+                            : column->Child(QStringLiteral("condition")));
     // Every target, so that a FETCH into several variables fills them all.
     TStringResult targets;
+    QStringList conversions;
     int position = 0;
     for (const TXmlNode *item =
              ChildOf(fetch->Child(QStringLiteral("into_list")), QStringLiteral("expression"));
@@ -278,14 +299,34 @@ void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
             continue;
         if (position++ > 0)
             targets.Append(QStringLiteral(", "));
-        targets.Append(GetInfoExpresie(item, false));
+        TStringResult target = GetInfoExpresie(item, false);
+        const QString type = DeclaredType(ReferencedName(item));
+        const QString compact = type.toUpper().remove(u' ');
+        if (position <= columns.size() &&
+            (compact == u"DATE" || compact.startsWith(u"TIMESTAMP"))) {
+            const TSqlScope scope(FSqlScopes, tables);
+            const TOperand kind = OperandKind(columns.at(position - 1));
+            if ((kind == TOperand::Text || kind == TOperand::TextLiteral) && compact != u"DATE") {
+                WarnNotTranslated(QStringLiteral("conversie implicita text in ") + type.trimmed());
+            } else if (kind == TOperand::Text || kind == TOperand::TextLiteral) {
+                const QString standIn = QStringLiteral("kxq_fetched_%1").arg(position);
+                if (const QString entry = standIn + QStringLiteral("|VARCHAR2|");
+                    FIntoVarGlobale->IndexOf(entry) < 0)
+                    FIntoVarGlobale->Add(entry);
+                conversions << target.PG + QStringLiteral(" := ") +
+                                   ConvertedTo(type, columns.at(position - 1), standIn) + u';';
+                target.PG = standIn;
+            }
+        }
+        targets.Append(target);
     }
     TStringResult line;
-    const QString cursor = NameUnder(fetch, QStringLiteral("cursor_name"));
     line.Append(QStringLiteral("FETCH ") + cursor + QStringLiteral(" INTO "));
     line.Append(targets);
     AddLines(line, QStringLiteral(";"));
     KeepCursorState(cursor, QStringLiteral("FETCH"));
+    for (const QString &conversion : conversions)
+        FPGOutput->Add(conversion);
 }
 
 void TOracleToPostGre::PerformCloseStmt(TXmlElement aNode)

@@ -306,9 +306,15 @@ public:
     // A call of a name the functions table does not know: reported unless PostgreSQL has a
     // built-in of that name that reads as Oracle's.
     void WarnUnknownRoutine(const QString &name);
-    // What kind of moment an expression is in PostgreSQL, for Oracle's date arithmetic.
-    enum class TMoment { None, Date, Timestamp };
-    TMoment MomentKind(TXmlElement aNode) const;
+    // Oracle's type of a value where it is a moment: a DATE, a TIMESTAMP (of any precision), a
+    // TIMESTAMP WITH TIME ZONE; None for a value known to be no moment (a number, a text, an
+    // interval), Unknown where only the server knows the type (a column of a table not known, a
+    // call of a routine not known).
+    enum class TMoment { None, Date, Timestamp, TimestampTz, Unknown };
+    static bool IsMoment(TMoment kind)
+    {
+        return kind == TMoment::Date || kind == TMoment::Timestamp || kind == TMoment::TimestampTz;
+    }
     // True when the expression is a number whatever the values it reads (OraToPGExpr.cpp).
     bool IsKnownNumber(TXmlElement aNode);
     // What an operand is where Oracle converts text to a number (OraToPGConversions.cpp): a
@@ -323,20 +329,20 @@ public:
     // (kxq_num; kxq_text_as where the other side's type is known only at run time), a CHAR with
     // a text that is no literal with its blanks (kxq_char).
     void ComparedOperands(TXmlElement first, TXmlElement second, QString &left, QString &right);
-    // True when the expression is one of Oracle's TIMESTAMP types (a TIMESTAMP local, parameter,
-    // global or known column, SYSTIMESTAMP, TO_TIMESTAMP), which a moment taken from gives an
-    // interval, where DATEs give days.
-    bool IsOracleTimestamp(TXmlElement aNode);
-    // Oracle's own type of a moment where the translation knows it (OraToPGConversions.cpp):
-    // a DATE (a DATE name, SYSDATE, TO_DATE, TRUNC or days added to a known moment) or a
-    // TIMESTAMP of six fractional digits (a TIMESTAMP name, TO_TIMESTAMP), which Oracle writes as
-    // text by different session formats; None otherwise.
+    // The one classifier of moments (OraToPGConversions.cpp), for date arithmetic and for the
+    // conversions alike: a name by its declaration (local, parameter, global, column of a known
+    // table, field of a table's %ROWTYPE record, %TYPE), SYSDATE and its kin, the built-ins that
+    // give moments, CAST, a routine of the source by its result, days added to a moment (a DATE).
     TMoment OracleMoment(TXmlElement aNode);
     // CAST(value AS type): Oracle's conversion into the type, then the type's size.
     QString CastTo(const QString &oracleType, TXmlElement aNode, const QString &pg);
-    // A value where Oracle converts it to text without a format: a known DATE or TIMESTAMP by
-    // the session's format (kxq_date_text, kxq_timestamp_text), anything else by OracleText,
-    // whose helper refuses a moment of unknown type.
+    // The fractional digits Oracle writes a TIMESTAMP's value with (its type's precision): 6
+    // where the expression names none, 9 for TO_TIMESTAMP.
+    int FractionDigits(TXmlElement aNode);
+    // A value where Oracle converts it to text without a format: a known DATE, TIMESTAMP or
+    // TIMESTAMP WITH TIME ZONE by the session's format (kxq_date_text, kxq_timestamp_text,
+    // kxq_timestamp_tz_text), anything else by OracleText, whose helper refuses a moment without
+    // a zone of unknown type.
     QString TextOf(TXmlElement aNode, const QString &pg);
     // A value going into a DATE local: a text read by the session's format (kxq_date), a moment
     // or NULL as it is.
@@ -345,6 +351,22 @@ public:
     // takes it as TextOf writes it (a number as Oracle writes it, no empty text), a DATE as
     // DateOf reads it; any other type takes it as it is.
     QString ConvertedTo(const QString &oracleType, TXmlElement aNode, const QString &pg);
+    // Oracle's type class of a value where a built-in that chooses among its arguments
+    // converts them (OraToPGConversions.cpp), from the tree or else from the PostgreSQL text of
+    // a literal; Unknown where only the server knows it.
+    enum class TValueClass { Number, Text, Date, Timestamp, Null, Unknown };
+    TValueClass ValueClass(TXmlElement aNode, const QString &pg = {});
+    // A value converted to the type of a model value, as DECODE, NVL, NVL2, GREATEST and LEAST
+    // convert: to a number by kxq_num, to a text by TextOf, to a DATE by DateOf; where the
+    // model's type is known only to the server, kxq_as chooses there. A conversion Oracle
+    // refuses is reported as `what`.
+    QString ConvertedLike(TXmlElement model, const QString &modelPg, TXmlElement aNode,
+                          const QString &pg, const QString &what);
+    // The results of a COALESCE or CASE: Oracle refuses values of different type classes, which
+    // PostgreSQL may read as one (a text literal as a number or moment): a mix known here is
+    // reported, and a text literal beside a value of unknown type is written as text, so the
+    // server refuses the mix as Oracle does.
+    void SameClassResults(const QList<TXmlElement> &nodes, QStringList &pgs, const QString &what);
     // True when the expression is a number whose text Oracle writes otherwise than PostgreSQL
     // (a literal with a point or an exponent, arithmetic, a numeric local, parameter or global,
     // a numeric built-in); an integer literal writes alike and is not one.
@@ -496,8 +518,12 @@ public:
     // then comes back), is none, or may be one of a table whose columns are not known.
     TColumnLookup LookupColumn(const QString &name, QString &type) const;
     // The Oracle type a name reads as here: a column of the statements' tables, else a local,
-    // parameter or package global; empty when none declares it.
+    // parameter or package global, a field of a table's %ROWTYPE record; %TYPE resolved to the
+    // type it names. Empty when none declares it.
     QString NameType(const QString &name);
+    // The same without the columns: the type of what a name declared in PL/SQL holds (an INTO
+    // or a FETCH target).
+    QString DeclaredType(const QString &name);
     // True when the expression is a CHAR (a column, local or global): PostgreSQL compares it as
     // Oracle does with a literal or another CHAR, and drops its blanks as text.
     bool IsCharOperand(TXmlElement aNode);
@@ -517,6 +543,11 @@ public:
     TMergeTables FMerge;
     // True when the table the translator knows has the column (upper-cased names).
     bool HasColumn(const QString &table, const QString &column) const;
+    // The Oracle type of a column of a table the translator knows; empty when not known.
+    QString ColumnType(const QString &table, const QString &column) const;
+    // The query of each cursor the source declares, by upper-cased name: a FETCH reads the type
+    // of what it gives.
+    QHash<QString, TXmlElement> FCursorQueries;
     // The sequences whose NEXTVAL the current statement already took, with the element that
     // took it: every other NEXTVAL of the statement reads the same number, as in Oracle.
     QHash<QString, TXmlElement> FStatementNextval;
@@ -699,11 +730,12 @@ const QStringList &ProvenBuiltins();
 const QStringList &RewrittenBuiltins();
 // True for an Oracle built-in, with or without a PostgreSQL counterpart.
 bool IsOracleBuiltin(const QString &upperName);
-// What a date format model is for: writing a moment (TO_CHAR), reading a DATE or a TIMESTAMP.
-enum class TFormatUse { Write, ReadDate, ReadTimestamp };
 // A date format model in PostgreSQL's elements (FM held as Oracle holds it); false when an
 // element is not one both read alike.
-bool OracleDateFormat(const QString &format, QString &pg, TFormatUse use);
+bool OracleDateFormat(const QString &format, QString &pg);
+// True when kxq_read_moment reads every element of the Oracle format (FF only where
+// `fractions`, as TO_TIMESTAMP's).
+bool ReadableDateFormat(const QString &format, bool fractions);
 // A number format model (FM, 9, 0, "," and "."), with the form a zero value is written by;
 // false for any other.
 bool OracleNumberFormat(const QString &format, QString &pg, QString &pgZero);
@@ -728,7 +760,6 @@ QString StripAliasFromSet(const QString &assignment, const QString &alias);
 // The PostgreSQL side of a call with its arguments finished by the call's name (upper-cased).
 QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
                                  const QStringList &args);
-QString DecodeToCase(const QString &pgCall, const QStringList &args);
 // The top-level pieces of an argument text: commas inside parentheses or quotes do not split.
 QStringList SplitTopLevelArgs(const QString &args);
 // A call statement of a procedure with OUT parameters selects them into its arguments:

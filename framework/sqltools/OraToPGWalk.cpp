@@ -10,6 +10,8 @@
 bool TOracleToPostGre::XmlToPostgres()
 {
     FXmlDoc->Document.LoadFromUtf8(FXmlDoc->Text());
+    // The cursors of an earlier tree are gone with it.
+    FCursorQueries.clear();
     FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
                         .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
     FCursorAttributesRead.clear();

@@ -278,7 +278,9 @@ const TAllowlistRow kAllowlistRows[] = {
     {"TO_DATE", "TO_DATE('5.3.2024', 'DD.MM.YYYY')", "2024-03-05 00:00:00"},
     {"TO_DATE", "TO_DATE('05-MAR-2024 14:07', 'DD-MON-YYYY HH24:MI')", "2024-03-05 14:07:00"},
     {"TO_DATE", "TO_DATE('2024-02-30', 'YYYY-MM-DD')", "ERR 22008"},
-    {"TO_DATE", "TO_DATE('24-03-05', 'RR-MM-DD')", "netradus: TO_DATE cu formatul 'RR-MM-DD'"},
+    {"TO_DATE", "TO_DATE('24-03-05', 'RR-MM-DD')", "2024-03-05 00:00:00"},
+    {"TO_DATE", "TO_DATE('05-03-2024', 'DD-MM-YYYY DY')",
+     "netradus: TO_DATE cu formatul 'DD-MM-YYYY DY'"},
     {"TO_NUMBER", "TO_NUMBER('1,234.50', '9,999.99')", "1234.5"},
     {"TO_NUMBER", "TO_NUMBER('-12.5', '99.9')", "-12.5"},
     {"TO_NUMBER", "TO_NUMBER('12345', '9,999')", "ERR 22P02"},
@@ -447,6 +449,8 @@ protected:
                                                          oracle + QStringLiteral(");");
         TOracleToPostGre t(nullptr);
         t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+        for (auto table = ExtraTables.cbegin(); table != ExtraTables.cend(); ++table)
+            t.FTables.insert(table.key(), table.value());
         t.FTables.insert(QStringLiteral("AL_ROWS"),
                          {{QStringLiteral("G"), QStringLiteral("NUMBER")},
                           {QStringLiteral("N"), QStringLiteral("NUMBER")},
@@ -481,6 +485,9 @@ protected:
             << "ROW " << row.Construct << ": " << row.Oracle << "\n"
             << translated.toStdString();
     }
+
+    // Tables the translation knows besides al_rows, as a tables file gives them.
+    QHash<QString, QList<std::pair<QString, QString>>> ExtraTables;
 };
 
 } // namespace
@@ -599,4 +606,361 @@ TEST_F(OraToPGAllowlist, ImplicitMomentTextFollowsTheSessionFormat)
         SCOPED_TRACE(row.DateFormat);
         Check(row.Row);
     }
+}
+
+namespace {
+
+// One classifier of moments serves date arithmetic and the conversions: a column of a known table,
+// a field of a table's %ROWTYPE record, a %TYPE local, CAST and SYSTIMESTAMP are known DATEs,
+// TIMESTAMPs (of any precision) or TIMESTAMPs WITH TIME ZONE. mo_rows is known to the
+// translation; mo_free is not (its columns' types only the server knows). The session writes a
+// DATE as 'DD.MM.YYYY HH24:MI:SS' (which PostgreSQL's own input would read month first), a
+// TIMESTAMP as 'YYYY-MM-DD HH24:MI:SSXFF'; TZ gives the TIMESTAMP WITH TIME ZONE format.
+struct TMomentRow
+{
+    const char *TzFormat;
+    TAllowlistRow Row;
+};
+const TMomentRow kMomentRows[] = {
+    // DATE - TIMESTAMP and TIMESTAMP(3) - TIMESTAMP are intervals, DATE - DATE days, a TIMESTAMP
+    // or a moment with a zone plus days a DATE.
+    {"",
+     {"-",
+      "SELECT EXTRACT(DAY FROM (d - t)) || '/' || EXTRACT(HOUR FROM (d - t)) INTO "
+      "KXQ_Result FROM mo_rows;",
+      "1/11"}},
+    {"",
+     {"-",
+      "SELECT EXTRACT(DAY FROM (t3 - t)) || '/' || EXTRACT(SECOND FROM (t3 - t)) INTO "
+      "KXQ_Result FROM mo_rows;",
+      "-3/-9.125"}},
+    {"", {"-", "SELECT TO_CHAR(ROUND(d - TRUNC(d), 6)) INTO KXQ_Result FROM mo_rows;", ".588299"}},
+    {"", {"+", "SELECT TO_CHAR(t + 1) INTO KXQ_Result FROM mo_rows;", "05.03.2024 02:07:09"}},
+    {"", {"+", "SELECT (z + 1) || '' INTO KXQ_Result FROM mo_rows;", "06.03.2024 12:00:00"}},
+    {"", {"-", "SELECT (t3 - 0.5) || '' INTO KXQ_Result FROM mo_rows;", "29.02.2024 12:00:00"}},
+    // NVL, GREATEST and LEAST read a text after a DATE by the session's format.
+    {"",
+     {"NVL",
+      "NVL(v_nothing_date, '07.03.2024 10:00:00') || '/' || GREATEST(v_date, '07.03.2024 "
+      "10:00:00') || '/' || LEAST(v_date, '01.03.2024 00:00:00')",
+      "07.03.2024 10:00:00/07.03.2024 10:00:00/01.03.2024 00:00:00"}},
+    {"",
+     {"NVL", "SELECT NVL(t, '2024-03-07') || '' INTO KXQ_Result FROM mo_rows;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
+    // CURRENT_DATE is a DATE with the time of day.
+    {"",
+     {"CURRENT_DATE",
+      "CASE WHEN CURRENT_DATE - TRUNC(CURRENT_DATE) = SYSDATE - TRUNC(SYSDATE) THEN 'time' END",
+      "time"}},
+    // Fields of a %ROWTYPE record and %TYPE locals take their columns' types.
+    {"",
+     {"-",
+      "DECLARE r mo_rows%ROWTYPE; BEGIN SELECT * INTO r FROM mo_rows; KXQ_Result := "
+      "EXTRACT(HOUR FROM (r.d - r.t)) || '/' || (r.d - 1); END;",
+      "11/04.03.2024 14:07:09"}},
+    {"",
+     {"-",
+      "DECLARE a mo_rows.t%TYPE; b mo_rows.d%TYPE; c b%TYPE; BEGIN SELECT t, d INTO a, b "
+      "FROM mo_rows; c := b + 1; KXQ_Result := EXTRACT(DAY FROM (b - a)) || '/' || a || '/' "
+      "|| (c - b); END;",
+      "1/2024-03-04 02:07:09.250000/1"}},
+    // A TIMESTAMP is written with its type's digits (TO_TIMESTAMP's are nine), CAST gives its
+    // type; a TIMESTAMP(0)'s form is not proven.
+    {"",
+     {"TIMESTAMP||", "SELECT t3 || '/' || CAST(d AS TIMESTAMP) INTO KXQ_Result FROM mo_rows;",
+      "2024-03-01 00:00:00.125/2024-03-05 14:07:09.000000"}},
+    {"",
+     {"TIMESTAMP||", "'at ' || TO_TIMESTAMP('2024-03-05 14:07:09', 'YYYY-MM-DD HH24:MI:SS')",
+      "at 2024-03-05 14:07:09.000000000"}},
+    {"",
+     {"TIMESTAMP||", "'at ' || CAST(v_date AS TIMESTAMP(0))",
+      "netradus: conversie implicita in text a TIMESTAMP(0)"}},
+    // A TIMESTAMP WITH TIME ZONE as text by the session's format for it (Oracle's default when
+    // unset): concatenated, assigned to a VARCHAR2, passed to a text built-in, and of a column
+    // whose type only the server knows.
+    {"",
+     {"TIMESTAMP WITH TIME ZONE||", "SELECT z || '' INTO KXQ_Result FROM mo_rows;",
+      "05-MAR-24 12.00.00.000000 PM +02:00"}},
+    {"",
+     {"TIMESTAMP WITH TIME ZONE||",
+      "DECLARE v VARCHAR2(60); BEGIN v := SYSTIMESTAMP; KXQ_Result := LENGTH(v) || "
+      "SUBSTR(SYSTIMESTAMP, 30) || SUBSTR(v, 3, 1); END;",
+      "35+02:00-"}},
+    {"",
+     {"TIMESTAMP WITH TIME ZONE||",
+      "SELECT 'x' || m INTO KXQ_Result FROM (SELECT MAX(z) m FROM mo_rows);",
+      "x05-MAR-24 12.00.00.000000 PM +02:00"}},
+    {"YYYY-MM-DD HH24:MI:SSXFF TZH:TZM",
+     {"TIMESTAMP WITH TIME ZONE||", "SELECT z || '' INTO KXQ_Result FROM mo_rows;",
+      "2024-03-05 12:00:00.000000 +02:00"}},
+    {"DD.MM.YYYY HH24:MI:SSXFF TZR",
+     {"TIMESTAMP WITH TIME ZONE||",
+      "SELECT 'x' || m INTO KXQ_Result FROM (SELECT MAX(z) m FROM mo_rows);",
+      "x05.03.2024 12:00:00.000000 +02:00"}},
+    {"YYYY-MM-DD",
+     {"TIMESTAMP WITH TIME ZONE||", "SELECT z || '' INTO KXQ_Result FROM mo_rows;", "ERR 22023"}},
+    {"",
+     {"TIMESTAMP WITH TIME ZONE=text", "IF SYSTIMESTAMP > '01.01.2024 00:00:00' THEN NULL; END IF;",
+      "netradus: conversie implicita text in TIMESTAMP WITH TIME ZONE"}},
+    // A text SELECTed INTO a DATE local or field is read by the session's format; into a
+    // TIMESTAMP it is reported.
+    {"",
+     {"INTO DATE",
+      "DECLARE x DATE; r mo_rows%ROWTYPE; BEGIN SELECT s INTO x FROM mo_rows; "
+      "SELECT '07.03.2024 08:00:00' INTO r.d FROM dual; KXQ_Result := TO_CHAR(x, "
+      "'YYYY-MM-DD HH24:MI') || '/' || TO_CHAR(r.d, 'YYYY-MM-DD'); END;",
+      "2024-03-06 10:00/2024-03-07"}},
+    {"",
+     {"INTO DATE",
+      "DECLARE x DATE; BEGIN SELECT MAX(d) INTO x FROM mo_free; KXQ_Result := TO_CHAR(x); END;",
+      "06.03.2024 10:00:00"}},
+    {"",
+     {"INTO TIMESTAMP", "DECLARE x TIMESTAMP; BEGIN SELECT s INTO x FROM mo_rows; END;",
+      "netradus: conversie implicita text in TIMESTAMP"}},
+    // A literal compared with a column whose type only the server knows is read as Oracle
+    // converts it to that type: a DATE by the session's format, a number exactly, a CHAR
+    // blank-padded; with a zone it is refused.
+    {"",
+     {"=", "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE d = '06.03.2024 10:00:00';", "1"}},
+    {"",
+     {"BETWEEN",
+      "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE d BETWEEN '01.03.2024 00:00:00' AND "
+      "'31.03.2024 00:00:00';",
+      "1"}},
+    {"",
+     {"=", "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE d = '2024-03-06';", "ERR 22007"}},
+    {"",
+     {"=",
+      "SELECT COUNT(*) || '/' || SUM(CASE WHEN '1.50' = n THEN 1 END) INTO KXQ_Result FROM "
+      "mo_free WHERE c = 'ab' AND s = 'ab';",
+      "1/1"}},
+    {"",
+     {"IN",
+      "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE i IN ('3', '2') AND d IN ('06.03.2024 "
+      "10:00:00', '07.03.2024 10:00:00');",
+      "1"}},
+    {"",
+     {"=", "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE z = '05.03.2024 12:00:00';",
+      "ERR 22007"}},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, MomentsAreClassifiedOnce)
+{
+    Value(QStringLiteral("SET TimeZone = 'Europe/Bucharest'"));
+    Value(QStringLiteral("SET DateStyle = 'ISO, MDY'"));
+    Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY HH24:MI:SS'"));
+    Value(QStringLiteral("SET kxq.nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SSXFF'"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(d timestamp(0))"));
+    Value(QStringLiteral("CREATE TEMP TABLE mo_rows(d timestamp(0), t timestamp, t3 timestamp(3), "
+                         "z timestamptz, s varchar(20))"));
+    Value(QStringLiteral("INSERT INTO mo_rows VALUES ('2024-03-05 14:07:09', '2024-03-04 "
+                         "02:07:09.25', '2024-03-01 00:00:00.125', '2024-03-05 12:00+02', "
+                         "'06.03.2024 10:00:00')"));
+    Value(QStringLiteral("CREATE TEMP TABLE mo_free(d timestamp(0), n numeric, c char(4), s "
+                         "varchar(10), i int, z timestamptz)"));
+    Value(QStringLiteral("INSERT INTO mo_free VALUES ('2024-03-06 10:00', 1.5, 'ab', 'ab', 2, "
+                         "'2024-03-05 12:00+02')"));
+    ExtraTables.insert(QStringLiteral("MO_ROWS"),
+                       {{QStringLiteral("D"), QStringLiteral("DATE")},
+                        {QStringLiteral("T"), QStringLiteral("TIMESTAMP")},
+                        {QStringLiteral("T3"), QStringLiteral("TIMESTAMP(3)")},
+                        {QStringLiteral("Z"), QStringLiteral("TIMESTAMP WITH TIME ZONE")},
+                        {QStringLiteral("S"), QStringLiteral("VARCHAR2(20)")}});
+    for (const TMomentRow &row : kMomentRows) {
+        Value(QStringLiteral("SELECT set_config('kxq.nls_timestamp_tz_format', '%1', false)")
+                  .arg(QString::fromUtf8(row.TzFormat)));
+        SCOPED_TRACE(row.TzFormat);
+        Check(row.Row);
+    }
+}
+
+// The literal compared with a column whose type only the server knows leaves the column's index
+// usable: the helper is inlined into a value that does not read the column.
+TEST_F(OraToPGAllowlist, LiteralComparedWithAColumnOfUnknownTypeKeepsItsIndex)
+{
+    TOracleToPostGre t(nullptr);
+    t.FCurrentFunctionName = QStringLiteral("KX_HARNESS");
+    t.FXmlDoc->Xml =
+        OraParser::ParseToXml(QStringLiteral("BEGIN\n  SELECT COUNT(*) INTO KXQ_Result FROM mo_idx "
+                                             "WHERE d = '06.03.2024 10:00:00' AND n = '15' AND s = "
+                                             "'k15';\nEND;"))
+            .toUtf8();
+    t.XmlToPostgres();
+    ASSERT_TRUE(t.FWarnings.isEmpty()) << t.FWarnings.join(u'\n').toStdString();
+    const QString translated = OraToPGFixture::Lines(*t.FPGOutput).join(u'\n');
+    const qsizetype where = translated.indexOf(QStringLiteral("WHERE"));
+    ASSERT_GE(where, 0) << translated.toStdString();
+    const QString condition = translated.mid(where).section(u';', 0, 0);
+    Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY HH24:MI:SS'"));
+    for (const QString &line : HelperDefinitions(condition))
+        Value(line);
+    Value(QStringLiteral("CREATE FUNCTION pg_temp.mo_plan(q text) RETURNS text LANGUAGE plpgsql AS "
+                         "$f$ DECLARE r text; o text := ''; BEGIN FOR r IN EXECUTE 'EXPLAIN ' || q "
+                         "LOOP o := o || r || ' '; END LOOP; RETURN o; END $f$"));
+    for (const char *column : {"d", "n", "s"}) {
+        const QString name = QString::fromLatin1(column);
+        Value(QStringLiteral("CREATE TEMP TABLE mo_idx(d timestamp(0), n numeric, s varchar(10))"));
+        Value(QStringLiteral("INSERT INTO mo_idx SELECT timestamp '2024-03-01' + g * interval '1 "
+                             "hour', g, 'k' || g FROM generate_series(1, 5000) g"));
+        Value(QStringLiteral("CREATE INDEX ON mo_idx(%1)").arg(name));
+        Value(QStringLiteral("ANALYZE mo_idx"));
+        const QString plan =
+            Value(QStringLiteral("SELECT pg_temp.mo_plan($q$SELECT * FROM mo_idx ") + condition +
+                  QStringLiteral("$q$)"));
+        EXPECT_TRUE(plan.contains(QStringLiteral("Index")))
+            << name.toStdString() << ": " << plan.toStdString();
+        Value(QStringLiteral("DROP TABLE mo_idx"));
+    }
+}
+
+namespace {
+
+// The built-ins that choose among their arguments convert them as Oracle does: DECODE to its
+// first search's type for comparing and its first result's type for the result (a text where
+// that is NULL), NVL to its first value's, NVL2 to its second's, GREATEST and LEAST to their
+// first's; COALESCE and CASE refuse values of different type classes. Columns of al_rows (g, n
+// numbers, s a text, d a DATE) have their types known; those of al_free are known only to the
+// server.
+const TAllowlistRow kChoosingRows[] = {
+    {"DECODE", "DECODE(1, 1, 5, 'x')", "5"},
+    {"DECODE", "DECODE(2, 1, 5, 'x')", "ERR 22P02"},
+    {"DECODE", "DECODE(2, 1, 5, '7')", "7"},
+    {"DECODE", "DECODE(1, 1, 'a', 0.5)", "a"},
+    {"DECODE", "DECODE(2, 1, 'a', 0.5)", ".5"},
+    {"DECODE", "DECODE(2, 1, 'a', -0.25)", "-.25"},
+    {"DECODE", "DECODE(2, 1, NULL, 10)", "10"},
+    {"DECODE", "DECODE(2, 1, 'a', v_date)", "05.03.2024"},
+    {"DECODE", "DECODE('5', 5.0, 'num', 'text')", "num"},
+    {"DECODE", "DECODE(5, '5.0', 'num', 'text')", "text"},
+    {"DECODE", "DECODE(v_text, '', 'empty', 'full')", "empty"},
+    {"DECODE", "DECODE(v_nothing, NULL, 'null', 0, 'zero', 'other')", "null"},
+    {"DECODE", "DECODE(0, NULL, 'null', 0, 'zero', 'other')", "zero"},
+    {"DECODE", "DECODE(1, 1, 5, v_date)", "netradus: DECODE cu tipuri incompatibile"},
+    {"DECODE", "SELECT TO_CHAR(MAX(DECODE(g, 1, n, s))) INTO KXQ_Result FROM al_rows WHERE g = 1;",
+     "10"},
+    {"DECODE",
+     "SELECT MAX(DECODE(g, 2, s, n)) INTO KXQ_Result FROM al_rows WHERE g = 1 AND n IS NOT "
+     "NULL;",
+     "10"},
+    {"DECODE", "SELECT MAX(DECODE(k, 1, t, v)) INTO KXQ_Result FROM al_free WHERE k = 2;", ".5"},
+    {"DECODE", "SELECT MAX(DECODE(k, 2, v, t)) INTO KXQ_Result FROM al_free;", "ERR 22P02"},
+    {"DECODE", "SELECT TO_CHAR(SUM(DECODE(k, 1, v, '2'))) INTO KXQ_Result FROM al_free;", "4.5"},
+    {"DECODE", "SELECT MAX(DECODE(t, 'x', 'y', 'n')) INTO KXQ_Result FROM al_free;", "y"},
+    {"DECODE", "SELECT TO_CHAR(SUM(DECODE(g, 1, NULL, n))) INTO KXQ_Result FROM al_rows;", "0"},
+    {"DECODE",
+     "SELECT MAX(DECODE(g, 1, NULL, n)) || '/' || TO_CHAR(AVG(DISTINCT DECODE(g, 1, NULL, "
+     "n))) INTO KXQ_Result FROM al_rows;",
+     "0/0"},
+    {"DECODE", "DECODE(v_nothing, 1, NULL, 0.5) || 'x'", ".5x"},
+    {"NVL", "NVL(v_nothing, '12')", "12"},
+    {"NVL", "NVL(v_nothing, 'x')", "ERR 22P02"},
+    {"NVL", "NVL(v_text, 0.5)", ".5"},
+    {"NVL", "NVL(v_nothing_date, '01.02.2024') + 1", "02.02.2024"},
+    {"NVL", "SELECT MAX(NVL(t, v)) INTO KXQ_Result FROM al_free WHERE k = 2;", ".5"},
+    {"NVL2", "NVL2(1, 5, '6')", "5"},
+    {"NVL2", "NVL2(v_nothing, 5, '6')", "6"},
+    {"NVL2", "NVL2(v_nothing, 'a', 0.5)", ".5"},
+    {"GREATEST", "GREATEST('10', 9)", "9"},
+    {"GREATEST", "GREATEST(10, '9')", "10"},
+    {"LEAST", "LEAST('10', 9)", "10"},
+    {"LEAST", "LEAST(v_date, '01.01.2024')", "01.01.2024"},
+    {"GREATEST", "SELECT MAX(GREATEST(t, v)) INTO KXQ_Result FROM al_free WHERE k = 1;", "x"},
+    {"COALESCE", "COALESCE(v_nothing, '5')", "netradus: COALESCE cu tipuri incompatibile"},
+    {"COALESCE", "COALESCE(v_nothing, 5, NULL)", "5"},
+    {"COALESCE", "SELECT COALESCE(MAX(v), '5') INTO KXQ_Result FROM al_free WHERE k = 9;",
+     "ERR 42804"},
+    {"COALESCE", "SELECT COALESCE(MAX(t), 'none') INTO KXQ_Result FROM al_free WHERE k = 9;",
+     "none"},
+    {"CASE", "CASE WHEN v_nothing IS NULL THEN 1 ELSE '2' END",
+     "netradus: CASE cu tipuri incompatibile"},
+    {"CASE", "SELECT MAX(CASE WHEN k = 1 THEN v ELSE '0' END) INTO KXQ_Result FROM al_free;",
+     "ERR 42804"},
+    {"CASE", "CASE WHEN v_nothing IS NULL THEN 'y' ELSE '' END", "y"},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, ChoosingBuiltinsConvertAsOracle)
+{
+    Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY'"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
+                         "timestamp(0), z timestamptz)"));
+    Value(QStringLiteral("INSERT INTO al_rows VALUES (1, 10, 'b', NULL, NULL), (2, 0, 'c', NULL, "
+                         "NULL)"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_free(k int, v numeric, t varchar(20))"));
+    Value(QStringLiteral("INSERT INTO al_free VALUES (1, 2.5, 'x'), (2, 0.5, NULL)"));
+    for (const TAllowlistRow &row : kChoosingRows)
+        Check(row);
+}
+
+namespace {
+
+// Oracle's reading of a text by a format without FX (TO_DATE, TO_TIMESTAMP, and a text going
+// into a DATE by the session's format DD.MM.YYYY): other punctuation, none where the digits are
+// all there, leading zeros missing, a month's name for MON, MONTH or MM, four digits for RR,
+// trailing time missing; FX reads exactly. Years by RR around the half century, as of 2026.
+const TAllowlistRow kLenientDateRows[] = {
+    {"TO_DATE", "TO_CHAR(TO_DATE('5/3/2024', 'DD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05032024', 'DD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05-MARCH-2024', 'DD-MON-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05 Mar 2024', 'DD MONTH YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05-mar-2024', 'DD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('29.02.2024', 'DD.MM.YYYY HH24:MI:SS'), 'YYYY-MM-DD HH24:MI')",
+     "2024-02-29 00:00"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('31.12.2024 7:5', 'DD.MM.YYYY HH24:MI'), 'YYYY-MM-DD HH24:MI')",
+     "2024-12-31 07:05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.49', 'DD.MM.RR'), 'YYYY')", "2049"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.50', 'DD.MM.RR'), 'YYYY')", "1950"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.1949', 'DD.MM.RR'), 'YYYY')", "1949"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('01.01.50', 'DD.MM.YY'), 'YYYY')", "2050"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('1.1.24', 'DD.MM.YYYY'), 'YYYY')", "0024"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('2:30 PM', 'HH:MI AM'), 'DD HH24:MI')", "01 14:30"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('2024', 'YYYY'), 'DD')", "01"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('05-03-2024', 'FXDD-MM-YYYY'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_DATE('5-3-2024', 'FXDD-MM-YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('05/03/2024', 'FXDD-MM-YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('29.02.2023', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('31.04.2024', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('01.13.2024', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('00.01.2024', 'DD.MM.YYYY')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('14:00', 'HH:MI')", "ERR 22008"},
+    {"TO_DATE", "TO_DATE('05.03', 'DD.MM.YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('05.03.2024 x', 'DD.MM.YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('05.MRZ.2024', 'DD.MON.YYYY')", "ERR 22007"},
+    {"TO_DATE", "TO_DATE('', 'DD.MM.YYYY')", "<null>"},
+    {"TO_DATE", "TO_DATE(v_text, 'DD.MM.YYYY')", "<null>"},
+    {"TO_DATE", "TO_CHAR(TO_DATE(20240305, 'YYYYMMDD'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_DATE", "TO_CHAR(TO_DATE('5.3.2024'), 'YYYY-MM-DD')", "2024-03-05"},
+    {"TO_TIMESTAMP", "TO_TIMESTAMP('5.3.2024')", "netradus: TO_TIMESTAMP fara format"},
+    {"TO_DATE",
+     "v_text := 'DD/MM/YYYY'; KXQ_Result := TO_CHAR(TO_DATE('5.3.2024', v_text), "
+     "'YYYY-MM-DD');",
+     "2024-03-05"},
+    {"TO_DATE", "TO_DATE('05.03.2024', 'DD.MM.YYYY FF')",
+     "netradus: TO_DATE cu formatul 'DD.MM.YYYY FF'"},
+    {"TO_TIMESTAMP",
+     "TO_CHAR(TO_TIMESTAMP('5.3.2024 14:07:09.25', 'DD.MM.YYYY HH24:MI:SS.FF'), 'YYYY-MM-DD "
+     "HH24:MI:SS') || '/' || TO_CHAR(EXTRACT(SECOND FROM TO_TIMESTAMP('5.3.2024 14:07:09.25', "
+     "'DD.MM.YYYY HH24:MI:SS.FF')))",
+     "2024-03-05 14:07:09/9.25"},
+    {"text:=DATE",
+     "DECLARE d DATE; BEGIN d := '5-3-2024'; KXQ_Result := TO_CHAR(d, 'YYYY-MM-DD'); END;",
+     "2024-03-05"},
+    {"text:=DATE",
+     "DECLARE d DATE; BEGIN d := '05 March 2024'; KXQ_Result := TO_CHAR(d, 'YYYY-MM-DD'); END;",
+     "2024-03-05"},
+    {"text:=DATE", "DECLARE d DATE; BEGIN d := '30.02.2024'; END;", "ERR 22008"},
+    {"text:=DATE", "DECLARE d DATE; BEGIN d := 'tomorrow'; END;", "ERR 22007"},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, TextReadAsDateLenientlyAsOracle)
+{
+    Value(QStringLiteral("SET kxq.nls_date_format = 'DD.MM.YYYY'"));
+    Value(QStringLiteral("CREATE TEMP TABLE al_rows(d timestamp(0))"));
+    for (const TAllowlistRow &row : kLenientDateRows)
+        Check(row);
 }

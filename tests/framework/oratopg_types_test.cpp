@@ -329,11 +329,10 @@ TEST_F(OraToPGDeclaredTypes, ImplicitDateTextReadsTheSessionFormat)
     Run(QStringLiteral("SET LOCAL kxq.nls_date_format = 'DD.MM.YYYY HH24:MI:SS'"));
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_start(NULL, 2)")),
               u"Start 05.03.2024 00:00:00/06.03.2024 00:00:00/05.03.2024 00:00:00");
-    // Under this format '05-MAR-24' is no date: refused, as Oracle refuses it.
-    Run(QStringLiteral("SAVEPOINT s"));
+    // Under this format Oracle reads '05-MAR-24' leniently: the month's name for MM, two digits
+    // of YYYY as the year 24, the missing time as midnight.
     EXPECT_TRUE(Run(QStringLiteral("SELECT KXQ_RESULT FROM f_msg(NULL, '2024-03-05 10:30:00')"))
-                    .contains(QStringLiteral("nu este o data")));
-    Run(QStringLiteral("ROLLBACK TO s"));
+                    .endsWith(QStringLiteral("/0024-03-05 00:00")));
 }
 
 // A package's DATE global set from a text reads it by the session's format (RR: 55 is 1955),
@@ -354,4 +353,37 @@ TEST_F(OraToPGDeclaredTypes, PackageDateGlobalReadsTheSessionFormat)
     EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_day_show(NULL, NULL)")),
               u"G 05-MAR-55 1955")
         << Output.toStdString();
+}
+
+// A routine choosing among values of mixed types and reading dates as users type them: DECODE
+// gives its first result's type (a number as Oracle writes it), GREATEST compares as its first
+// argument's type (texts here), TO_DATE reads other separators, missing zeros and a month's
+// name for MM.
+TEST_F(OraToPGDeclaredTypes, ChoosingBuiltinsAndLenientDatesAsInOracle)
+{
+    Load("CREATE OR REPLACE FUNCTION t6_label(p_id NUMBER, p_arrival VARCHAR2) RETURN VARCHAR2 "
+         "IS\n"
+         "  v_label VARCHAR2(60);\n"
+         "  v_arrival DATE;\n"
+         "BEGIN\n"
+         "  v_arrival := TO_DATE(p_arrival, 'DD-MM-YYYY');\n"
+         "  SELECT DECODE(nights, NULL, 'open', 1, 'one night', nights / 4) || '|' ||\n"
+         "         NVL(TO_CHAR(nights), 'none') || '|' || GREATEST('10', nights) || '|' ||\n"
+         "         DECODE(start_date, v_arrival, 'on time', 'moved')\n"
+         "    INTO v_label FROM t6_bookings WHERE id = p_id;\n"
+         "  RETURN v_label;\n"
+         "END;\n");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_label(NULL, 1, '10-2-2024')")),
+              u"one night|1|10|on time");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_label(NULL, 2, '5/3/2024')")),
+              u".5|2|2|on time");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_label(NULL, 3, '01-APR-2024')")),
+              u"open|none||on time");
+    EXPECT_EQ(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_label(NULL, 3, '02.04.2024')")),
+              u"open|none||moved");
+    // A day April has not is refused, never taken as another date.
+    Run(QStringLiteral("SAVEPOINT s"));
+    EXPECT_TRUE(Run(QStringLiteral("SELECT KXQ_RESULT FROM t6_label(NULL, 3, '31-04-2024')"))
+                    .contains(QStringLiteral("nu este o data valida")));
+    Run(QStringLiteral("ROLLBACK TO s"));
 }

@@ -120,7 +120,7 @@ TEST(OraToPGMaps, BuiltInCalls)
         const char *PG;
     };
     const Case cases[] = {
-        {"NVL", {"a", "b"}, "NVL(a, b)", "COALESCE(a, b)"},
+        {"NVL", {"a", "b"}, "NVL(a, b)", "COALESCE(a, kxq_as(a, b))"},
         {"LISTAGG", {"x", "';'"}, "LISTAGG(x, ';')", "string_agg(kxq_char(x), ';')"},
         {"STRAGG3200", {"x"}, "STRAGG3200(x)", "STRING_AGG(x,',')"},
         // TRUNC and SUBSTR go to helpers that read as Oracle's.
@@ -141,13 +141,13 @@ TEST(OraToPGMaps, BuiltInCalls)
         {"TO_DATE",
          {"s", "'YYYY-MM-DD HH24:MI'"},
          "TO_DATE(s, 'YYYY-MM-DD HH24:MI')",
-         "to_timestamp(s, 'YYYY-MM-DD HH24:MI')::timestamp(0)"},
+         "kxq_to_date(kxq_char(s), 'YYYY-MM-DD HH24:MI')"},
         {"DECODE", {"x", "1"}, "DECODE(x, 1)", "DECODE(x, 1)"},
         {"DECODE",
          {"x", "1", "'a'", "2", "'b'", "'c'"},
          "DECODE(x, 1, 'a', 2, 'b', 'c')",
-         "CASE \r WHEN  x IS NOT DISTINCT FROM 1 THEN 'a' WHEN  x IS NOT DISTINCT FROM 2 THEN 'b' "
-         "ELSE  'c' END "},
+         "CASE WHEN kxq_num(x) IS NOT DISTINCT FROM 1 THEN 'a' WHEN kxq_num(x) IS NOT "
+         "DISTINCT FROM 2 THEN 'b' ELSE 'c' END"},
         {"BITAND", {"a"}, "BITAND(a)", "BITAND(a)"},
         {"BITAND", {"a", "4"}, "BITAND(a, 4)", "(CAST(a AS INTEGER) & 4)"},
         {"ROUND", {"x", "2"}, "ROUND(x, 2)", "ROUND((x)::numeric, 2)"},
@@ -163,7 +163,7 @@ TEST(OraToPGMaps, BuiltInCalls)
     for (const Case &c : cases) {
         const TStringResult r = TranslateCall(t, Call(QString::fromLatin1(c.Name), &c.Args));
         EXPECT_EQ(r.Ora, QString::fromLatin1(c.Ora)) << c.Name;
-        EXPECT_EQ(r.PG, QString::fromLatin1(c.PG)) << c.Name;
+        EXPECT_EQ(r.PG, QString::fromLatin1(c.PG)) << c.Name << ": " << r.PG.toStdString();
     }
     // An untranslated call without arguments standing alone.
     EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr), true).PG,
