@@ -1,5 +1,6 @@
 #include "testbed/OraParser.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <memory>
@@ -1135,12 +1136,15 @@ private:
         if (Accept(QStringLiteral("FOR"))) {
             const QString record = Identifier();
             Expect(QStringLiteral("IN"));
-            if (Is(QStringLiteral("REVERSE")) || !(Is(QStringLiteral("(")) || IsCursorName())) {
-                // A numeric FOR loop: no rule translates it, so it is passed as its own type.
+            const bool query = Is(QStringLiteral("(")) && (IsAhead(1, QStringLiteral("SELECT")) ||
+                                                           IsAhead(1, QStringLiteral("WITH")));
+            if (Is(QStringLiteral("REVERSE")) || !(query || IsCursorName())) {
+                // A numeric FOR loop, a statement type of its own.
                 XPtr numeric = Statement(QStringLiteral("sst_forloopstmt"));
                 XNode *loop = numeric->Add(QStringLiteral("for_loop_statement"));
                 loop->Add(NameElement(QStringLiteral("index_name"), record));
-                Accept(QStringLiteral("REVERSE"));
+                if (Accept(QStringLiteral("REVERSE")))
+                    loop->Attr(QStringLiteral("reverse"), QStringLiteral("TRUE"));
                 loop->Add(As(Expression(), QStringLiteral("lower_bound")));
                 Expect(QStringLiteral(".."));
                 loop->Add(As(Expression(), QStringLiteral("upper_bound")));
@@ -1624,7 +1628,7 @@ private:
         if (Accept(QStringLiteral("FOR"))) {
             Expect(QStringLiteral("UPDATE"));
             XNode *block = QueryBlockOf(*left);
-            (block ? block : left.get())->Add(QStringLiteral("for_update_clause"));
+            XNode *lock = (block ? block : left.get())->Add(QStringLiteral("for_update_clause"));
             if (Accept(QStringLiteral("OF"))) {
                 do
                     QualifiedName();
@@ -1633,8 +1637,10 @@ private:
             Accept(QStringLiteral("NOWAIT"));
             if (Accept(QStringLiteral("WAIT")))
                 ++FPos;
-            if (Accept(QStringLiteral("SKIP")))
+            if (Accept(QStringLiteral("SKIP"))) {
                 Expect(QStringLiteral("LOCKED"));
+                lock->Attr(QStringLiteral("skip_locked"), QStringLiteral("TRUE"));
+            }
         }
         return left;
     }
@@ -2098,6 +2104,38 @@ private:
         return node;
     }
 
+    // DATE 'YYYY-MM-DD' and TIMESTAMP 'YYYY-MM-DD HH24:MI:SS[.FF]' are Oracle's shorthand for
+    // TO_DATE and TO_TIMESTAMP of the text in that one format: given as those calls, they need
+    // no form of their own downstream. A text of another shape (a zone, a time in a DATE) is
+    // refused here rather than read some other way.
+    XPtr MomentLiteral(bool date)
+    {
+        ++FPos;
+        const TToken &literal = Cur();
+        static const QRegularExpression dateText(QStringLiteral("^'\\d{4}-\\d{1,2}-\\d{1,2}'$"));
+        static const QRegularExpression timestampText(QStringLiteral(
+            "^'\\d{4}-\\d{1,2}-\\d{1,2}( \\d{1,2}:\\d{1,2}(:\\d{1,2}(\\.\\d{1,9})?)?)?'$"));
+        if (!(date ? dateText : timestampText).match(literal.Text).hasMatch())
+            Fail(date ? QStringLiteral("a date 'YYYY-MM-DD'")
+                      : QStringLiteral("a timestamp 'YYYY-MM-DD HH24:MI:SS' without a zone"));
+        QString format = QStringLiteral("YYYY-MM-DD");
+        const qsizetype colons = literal.Text.count(u':');
+        if (colons > 0)
+            format += colons == 1 ? QStringLiteral(" HH24:MI") : QStringLiteral(" HH24:MI:SS");
+        if (literal.Text.contains(u'.'))
+            format += QStringLiteral(".FF");
+        ++FPos;
+        XPtr node = Call(date ? QStringLiteral("TO_DATE") : QStringLiteral("TO_TIMESTAMP"),
+                         QStringLiteral("unknown_t"));
+        XNode *args = node->Kids[0]
+                          ->Kids[0]
+                          ->Add(QStringLiteral("generic_function"))
+                          ->Add(QStringLiteral("functionArgs"));
+        args->Add(Constant(literal.Text));
+        args->Add(Constant(u'\'' + format + u'\''));
+        return node;
+    }
+
     XPtr Primary()
     {
         TDepth depth(*this);
@@ -2150,6 +2188,8 @@ private:
         if (t.Kind == TKind::Word && IsReserved(t.Upper) && t.Upper != u"DEFAULT")
             Fail(QStringLiteral("an expression"));
         const QString upper = t.Upper;
+        if ((upper == u"DATE" || upper == u"TIMESTAMP") && Ahead(1).Kind == TKind::String)
+            return MomentLiteral(upper == u"DATE");
         if ((upper == u"TRIM" || upper == u"EXTRACT" || upper == u"CAST") &&
             IsAhead(1, QStringLiteral("(")))
             return SpecialForm(upper);

@@ -56,6 +56,16 @@ bool OracleDateFormat(const QString &format, QString &pg)
     bool fm = false;
     for (qsizetype i = 0; i < format.size();) {
         const QChar c = format.at(i);
+        // Fractions of a second written with as many digits as FF1 to FF6 name; FF alone writes
+        // the value's own precision, which the format does not show.
+        if (format.mid(i, 2).toUpper() == u"FF") {
+            const QChar digits = i + 2 < format.size() ? format.at(i + 2) : QChar();
+            if (digits < u'1' || digits > u'6')
+                return false;
+            pg += QStringLiteral("FF") + digits;
+            i += 3;
+            continue;
+        }
         if (QStringLiteral(" -/,.;:").contains(c)) {
             pg += c;
             ++i;

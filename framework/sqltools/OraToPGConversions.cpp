@@ -444,9 +444,12 @@ TOracleToPostGre::TValueClass TOracleToPostGre::ValueClass(TXmlElement aNode, co
     switch (OracleMoment(aNode)) {
     case TMoment::Date:
         return TValueClass::Date;
+    // With a zone or without, a TIMESTAMP takes no number and a text only by a format.
     case TMoment::Timestamp:
+    case TMoment::TimestampTz:
         return TValueClass::Timestamp;
     case TMoment::None:
+    case TMoment::Unknown:
         break;
     }
     switch (OperandKind(aNode)) {

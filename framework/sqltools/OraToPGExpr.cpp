@@ -693,14 +693,28 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     if (!fullName)
         return result;
     result.Append(fullName->Text());
-    // PL/pgSQL has FOUND for the last statement, but no attributes of a named cursor.
+    // PL/pgSQL has FOUND for the last statement, but no attributes of a named cursor: the
+    // routine keeps them in locals (KeepCursorState).
     if (const qsizetype percent = result.Ora.indexOf(u'%'); percent > 0) {
+        const QString cursor = result.Ora.left(percent).trimmed().toUpper();
+        const QString attribute = result.Ora.mid(percent + 1).trimmed().toUpper();
         static const QStringList attributes = {QStringLiteral("FOUND"), QStringLiteral("NOTFOUND"),
                                                QStringLiteral("ISOPEN"),
                                                QStringLiteral("ROWCOUNT")};
-        if (result.Ora.left(percent).trimmed().toUpper() != u"SQL" &&
-            attributes.contains(result.Ora.mid(percent + 1).trimmed().toUpper()))
-            WarnNotTranslated(result.Ora);
+        if (cursor != u"SQL" && attributes.contains(attribute)) {
+            if (!FCursorAttributesRead.contains(cursor) || FCurrentFunctionName.isEmpty())
+                WarnNotTranslated(result.Ora);
+            else if (attribute == u"FOUND")
+                result.PG = CursorState(cursor, "found");
+            else if (attribute == u"NOTFOUND")
+                result.PG = QStringLiteral("(NOT ") + CursorState(cursor, "found") + u')';
+            else if (attribute == u"ROWCOUNT")
+                result.PG = CursorState(cursor, "count");
+            else
+                result.PG = CursorState(cursor, "open");
+            if (!result.PG.contains(u'%'))
+                return result;
+        }
     }
     if (ObjType == u"unknown" || ObjType == u"column")
         result.PG = MapOracleIdentifier(result.PG);

@@ -726,8 +726,13 @@ bool IsTextType(const QString &oracleType)
 
 bool IsOracleBuiltin(const QString &upperName)
 {
+    // TRIM, EXTRACT and CAST have syntax of their own, which the expression walk translates;
+    // the parse tree still names them as calls.
+    static const QStringList ownSyntax = {QStringLiteral("TRIM"), QStringLiteral("EXTRACT"),
+                                          QStringLiteral("CAST")};
     return IsBuiltinWithoutCounterpart(upperName) || ProvenBuiltins().contains(upperName) ||
-           RewrittenBuiltins().contains(upperName) || upperName == u"STRING_AGG";
+           RewrittenBuiltins().contains(upperName) || ownSyntax.contains(upperName) ||
+           upperName == u"STRING_AGG";
 }
 
 void TOracleToPostGre::WarnUnknownRoutine(const QString &name)
@@ -799,6 +804,35 @@ QString MapOracleType(const QString &oracleType)
     if (t.contains(u"ROWID"))
         return QStringLiteral("NUMERIC");
     return oracleType;
+}
+
+QString TOracleToPostGre::CastTo(const QString &oracleType, TXmlElement aNode, const QString &pg)
+{
+    // Oracle converts the value as it converts one assigned to the type (a text by the
+    // session's format, a number by its own text), then gives it the type's size: a text is cut
+    // to the length, a number rounded to the scale. PostgreSQL's cast to the mapped type does
+    // the latter; the conversion is Oracle's own first.
+    const QString compact = Compact(oracleType);
+    const QString base = compact.section(u'(', 0, 0);
+    static const QStringList numbers = {
+        QStringLiteral("NUMBER"),      QStringLiteral("NUMERIC"),       QStringLiteral("DECIMAL"),
+        QStringLiteral("INTEGER"),     QStringLiteral("INT"),           QStringLiteral("SMALLINT"),
+        QStringLiteral("PLS_INTEGER"), QStringLiteral("BINARY_INTEGER")};
+    static const QStringList texts = {QStringLiteral("VARCHAR2"), QStringLiteral("VARCHAR"),
+                                      QStringLiteral("NVARCHAR2"), QStringLiteral("CHAR"),
+                                      QStringLiteral("NCHAR")};
+    if (numbers.contains(base))
+        return QStringLiteral("CAST(kxq_num(") + pg + QStringLiteral(") AS ") +
+               MapOracleType(oracleType) + u')';
+    if (texts.contains(base))
+        return QStringLiteral("CAST(") + TextOf(aNode, pg) + QStringLiteral(" AS ") +
+               MapOracleType(oracleType) + u')';
+    if (base == u"DATE")
+        return QStringLiteral("CAST(") + DateOf(aNode, pg) + QStringLiteral(" AS timestamp(0))");
+    if (base == u"TIMESTAMP" && OperandKind(aNode) == TOperand::Moment)
+        return QStringLiteral("CAST(") + pg + QStringLiteral(" AS timestamp)");
+    WarnNotTranslated(QStringLiteral("CAST ca ") + oracleType);
+    return QStringLiteral("CAST(") + pg + QStringLiteral(" AS ") + oracleType + u')';
 }
 
 QString MapParameterType(const QString &oracleType)
@@ -1115,14 +1149,14 @@ TStringResult TOracleToPostGre::TranslateFunctionCall(TXmlElement E, bool isStat
         }
     } else if (type == u"cast_t") {
         if (const TXmlNode *cast = F->Child(QStringLiteral("cast_function"))) {
-            result.Append(QStringLiteral("( "));
-            if (const TXmlNode *expression = cast->Child(QStringLiteral("expression")))
-                result.Append(GetInfoExpresie(expression, false));
+            const TXmlNode *expression = cast->Child(QStringLiteral("expression"));
             const TXmlNode *datatype = cast->Child(QStringLiteral("datatype"));
-            if (const TXmlNode *value =
-                    datatype ? datatype->Child(QStringLiteral("value")) : nullptr)
-                result.Append(QStringLiteral(" AS ") + value->Text());
-            result.Append(QStringLiteral(")"));
+            const TXmlNode *target = datatype ? datatype->Child(QStringLiteral("value")) : nullptr;
+            const TStringResult value = GetInfoExpresie(expression, false);
+            const QString targetType = target ? target->Text().trimmed() : QString();
+            result.Ora +=
+                QStringLiteral("( ") + value.Ora + QStringLiteral(" AS ") + targetType + u')';
+            result.PG = CastTo(targetType, expression, value.PG);
         }
     }
     const bool keep = F->Child(QStringLiteral("keep_dense_rank"));

@@ -918,8 +918,14 @@ void TOracleToPostGre::WriteQuerySpecification(TXmlElement aNode, const TOraQuer
             grouping << QStringLiteral("HAVING ") << QStringLiteral("  ") + c.Having.PG;
         }
     }
-    const bool forUpdate = aNode->Child(QStringLiteral("for_update_clause"));
-    const QString lock = QStringLiteral(" FOR UPDATE NOWAIT");
+    const TXmlElement lockClause = aNode->Child(QStringLiteral("for_update_clause"));
+    const bool forUpdate = lockClause;
+    // A lock never waits; a query that skips locked rows keeps skipping them, for a queue
+    // reader that fails on the first locked row would stop where Oracle's goes on.
+    const QString lock =
+        GetNodeAttribute(lockClause, QStringLiteral("skip_locked")).toUpper() == u"TRUE"
+            ? QStringLiteral(" FOR UPDATE SKIP LOCKED")
+            : QStringLiteral(" FOR UPDATE NOWAIT");
     QStringList orderBy;
     if (!c.OrderBy.Ora.isEmpty()) {
         ora << QStringLiteral("ORDER BY ") << QStringLiteral("  ") + c.OrderBy.Ora;

@@ -177,6 +177,14 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
         ensureDeclare();
         FPGOutput->Insert(declare + 1, QStringLiteral("kxq_rowcount integer := 0;"));
     }
+    // Before a cursor is opened its attributes are NULL, ISOPEN false, as Oracle has them.
+    for (const QString &cursor : std::as_const(FCursorAttributesRead)) {
+        ensureDeclare();
+        FPGOutput->Insert(declare + 1,
+                          CursorState(cursor, "found") + QStringLiteral(" boolean; ") +
+                              CursorState(cursor, "count") + QStringLiteral(" integer; ") +
+                              CursorState(cursor, "open") + QStringLiteral(" boolean := false;"));
+    }
     for (const char *line : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""})
         FPGOutput->Add(QString::fromLatin1(line));
 }

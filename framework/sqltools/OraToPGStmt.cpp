@@ -179,6 +179,33 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
         AddLines(AnalizaSelect(select), QStringLiteral(";"));
 }
 
+QString TOracleToPostGre::CursorState(const QString &cursor, const char *what)
+{
+    return QStringLiteral("kxq_cursor_") + cursor.toLower() + u'_' + QLatin1StringView(what);
+}
+
+void TOracleToPostGre::KeepCursorState(const QString &cursor, const QString &statement)
+{
+    const QString name = cursor.trimmed().toUpper();
+    if (!FCursorAttributesRead.contains(name))
+        return;
+    const QString found = CursorState(name, "found");
+    const QString count = CursorState(name, "count");
+    const QString open = CursorState(name, "open");
+    // A fetch that finds no row leaves the count and says so; FOUND is the fetch's own.
+    if (statement == u"OPEN")
+        FPGOutput->Add(open + QStringLiteral(" := true; ") + found + QStringLiteral(" := NULL; ") +
+                       count + QStringLiteral(" := 0;"));
+    else if (statement == u"FETCH")
+        FPGOutput->Add(found + QStringLiteral(" := FOUND; IF FOUND THEN ") + count +
+                       QStringLiteral(" := ") + count + QStringLiteral(" + 1; END IF;"));
+    else if (statement == u"CLOSE")
+        FPGOutput->Add(open + QStringLiteral(" := false;"));
+    else if (statement == u"ROW")
+        FPGOutput->Add(found + QStringLiteral(" := true; ") + count + QStringLiteral(" := ") +
+                       count + QStringLiteral(" + 1;"));
+}
+
 void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
 {
     const TXmlNode *open = ChildOf(aNode, QStringLiteral("open_statement"));
@@ -190,6 +217,7 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
     line.Append(QStringLiteral("OPEN ") + cursor->Text());
     line.Append(CursorArguments(ChildOf(open, QStringLiteral("functionArgs"))));
     AddLines(line, QStringLiteral(";"));
+    KeepCursorState(cursor->Text(), QStringLiteral("OPEN"));
 }
 
 TStringResult TOracleToPostGre::CursorArguments(TXmlElement args)
@@ -230,6 +258,7 @@ void TOracleToPostGre::PerformOpenForStmt(TXmlElement aNode)
     AddLines(QStringLiteral("OPEN ") + variable + QStringLiteral(" FOR "),
              QStringLiteral("OPEN ") + variable + pgFor);
     AddLines(query, QStringLiteral(";"));
+    KeepCursorState(variable, QStringLiteral("OPEN"));
 }
 
 void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
@@ -295,6 +324,7 @@ void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
     line.Append(QStringLiteral("FETCH ") + cursor + QStringLiteral(" INTO "));
     line.Append(targets);
     AddLines(line, QStringLiteral(";"));
+    KeepCursorState(cursor, QStringLiteral("FETCH"));
     for (const QString &conversion : conversions)
         FPGOutput->Add(conversion);
 }
@@ -304,9 +334,10 @@ void TOracleToPostGre::PerformCloseStmt(TXmlElement aNode)
     const TXmlNode *close = ChildOf(aNode, QStringLiteral("close_statement"));
     if (!close)
         return;
-    const QString line =
-        QStringLiteral("CLOSE ") + NameUnder(close, QStringLiteral("cursor_name")) + u';';
+    const QString cursor = NameUnder(close, QStringLiteral("cursor_name"));
+    const QString line = QStringLiteral("CLOSE ") + cursor + u';';
     AddLines(line, line);
+    KeepCursorState(cursor, QStringLiteral("CLOSE"));
 }
 
 void TOracleToPostGre::PerformCaseStmt(TXmlElement aNode)
@@ -406,6 +437,44 @@ void TOracleToPostGre::PerformLoopStmt(TXmlElement aNode)
     }
 }
 
+void TOracleToPostGre::PerformNumericForLoop(TXmlElement aNode)
+{
+    const TXmlNode *loop = ChildOf(aNode, QStringLiteral("for_loop_statement"));
+    if (!loop)
+        return;
+    const QString index = NameUnder(loop, QStringLiteral("index_name"));
+    const bool reverse = GetNodeAttribute(loop, QStringLiteral("reverse")).toUpper() == u"TRUE";
+    // Both dialects take the bounds once, as integers rounded half away from zero (a text
+    // converted as Oracle converts it first); REVERSE counts down from the upper bound, which
+    // PL/pgSQL writes first.
+    const auto bound = [&](const QString &role) {
+        const TXmlNode *node = loop->Child(role);
+        TStringResult text = GetInfoExpresie(node, false);
+        text.PG = u'(' + NumberOperand(node, text.PG) + u')';
+        return text;
+    };
+    const TStringResult lower = bound(QStringLiteral("lower_bound"));
+    const TStringResult upper = bound(QStringLiteral("upper_bound"));
+    const QString head = QStringLiteral("FOR ") + index + QStringLiteral(" IN ") +
+                         (reverse ? QStringLiteral("REVERSE ") : QString());
+    TStringResult line;
+    line.Ora = head + lower.Ora + QStringLiteral("..") + upper.Ora + QStringLiteral(" LOOP");
+    line.PG = head + (reverse ? upper.PG : lower.PG) + QStringLiteral("..") +
+              (reverse ? lower.PG : upper.PG) + QStringLiteral(" LOOP");
+    AddLines(line);
+    // The index is a whole number inside the loop, and hides a local of its name there.
+    {
+        QSet<QString> locals = FRoutineLocals;
+        locals.insert(index.toUpper());
+        QHash<QString, QString> types = FRoutineLocalTypes;
+        types.insert(index.toUpper(), QStringLiteral("PLS_INTEGER"));
+        const TFlagScope<QSet<QString>> localScope(FRoutineLocals, locals);
+        const TFlagScope<QHash<QString, QString>> typeScope(FRoutineLocalTypes, types);
+        ParcurgeStatements(loop->Child(QStringLiteral("loop")));
+    }
+    AddLines(QStringLiteral("END LOOP;"), QStringLiteral("END LOOP;"));
+}
+
 void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
 {
     const QString endLoop = QStringLiteral("END LOOP;");
@@ -413,6 +482,10 @@ void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
     if (FCursoareLoop && FCursoareLoop->IndexOf(record.toUpper()) < 0)
         FCursoareLoop->Add(record.toUpper());
     const QString head = QStringLiteral("FOR ") + record + QStringLiteral(" IN ");
+    const QString cursorName = loop->Child(QStringLiteral("select_statement"))
+                                   ? QString()
+                                   : NameUnder(loop, QStringLiteral("cursor_name"));
+    KeepCursorState(cursorName, QStringLiteral("OPEN"));
     AddLines(head, head);
     if (const TXmlNode *select = loop->Child(QStringLiteral("select_statement"))) {
         // The loop's query in its parentheses, once: the tree may mark them already.
@@ -426,13 +499,16 @@ void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
     } else {
         // A declared cursor, with its arguments when it takes some.
         TStringResult cursor;
-        cursor.Append(NameUnder(loop, QStringLiteral("cursor_name")));
+        cursor.Append(cursorName);
         cursor.Append(CursorArguments(loop->Child(QStringLiteral("functionArgs"))));
         AddLines(cursor);
     }
     AddLines(QStringLiteral("LOOP"), QStringLiteral("LOOP"));
+    // Inside the loop the cursor is open and has fetched one more row each round.
+    KeepCursorState(cursorName, QStringLiteral("ROW"));
     ParcurgeStatements(loop->Child(QStringLiteral("loop")));
     AddLines(endLoop, endLoop);
+    KeepCursorState(cursorName, QStringLiteral("CLOSE"));
 }
 
 void TOracleToPostGre::PerformIfStmt(TXmlElement aNode)
@@ -787,11 +863,16 @@ void TOracleToPostGre::WriteHandledBody(TXmlElement body, TXmlElement exceptionC
 
 void TOracleToPostGre::PerformExitStmt(TXmlElement aNode)
 {
+    // EXIT and CONTINUE leave or go on with the innermost loop in both dialects; PL/pgSQL's
+    // unlabelled ones pass over the sub-blocks a handler's statements run in.
     const TXmlNode *exit = ChildOf(aNode, QStringLiteral("exit_statement"));
+    const TXmlNode *next = ChildOf(aNode, QStringLiteral("continue_statement"));
+    if (!exit)
+        exit = next;
     if (!exit)
         return;
     TStringResult line;
-    line.Append(QStringLiteral("EXIT "));
+    line.Append(next ? QStringLiteral("CONTINUE ") : QStringLiteral("EXIT "));
     if (const TXmlNode *condition = exit->Child(QStringLiteral("condition"))) {
         line.Append(QStringLiteral(" WHEN "));
         line.Append(GetCondition(condition));

@@ -156,6 +156,7 @@ public:
     void PerformUpdateStmt(TXmlElement aNode);
     void PerformDeleteStmt(TXmlElement aNode);
     void PerformFetchStmt(TXmlElement aNode);
+    void PerformNumericForLoop(TXmlElement aNode);
     void PerformCursorDeclaration(TXmlElement aNode);
     void PerformOpenCursorDeclaration(TXmlElement aNode);
     void PerformCaseStmt(TXmlElement aNode);
@@ -333,6 +334,8 @@ public:
     // table, field of a table's %ROWTYPE record, %TYPE), SYSDATE and its kin, the built-ins that
     // give moments, CAST, a routine of the source by its result, days added to a moment (a DATE).
     TMoment OracleMoment(TXmlElement aNode);
+    // CAST(value AS type): Oracle's conversion into the type, then the type's size.
+    QString CastTo(const QString &oracleType, TXmlElement aNode, const QString &pg);
     // The fractional digits Oracle writes a TIMESTAMP's value with (its type's precision): 6
     // where the expression names none, 9 for TO_TIMESTAMP.
     int FractionDigits(TXmlElement aNode);
@@ -419,6 +422,15 @@ public:
     // True when the source reads SQL%ROWCOUNT, SQL%FOUND or SQL%NOTFOUND: every DML statement
     // of a routine then keeps its row count in kxq_rowcount.
     bool FRowCountRead = false;
+    // The cursors whose attributes (c%FOUND, c%NOTFOUND, c%ROWCOUNT, c%ISOPEN) the source
+    // reads, in capitals: PL/pgSQL keeps none per cursor, so each such cursor's routine keeps
+    // them in locals that OPEN, FETCH, CLOSE and a cursor loop set (CursorState).
+    QSet<QString> FCursorAttributesRead;
+    // The local that holds one attribute of such a cursor: "found", "count" or "open".
+    static QString CursorState(const QString &cursor, const char *what);
+    // The lines that keep a cursor's attributes after OPEN, FETCH, CLOSE, when its attributes
+    // are read.
+    void KeepCursorState(const QString &cursor, const QString &statement);
     // True while the statements of an exception handler are walked: SQLCODE and SQLERRM read
     // the error being handled there.
     bool FInHandler = false;

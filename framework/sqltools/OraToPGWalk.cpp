@@ -5,6 +5,8 @@
 
 #include "framework/data/KvxDBTables.h"
 
+#include <QRegularExpression>
+
 bool TOracleToPostGre::XmlToPostgres()
 {
     FXmlDoc->Document.LoadFromUtf8(FXmlDoc->Text());
@@ -12,6 +14,14 @@ bool TOracleToPostGre::XmlToPostgres()
     FCursorQueries.clear();
     FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
                         .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
+    FCursorAttributesRead.clear();
+    static const QRegularExpression attribute(
+        QStringLiteral("(?<![\\w$#.])([A-Za-z][\\w$#]*)%(FOUND|NOTFOUND|ROWCOUNT|ISOPEN)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString text = QString::fromUtf8(FXmlDoc->Text().data(), FXmlDoc->Text().size());
+    for (const QRegularExpressionMatch &match : attribute.globalMatch(text))
+        if (match.captured(1).toUpper() != u"SQL")
+            FCursorAttributesRead.insert(match.captured(1).toUpper());
     if (const TXmlNode *root = FXmlDoc->Document.Root()) {
         // What its callers' handlers may lose of each routine's work when it fails.
         RecordRoutineEffects(root);
@@ -60,6 +70,8 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
         {u"sstplsql_forallstmt", &TOracleToPostGre::PerformForAllStmt},
         {u"sst_closestmt", &TOracleToPostGre::PerformCloseStmt},
         {u"sst_exitstmt", &TOracleToPostGre::PerformExitStmt},
+        {u"sst_continuestmt", &TOracleToPostGre::PerformExitStmt},
+        {u"sst_forloopstmt", &TOracleToPostGre::PerformNumericForLoop},
         {u"sstmerge", &TOracleToPostGre::PerformMergeStmt},
         {u"sst_block_with_label", &TOracleToPostGre::PerformBlockWithLabelStmt},
         {u"sst_openforstmt", &TOracleToPostGre::PerformOpenForStmt},

@@ -211,6 +211,17 @@ TEST(OraParser, StatementsAndTheirShapes)
          "select_statement/query_expression/query_specification/order_by_clause/order_by_item/"
          "@nulls",
          "LAST"},
+        {"SELECT a INTO v FROM t FOR UPDATE OF a SKIP LOCKED;",
+         "select_statement/query_expression/query_specification/for_update_clause/@skip_locked",
+         "TRUE"},
+        {"x := DATE '2024-03-05';",
+         "assignment_statement/right/functionCall_expr/functionCall/functionName/full_name/#",
+         "TO_DATE"},
+        {"x := TIMESTAMP '2024-03-05 10:15:30.5';",
+         "assignment_statement/right/functionCall_expr/functionCall/generic_function/"
+         "functionArgs/expression/constant_expr/literal/value/#",
+         "'2024-03-05 10:15:30.5'"},
+        {"FOR i IN REVERSE 1..n LOOP NULL; END LOOP;", "for_loop_statement/@reverse", "TRUE"},
         {"DELETE FROM t WHERE CURRENT OF c;",
          "delete_statement/where_clause/current_of/full_name/#", "c"},
         {"x := TRIM(LEADING '0' FROM s);",
@@ -367,6 +378,9 @@ TEST(OraParser, ErrorsGiveTheirPosition)
          "ERROR: line 1, column 21: expected IS or AS (a pipelined function is not read)"},
         {"x := f(1).y;", "ERROR: line 1, column 10: expected no field after a call"},
         {"x := TRIM(LEADING s);", "ERROR: line 1, column 20: expected \"FROM\""},
+        {"x := DATE '2024-03-05 10:00';", "ERROR: line 1, column 11: expected a date 'YYYY-MM-DD'"},
+        {"x := TIMESTAMP '2024-03-05 10:00:00 +02:00';",
+         "ERROR: line 1, column 16: expected a timestamp 'YYYY-MM-DD HH24:MI:SS' without a zone"},
     };
     for (const auto &[source, expected] : cases)
         EXPECT_EQ(OraParser::ParseToXml(QString::fromUtf8(source)).trimmed(),

@@ -728,7 +728,8 @@ const TMomentRow kMomentRows[] = {
       "'31.03.2024 00:00:00';",
       "1"}},
     {"",
-     {"=", "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE d = '2024-03-06';", "ERR 22007"}},
+     // Read leniently by DD.MM.YYYY, the text asks for month 24, which Oracle refuses too.
+     {"=", "SELECT COUNT(*) INTO KXQ_Result FROM mo_free WHERE d = '2024-03-06';", "ERR 22008"}},
     {"",
      {"=",
       "SELECT COUNT(*) || '/' || SUM(CASE WHEN '1.50' = n THEN 1 END) INTO KXQ_Result FROM "

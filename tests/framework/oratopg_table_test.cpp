@@ -517,6 +517,30 @@ const TOracleResultRow kRows[] = {
      "TO_CHAR(TRUNC(MIN(posted_at), 'MM'), 'YYYY-MM-DD') || '|' || TRUNC(7.89, 1) || '|' || "
      "TRUNC(-7.89) FROM t5_ledger;",
      nullptr, "", V, "2024-05-10 00:00|2024-05-01|7.8|-7"},
+    {"date and timestamp literals",
+     "CREATE OR REPLACE FUNCTION t4_literals(p_d DATE) RETURN VARCHAR2 IS\n"
+     "  v TIMESTAMP := TIMESTAMP '2024-03-05 10:15:30.25';\n"
+     "BEGIN\n"
+     "  RETURN (p_d - DATE '2024-01-01') || '|' || TO_CHAR(DATE '2024-2-29' + 1, 'YYYY-MM-DD') "
+     "|| '|' || TO_CHAR(v, 'HH24:MI:SS.FF2') || '|' || EXTRACT(MINUTE FROM TIMESTAMP "
+     "'2024-03-05 10:15') || '|' || CASE WHEN p_d > DATE '2024-03-01' THEN 'after' END;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_literals(NULL, TIMESTAMP '2024-03-05 12:00')", V,
+     "64.5|2024-03-01|10:15:30.25|15|after"},
+    {"CAST converts as Oracle does, then sizes",
+     "CREATE OR REPLACE FUNCTION t4_casts(p_d DATE) RETURN VARCHAR2 IS\n"
+     "BEGIN\n"
+     "  RETURN CAST(' 7' AS NUMBER) + CAST(2.5 AS INTEGER) || '|' || CAST(-2.5 AS INTEGER) || "
+     "'|' || CAST(12.345 AS NUMBER(5,2)) || '|' || CAST(0.5 AS VARCHAR2(10)) || '|' || "
+     "CAST('ROAD-1234' AS VARCHAR2(8)) || '|' || CAST('ab' AS CHAR(4)) || '|' || "
+     "TO_CHAR(CAST(p_d AS DATE), 'YYYY-MM-DD HH24:MI') || '|' || "
+     "TO_CHAR(CAST(TIMESTAMP '2024-03-05 10:15:30.25' AS DATE) + 1, 'YYYY-MM-DD HH24:MI:SS') "
+     "|| '|' || CAST(NULL AS NUMBER);\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_casts(NULL, TIMESTAMP '2024-03-05 12:30')", V,
+     "10|-3|12.35|.5|ROAD-123|ab  |2024-03-05 12:30|2024-03-06 10:15:30|"},
+    {"CAST into a type of no counterpart", "SELECT CAST('x' AS CLOB) FROM DUAL;", nullptr, "", R,
+     "netradus, linia 1: CAST ca CLOB"},
     {"a DATE plus days",
      "CREATE OR REPLACE FUNCTION t4_due(p_d DATE) RETURN VARCHAR2 IS\n"
      "BEGIN\n"
@@ -589,19 +613,61 @@ const TOracleResultRow kRows[] = {
      "    DELETE FROM t4_orders WHERE id = i;\n"
      "END;\n",
      nullptr, "", R, "netradus, linia 3: FORALL"},
-    {"a named cursor's attribute",
-     "CREATE OR REPLACE PROCEDURE t4_attr IS\n"
-     "  CURSOR c IS SELECT id FROM t4_orders;\n"
+    {"a named cursor's attributes through OPEN, FETCH and CLOSE",
+     "CREATE OR REPLACE FUNCTION t4_fetch(p_status VARCHAR2) RETURN VARCHAR2 IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders WHERE status = p_status ORDER BY id;\n"
+     "  v NUMBER;\n"
+     "  r VARCHAR2(200);\n"
+     "BEGIN\n"
+     "  IF NOT c%ISOPEN THEN r := 'closed;'; END IF;\n"
+     "  OPEN c;\n"
+     "  IF c%ISOPEN AND c%FOUND IS NULL AND c%ROWCOUNT = 0 THEN r := r || 'open;'; END IF;\n"
+     "  LOOP\n"
+     "    FETCH c INTO v;\n"
+     "    EXIT WHEN c%NOTFOUND;\n"
+     "    r := r || c%ROWCOUNT || ':' || v || ';';\n"
+     "  END LOOP;\n"
+     "  r := r || 'rows ' || c%ROWCOUNT;\n"
+     "  CLOSE c;\n"
+     "  IF NOT c%ISOPEN THEN r := r || ';closed'; END IF;\n"
+     "  RETURN r;\n"
+     "END;\n",
+     nullptr,
+     "SELECT (SELECT KXQ_RESULT FROM t4_fetch(NULL, 'A')) || '|' || (SELECT KXQ_RESULT FROM "
+     "t4_fetch(NULL, 'Z'))",
+     V, "closed;open;1:1;2:3;3:4;rows 3;closed|closed;open;rows 0;closed"},
+    {"a cursor loop's row count",
+     "CREATE OR REPLACE FUNCTION t4_loop_count RETURN VARCHAR2 IS\n"
+     "  CURSOR c(p NUMBER) IS SELECT id FROM t4_orders WHERE customer_id = p ORDER BY id;\n"
+     "  r VARCHAR2(200);\n"
+     "BEGIN\n"
+     "  FOR o IN c(20) LOOP\n"
+     "    r := r || c%ROWCOUNT || '=' || o.id || ';';\n"
+     "  END LOOP;\n"
+     "  RETURN r || CASE WHEN c%ISOPEN THEN 'open' ELSE 'closed' END;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_loop_count(NULL, NULL)", V, "1=3;2=5;closed"},
+    {"a cursor's attributes in a block with a handler",
+     "CREATE OR REPLACE PROCEDURE t4_fetch_log IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders WHERE status = 'B' ORDER BY id;\n"
      "  v NUMBER;\n"
      "BEGIN\n"
      "  OPEN c;\n"
-     "  FETCH c INTO v;\n"
-     "  IF c%NOTFOUND THEN\n"
-     "    v := 0;\n"
-     "  END IF;\n"
+     "  LOOP\n"
+     "    FETCH c INTO v;\n"
+     "    EXIT WHEN c%NOTFOUND;\n"
+     "    UPDATE t4_orders SET note = 'seen ' || c%ROWCOUNT WHERE id = v;\n"
+     "  END LOOP;\n"
      "  CLOSE c;\n"
+     "  UPDATE t4_orders SET id = 1 / 0 WHERE id = 2;\n"
+     "EXCEPTION\n"
+     "  WHEN ZERO_DIVIDE THEN\n"
+     "    NULL;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 7: c%NOTFOUND"},
+     nullptr,
+     "SELECT t4_fetch_log(); SELECT string_agg(id || note, ',' ORDER BY id) FROM t4_orders "
+     "WHERE note LIKE 'seen%'",
+     V, "2seen 1,6seen 2"},
     {"START WITH ... CONNECT BY",
      "SELECT COUNT(*) FROM t4_nums START WITH n = 1 CONNECT BY PRIOR n = c;", nullptr, "", R,
      "netradus, linia 1: START WITH ... CONNECT BY"},
@@ -675,7 +741,7 @@ const TOracleResultRow kRows[] = {
      nullptr, "", V, "1.322917 2024-05-10 20:00"},
     {"NVL2 by its first argument", "SELECT NVL2(note, 1, 0) FROM t4_orders ORDER BY id DESC;",
      nullptr, "", V, "0"},
-    {"a numeric FOR loop and a COMMIT",
+    {"a COMMIT",
      "CREATE OR REPLACE PROCEDURE t4_loop IS\n"
      "  v NUMBER := 0;\n"
      "BEGIN\n"
@@ -684,7 +750,29 @@ const TOracleResultRow kRows[] = {
      "  END LOOP;\n"
      "  COMMIT;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 4: <sst_forloopstmt>\nnetradus, linia 7: <sst_commitstmt>"},
+     nullptr, "", R, "netradus, linia 7: <sst_commitstmt>"},
+    {"numeric FOR loops, REVERSE, CONTINUE and EXIT",
+     "CREATE OR REPLACE FUNCTION t4_for(p NUMBER) RETURN VARCHAR2 IS\n"
+     "  r VARCHAR2(200);\n"
+     "  i VARCHAR2(5) := 'x';\n"
+     "BEGIN\n"
+     "  FOR i IN 1..p LOOP\n"
+     "    CONTINUE WHEN i = 2;\n"
+     "    r := r || i || '/' || (i / 2) || ',';\n"
+     "  END LOOP;\n"
+     "  FOR i IN REVERSE 1..2.5 LOOP\n"
+     "    r := r || '-' || i;\n"
+     "    EXIT WHEN i < 2;\n"
+     "  END LOOP;\n"
+     "  FOR k IN 3..1 LOOP\n"
+     "    r := r || 'never';\n"
+     "  END LOOP;\n"
+     "  FOR k IN (p + 2)..7 LOOP\n"
+     "    r := r || '+' || k;\n"
+     "  END LOOP;\n"
+     "  RETURN r || i;\n"
+     "END;\n",
+     nullptr, "SELECT KXQ_RESULT FROM t4_for(NULL, '4')", V, "1/.5,3/1.5,4/2,-3-2-1+6+7x"},
     {"a local routine and a record type",
      "CREATE OR REPLACE PROCEDURE t4_local IS\n"
      "  TYPE t_rec IS RECORD (a NUMBER);\n"
@@ -1050,6 +1138,20 @@ const TOracleResultRow kHandlerRows[] = {
 // changed before an error it lets out; the call's sub-block gives that only when the routine
 // leaves nothing when it fails. The expected rows are Oracle's.
 const TOracleResultRow kCallRows[] = {
+    {"built-ins of their own syntax are no routine calls",
+     "CREATE OR REPLACE PROCEDURE t7_caller(p VARCHAR2) IS\n"
+     "  v VARCHAR2(40);\n"
+     "BEGIN\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (2, 'caller');\n"
+     "  v := TRIM(p) || '/' || EXTRACT(YEAR FROM DATE '2024-03-05') || '/' || "
+     "CAST(' 7' AS NUMBER);\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (3, v);\n"
+     "  INSERT INTO t7_rows (id, note) VALUES (1, 'dup');\n"
+     "EXCEPTION\n"
+     "  WHEN DUP_VAL_ON_INDEX THEN\n"
+     "    INSERT INTO t7_rows (id, note) VALUES (9, TRIM('  handler '));\n"
+     "END;\n",
+     nullptr, "SELECT t7_caller('  x  '); " KX_T7_ROWS, V, "1:one,2:caller,3:x/2024/7,9:handler"},
     {"a routine that fails before its change",
      KX_T7_ADD "CREATE OR REPLACE PROCEDURE t7_caller IS\n"
                "BEGIN\n"

@@ -259,6 +259,10 @@ TEST(OraToPGQuery, ClausesAndRewrites)
     EXPECT_EQ(QueryLines(t, Query(Column(x) + From(Table("T")) + OrderBy("x", "DESC") +
                                   QStringLiteral("<for_update_clause/>"))),
               (QStringList{"SELECT x", "FROM T", "ORDER BY ", "  x DESC", " FOR UPDATE NOWAIT"}));
+    // A reader that skips locked rows keeps skipping them; it never fails on a lock either.
+    EXPECT_EQ(QueryLines(t, Query(Column(x) + From(Table("T")) +
+                                  QStringLiteral("<for_update_clause skip_locked=\"TRUE\"/>"))),
+              (QStringList{"SELECT x", "FROM T", " FOR UPDATE SKIP LOCKED"}));
 
     // Sub-queries in FROM without an alias get one on the PostgreSQL side only.
     t.FLastAlias = 0;

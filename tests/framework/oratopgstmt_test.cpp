@@ -247,9 +247,10 @@ TEST(OraToPGStmt, UntranslatedConstructsAreReported)
     } cases[] = {
         {QStringLiteral("BEGIN\n  FORALL i IN 1..10\n    DELETE FROM t WHERE id = i;\nEND;"),
          {QStringLiteral("netradus, linia 2: FORALL")}},
-        {QStringLiteral("BEGIN\n  LOOP\n    FETCH c INTO v;\n    EXIT WHEN c%NOTFOUND OR "
-                        "c%NOTFOUND;\n  END LOOP;\nEND;"),
-         {QStringLiteral("netradus, linia 4: c%NOTFOUND")}},
+        // A cursor of a package keeps its attributes where no routine's locals reach.
+        {QStringLiteral("BEGIN\n  LOOP\n    FETCH pkg_a.c INTO v;\n    EXIT WHEN pkg_a.c%NOTFOUND "
+                        "OR pkg_a.c%NOTFOUND;\n  END LOOP;\nEND;"),
+         {QStringLiteral("netradus, linia 4: pkg_a.c%NOTFOUND")}},
         {QStringLiteral("BEGIN\n  v := SOUNDEX(a) + NVL(b, 0);\n  "
                         "DBMS_OUTPUT.PUT_LINE(v);\nEND;"),
          {QStringLiteral("netradus, linia 2: SOUNDEX"),

@@ -169,12 +169,12 @@ TEST(OraToPGMaps, BuiltInCalls)
     EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr), true).PG,
               u"PERFORM do_it()");
     EXPECT_EQ(TranslateCall(t, Call(QStringLiteral("do_it"), nullptr)).PG, u"do_it()");
-    // Special forms keep their type as written.
+    // CAST converts as Oracle does into the type PostgreSQL maps it to.
     const QString cast = Call(QStringLiteral("CAST"), nullptr, QStringLiteral("cast_t"),
                               QStringLiteral("<cast_function>") + Token(QStringLiteral("x")) +
                                   QStringLiteral("<datatype><value>NUMBER(5)</value></datatype>"
                                                  "</cast_function>"));
-    EXPECT_EQ(TranslateCall(t, cast).PG, u"CAST( x AS NUMBER(5))");
+    EXPECT_EQ(TranslateCall(t, cast).PG, u"CAST(kxq_num(x) AS numeric(5,0))");
     const QString extract =
         Call(QStringLiteral("EXTRACT"), nullptr, QStringLiteral("extract_t"),
              QStringLiteral("<extract_function><time>YEAR</time>") + Token(QStringLiteral("d")) +
