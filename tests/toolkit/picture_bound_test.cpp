@@ -422,8 +422,8 @@ TEST(PictureBound, AForgedProgressiveJpegIsRefusedBeforeItsBuffers)
         } catch (const EInOutError &refusal) {
             EXPECT_TRUE(refusal.Message().contains(QStringLiteral("declara 10000 x 10000 pixeli")))
                 << refusal.Message().toStdString();
-            EXPECT_TRUE(
-                refusal.Message().contains(QStringLiteral("imagine JPEG in mai multe scanari")));
+            // Its few hundred bytes cannot hold the blocks of a scan of that size.
+            EXPECT_TRUE(refusal.Message().endsWith(QStringLiteral("octeti: este deteriorata")));
         }
     }
     // Unbounded, it took 2.8 s and 620 MB.
