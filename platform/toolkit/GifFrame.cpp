@@ -168,15 +168,15 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
     if (frame.HasGlobalColours) {
         if (at + 3 * frame.GlobalCount > data.size())
             return NotFound(frame,
-                            QStringLiteral("este deteriorata: se termina in tabela de culori"));
+                            QStringLiteral("este deteriorata (se termina in tabela de culori)"));
         frame.GlobalColours = ColourTable(data, at, frame.GlobalCount);
         at += 3 * frame.GlobalCount;
     }
     // Extensions up to the first frame; a control extension gives the transparent index.
     for (;;) {
         if (at >= data.size())
-            return NotFound(frame,
-                            QStringLiteral("este deteriorata: se termina inaintea primului cadru"));
+            return NotFound(
+                frame, QStringLiteral("este deteriorata (se termina inaintea primului cadru)"));
         const quint8 introducer = quint8(data[at]);
         if (introducer == 0x2C)
             break;
@@ -195,13 +195,13 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
         }
         at = AfterBlocks(data, at + 2);
         if (at < 0)
-            return NotFound(frame,
-                            QStringLiteral("este deteriorata: se termina inaintea primului cadru"));
+            return NotFound(
+                frame, QStringLiteral("este deteriorata (se termina inaintea primului cadru)"));
     }
     frame.DescriptorAt = at;
     if (at + 10 > data.size())
         return NotFound(
-            frame, QStringLiteral("este deteriorata: se termina in descrierea primului cadru"));
+            frame, QStringLiteral("este deteriorata (se termina in descrierea primului cadru)"));
     frame.Frame =
         QRect(Word(data, at + 1), Word(data, at + 3), Word(data, at + 5), Word(data, at + 7));
     frame.Canvas =
@@ -216,21 +216,22 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
         if (at + 3 * count > data.size())
             return NotFound(
                 frame, QStringLiteral(
-                           "este deteriorata: se termina in tabela de culori a primului cadru"));
+                           "este deteriorata (se termina in tabela de culori a primului cadru)"));
         frame.LocalColours = ColourTable(data, at, count);
         at += 3 * count;
     }
     if (at >= data.size())
         return NotFound(
-            frame, QStringLiteral("este deteriorata: se termina inaintea datelor primului cadru"));
+            frame, QStringLiteral("este deteriorata (se termina inaintea datelor primului cadru)"));
     frame.CodeSizeAt = at;
     if (quint8(data[at]) > 12)
         return NotFound(
-            frame, QStringLiteral("este deteriorata: codurile ei au mai mult de doisprezece biti"));
+            frame,
+            QStringLiteral("este deteriorata (codurile ei au mai mult de doisprezece biti)"));
     // The reader shows a frame once its first data block has begun, or has ended empty.
     if (at + 1 >= data.size() || (data[at + 1] != 0 && at + 2 >= data.size()))
         return NotFound(
-            frame, QStringLiteral("este deteriorata: se termina inaintea datelor primului cadru"));
+            frame, QStringLiteral("este deteriorata (se termina inaintea datelor primului cadru)"));
     frame.Found = true;
     return frame;
 }

@@ -430,6 +430,10 @@ TEST_F(PozaFrmTest, MissingDamagedAndUnknownPicturesLeaveTheViewerEmpty)
          QStringLiteral("Imaginea %1 nu a fost incarcata: datele ei sunt deteriorate")},
         {Bytes("unknown.png", QByteArray(200, 'x')),
          QStringLiteral("Imaginea %1 nu a fost incarcata: formatul ei este necunoscut")},
+        // A screen of 10 x 10 with a table of two colours that ends after one.
+        {Bytes("cut.gif", QByteArray("GIF89a\x0A\x00\x0A\x00\x80\x00\x00\xFF\x00\x00", 16)),
+         QStringLiteral("Imaginea %1 nu a fost incarcata: este deteriorata (se termina in tabela "
+                        "de culori)")},
         {Bytes("huge.jpg", JPEGClaiming(20000, 20000)),
          QStringLiteral("Imaginea %1 nu a fost incarcata: declara 20000 x 20000 pixeli, mai "
                         "mult decat poate avea o imagine (cel mult 20000 pe latura si 100000000 "
