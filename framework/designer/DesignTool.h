@@ -232,6 +232,8 @@ private:
     T *NewTouchKind(TControl *D, int kind);
     template<class T>
     T *NewMemoKind(TControl *D, int kind);
+    template<class T>
+    T *NewGlyphButtonKind(TControl *D, int kind);
     void Announce(TControl *c);
     void SetupNew(TControl *c, TWinControl *parent, int w, int h);
 

@@ -124,6 +124,24 @@ T *TDesignTool::NewTouchKind(TControl *D, int kind)
 }
 
 template<class T>
+T *TDesignTool::NewGlyphButtonKind(TControl *D, int kind)
+{
+    auto *c = Make<T>(D, kind);
+    NewVButton(c, D);
+    c->SetName(UniqueName(c->Prefix));
+    c->SetText(c->Name());
+    Put(c, "Margin", -1);
+    Put(c, "Spacing", -1);
+    Put(c, "ButtonLayout", QStringLiteral("blGlyphLeft"));
+    Put(c, "CaptionVisible", true);
+    // The data-bound kind starts with its state uninverted.
+    if constexpr (requires { c->SetInvertDSState(false); })
+        Put(c, "InvertDSState", false);
+    Announce(c);
+    return c;
+}
+
+template<class T>
 T *TDesignTool::NewMemoKind(TControl *D, int kind)
 {
     auto *c = Make<T>(D, kind);
@@ -339,16 +357,7 @@ TControl *TDesignTool::NewTKvxNiceButton(TControl *D)
 
 TControl *TDesignTool::NewTKvxButton(TControl *D)
 {
-    auto *c = Make<TKvxButton>(D, 9);
-    NewVButton(c, D);
-    c->SetName(UniqueName(c->Prefix));
-    c->SetText(c->Name());
-    Put(c, "Margin", -1);
-    Put(c, "Spacing", -1);
-    Put(c, "ButtonLayout", QStringLiteral("blGlyphLeft"));
-    Put(c, "CaptionVisible", true);
-    Announce(c);
-    return c;
+    return NewGlyphButtonKind<TKvxButton>(D, 9);
 }
 
 TControl *TDesignTool::NewTKvxDBGlassButton(TControl *D)
@@ -374,17 +383,7 @@ TControl *TDesignTool::NewInitDBNiceButton(TControl *D)
 
 TControl *TDesignTool::NewTKvxDBButton(TControl *D)
 {
-    auto *c = Make<TKvxDBButton>(D, 13);
-    NewVButton(c, D);
-    c->SetName(UniqueName(c->Prefix));
-    c->SetText(c->Name());
-    Put(c, "Margin", -1);
-    Put(c, "Spacing", -1);
-    Put(c, "ButtonLayout", QStringLiteral("blGlyphLeft"));
-    Put(c, "CaptionVisible", true);
-    Put(c, "InvertDSState", false);
-    Announce(c);
-    return c;
+    return NewGlyphButtonKind<TKvxDBButton>(D, 13);
 }
 
 TControl *TDesignTool::NewTKvxRadioGroup(TControl *D)

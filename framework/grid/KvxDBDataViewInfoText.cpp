@@ -1,5 +1,7 @@
 #include "framework/grid/KvxDBDataViewInfoText.h"
 
+#include "framework/data/KvxDBRoutines.h"
+
 #include <array>
 
 namespace KvxDBDataViewInfo {
@@ -65,13 +67,7 @@ QString OneLine(QString s)
     s.replace(QLatin1String("\r\n"), QLatin1String(" "));
     s.replace(u'\r', u' ');
     s.replace(u'\n', u' ');
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s[first].unicode() <= 32)
-        ++first;
-    while (last > first && s[last - 1].unicode() <= 32)
-        --last;
-    return s.mid(first, last - first);
+    return KvxDBRoutines::TrimText(s);
 }
 
 } // namespace

@@ -50,5 +50,20 @@ struct TTradBar
     TKvxGlassButton *GenLex = nullptr;
 };
 TTradBar NewTradBar(TKvxDBEditForm *form, TWinControl *parent, const QString &caption);
+// The bar built on a translation form (the grid's or the text's), its parts kept in the form's
+// fields of the same roles and its lexicon buttons calling the form's handlers.
+template<class Form>
+void PlaceTradBar(Form *form, TWinControl *parent, const QString &caption)
+{
+    const TTradBar bar = NewTradBar(form, parent, caption);
+    form->PMemo = bar.Bar;
+    form->Label3 = bar.Label;
+    form->BOk = bar.Ok;
+    form->KvxGlassButton1 = bar.Cancel;
+    form->BTrad = bar.Trad;
+    form->BTrad->OnClick = [form](QObject *sender) { form->BTradClick(sender); };
+    form->BGenLex = bar.GenLex;
+    form->BGenLex->OnClick = [form](QObject *sender) { form->BGenLexClick(sender); };
+}
 
 } // namespace KvxTradForms

@@ -81,16 +81,8 @@ void TFrmTradGrid::BuildComponents()
 
     PName = NewBarePanel(this, this, QStringLiteral("PName"), alBottom);
     PName->SetHeight(140);
-    const KvxTradForms::TTradBar bar = KvxTradForms::NewTradBar(
-        this, PName, QStringLiteral("Lista de alegere valori din coloana curenta"));
-    PMemo = bar.Bar;
-    Label3 = bar.Label;
-    BOk = bar.Ok;
-    KvxGlassButton1 = bar.Cancel;
-    BTrad = bar.Trad;
-    BTrad->OnClick = [this](QObject *sender) { BTradClick(sender); };
-    BGenLex = bar.GenLex;
-    BGenLex->OnClick = [this](QObject *sender) { BGenLexClick(sender); };
+    KvxTradForms::PlaceTradBar(this, PName,
+                               QStringLiteral("Lista de alegere valori din coloana curenta"));
 
     P1 = NewBarePanel(this, PName, QStringLiteral("P1"), alLeft);
     PFenta = NewBarePanel(this, PName, QStringLiteral("PFenta"), alLeft);

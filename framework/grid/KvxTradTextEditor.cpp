@@ -124,16 +124,8 @@ void TKvxTradTextFrm::BuildComponents()
 
     PName = NewBarePanel(this, this, QStringLiteral("PName"), alBottom);
     PName->SetHeight(160);
-    const KvxTradForms::TTradBar bar = KvxTradForms::NewTradBar(
-        this, PName, QStringLiteral("Textul de baza si traducerea randului curent"));
-    PMemo = bar.Bar;
-    Label3 = bar.Label;
-    BOk = bar.Ok;
-    KvxGlassButton1 = bar.Cancel;
-    BTrad = bar.Trad;
-    BTrad->OnClick = [this](QObject *sender) { BTradClick(sender); };
-    BGenLex = bar.GenLex;
-    BGenLex->OnClick = [this](QObject *sender) { BGenLexClick(sender); };
+    KvxTradForms::PlaceTradBar(this, PName,
+                               QStringLiteral("Textul de baza si traducerea randului curent"));
     P1 = NewBarePanel(this, PName, QStringLiteral("P1"), alLeft);
     P1->SetWidth(486);
     P2 = NewBarePanel(this, PName, QStringLiteral("P2"), alClient);

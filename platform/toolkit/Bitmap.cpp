@@ -4,6 +4,7 @@
 #include "platform/toolkit/JPEGImage.h"
 #include "platform/toolkit/PictureBound.h"
 #include "platform/toolkit/PictureCost.h"
+#include "platform/toolkit/PictureRefusal.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -36,20 +37,16 @@ void CheckPictureSize(QSize size, bool gif, const QString &what)
     const qint64 pixels = qint64(size.width()) * size.height();
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
         pixels > kMaxPicturePixels)
-        throw EInOutError(QStringLiteral("The picture %1 declares %2 x %3 pixels, more than a "
-                                         "picture may have (%4 on a side, %5 in all)")
-                              .arg(what)
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(kMaxPictureSide)
-                              .arg(kMaxPicturePixels));
+        RefusePicture(what, DeclaredPixels(size.width(), size.height()) +
+                                QStringLiteral(", mai mult decat poate avea o imagine (cel mult "
+                                               "%1 pe latura si %2 in total)")
+                                    .arg(kMaxPictureSide)
+                                    .arg(kMaxPicturePixels));
     if (gif && pixels > kMaxGifPixels)
-        throw EInOutError(QStringLiteral("The picture %1 declares %2 x %3 pixels, more than a GIF "
-                                         "picture may have (%4 in all: it is decoded whole)")
-                              .arg(what)
-                              .arg(size.width())
-                              .arg(size.height())
-                              .arg(kMaxGifPixels));
+        RefusePicture(what, DeclaredPixels(size.width(), size.height()) +
+                                QStringLiteral(", mai mult decat poate avea o imagine GIF (cel "
+                                               "mult %1 in total)")
+                                    .arg(kMaxGifPixels));
 }
 
 namespace {
@@ -71,10 +68,10 @@ ReadPicture ReadImage(QIODevice &device, const QString &what)
     const bool jpeg = format == "JPEG" || format == "JPG";
     CheckPictureCost(device.peek(jpeg ? rest : std::min<qint64>(rest, 1024)), format, what);
     CheckDeclaredPictureSize(reader, what);
+    const QSize declared = reader.size();
     QImage image = reader.read();
     if (image.isNull())
-        throw EInOutError(
-            QStringLiteral("Cannot read the picture %1: %2").arg(what, reader.errorString()));
+        RefusePicture(what, ReaderProblem(reader, declared));
     return {image, format == "JPG" ? QByteArray("JPEG") : format};
 }
 
@@ -82,8 +79,7 @@ ReadPicture ReadImageFile(const QString &fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(
-            QStringLiteral("Cannot open the picture %1: %2").arg(fileName, file.errorString()));
+        RefusePicture(fileName, FileOpenProblem(file));
     return ReadImage(file, fileName);
 }
 
@@ -175,7 +171,7 @@ void TGraphic::LoadFromBytes(const QByteArray &data)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    SetImage(ReadImage(buffer, QStringLiteral("from memory")).Image);
+    SetImage(ReadImage(buffer, QStringLiteral("din memorie")).Image);
 }
 
 QByteArray TGraphic::SaveToBytes() const

@@ -1,7 +1,7 @@
 #include "platform/toolkit/GifFrame.h"
 
-#include "platform/rtl/Exceptions.h"
 #include "platform/toolkit/PictureBound.h"
+#include "platform/toolkit/PictureRefusal.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -147,8 +147,7 @@ QImage ReadGif(const QByteArray &data)
     QImageReader reader(&buffer, "gif");
     QImage image = reader.read();
     if (image.isNull())
-        throw EInOutError(
-            QStringLiteral("Cannot read the GIF picture: %1").arg(reader.errorString()));
+        RefusePicture(QStringLiteral("GIF"), ReaderProblem(reader));
     return image;
 }
 
@@ -158,7 +157,7 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
 {
     TGifFirstFrame frame;
     if (data.size() < 13 || !(data.startsWith("GIF87a") || data.startsWith("GIF89a")))
-        return NotFound(frame, QStringLiteral("it is no GIF picture"));
+        return NotFound(frame, QStringLiteral("nu este o imagine GIF"));
     frame.Screen = QSize(Word(data, 6), Word(data, 8));
     frame.Canvas = frame.Screen;
     const quint8 screenFlags = quint8(data[10]);
@@ -168,21 +167,24 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
     qsizetype at = 13;
     if (frame.HasGlobalColours) {
         if (at + 3 * frame.GlobalCount > data.size())
-            return NotFound(frame, QStringLiteral("it ends in its colour table"));
+            return NotFound(frame,
+                            QStringLiteral("este deteriorata (se termina in tabela de culori)"));
         frame.GlobalColours = ColourTable(data, at, frame.GlobalCount);
         at += 3 * frame.GlobalCount;
     }
     // Extensions up to the first frame; a control extension gives the transparent index.
     for (;;) {
         if (at >= data.size())
-            return NotFound(frame, QStringLiteral("it ends before its first frame"));
+            return NotFound(
+                frame, QStringLiteral("este deteriorata (se termina inaintea primului cadru)"));
         const quint8 introducer = quint8(data[at]);
         if (introducer == 0x2C)
             break;
         if (introducer == 0x3B)
-            return NotFound(frame, QStringLiteral("it holds no frame"));
+            return NotFound(frame, QStringLiteral("nu contine niciun cadru"));
         if (introducer != 0x21 || at + 2 >= data.size())
-            return NotFound(frame, QStringLiteral("it holds no frame the reader can read"));
+            return NotFound(frame,
+                            QStringLiteral("nu contine niciun cadru care sa poata fi citit"));
         if (quint8(data[at + 1]) == 0xF9) {
             // The reader takes the flags and the index at fixed places of a block of four;
             // from a shorter block it takes what it read before.
@@ -193,11 +195,13 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
         }
         at = AfterBlocks(data, at + 2);
         if (at < 0)
-            return NotFound(frame, QStringLiteral("it ends before its first frame"));
+            return NotFound(
+                frame, QStringLiteral("este deteriorata (se termina inaintea primului cadru)"));
     }
     frame.DescriptorAt = at;
     if (at + 10 > data.size())
-        return NotFound(frame, QStringLiteral("it ends in its first frame's descriptor"));
+        return NotFound(
+            frame, QStringLiteral("este deteriorata (se termina in descrierea primului cadru)"));
     frame.Frame =
         QRect(Word(data, at + 1), Word(data, at + 3), Word(data, at + 5), Word(data, at + 7));
     frame.Canvas =
@@ -210,18 +214,24 @@ TGifFirstFrame ReadGifFirstFrame(const QByteArray &data)
     if (frame.HasLocalColours) {
         const int count = 2 << (frameFlags & 0x07);
         if (at + 3 * count > data.size())
-            return NotFound(frame, QStringLiteral("it ends in its first frame's colour table"));
+            return NotFound(
+                frame, QStringLiteral(
+                           "este deteriorata (se termina in tabela de culori a primului cadru)"));
         frame.LocalColours = ColourTable(data, at, count);
         at += 3 * count;
     }
     if (at >= data.size())
-        return NotFound(frame, QStringLiteral("it ends before its first frame's data"));
+        return NotFound(
+            frame, QStringLiteral("este deteriorata (se termina inaintea datelor primului cadru)"));
     frame.CodeSizeAt = at;
     if (quint8(data[at]) > 12)
-        return NotFound(frame, QStringLiteral("its codes are wider than twelve bits"));
+        return NotFound(
+            frame,
+            QStringLiteral("este deteriorata (codurile ei au mai mult de doisprezece biti)"));
     // The reader shows a frame once its first data block has begun, or has ended empty.
     if (at + 1 >= data.size() || (data[at + 1] != 0 && at + 2 >= data.size()))
-        return NotFound(frame, QStringLiteral("it ends before its first frame's data"));
+        return NotFound(
+            frame, QStringLiteral("este deteriorata (se termina inaintea datelor primului cadru)"));
     frame.Found = true;
     return frame;
 }
@@ -318,10 +328,10 @@ QImage DecodeGifFirstFrame(const QByteArray &data, QSize size)
 {
     const TGifFirstFrame frame = ReadGifFirstFrame(data);
     if (!frame.Found)
-        throw EInOutError(QStringLiteral("Cannot read the GIF picture: %1").arg(frame.Problem));
+        RefusePicture(QStringLiteral("GIF"), frame.Problem);
     const QSize canvas = frame.Canvas;
     if (canvas.isEmpty() || size.isEmpty())
-        throw EInOutError(QStringLiteral("Cannot read the GIF picture: its screen is empty"));
+        RefusePicture(QStringLiteral("GIF"), QStringLiteral("ecranul ei are dimensiunea 0"));
     const bool partial = !frame.CoversCanvas();
     const TReach reach = Reach(data, frame, partial);
 
@@ -336,7 +346,7 @@ QImage DecodeGifFirstFrame(const QByteArray &data, QSize size)
     PutWord(reached, frame.DescriptorAt + 7, reach.Frame.height());
     const QImage pixels = ReadGif(reached);
     if (pixels.size() != reach.Screen || pixels.depth() != 32)
-        throw EInOutError(QStringLiteral("Cannot read the GIF picture: it decodes to no canvas"));
+        RefusePicture(QStringLiteral("GIF"), QStringLiteral("datele ei sunt deteriorate"));
 
     const QRect onCanvas = reach.OnCanvas;
     if (onCanvas == QRect(QPoint(0, 0), canvas)) {
@@ -350,7 +360,7 @@ QImage DecodeGifFirstFrame(const QByteArray &data, QSize size)
                                 : Background(frame, partial);
     QImage composed(size, pixels.format());
     if (composed.isNull())
-        throw EInOutError(QStringLiteral("Cannot read the GIF picture: out of memory"));
+        RefusePicture(QStringLiteral("GIF"), QStringLiteral("nu este destula memorie"));
     composed.fill(background);
     if (onCanvas.isEmpty())
         return composed;
@@ -372,7 +382,7 @@ QImage DecodeGifFirstFrame(const QByteArray &data, QSize size)
                              .intersected(QRect(QPoint(0, 0), canvas));
     QImage part(blocks.size(), pixels.format());
     if (part.isNull())
-        throw EInOutError(QStringLiteral("Cannot read the GIF picture: out of memory"));
+        RefusePicture(QStringLiteral("GIF"), QStringLiteral("nu este destula memorie"));
     part.fill(background);
     for (int row = 0; row < onCanvas.height(); ++row)
         std::memcpy(part.scanLine(onCanvas.y() - blocks.y() + row) +

@@ -18,12 +18,12 @@ void TJPEGImage::CopySettings(const TScaledPicture &other)
 
 void TJPEGImage::ReadJPEGFile(const QString &fileName)
 {
-    ReadJPEGData(FileContents(fileName));
+    ReadJPEGData(FileContents(fileName), fileName);
 }
 
-void TJPEGImage::ReadJPEGData(const QByteArray &data)
+void TJPEGImage::ReadJPEGData(const QByteArray &data, const QString &source)
 {
-    ReadData(data, "JPEG");
+    ReadData(data, "JPEG", {}, source);
 }
 
 QImage TJPEGImage::Converted(QImage image) const

@@ -21,9 +21,10 @@ public:
     // is no readable JPEG picture, or declares more than a picture may have (PictureBound.h),
     // and leave the picture as it was. Data damaged past its header decodes to what can be
     // read of it, or to an empty picture. (The graphic's LoadFromFile and LoadFromBytes
-    // decode whole and keep the pixels, encoded again.)
+    // decode whole and keep the pixels, encoded again.) source names the file the data came
+    // from in a refusal.
     void ReadJPEGFile(const QString &fileName);
-    void ReadJPEGData(const QByteArray &data);
+    void ReadJPEGData(const QByteArray &data, const QString &source = {});
 
     TPixelFormat PixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TPixelFormat value);

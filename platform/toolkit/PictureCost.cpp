@@ -1,6 +1,7 @@
 #include "platform/toolkit/PictureCost.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/toolkit/PictureRefusal.h"
 
 #include <QImageReader>
 
@@ -35,14 +36,6 @@ bool FrameMarker(int marker)
 bool ProgressiveMarker(int marker)
 {
     return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-}
-
-QString SizeSentence(const QString &what, qint64 width, qint64 height)
-{
-    return QStringLiteral("The picture %1 declares %2 x %3 pixels, ")
-        .arg(what)
-        .arg(width)
-        .arg(height);
 }
 
 } // namespace
@@ -123,28 +116,27 @@ QString JpegCostRefusal(QByteArrayView data, const QString &what)
         return {};
     // 64 coefficients of two bytes each.
     const qint64 bytes = scans.Blocks * 128;
+    const QString declared = DeclaredPixels(scans.Width, scans.Height);
     if (bytes > kMaxJpegCoefficientBytes)
-        return SizeSentence(what, scans.Width, scans.Height) +
-               QStringLiteral("more than a progressive or multi-scan JPEG picture may have (%1 MB "
-                              "of coefficients, at most %2 MB)")
-                   .arg(bytes >> 20)
-                   .arg(kMaxJpegCoefficientBytes >> 20);
+        return PictureNotLoaded(what,
+                                declared + QStringLiteral(", mai mult decat poate avea o imagine "
+                                                          "JPEG in mai multe scanari (%1 MB de "
+                                                          "coeficienti, cel mult %2 MB)")
+                                               .arg(bytes >> 20)
+                                               .arg(kMaxJpegCoefficientBytes >> 20));
     if (scans.Blocks > qint64(data.size()) * 8)
-        return SizeSentence(what, scans.Width, scans.Height) +
-               QStringLiteral("more than its %1 bytes of a progressive or multi-scan JPEG picture "
-                              "can hold")
-                   .arg(data.size());
+        return PictureNotLoaded(
+            what,
+            declared + QStringLiteral(" in numai %1 octeti: este deteriorata").arg(data.size()));
     const qint64 passed = scans.Blocks * scans.Scans;
     if (passed > kMaxJpegScanBlocks)
-        return QStringLiteral("The picture %1 declares %2 x %3 pixels in %4 scans, more than a "
-                              "progressive or multi-scan JPEG picture may have (%5 million blocks "
-                              "decoded over its scans, at most %6 million)")
-            .arg(what)
-            .arg(scans.Width)
-            .arg(scans.Height)
-            .arg(scans.Scans)
-            .arg(passed / 1'000'000)
-            .arg(kMaxJpegScanBlocks / 1'000'000);
+        return PictureNotLoaded(
+            what, declared + QStringLiteral(" in %1 scanari, mai mult decat poate "
+                                            "avea o imagine JPEG (%2 milioane de "
+                                            "blocuri de decodat, cel mult %3 milioane)")
+                                 .arg(scans.Scans)
+                                 .arg(passed / 1'000'000)
+                                 .arg(kMaxJpegScanBlocks / 1'000'000));
     return {};
 }
 
@@ -178,10 +170,11 @@ QString PngCostRefusal(QByteArrayView head, const QString &what)
     const qint64 bytes = PngDecodedBytes(head);
     if (limit <= 0 || bytes <= limit)
         return {};
-    return SizeSentence(what, Long(head, 16), Long(head, 20)) +
-           QStringLiteral("more than a PNG picture may have (%1 MB decoded, at most %2 MB)")
-               .arg(bytes >> 20)
-               .arg(limit >> 20);
+    return PictureNotLoaded(what, DeclaredPixels(Long(head, 16), Long(head, 20)) +
+                                      QStringLiteral(", mai mult decat poate avea o imagine PNG "
+                                                     "(%1 MB decodata, cel mult %2 MB)")
+                                          .arg(bytes >> 20)
+                                          .arg(limit >> 20));
 }
 
 void CheckPictureCost(QByteArrayView data, const QByteArray &format, const QString &what)

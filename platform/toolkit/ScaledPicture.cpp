@@ -4,6 +4,7 @@
 #include "platform/toolkit/GifFrame.h"
 #include "platform/toolkit/PictureBound.h"
 #include "platform/toolkit/PictureCost.h"
+#include "platform/toolkit/PictureRefusal.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,7 +18,7 @@ namespace {
 // where the size is taken from it).
 struct THeaderReader
 {
-    THeaderReader(const QByteArray &data, const QByteArray &format, const QString &kind,
+    THeaderReader(const QByteArray &data, const QByteArray &format, const QString &what,
                   bool needSize = true)
         : Reader(&Buffer, format)
     {
@@ -25,8 +26,7 @@ struct THeaderReader
         Buffer.open(QIODevice::ReadOnly);
         Size = Reader.size();
         if (needSize && (!Size.isValid() || Size.isEmpty()))
-            throw EInOutError(
-                QStringLiteral("Cannot read the %1 picture: %2").arg(kind, Reader.errorString()));
+            RefusePicture(what, ReaderProblem(Reader));
     }
 
     QBuffer Buffer;
@@ -66,28 +66,33 @@ void TScaledPicture::Assign(TPersistent *source)
 }
 
 void TScaledPicture::ReadData(const QByteArray &data, const QByteArray &readerFormat,
-                              QSize fullSize)
+                              QSize fullSize, const QString &source)
 {
-    THeaderReader header(data, readerFormat, FKind, !fullSize.isValid());
+    const QString what = Named(source);
+    THeaderReader header(data, readerFormat, what, !fullSize.isValid());
     // Bounded at its full size, whatever the scale: a smaller scale still reads every part
     // of the data.
-    CheckDeclaredPictureSize(header.Reader, u'(' + FKind + u')');
+    CheckDeclaredPictureSize(header.Reader, what);
     if (fullSize.isValid())
-        CheckPictureSize(fullSize, readerFormat == "gif", u'(' + FKind + u')');
+        CheckPictureSize(fullSize, readerFormat == "gif", what);
     // What decoding costs, from the data itself: the reader has read past its start.
-    CheckPictureCost(data, readerFormat, u'(' + FKind + u')');
+    CheckPictureCost(data, readerFormat, what);
     FData = data;
     FReaderFormat = readerFormat;
     FFullSize = fullSize.isValid() ? fullSize : header.Size;
     Redecode();
 }
 
-QByteArray TScaledPicture::FileContents(const QString &fileName)
+QString TScaledPicture::Named(const QString &source) const
+{
+    return source.isEmpty() ? FKind : source;
+}
+
+QByteArray TScaledPicture::FileContents(const QString &fileName) const
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(
-            QStringLiteral("Cannot open the picture %1: %2").arg(fileName, file.errorString()));
+        RefusePicture(Named(fileName), FileOpenProblem(file));
     return file.readAll();
 }
 
@@ -183,8 +188,7 @@ QImage TScaledPicture::Decoded(const QByteArray &data, const QByteArray &format,
         header.Reader.setScaledSize(size);
     QImage image = header.Reader.read();
     if (image.isNull())
-        throw EInOutError(QStringLiteral("Cannot read the %1 picture: %2")
-                              .arg(FKind, header.Reader.errorString()));
+        RefusePicture(FKind, ReaderProblem(header.Reader, header.Size));
     return image;
 }
 
@@ -203,10 +207,10 @@ TSVGImage::TSVGImage()
 
 void TSVGImage::ReadSVGFile(const QString &fileName)
 {
-    ReadSVGData(FileContents(fileName));
+    ReadSVGData(FileContents(fileName), fileName);
 }
 
-void TSVGImage::ReadSVGData(const QByteArray &data)
+void TSVGImage::ReadSVGData(const QByteArray &data, const QString &source)
 {
     QBuffer buffer;
     buffer.setData(data);
@@ -214,8 +218,8 @@ void TSVGImage::ReadSVGData(const QByteArray &data)
     // Plain or compressed, as its first bytes say.
     const QByteArray format = QImageReader::imageFormat(&buffer);
     if (format != "svg" && format != "svgz")
-        throw EInOutError(QStringLiteral("Cannot read the SVG picture: it is no SVG drawing"));
-    ReadData(data, format);
+        RefusePicture(Named(source), QStringLiteral("nu este un desen SVG"));
+    ReadData(data, format, {}, source);
 }
 
 void TSVGImage::SetImage(const QImage &image)
@@ -231,15 +235,15 @@ TGIFImage::TGIFImage()
 
 void TGIFImage::ReadGIFFile(const QString &fileName)
 {
-    ReadGIFData(FileContents(fileName));
+    ReadGIFData(FileContents(fileName), fileName);
 }
 
-void TGIFImage::ReadGIFData(const QByteArray &data)
+void TGIFImage::ReadGIFData(const QByteArray &data, const QString &source)
 {
     const TGifFirstFrame frame = ReadGifFirstFrame(data);
     if (!frame.Found)
-        throw EInOutError(QStringLiteral("Cannot read the GIF picture: %1").arg(frame.Problem));
-    ReadData(data, "gif", frame.Canvas);
+        RefusePicture(Named(source), frame.Problem);
+    ReadData(data, "gif", frame.Canvas, source);
 }
 
 void TGIFImage::SetImage(const QImage &image)

@@ -54,10 +54,14 @@ protected:
     // Keeps data the reader of readerFormat takes and reads its header. Raises EInOutError for
     // data whose header that reader cannot read, or that declares more than a picture may have
     // (PictureBound.h), and leaves the picture as it was. fullSize, where given, is the size
-    // the picture is shown at whole, in place of the size the reader tells.
-    void ReadData(const QByteArray &data, const QByteArray &readerFormat, QSize fullSize = {});
+    // the picture is shown at whole, in place of the size the reader tells; source, where given,
+    // is the file the data came from, named in the refusal.
+    void ReadData(const QByteArray &data, const QByteArray &readerFormat, QSize fullSize = {},
+                  const QString &source = {});
     // The file's contents; raises EInOutError naming the file when it cannot be opened.
-    static QByteArray FileContents(const QString &fileName);
+    QByteArray FileContents(const QString &fileName) const;
+    // The picture as a refusal names it: the file it came from, else its kind.
+    QString Named(const QString &source) const;
     // Takes the pixels, kept encoded in readerFormat (with the writer's quality, -1 for its
     // default).
     void KeepPixels(const QImage &image, const QByteArray &readerFormat, int quality = -1);
@@ -97,8 +101,9 @@ public:
 
     // Keep the drawing and read its size. Both raise EInOutError for data that is no readable
     // drawing, or that declares more than a picture may have, and leave the picture as it was.
+    // source names the file the data came from in a refusal.
     void ReadSVGFile(const QString &fileName);
-    void ReadSVGData(const QByteArray &data);
+    void ReadSVGData(const QByteArray &data, const QString &source = {});
 
 protected:
     void SetImage(const QImage &image) override;
@@ -119,8 +124,9 @@ public:
     // for data that holds no frame the reader shows, or that declares more than a picture may
     // have, and leave the picture as it was. Data damaged in the frame's codes shows what the
     // reader makes of them.
+    // source names the file the data came from in a refusal.
     void ReadGIFFile(const QString &fileName);
-    void ReadGIFData(const QByteArray &data);
+    void ReadGIFData(const QByteArray &data, const QString &source = {});
 
 protected:
     void SetImage(const QImage &image) override;

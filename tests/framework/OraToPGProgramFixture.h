@@ -4,7 +4,7 @@
 // failed.
 
 #include "ParserAgentFixture.h"
-#include "support/PgFixture.h"
+#include "PgConnectionFixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,39 +12,17 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
-class OraToPGProgramFixture : public ParserAgentFixture
+class OraToPGProgramFixture : public WithPgConnection<ParserAgentFixture>
 {
 protected:
-    void SetUp() override
-    {
-        ParserAgentFixture::SetUp();
-        KX_REQUIRE_PG();
-        Connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
-        ASSERT_EQ(PQstatus(Connection), CONNECTION_OK) << PQerrorMessage(Connection);
-    }
-    void TearDown() override
-    {
-        if (Connection)
-            PQfinish(Connection);
-        ParserAgentFixture::TearDown();
-    }
-
     // The last result's first value; "<null>" for NULL, "<error: ...>" with the server's message.
     QString Run(const QString &sql)
     {
-        PGresult *result = PQexec(Connection, sql.toUtf8().constData());
-        QString value;
-        const auto status = PQresultStatus(result);
-        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
-            value = PQgetisnull(result, 0, 0) ? QStringLiteral("<null>")
-                                              : QString::fromUtf8(PQgetvalue(result, 0, 0));
-        else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            value = QStringLiteral("<error: ") +
-                    QString::fromUtf8(PQerrorMessage(Connection)).trimmed() + u'>';
-        PQclear(result);
-        return value;
+        const TAnswer answer = Answer(sql);
+        if (answer.Failed())
+            return QStringLiteral("<error: ") + answer.Error + u'>';
+        return answer.Value;
     }
 
     // A source file beside the exchange folder; its path.
@@ -101,6 +79,4 @@ protected:
             out.chop(1);
         return out;
     }
-
-    PGconn *Connection = nullptr;
 };

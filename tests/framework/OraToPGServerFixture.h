@@ -3,44 +3,24 @@
 // value of a query, and a function built from a translation's lines and called.
 
 #include "OraToPGFixture.h"
-#include "support/PgFixture.h"
+#include "PgConnectionFixture.h"
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
-class OraToPGOnServer : public ::testing::Test
+class OraToPGOnServer : public WithPgConnection<::testing::Test>
 {
 protected:
-    void SetUp() override
-    {
-        KX_REQUIRE_PG();
-        Connection = PQconnectdb(PgFixture::DatabaseDsn().toUtf8().constData());
-        ASSERT_EQ(PQstatus(Connection), CONNECTION_OK) << PQerrorMessage(Connection);
-    }
-    void TearDown() override
-    {
-        if (Connection)
-            PQfinish(Connection);
-    }
-
     // The first value of the query's first row, "<null>" for NULL, "<error>" on an error.
     QString Value(const QString &sql)
     {
-        PGresult *result = PQexec(Connection, sql.toUtf8().constData());
-        QString value = QStringLiteral("<error>");
-        const auto status = PQresultStatus(result);
-        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
-            value = PQgetisnull(result, 0, 0) ? QStringLiteral("<null>")
-                                              : QString::fromUtf8(PQgetvalue(result, 0, 0));
-        else if (status == PGRES_COMMAND_OK)
-            value.clear();
-        else
-            ADD_FAILURE() << sql.toStdString() << ": " << PQerrorMessage(Connection);
-        PQclear(result);
-        return value;
+        const TAnswer answer = Answer(sql);
+        if (answer.HasRow)
+            return answer.Value;
+        if (answer.Status == PGRES_COMMAND_OK)
+            return {};
+        ADD_FAILURE() << sql.toStdString() << ": " << answer.Error.toStdString();
+        return QStringLiteral("<error>");
     }
-
-    PGconn *Connection = nullptr;
 };
 
 // Translated statements run inside a PL/pgSQL function created with its body checked.

@@ -507,6 +507,38 @@ TEST_F(DesignToolTest, NamesOfNewControls)
     EXPECT_EQ(tool.UniqueName(QStringLiteral("KXQ_Nou"), other.get()), QStringLiteral("KXQ_Nou"));
 }
 
+// The glyph buttons the designer adds, plain and data-bound alike: kind, name as text, glyph
+// on the left with the automatic margin and spacing, caption shown, state uninverted.
+TEST_F(DesignToolTest, NewGlyphButtonsStartAlike)
+{
+    QList<QObject *> announced;
+    TDesignTool tool(Form.get(), nullptr, nullptr, nullptr, false);
+    tool.DesignFrmAddNewControl = [&](QObject *c) { announced << c; };
+    const struct
+    {
+        int Kind;
+        const char *Class;
+    } kinds[] = {{9, "TKvxButton"}, {13, "TKvxDBButton"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.Class);
+        TControl *c = tool.NewKind(k.Kind, Form.get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(ClassNameOf(c), QString::fromLatin1(k.Class));
+        EXPECT_EQ(c->Tag(), k.Kind);
+        EXPECT_EQ(c->Owner(), Form.get());
+        EXPECT_FALSE(c->Name().isEmpty());
+        EXPECT_EQ(GetPropAsString(c, QStringLiteral("Caption")), c->Name());
+        EXPECT_EQ(GetPropAsString(c, QStringLiteral("Margin")), QStringLiteral("-1"));
+        EXPECT_EQ(GetPropAsString(c, QStringLiteral("Spacing")), QStringLiteral("-1"));
+        EXPECT_EQ(GetEnumProp(c, QStringLiteral("ButtonLayout")), QStringLiteral("blGlyphLeft"));
+        EXPECT_EQ(GetPropAsString(c, QStringLiteral("CaptionVisible")), QStringLiteral("True"));
+        if (IsPublishedProp(c->metaObject(), QStringLiteral("InvertDSState")))
+            EXPECT_EQ(GetPropAsString(c, QStringLiteral("InvertDSState")), QStringLiteral("False"));
+        EXPECT_EQ(announced.last(), c);
+    }
+    EXPECT_EQ(announced.size(), 2);
+}
+
 TEST_F(DesignToolTest, NewTabSheetFollowsTheVisibleTabs)
 {
     TDesignTool tool(Form.get(), nullptr, nullptr, nullptr, false);

@@ -277,7 +277,7 @@ TEST_F(PozaFrmTest, PhotographsOpenAtAnySizeAndAreDecodedOnlyAsShown)
             if (f.Decoded.isEmpty()) {
                 EXPECT_EQ(shown, nullptr);
                 EXPECT_TRUE(form.PanelMsg->Caption().contains(
-                    QStringLiteral("more than a GIF picture may have")))
+                    QStringLiteral("mai mult decat poate avea o imagine GIF")))
                     << form.PanelMsg->Caption().toStdString();
                 // Sized to no picture, the window would leave the reason no room.
                 EXPECT_GT(form.PanelMsg->Width(), 400);
@@ -417,16 +417,35 @@ TEST_F(PozaFrmTest, MissingDamagedAndUnknownPicturesLeaveTheViewerEmpty)
     QFile whole(Picture("whole.jpg", 64, 64, "JPEG"));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray jpeg = whole.readAll();
-    const QString bad[] = {Bytes("empty.jpg", QByteArray()), Bytes("truncated.jpg", jpeg.left(40)),
-                           Bytes("unknown.png", QByteArray(200, 'x')),
-                           Bytes("huge.jpg", JPEGClaiming(20000, 20000))};
-    for (const QString &path : bad) {
+    // The panel tells the user, in the interface's language, which picture was not loaded and
+    // why.
+    const struct
+    {
+        QString Path;
+        QString Said; // the whole sentence but for the path
+    } bad[] = {
+        {Bytes("empty.jpg", QByteArray()),
+         QStringLiteral("Imaginea %1 nu a fost incarcata: formatul ei este necunoscut")},
+        {Bytes("truncated.jpg", jpeg.left(40)),
+         QStringLiteral("Imaginea %1 nu a fost incarcata: datele ei sunt deteriorate")},
+        {Bytes("unknown.png", QByteArray(200, 'x')),
+         QStringLiteral("Imaginea %1 nu a fost incarcata: formatul ei este necunoscut")},
+        // A screen of 10 x 10 with a table of two colours that ends after one.
+        {Bytes("cut.gif", QByteArray("GIF89a\x0A\x00\x0A\x00\x80\x00\x00\xFF\x00\x00", 16)),
+         QStringLiteral("Imaginea %1 nu a fost incarcata: este deteriorata (se termina in tabela "
+                        "de culori)")},
+        {Bytes("huge.jpg", JPEGClaiming(20000, 20000)),
+         QStringLiteral("Imaginea %1 nu a fost incarcata: declara 20000 x 20000 pixeli, mai "
+                        "mult decat poate avea o imagine (cel mult 20000 pe latura si 100000000 "
+                        "in total)")},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.Path.toStdString());
         WhileOpen([&](TFrmPoza &form) {
-            const TGraphic *shown = form.Poza->Picture()->Graphic();
-            // Nothing, or whatever part of the picture could be read.
-            EXPECT_TRUE(!shown || shown->Width() <= 20000 / 8) << path.toStdString();
+            EXPECT_EQ(form.Poza->Picture()->Graphic(), nullptr);
+            EXPECT_EQ(form.PanelMsg->Caption().toStdString(), b.Said.arg(b.Path).toStdString());
         });
-        ShowPictureViewer(path, QString(), QString(), nullptr, nullptr);
+        ShowPictureViewer(b.Path, QString(), QString(), nullptr, nullptr);
     }
 
     // A blob that is no picture: an empty viewer, not the file.

@@ -87,9 +87,10 @@ TEST(JpegCost, ForgedShapesAreRefusedBeforeTheirCost)
     } cases[] = {
         {"10000 x 10000 behind extraneous bytes",
          WithExtraneousBytes(Declaring(SmallProgressive(), 10000, 10000)),
-         QStringLiteral("10000 x 10000 pixels, more than its")},
+         QStringLiteral("declara 10000 x 10000 pixeli in numai")},
         {"scans repeated past the bound", WithLastScanRepeated(repeatedFrame, 1100),
-         QStringLiteral("2048 x 2048 pixels in 1110 scans, more than a progressive")},
+         QStringLiteral("declara 2048 x 2048 pixeli in 1110 scanari, mai mult decat poate avea o "
+                        "imagine JPEG (")},
         {"scans repeated under the bound",
          WithLastScanRepeated(Declaring(SmallProgressive(), 1024, 1024), 400),
          {}},

@@ -149,8 +149,8 @@ QByteArray WithFrameDeclaring(QByteArray data, QSize screen, QRect rect, bool in
 
 TEST(PictureBound, AForgedSizeIsRefusedBeforeDecoding)
 {
-    const QString anyPicture = QStringLiteral("more than a picture may have");
-    const QString gif = QStringLiteral("more than a GIF picture may have");
+    const QString anyPicture = QStringLiteral("mai mult decat poate avea o imagine (");
+    const QString gif = QStringLiteral("mai mult decat poate avea o imagine GIF");
     const struct
     {
         const char *Name;
@@ -420,9 +420,10 @@ TEST(PictureBound, AForgedProgressiveJpegIsRefusedBeforeItsBuffers)
             }
             ADD_FAILURE() << "the forged progressive picture was read";
         } catch (const EInOutError &refusal) {
-            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("10000 x 10000 pixels")))
+            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("declara 10000 x 10000 pixeli")))
                 << refusal.Message().toStdString();
-            EXPECT_TRUE(refusal.Message().contains(QStringLiteral("progressive or multi-scan")));
+            // Its few hundred bytes cannot hold the blocks of a scan of that size.
+            EXPECT_TRUE(refusal.Message().endsWith(QStringLiteral("octeti: este deteriorata")));
         }
     }
     // Unbounded, it took 2.8 s and 620 MB.
@@ -437,15 +438,15 @@ TEST(PictureBound, AForgedProgressiveJpegIsRefusedBeforeItsBuffers)
     EXPECT_TRUE(scans.Found && scans.MultiScan);
     EXPECT_EQ(scans.Width, 640);
     const QByteArray wide = ProgressiveDeclaring(QSize(16, 16), 20000, 20000);
-    EXPECT_TRUE(JpegCostRefusal(wide, QStringLiteral("x")).contains("MB of coefficients"));
+    EXPECT_TRUE(JpegCostRefusal(wide, QStringLiteral("x")).contains("MB de coeficienti"));
     // A baseline picture of one scan keeps no whole-picture buffer: its bound is the size's.
     EXPECT_FALSE(ReadJpegScans(JpegDeclaring(10000, 10000)).MultiScan);
 }
 
 // A PNG is decoded whole before it is scaled: one beyond Qt's allocation limit (a 40-megapixel
 // photograph, 160 MB decoded) is refused with its size named, not with Qt's bare "Unable to
-// read image data"; under the limit it reads.
-TEST(PictureBound, APngBeyondTheAllocationLimitIsRefusedNamingItsSize)
+// read image data"; under the limit it reads. Another kind beyond the limit is named alike.
+TEST(PictureBound, APictureBeyondTheAllocationLimitIsRefusedNamingItsSize)
 {
     const QByteArray large = FlatPng(8000, 5000);
     EXPECT_LT(large.size(), 1024 * 1024);
@@ -454,7 +455,7 @@ TEST(PictureBound, APngBeyondTheAllocationLimitIsRefusedNamingItsSize)
         bitmap.LoadFromBytes(large);
         ADD_FAILURE() << "a 40-megapixel PNG read beyond the allocation limit";
     } catch (const EInOutError &refusal) {
-        EXPECT_TRUE(refusal.Message().contains(QStringLiteral("8000 x 5000 pixels")))
+        EXPECT_TRUE(refusal.Message().contains(QStringLiteral("declara 8000 x 5000 pixeli")))
             << refusal.Message().toStdString();
         EXPECT_FALSE(refusal.Message().contains(QStringLiteral("Unable to read image data")));
     }
@@ -468,4 +469,15 @@ TEST(PictureBound, APngBeyondTheAllocationLimitIsRefusedNamingItsSize)
     widest[24] = 16;
     EXPECT_EQ(PngDecodedBytes(widest), std::numeric_limits<qint64>::max());
     EXPECT_TRUE(PngCostRefusal(widest, QStringLiteral("x")).contains("4294967295 x 4294967295"));
+
+    // Any other picture Qt's reader refuses for the limit alone is named by its size too, not
+    // called damaged.
+    try {
+        bitmap.LoadFromBytes(BmpDeclaring(8000, 5000));
+        ADD_FAILURE() << "a 40-megapixel BMP read beyond the allocation limit";
+    } catch (const EInOutError &refusal) {
+        EXPECT_EQ(refusal.Message().toStdString(),
+                  "Imaginea din memorie nu a fost incarcata: declara 8000 x 5000 pixeli, mai mult "
+                  "decat poate fi decodat deodata (152 MB decodata, cel mult 128 MB)");
+    }
 }

@@ -18,7 +18,9 @@
 #include "framework/shell/KvxWindows.h"
 #include "framework/shell/PozaFrm.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/toolkit/Bitmap.h"
 #include "platform/toolkit/Forms.h"
+#include "platform/toolkit/Screen.h"
 #include "platform/toolkit/StdCtrls.h"
 #include "support/XDoTool.h"
 #include "tests/framework/StartupModules.h"
@@ -26,16 +28,19 @@
 #include "toolkit/WaitFor.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -371,6 +376,55 @@ TEST_F(SmallWindowsX11, ThePictureViewerAreaFollowsTheZoom)
         });
         ShowPictureViewer(file, QString(), QStringLiteral("Poza"), nullptr, nullptr);
     }
+}
+
+// A forged progressive JPEG of a few hundred bytes that declares 10000 x 10000 pixels opens an
+// empty viewer whose panel says, in the interface's language and whole on the screen, which
+// picture was not loaded and why.
+TEST_F(SmallWindowsX11, ThePictureViewerSaysWhyAPictureWasNotLoaded)
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray data;
+    {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPEG");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(small));
+    }
+    const qsizetype frame = data.indexOf(QByteArray("\xFF\xC2", 2));
+    ASSERT_GT(frame, 0);
+    qToBigEndian<quint16>(10000, data.data() + frame + 5);
+    qToBigEndian<quint16>(10000, data.data() + frame + 7);
+    const QString forged = Settings.filePath(QStringLiteral("fals.jpg"));
+    {
+        QFile file(forged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    Runner->Answer([&](TCustomForm &shown) {
+        auto &viewer = dynamic_cast<TFrmPoza &>(shown);
+        ASSERT_TRUE(WaitFor([&] { return viewer.Handle()->isVisible(); }));
+        EXPECT_EQ(viewer.Poza->Picture()->Graphic(), nullptr);
+        const QString said = viewer.PanelMsg->Caption();
+        EXPECT_EQ(said.toStdString(),
+                  QStringLiteral("Imaginea %1 nu a fost incarcata: declara 10000 x 10000 pixeli in "
+                                 "numai %2 octeti: este deteriorata")
+                      .arg(forged)
+                      .arg(data.size())
+                      .toStdString());
+        // As the window manager placed it: the sentence fits in the panel, on the screen.
+        TBitmap measure(1, 1);
+        measure.Canvas()->Font()->Assign(viewer.PanelMsg->Font());
+        EXPECT_LE(measure.Canvas()->TextWidth(said), viewer.PanelMsg->Width());
+        const QRect onScreen(viewer.PanelMsg->ClientToScreen(QPoint(0, 0)),
+                             QSize(viewer.PanelMsg->Width(), viewer.PanelMsg->Height()));
+        EXPECT_TRUE(QRect(0, 0, Screen->Width(), Screen->Height()).contains(onScreen))
+            << onScreen.x() << "," << onScreen.y() << " " << onScreen.width();
+        viewer.SetModalResult(mrOk);
+    });
+    ShowPictureViewer(forged, QString(), QStringLiteral("Poza"), nullptr, nullptr);
 }
 
 // Alt and a letter press the form's button with that mark also from a field that refuses the
