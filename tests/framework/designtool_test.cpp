@@ -532,8 +532,9 @@ TEST_F(DesignToolTest, NewGlyphButtonsStartAlike)
         EXPECT_EQ(GetPropAsString(c, QStringLiteral("Spacing")), QStringLiteral("-1"));
         EXPECT_EQ(GetEnumProp(c, QStringLiteral("ButtonLayout")), QStringLiteral("blGlyphLeft"));
         EXPECT_EQ(GetPropAsString(c, QStringLiteral("CaptionVisible")), QStringLiteral("True"));
-        if (IsPublishedProp(c->metaObject(), QStringLiteral("InvertDSState")))
+        if (IsPublishedProp(c->metaObject(), QStringLiteral("InvertDSState"))) {
             EXPECT_EQ(GetPropAsString(c, QStringLiteral("InvertDSState")), QStringLiteral("False"));
+        }
         EXPECT_EQ(announced.last(), c);
     }
     EXPECT_EQ(announced.size(), 2);
