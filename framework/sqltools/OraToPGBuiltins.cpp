@@ -21,7 +21,8 @@ constexpr TFormatElement kDateElements[] = {
     {u"YYYY", false}, {u"YY", false},   {u"MONTH", true}, {u"MON", true}, {u"MM", false},
     {u"MI", false},   {u"DDD", false},  {u"DD", false},   {u"DAY", true}, {u"DY", true},
     {u"HH24", false}, {u"HH12", false}, {u"HH", false},   {u"SS", false}, {u"AM", true},
-    {u"PM", true},    {u"IW", false},   {u"Q", false}};
+    {u"PM", true},    {u"IW", false},   {u"Q", false},    {u"WW", false}, {u"W", false},
+    {u"J", false}};
 
 // A name element's case as Oracle reads it: two capitals write capitals, one a capital first.
 QString NamedCase(const QString &written)
@@ -129,6 +130,26 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
     if (name == u"GREATEST" || name == u"LEAST")
         // NULL when any argument is NULL, as Oracle gives it.
         return helper(QStringLiteral("kxq_") + name.toLower(), args);
+    // A moment's TRUNC and ROUND by a format the helpers know; D, DY and DAY start the week on
+    // the day the Oracle session's territory sets, which the translation cannot see.
+    if ((name == u"TRUNC" || name == u"ROUND") && args.size() == 2) {
+        static const QStringList both = {
+            QStringLiteral("DD"),    QStringLiteral("DDD"),  QStringLiteral("J"),
+            QStringLiteral("HH"),    QStringLiteral("HH12"), QStringLiteral("HH24"),
+            QStringLiteral("MI"),    QStringLiteral("MM"),   QStringLiteral("MON"),
+            QStringLiteral("MONTH"), QStringLiteral("Q"),    QStringLiteral("YYYY"),
+            QStringLiteral("SYYYY"), QStringLiteral("YYY"),  QStringLiteral("YY"),
+            QStringLiteral("Y"),     QStringLiteral("YEAR"), QStringLiteral("SYEAR")};
+        static const QStringList truncOnly = {QStringLiteral("IW"), QStringLiteral("WW"),
+                                              QStringLiteral("W"), QStringLiteral("CC"),
+                                              QStringLiteral("SCC")};
+        QString format;
+        bool number = false;
+        if (LiteralBody(args[1], format) && (format.trimmed().toDouble(&number), !number) &&
+            !both.contains(format.trimmed().toUpper()) &&
+            !(name == u"TRUNC" && truncOnly.contains(format.trimmed().toUpper())))
+            return report(name + QStringLiteral(" cu formatul ") + args[1]);
+    }
     if (name == u"MOD" && args.size() == 2)
         return helper(QStringLiteral("kxq_mod"), args);
     // INSTR with a start (negative: from the end, backwards) and an occurrence; a number

@@ -766,6 +766,16 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
         result.PG = QStringLiteral("row_number() over ()");
         return result;
     }
+    // USER is the session's user as Oracle's dictionary keeps a name written without quotes.
+    if (upperName == u"USER") {
+        result.PG = QStringLiteral("upper(session_user)");
+        return result;
+    }
+    // A row's address: PostgreSQL's ctid moves when the row is updated.
+    if (upperName == u"ROWID" || upperName.endsWith(u".ROWID")) {
+        WarnNotTranslated(QStringLiteral("ROWID"));
+        return result;
+    }
     // The implicit cursor's attributes read the row count every DML statement keeps.
     if (FRowCountRead && upperName.startsWith(u"SQL%")) {
         const QString attribute = upperName.mid(4).trimmed();
