@@ -647,6 +647,33 @@ const TAllowlistRow kUnshownRows[] = {
     {"LTRIM", "LTRIM('xxaxx', 'x') || RTRIM('xxaxx', 'x')", "axxxxa"},
     {"COUNT", "SELECT TO_CHAR(COUNT(DISTINCT g)) INTO KXQ_Result FROM al_rows;", "2"},
     {"AVG", "SELECT TO_CHAR(AVG(DISTINCT g)) INTO KXQ_Result FROM al_rows;", "1.5"},
+    {"TRUNC", "TRUNC(v_date, 'CC')", "2001-01-01 00:00:00"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'W/WW')", "1/10"},
+
+    // Dynamic SQL runs as written: only a literal of words both dialects read alike passes.
+    {"EXECUTE IMMEDIATE",
+     "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM al_rows WHERE g = :1 AND s <> ''x''' INTO "
+     "v_nothing USING 2; KXQ_Result := v_nothing;",
+     "1"},
+    {"EXECUTE IMMEDIATE",
+     "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM al_rows WHERE s || ''x'' = ''x''' INTO v_nothing;",
+     "netradus: SQL dinamic cu ||"},
+    {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'DELETE FROM al_rows WHERE s = ''''';",
+     "netradus: SQL dinamic cu ''"},
+    {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'SELECT NVL(MAX(n), 0) FROM al_rows' INTO v_nothing;",
+     "netradus: SQL dinamic cu NVL("},
+    {"EXECUTE IMMEDIATE",
+     "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM al_rows WHERE d < SYSDATE' INTO v_nothing;",
+     "netradus: SQL dinamic cu SYSDATE"},
+    {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'SELECT SUM(g) / 4 FROM al_rows' INTO v_nothing;",
+     "netradus: SQL dinamic cu /"},
+    {"EXECUTE IMMEDIATE",
+     "v_text := 'SELECT 1 FROM al_rows'; EXECUTE IMMEDIATE v_text INTO v_nothing;",
+     "netradus: SQL dinamic construit la rulare"},
+    {"OPEN FOR",
+     "DECLARE c SYS_REFCURSOR; BEGIN OPEN c FOR 'SELECT s FROM al_rows WHERE g = :g ORDER BY s' "
+     "USING 1; FETCH c INTO KXQ_Result; CLOSE c; END;",
+     "b"},
 };
 
 } // namespace
