@@ -26,6 +26,8 @@ protected:
     }
     void TearDown() override
     {
+        if (Connection && InTransaction)
+            Run(QStringLiteral("ROLLBACK"));
         if (Connection)
             PQfinish(Connection);
         ParserAgentFixture::TearDown();
@@ -102,5 +104,20 @@ protected:
         return out;
     }
 
+    // The agent started and the tables (Oracle's CREATE TABLE statements) translated and
+    // created in a transaction TearDown rolls back; the tables file's path.
+    QString BeginWithTables(const QByteArray &tables)
+    {
+        StartAgent();
+        const QString file = WriteSource(QStringLiteral("tables.sql"), tables);
+        const TTranslated translated = Ora2Pg({file});
+        EXPECT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
+        Run(QStringLiteral("BEGIN"));
+        InTransaction = true;
+        EXPECT_EQ(Run(translated.Output), QString()) << translated.Output.toStdString();
+        return file;
+    }
+
     PGconn *Connection = nullptr;
+    bool InTransaction = false;
 };

@@ -394,12 +394,8 @@ protected:
         OraToPGProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        StartAgent();
-        TablesFile = WriteSource(QStringLiteral("tables.sql"), kClinicTables);
-        const TTranslated tables = Ora2Pg({TablesFile});
-        ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.join(u'\n').toStdString();
-        Run(QStringLiteral("BEGIN"));
-        ASSERT_EQ(Run(tables.Output), QString()) << tables.Output.toStdString();
+        TablesFile = BeginWithTables(kClinicTables);
+        ASSERT_FALSE(HasFailure());
         ASSERT_EQ(
             Run(QStringLiteral(
                 "CREATE SEQUENCE cl_invoice_seq START 1000;"
@@ -414,13 +410,6 @@ protected:
                 "'booked', NULL), (104, 3, 11, '2024-02-29 08:00', 50, 'done', NULL)")),
             QString());
     }
-    void TearDown() override
-    {
-        if (Connection)
-            Run(QStringLiteral("ROLLBACK"));
-        OraToPGProgramFixture::TearDown();
-    }
-
     QString TablesFile;
 };
 
