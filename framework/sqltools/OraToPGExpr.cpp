@@ -745,9 +745,17 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
         static const QStringList attributes = {QStringLiteral("FOUND"), QStringLiteral("NOTFOUND"),
                                                QStringLiteral("ISOPEN"),
                                                QStringLiteral("ROWCOUNT")};
+        const QString attribute = result.Ora.mid(percent + 1).trimmed().toUpper();
         if (result.Ora.left(percent).trimmed().toUpper() != u"SQL" &&
-            attributes.contains(result.Ora.mid(percent + 1).trimmed().toUpper()))
-            WarnNotTranslated(result.Ora);
+            attributes.contains(attribute)) {
+            const QString state = CursorAttribute(result.Ora.left(percent), attribute);
+            if (state.isEmpty())
+                WarnNotTranslated(result.Ora);
+            else {
+                result.PG = state;
+                return result;
+            }
+        }
     }
     if (ObjType == u"unknown" || ObjType == u"column")
         result.PG = MapOracleIdentifier(result.PG);

@@ -362,6 +362,11 @@ const THelper kHelpers[] = {
      "% 3 * 2 + CASE WHEN extract(day FROM v) >= 16 THEN 1 ELSE 0 END >= 3 THEN interval '3 "
      "months' WHEN upper(f) NOT IN ('MM', 'MON', 'MONTH', 'Q') AND extract(month FROM v) >= 7 "
      "THEN interval '1 year' ELSE interval '0' END END $kxq$;"},
+    {"kxq_invalid_cursor(",
+     // An attribute of a named cursor that is not open, as Oracle refuses it.
+     "CREATE OR REPLACE FUNCTION kxq_invalid_cursor(v anyelement) RETURNS anyelement LANGUAGE "
+     "plpgsql VOLATILE AS $kxq$ BEGIN RAISE EXCEPTION 'ORA-01001: invalid cursor' USING "
+     "ERRCODE = '24000'; END $kxq$;"},
     {"kxq_greatest(",
      // NULL when any value is; text compared by its characters' codes, as Oracle compares.
      "CREATE OR REPLACE FUNCTION kxq_greatest(VARIADIC v anycompatiblearray) RETURNS "

@@ -140,6 +140,8 @@ void TOracleToPostGre::StartRoutine()
     FIntoVarGlobale->Clear();
     FRoutineLocals.clear();
     FRoutineLocalTypes.clear();
+    FCursorStates.clear();
+    FLoopCursors.clear();
     FLastAlias = 0;
 }
 
@@ -149,6 +151,8 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
     FCurrentReturnType.clear();
     FRoutineLocals.clear();
     FRoutineLocalTypes.clear();
+    FCursorStates.clear();
+    FLoopCursors.clear();
     const auto ensureDeclare = [&] {
         if (declare >= 0)
             return;

@@ -3,6 +3,8 @@
 
 #include "framework/sqltools/OraToPGTools.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString NameUnder(TXmlElement aNode, const QString &child)
@@ -272,6 +274,41 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
              name + QStringLiteral(" CURSOR ") + parameters.PG + QStringLiteral("FOR "));
     if (const TXmlNode *select = decl->Child(QStringLiteral("select_statement")))
         AddLines(AnalizaSelect(select), QStringLiteral(";"));
+    // PL/pgSQL keeps no attributes of a named cursor: where the source reads them, locals
+    // keep whether it is open, whether its last FETCH found a row, and how many it fetched.
+    const QRegularExpression attribute(
+        QStringLiteral(">\\s*") + QRegularExpression::escape(name) +
+            QStringLiteral("\\s*%\\s*(FOUND|NOTFOUND|ISOPEN|ROWCOUNT)\\s*<"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (attribute.match(QString::fromUtf8(FXmlDoc->Xml)).hasMatch()) {
+        FCursorStates.insert(name.toUpper());
+        FPGOutput->Add(QStringLiteral("kxq_open_%1 boolean := false; kxq_found_%1 boolean; "
+                                      "kxq_count_%1 integer := 0;")
+                           .arg(name));
+    }
+}
+
+QString TOracleToPostGre::CursorAttribute(const QString &cursor, const QString &attribute)
+{
+    const QString name = cursor.trimmed();
+    if (!FCursorStates.contains(name.toUpper()) || FLoopCursors.contains(name.toUpper()))
+        return {};
+    // Oracle raises INVALID_CURSOR for the attributes of a cursor that is not open, ISOPEN
+    // apart.
+    const auto whenOpen = [&](const QString &value, const QString &type) {
+        return QStringLiteral("(CASE WHEN kxq_open_%1 THEN %2 ELSE kxq_invalid_cursor(NULL::%3) "
+                              "END)")
+            .arg(name, value, type);
+    };
+    if (attribute == u"ISOPEN")
+        return QStringLiteral("kxq_open_") + name;
+    if (attribute == u"FOUND")
+        return whenOpen(QStringLiteral("kxq_found_") + name, QStringLiteral("boolean"));
+    if (attribute == u"NOTFOUND")
+        return whenOpen(QStringLiteral("NOT kxq_found_") + name, QStringLiteral("boolean"));
+    if (attribute == u"ROWCOUNT")
+        return whenOpen(QStringLiteral("kxq_count_") + name, QStringLiteral("integer"));
+    return {};
 }
 
 void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
@@ -285,6 +322,10 @@ void TOracleToPostGre::PerformOpenCursorDeclaration(TXmlElement aNode)
     line.Append(QStringLiteral("OPEN ") + cursor->Text());
     line.Append(CursorArguments(ChildOf(open, QStringLiteral("functionArgs"))));
     AddLines(line, QStringLiteral(";"));
+    if (FCursorStates.contains(cursor->Text().trimmed().toUpper()))
+        FPGOutput->Add(
+            QStringLiteral("kxq_open_%1 := true; kxq_found_%1 := NULL; kxq_count_%1 := 0;")
+                .arg(cursor->Text().trimmed()));
 }
 
 TStringResult TOracleToPostGre::CursorArguments(TXmlElement args)
@@ -355,6 +396,11 @@ void TOracleToPostGre::PerformFetchStmt(TXmlElement aNode)
                 QStringLiteral(" INTO "));
     line.Append(targets);
     AddLines(line, QStringLiteral(";"));
+    const QString cursor = NameUnder(fetch, QStringLiteral("cursor_name")).trimmed();
+    if (FCursorStates.contains(cursor.toUpper()))
+        FPGOutput->Add(QStringLiteral("kxq_found_%1 := FOUND; IF FOUND THEN kxq_count_%1 := "
+                                      "kxq_count_%1 + 1; END IF;")
+                           .arg(cursor));
 }
 
 void TOracleToPostGre::PerformCloseStmt(TXmlElement aNode)
@@ -365,6 +411,9 @@ void TOracleToPostGre::PerformCloseStmt(TXmlElement aNode)
     const QString line =
         QStringLiteral("CLOSE ") + NameUnder(close, QStringLiteral("cursor_name")) + u';';
     AddLines(line, line);
+    const QString cursor = NameUnder(close, QStringLiteral("cursor_name")).trimmed();
+    if (FCursorStates.contains(cursor.toUpper()))
+        FPGOutput->Add(QStringLiteral("kxq_open_%1 := false;").arg(cursor));
 }
 
 void TOracleToPostGre::PerformCaseStmt(TXmlElement aNode)
@@ -485,6 +534,7 @@ void TOracleToPostGre::WriteCursorLoop(TXmlElement loop)
         // A declared cursor, with its arguments when it takes some.
         TStringResult cursor;
         cursor.Append(NameUnder(loop, QStringLiteral("cursor_name")));
+        FLoopCursors.insert(cursor.Ora.trimmed().toUpper());
         cursor.Append(CursorArguments(loop->Child(QStringLiteral("functionArgs"))));
         AddLines(cursor);
     }

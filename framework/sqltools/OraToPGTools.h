@@ -178,6 +178,9 @@ public:
     // Dynamic SQL runs on PostgreSQL as written: only a literal text of words both dialects
     // read alike passes; anything else is reported.
     void WarnDynamicSql(TXmlElement dynamicSql, bool hasUsing);
+    // A named cursor's attribute read from the locals that keep its state; empty when the
+    // cursor keeps none here.
+    QString CursorAttribute(const QString &cursor, const QString &attribute);
     // " RETURNING values INTO targets" of an INSERT, UPDATE or DELETE.
     TStringResult GetReturningClause(TXmlElement aNode);
     // MERGE (OraToPGMerge.cpp): writes its lines straight into the outputs; the pair stays
@@ -287,6 +290,11 @@ public:
     QSet<QString> FRoutineLocals;
     // The Oracle types of the current routine's parameters and locals, by upper-cased name.
     QHash<QString, QString> FRoutineLocalTypes;
+    // The routine's declared cursors whose attributes (c%FOUND, ...) the source reads: each
+    // keeps its state in locals (kxq_open_c, kxq_found_c, kxq_count_c) its OPEN, FETCH and
+    // CLOSE set; and the cursors a cursor FOR loop runs, whose state PostgreSQL keeps.
+    QSet<QString> FCursorStates;
+    QSet<QString> FLoopCursors;
     std::unique_ptr<TKvxDBMemTable> FFunctiiSet;
     std::unique_ptr<TKvxDBMemTable> FVarGlobale;
 

@@ -674,6 +674,28 @@ const TAllowlistRow kUnshownRows[] = {
      "DECLARE c SYS_REFCURSOR; BEGIN OPEN c FOR 'SELECT s FROM al_rows WHERE g = :g ORDER BY s' "
      "USING 1; FETCH c INTO KXQ_Result; CLOSE c; END;",
      "b"},
+
+    // A named cursor's attributes: locals keep its state; Oracle refuses them on a cursor that
+    // is not open (ISOPEN apart); inside a cursor FOR loop they are reported.
+    {"c%FOUND",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows ORDER BY g; v NUMBER; BEGIN KXQ_Result := CASE "
+     "WHEN c%ISOPEN THEN 'open' ELSE 'closed' END; OPEN c; FETCH c INTO v; KXQ_Result := "
+     "KXQ_Result || '/' || c%ROWCOUNT; LOOP FETCH c INTO v; EXIT WHEN c%NOTFOUND; END LOOP; "
+     "KXQ_Result := KXQ_Result || '/' || c%ROWCOUNT || CASE WHEN c%FOUND THEN 'f' ELSE 'n' END; "
+     "CLOSE c; KXQ_Result := KXQ_Result || CASE WHEN c%ISOPEN THEN 'open' ELSE 'closed' END; "
+     "END;",
+     "closed/1/2nclosed"},
+    {"c%FOUND",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN OPEN c; CLOSE c; IF c%FOUND THEN "
+     "KXQ_Result := 'x'; END IF; END;",
+     "ERR 24000"},
+    {"c%ROWCOUNT",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN KXQ_Result := c%ROWCOUNT; END;",
+     "ERR 24000"},
+    {"c%ROWCOUNT",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN FOR r IN c LOOP KXQ_Result := "
+     "c%ROWCOUNT; END LOOP; END;",
+     "netradus: c%ROWCOUNT"},
 };
 
 } // namespace

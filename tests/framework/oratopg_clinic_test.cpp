@@ -2,7 +2,7 @@
 // cursors with parameters, a REF CURSOR returned, string building and parsing, a sequence,
 // RAISE_APPLICATION_ERROR and SQLERRM. Translated with the tables known, loaded into PostgreSQL
 // and called with edge data, each call gives Oracle's documented result; the routines built on
-// collections, a named cursor's attributes, dynamic SQL over a built text and FORALL ... SAVE
+// collections, dynamic SQL over a built text and FORALL ... SAVE
 // EXCEPTIONS are reported or refused.
 
 #include "OraToPGProgramFixture.h"
@@ -51,6 +51,29 @@ const char *const kClinicTables = "CREATE TABLE cl_patients (\n"
                                   ");\n";
 
 const char *const kClinicRoutines =
+    "CREATE OR REPLACE PROCEDURE cl_book(p_patient NUMBER, p_doctor NUMBER, p_start DATE,\n"
+    "                                    p_minutes NUMBER, p_appt OUT NUMBER) IS\n"
+    "  CURSOR c_clash(cp_doctor NUMBER, cp_from DATE, cp_to DATE) IS\n"
+    "    SELECT appt_id FROM cl_appointments\n"
+    "     WHERE doctor_id = cp_doctor AND status <> 'cancelled'\n"
+    "       AND starts_at < cp_to AND starts_at + minutes / 1440 > cp_from;\n"
+    "  v_clash NUMBER;\n"
+    "BEGIN\n"
+    "  IF p_minutes NOT BETWEEN 10 AND 120 THEN\n"
+    "    RAISE_APPLICATION_ERROR(-20011, 'Durata invalida: ' || p_minutes);\n"
+    "  END IF;\n"
+    "  OPEN c_clash(p_doctor, p_start, p_start + p_minutes / 1440);\n"
+    "  FETCH c_clash INTO v_clash;\n"
+    "  IF c_clash%FOUND THEN\n"
+    "    CLOSE c_clash;\n"
+    "    RAISE_APPLICATION_ERROR(-20010, 'Ocupat de programarea ' || v_clash);\n"
+    "  END IF;\n"
+    "  CLOSE c_clash;\n"
+    "  SELECT NVL(MAX(appt_id), 0) + 1 INTO p_appt FROM cl_appointments;\n"
+    "  INSERT INTO cl_appointments (appt_id, patient_id, doctor_id, starts_at, minutes, status)\n"
+    "  VALUES (p_appt, p_patient, p_doctor, p_start, p_minutes, 'booked');\n"
+    "END;\n"
+    "/\n"
     "CREATE OR REPLACE FUNCTION cl_age(p_birth DATE, p_at DATE) RETURN NUMBER IS\n"
     "BEGIN\n"
     "  RETURN TRUNC(MONTHS_BETWEEN(p_at, p_birth) / 12);\n"
@@ -284,6 +307,14 @@ const TClinicCall kClinicCalls[] = {
     {"SELECT KXQ_RESULT FROM cl_invoice_total(NULL, 77)", "0"},
     {"SELECT p_invoice FROM cl_make_invoice(3, '2024-02-29', '2024-02-29', NULL)", "1001"},
     {"SELECT total || '/' || vat FROM cl_invoices WHERE invoice_id = 1001", "82.99/15.77"},
+    // A named cursor with parameters read by its attributes; RAISE_APPLICATION_ERROR's text.
+    {"SELECT p_appt FROM cl_book(2, 10, '2024-03-05 09:20', 15, NULL)",
+     "<error: ERROR:  ORA-20010: Ocupat de programarea 100"},
+    {"SELECT p_appt FROM cl_book(2, 10, '2024-03-05 09:30', 15, NULL)", "105"},
+    {"SELECT p_appt FROM cl_book(3, 10, '2024-03-05 09:50', 30, NULL)",
+     "<error: ERROR:  ORA-20010: Ocupat de programarea 101"},
+    {"SELECT p_appt FROM cl_book(3, 11, '2024-03-08 10:00', 7.5, NULL)",
+     "<error: ERROR:  ORA-20011: Durata invalida: 7.5"},
     {"SELECT p_invoice FROM cl_make_invoice(2, '2024-03-05', '2024-03-05', NULL)",
      "<error: ERROR:  ORA-20020: Nicio vizita pentru pacientul 2"},
 };
@@ -296,30 +327,6 @@ struct TClinicReported
     const char *FirstError;
 };
 const TClinicReported kClinicReported[] = {
-    {"CREATE OR REPLACE PROCEDURE cl_book(p_patient NUMBER, p_doctor NUMBER, p_start DATE,\n"
-     "                                    p_minutes NUMBER, p_appt OUT NUMBER) IS\n"
-     "  CURSOR c_clash(cp_doctor NUMBER, cp_from DATE, cp_to DATE) IS\n"
-     "    SELECT appt_id FROM cl_appointments\n"
-     "     WHERE doctor_id = cp_doctor AND status <> 'cancelled'\n"
-     "       AND starts_at < cp_to AND starts_at + minutes / 1440 > cp_from;\n"
-     "  v_clash NUMBER;\n"
-     "BEGIN\n"
-     "  IF p_minutes NOT BETWEEN 10 AND 120 THEN\n"
-     "    RAISE_APPLICATION_ERROR(-20011, 'Durata invalida: ' || p_minutes);\n"
-     "  END IF;\n"
-     "  OPEN c_clash(p_doctor, p_start, p_start + p_minutes / 1440);\n"
-     "  FETCH c_clash INTO v_clash;\n"
-     "  IF c_clash%FOUND THEN\n"
-     "    CLOSE c_clash;\n"
-     "    RAISE_APPLICATION_ERROR(-20010, 'Ocupat de programarea ' || v_clash);\n"
-     "  END IF;\n"
-     "  CLOSE c_clash;\n"
-     "  SELECT NVL(MAX(appt_id), 0) + 1 INTO p_appt FROM cl_appointments;\n"
-     "  INSERT INTO cl_appointments (appt_id, patient_id, doctor_id, starts_at, minutes, status)\n"
-     "  VALUES (p_appt, p_patient, p_doctor, p_start, p_minutes, 'booked');\n"
-     "END;\n"
-     "/\n",
-     3, "netradus, linia 14: c_clash%FOUND"},
     {"CREATE OR REPLACE FUNCTION cl_count_by_status RETURN VARCHAR2 IS\n"
      "  TYPE t_counts IS TABLE OF PLS_INTEGER INDEX BY VARCHAR2(10);\n"
      "  v_counts t_counts;\n"

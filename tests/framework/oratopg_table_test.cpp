@@ -590,18 +590,22 @@ const TOracleResultRow kRows[] = {
      "END;\n",
      nullptr, "", R, "netradus, linia 3: FORALL"},
     {"a named cursor's attribute",
-     "CREATE OR REPLACE PROCEDURE t4_attr IS\n"
-     "  CURSOR c IS SELECT id FROM t4_orders;\n"
+     "CREATE OR REPLACE FUNCTION t4_attr RETURN NUMBER IS\n"
+     "  CURSOR c IS SELECT id FROM t4_orders WHERE id > 4 ORDER BY id;\n"
      "  v NUMBER;\n"
+     "  n NUMBER := 0;\n"
      "BEGIN\n"
      "  OPEN c;\n"
-     "  FETCH c INTO v;\n"
-     "  IF c%NOTFOUND THEN\n"
-     "    v := 0;\n"
-     "  END IF;\n"
+     "  LOOP\n"
+     "    FETCH c INTO v;\n"
+     "    EXIT WHEN c%NOTFOUND;\n"
+     "    n := n + v;\n"
+     "  END LOOP;\n"
+     "  n := n * 10 + c%ROWCOUNT;\n"
      "  CLOSE c;\n"
+     "  RETURN n;\n"
      "END;\n",
-     nullptr, "", R, "netradus, linia 7: c%NOTFOUND"},
+     nullptr, "SELECT KXQ_RESULT FROM t4_attr(NULL, NULL)", V, "112"},
     {"START WITH ... CONNECT BY",
      "SELECT COUNT(*) FROM t4_nums START WITH n = 1 CONNECT BY PRIOR n = c;", nullptr, "", R,
      "netradus, linia 1: START WITH ... CONNECT BY"},
