@@ -280,7 +280,9 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
         QStringLiteral(">\\s*") + QRegularExpression::escape(name) +
             QStringLiteral("\\s*%\\s*(FOUND|NOTFOUND|ISOPEN|ROWCOUNT)\\s*<"),
         QRegularExpression::CaseInsensitiveOption);
-    if (attribute.match(QString::fromUtf8(FXmlDoc->Xml)).hasMatch()) {
+    // A package's own cursor has no routine to keep its state.
+    if (!FCurrentFunctionName.isEmpty() &&
+        attribute.match(QString::fromUtf8(FXmlDoc->Xml)).hasMatch()) {
         FCursorStates.insert(name.toUpper());
         FPGOutput->Add(QStringLiteral("kxq_open_%1 boolean := false; kxq_found_%1 boolean; "
                                       "kxq_count_%1 integer := 0;")
