@@ -44,6 +44,14 @@ bool LiteralBody(const QString &text, QString &body)
     return true;
 }
 
+// A position or a count PostgreSQL takes as an integer: Oracle truncates a number's fraction.
+QString WholeNumber(const QString &argument)
+{
+    bool isInt = false;
+    argument.trimmed().toInt(&isInt);
+    return isInt ? argument : QStringLiteral("trunc(") + argument + QStringLiteral(")::int");
+}
+
 QString Quoted(const QString &body)
 {
     return u'\'' + QString(body).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -217,9 +225,9 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
             return report(QStringLiteral("REGEXP_SUBSTR cu ") + QString::number(args.size()) +
                           QStringLiteral(" argumente"));
         result.PG = QStringLiteral("NULLIF(regexp_substr(") + args[0] + QStringLiteral(", ") +
-                    args[1] + QStringLiteral(", ") + args.value(2, QStringLiteral("1")) +
-                    QStringLiteral(", ") + args.value(3, QStringLiteral("1")) +
-                    QStringLiteral(", 'p'), '')");
+                    args[1] + QStringLiteral(", ") +
+                    WholeNumber(args.value(2, QStringLiteral("1"))) + QStringLiteral(", ") +
+                    WholeNumber(args.value(3, QStringLiteral("1"))) + QStringLiteral(", 'p'), '')");
         return true;
     }
     if (name == u"REGEXP_REPLACE") {
@@ -229,10 +237,10 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
         const QString replacement =
             args.size() > 2 ? QStringLiteral("coalesce(") + args[2] + QStringLiteral(", '')")
                             : QStringLiteral("''");
-        const QString rest = args.size() > 3
-                                 ? args[3] + QStringLiteral(", ") +
-                                       args.value(4, QStringLiteral("0")) + QStringLiteral(", 'p'")
-                                 : QStringLiteral("'gp'");
+        const QString rest = args.size() > 3 ? WholeNumber(args[3]) + QStringLiteral(", ") +
+                                                   WholeNumber(args.value(4, QStringLiteral("0"))) +
+                                                   QStringLiteral(", 'p'")
+                                             : QStringLiteral("'gp'");
         result.PG = QStringLiteral("NULLIF(regexp_replace(") + args[0] + QStringLiteral(", ") +
                     args[1] + QStringLiteral(", ") + replacement + QStringLiteral(", ") + rest +
                     QStringLiteral("), '')");

@@ -569,6 +569,10 @@ const TAllowlistRow kUnshownRows[] = {
     {"REGEXP_REPLACE", "REGEXP_REPLACE('aXbxc', 'x', '-', 1, 0, 'i')",
      "netradus: REGEXP_REPLACE cu 6 argumente"},
     {"REGEXP_SUBSTR", "REGEXP_SUBSTR('a,b,,c', '[^,]+', 1, 3)", "c"},
+    {"REGEXP_SUBSTR",
+     "DECLARE n NUMBER := 2.9; BEGIN KXQ_Result := REGEXP_SUBSTR('a,b,c', '[^,]+', n - 1, n); "
+     "KXQ_Result := KXQ_Result || REGEXP_REPLACE('a1b2c3', '[0-9]', '#', n / 2, n); END;",
+     "ba1b#c3"},
     {"REGEXP_SUBSTR", "REGEXP_SUBSTR('Ab1', 'b', 1, 1, 'i')",
      "netradus: REGEXP_SUBSTR cu 5 argumente"},
     {"REGEXP_SUBSTR", "REGEXP_SUBSTR('key=val', '(\\w+)=(\\w+)', 1, 1, NULL, 2)",
