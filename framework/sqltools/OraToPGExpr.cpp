@@ -509,8 +509,18 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieLike(TXmlElement aNode)
 {
     const TXmlNode *like = ChildOf(aNode, QStringLiteral("like_expr"));
     const bool negated = Upper(GetNodeAttribute(like, QStringLiteral("not"))) == u"TRUE";
-    return GetInfoDinExpresieBinara(
+    TStringResult result = GetInfoDinExpresieBinara(
         like, negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE"), false);
+    // Oracle's pattern has no escape character unless ESCAPE names one; PostgreSQL's takes a
+    // backslash by default.
+    if (const TXmlNode *escape = ChildOf(like, QStringLiteral("third_expr"))) {
+        const TStringResult character = GetInfoExpresie(escape, false);
+        result.Ora += QStringLiteral(" ESCAPE ") + character.Ora;
+        result.PG += QStringLiteral(" ESCAPE ") + character.PG;
+    } else if (like) {
+        result.PG += QStringLiteral(" ESCAPE ''");
+    }
+    return result;
 }
 
 TStringResult TOracleToPostGre::GetInfoDinExpresieNull(TXmlElement aNode)

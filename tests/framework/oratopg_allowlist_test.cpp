@@ -651,6 +651,14 @@ const TAllowlistRow kUnshownRows[] = {
     {"LTRIM", "LTRIM('xxaxx', 'x') || RTRIM('xxaxx', 'x')", "axxxxa"},
     {"COUNT", "SELECT TO_CHAR(COUNT(DISTINCT g)) INTO KXQ_Result FROM al_rows;", "2"},
     {"AVG", "SELECT TO_CHAR(AVG(DISTINCT g)) INTO KXQ_Result FROM al_rows;", "1.5"},
+    // LIKE: no escape character unless ESCAPE names one.
+    {"LIKE", "CASE WHEN 'a\\b' LIKE 'a\\b' THEN 'y' ELSE 'n' END", "y"},
+    {"LIKE",
+     "CASE WHEN 'x%y' LIKE 'x!%%' ESCAPE '!' THEN 'y' ELSE 'n' END || CASE WHEN 'xay' LIKE "
+     "'x!%%' ESCAPE '!' THEN 'y' ELSE 'n' END || CASE WHEN 'ab' NOT LIKE 'a_' THEN 'y' ELSE 'n' "
+     "END",
+     "ynn"},
+    {"LIKE", "SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s NOT LIKE 'b%';", "1"},
     {"TRUNC", "TRUNC(v_date, 'CC')", "2001-01-01 00:00:00"},
     {"TO_CHAR", "TO_CHAR(v_date, 'W/WW')", "1/10"},
 
