@@ -509,8 +509,14 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieLike(TXmlElement aNode)
 {
     const TXmlNode *like = ChildOf(aNode, QStringLiteral("like_expr"));
     const bool negated = Upper(GetNodeAttribute(like, QStringLiteral("not"))) == u"TRUE";
-    TStringResult result = GetInfoDinExpresieBinara(
-        like, negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE"), false);
+    const QString op = negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE");
+    TStringResult result = GetInfoDinExpresieBinara(like, op, false);
+    // A CHAR matches with its blanks in Oracle; PostgreSQL's LIKE of a char drops them.
+    const TXmlNode *first = ChildOf(like, QStringLiteral("first_expr"));
+    const TXmlNode *pattern = ChildOf(like, QStringLiteral("second_expr"));
+    if (first && pattern && IsCharOperand(first))
+        result.PG = QStringLiteral("kxq_char(") + GetInfoExpresie(first, false).PG +
+                    QStringLiteral(") ") + op + u' ' + GetInfoExpresie(pattern, false).PG;
     // Oracle's pattern has no escape character unless ESCAPE names one; PostgreSQL's takes a
     // backslash by default.
     if (const TXmlNode *escape = ChildOf(like, QStringLiteral("third_expr"))) {

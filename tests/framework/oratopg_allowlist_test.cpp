@@ -659,6 +659,10 @@ const TAllowlistRow kUnshownRows[] = {
      "END",
      "ynn"},
     {"LIKE", "SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s NOT LIKE 'b%';", "1"},
+    {"LIKE",
+     "DECLARE c CHAR(4) := 'AB'; BEGIN IF c LIKE 'AB' THEN KXQ_Result := 'x'; ELSIF c LIKE "
+     "'AB%' AND c NOT LIKE 'AB' THEN KXQ_Result := 'blanks'; END IF; END;",
+     "blanks"},
     {"TRUNC", "TRUNC(v_date, 'CC')", "2001-01-01 00:00:00"},
     {"TO_CHAR", "TO_CHAR(v_date, 'W/WW')", "1/10"},
 
