@@ -663,6 +663,11 @@ const TAllowlistRow kUnshownRows[] = {
      "DECLARE c CHAR(4) := 'AB'; BEGIN IF c LIKE 'AB' THEN KXQ_Result := 'x'; ELSIF c LIKE "
      "'AB%' AND c NOT LIKE 'AB' THEN KXQ_Result := 'blanks'; END IF; END;",
      "blanks"},
+    // Two text literals are CHARs to Oracle and compare blank-padded; a VARCHAR2 does not.
+    {"CHAR=",
+     "CASE WHEN 'a ' = 'a' THEN 'eq' ELSE 'ne' END || CASE WHEN 'a' < 'a  ' THEN 'lt' ELSE 'ge' "
+     "END",
+     "eqge"},
     {"TRUNC", "TRUNC(v_date, 'CC')", "2001-01-01 00:00:00"},
     {"TO_CHAR", "TO_CHAR(v_date, 'W/WW')", "1/10"},
 
