@@ -21,7 +21,8 @@ constexpr TFormatElement kDateElements[] = {
     {u"YYYY", false}, {u"YY", false},   {u"MONTH", true}, {u"MON", true}, {u"MM", false},
     {u"MI", false},   {u"DDD", false},  {u"DD", false},   {u"DAY", true}, {u"DY", true},
     {u"HH24", false}, {u"HH12", false}, {u"HH", false},   {u"SS", false}, {u"AM", true},
-    {u"PM", true},    {u"IW", false},   {u"Q", false}};
+    {u"PM", true},    {u"IW", false},   {u"Q", false},    {u"WW", false}, {u"W", false},
+    {u"J", false}};
 
 // A name element's case as Oracle reads it: two capitals write capitals, one a capital first.
 QString NamedCase(const QString &written)
@@ -41,6 +42,14 @@ bool LiteralBody(const QString &text, QString &body)
         return false;
     body = trimmed.mid(1, trimmed.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
     return true;
+}
+
+// A position or a count PostgreSQL takes as an integer: Oracle truncates a number's fraction.
+QString WholeNumber(const QString &argument)
+{
+    bool isInt = false;
+    argument.trimmed().toInt(&isInt);
+    return isInt ? argument : QStringLiteral("trunc(") + argument + QStringLiteral(")::int");
 }
 
 QString Quoted(const QString &body)
@@ -218,6 +227,26 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
         SameClassResults(nodes, values, name);
         return helper(QStringLiteral("COALESCE"), values);
     }
+    // A moment's TRUNC and ROUND by a format the helpers know; D, DY and DAY start the week on
+    // the day the Oracle session's territory sets, which the translation cannot see.
+    if ((name == u"TRUNC" || name == u"ROUND") && args.size() == 2) {
+        static const QStringList both = {
+            QStringLiteral("DD"),    QStringLiteral("DDD"),  QStringLiteral("J"),
+            QStringLiteral("HH"),    QStringLiteral("HH12"), QStringLiteral("HH24"),
+            QStringLiteral("MI"),    QStringLiteral("MM"),   QStringLiteral("MON"),
+            QStringLiteral("MONTH"), QStringLiteral("Q"),    QStringLiteral("YYYY"),
+            QStringLiteral("SYYYY"), QStringLiteral("YYY"),  QStringLiteral("YY"),
+            QStringLiteral("Y"),     QStringLiteral("YEAR"), QStringLiteral("SYEAR")};
+        static const QStringList truncOnly = {QStringLiteral("IW"), QStringLiteral("WW"),
+                                              QStringLiteral("W"), QStringLiteral("CC"),
+                                              QStringLiteral("SCC")};
+        QString format;
+        bool number = false;
+        if (LiteralBody(args[1], format) && (format.trimmed().toDouble(&number), !number) &&
+            !both.contains(format.trimmed().toUpper()) &&
+            !(name == u"TRUNC" && truncOnly.contains(format.trimmed().toUpper())))
+            return report(name + QStringLiteral(" cu formatul ") + args[1]);
+    }
     if (name == u"MOD" && args.size() == 2)
         return helper(QStringLiteral("kxq_mod"), args);
     // INSTR with a start (negative: from the end, backwards) and an occurrence; a number
@@ -286,9 +315,9 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
             return report(QStringLiteral("REGEXP_SUBSTR cu ") + QString::number(args.size()) +
                           QStringLiteral(" argumente"));
         result.PG = QStringLiteral("NULLIF(regexp_substr(") + args[0] + QStringLiteral(", ") +
-                    args[1] + QStringLiteral(", ") + args.value(2, QStringLiteral("1")) +
-                    QStringLiteral(", ") + args.value(3, QStringLiteral("1")) +
-                    QStringLiteral(", 'p'), '')");
+                    args[1] + QStringLiteral(", ") +
+                    WholeNumber(args.value(2, QStringLiteral("1"))) + QStringLiteral(", ") +
+                    WholeNumber(args.value(3, QStringLiteral("1"))) + QStringLiteral(", 'p'), '')");
         return true;
     }
     if (name == u"REGEXP_REPLACE") {
@@ -298,10 +327,10 @@ bool TOracleToPostGre::TranslateOracleBuiltin(const QString &name, const QString
         const QString replacement =
             args.size() > 2 ? QStringLiteral("coalesce(") + args[2] + QStringLiteral(", '')")
                             : QStringLiteral("''");
-        const QString rest = args.size() > 3
-                                 ? args[3] + QStringLiteral(", ") +
-                                       args.value(4, QStringLiteral("0")) + QStringLiteral(", 'p'")
-                                 : QStringLiteral("'gp'");
+        const QString rest = args.size() > 3 ? WholeNumber(args[3]) + QStringLiteral(", ") +
+                                                   WholeNumber(args.value(4, QStringLiteral("0"))) +
+                                                   QStringLiteral(", 'p'")
+                                             : QStringLiteral("'gp'");
         result.PG = QStringLiteral("NULLIF(regexp_replace(") + args[0] + QStringLiteral(", ") +
                     args[1] + QStringLiteral(", ") + replacement + QStringLiteral(", ") + rest +
                     QStringLiteral("), '')");

@@ -211,6 +211,12 @@ void TOracleToPostGre::ComparedOperands(TXmlElement first, TXmlElement second, Q
         left = QStringLiteral("kxq_char(") + left + u')';
     else if (charSecond && !charFirst && !IsTextLiteral(left.trimmed()))
         right = QStringLiteral("kxq_char(") + right + u')';
+    // Oracle's text literals are CHARs: two of them compare blank-padded.
+    else if (a == TOperand::TextLiteral && b == TOperand::TextLiteral &&
+             IsTextLiteral(left.trimmed()) && IsTextLiteral(right.trimmed())) {
+        left = left.trimmed() + QStringLiteral("::bpchar");
+        right = right.trimmed() + QStringLiteral("::bpchar");
+    }
 }
 
 namespace {

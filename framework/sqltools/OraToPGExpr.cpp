@@ -462,8 +462,24 @@ TStringResult TOracleToPostGre::GetInfoDinExpresieLike(TXmlElement aNode)
 {
     const TXmlNode *like = ChildOf(aNode, QStringLiteral("like_expr"));
     const bool negated = Upper(GetNodeAttribute(like, QStringLiteral("not"))) == u"TRUE";
-    return GetInfoDinExpresieBinara(
-        like, negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE"), false);
+    const QString op = negated ? QStringLiteral("NOT LIKE") : QStringLiteral("LIKE");
+    TStringResult result = GetInfoDinExpresieBinara(like, op, false);
+    // A CHAR matches with its blanks in Oracle; PostgreSQL's LIKE of a char drops them.
+    const TXmlNode *first = ChildOf(like, QStringLiteral("first_expr"));
+    const TXmlNode *pattern = ChildOf(like, QStringLiteral("second_expr"));
+    if (first && pattern && IsCharOperand(first))
+        result.PG = QStringLiteral("kxq_char(") + GetInfoExpresie(first, false).PG +
+                    QStringLiteral(") ") + op + u' ' + GetInfoExpresie(pattern, false).PG;
+    // Oracle's pattern has no escape character unless ESCAPE names one; PostgreSQL's takes a
+    // backslash by default.
+    if (const TXmlNode *escape = ChildOf(like, QStringLiteral("third_expr"))) {
+        const TStringResult character = GetInfoExpresie(escape, false);
+        result.Ora += QStringLiteral(" ESCAPE ") + character.Ora;
+        result.PG += QStringLiteral(" ESCAPE ") + character.PG;
+    } else if (like) {
+        result.PG += QStringLiteral(" ESCAPE ''");
+    }
+    return result;
 }
 
 TStringResult TOracleToPostGre::GetInfoDinExpresieNull(TXmlElement aNode)
@@ -702,14 +718,23 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
                                                QStringLiteral("ISOPEN"),
                                                QStringLiteral("ROWCOUNT")};
         if (cursor != u"SQL" && attributes.contains(attribute)) {
+            // Oracle raises INVALID_CURSOR for the attributes of a cursor that is not open,
+            // ISOPEN apart.
+            const auto whenOpen = [&](const QString &value, const char *type) {
+                return QStringLiteral("(CASE WHEN ") + CursorState(cursor, "open") +
+                       QStringLiteral(" THEN ") + value +
+                       QStringLiteral(" ELSE kxq_invalid_cursor(NULL::") + QLatin1StringView(type) +
+                       QStringLiteral(") END)");
+            };
             if (!FCursorAttributesRead.contains(cursor) || FCurrentFunctionName.isEmpty())
                 WarnNotTranslated(result.Ora);
             else if (attribute == u"FOUND")
-                result.PG = CursorState(cursor, "found");
+                result.PG = whenOpen(CursorState(cursor, "found"), "boolean");
             else if (attribute == u"NOTFOUND")
-                result.PG = QStringLiteral("(NOT ") + CursorState(cursor, "found") + u')';
+                result.PG =
+                    whenOpen(QStringLiteral("NOT ") + CursorState(cursor, "found"), "boolean");
             else if (attribute == u"ROWCOUNT")
-                result.PG = CursorState(cursor, "count");
+                result.PG = whenOpen(CursorState(cursor, "count"), "integer");
             else
                 result.PG = CursorState(cursor, "open");
             if (!result.PG.contains(u'%'))
@@ -731,6 +756,16 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
     // nothing does; elsewhere the query layer reads it as a bound.
     if (upperName == u"ROWNUM" && FInSelectList) {
         result.PG = QStringLiteral("row_number() over ()");
+        return result;
+    }
+    // USER is the session's user as Oracle's dictionary keeps a name written without quotes.
+    if (upperName == u"USER") {
+        result.PG = QStringLiteral("upper(session_user)");
+        return result;
+    }
+    // A row's address: PostgreSQL's ctid moves when the row is updated.
+    if (upperName == u"ROWID" || upperName.endsWith(u".ROWID")) {
+        WarnNotTranslated(QStringLiteral("ROWID"));
         return result;
     }
     // The implicit cursor's attributes read the row count every DML statement keeps.

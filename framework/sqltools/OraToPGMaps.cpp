@@ -65,12 +65,6 @@ QString ArgumentRule(const QString &name, int position, const QString &argument)
         return u'(' + argument + QStringLiteral(")::numeric");
     if (name == u"PKG_CARNETEDOC_SOLVENUMARDOC" && position == 2)
         return u'(' + argument + QStringLiteral(")::character varying");
-    if (name == u"ROUND") {
-        if (position == 1)
-            return u'(' + argument + QStringLiteral(")::numeric");
-        if (!IsInt32Literal(argument))
-            return u'(' + argument + QStringLiteral(")::int");
-    }
     return argument;
 }
 
@@ -120,11 +114,11 @@ const QStringList &ProvenBuiltins()
         QStringLiteral("LOWER"),       QStringLiteral("LPAD"),       QStringLiteral("LTRIM"),
         QStringLiteral("MAX"),         QStringLiteral("MIN"),        QStringLiteral("NTILE"),
         QStringLiteral("NULLIF"),      QStringLiteral("NVL"),        QStringLiteral("POWER"),
-        QStringLiteral("RANK"),        QStringLiteral("REPLACE"),    QStringLiteral("ROUND"),
-        QStringLiteral("ROW_NUMBER"),  QStringLiteral("RPAD"),       QStringLiteral("RTRIM"),
-        QStringLiteral("SIGN"),        QStringLiteral("SQRT"),       QStringLiteral("STDDEV_POP"),
-        QStringLiteral("STDDEV_SAMP"), QStringLiteral("SUM"),        QStringLiteral("TRANSLATE"),
-        QStringLiteral("UPPER"),       QStringLiteral("VAR_POP"),    QStringLiteral("VAR_SAMP")};
+        QStringLiteral("RANK"),        QStringLiteral("REPLACE"),    QStringLiteral("ROW_NUMBER"),
+        QStringLiteral("RPAD"),        QStringLiteral("RTRIM"),      QStringLiteral("SIGN"),
+        QStringLiteral("SQRT"),        QStringLiteral("STDDEV_POP"), QStringLiteral("STDDEV_SAMP"),
+        QStringLiteral("SUM"),         QStringLiteral("TRANSLATE"),  QStringLiteral("UPPER"),
+        QStringLiteral("VAR_POP"),     QStringLiteral("VAR_SAMP")};
     return names;
 }
 
@@ -141,11 +135,12 @@ const QStringList &RewrittenBuiltins()
         QStringLiteral("MOD"),           QStringLiteral("MONTHS_BETWEEN"),
         QStringLiteral("NEXT_DAY"),      QStringLiteral("NVL2"),
         QStringLiteral("REGEXP_LIKE"),   QStringLiteral("REGEXP_REPLACE"),
-        QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("STDDEV"),
-        QStringLiteral("STRAGG3200"),    QStringLiteral("SUBSTR"),
-        QStringLiteral("TO_CHAR"),       QStringLiteral("TO_DATE"),
-        QStringLiteral("TO_NUMBER"),     QStringLiteral("TO_TIMESTAMP"),
-        QStringLiteral("TRUNC"),         QStringLiteral("VARIANCE")};
+        QStringLiteral("REGEXP_SUBSTR"), QStringLiteral("ROUND"),
+        QStringLiteral("STDDEV"),        QStringLiteral("STRAGG3200"),
+        QStringLiteral("SUBSTR"),        QStringLiteral("TO_CHAR"),
+        QStringLiteral("TO_DATE"),       QStringLiteral("TO_NUMBER"),
+        QStringLiteral("TO_TIMESTAMP"),  QStringLiteral("TRUNC"),
+        QStringLiteral("VARIANCE")};
     return names;
 }
 
@@ -473,16 +468,48 @@ const THelper kHelpers[] = {
      "ELSE length(s) + trunc(p)::int + 1 END), '') END $kxq$;"},
     {"kxq_trunc(",
      // TRUNC of a number or of a moment, chosen by the argument's type as Oracle chooses; a
-     // format PostgreSQL has no unit for fails rather than truncating otherwise.
+     // format PostgreSQL has no unit for fails rather than truncating otherwise. WW and W
+     // start a week on the weekday of the year's or the month's first day.
      "CREATE OR REPLACE FUNCTION kxq_trunc(v numeric, d numeric DEFAULT 0) RETURNS numeric "
      "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT trunc(v, trunc(d)::int) $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_trunc(v timestamp, f text DEFAULT 'DD') RETURNS "
-     "timestamp(0) LANGUAGE sql IMMUTABLE AS $kxq$ SELECT date_trunc(CASE upper(f) WHEN 'DD' "
-     "THEN 'day' WHEN 'DDD' THEN 'day' WHEN 'J' THEN 'day' WHEN 'MM' THEN 'month' WHEN 'MON' "
-     "THEN 'month' WHEN 'MONTH' THEN 'month' WHEN 'YYYY' THEN 'year' WHEN 'YEAR' THEN 'year' "
-     "WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year' WHEN 'Q' THEN 'quarter' WHEN 'IW' THEN "
-     "'week' WHEN 'HH' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute' ELSE "
-     "'TRUNC ' || f END, v) $kxq$;"},
+     "timestamp(0) LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE upper(f) WHEN 'WW' THEN "
+     "date_trunc('day', v) - ((extract(doy FROM v)::int - 1) % 7) * interval '1 day' WHEN 'W' "
+     "THEN date_trunc('day', v) - ((extract(day FROM v)::int - 1) % 7) * interval '1 day' ELSE "
+     "date_trunc(CASE upper(f) WHEN 'DD' THEN 'day' WHEN 'DDD' THEN 'day' WHEN 'J' THEN 'day' "
+     "WHEN 'MM' THEN 'month' WHEN 'MON' THEN 'month' WHEN 'MONTH' THEN 'month' WHEN 'YYYY' THEN "
+     "'year' WHEN 'SYYYY' THEN 'year' WHEN 'YYY' THEN 'year' WHEN 'YEAR' THEN 'year' WHEN "
+     "'SYEAR' THEN 'year' WHEN 'YY' THEN 'year' WHEN 'Y' THEN 'year' WHEN 'CC' THEN 'century' "
+     "WHEN 'SCC' THEN 'century' WHEN 'Q' THEN 'quarter' WHEN 'IW' THEN 'week' WHEN 'HH' THEN "
+     "'hour' WHEN 'HH12' THEN 'hour' WHEN 'HH24' THEN 'hour' WHEN 'MI' THEN 'minute' ELSE "
+     "'TRUNC ' || f END, v) END $kxq$;"},
+    {"kxq_round(",
+     // ROUND of a number (a text read as Oracle reads a number; digits truncated to an
+     // integer) or of a moment: a day at noon, an hour at 30 minutes, a minute at 30 seconds,
+     // a month on its 16th day, a quarter on the 16th day of its second month, a year on 1 July.
+     "CREATE OR REPLACE FUNCTION kxq_round(v numeric, d numeric DEFAULT 0) RETURNS numeric "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT round(v, trunc(d)::int) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_round(v text, d numeric DEFAULT 0) RETURNS numeric "
+     "LANGUAGE sql IMMUTABLE AS $kxq$ SELECT round(kxq_num(v), trunc(d)::int) $kxq$;\n"
+     "CREATE OR REPLACE FUNCTION kxq_round(v timestamp, f text DEFAULT 'DD') RETURNS "
+     "timestamp(0) LANGUAGE sql IMMUTABLE AS $kxq$ SELECT CASE upper(f) WHEN 'DD' THEN "
+     "date_trunc('day', v + interval '12 hours') WHEN 'DDD' THEN date_trunc('day', v + interval "
+     "'12 hours') WHEN 'J' THEN date_trunc('day', v + interval '12 hours') WHEN 'HH' THEN "
+     "date_trunc('hour', v + interval '30 minutes') WHEN 'HH12' THEN date_trunc('hour', v + "
+     "interval '30 minutes') WHEN 'HH24' THEN date_trunc('hour', v + interval '30 minutes') WHEN "
+     "'MI' THEN date_trunc('minute', v + interval '30 seconds') ELSE date_trunc(CASE WHEN "
+     "upper(f) IN ('MM', 'MON', 'MONTH') THEN 'month' WHEN upper(f) IN ('Q') THEN 'quarter' "
+     "WHEN upper(f) IN ('YYYY', 'SYYYY', 'YYY', 'YY', 'Y', 'YEAR', 'SYEAR') THEN 'year' ELSE "
+     "'ROUND ' || f END, v) + CASE WHEN upper(f) IN ('MM', 'MON', 'MONTH') AND extract(day FROM "
+     "v) >= 16 THEN interval '1 month' WHEN upper(f) = 'Q' AND (extract(month FROM v)::int - 1) "
+     "% 3 * 2 + CASE WHEN extract(day FROM v) >= 16 THEN 1 ELSE 0 END >= 3 THEN interval '3 "
+     "months' WHEN upper(f) NOT IN ('MM', 'MON', 'MONTH', 'Q') AND extract(month FROM v) >= 7 "
+     "THEN interval '1 year' ELSE interval '0' END END $kxq$;"},
+    {"kxq_invalid_cursor(",
+     // An attribute of a named cursor that is not open, as Oracle refuses it.
+     "CREATE OR REPLACE FUNCTION kxq_invalid_cursor(v anyelement) RETURNS anyelement LANGUAGE "
+     "plpgsql VOLATILE AS $kxq$ BEGIN RAISE EXCEPTION 'ORA-01001: invalid cursor' USING "
+     "ERRCODE = '24000'; END $kxq$;"},
     {"kxq_greatest(",
      // NULL when any value is; text compared by its characters' codes, as Oracle compares.
      "CREATE OR REPLACE FUNCTION kxq_greatest(VARIADIC v anycompatiblearray) RETURNS "
@@ -971,6 +998,8 @@ QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
         pg += QStringLiteral(",','");
     else if (name == u"TRUNC")
         pg = ReplaceFirst(pg, QStringLiteral("TRUNC("), QStringLiteral("kxq_trunc("));
+    else if (name == u"ROUND")
+        pg = ReplaceFirst(pg, QStringLiteral("ROUND("), QStringLiteral("kxq_round("));
     else if (name == u"SUBSTR")
         pg = ReplaceFirst(pg, QStringLiteral("SUBSTR("), QStringLiteral("kxq_substr("));
     else if (name == u"REPLACE" && args.size() == 2)
@@ -982,8 +1011,9 @@ QString TranslateBuiltinFunction(const QString &name, const QString &pgCall,
     if (name == u"TO_NUMBER" && !args.isEmpty())
         pg = u'(' + args[0] + QStringLiteral(")::numeric");
     else if (name == u"BITAND" && args.size() >= 2)
-        pg =
-            QStringLiteral("(CAST(") + args[0] + QStringLiteral(" AS INTEGER) & ") + args[1] + u')';
+        // Oracle's NUMBER holds bits past 32, and a variable's numeric has no "&".
+        pg = QStringLiteral("(CAST(") + args[0] + QStringLiteral(" AS bigint) & CAST(") + args[1] +
+             QStringLiteral(" AS bigint))");
     return pg;
 }
 

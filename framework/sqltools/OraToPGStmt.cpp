@@ -3,6 +3,8 @@
 
 #include "framework/sqltools/OraToPGTools.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 QString NameUnder(TXmlElement aNode, const QString &child)
@@ -56,7 +58,104 @@ bool NumberPlaceholders(QString &sql)
     return number > 0;
 }
 
+// The first piece of a dynamic statement's text that PostgreSQL could read otherwise than
+// Oracle, or nothing when every piece is on the list: words and marks both dialects read
+// alike, names of tables and columns, numbers, placeholders and texts that are not empty.
+// Operators that meet NULL, moments or integers otherwise ("||", "+", "-", "/"), calls other
+// than COUNT and SUM, and Oracle's pseudo-columns are not on it.
+QString DynamicSqlDifference(const QString &sql)
+{
+    static const QSet<QString> keywords = {
+        QStringLiteral("SELECT"),  QStringLiteral("FROM"),     QStringLiteral("WHERE"),
+        QStringLiteral("AND"),     QStringLiteral("OR"),       QStringLiteral("NOT"),
+        QStringLiteral("IN"),      QStringLiteral("IS"),       QStringLiteral("NULL"),
+        QStringLiteral("BETWEEN"), QStringLiteral("UPDATE"),   QStringLiteral("SET"),
+        QStringLiteral("DELETE"),  QStringLiteral("INSERT"),   QStringLiteral("INTO"),
+        QStringLiteral("VALUES"),  QStringLiteral("ORDER"),    QStringLiteral("GROUP"),
+        QStringLiteral("BY"),      QStringLiteral("ASC"),      QStringLiteral("DESC"),
+        QStringLiteral("HAVING"),  QStringLiteral("DISTINCT"), QStringLiteral("AS"),
+        QStringLiteral("EXISTS"),  QStringLiteral("JOIN"),     QStringLiteral("INNER"),
+        QStringLiteral("ON"),      QStringLiteral("TRUNCATE"), QStringLiteral("TABLE"),
+        QStringLiteral("DROP")};
+    static const QSet<QString> calls = {QStringLiteral("COUNT"), QStringLiteral("SUM")};
+    static const QSet<QString> oracleOnly = {
+        QStringLiteral("SYSDATE"), QStringLiteral("SYSTIMESTAMP"), QStringLiteral("USER"),
+        QStringLiteral("UID"),     QStringLiteral("ROWNUM"),       QStringLiteral("ROWID"),
+        QStringLiteral("LEVEL"),   QStringLiteral("NEXTVAL"),      QStringLiteral("CURRVAL"),
+        QStringLiteral("DUAL"),    QStringLiteral("LIKE"),         QStringLiteral("PRIOR")};
+    const auto word = [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+    };
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'\'') {
+            qsizetype end = i + 1;
+            while (end < sql.size() &&
+                   (sql.at(end) != u'\'' || (end + 1 < sql.size() && sql.at(end + 1) == u'\'')))
+                end += sql.at(end) == u'\'' ? 2 : 1;
+            // Oracle's empty text is NULL.
+            if (end >= sql.size() || end == i + 1)
+                return sql.mid(i, end - i + 1);
+            i = end + 1;
+            continue;
+        }
+        if (c == u':' && i + 1 < sql.size() && word(sql.at(i + 1))) {
+            for (++i; i < sql.size() && word(sql.at(i));)
+                ++i;
+            continue;
+        }
+        if (word(c)) {
+            qsizetype end = i;
+            while (end < sql.size() && word(sql.at(end)))
+                ++end;
+            const QString name = sql.mid(i, end - i).toUpper();
+            qsizetype next = end;
+            while (next < sql.size() && sql.at(next).isSpace())
+                ++next;
+            const bool call = next < sql.size() && sql.at(next) == u'(';
+            if (!c.isDigit() && (call ? !calls.contains(name)
+                                      : oracleOnly.contains(name) && !keywords.contains(name)))
+                return sql.mid(i, end - i) + (call ? QStringLiteral("(") : QString());
+            i = end;
+            continue;
+        }
+        qsizetype length = 0;
+        for (const char16_t *mark :
+             {u"<>", u"<=", u">=", u"!=", u"=", u"<", u">", u",", u".", u"(", u")", u"*"}) {
+            const QString text = QString::fromUtf16(mark);
+            if (length == 0 && sql.mid(i, text.size()) == text)
+                length = text.size();
+        }
+        if (length == 0)
+            return sql.mid(i, 2).trimmed();
+        i += length;
+    }
+    return {};
+}
+
 } // namespace
+
+void TOracleToPostGre::WarnDynamicSql(TXmlElement dynamicSql, bool hasUsing)
+{
+    const bool literal =
+        GetNodeAttribute(dynamicSql, QStringLiteral("expr_type")) == u"simple_constant_t";
+    const QString text = literal ? GetInfoExpresie(dynamicSql, false).Ora.trimmed() : QString();
+    if (text.size() < 2 || !text.startsWith(u'\'') || !text.endsWith(u'\'')) {
+        // A text built at run time with USING is reported with its binds.
+        if (!hasUsing)
+            WarnNotTranslated(QStringLiteral("SQL dinamic construit la rulare"));
+        return;
+    }
+    const QString sql =
+        text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    const QString difference = DynamicSqlDifference(sql);
+    if (!difference.isEmpty())
+        WarnNotTranslated(QStringLiteral("SQL dinamic cu ") + difference);
+}
 
 TStringResult TOracleToPostGre::GetUsingClause(TXmlElement usingList, TXmlElement dynamicSql,
                                                TStringResult &statement)
@@ -250,6 +349,8 @@ void TOracleToPostGre::PerformOpenForStmt(TXmlElement aNode)
         query = AnalizaSelect(select);
     } else if (const TXmlNode *dynamic = open->Child(QStringLiteral("dynamic_string"))) {
         // PostgreSQL opens a cursor on a query text only through EXECUTE.
+        WarnDynamicSql(dynamic->Child(QStringLiteral("expression")),
+                       open->Child(QStringLiteral("using_list")) != nullptr);
         query = GetInfoExpresie(dynamic->Child(QStringLiteral("expression")), false);
         pgFor = QStringLiteral(" FOR EXECUTE ");
         query.Append(GetUsingClause(open->Child(QStringLiteral("using_list")),
@@ -623,6 +724,7 @@ void TOracleToPostGre::PerformExecuteImmediateStmt(TXmlElement aNode)
         ChildOf(ChildOf(execute, QStringLiteral("dynamic_string")), QStringLiteral("expression"));
     if (!expression)
         return;
+    WarnDynamicSql(expression, execute->Child(QStringLiteral("using_list")) != nullptr);
     TStringResult statement = GetInfoExpresie(expression, false);
     const TStringResult binds =
         GetUsingClause(execute->Child(QStringLiteral("using_list")), expression, statement);

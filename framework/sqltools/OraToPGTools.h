@@ -176,6 +176,9 @@ public:
     TStringResult CursorArguments(TXmlElement args);
     // A BULK COLLECT INTO is reported: PL/pgSQL has no collections to fill.
     void WarnBulkCollect(TXmlElement intoList);
+    // Dynamic SQL runs on PostgreSQL as written: only a literal text of words both dialects
+    // read alike passes; anything else is reported.
+    void WarnDynamicSql(TXmlElement dynamicSql, bool hasUsing);
     // " RETURNING values INTO targets" of an INSERT, UPDATE or DELETE.
     TStringResult GetReturningClause(TXmlElement aNode);
     // MERGE (OraToPGMerge.cpp): writes its lines straight into the outputs; the pair stays

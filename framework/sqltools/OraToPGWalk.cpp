@@ -408,15 +408,17 @@ TStringResult TOracleToPostGre::GetInsertExpression(TXmlElement aNode)
         columns.Append(ChildText(column, QStringLiteral("full_name")));
     }
     TStringResult values;
-    // Without a column list the columns are the table's, whose types the text does not give: a
-    // number among the values is reported there.
-    const QStringList columnNames = SplitText(columns.PG, u',');
-    const QString tableName =
-        columnNames.isEmpty()
-            ? QString()
-            : ChildText(ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
-                                QStringLiteral("named_table_reference")),
-                        QStringLiteral("table_name"), QStringLiteral("full_name"));
+    // Without a column list the columns are the table's in their declared order, known when
+    // the table was given; otherwise the text does not give their types, and a number among
+    // the values is reported there.
+    QStringList columnNames = SplitText(columns.PG, u',');
+    const QString target = ChildText(ChildOf(ChildOf(aNode, QStringLiteral("target_table")),
+                                             QStringLiteral("named_table_reference")),
+                                     QStringLiteral("table_name"), QStringLiteral("full_name"));
+    if (columnNames.isEmpty())
+        for (const auto &[name, type] : FTables.value(target.trimmed().remove(u'"').toUpper()))
+            columnNames << name.toLower();
+    const QString tableName = columnNames.isEmpty() ? QString() : target;
     const TXmlNode *insertValues = ChildOf(aNode, QStringLiteral("insert_values"));
     if (insertValues) {
         const TXmlNode *rowValues = insertValues->Child(QStringLiteral("row_values"));

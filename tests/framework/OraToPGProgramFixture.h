@@ -79,4 +79,18 @@ protected:
             out.chop(1);
         return out;
     }
+
+    // The agent started and the tables (Oracle's CREATE TABLE statements) translated and
+    // created in a transaction, which ends with the connection in TearDown; the tables file's
+    // path.
+    QString BeginWithTables(const QByteArray &tables)
+    {
+        StartAgent();
+        const QString file = WriteSource(QStringLiteral("tables.sql"), tables);
+        const TTranslated translated = Ora2Pg({file});
+        EXPECT_EQ(translated.ExitCode, 0) << translated.Errors.join(u'\n').toStdString();
+        Run(QStringLiteral("BEGIN"));
+        EXPECT_EQ(Run(translated.Output), QString()) << translated.Output.toStdString();
+        return file;
+    }
 };

@@ -440,6 +440,17 @@ protected:
         return value;
     }
 
+    // The rows' table (values as in an INSERT) under the session settings the rows read.
+    void CreateRows(const QString &values)
+    {
+        Value(QStringLiteral("SET TimeZone = 'Europe/Bucharest'"));
+        Value(QStringLiteral("SET kxq.nls_date_format = 'YYYY-MM-DD HH24:MI:SS'"));
+        Value(QStringLiteral("SET kxq.nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SS'"));
+        Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
+                             "timestamp(0), z timestamptz)"));
+        Value(QStringLiteral("INSERT INTO al_rows VALUES ") + values);
+    }
+
     // The row's source translated, run on the server and compared with Oracle's result.
     void Check(const TAllowlistRow &row)
     {
@@ -474,14 +485,16 @@ protected:
             const auto construct = [](const QString &warning) {
                 return warning.mid(warning.indexOf(QStringLiteral(": ")) + 2);
             };
-            EXPECT_EQ(construct(t.FWarnings[0]), construct(expected)) << row.Oracle;
+            EXPECT_EQ(construct(t.FWarnings[0]).toStdString(), construct(expected).toStdString())
+                << row.Oracle;
             return;
         }
         EXPECT_TRUE(t.FWarnings.isEmpty())
             << row.Oracle << ": " << t.FWarnings.join(u'\n').toStdString();
         CreateHarness(t,
                       t.FRowCountRead ? QStringLiteral("kxq_rowcount integer := 0;") : QString());
-        EXPECT_EQ(Outcome(QStringLiteral("SELECT pg_temp.kx_harness(NULL)")), expected)
+        EXPECT_EQ(Outcome(QStringLiteral("SELECT pg_temp.kx_harness(NULL)")).toStdString(),
+                  expected.toStdString())
             << "ROW " << row.Construct << ": " << row.Oracle << "\n"
             << translated.toStdString();
     }
@@ -494,16 +507,232 @@ protected:
 
 TEST_F(OraToPGAllowlist, EveryEntryComputesOraclesResult)
 {
-    Value(QStringLiteral("SET TimeZone = 'Europe/Bucharest'"));
-    Value(QStringLiteral("SET kxq.nls_date_format = 'YYYY-MM-DD HH24:MI:SS'"));
-    Value(QStringLiteral("SET kxq.nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SS'"));
-    Value(QStringLiteral("CREATE TEMP TABLE al_rows(g int, n numeric, s varchar(20), d "
-                         "timestamp(0), z timestamptz)"));
-    Value(QStringLiteral(
-        "INSERT INTO al_rows VALUES (1, 10, 'b', '2024-01-31 10:00', '2024-03-01 10:00+02'), (1, "
+    CreateRows(QStringLiteral(
+        "(1, 10, 'b', '2024-01-31 10:00', '2024-03-01 10:00+02'), (1, "
         "NULL, 'a', NULL, NULL), (2, -2.5, NULL, '2024-02-29 00:00', '2024-02-29 23:30+02'), (2, "
         "0, 'c', '2024-03-01 23:59:59', NULL)"));
     for (const TAllowlistRow &row : kAllowlistRows)
+        Check(row);
+}
+
+namespace {
+
+// Built-ins, operators, pseudo-columns and format elements no earlier row showed: each is
+// computed as Oracle computes it or reported.
+const TAllowlistRow kUnshownRows[] = {
+    {"ROUND", "ROUND(v_date)", "2024-03-06 00:00:00"},
+    {"ROUND", "ROUND(v_date, 'MM')", "2024-03-01 00:00:00"},
+    {"ROUND", "ROUND(TO_DATE('2024-03-16', 'YYYY-MM-DD'), 'MM')", "2024-04-01 00:00:00"},
+    {"ROUND", "ROUND(v_date, 'Q')", "2024-04-01 00:00:00"},
+    {"ROUND", "ROUND(v_date, 'YYYY')", "2024-01-01 00:00:00"},
+    {"ROUND", "ROUND(v_date, 'IW')", "netradus: ROUND cu formatul 'IW'"},
+    {"ROUND", "ROUND(v_date, 'HH')", "2024-03-05 14:00:00"},
+    {"ROUND", "ROUND(v_date - TO_DATE('2024-03-01', 'YYYY-MM-DD'), 1)", "4.6"},
+    {"ROUND", "ROUND(1.55, 1.9)", "1.6"},
+    {"TRUNC", "TRUNC(v_date, 'IW')", "2024-03-04 00:00:00"},
+    {"TRUNC", "TRUNC(v_date, 'Q')", "2024-01-01 00:00:00"},
+    {"TRUNC", "TRUNC(v_date, 'WW')", "2024-03-04 00:00:00"},
+    {"TRUNC", "TRUNC(v_date, 'W')", "2024-03-01 00:00:00"},
+    {"TRUNC", "TRUNC(v_date, 'HH12')", "2024-03-05 14:00:00"},
+    {"TRUNC", "TRUNC(v_date, 'D')", "netradus: TRUNC cu formatul 'D'"},
+    {"TRUNC", "TRUNC(15.79, -1)", "10"},
+    {"EXTRACT",
+     "EXTRACT(YEAR FROM v_date) || '/' || EXTRACT(MONTH FROM v_date) || '/' || EXTRACT(DAY FROM "
+     "v_date)",
+     "2024/3/5"},
+    {"NUMTODSINTERVAL", "NUMTODSINTERVAL(1.5, 'DAY')",
+     "netradus: NUMTODSINTERVAL (rutina necunoscuta)"},
+    {"NUMTOYMINTERVAL", "NUMTOYMINTERVAL(1, 'MONTH')",
+     "netradus: NUMTOYMINTERVAL (rutina necunoscuta)"},
+    {"BITAND", "BITAND(4294967301, 4294967297)", "4294967297"},
+    {"BITAND", "BITAND(NULL, 3)", "<null>"},
+    {"REMAINDER", "REMAINDER(11, 4)", "netradus: REMAINDER"},
+    {"SIGN", "SIGN(-0.0001)", "-1"},
+    {"POWER", "POWER(2.5, 2)", "6.25"},
+    {"CEIL", "CEIL(-0.5)", "0"},
+    {"FLOOR", "FLOOR(-0.5)", "-1"},
+    {"TO_CHAR", "TO_CHAR(-5, 'S999')", "netradus: TO_CHAR cu formatul 'S999'"},
+    {"TO_CHAR", "TO_CHAR(5, '999MI')", "netradus: TO_CHAR cu formatul '999MI'"},
+    {"TO_CHAR", "TO_CHAR(1234.5, '9G999D99')", "netradus: TO_CHAR cu formatul '9G999D99'"},
+    {"TO_CHAR", "TO_CHAR(255, 'XX')", "netradus: TO_CHAR cu formatul 'XX'"},
+    {"TO_CHAR", "TO_CHAR(1234, '9.9EEEE')", "netradus: TO_CHAR cu formatul '9.9EEEE'"},
+    {"TO_CHAR", "TO_CHAR(-5, '999PR')", "netradus: TO_CHAR cu formatul '999PR'"},
+    {"TO_CHAR", "TO_CHAR(5, 'L99')", "netradus: TO_CHAR cu formatul 'L99'"},
+    {"TO_CHAR", "TO_CHAR(0.4, '9')", " 0"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'WW')", "10"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'J')", "2460375"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'SSSSS')", "netradus: TO_CHAR cu formatul 'SSSSS'"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'D')", "netradus: TO_CHAR cu formatul 'D'"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'DDSP')", "netradus: TO_CHAR cu formatul 'DDSP'"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'YYYYMMDD')", "20240305"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'HH24MISS')", "140709"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'hh:mi am')", "02:07 pm"},
+    {"CHR", "CHR(65) || CHR(10) || 'x'", "A\nx"},
+    {"INITCAP", "INITCAP('o''neil mcDONALD 1st_x')", "O'Neil Mcdonald 1st_X"},
+    {"SOUNDEX", "SOUNDEX('Robert')", "netradus: SOUNDEX"},
+    {"TRANSLATE", "TRANSLATE('2024-03-05', '0123456789-', '0123456789')", "20240305"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('A and B', ' and ', ' & ')", "A & B"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('John Smith', '(\\w+) (\\w+)', '\\2, \\1')", "Smith, John"},
+    {"REGEXP_REPLACE", "REGEXP_REPLACE('aXbxc', 'x', '-', 1, 0, 'i')",
+     "netradus: REGEXP_REPLACE cu 6 argumente"},
+    {"REGEXP_SUBSTR", "REGEXP_SUBSTR('a,b,,c', '[^,]+', 1, 3)", "c"},
+    {"REGEXP_SUBSTR",
+     "DECLARE n NUMBER := 2.9; BEGIN KXQ_Result := REGEXP_SUBSTR('a,b,c', '[^,]+', n - 1, n); "
+     "KXQ_Result := KXQ_Result || REGEXP_REPLACE('a1b2c3', '[0-9]', '#', n / 2, n); END;",
+     "ba1b#c3"},
+    {"REGEXP_SUBSTR", "REGEXP_SUBSTR('Ab1', 'b', 1, 1, 'i')",
+     "netradus: REGEXP_SUBSTR cu 5 argumente"},
+    {"REGEXP_SUBSTR", "REGEXP_SUBSTR('key=val', '(\\w+)=(\\w+)', 1, 1, NULL, 2)",
+     "netradus: REGEXP_SUBSTR cu 6 argumente"},
+    {"REGEXP_INSTR", "REGEXP_INSTR('ab12', '[0-9]')", "netradus: REGEXP_INSTR"},
+    {"REGEXP_COUNT", "REGEXP_COUNT('a1b22c333', '[0-9]+')", "netradus: REGEXP_COUNT"},
+    {"REGEXP_LIKE",
+     "CASE WHEN REGEXP_LIKE('a' || CHR(10) || 'b', 'a.b', 'n') THEN 'y' ELSE 'n' END",
+     "netradus: REGEXP_LIKE cu optiunile n"},
+    {"REGEXP_LIKE", "CASE WHEN REGEXP_LIKE('AB', '^ab$', 'ic') THEN 'y' ELSE 'n' END", "n"},
+    {"LENGTH",
+     "DECLARE c CHAR(6) := 'ab'; BEGIN KXQ_Result := LENGTH(c) || '/' || LENGTH(c || 'x') || '/' "
+     "|| UPPER(c) || '|'; END;",
+     "6/7/AB    |"},
+    {"NULLIF", "NULLIF('a', 'b')", "a"},
+    {"SYS_GUID", "LENGTH(SYS_GUID())", "netradus: SYS_GUID"},
+    {"USER", "CASE WHEN USER = UPPER(USER) AND LENGTH(USER) > 0 THEN 'upper' END", "upper"},
+    {"SYS_CONTEXT", "SYS_CONTEXT('USERENV', 'SESSION_USER')", "netradus: SYS_CONTEXT"},
+    {"DUMP", "DUMP('a')", "netradus: DUMP"},
+    {"VSIZE", "VSIZE('abc')", "netradus: VSIZE"},
+    {"ROWID", "SELECT TO_CHAR(COUNT(ROWID)) INTO KXQ_Result FROM al_rows;", "netradus: ROWID"},
+    {"LEVEL", "SELECT TO_CHAR(MAX(LEVEL)) INTO KXQ_Result FROM dual CONNECT BY LEVEL <= 3;",
+     "netradus: START WITH ... CONNECT BY"},
+    {"''", "CASE WHEN '' IS NULL THEN 'y' ELSE 'n' END", "y"},
+    {"''", "v_text := ''; IF v_text IS NULL THEN KXQ_Result := 'null'; END IF;", "null"},
+    {"''", "'a' || '' || 'b' || LENGTH('' || '')", "ab"},
+    {"''", "DECODE(v_text, '', 'empty', 'full')", "empty"},
+    {"''", "CASE WHEN '' = '' THEN 'eq' ELSE 'ne' END", "ne"},
+    {"''", "NVL(v_text, '') || 'x'", "x"},
+    {"''", "SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s <> '';", "0"},
+    {"''",
+     "UPDATE al_rows SET s = '' WHERE g = 9; INSERT INTO al_rows (g, s) VALUES (9, ''); SELECT "
+     "TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s IS NULL AND g = 9; DELETE FROM "
+     "al_rows WHERE g = 9;",
+     "1"},
+    {"''",
+     "DECLARE t VARCHAR2(10) := ''; BEGIN KXQ_Result := NVL2(t, 'set', 'unset') || LENGTH(t); END;",
+     "unset"},
+    {"/", "7 / 2", "3.5"},
+    {"/",
+     "DECLARE i PLS_INTEGER := 7; j PLS_INTEGER := 2; k PLS_INTEGER; BEGIN k := i / j; KXQ_Result "
+     ":= (i / j) || '/' || k; END;",
+     "3.5/4"},
+    {"/", "SELECT TO_CHAR(MAX(g / 4)) INTO KXQ_Result FROM al_rows;", ".5"},
+    {"NUMBER(p,s)", "DECLARE n NUMBER(5,2); BEGIN n := 123.456; KXQ_Result := n; n := 1234; END;",
+     "ERR 22003"},
+    {"^=", "CASE WHEN 1 ^= 2 THEN 'ne' ELSE 'eq' END", "ne"},
+    {"BOOLEAN",
+     "DECLARE b BOOLEAN; BEGIN IF b IS NULL THEN KXQ_Result := 'null'; END IF; IF NOT b THEN "
+     "KXQ_Result := 'not'; END IF; b := 1 < 2; IF b THEN KXQ_Result := KXQ_Result || '/true'; END "
+     "IF; END;",
+     "null/true"},
+    {"VARCHAR2=",
+     "v_text := 'a '; IF v_text = 'a' THEN KXQ_Result := 'eq'; ELSE KXQ_Result := 'ne'; END IF;",
+     "ne"},
+    {"TRIM",
+     "TRIM(LEADING '0' FROM '00120') || '/' || NVL(TRIM('  '), 'null') || '/' || NVL(TRIM(BOTH 'x' "
+     "FROM 'xx'), 'null')",
+     "120/null/null"},
+    {"NO_DATA_FOUND",
+     "BEGIN SELECT n INTO v_nothing FROM al_rows WHERE g = 9; KXQ_Result := 'row'; EXCEPTION WHEN "
+     "NO_DATA_FOUND THEN KXQ_Result := 'none'; END;",
+     "none"},
+    {"TOO_MANY_ROWS",
+     "BEGIN SELECT n INTO v_nothing FROM al_rows; KXQ_Result := 'row'; EXCEPTION WHEN "
+     "TOO_MANY_ROWS THEN KXQ_Result := 'many'; END;",
+     "many"},
+    {"VARCHAR2(n)",
+     "BEGIN v_text := RPAD('x', 25, 'x'); KXQ_Result := 'kept'; EXCEPTION WHEN VALUE_ERROR THEN "
+     "KXQ_Result := 'value'; END;",
+     "value"},
+    {"LPAD", "LPAD('x', 2.9, '*')", "*x"},
+    {"SUBSTR", "SUBSTR('abcdef', 2.9, 2.9)", "bc"},
+    {"MOD", "MOD(7.5, -2)", "1.5"},
+    {"CHR", "ASCII(CHR(200))", "200"},
+    {"LTRIM", "LTRIM('xxaxx', 'x') || RTRIM('xxaxx', 'x')", "axxxxa"},
+    {"COUNT", "SELECT TO_CHAR(COUNT(DISTINCT g)) INTO KXQ_Result FROM al_rows;", "2"},
+    {"AVG", "SELECT TO_CHAR(AVG(DISTINCT g)) INTO KXQ_Result FROM al_rows;", "1.5"},
+    // LIKE: no escape character unless ESCAPE names one.
+    {"LIKE", "CASE WHEN 'a\\b' LIKE 'a\\b' THEN 'y' ELSE 'n' END", "y"},
+    {"LIKE",
+     "CASE WHEN 'x%y' LIKE 'x!%%' ESCAPE '!' THEN 'y' ELSE 'n' END || CASE WHEN 'xay' LIKE "
+     "'x!%%' ESCAPE '!' THEN 'y' ELSE 'n' END || CASE WHEN 'ab' NOT LIKE 'a_' THEN 'y' ELSE 'n' "
+     "END",
+     "ynn"},
+    {"LIKE", "SELECT TO_CHAR(COUNT(*)) INTO KXQ_Result FROM al_rows WHERE s NOT LIKE 'b%';", "1"},
+    {"LIKE",
+     "DECLARE c CHAR(4) := 'AB'; BEGIN IF c LIKE 'AB' THEN KXQ_Result := 'x'; ELSIF c LIKE "
+     "'AB%' AND c NOT LIKE 'AB' THEN KXQ_Result := 'blanks'; END IF; END;",
+     "blanks"},
+    // Two text literals are CHARs to Oracle and compare blank-padded; a VARCHAR2 does not.
+    {"CHAR=",
+     "CASE WHEN 'a ' = 'a' THEN 'eq' ELSE 'ne' END || CASE WHEN 'a' < 'a  ' THEN 'lt' ELSE 'ge' "
+     "END",
+     "eqge"},
+    {"TRUNC", "TRUNC(v_date, 'CC')", "2001-01-01 00:00:00"},
+    {"TO_CHAR", "TO_CHAR(v_date, 'W/WW')", "1/10"},
+
+    // Dynamic SQL runs as written: only a literal of words both dialects read alike passes.
+    {"EXECUTE IMMEDIATE",
+     "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM al_rows WHERE g = :1 AND s <> ''x''' INTO "
+     "v_nothing USING 2; KXQ_Result := v_nothing;",
+     "1"},
+    {"EXECUTE IMMEDIATE",
+     "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM al_rows WHERE s || ''x'' = ''x''' INTO v_nothing;",
+     "netradus: SQL dinamic cu ||"},
+    {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'DELETE FROM al_rows WHERE s = ''''';",
+     "netradus: SQL dinamic cu ''"},
+    {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'SELECT NVL(MAX(n), 0) FROM al_rows' INTO v_nothing;",
+     "netradus: SQL dinamic cu NVL("},
+    {"EXECUTE IMMEDIATE",
+     "EXECUTE IMMEDIATE 'SELECT COUNT(*) FROM al_rows WHERE d < SYSDATE' INTO v_nothing;",
+     "netradus: SQL dinamic cu SYSDATE"},
+    {"EXECUTE IMMEDIATE", "EXECUTE IMMEDIATE 'SELECT SUM(g) / 4 FROM al_rows' INTO v_nothing;",
+     "netradus: SQL dinamic cu /"},
+    {"EXECUTE IMMEDIATE",
+     "v_text := 'SELECT 1 FROM al_rows'; EXECUTE IMMEDIATE v_text INTO v_nothing;",
+     "netradus: SQL dinamic construit la rulare"},
+    {"OPEN FOR",
+     "DECLARE c SYS_REFCURSOR; BEGIN OPEN c FOR 'SELECT s FROM al_rows WHERE g = :g ORDER BY s' "
+     "USING 1; FETCH c INTO KXQ_Result; CLOSE c; END;",
+     "b"},
+
+    // A named cursor's attributes: locals keep its state; Oracle refuses them on a cursor that
+    // is not open (ISOPEN apart); inside a cursor FOR loop they are reported.
+    {"c%FOUND",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows ORDER BY g; v NUMBER; BEGIN KXQ_Result := CASE "
+     "WHEN c%ISOPEN THEN 'open' ELSE 'closed' END; OPEN c; FETCH c INTO v; KXQ_Result := "
+     "KXQ_Result || '/' || c%ROWCOUNT; LOOP FETCH c INTO v; EXIT WHEN c%NOTFOUND; END LOOP; "
+     "KXQ_Result := KXQ_Result || '/' || c%ROWCOUNT || CASE WHEN c%FOUND THEN 'f' ELSE 'n' END; "
+     "CLOSE c; KXQ_Result := KXQ_Result || CASE WHEN c%ISOPEN THEN 'open' ELSE 'closed' END; "
+     "END;",
+     "closed/1/2nclosed"},
+    {"c%FOUND",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN OPEN c; CLOSE c; IF c%FOUND THEN "
+     "KXQ_Result := 'x'; END IF; END;",
+     "ERR 24000"},
+    {"c%ROWCOUNT",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN KXQ_Result := c%ROWCOUNT; END;",
+     "ERR 24000"},
+    {"c%ROWCOUNT",
+     "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN FOR r IN c LOOP KXQ_Result := "
+     "c%ROWCOUNT; END LOOP; END;",
+     "netradus: c%ROWCOUNT"},
+};
+
+} // namespace
+
+TEST_F(OraToPGAllowlist, UnshownConstructsComputeOraclesResultOrAreReported)
+{
+    CreateRows(QStringLiteral("(1, 10, 'b', '2024-01-31 10:00', NULL), (2, -2.5, 'c', "
+                              "'2024-02-29 00:00', NULL)"));
+    for (const TAllowlistRow &row : kUnshownRows)
         Check(row);
 }
 

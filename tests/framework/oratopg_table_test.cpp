@@ -651,6 +651,7 @@ const TOracleResultRow kRows[] = {
      "CREATE OR REPLACE PROCEDURE t4_fetch_log IS\n"
      "  CURSOR c IS SELECT id FROM t4_orders WHERE status = 'B' ORDER BY id;\n"
      "  v NUMBER;\n"
+     "  n NUMBER := 0;\n"
      "BEGIN\n"
      "  OPEN c;\n"
      "  LOOP\n"

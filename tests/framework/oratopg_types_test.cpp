@@ -30,26 +30,15 @@ protected:
         OraToPGProgramFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        StartAgent();
-        TablesFile = WriteSource(QStringLiteral("tables.sql"), kTypesTables);
-        const TTranslated tables = Ora2Pg({TablesFile});
-        ASSERT_EQ(tables.ExitCode, 0) << tables.Errors.join(u'\n').toStdString();
         // Every test in its own transaction, rolled back.
-        Run(QStringLiteral("BEGIN"));
+        TablesFile = BeginWithTables(kTypesTables);
+        ASSERT_FALSE(HasFailure());
         Run(QStringLiteral("SET LOCAL check_function_bodies = on"));
-        ASSERT_EQ(Run(tables.Output), QString()) << tables.Output.toStdString();
         ASSERT_EQ(Run(QStringLiteral(
                       "INSERT INTO t6_bookings VALUES (1, 'A1', 1, 100.50, '2024-02-10'), "
                       "(2, 'B2', 2, 80, '2024-03-05'), (3, 'C3', NULL, 45, '2024-04-01')")),
                   QString());
     }
-    void TearDown() override
-    {
-        if (Connection)
-            Run(QStringLiteral("ROLLBACK"));
-        OraToPGProgramFixture::TearDown();
-    }
-
     // The source (a package's header and body when body is given) translated with the tables
     // known and loaded; the exit status must be 0.
     void Load(const QByteArray &source, const QByteArray &body = {})

@@ -126,7 +126,7 @@ TEST(OraToPGExpr, RulesGiveBothTexts)
          "(  X) ", "(  X) "},
         {Binary(QStringLiteral("pattern_matching_t"), QStringLiteral("like_expr"), {}, a,
                 Const("'x%'"), QStringLiteral(" not=\"TRUE\"")),
-         "a NOT LIKE 'x%'", "a NOT LIKE 'x%'"},
+         "a NOT LIKE 'x%'", "a NOT LIKE 'x%' ESCAPE ''"},
         {Binary(QStringLiteral("null_t"), QStringLiteral("null_expr"), {}, a, {},
                 QStringLiteral(" not=\"TRUE\"")),
          "a IS NOT NULL ", "a IS NOT NULL "},

@@ -79,12 +79,12 @@ TEST(OraToPGStmt, HandlersWriteTheirLines)
          {"EXIT  WHEN done;", "EXIT ;"}},
         {Stmt("sstplsql_execimmestmt",
               Wrap("execute_immediate_statement",
-                   Wrap("dynamic_string", As("expression", Name("s", "unknown"))) +
+                   Wrap("dynamic_string", As("expression", Const("'SELECT a, b FROM t'"))) +
                        Wrap("into_list",
                             Wrap("expression_list", As("expression", Name("a", "unknown")) +
                                                         As("expression", Name("b", "unknown")))))),
-         {"EXECUTE IMMEDIATE s INTO a, b;"},
-         {"EXECUTE s INTO STRICT a, b;"}},
+         {"EXECUTE IMMEDIATE 'SELECT a, b FROM t' INTO a, b;"},
+         {"EXECUTE 'SELECT a, b FROM t' INTO STRICT a, b;"}},
         {Stmt("sst_openforstmt",
               Wrap("open_for_statement",
                    FullName("variable_name", "c") +

@@ -149,9 +149,9 @@ TEST(OraToPGMaps, BuiltInCalls)
          "CASE WHEN kxq_num(x) IS NOT DISTINCT FROM 1 THEN 'a' WHEN kxq_num(x) IS NOT "
          "DISTINCT FROM 2 THEN 'b' ELSE 'c' END"},
         {"BITAND", {"a"}, "BITAND(a)", "BITAND(a)"},
-        {"BITAND", {"a", "4"}, "BITAND(a, 4)", "(CAST(a AS INTEGER) & 4)"},
-        {"ROUND", {"x", "2"}, "ROUND(x, 2)", "ROUND((x)::numeric, 2)"},
-        {"ROUND", {"x", "n"}, "ROUND(x, n)", "ROUND((x)::numeric, (n)::int)"},
+        {"BITAND", {"a", "4"}, "BITAND(a, 4)", "(CAST(a AS bigint) & CAST(4 AS bigint))"},
+        {"ROUND", {"x", "2"}, "ROUND(x, 2)", "kxq_round(x, 2)"},
+        {"ROUND", {"x", "n"}, "ROUND(x, n)", "kxq_round(x, n)"},
         {"TO_NUMBER", {"a||b"}, "TO_NUMBER(a||b)", "(a||b)::numeric"},
         {"TO_CHAR", {"x"}, "TO_CHAR(x)", "kxq_char(x)"},
         {"TO_CHAR", {"x", "'DD'"}, "TO_CHAR(x, 'DD')", "to_char(x, 'DD')"},

@@ -24,7 +24,7 @@ IF kxq_num(v_nr) IN (1, 2) AND kxq_num(v_an) NOT IN (3)
 THEN  
 v_nr := -  v_nr;
 END IF;
-IF v_text NOT LIKE 'x%' OR kxq_num(v_nr) NOT BETWEEN 1 AND 5 OR v_text IS NOT NULL 
+IF v_text NOT LIKE 'x%' ESCAPE '' OR kxq_num(v_nr) NOT BETWEEN 1 AND 5 OR v_text IS NOT NULL 
 THEN  
 v_nr := CASE 
  WHEN  kxq_num(v_nr) > 1 THEN 1
