@@ -726,7 +726,8 @@ TStringResult TOracleToPostGre::GetInfoColoanaSimpla(TXmlElement aNode, QString 
                        QStringLiteral(" ELSE kxq_invalid_cursor(NULL::") + QLatin1StringView(type) +
                        QStringLiteral(") END)");
             };
-            if (!FCursorAttributesRead.contains(cursor) || FCurrentFunctionName.isEmpty())
+            if (!FCursorAttributesRead.contains(cursor) || FCurrentFunctionName.isEmpty() ||
+                (FPackageCursors.contains(cursor) && !FCursorStatesDeclared.contains(cursor)))
                 WarnNotTranslated(result.Ora);
             else if (attribute == u"FOUND")
                 result.PG = whenOpen(CursorState(cursor, "found"), "boolean");

@@ -23,6 +23,7 @@ struct TEnclosingRoutine
         , Locals(t.FRoutineLocals, t.FRoutineLocals)
         , LocalTypes(t.FRoutineLocalTypes, t.FRoutineLocalTypes)
         , Regions(t.FRegions, {})
+        , CursorStates(t.FCursorStatesDeclared, {})
     {}
     TFlagScope<QString> Name;
     TFlagScope<QString> ReturnType;
@@ -30,6 +31,7 @@ struct TEnclosingRoutine
     TFlagScope<QHash<QString, QString>> LocalTypes;
     // A routine's statements record their errors in its own protected lists only.
     TFlagScope<QList<int>> Regions;
+    TFlagScope<QSet<QString>> CursorStates;
 };
 
 } // namespace
@@ -177,13 +179,11 @@ void TOracleToPostGre::FinishRoutine(int bodyHead, int declare)
         ensureDeclare();
         FPGOutput->Insert(declare + 1, QStringLiteral("kxq_rowcount integer := 0;"));
     }
-    // Before a cursor is opened its attributes are NULL, ISOPEN false, as Oracle has them.
     for (const QString &cursor : std::as_const(FCursorAttributesRead)) {
+        if (FCursorStatesDeclared.contains(cursor) || FPackageCursors.contains(cursor))
+            continue;
         ensureDeclare();
-        FPGOutput->Insert(declare + 1,
-                          CursorState(cursor, "found") + QStringLiteral(" boolean; ") +
-                              CursorState(cursor, "count") + QStringLiteral(" integer; ") +
-                              CursorState(cursor, "open") + QStringLiteral(" boolean := false;"));
+        FPGOutput->Insert(declare + 1, CursorStateDeclaration(cursor));
     }
     for (const char *line : {"end;", "$BODY$", "LANGUAGE plpgsql VOLATILE", "COST 100;", "", ""})
         FPGOutput->Add(QString::fromLatin1(line));

@@ -276,6 +276,23 @@ void TOracleToPostGre::PerformCursorDeclaration(TXmlElement aNode)
              name + QStringLiteral(" CURSOR ") + parameters.PG + QStringLiteral("FOR "));
     if (const TXmlNode *select = decl->Child(QStringLiteral("select_statement")))
         AddLines(AnalizaSelect(select), QStringLiteral(";"));
+    const QString key = name.trimmed().toUpper();
+    if (!FCursorAttributesRead.contains(key))
+        return;
+    if (FCurrentFunctionName.isEmpty()) {
+        FPackageCursors.insert(key);
+        return;
+    }
+    FCursorStatesDeclared.insert(key);
+    FPGOutput->Add(CursorStateDeclaration(key));
+}
+
+QString TOracleToPostGre::CursorStateDeclaration(const QString &cursor)
+{
+    // Before a cursor is opened its attributes are NULL, ISOPEN false, as Oracle has them.
+    return CursorState(cursor, "found") + QStringLiteral(" boolean; ") +
+           CursorState(cursor, "count") + QStringLiteral(" integer; ") +
+           CursorState(cursor, "open") + QStringLiteral(" boolean := false;");
 }
 
 QString TOracleToPostGre::CursorState(const QString &cursor, const char *what)

@@ -429,6 +429,14 @@ public:
     // reads, in capitals: PL/pgSQL keeps none per cursor, so each such cursor's routine keeps
     // them in locals that OPEN, FETCH, CLOSE and a cursor loop set (CursorState).
     QSet<QString> FCursorAttributesRead;
+    // Of those, the cursors the current routine declared, whose state is declared beside
+    // them (any block); the routine's others (cursor variables) have theirs at its head. A
+    // package's own cursors, which no routine's locals can follow, keep their attributes
+    // reported.
+    QSet<QString> FCursorStatesDeclared;
+    QSet<QString> FPackageCursors;
+    // The declaration of the locals that keep a cursor's attributes.
+    static QString CursorStateDeclaration(const QString &cursor);
     // The local that holds one attribute of such a cursor: "found", "count" or "open".
     static QString CursorState(const QString &cursor, const char *what);
     // The lines that keep a cursor's attributes after OPEN, FETCH, CLOSE, when its attributes

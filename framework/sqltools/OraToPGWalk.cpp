@@ -15,6 +15,8 @@ bool TOracleToPostGre::XmlToPostgres()
     FRowCountRead = QLatin1StringView(FXmlDoc->Text().data(), FXmlDoc->Text().size())
                         .contains(QLatin1StringView("SQL%"), Qt::CaseInsensitive);
     FCursorAttributesRead.clear();
+    FCursorStatesDeclared.clear();
+    FPackageCursors.clear();
     static const QRegularExpression attribute(
         QStringLiteral("(?<![\\w$#.])([A-Za-z][\\w$#]*)%(FOUND|NOTFOUND|ROWCOUNT|ISOPEN)\\b"),
         QRegularExpression::CaseInsensitiveOption);

@@ -722,8 +722,9 @@ const TAllowlistRow kUnshownRows[] = {
      "ERR 24000"},
     {"c%ROWCOUNT",
      "DECLARE CURSOR c IS SELECT g FROM al_rows; BEGIN FOR r IN c LOOP KXQ_Result := "
-     "c%ROWCOUNT; END LOOP; END;",
-     "netradus: c%ROWCOUNT"},
+     "c%ROWCOUNT || CASE WHEN c%ISOPEN THEN 'o' END; END LOOP; KXQ_Result := KXQ_Result || "
+     "CASE WHEN c%ISOPEN THEN 'open' ELSE 'closed' END; END;",
+     "2oclosed"},
 };
 
 } // namespace
