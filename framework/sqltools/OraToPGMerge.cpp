@@ -107,8 +107,15 @@ TStringResult TOracleToPostGre::AnalizaMerge(TXmlElement aNode)
         return QString(text).remove(words, Qt::CaseInsensitive);
     };
     const QString insertWords = QStringLiteral("WHEN NOT MATCHED THEN INSERT");
+    // Where the routine reads SQL%ROWCOUNT, the loop counts the rows it updates and inserts,
+    // as Oracle counts a MERGE's rows, in a block of its own (no handler, no subtransaction).
+    const bool counted = FRowCountRead && !FCurrentFunctionName.isEmpty();
+    if (counted)
+        FPGOutput->Add(QStringLiteral("DECLARE kxq_merged integer := 0; kxq_rows integer; BEGIN"));
     FPGOutput->Add(QStringLiteral("FOR ") + aliasSource + QStringLiteral(" IN ") + S.PG +
                    QStringLiteral(" LOOP"));
+    const QString countRows = QStringLiteral(
+        "GET DIAGNOSTICS kxq_rows = ROW_COUNT; kxq_merged := kxq_merged + kxq_rows;");
     if (!U.PG.isEmpty()) {
         FPGOutput->Add(QStringLiteral("UPDATE  ") + T.PG);
         FPGOutput->Add(strip(U.PG, QStringLiteral("WHEN MATCHED THEN UPDATE")));
@@ -120,11 +127,15 @@ TStringResult TOracleToPostGre::AnalizaMerge(TXmlElement aNode)
             FPGOutput->Add(strip(I.PG, insertWords) + u';');
             FPGOutput->Add(QStringLiteral("END IF;  "));
         }
+        if (counted)
+            FPGOutput->Add(countRows);
     } else if (!I.PG.isEmpty()) {
         FPGOutput->Add(QStringLiteral("  INSERT INTO ") + T.PG);
         FPGOutput->Add(strip(I.PG, insertWords) + u';');
     }
     FPGOutput->Add(QStringLiteral("END LOOP;"));
+    if (counted)
+        FPGOutput->Add(QStringLiteral("kxq_rowcount := kxq_merged; END;"));
     return {};
 }
 

@@ -119,8 +119,6 @@ void TOracleToPostGre::PerformStmt(TXmlElement aNode, bool inCreatePackageBody)
             (type == u"sstinsert" || type == u"sstupdate" || type == u"sstdelete" ||
              type == u"sstselect" || type == u"sstplsql_execimmestmt"))
             FPGOutput->Add(QStringLiteral("GET DIAGNOSTICS kxq_rowcount = ROW_COUNT;"));
-        else if (FRowCountRead && type == u"sstmerge")
-            WarnNotTranslated(QStringLiteral("SQL%ROWCOUNT dupa MERGE"));
         return;
     }
     WriteStatementMark(aNode);
