@@ -504,7 +504,10 @@ const THelper kHelpers[] = {
      "v) >= 16 THEN interval '1 month' WHEN upper(f) = 'Q' AND (extract(month FROM v)::int - 1) "
      "% 3 * 2 + CASE WHEN extract(day FROM v) >= 16 THEN 1 ELSE 0 END >= 3 THEN interval '3 "
      "months' WHEN upper(f) NOT IN ('MM', 'MON', 'MONTH', 'Q') AND extract(month FROM v) >= 7 "
-     "THEN interval '1 year' ELSE interval '0' END END $kxq$;"},
+     "THEN interval '1 year' ELSE interval '0' END END $kxq$;\n"
+     // A moment with a zone rounds as its time at the session's zone, a DATE.
+     "CREATE OR REPLACE FUNCTION kxq_round(v timestamptz, f text DEFAULT 'DD') RETURNS "
+     "timestamp(0) LANGUAGE sql STABLE AS $kxq$ SELECT kxq_round(v::timestamp, f) $kxq$;"},
     {"kxq_invalid_cursor(",
      // An attribute of a named cursor that is not open, as Oracle refuses it.
      "CREATE OR REPLACE FUNCTION kxq_invalid_cursor(v anyelement) RETURNS anyelement LANGUAGE "

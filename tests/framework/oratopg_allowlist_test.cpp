@@ -115,6 +115,42 @@ const TAllowlistRow kAllowlistRows[] = {
     {"ROUND", "ROUND(1250, -2)", "1300"},
     {"ROUND", "ROUND(0.125, 2)", ".13"},
     {"ROUND", "ROUND(NULL)", "<null>"},
+    // ROUND of a moment: a day from noon, a month from its 16th, a year from July 1st, a
+    // quarter from the 16th of its second month, an hour from its 30th minute; a column, a
+    // record's field and a moment with a zone alike; a number whose type only the server knows.
+    {"ROUND", "TO_CHAR(ROUND(v_date), 'YYYY-MM-DD HH24:MI:SS')", "2024-03-06 00:00:00"},
+    {"ROUND", "TO_CHAR(ROUND(v_date, 'MM'), 'YYYY-MM-DD')", "2024-03-01"},
+    {"ROUND", "TO_CHAR(ROUND(TO_DATE('2024-02-16', 'YYYY-MM-DD'), 'MONTH'), 'YYYY-MM-DD')",
+     "2024-03-01"},
+    {"ROUND",
+     "TO_CHAR(ROUND(TO_DATE('2024-06-30 23:59', 'YYYY-MM-DD HH24:MI'), 'YYYY'), 'YYYY-MM-DD') || "
+     "'/' || TO_CHAR(ROUND(TO_DATE('2024-07-01', 'YYYY-MM-DD'), 'YYYY'), 'YYYY-MM-DD')",
+     "2024-01-01/2025-01-01"},
+    {"ROUND",
+     "TO_CHAR(ROUND(TO_DATE('2024-05-15 23:00', 'YYYY-MM-DD HH24:MI'), 'Q'), 'YYYY-MM-DD') || '/' "
+     "|| TO_CHAR(ROUND(TO_DATE('2024-05-16', 'YYYY-MM-DD'), 'Q'), 'YYYY-MM-DD')",
+     "2024-04-01/2024-07-01"},
+    {"ROUND",
+     "TO_CHAR(ROUND(TO_DATE('2024-03-05 14:30', 'YYYY-MM-DD HH24:MI'), 'HH24'), 'YYYY-MM-DD "
+     "HH24:MI') || '/' || TO_CHAR(ROUND(TO_DATE('2024-03-05 14:29:30', 'YYYY-MM-DD HH24:MI:SS'), "
+     "'MI'), 'HH24:MI:SS')",
+     "2024-03-05 15:00/14:30:00"},
+    {"ROUND", "ROUND(v_nothing_date)", "<null>"},
+    {"ROUND",
+     "SELECT TO_CHAR(MAX(ROUND(d)), 'YYYY-MM-DD HH24:MI:SS') INTO KXQ_Result FROM al_rows;",
+     "2024-03-02 00:00:00"},
+    {"ROUND",
+     "FOR r IN (SELECT d, n FROM al_rows WHERE g = 1 AND d IS NOT NULL) LOOP KXQ_Result := "
+     "TO_CHAR(ROUND(r.d, 'MM'), 'YYYY-MM-DD') || '/' || TO_CHAR(ROUND(r.n / 4)); END LOOP;",
+     "2024-02-01/3"},
+    {"ROUND",
+     "FOR r IN (SELECT n FROM al_rows WHERE n < 0) LOOP KXQ_Result := TO_CHAR(ROUND(r.n)); END "
+     "LOOP;",
+     "-3"},
+    {"ROUND",
+     "SELECT TO_CHAR(MIN(ROUND(z)), 'YYYY-MM-DD HH24:MI:SS') INTO KXQ_Result FROM al_rows WHERE g "
+     "= 2;",
+     "2024-03-01 00:00:00"},
     {"ROW_NUMBER",
      "SELECT TO_CHAR(MAX(r)) INTO KXQ_Result FROM (SELECT ROW_NUMBER() OVER (ORDER BY g) r FROM "
      "al_rows);",
@@ -405,6 +441,24 @@ const TAllowlistRow kAllowlistRows[] = {
      "UPDATE al_rows SET g = g WHERE g = 9; IF SQL%NOTFOUND THEN KXQ_Result := 'none'; END IF;",
      "none"},
 
+    // CAST to the type as the translation declares it, the value read as Oracle reads it; a
+    // text longer than the declared length cut to it, as Oracle's CAST cuts it.
+    {"CAST",
+     "CAST('12.50' AS NUMBER(5,1)) || '/' || CAST(0.5 AS VARCHAR2(5)) || '/' || CAST(2.5 AS "
+     "INTEGER) || '/' || CAST(v_nothing AS NUMBER)",
+     "12.5/.5/3/"},
+    {"CAST", "CAST('abcdef' AS VARCHAR2(3))", "abc"},
+    {"CAST", "CAST('NaN' AS NUMBER)", "ERR 22P02"},
+
+    // A MERGE's rows, updated and inserted, as SQL%ROWCOUNT reads them.
+    {"SQL%ROWCOUNT",
+     "MERGE INTO al_rows a USING (SELECT 1 g FROM dual) s ON (a.g = s.g) WHEN MATCHED THEN "
+     "UPDATE SET a.n = a.n WHEN NOT MATCHED THEN INSERT (g) VALUES (s.g); KXQ_Result := 'n=' || "
+     "SQL%ROWCOUNT; MERGE INTO al_rows a USING (SELECT 7 g FROM dual) s ON (a.g = s.g) WHEN "
+     "MATCHED THEN UPDATE SET a.n = a.n WHEN NOT MATCHED THEN INSERT (g) VALUES (s.g); "
+     "KXQ_Result := KXQ_Result || '/' || SQL%ROWCOUNT; DELETE FROM al_rows WHERE g = 7;",
+     "n=2/1"},
+
     // Oracle's predefined conditions.
     {"ZERO_DIVIDE",
      "BEGIN KXQ_Result := 1 / 0; EXCEPTION WHEN ZERO_DIVIDE THEN KXQ_Result := 'zero'; END;",
@@ -416,6 +470,11 @@ const TAllowlistRow kAllowlistRows[] = {
     {"VALUE_ERROR",
      "BEGIN RAISE VALUE_ERROR; EXCEPTION WHEN VALUE_ERROR THEN KXQ_Result := 'raised'; END;",
      "raised"},
+    // TRIM, EXTRACT and CAST are built-ins, no routine that could change data before failing.
+    {"VALUE_ERROR",
+     "v_text := ' x1 '; BEGIN KXQ_Result := EXTRACT(YEAR FROM v_date) || CAST(TRIM(v_text) AS "
+     "NUMBER); EXCEPTION WHEN VALUE_ERROR THEN KXQ_Result := 'value'; END;",
+     "value"},
     {"INVALID_NUMBER",
      "BEGIN SELECT TO_NUMBER(s) INTO KXQ_Result FROM al_rows WHERE s = 'a'; EXCEPTION WHEN "
      "INVALID_NUMBER THEN KXQ_Result := 'invalid ' || SQLCODE; END;",
