@@ -656,10 +656,10 @@ TEST_F(KvxMasterTableTest, ALineAppendedAndLeftUntouchedIsDroppedNotSaved)
         {"edited, typed into", false, true, false, 2},
         {"new, typed into and left", true, true, true, 2},
     };
-    qint64 code = 40;
+    qint64 edited = 4000; // above the codes the sequence gives new documents
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        ++code;
+        qint64 code = ++edited;
         if (c.NewRecord) {
             OpenOn(0);
             Master->NetAppend();
@@ -681,8 +681,9 @@ TEST_F(KvxMasterTableTest, ALineAppendedAndLeftUntouchedIsDroppedNotSaved)
             EXPECT_EQ(Lines->RecordCount(), c.Saved);
         }
         // Nothing typed anywhere in an edited document: nothing to ask about.
-        if (!c.NewRecord)
+        if (!c.NewRecord) {
             EXPECT_EQ(Master->UserChanged(), c.Typed);
+        }
         ASSERT_NO_THROW(Master->NetPost());
         EXPECT_EQ(Master->NetState(), dsNetBrowse);
         EXPECT_EQ(
@@ -694,6 +695,7 @@ TEST_F(KvxMasterTableTest, ALineAppendedAndLeftUntouchedIsDroppedNotSaved)
                             .arg(code)),
                   0);
         EXPECT_EQ(Lines->RecordCount(), c.Saved);
+        Master->Close();
     }
 }
 

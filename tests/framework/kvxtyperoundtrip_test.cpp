@@ -253,8 +253,9 @@ TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOve
         {"ar", "'{1,2,4}'"},
         {"tstzar", "'{\"2024-01-01 00:00:00.000002+00\"}'"},
     };
-    // Each road changes i2 of row 1 in a table it read before the other user's change, and
-    // answers the text of the apply's refusal (empty when it wrote).
+    // Each road changes i2 of its own row (1, and 2 whose values differ from every change) in a
+    // table it read before the other user's change, and answers the text of the apply's
+    // refusal (empty when it wrote).
     using TRoad = std::function<QString(TKvxSQLConnection &, const std::function<void()> &)>;
     const auto refusal = [](const std::function<void()> &apply) {
         try {
@@ -264,8 +265,13 @@ TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOve
         }
         return QString();
     };
-    const std::pair<const char *, TRoad> roads[] = {
-        {"the batched apply",
+    const struct
+    {
+        const char *Name;
+        int Row;
+        TRoad Save;
+    } roads[] = {
+        {"the batched apply", 1,
          [&](TKvxSQLConnection &connection, const std::function<void()> &otherUser) {
              TKvxDBDetailTable table(nullptr);
              OpenBatched(table, connection);
@@ -276,7 +282,7 @@ TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOve
              table.Post();
              return refusal([&] { table.ApplyCachedChanges(); });
          }},
-        {"the platform's apply",
+        {"the platform's apply", 2,
          [&](TKvxSQLConnection &connection, const std::function<void()> &otherUser) {
              TSQLQuery query(nullptr);
              query.SetConnection(&connection);
@@ -285,37 +291,47 @@ TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOve
              query.SQL()->SetText(QStringLiteral("SELECT i2, txt, iv, js, jb, ar, tstzar FROM "
                                                  "firma1.tipuri ORDER BY id"));
              query.Open();
+             query.FetchAll(); // every row read before the other user's change
              otherUser();
-             EXPECT_TRUE(query.Locate(QStringLiteral("i2"), 7));
+             EXPECT_TRUE(query.Locate(QStringLiteral("i2"), -32768));
              query.Edit();
              query.FieldByName(QStringLiteral("i2"))->SetAsInteger(99);
              query.Post();
-             return refusal([&] { query.ApplyUpdates(0); });
+             // The platform's apply hands a row it could not write to its reconcile event.
+             QString refused;
+             query.OnReconcileError = [&](TDataSet *, const Exception &error,
+                                          TMemTable::TUpdateKind, TMemTable::TReconcileAction &) {
+                 refused = error.Message();
+             };
+             EXPECT_EQ(query.ApplyUpdates(0), 1);
+             return refused;
          }},
     };
-    const auto row = [this] {
+    const auto row = [this](int id) {
         return Scalar(*Admin,
-                      QStringLiteral("SELECT ROW(tipuri.*)::text FROM firma1.tipuri WHERE id = 1"))
+                      QStringLiteral("SELECT ROW(tipuri.*)::text FROM firma1.tipuri WHERE id = %1")
+                          .arg(id))
             .toString()
             .toStdString();
     };
-    for (const auto &[road, save] : roads) {
+    for (const auto &road : roads) {
         for (const auto &[column, value] : changes) {
-            SCOPED_TRACE(std::string(road) + ", " + column);
+            SCOPED_TRACE(std::string(road.Name) + ", " + column);
             const std::unique_ptr<TKvxSQLConnection> connection =
                 NewConnection(QStringLiteral("FIRMA1"));
             connection->Open();
             std::string theirs;
-            const QString refused = save(*connection, [&] {
-                Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = 1")
-                        .arg(QLatin1String(column), QLatin1String(value)));
-                theirs = row();
+            const QString refused = road.Save(*connection, [&] {
+                Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = %3")
+                        .arg(QLatin1String(column), QLatin1String(value))
+                        .arg(road.Row));
+                theirs = row(road.Row);
             });
             EXPECT_FALSE(refused.isEmpty()) << "the other user's change was written over";
             EXPECT_TRUE(refused.contains(QStringLiteral("alt utilizator")) ||
                         refused.contains(QStringLiteral("another user")))
                 << refused.toStdString();
-            EXPECT_EQ(row(), theirs);
+            EXPECT_EQ(row(road.Row), theirs);
         }
     }
 }
