@@ -1,8 +1,8 @@
 // The master and detail tables of a document, and the edit-form routines around them.
 
 #include "framework/base/KvxAppState.h"
-#include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxButtonBarFace.h"
+#include "framework/base/KvxCtrl32Global.h"
 #include "framework/base/KvxHooks.h"
 #include "framework/base/KvxUserTalk.h"
 #include "framework/base/MLCtrl32.h"
@@ -683,8 +683,15 @@ void TKvxDBDetailTable::NetPost()
 {
     // The rows go into the change log only: the master's save applies them inside its own
     // transaction, so that they stay in the log until the server kept the whole document.
-    if (State() == dsEdit || State() == dsInsert)
-        Post();
+    if (State() == dsEdit || State() == dsInsert) {
+        UpdateRecord();
+        // A row appended that nobody typed into (a Tab past the last cell) goes unsaved: it
+        // holds nothing of the user's, and the package would refuse it as an empty line.
+        if (State() == dsInsert && !Modified())
+            Cancel();
+        else
+            Post();
+    }
     RenumberRows();
     SetNetState(dsNetBrowse);
 }

@@ -6,6 +6,7 @@
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxDBCtrl32Global.h"
 #include "framework/data/KvxDBRoutines.h"
+#include "framework/data/KvxErrorsText.h"
 #include "framework/data/KvxHolder.h"
 #include "framework/data/KvxSQLConnection.h"
 #include "platform/db/DBTypes.h"
@@ -450,6 +451,10 @@ void TKvxDBTable::ServerLock()
         });
         transaction.Commit();
     } catch (Exception &error) {
+        // The lock's own commit lost its answer: told as the lock's, never as a save's.
+        const auto *const layerError = dynamic_cast<const ESQLError *>(&error);
+        if (layerError && layerError->Code() == TSQLErrorCode::CommitUnknown)
+            throw EDatabaseError(KvxErrorsText::LockCommitUnknownText());
         if (!NameLockHolder(error))
             error.SetMessage(LockRefusalMessage(error.Message()));
         throw;
@@ -1248,9 +1253,19 @@ void TKvxDBTable::NetCancel()
         BeforeNetCancel(this);
     if (!Editing())
         return;
-    // A save whose answer was lost is given up with the edit; a kept one shows as read back.
+    // A save whose answer was lost is given up with the edit; one the server kept is what the
+    // database holds now and shows as read back: a new record too, which exists since.
+    qint64 kept = std::exchange(FKeptCode, 0);
+    std::exception_ptr failure;
+    if (!FUnknownCommit.isEmpty() && Connection()) {
+        try {
+            if (Connection()->CommitKept(FUnknownCommit) == 1)
+                kept = FUnknownCommitCode;
+        } catch (...) {
+            failure = std::current_exception(); // still not known: told, the edit goes all the same
+        }
+    }
     FUnknownCommit.clear();
-    FKeptCode = 0;
     DoCancelDetails();
     Cancel();
     KvxDBCtrl32Global::NotifyModif(FTableName,
@@ -1259,7 +1274,6 @@ void TKvxDBTable::NetCancel()
     // Throwing the typed values away never waits for the server: the record leaves the edit
     // state whatever the unlock and the reading again meet. Their first failure is told once
     // (a server that is down) and the form shows the values read last.
-    std::exception_ptr failure;
     if (FIsLocked) {
         try {
             UnlockRecord();
@@ -1275,6 +1289,15 @@ void TKvxDBTable::NetCancel()
     if (old == dsNetEdit && !failure) {
         try {
             NetRefresh();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } else if (kept != 0 && !failure) {
+        // The new record the lost save kept: shown as a save shows it (the view on it), and
+        // what cannot be read back is told as saved.
+        FLastRecId = kept;
+        try {
+            AfterSave(kept);
         } catch (...) {
             failure = std::current_exception();
         }

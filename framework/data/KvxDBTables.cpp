@@ -757,25 +757,21 @@ bool TKvxDBTable::FastApplyKind(TMemTable::TUpdateKind kind, bool autonomous, QS
             fields.push_back(Fields()[i]);
     }
     // An update or delete finds its row only while the row still holds the values this table
-    // read (or wrote last): a row another session changed meanwhile is not overwritten. Long
-    // texts and blobs are not compared, as the platform's apply does not; the other types read
-    // as texts (an interval, a json, an array) are compared as their type, a json, which has no
-    // equality, as the text it keeps.
+    // read (or wrote last): a row another session changed meanwhile is not overwritten. The
+    // columns are compared as the platform's apply compares them (long texts included).
     std::vector<int> checked;
     std::vector<int> definitions;
     std::vector<bool> asText(fields.size(), false);
     for (size_t i = 0; i < fields.size(); ++i) {
         definitions.push_back(FieldDefs().IndexOf(fields[i]->FieldName()));
-        const TFieldType type = fields[i]->DataType();
-        const bool text = type == ftMemo || type == ftWideMemo;
-        bool value = !text && type != ftBlob;
-        if (text && KvxDBRoutines::g_IsPostgreSQL)
-            for (const TSQLColumn &column : ServerColumns())
-                if (column.Name.compare(fields[i]->FieldName(), Qt::CaseInsensitive) == 0) {
-                    value = PgTypes::FindsRows(column.ServerType);
-                    asText[i] = PgTypes::ComparedAsText(column.ServerType);
-                }
-        if (i > 0 && kind != TMemTable::ukInsert && definitions.back() >= 0 && value)
+        TSQLColumn read{fields[i]->FieldName(), fields[i]->DataType()};
+        for (const TSQLColumn &column : ServerColumns())
+            if (column.Name.compare(read.Name, Qt::CaseInsensitive) == 0)
+                read.ServerType = column.ServerType;
+        const PgTypes::TAsReadCheck check = PgTypes::AsReadCheck(read);
+        asText[i] = check == PgTypes::TAsReadCheck::Text;
+        if (i > 0 && kind != TMemTable::ukInsert && definitions.back() >= 0 &&
+            check != PgTypes::TAsReadCheck::None)
             checked.push_back(int(i));
     }
     // The rows to send, read before anything goes: a row an earlier apply wrote into the

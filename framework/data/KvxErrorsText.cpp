@@ -133,6 +133,14 @@ QString CommitUnknownText()
                           "serverul a pastrat-o si nu scrie o a doua copie.");
 }
 
+QString LockCommitUnknownText()
+{
+    return QStringLiteral("Legatura cu serverul s-a pierdut in timp ce inregistrarea era blocata "
+                          "pentru editare: serverul poate sa fi pastrat blocarea.#Nu s-a salvat "
+                          "nimic din ce ati tastat; valorile au ramas in forma. Incercati din nou "
+                          "cand serverul raspunde: blocarea este luata din nou.");
+}
+
 bool IsServerUnreachableState(const QString &sqlState)
 {
     return sqlState.startsWith(QStringLiteral("08")) || sqlState == u"57P01" ||

@@ -49,6 +49,9 @@ QString TimeOutText(const QString &msg, const QString &sqlState);
 
 // A save whose commit's answer was lost, the server not able to say yet whether it kept it.
 QString CommitUnknownText();
+// A record lock whose commit's answer was lost: nothing was saved by it, and the server may
+// hold the lock (its session's, which the server hands over once that session is gone).
+QString LockCommitUnknownText();
 
 // Whether a SQLSTATE tells of a server that went or cannot be reached: the connection
 // exceptions (class "08") and the server's shutdowns and start-up ("57P01" to "57P03").

@@ -442,13 +442,20 @@ bool TKvxDBNavigatorToolbar::RunOperation(TKvxDBNavigatorOperation op, bool wasN
     if (!table)
         return true;
     switch (op) {
-    case nopCancel:
+    case nopCancel: {
+        // A new record whose save lost its answer and was kept exists: "Renunt" leaves the
+        // form on it, as the save would have, instead of closing it as a record dropped.
+        const qint64 newCode = wasNew ? FirstFieldCode(table) : 0;
         table->SkipCancelMess = table->SkipCancelMess || AutoTestMode;
-        if (!KvxDBTables::AskCancelChanges(table))
+        if (!KvxDBTables::AskCancelChanges(table)) {
             CancelAborted = true;
-        else if (wasNew)
+        } else if (wasNew && newCode > 0 && table->MasterRecord() == newCode) {
+            UpdateViewIF_MultiDocument(true);
+        } else if (wasNew) {
             CloseForm();
+        }
         break;
+    }
     case nopDelete:
         if (table->State() == dsInsert) {
             DoOperation(nopCancel);

@@ -542,6 +542,10 @@ void TDataSet::BeginInsert(bool append)
     DoOnNewRecord();
     DataEvent(deDataSetChange);
     DoAfterInsert();
+    // What the insert's own steps gave the record (a detail's keys, a program's defaults) is
+    // where it starts, not a change: a record nobody set a value in afterwards is dropped, not
+    // posted, when it is left (CheckBrowseMode) or a grid moves off it.
+    FModified = false;
     DoAfterScroll();
 }
 

@@ -1547,15 +1547,24 @@ void PgTypes::Decode(quint32 typeOid, const char *data, int length, int column, 
     sink.Bytes(column, std::string_view(data, static_cast<size_t>(length)));
 }
 
-bool PgTypes::ComparedAsText(quint32 typeOid)
+PgTypes::TAsReadCheck PgTypes::AsReadCheck(const TSQLColumn &column)
 {
-    return typeOid == oidJson || typeOid == 199; // json, json[]
-}
-
-bool PgTypes::FindsRows(quint32 typeOid)
-{
-    switch (typeOid) {
+    const TFieldType type = column.DataType;
+    if (type == ftBlob)
+        return TAsReadCheck::None;
+    if (type != ftMemo && type != ftWideMemo)
+        return TAsReadCheck::Value;
+    switch (column.ServerType) {
     case oidJson:
+    case 199: // json[]
+    case oidXml:
+    case 143: // xml[]
+        return TAsReadCheck::Text;
+    case oidText:
+    case oidVarchar:
+    case oidBpchar:
+    case 1009: // text[]
+    case 1015: // varchar[]
     case oidJsonb:
     case 1186: // interval
     case 1000: // boolean[]
@@ -1571,11 +1580,10 @@ bool PgTypes::FindsRows(quint32 typeOid)
     case 1185: // timestamptz[]
     case 1187: // interval[]
     case 2951: // uuid[]
-    case 199:  // json[]
     case 3807: // jsonb[]
-        return true;
+        return TAsReadCheck::Value;
     default:
-        return false;
+        return TAsReadCheck::None;
     }
 }
 

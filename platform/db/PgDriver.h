@@ -17,12 +17,13 @@ quint32 ParamOid(TFieldType type);
 // Hands one binary value of a server type to the sink; `scratch` holds texts made on the way.
 void Decode(quint32 typeOid, const char *data, int length, int column, TSQLRowSink &sink,
             std::string &scratch);
-// Whether a row can be found by a value of a server type the driver reads as a memo's text:
-// an interval, a json or jsonb, an array of plain values; long texts are not.
-bool FindsRows(quint32 typeOid);
-// Whether such a value is compared as the server's text of it, the type having no equality
-// (json keeps the text it was given).
-bool ComparedAsText(quint32 typeOid);
+// How a save's update or delete compares a column with the value it was read with, so that a
+// row another session changed since is not found and so never written over: as the value (the
+// plain types; on PostgreSQL also long texts, intervals, jsonb and arrays of plain values, read
+// as memos), as the server's text of it (json and xml, which have no equality: json keeps the
+// text it was given), or not at all (blobs; memos of a server that does not name their type).
+enum class TAsReadCheck { None, Value, Text };
+TAsReadCheck AsReadCheck(const TSQLColumn &column);
 // Whether the driver reads the binary form of a server type.
 bool BinaryKnown(quint32 typeOid);
 // How the session writes dates in text results (the DateStyle setting).

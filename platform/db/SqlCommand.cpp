@@ -1,5 +1,7 @@
 #include "platform/db/SqlCommand.h"
 
+#include "platform/db/PgDriver.h"
+
 #include "platform/db/SqlErrors.h"
 #include "platform/db/ValueCompare.h"
 
@@ -369,15 +371,25 @@ void TSQLCommandDataSet::ApplyRow(TUpdateStatus status, const TRowValues &values
         QStringList terms;
         for (const int i : keyColumns) {
             const TFieldDef &def = FieldDefs()[i];
-            // Texts too long to compare (memos, blobs) do not find rows.
-            if (keys.isEmpty() &&
-                (def.DataType == ftMemo || def.DataType == ftWideMemo || def.DataType == ftBlob))
+            // Without a key the row is found by every value as read, so that a row another
+            // session changed since is not written over: each column compared as its type
+            // allows (a long text too), a blob not at all.
+            TSQLColumn read{def.Name, def.DataType};
+            for (const TSQLColumn &column : FColumns)
+                if (column.Name.compare(def.Name, Qt::CaseInsensitive) == 0)
+                    read.ServerType = column.ServerType;
+            const PgTypes::TAsReadCheck check =
+                keys.isEmpty() ? PgTypes::AsReadCheck(read) : PgTypes::TAsReadCheck::Value;
+            if (check == PgTypes::TAsReadCheck::None)
                 continue;
+            const QString name =
+                driver.QuoteName(def.Name) +
+                (check == PgTypes::TAsReadCheck::Text ? QStringLiteral("::text") : QString());
             const QVariant &value = before[static_cast<size_t>(i)];
             if (value.isNull())
-                terms << driver.QuoteName(def.Name) + QStringLiteral(" IS NULL");
+                terms << name + QStringLiteral(" IS NULL");
             else
-                terms << driver.QuoteName(def.Name) + QStringLiteral(" = ") +
+                terms << name + QStringLiteral(" = ") +
                              marker(QStringLiteral("OLD_%1").arg(i), value, def.DataType);
         }
         return terms.join(QStringLiteral(" AND "));

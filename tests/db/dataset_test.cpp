@@ -131,6 +131,28 @@ TEST_F(DataSetTest, InsertPutsTheRowBeforeTheCurrentOneAndDeleteMovesToTheNext)
     EXPECT_EQ(Table.RecordCount(), 4);
 }
 
+// What a new record's own insert steps set (OnNewRecord, AfterInsert: keys, defaults) is where
+// it starts: left untouched, moving off it drops it; a value set afterwards makes it a record
+// that moving off posts.
+TEST_F(DataSetTest, ANewRecordLeftAsItsInsertStepsMadeItIsDroppedWhenLeft)
+{
+    Table.OnNewRecord = [](TDataSet *d) { d->FieldByName("Port")->SetAsInteger(1); };
+    Table.AfterInsert = [](TDataSet *d) { d->FieldByName("Stare")->SetAsString("nou"); };
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a value set" : "untouched");
+        Table.Last();
+        Table.Append();
+        EXPECT_FALSE(Table.Modified());
+        if (typed)
+            Table.FieldByName("Sufix")->SetAsString("f6");
+        EXPECT_EQ(Table.Modified(), typed);
+        Table.Prior();
+        EXPECT_EQ(Table.State(), dsBrowse);
+        EXPECT_EQ(Table.RecordCount(), typed ? 6 : 5);
+    }
+    EXPECT_EQ(Column(Table, "Port"), QStringList({"8001", "8002", "8003", "8004", "8005", "1"}));
+}
+
 TEST_F(DataSetTest, EventsComeInOrder)
 {
     QStringList log;

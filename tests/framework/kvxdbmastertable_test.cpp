@@ -636,6 +636,69 @@ TEST_F(KvxMasterTableTest, SaveRunsThroughPostValidationAndTheCloneKeepsItsFilte
     EXPECT_FALSE(Master->CurrCodeIsLost);
 }
 
+// A line appended that nobody typed into (the grid appends one on a Tab past the last cell)
+// holds only its keys: it is dropped when it is left or the document saved, and asks nothing
+// on "Renunt"; one with a value typed is a line, saved or refused with the others. The server
+// sees no empty line.
+TEST_F(KvxMasterTableTest, ALineAppendedAndLeftUntouchedIsDroppedNotSaved)
+{
+    const struct
+    {
+        const char *Name;
+        bool NewRecord;
+        bool Typed;    // a quantity typed into the appended line
+        bool LeftByUp; // the line left for the one above before the save
+        int Saved;     // lines the server holds afterwards
+    } cases[] = {
+        {"edited, untouched, saved", false, false, false, 1},
+        {"edited, untouched, left", false, false, true, 1},
+        {"new, untouched, saved", true, false, false, 1},
+        {"edited, typed into", false, true, false, 2},
+        {"new, typed into and left", true, true, true, 2},
+    };
+    qint64 edited = 4000; // above the codes the sequence gives new documents
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        qint64 code = ++edited;
+        if (c.NewRecord) {
+            OpenOn(0);
+            Master->NetAppend();
+            code = Master->FieldByName(QStringLiteral("codfact"))->AsLargeInt();
+            AppendLine(11, 2);
+        } else {
+            AddDocument(code, QStringLiteral("U"), {1});
+            OpenOn(code);
+            Master->NetEdit();
+        }
+        Lines->Last();
+        Lines->Append();
+        EXPECT_LT(Lines->FieldByName(QStringLiteral("codfactlin"))->AsLargeInt(), 0);
+        if (c.Typed)
+            Lines->FieldByName(QStringLiteral("cantitate"))->SetAsFloat(5);
+        EXPECT_EQ(Lines->Modified(), c.Typed);
+        if (c.LeftByUp) {
+            Lines->Prior();
+            EXPECT_EQ(Lines->RecordCount(), c.Saved);
+        }
+        // Nothing typed anywhere in an edited document: nothing to ask about.
+        if (!c.NewRecord) {
+            EXPECT_EQ(Master->UserChanged(), c.Typed);
+        }
+        ASSERT_NO_THROW(Master->NetPost());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_EQ(
+            Count(
+                QStringLiteral("SELECT count(*) FROM firma1.factlin WHERE codfact = %1").arg(code)),
+            c.Saved);
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.factlin WHERE codfact = %1 "
+                                       "AND codarticol IS NULL AND cantitate IS NULL")
+                            .arg(code)),
+                  0);
+        EXPECT_EQ(Lines->RecordCount(), c.Saved);
+        Master->Close();
+    }
+}
+
 // --- The edit-form routines -------------------------------------------------------------------
 
 class KvxAskChangesTest : public KvxMasterTableTest

@@ -7,6 +7,7 @@
 #include "KvxInvoiceFixture.h"
 #include "framework/base/MLCtrl32.h"
 #include "framework/data/KvxErrors.h"
+#include "framework/data/KvxErrorsText.h"
 #include "support/PgCommitProxy.h"
 
 #include <QScopeGuard>
@@ -191,9 +192,9 @@ TEST_F(KvxSaveRoadsTest, ALineDeletedAloneAfterALostCommitAnswerIsDeletedFromThe
 }
 
 // "Renunt" after a save whose commit's answer was lost, with a change typed since: the form
-// leaves the edit with no error and shows the database's values (the edited record as the lost
-// save kept it), the server holds that save once and no lock, and nothing is left typed for
-// the closing form to ask about again.
+// leaves the edit with no error and shows the database's values (the record as the lost save
+// kept it, a new one included), the server holds that save once and no lock, and nothing is
+// left typed for the closing form to ask about again.
 TEST_F(KvxSaveRoadsTest, RenuntAfterALostCommitAnswerShowsTheDatabasesValues)
 {
     ThroughProxy();
@@ -210,14 +211,70 @@ TEST_F(KvxSaveRoadsTest, RenuntAfterALostCommitAnswerShowsTheDatabasesValues)
         ASSERT_NO_THROW(Master->NetCancel());
         EXPECT_EQ(Master->NetState(), dsNetBrowse);
         EXPECT_FALSE(TypedIntoRecord(Master.get()));
-        if (!newRecord) {
-            EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), number);
-            EXPECT_EQ(Lines->RecordCount(), 2);
-        }
-        EXPECT_NE(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(),
-                  number + QStringLiteral("-2"));
+        // The kept record, a new one too (not the record shown before it was added).
+        EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), number);
+        EXPECT_EQ(Lines->RecordCount(), newRecord ? 1 : 2);
+        EXPECT_EQ(
+            Master->FieldByName(QStringLiteral("codfact"))->AsString(),
+            Value(QStringLiteral("SELECT codfact FROM firma1.fact WHERE nrdoc = '%1'").arg(number))
+                .toString());
         EXPECT_EQ(Saved(number),
                   newRecord ? QStringLiteral("1:9x2") : QStringLiteral("1:9x2 100x1"));
+        EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
+        Master->Close();
+    }
+}
+
+// The answer of the lock's own COMMIT is lost: while a save after a lost answer takes the lock
+// again (the rebase onto the kept record) and while "Modific" takes it. The user hears the
+// lock's sentence, not the save's; the typed values stay, and once the server is back the next
+// save writes them onto the kept record, once and with no lock left.
+TEST_F(KvxSaveRoadsTest, ALostAnswerOfTheLocksCommitIsToldAsTheLocks)
+{
+    ThroughProxy();
+    qint64 code = 700;
+    for (const bool duringRebase : {true, false}) {
+        SCOPED_TRACE(duringRebase ? "the rebase after a lost save" : "Modific");
+        const QString number = QStringLiteral("L%1").arg(++code);
+        QString last = number;
+        if (duringRebase) {
+            StartDocument(true, code, {});
+            SetNumber(number);
+            AppendLine(9, 2);
+            SaveWithTheCommitsAnswerLost();
+            last = number + QStringLiteral("-2");
+            SetNumber(last);
+        } else {
+            AddDocument(code, number, {1});
+            OpenOn(code);
+        }
+        Proxy->DropNextCommitAnswer(true, "LOCKDOCEDITAT(");
+        try {
+            if (duringRebase)
+                Master->NetPost();
+            else
+                Master->NetEdit();
+            ADD_FAILURE() << "a lock whose commit lost its answer went on";
+        } catch (const Exception &error) {
+            EXPECT_EQ(dynamic_cast<const ESQLError *>(&error), nullptr)
+                << "told as the save's CommitUnknown";
+            EXPECT_EQ(error.Message(), KvxErrorsText::LockCommitUnknownText());
+            EXPECT_FALSE(KvxErrors::ServerUnreachable(error));
+        }
+        EXPECT_TRUE(Proxy->CommitAnswerDropped()) << "the lock did not reach its commit";
+        Proxy->SetRefusing(false);
+        if (duringRebase) {
+            EXPECT_EQ(Master->NetState(), dsNetEdit);
+            EXPECT_EQ(Master->FieldByName(QStringLiteral("nrdoc"))->AsString(), last);
+        } else {
+            EXPECT_EQ(Master->NetState(), dsNetBrowse);
+            Master->NetEdit();
+            last = number + QStringLiteral("-2");
+            SetNumber(last);
+        }
+        ASSERT_NO_THROW(Master->NetPost());
+        EXPECT_EQ(Master->NetState(), dsNetBrowse);
+        EXPECT_EQ(Saved(last), duringRebase ? QStringLiteral("1:9x2") : QStringLiteral("1:100x1"));
         EXPECT_EQ(Count(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks")), 0);
         Master->Close();
     }

@@ -238,47 +238,101 @@ TEST_F(KvxTypeRoundTripTest, EveryMappedTypeGoesBackAsItWasRead)
               QStringLiteral("2024-07-01 23:59:59.654321+00 2025-01-01 02:00:00.000001+00"));
 }
 
-// The batched apply finds its row also by the values as read of the columns read as texts that
-// are values (an interval, a json, a jsonb, arrays): another user's change to one of them is
-// not written over, and the user is told.
+// Both applies find their row also by the values as read of the columns read as texts: a long
+// text (a memo), an interval, a json, a jsonb, arrays. Another user's change to one of them,
+// made in a second session between the read and the save, is not written over, and the save
+// is refused: the batched apply finds the row by its key and those values, the platform's by
+// every value when the table's key is not among the columns read.
 TEST_F(KvxTypeRoundTripTest, AnotherUsersChangeToAValueReadAsTextIsNotWrittenOver)
 {
     const std::pair<const char *, const char *> changes[] = {
+        {"txt", "'abc, scris de altul'"},
         {"iv", "'1 day 02:03:04.6'"},
         {"js", "'{\"a\": [1, 2] }'"},
         {"jb", "'{\"b\": 0}'"},
         {"ar", "'{1,2,4}'"},
         {"tstzar", "'{\"2024-01-01 00:00:00.000002+00\"}'"},
     };
-    for (const auto &[column, value] : changes) {
-        SCOPED_TRACE(column);
-        const std::unique_ptr<TKvxSQLConnection> connection =
-            NewConnection(QStringLiteral("FIRMA1"));
-        connection->Open();
-        TKvxDBDetailTable table(nullptr);
-        OpenBatched(table, *connection);
-        Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = 1")
-                .arg(QLatin1String(column), QLatin1String(value)));
-        const QString theirs = Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM "
-                                                             "firma1.tipuri WHERE id = 1"))
-                                   .toString();
-        ASSERT_TRUE(table.Locate(QStringLiteral("id"), 1));
-        table.Edit();
-        table.FieldByName(QStringLiteral("i2"))->SetAsInteger(99);
-        table.Post();
+    // Each road changes i2 of its own row (1, and 2 whose values differ from every change) in a
+    // table it read before the other user's change, and answers the text of the apply's
+    // refusal (empty when it wrote).
+    using TRoad = std::function<QString(TKvxSQLConnection &, const std::function<void()> &)>;
+    const auto refusal = [](const std::function<void()> &apply) {
         try {
-            table.ApplyCachedChanges();
-            ADD_FAILURE() << "the other user's change was written over";
+            apply();
         } catch (const std::exception &error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what())
-                            .contains(QStringLiteral("modificata intre timp de un alt utilizator")))
-                << error.what();
+            return QString::fromUtf8(error.what());
         }
-        EXPECT_EQ(Scalar(*Admin, QStringLiteral("SELECT ROW(tipuri.*)::text FROM firma1.tipuri "
-                                                "WHERE id = 1"))
-                      .toString()
-                      .toStdString(),
-                  theirs.toStdString());
+        return QString();
+    };
+    const struct
+    {
+        const char *Name;
+        int Row;
+        TRoad Save;
+    } roads[] = {
+        {"the batched apply", 1,
+         [&](TKvxSQLConnection &connection, const std::function<void()> &otherUser) {
+             TKvxDBDetailTable table(nullptr);
+             OpenBatched(table, connection);
+             otherUser();
+             EXPECT_TRUE(table.Locate(QStringLiteral("id"), 1));
+             table.Edit();
+             table.FieldByName(QStringLiteral("i2"))->SetAsInteger(99);
+             table.Post();
+             return refusal([&] { table.ApplyCachedChanges(); });
+         }},
+        {"the platform's apply", 2,
+         [&](TKvxSQLConnection &connection, const std::function<void()> &otherUser) {
+             TSQLQuery query(nullptr);
+             query.SetConnection(&connection);
+             query.SetCachedUpdates(true);
+             query.UpdateOptions().UpdateTableName = QStringLiteral("firma1.tipuri");
+             query.SQL()->SetText(QStringLiteral("SELECT i2, txt, iv, js, jb, ar, tstzar FROM "
+                                                 "firma1.tipuri ORDER BY id"));
+             query.Open();
+             query.FetchAll(); // every row read before the other user's change
+             otherUser();
+             EXPECT_TRUE(query.Locate(QStringLiteral("i2"), -32768));
+             query.Edit();
+             query.FieldByName(QStringLiteral("i2"))->SetAsInteger(99);
+             query.Post();
+             // The platform's apply hands a row it could not write to its reconcile event.
+             QString refused;
+             query.OnReconcileError = [&](TDataSet *, const Exception &error,
+                                          TMemTable::TUpdateKind, TMemTable::TReconcileAction &) {
+                 refused = error.Message();
+             };
+             EXPECT_EQ(query.ApplyUpdates(0), 1);
+             return refused;
+         }},
+    };
+    const auto row = [this](int id) {
+        return Scalar(*Admin,
+                      QStringLiteral("SELECT ROW(tipuri.*)::text FROM firma1.tipuri WHERE id = %1")
+                          .arg(id))
+            .toString()
+            .toStdString();
+    };
+    for (const auto &road : roads) {
+        for (const auto &[column, value] : changes) {
+            SCOPED_TRACE(std::string(road.Name) + ", " + column);
+            const std::unique_ptr<TKvxSQLConnection> connection =
+                NewConnection(QStringLiteral("FIRMA1"));
+            connection->Open();
+            std::string theirs;
+            const QString refused = road.Save(*connection, [&] {
+                Run(QStringLiteral("UPDATE firma1.tipuri SET %1 = %2 WHERE id = %3")
+                        .arg(QLatin1String(column), QLatin1String(value))
+                        .arg(road.Row));
+                theirs = row(road.Row);
+            });
+            EXPECT_FALSE(refused.isEmpty()) << "the other user's change was written over";
+            EXPECT_TRUE(refused.contains(QStringLiteral("alt utilizator")) ||
+                        refused.contains(QStringLiteral("another user")))
+                << refused.toStdString();
+            EXPECT_EQ(row(road.Row), theirs);
+        }
     }
 }
 

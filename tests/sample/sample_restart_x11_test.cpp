@@ -348,3 +348,86 @@ TEST_F(SampleLostAnswer, WhatIsTypedAfterALostAnswerIsSaved)
     EXPECT_EQ(LockCount(Code), QStringLiteral("0")) << "the saved record stayed locked";
     CloseProgram(edit, search);
 }
+
+// The answer of the lock's own COMMIT is lost as "Modific" takes the lock: the user hears the
+// lock's sentence (not the save's "may have been kept") and the form stays out of the edit
+// state; once the server is back "Modific" takes the lock and a save goes through.
+TEST_F(SampleLostAnswer, ALostAnswerOfTheLocksCommitIsToldAsTheLocks)
+{
+    const WId search = OpenSearch(Code);
+    ASSERT_NE(search, 0u);
+    const WId edit = WaitForWindow(Program.Pid(), QStringLiteral("Client"), 0, true);
+    ASSERT_NE(edit, 0u) << "the customer form did not show";
+    WaitForStill();
+    const QPoint at = Geometry(edit).topLeft();
+
+    Relay->DropNextCommitAnswer(true, "LOCKDOCEDITAT(");
+    Click(at + ModifyButton);
+    const QStringList told = Messages(QStringLiteral("sample-lost-lock.png"));
+    EXPECT_TRUE(Relay->CommitAnswerDropped()) << "the lock did not reach its commit";
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QLatin1String("poate sa fi pastrat blocarea")))
+        << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QLatin1String("salvarea"))) << told.first().toStdString();
+
+    Relay->SetRefusing(false);
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after the lost lock";
+    EXPECT_EQ(LockCount(Code), QStringLiteral("1")) << "the record in edit holds no lock";
+    Retype(at + NameField, QStringLiteral("Dupa Blocare"));
+    Click(at + SaveButton);
+    EXPECT_TRUE(WaitFor(
+        [&] { return CustomerValue(Code, QStringLiteral("denumire")) == u"Dupa Blocare"; }, 15000))
+        << "the save after the lost lock did not go through";
+    WaitForStill();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "the save was refused";
+    EXPECT_EQ(LockCount(Code), QStringLiteral("0")) << "the saved record stayed locked";
+    CloseProgram(edit, search);
+}
+
+// A new customer made with the navigator's "+", whose save's answer is lost, kept by the
+// server: once the server is back, "Renunt" ("Da" to its question) leaves the form on the
+// customer the database holds, out of the edit state, not on the record it showed before "+";
+// "Modific" edits that customer.
+TEST_F(SampleLostAnswer, RenuntAfterAKeptLostSaveOfANewCustomerShowsTheKeptCustomer)
+{
+    const auto [search, edit] = EditCustomer();
+    ASSERT_NE(edit, 0u) << "the customer form did not show or enter the edit state";
+    const QPoint at = Geometry(edit).topLeft();
+    // Back out of the edit; the navigator's "+" makes a new customer in the same form.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Renunt did nothing";
+    ASSERT_TRUE(ClickAndWait(at + QPoint(459, 69))) << "the navigator's + did nothing";
+    SavePicture(QStringLiteral("sample-lost-new.png"));
+    Retype(at + NameField, QStringLiteral("Client Pastrat"));
+
+    Relay->DropNextCommitAnswer(true, "pkg_clienti_sp_postrecords(");
+    Click(at + SaveButton);
+    const QStringList told = Messages(QStringLiteral("sample-lost-new-answer.png"));
+    ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told.first().contains(QLatin1String("serverul poate sa o fi pastrat")));
+    const QString kept = DbValue(
+        QStringLiteral("SELECT codclient FROM firma1.clienti WHERE denumire = 'Client Pastrat'"));
+    ASSERT_FALSE(kept.isEmpty()) << "the server did not keep the save whose answer was lost";
+
+    Relay->SetRefusing(false);
+    Click(at + ModifyButton); // "Renunt"
+    const WId question = WaitForMessageBox(Program.Pid(), 5000);
+    if (question != 0) {
+        WaitForStill();
+        Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(WaitUntilGone(question));
+    }
+    WaitForStill();
+    SavePicture(QStringLiteral("sample-lost-new-cancelled.png"));
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u) << "Renunt was refused";
+    // The field is copied as a user copies it, in the edit state.
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Modific did nothing after Renunt";
+    EXPECT_EQ(FieldText(at + NameField), QStringLiteral("Client Pastrat"))
+        << "Renunt did not show the kept customer";
+    // The record edited is the kept customer: its lock is the one taken.
+    EXPECT_EQ(LockCount(kept), QStringLiteral("1")) << "the kept customer in edit holds no lock";
+    ASSERT_TRUE(ClickAndWait(at + ModifyButton)) << "Renunt did nothing";
+    EXPECT_EQ(DbValue(QStringLiteral(
+                  "SELECT count(*) FROM firma1.clienti WHERE denumire = 'Client Pastrat'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(LockCount(kept), QStringLiteral("0"));
+}

@@ -437,3 +437,55 @@ TEST_F(SampleLines, AnOrdersLinesAreChangedDeletedAddedSavedAndCancelled)
               QStringLiteral("Right")});
     EXPECT_EQ(CurrentCell(), QStringLiteral("7,000")) << "the typed line is gone";
 }
+
+// A Tab past the last cell of the last line adds a line, as a user adding lines expects; one
+// left without anything typed in it is no line: "Salvez" saves the rest without the server's
+// "every line needs a product", and Up leaves it gone, "Renunt" then asking nothing.
+TEST_F(SampleLines, ALineAddedByTabAndLeftEmptyGoesWithoutARefusal)
+{
+    const QString order = QStringLiteral("4001");
+    const QRect editRect = OpenRecord(Program, MainRect, Comenzi, order, QStringLiteral("Comanda"));
+    ASSERT_FALSE(editRect.isEmpty());
+    const std::optional<TPlacedControl> grid =
+        WaitForNamed(QStringLiteral("TFrmComanda"), QStringLiteral("GLinii"));
+    ASSERT_TRUE(grid) << "the order's form shows no lines";
+    const QPoint inGrid = grid->Rect.bottomLeft() + QPoint(grid->Rect.width() / 2, -10);
+
+    ASSERT_TRUE(::Press(editRect, ModifyButton)) << "the navigator did not enter the edit state";
+    Click(inGrid);
+    WaitForStill();
+    // The first line's quantity changes; then Tab past the last line's last cell, and on
+    // through the new line's cells and past its last one.
+    GridKeys({QStringLiteral("ctrl+Home"), QStringLiteral("Home"), QStringLiteral("Right"),
+              QStringLiteral("Right")});
+    Cell(QStringLiteral("21"));
+    GridKeys({QStringLiteral("ctrl+End"), QStringLiteral("End"), QStringLiteral("Tab"),
+              QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+              QStringLiteral("Tab")});
+    SavePicture(QStringLiteral("sample-lines-tab-empty.png"));
+    Click(editRect.topLeft() + SaveButton);
+    const QString saved = QStringLiteral("1 Ciment 40 kg 21 32.5; 2 Caramida 300 1.99");
+    EXPECT_TRUE(WaitFor([&] { return OrderLines(order) == saved; }, 15000))
+        << "the order was not saved: " << OrderLines(order).toStdString();
+    WaitForStill();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 0), 0u)
+        << "the save was refused: "
+        << TakeMessage(Program.Pid(), QStringLiteral("sample-lines-tab-refused.png")).toStdString();
+    SavePicture(QStringLiteral("sample-lines-tab-saved.png"));
+
+    // Again, the empty line left upwards: it is gone, and "Renunt" has nothing to ask.
+    ASSERT_TRUE(::Press(editRect, ModifyButton));
+    Click(inGrid);
+    WaitForStill();
+    GridKeys({QStringLiteral("ctrl+End"), QStringLiteral("End"), QStringLiteral("Tab"),
+              QStringLiteral("Up")});
+    GridKeys({QStringLiteral("ctrl+End"), QStringLiteral("Home"), QStringLiteral("Right")});
+    EXPECT_EQ(CurrentCell(), QStringLiteral("Caramida")) << "the empty line stayed";
+    Click(editRect.topLeft() + ModifyButton);
+    WaitForStill();
+    EXPECT_EQ(WaitForMessageBox(Program.Pid(), 2000), 0u) << "Renunt asked about an empty line";
+    EXPECT_EQ(OrderLines(order), saved);
+    EXPECT_EQ(
+        DbValue(QStringLiteral("SELECT count(*) FROM firma1.kx_doclocks WHERE cod = ") + order),
+        QStringLiteral("0"));
+}
