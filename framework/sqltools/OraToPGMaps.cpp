@@ -671,12 +671,15 @@ const THelper kHelpers[] = {
      "'' THEN '0' ELSE whole END || '.' || coalesce(NULLIF(m[4], ''), '0'))::numeric; END "
      "$kxq$;"},
     {"kxq_sql",
-     // SQLCODE of the error a handler holds; an error without an Oracle code stops there.
+     // SQLCODE of the error a handler holds; an error without an Oracle code stops there. A
+     // foreign key refuses a child without its parent (ORA-02291) or a parent with children
+     // (ORA-02292), which PostgreSQL's message tells apart.
      "CREATE OR REPLACE FUNCTION kxq_sqlcode(state text, message text) RETURNS numeric "
      "LANGUAGE plpgsql AS $kxq$ BEGIN IF state = 'P0001' AND message ~ '^ORA-[0-9]{5}: ' "
      "THEN RETURN -substr(message, 5, 5)::numeric; END IF; RETURN CASE state WHEN 'P0002' "
      "THEN 100 WHEN 'P0003' THEN -1422 WHEN '23505' THEN -1 WHEN '22012' THEN -1476 WHEN '22P02' "
-     "THEN -1722 WHEN '22003' THEN -6502 WHEN '22001' THEN -6502 ELSE "
+     "THEN -1722 WHEN '22003' THEN -6502 WHEN '22001' THEN -6502 WHEN '23514' THEN -2290 WHEN "
+     "'23503' THEN CASE WHEN message LIKE 'update or delete on%' THEN -2292 ELSE -2291 END ELSE "
      "kxq_no_oracle_code(state, message) END; END $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_sqlerrm(state text, message text) RETURNS text "
      "LANGUAGE plpgsql AS $kxq$ BEGIN IF state = 'P0001' AND message ~ '^ORA-[0-9]{5}: ' "
@@ -686,8 +689,13 @@ const THelper kHelpers[] = {
      "'ORA-01722: invalid number' WHEN '22003' THEN 'ORA-06502: PL/SQL: numeric or value error' "
      "WHEN '22001' THEN 'ORA-06502: PL/SQL: numeric or value error' WHEN '23505' THEN "
      "'ORA-00001: unique constraint (' || upper(substring(message from 'constraint "
-     "\"([^\"]*)\"')) || ') violated' ELSE kxq_no_oracle_code(state, message)::text END; END "
-     "$kxq$;\n"
+     "\"([^\"]*)\"')) || ') violated' WHEN '23514' THEN 'ORA-02290: check constraint (' || "
+     "upper(substring(message from 'constraint \"([^\"]*)\"')) || ') violated' WHEN '23503' "
+     "THEN 'ORA-0229' || CASE WHEN message LIKE 'update or delete on%' THEN '2' ELSE '1' END || "
+     "': integrity constraint (' || upper(substring(message from 'constraint \"([^\"]*)\"')) "
+     "|| ') violated - ' || CASE WHEN message LIKE 'update or delete on%' THEN 'child record "
+     "found' ELSE 'parent key not found' END ELSE kxq_no_oracle_code(state, message)::text END; "
+     "END $kxq$;\n"
      "CREATE OR REPLACE FUNCTION kxq_no_oracle_code(state text, message text) RETURNS numeric "
      "LANGUAGE plpgsql AS $kxq$ BEGIN RAISE EXCEPTION 'SQLCODE/SQLERRM fara corespondent "
      "Oracle pentru SQLSTATE %: %', state, message; END $kxq$;"},

@@ -331,6 +331,33 @@ const TOracleResultRow kRows[] = {
      "    RETURN SQLCODE || ' ' || SQLERRM;\n"
      "END;\n",
      nullptr, "SELECT KXQ_RESULT FROM t4_missing(NULL, NULL)", V, "100 ORA-01403: no data found"},
+    {"SQLCODE and SQLERRM of a check and a foreign key",
+     "CREATE OR REPLACE FUNCTION t6_errors RETURN VARCHAR2 IS\n"
+     "  r VARCHAR2(400);\n"
+     "BEGIN\n"
+     "  BEGIN\n"
+     "    INSERT INTO t6_child (id, parent_id, qty) VALUES (2, 1, 0);\n"
+     "  EXCEPTION WHEN OTHERS THEN r := SQLCODE || ' ' || SQLERRM;\n"
+     "  END;\n"
+     "  BEGIN\n"
+     "    INSERT INTO t6_child (id, parent_id, qty) VALUES (3, 9, 1);\n"
+     "  EXCEPTION WHEN OTHERS THEN r := r || '|' || SQLCODE || ' ' || SQLERRM;\n"
+     "  END;\n"
+     "  BEGIN\n"
+     "    DELETE FROM t6_parent WHERE id = 1;\n"
+     "  EXCEPTION WHEN OTHERS THEN r := r || '|' || SQLCODE || ' ' || SQLERRM;\n"
+     "  END;\n"
+     "  RETURN r;\n"
+     "END;\n",
+     nullptr,
+     "CREATE TEMP TABLE t6_parent(id int PRIMARY KEY); CREATE TEMP TABLE t6_child(id int, "
+     "parent_id int REFERENCES t6_parent(id), qty int CHECK (qty > 0)); INSERT INTO t6_parent "
+     "VALUES (1); INSERT INTO t6_child VALUES (1, 1, 1); SELECT KXQ_RESULT FROM t6_errors(NULL, "
+     "NULL)",
+     V,
+     "-2290 ORA-02290: check constraint (T6_CHILD_QTY_CHECK) violated|-2291 ORA-02291: "
+     "integrity constraint (T6_CHILD_PARENT_ID_FKEY) violated - parent key not found|-2292 "
+     "ORA-02292: integrity constraint (T6_CHILD_PARENT_ID_FKEY) violated - child record found"},
     {"SQLERRM outside a handler",
      "CREATE OR REPLACE FUNCTION t4_msg RETURN VARCHAR2 IS\n"
      "BEGIN\n"
