@@ -64,17 +64,6 @@ void ExtractBetween(QString &text, const QString &startDelim, const QString &end
     text = before + rest.mid(end + endDelim.size());
 }
 
-QString TrimText(const QString &s)
-{
-    qsizetype first = 0;
-    qsizetype last = s.size();
-    while (first < last && s[first].unicode() <= 32)
-        ++first;
-    while (last > first && s[last - 1].unicode() <= 32)
-        --last;
-    return s.mid(first, last - first);
-}
-
 QString PadLeftNumber(int value, int width, QChar padChar)
 {
     QString text = QString::number(value);

@@ -37,8 +37,18 @@ QString GetSQLToTimestamp();
 // what follows the start delimiter. A missing delimiter leaves text as it is and part empty.
 void ExtractBetween(QString &text, const QString &startDelim, const QString &endDelim,
                     QString &part);
-// s without leading and trailing characters of code 32 or below.
-QString TrimText(const QString &s);
+// s without leading and trailing characters of code 32 or below. Inline, so that a program
+// built from the files that read design texts alone (the view design fuzzer) has it too.
+inline QString TrimText(const QString &s)
+{
+    qsizetype first = 0;
+    qsizetype last = s.size();
+    while (first < last && s[first].unicode() <= 32)
+        ++first;
+    while (last > first && s[last - 1].unicode() <= 32)
+        --last;
+    return s.mid(first, last - first);
+}
 // The decimal text of value, padChar in front until it is width characters long (never cut).
 QString PadLeftNumber(int value, int width, QChar padChar);
 // text without any occurrence of ch.
